@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tovel/error.hpp"
+
+namespace tovel::cli {
+
+// One finished tool run.
+struct CommandOutput {
+    std::string stdout_;
+    std::string stderr_;
+    std::int32_t code = 0;  // -1 when the tool was ended by a signal
+};
+
+template <class T> using Result = std::expected<T, error::TovelError>;
+
+// The located Tovel tool: its root folder holds "tov"; the status helper is "bin/status-go".
+class TovelCli {
+public:
+    std::filesystem::path root;
+
+    static Result<TovelCli> discover();
+
+    Result<CommandOutput> run(const std::vector<std::string>& args) const;
+    Result<CommandOutput> run_os(const std::vector<std::string>& args) const;
+    // Hands each line of standard output (without its end) to on_line while the tool runs.
+    Result<CommandOutput> run_streaming(const std::vector<std::string>& args,
+                                        const std::function<void(const std::string&)>& on_line) const;
+
+    std::filesystem::path executable() const { return root / "tov"; }
+};
+
+Result<void> require_success(const CommandOutput& output);
+
+// What discovery looks at; discover() fills it from the process. Empty optionals are places that
+// could not be learnt.
+struct DiscoveryInputs {
+    std::optional<std::string> env_root;  // TOVEL_GUI_CLI_ROOT, when set
+    std::optional<std::filesystem::path> executable;
+    std::optional<std::filesystem::path> working_folder;
+    std::filesystem::path build_folder;
+};
+Result<TovelCli> discover_in(const DiscoveryInputs& inputs);
+
+// The first "vendor/tovel" holding the tool in `start` or one of its ancestors.
+std::optional<std::filesystem::path> find_upwards(const std::filesystem::path& start);
+
+std::filesystem::path lexical_normalize(const std::filesystem::path& path);
+
+// Text of a path for people: invalid UTF-8 replaced by U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+
+// The folder the library's sources were built from (development builds find the stand-in there).
+std::filesystem::path build_folder();
+
+}  // namespace tovel::cli

@@ -1,0 +1,91 @@
+#pragma once
+#include <sys/types.h>
+
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Running child processes: always directly (never through a shell), arguments as separate items,
+// every descriptor of ours close-on-exec, default signal dispositions in the child.
+namespace tovel::proc {
+
+enum class Input {
+    ClosedPipe,  // a pipe whose write end is closed at once: reads give end of input
+    Null,        // the null device
+};
+
+struct Options {
+    Input input = Input::ClosedPipe;
+    // Variables added to (or replacing those of) the inherited environment, as name and value.
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+// A started child. Owns its pipe ends; the destructor closes them but never waits: callers
+// wait (or kill_and_reap) themselves.
+class Child {
+public:
+    Child() = default;
+    Child(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_(out_fd), err_(err_fd) {}
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    pid_t pid() const { return pid_; }
+    int out_fd() const { return out_; }
+    int err_fd() const { return err_; }
+    // Hands the descriptor over to the caller, who then closes it.
+    int take_out();
+    int take_err();
+    void close_out();
+    void close_err();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+// Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason.
+std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
+                                        const Options& options = {});
+
+// Waits for the child; the exit status, or -1 when a signal ended it. The error is the reason.
+std::expected<int, std::string> wait(pid_t pid);
+
+// Sends SIGKILL and reaps the child.
+void kill_and_reap(pid_t pid);
+
+// Reads one descriptor to its end. The error is the reason.
+std::expected<std::string, std::string> read_to_end(int fd);
+
+struct RawOutput {
+    std::string out;  // bytes as written
+    std::string err;
+    int code = 0;     // -1 when ended by a signal
+};
+
+// Reads both pipes at once to their ends, then waits.
+std::expected<RawOutput, std::string> collect(Child& child);
+
+// spawn + collect.
+std::expected<RawOutput, std::string> run(const std::string& exe, const std::vector<std::string>& args,
+                                          const Options& options = {});
+
+struct Output {
+    std::string out;  // lossily decoded UTF-8
+    std::string err;
+    int code = 0;
+};
+
+// For the system readers: runs a tool and decodes both streams lossily; no value when the tool
+// cannot be started or waited for.
+std::expected<Output, std::string> run_text(const std::string& exe, const std::vector<std::string>& args,
+                                            const Options& options = {});
+
+// The system's text for an errno value.
+std::string reason(int errnum);
+
+}  // namespace tovel::proc

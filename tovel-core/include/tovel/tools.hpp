@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// The fixed paths of the system tools the app runs. Tests point a tool at a fake script with
+// set_override; everything else calls path() with the fixed path.
+namespace tovel::tools {
+
+inline constexpr std::string_view du = "/usr/bin/du";
+inline constexpr std::string_view df = "/bin/df";
+inline constexpr std::string_view ps = "/bin/ps";
+inline constexpr std::string_view top = "/usr/bin/top";
+inline constexpr std::string_view vm_stat = "/usr/bin/vm_stat";
+inline constexpr std::string_view sysctl = "/usr/sbin/sysctl";
+inline constexpr std::string_view ioreg = "/usr/sbin/ioreg";
+inline constexpr std::string_view pmset = "/usr/bin/pmset";
+inline constexpr std::string_view mdfind = "/usr/bin/mdfind";
+inline constexpr std::string_view mdls = "/usr/bin/mdls";
+inline constexpr std::string_view plutil = "/usr/bin/plutil";
+inline constexpr std::string_view plistbuddy = "/usr/libexec/PlistBuddy";
+inline constexpr std::string_view sips = "/usr/bin/sips";
+inline constexpr std::string_view launchctl = "/bin/launchctl";
+inline constexpr std::string_view id = "/usr/bin/id";
+inline constexpr std::string_view osascript = "/usr/bin/osascript";
+inline constexpr std::string_view trash = "/usr/bin/trash";
+inline constexpr std::string_view tmutil = "/usr/bin/tmutil";
+inline constexpr std::string_view zipinfo = "/usr/bin/zipinfo";
+inline constexpr std::string_view kill = "/bin/kill";
+inline constexpr std::string_view route = "/sbin/route";
+inline constexpr std::string_view ipconfig = "/usr/sbin/ipconfig";
+inline constexpr std::string_view networksetup = "/usr/sbin/networksetup";
+inline constexpr std::string_view scutil = "/usr/sbin/scutil";
+inline constexpr std::string_view ping = "/sbin/ping";
+inline constexpr std::string_view nettop = "/usr/bin/nettop";
+inline constexpr std::string_view network_quality = "/usr/bin/networkQuality";
+inline constexpr std::string_view caffeinate = "/usr/bin/caffeinate";
+inline constexpr std::string_view curl = "/usr/bin/curl";
+inline constexpr std::string_view shasum = "/usr/bin/shasum";
+inline constexpr std::string_view hdiutil = "/usr/bin/hdiutil";
+inline constexpr std::string_view codesign = "/usr/bin/codesign";
+inline constexpr std::string_view ditto = "/usr/bin/ditto";
+inline constexpr std::string_view memory_pressure = "/usr/bin/memory_pressure";
+inline constexpr std::string_view csrutil = "/usr/bin/csrutil";
+inline constexpr std::string_view fdesetup = "/usr/bin/fdesetup";
+inline constexpr std::string_view spctl = "/usr/sbin/spctl";
+inline constexpr std::string_view xcode_select = "/usr/bin/xcode-select";
+inline constexpr std::string_view sh = "/bin/sh";
+inline constexpr std::string_view open = "open";
+
+// The path to run for a tool: its fixed path, unless a test replaced it.
+std::string path(std::string_view fixed);
+
+// Test hooks: run `replacement` wherever `fixed` would run, until cleared.
+void set_override(std::string_view fixed, std::string replacement);
+void clear_override(std::string_view fixed);
+void clear_overrides();
+
+}  // namespace tovel::tools

@@ -1,0 +1,207 @@
+#include "tovel/cli.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "tovel/process.hpp"
+#include "tovel/utf8.hpp"
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tovel::cli {
+namespace {
+
+bool holds_tool(const fs::path& folder) {
+    struct stat st {};
+    return ::stat((folder / "tov").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<fs::path> executable_path() {
+#if defined(__APPLE__)
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string buf(size, '\0');
+    if (_NSGetExecutablePath(buf.data(), &size) != 0) return std::nullopt;
+    buf.resize(std::strlen(buf.c_str()));
+    return fs::path(buf);
+#else
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return p;
+#endif
+}
+
+error::TovelError spawn_error(const fs::path& exe, const std::string& reason) {
+    return error::TovelError::Spawn{display_path(exe) + ": " + reason};
+}
+
+std::string trim(std::string_view s) {
+    const auto ws = " \t\r\n\f\v";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(ws);
+    return std::string(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+std::string display_path(const fs::path& path) { return utf8::decode_lossy(path.native()); }
+
+fs::path build_folder() { return fs::path(TOVEL_CORE_SOURCE_DIR); }
+
+fs::path lexical_normalize(const fs::path& path) {
+    fs::path out;
+    for (const auto& part : path) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (out.empty() || out == out.root_path() || out.filename() == "..") {
+                out /= part;
+            } else {
+                out = out.parent_path();
+            }
+            continue;
+        }
+        if (part.empty()) continue;  // a trailing separator
+        out /= part;
+    }
+    return out;
+}
+
+std::optional<fs::path> find_upwards(const fs::path& start) {
+    fs::path dir = start;
+    for (;;) {
+        const fs::path candidate = dir / "vendor" / "tovel";
+        if (holds_tool(candidate)) return candidate;
+        if (!dir.has_relative_path() || dir.parent_path() == dir) return std::nullopt;
+        dir = dir.parent_path();
+    }
+}
+
+Result<TovelCli> TovelCli::discover() {
+    DiscoveryInputs in;
+    if (const char* env = std::getenv("TOVEL_GUI_CLI_ROOT")) in.env_root = env;
+    in.executable = executable_path();
+    std::error_code ec;
+    if (fs::path cwd = fs::current_path(ec); !ec) in.working_folder = std::move(cwd);
+    in.build_folder = build_folder();
+    return discover_in(in);
+}
+
+Result<TovelCli> discover_in(const DiscoveryInputs& in) {
+    std::vector<fs::path> tried;
+    const auto accept = [&](const fs::path& candidate) -> bool {
+        tried.push_back(candidate);
+        return holds_tool(candidate);
+    };
+
+    if (in.env_root) {
+        const fs::path candidate = lexical_normalize(*in.env_root);
+        if (accept(candidate)) return TovelCli{candidate};
+    }
+    if (in.executable && in.executable->has_parent_path()) {
+        const fs::path dir = in.executable->parent_path();
+        for (const char* rel : {"../Resources/tovel", "../../../vendor/tovel"}) {
+            const fs::path candidate = lexical_normalize(dir / rel);
+            if (accept(candidate)) return TovelCli{candidate};
+        }
+    }
+    if (in.working_folder) {
+        if (auto hit = find_upwards(*in.working_folder)) return TovelCli{*hit};
+        tried.push_back(lexical_normalize(*in.working_folder / "vendor" / "tovel"));
+    }
+    if (auto hit = find_upwards(in.build_folder)) return TovelCli{*hit};
+    tried.push_back(in.build_folder / "vendor" / "tovel");
+
+    std::string text;
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        if (i) text += ", ";
+        text += display_path(tried[i]);
+    }
+    return std::unexpected(error::TovelError::NotFound{text});
+}
+
+Result<CommandOutput> TovelCli::run(const std::vector<std::string>& args) const { return run_os(args); }
+
+Result<CommandOutput> TovelCli::run_os(const std::vector<std::string>& args) const {
+    const fs::path exe = executable();
+    if (!holds_tool(root)) return std::unexpected(error::TovelError::NotFound{display_path(exe)});
+    auto raw = proc::run(exe.native(), args);
+    if (!raw) return std::unexpected(spawn_error(exe, raw.error()));
+    return CommandOutput{utf8::decode_lossy(raw->out), utf8::decode_lossy(raw->err), raw->code};
+}
+
+Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& args,
+                                              const std::function<void(const std::string&)>& on_line) const {
+    const fs::path exe = executable();
+    if (!holds_tool(root)) return std::unexpected(error::TovelError::NotFound{display_path(exe)});
+    proc::Options options;
+    options.input = proc::Input::Null;
+    auto child = proc::spawn(exe.native(), args, options);
+    if (!child) return std::unexpected(spawn_error(exe, child.error()));
+
+    const int err_fd = child->take_err();
+    // Shared so that a reader left running after a failed wait never writes into a dead frame.
+    auto err_text = std::make_shared<std::string>();
+    std::thread err_reader;
+    try {
+        err_reader = std::thread([err_fd, err_text] {
+            auto bytes = proc::read_to_end(err_fd);
+            ::close(err_fd);
+            if (bytes) *err_text = utf8::decode_lossy(*bytes);
+        });
+    } catch (const std::system_error& e) {
+        ::close(err_fd);
+        proc::kill_and_reap(child->pid());
+        return std::unexpected(error::TovelError::Spawn{e.code().message()});
+    }
+
+    std::string collected;
+    std::string pending;
+    const auto emit = [&](std::string_view raw_line) {
+        if (!raw_line.empty() && raw_line.back() == '\r') raw_line.remove_suffix(1);
+        // A stray invalid byte must not end the reading: the tool would then die of SIGPIPE.
+        const std::string line = utf8::decode_lossy(raw_line);
+        on_line(line);
+        collected += line;
+        collected += '\n';
+    };
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(child->out_fd(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buf, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1)
+            emit(std::string_view(pending).substr(start, nl - start));
+        pending.erase(0, start);
+    }
+    if (!pending.empty()) emit(pending);
+    child->close_out();
+
+    auto code = proc::wait(child->pid());
+    if (!code) {
+        err_reader.detach();
+        return std::unexpected(error::TovelError::Spawn{code.error()});
+    }
+    err_reader.join();
+    return CommandOutput{std::move(collected), std::move(*err_text), *code};
+}
+
+Result<void> require_success(const CommandOutput& output) {
+    if (output.code == 0) return {};
+    std::string message = trim(output.stderr_);
+    if (message.empty()) message = trim(output.stdout_);
+    return std::unexpected(error::TovelError::Failed{std::move(message), output.code});
+}
+
+}  // namespace tovel::cli

@@ -1,0 +1,224 @@
+#include "tovel/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "tovel/utf8.hpp"
+
+extern char** environ;
+
+namespace tovel::proc {
+namespace {
+
+void close_fd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+struct Pipe {
+    int r = -1, w = -1;
+    ~Pipe() {
+        close_fd(r);
+        close_fd(w);
+    }
+    bool open() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        r = fds[0];
+        w = fds[1];
+        return true;
+    }
+};
+
+std::vector<std::string> merged_env(const Options& options) {
+    std::map<std::string, std::string> extra(options.env.begin(), options.env.end());
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view kv(*e);
+        const auto eq = kv.find('=');
+        const std::string name(kv.substr(0, eq));
+        if (extra.contains(name)) continue;
+        out.emplace_back(kv);
+    }
+    for (const auto& [k, v] : options.env) out.push_back(k + "=" + v);
+    return out;
+}
+
+}  // namespace
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), out_(std::exchange(other.out_, -1)), err_(std::exchange(other.err_, -1)) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        close_out();
+        close_err();
+        pid_ = std::exchange(other.pid_, -1);
+        out_ = std::exchange(other.out_, -1);
+        err_ = std::exchange(other.err_, -1);
+    }
+    return *this;
+}
+
+Child::~Child() {
+    close_out();
+    close_err();
+}
+
+int Child::take_out() { return std::exchange(out_, -1); }
+int Child::take_err() { return std::exchange(err_, -1); }
+void Child::close_out() { close_fd(out_); }
+void Child::close_err() { close_fd(err_); }
+
+std::string reason(int errnum) {
+    char buf[256];
+    // GNU strerror_r returns the message pointer.
+    return std::string(::strerror_r(errnum, buf, sizeof buf));
+}
+
+std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
+                                        const Options& options) {
+    Pipe in, out, err;
+    if ((options.input == Input::ClosedPipe && !in.open()) || !out.open() || !err.open())
+        return std::unexpected(reason(errno));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.input == Input::ClosedPipe)
+        posix_spawn_file_actions_adddup2(&actions, in.r, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out.w, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.w, STDERR_FILENO);
+    // Nothing the app holds open leaks into the child, CLOEXEC or not.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> argv_store;
+    argv_store.reserve(args.size() + 1);
+    argv_store.push_back(exe);
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_store;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (!options.env.empty()) {
+        env_store = merged_env(options);
+        for (auto& e : env_store) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    }
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return std::unexpected(reason(rc));
+
+    Child child(pid, std::exchange(out.r, -1), std::exchange(err.r, -1));
+    return child;
+}
+
+std::expected<int, std::string> wait(pid_t pid) {
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, 0);
+        if (r == pid) break;
+        if (r < 0 && errno == EINTR) continue;
+        return std::unexpected(reason(errno));
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return -1;
+}
+
+void kill_and_reap(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    (void)wait(pid);
+}
+
+std::expected<std::string, std::string> read_to_end(int fd) {
+    std::string data;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            data.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return data;
+        } else if (errno != EINTR) {
+            return std::unexpected(reason(errno));
+        }
+    }
+}
+
+std::expected<RawOutput, std::string> collect(Child& child) {
+    RawOutput result;
+    pollfd fds[2] = {{child.out_fd(), POLLIN, 0}, {child.err_fd(), POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open_count = 2;
+    std::string failure;
+    char buf[16384];
+    while (open_count > 0 && failure.empty()) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            failure = reason(errno);
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                if (n < 0) failure = reason(errno);
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+    child.close_out();
+    child.close_err();
+    auto code = wait(child.pid());
+    if (!failure.empty()) return std::unexpected(failure);
+    if (!code) return std::unexpected(code.error());
+    result.code = *code;
+    return result;
+}
+
+std::expected<RawOutput, std::string> run(const std::string& exe, const std::vector<std::string>& args,
+                                          const Options& options) {
+    auto child = spawn(exe, args, options);
+    if (!child) return std::unexpected(child.error());
+    return collect(*child);
+}
+
+std::expected<Output, std::string> run_text(const std::string& exe, const std::vector<std::string>& args,
+                                            const Options& options) {
+    auto raw = run(exe, args, options);
+    if (!raw) return std::unexpected(raw.error());
+    return Output{utf8::decode_lossy(raw->out), utf8::decode_lossy(raw->err), raw->code};
+}
+
+}  // namespace tovel::proc

@@ -1,0 +1,40 @@
+#include "tovel/tools.hpp"
+
+#include <map>
+#include <mutex>
+
+namespace tovel::tools {
+namespace {
+
+std::mutex LOCK;
+std::map<std::string, std::string, std::less<>>& overrides() {
+    static std::map<std::string, std::string, std::less<>> table;
+    return table;
+}
+
+}  // namespace
+
+std::string path(std::string_view fixed) {
+    std::lock_guard lock(LOCK);
+    const auto& table = overrides();
+    if (auto it = table.find(fixed); it != table.end()) return it->second;
+    return std::string(fixed);
+}
+
+void set_override(std::string_view fixed, std::string replacement) {
+    std::lock_guard lock(LOCK);
+    overrides().insert_or_assign(std::string(fixed), std::move(replacement));
+}
+
+void clear_override(std::string_view fixed) {
+    std::lock_guard lock(LOCK);
+    auto& table = overrides();
+    if (auto it = table.find(fixed); it != table.end()) table.erase(it);
+}
+
+void clear_overrides() {
+    std::lock_guard lock(LOCK);
+    overrides().clear();
+}
+
+}  // namespace tovel::tools
