@@ -34,6 +34,12 @@ public:
                                         const std::function<void(const std::string&)>& on_line) const;
 
     std::filesystem::path executable() const { return root / "tov"; }
+
+    // -- JSON replies (history, application list) --
+
+    // -- text replies (version, uninstall plan, optimize, purge, clean list path) --
+
+    // -- status stream --
 };
 
 Result<void> require_success(const CommandOutput& output);
