@@ -1,5 +1,7 @@
 #include "views/clean_progress.hpp"
 
+#include "tovel/text.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -53,13 +55,6 @@ std::string strip_escapes(std::string_view line) {
         }
     }
     return out;
-}
-
-std::string_view trim(std::string_view s) {
-    const auto ws = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
 float seconds_since(const Inner& in) {
@@ -139,9 +134,9 @@ DryRunTracker DryRunTracker::create(std::function<Inner::Clock::time_point()> no
 void DryRunTracker::on_line(std::string_view line) const {
     if (line.find(ARROW) == std::string_view::npos) return;  // cheap test first: most lines are not headers
     const std::string clean = strip_escapes(line);
-    const std::string_view t = trim(clean);
+    const std::string_view t = text::trim(clean);
     if (!t.starts_with(ARROW)) return;
-    const std::string_view name = trim(t.substr(ARROW.size()));
+    const std::string_view name = text::trim(t.substr(ARROW.size()));
     if (name.empty()) return;
     std::lock_guard lock(shared_->lock);
     Inner& in = shared_->inner;
