@@ -206,3 +206,18 @@ TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     after.erase(list_path.string());
     EXPECT_EQ(after, before);
 }
+
+TEST_F(StandinTool, RefusesWhatItDoesNotAnswerWithAReason) {
+    test::ScopedEnv env("HOME", home().string());
+    const auto before = snapshot(home());
+    const std::vector<std::string> refused[] = {
+        {}, {"bogus"}, {"clean"}, {"purge"}, {"purge", "--yes"}, {"uninstall", "My App"}, {"optimize"}, {"history"},
+    };
+    for (const auto& args : refused) {
+        const auto out = tool_.run(args);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->code, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(out->stderr_.starts_with("tov: ")) << out->stderr_;
+    }
+    EXPECT_EQ(snapshot(home()), before);
+}
