@@ -41,7 +41,8 @@ void forward_lines(int fd, const std::function<void(std::string)>& on_line) {
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) return;  // what is left unread is lost
+        if (n == 0) break;
         pending.append(buf, static_cast<std::size_t>(n));
         std::size_t start = 0;
         for (auto nl = pending.find('\n', start); nl != std::string::npos; nl = pending.find('\n', start)) {
