@@ -1,8 +1,7 @@
+#include "tovel/unicode_case.hpp"
 #include "tovel/brew.hpp"
 
-#include <locale.h>
 #include <sys/stat.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <charconv>
@@ -73,65 +72,6 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
     return n;
-}
-
-// A locale that knows the case mappings of all of Unicode, if the system has one.
-locale_t unicode_locale() {
-    static const locale_t loc = [] {
-        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "UTF-8"})
-            if (locale_t l = ::newlocale(LC_CTYPE_MASK, name, locale_t{})) return l;
-        return locale_t{};
-    }();
-    return loc;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Lower-cases UTF-8 text character by character; bytes that do not decode are kept.
-std::string lower(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    const locale_t loc = unicode_locale();
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        if (len == 1 || i + len > s.size() || !utf8::is_valid(s.substr(i, len))) {
-            out += s[i++];
-            continue;
-        }
-        char32_t cp = b & (0xFF >> (len + 1));
-        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += len;
-        if (cp == 0x130) {  // capital I with dot lowers to two characters
-            out += "i\xCC\x87";
-            continue;
-        }
-        if (loc) cp = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), loc));
-        append_utf8(out, cp);
-    }
-    return out;
 }
 
 const Json* member(const Json& obj, const char* key) {
@@ -296,7 +236,7 @@ std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<fs::p
 void sort_packages(std::vector<Package>& packages) {
     std::vector<std::pair<std::string, Package>> keyed;
     keyed.reserve(packages.size());
-    for (auto& p : packages) keyed.emplace_back(lower(p.name), std::move(p));
+    for (auto& p : packages) keyed.emplace_back(unicode::lower(p.name), std::move(p));
     // std::string compares bytes as unsigned, which is code-point order for UTF-8.
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     packages.clear();
