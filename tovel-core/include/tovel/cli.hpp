@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tovel/error.hpp"
+#include "tovel/model.hpp"
+#include "tovel/ops_apps.hpp"
 
 namespace tovel::cli {
 
@@ -36,6 +38,10 @@ public:
     std::filesystem::path executable() const { return root / "tov"; }
 
     // -- JSON replies (history, application list) --
+    // "history --json": needs exit status 0; leading byte-order marks are skipped.
+    Result<model::HistoryReport> history() const;
+    // "uninstall --list": needs exit status 0; the array is cut out of the surrounding text.
+    Result<std::vector<ops::InstalledApp>> installed_apps() const;
 
     // -- text replies (version, uninstall plan, optimize, purge, clean list path) --
 
