@@ -107,12 +107,12 @@ Result<std::vector<ops::InstalledApp>> TovelCli::installed_apps() const {
     if (!output) return std::unexpected(std::move(output.error()));
     // Standard error exactly as it came: the tool's own words, even when empty.
     if (output->code != 0) return std::unexpected(error::TovelError::Failed{output->stderr_, output->code});
-    const std::string_view text = output->stdout_;
+    const std::string text = ops::strip_ansi(output->stdout_);
     const auto first = text.find('[');
     const auto last = text.rfind(']');
     if (first == std::string_view::npos || last == std::string_view::npos || last < first)
         return std::unexpected(error::TovelError::Parse{"no JSON array"});
-    auto apps = ops::read_installed_apps(text.substr(first, last - first + 1));
+    auto apps = ops::read_installed_apps(std::string_view(text).substr(first, last - first + 1));
     if (!apps) return std::unexpected(error::TovelError::Parse{std::move(apps.error())});
     return std::move(*apps);
 }

@@ -1,6 +1,6 @@
 #include "tovel/error.hpp"
 
-#include "tovel/text.hpp"
+#include "tovel/unicode_case.hpp"
 
 #include <array>
 #include <string_view>
@@ -26,7 +26,7 @@ std::string generic() {
 }
 
 std::string from_text(std::string_view message) {
-    const std::string t = text::lower(message);
+    const std::string t = unicode::lower(message);
     const auto has = [&](std::string_view piece) { return t.find(piece) != std::string::npos; };
     if (has("no such file or directory") || has("command not found") || has("not found at")) return missing_engine();
     if (has("operation not permitted") || has("permission denied")) return NO_ACCESS;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.hpp"
 #include "tovel/cli.hpp"
 
@@ -89,6 +91,9 @@ TEST(CliJson, InstalledApps) {
     };
     const Case cases[] = {
         {{"Scanning applications...\n[" + APP + R"(, {"name": "Notes"}])" + "\nDone.\n"}, "Safari,Notes,"},
+        // Colour sequences around and inside the array are removed before it is read.
+        {{"\x1B[1;32mApps\x1B[0m\n\x1B[2K[" + APP + ", {\"name\": \"\x1B[1mNotes\x1B[0m\"}]\x1B[0m\n"}, "Safari,Notes,"},
+        {{"\x1B]0;[title]\x07[]\n"}, ""},
         {{"[]"}, ""},
         {{"[info] scanning\n[" + APP + "]\n"}, "unreadable"},
         {{"nothing installed\n"}, "Parse [no JSON array]"},
@@ -112,4 +117,25 @@ TEST(CliJson, InstalledApps) {
         }
         EXPECT_EQ(got, c.want) << c.reply.out;
     }
+}
+
+TEST(CliJson, ReadsTheStandInToolsReplies) {
+    test::TempDir home;
+    test::write_file(home / "Applications/My App.app/Contents/Info.plist",
+                     "<plist><dict>\n  <key>CFBundleIdentifier</key>\n  <string>com.my.app</string>\n</dict></plist>\n");
+    test::write_file(home / "Applications/My App.app/Contents/MacOS/bin", std::string(5000, 'x'));
+    test::ScopedEnv env("HOME", home.path().string());
+    const cli::TovelCli tool{TOVEL_VENDOR_DIR};
+
+    const auto history = tool.history();
+    ASSERT_TRUE(history) << history.error().display();
+    EXPECT_EQ(*history, model::HistoryReport{});
+
+    const auto apps = tool.installed_apps();
+    ASSERT_TRUE(apps) << apps.error().display();
+    const auto mine = std::find_if(apps->begin(), apps->end(), [](const auto& a) { return a.name == "My App"; });
+    ASSERT_NE(mine, apps->end());
+    EXPECT_EQ(mine->bundle_id, "com.my.app");
+    EXPECT_EQ(mine->path, (home / "Applications/My App.app").string());
+    EXPECT_GE(mine->size_bytes().value_or(0), 5000u);
 }
