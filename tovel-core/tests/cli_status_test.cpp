@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -80,6 +81,19 @@ bool none_left(const std::function<bool(const ProcInfo&)>& match) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+std::set<pid_t> children_of(pid_t parent) {
+    std::set<pid_t> out;
+    for (const auto& p : live_processes())
+        if (p.ppid == parent) out.insert(p.pid);
+    return out;
+}
+
+// The one child of ours: the helper.
+pid_t child_of(pid_t parent) {
+    const auto kids = children_of(parent);
+    return kids.size() == 1 ? *kids.begin() : -1;
 }
 
 class StatusStream : public ::testing::Test {
@@ -209,16 +223,18 @@ TEST_F(StatusStream, ReaderThatCannotStartLeavesNoHelperBehind) {
 TEST_F(StatusStream, DroppingEndsTheHelperAndWhatItStarted) {
     auto cli = helper("echo '{}'\nsleep 1000\n");
     pid_t pid = -1;
+    std::set<pid_t> started;
     {
         auto watch = cli.status_watch("2s");
         ASSERT_TRUE(watch);
         ASSERT_EQ(show(next_message(*watch)), "sample {}");
-        for (const auto& p : live_processes())
-            if (p.ppid == ::getpid()) pid = p.pid;
+        pid = child_of(::getpid());
         ASSERT_GT(pid, 0);
+        // The helper sits in its sleep, which holds the helper's output open.
+        while ((started = children_of(pid)).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(::kill(pid, 0), -1);  // killed and reaped
-    EXPECT_TRUE(none_left([&](const ProcInfo& p) { return p.pgrp == pid; }));  // its sleep too
+    EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); }));
 }
 
 TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
@@ -227,6 +243,7 @@ TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
     fs::copy_file(fs::path(TOVEL_VENDOR_DIR) / "bin/status-go", tmp / "root/bin/status-go");
     const cli::TovelCli cli{tmp / "root"};
     pid_t pid = -1;
+    std::set<pid_t> started;
     {
         auto watch = cli.status_watch("1s");
         ASSERT_TRUE(watch) << watch.error().display();
@@ -255,10 +272,10 @@ TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
             EXPECT_GT(s["top_processes"][0]["pid"].get<int>(), 0);
         }
         EXPECT_GE(samples[1]["uptime_seconds"].get<std::uint64_t>(), samples[0]["uptime_seconds"].get<std::uint64_t>());
-        for (const auto& p : live_processes())
-            if (p.ppid == ::getpid()) pid = p.pid;
+        pid = child_of(::getpid());
         ASSERT_GT(pid, 0);
+        while ((started = children_of(pid)).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // its sleep between samples
     }
     EXPECT_EQ(::kill(pid, 0), -1);
-    EXPECT_TRUE(none_left([&](const ProcInfo& p) { return p.pgrp == pid; }));
+    EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); }));
 }
