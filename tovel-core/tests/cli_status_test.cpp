@@ -274,7 +274,8 @@ TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
         EXPECT_GE(samples[1]["uptime_seconds"].get<std::uint64_t>(), samples[0]["uptime_seconds"].get<std::uint64_t>());
         pid = child_of(::getpid());
         ASSERT_GT(pid, 0);
-        while ((started = children_of(pid)).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // its sleep between samples
+        // Its sleep between samples.
+        while ((started = children_of(pid)).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); }));
