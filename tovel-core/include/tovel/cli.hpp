@@ -1,11 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tovel/error.hpp"
 #include "tovel/model.hpp"
@@ -22,6 +28,8 @@ struct CommandOutput {
 };
 
 template <class T> using Result = std::expected<T, error::TovelError>;
+
+class StatusWatch;
 
 // The located Tovel tool: its root folder holds "tov"; the status helper is "bin/status-go".
 class TovelCli {
@@ -61,7 +69,41 @@ public:
     static std::filesystem::path clean_list_path(const std::optional<std::filesystem::path>& home = std::nullopt);
 
     // -- status stream --
+
+    // Starts "bin/status-go --watch --interval <interval>" and the two threads that read it.
+    Result<StatusWatch> status_watch(const std::string& interval) const;
 };
+
+// One message of the status stream: a decoded sample, or a text (a bad line's error, or why the
+// stream stopped).
+using StatusMessage = std::variant<nlohmann::ordered_json, std::string>;
+
+// A running status helper. Dropping it kills and reaps the helper (with anything it started) and
+// ends its readers before returning.
+class StatusWatch {
+public:
+    StatusWatch(StatusWatch&&) noexcept;
+    StatusWatch& operator=(StatusWatch&&) noexcept;
+    ~StatusWatch();
+
+    // The newest sample since the last call, or the first text waiting; never blocks.
+    std::optional<StatusMessage> latest();
+
+private:
+    friend class TovelCli;
+    struct State;
+    explicit StatusWatch(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// What latest() takes from its queue: samples until the first text; a text is returned at once
+// (dropping the samples before it, keeping what follows), else the last sample.
+std::optional<StatusMessage> take_latest(std::deque<StatusMessage>& queue);
+
+namespace testing {
+// Makes the next status_watch fail to start the reader thread of that name.
+void fail_next_status_reader(std::string_view thread_name);
+}  // namespace testing
 
 Result<void> require_success(const CommandOutput& output);
 
