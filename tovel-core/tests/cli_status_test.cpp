@@ -10,6 +10,7 @@
 
 #include "test_support.hpp"
 #include "tovel/cli.hpp"
+#include "tovel/model.hpp"
 
 using namespace tovel;
 namespace fs = std::filesystem;
@@ -270,6 +271,10 @@ TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
             EXPECT_TRUE(s["disk_io"]["read_rate"].is_number());
             ASSERT_FALSE(s["top_processes"].empty());
             EXPECT_GT(s["top_processes"][0]["pid"].get<int>(), 0);
+            // The app's own records read every sample the helper writes.
+            auto snapshot = model::StatusSnapshot::deserialize(s);
+            ASSERT_TRUE(snapshot.has_value()) << snapshot.error();
+            EXPECT_GT(snapshot->memory.total, 0u);
         }
         EXPECT_GE(samples[1]["uptime_seconds"].get<std::uint64_t>(), samples[0]["uptime_seconds"].get<std::uint64_t>());
         pid = child_of(::getpid());
