@@ -136,3 +136,30 @@ TEST(CleanScan, PreviewReadsOnlyAListWrittenByThisRun) {
     EXPECT_EQ(run_preview({tool.path()}, [](const std::string&) {}).error().user_message(),
               error::TovelError(error::TovelError::NotFound{""}).user_message());
 }
+
+TEST(CleanScan, CleaningOneItemByKind) {
+    test::TempDir home;
+    test::TempDir bin;
+    test::write_file(home / "Library/Caches/app/a", "x");
+    test::write_file(home / "target/keep", "x");
+    fs::create_symlink(home / "target", home / "Library/Caches/link");
+    const auto item = [](std::string path, ItemKind kind = ItemKind::path()) {
+        return Item{"label", std::move(path), std::nullopt, std::move(kind), 0, 0, false, Group::AppCaches};
+    };
+    EXPECT_EQ(clean_item(item((home / "Library/Caches/app").string()), home.path()), std::nullopt);
+    EXPECT_FALSE(fs::exists(home / "Library/Caches/app"));
+    // A link to a folder goes as a link; what it points to stays.
+    EXPECT_EQ(clean_item(item((home / "Library/Caches/link").string()), home.path()), std::nullopt);
+    EXPECT_TRUE(fs::exists(home / "target/keep"));
+    EXPECT_EQ(clean_item(item((home / "Library/Caches/app").string()), home.path()), "no longer exists");
+    EXPECT_EQ(clean_item(item(home.path().string()), home.path()), "refusing to remove a top-level system or home directory");
+    EXPECT_EQ(clean_item(item("relative/x"), home.path()), "path is not absolute");
+
+    const auto log = bin / "log";
+    tools::set_override(tools::tmutil, test::write_script(bin / "tmutil", "echo \"$@\" > '" + log.string() + "'\n").string());
+    tools::set_override(tools::osascript, test::write_script(bin / "osascript", "echo '  Finder got an error  ' >&2\nexit 1\n").string());
+    EXPECT_EQ(clean_item(item("/", ItemKind::snapshot("2026-12-01-101010")), home.path()), std::nullopt);
+    EXPECT_EQ(test::read_file(log), "deletelocalsnapshots 2026-12-01-101010\n");
+    EXPECT_EQ(clean_item(item((home / ".Trash").string(), ItemKind::trash()), home.path()), "Finder got an error");
+    tools::clear_overrides();
+}
