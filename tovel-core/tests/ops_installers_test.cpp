@@ -71,7 +71,9 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
     const timespec later[2] = {at(now + std::chrono::hours(24)), at(now + std::chrono::hours(24))};
     ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Downloads/future.iso").c_str(), later, 0), 0);
 
-    const auto found = scan_installers(home, 2);
+    auto found = scan_installers(home, 2);
+    // "/Users/Shared/Downloads" is searched whatever the home folder; keep to the fixture.
+    std::erase_if(found, [&](const InstallerFile& f) { return f.source == "Shared"; });
     std::vector<Found> got;
     for (const auto& f : found) got.push_back({f.path.lexically_relative(home), f.size, f.source});
     const std::vector<Found> want = {
@@ -98,11 +100,15 @@ TEST_F(InstallerScan, DepthLimitAndMissingTool) {
     file("Downloads/a.dmg", 10);
     file("Downloads/sub/b.dmg", 10);
     file("Downloads/top.zip", 10);
-    EXPECT_EQ(scan_installers(home, 1).size(), 2u);
-    EXPECT_EQ(scan_installers(home, 2).size(), 3u);
+    const auto count = [](const fs::path& h, unsigned limit) {
+        auto found = scan_installers(h, limit);
+        return std::count_if(found.begin(), found.end(), [](const InstallerFile& f) { return f.source != "Shared"; });
+    };
+    EXPECT_EQ(count(home, 1), 2);
+    EXPECT_EQ(count(home, 2), 3);
     tools::set_override(tools::zipinfo, (tmp / "no-such-tool").string());
-    EXPECT_EQ(scan_installers(home, 2).size(), 2u);
-    EXPECT_TRUE(scan_installers(tmp / "nobody", 2).empty());
+    EXPECT_EQ(count(home, 2), 2);
+    EXPECT_EQ(count(tmp / "nobody", 2), 0);
 }
 
 TEST(InstallerRoots, OrderAndLabels) {
