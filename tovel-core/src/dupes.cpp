@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
 #ifdef __APPLE__
@@ -47,9 +48,7 @@ bool is_skipped_folder(std::string_view name) {
     if (name == "Library" || name == "node_modules") return true;
     const auto ext = extension(name);
     if (!ext) return false;
-    std::string lower(*ext);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = unicode::lower(*ext);
     return std::find(bundle_extensions.begin(), bundle_extensions.end(), lower) != bundle_extensions.end();
 }
 
