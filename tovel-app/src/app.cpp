@@ -85,6 +85,7 @@ TovelApp::~TovelApp() {
     if (keep_awake_) {
         keep_awake_->disconnect(this);
         keep_awake_->kill();
+        keep_awake_->waitForFinished(1000);  // QProcess would wait in its destructor anyway
     }
 }
 

@@ -52,16 +52,28 @@ ScopedEnv::~ScopedEnv() {
 
 namespace {
 
+QQmlEngine* ENGINE = nullptr;
+
 QQmlEngine& engine() {
-    static QQmlEngine* e = [] {
+    if (!ENGINE) {
         // The offscreen platform has no GPU; the software renderer draws the same scene.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        auto* made = new QQmlEngine();
-        app::prepare_engine(*made);
-        return made;
-    }();
-    return *e;
+        ENGINE = new QQmlEngine();
+        app::prepare_engine(*ENGINE);
+    }
+    return *ENGINE;
 }
+
+// The engine goes before the application object does.
+class EngineCleanup final : public ::testing::Environment {
+public:
+    void TearDown() override {
+        set_window_engine(nullptr);
+        delete ENGINE;
+        ENGINE = nullptr;
+    }
+};
+[[maybe_unused]] auto* const ENGINE_CLEANUP = ::testing::AddGlobalTestEnvironment(new EngineCleanup);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "main_window.hpp"
 #include "menubar_nav.hpp"
 #include "shell.hpp"
+#include "tovel/tools.hpp"
 
 using namespace tovel;
 using tovel::testing::find_item;
@@ -174,6 +175,31 @@ TEST(TitleBar, ClickingPillsSwitchesPagesAndKeepsTheirViews) {
     EXPECT_EQ(application->view_slot(app::Page::Status), status_view);
     EXPECT_EQ(application->view_slot(app::Page::Home), home_view);
     EXPECT_EQ(application->view_slot(app::Page::Clean), nullptr);
+}
+
+TEST(TitleBar, AwakePillSitsLeftOfTheChipWhileKeepAwakeIsOn) {
+    TempDir dir;
+    tools::set_override(tools::caffeinate, dir.script("caffeinate", "exec sleep 60").string());
+    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+    ASSERT_TRUE(window);
+    tovel::testing::show_and_wait(window.get(), 1200, 760);
+    app::TovelApp* application = shell_of(window.get())->app();
+    QQuickItem* awake = find_item(window.get(), QStringLiteral("awake-pill"));
+    QQuickItem* chip = find_item(window.get(), QStringLiteral("version-chip"));
+    QQuickItem* capsule = find_item(window.get(), QStringLiteral("nav-capsule"));
+
+    application->toggleKeepAwake();
+    EXPECT_TRUE(wait_until([&] { return awake->isVisible(); }));
+    // The row lays out on the next frame.
+    EXPECT_TRUE(wait_until([&] {
+        return awake->mapToScene(QPointF(awake->width(), 0)).x() < chip->mapToScene(QPointF(0, 0)).x();
+    }));
+    EXPECT_NEAR(centre_of(capsule).x(), 600, 1);
+    tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QStringLiteral("title-bar-awake"));
+
+    application->toggleKeepAwake();
+    EXPECT_TRUE(wait_until([&] { return !awake->isVisible(); }));
+    tools::clear_override(tools::caffeinate);
 }
 
 TEST(MainWindow, ClosingDropsTheAppAndReopeningStartsAfresh) {
