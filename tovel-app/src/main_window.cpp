@@ -19,6 +19,7 @@
 #include "menubar_nav.hpp"
 #include "qml_engine.hpp"
 #include "shell.hpp"
+#include "theme.hpp"
 
 namespace tovel {
 namespace {
@@ -103,6 +104,7 @@ std::expected<QQuickWindow*, QString> build_main_window() {
         window->deleteLater();
     });
     QObject::connect(window, &QObject::destroyed, shell, [shell] { shell->deleteLater(); });
+    app::theme::apply_palette(window);
     place(window, main_window_options());
     return window;
 }

@@ -81,9 +81,7 @@ QColor slot(std::string_view name) {
     return {};
 }
 
-namespace {
-
-// The control library's palette roles, filled from the slots; roles without a slot get dark values.
+// Roles without a slot of their own get dark values too.
 QPalette dark_palette() {
     QPalette p;
     const auto set = [&](QPalette::ColorRole role, std::string_view name) { p.setColor(role, slot(name)); };
@@ -113,6 +111,32 @@ QPalette dark_palette() {
     return p;
 }
 
+namespace {
+
+// The controls' palette roles by their QML names.
+const std::pair<const char*, QPalette::ColorRole> ROLES[] = {
+    {"window", QPalette::Window},
+    {"windowText", QPalette::WindowText},
+    {"base", QPalette::Base},
+    {"alternateBase", QPalette::AlternateBase},
+    {"text", QPalette::Text},
+    {"button", QPalette::Button},
+    {"buttonText", QPalette::ButtonText},
+    {"brightText", QPalette::BrightText},
+    {"highlight", QPalette::Highlight},
+    {"highlightedText", QPalette::HighlightedText},
+    {"light", QPalette::Light},
+    {"midlight", QPalette::Midlight},
+    {"mid", QPalette::Mid},
+    {"dark", QPalette::Dark},
+    {"shadow", QPalette::Shadow},
+    {"toolTipBase", QPalette::ToolTipBase},
+    {"toolTipText", QPalette::ToolTipText},
+    {"link", QPalette::Link},
+    {"linkVisited", QPalette::LinkVisited},
+    {"placeholderText", QPalette::PlaceholderText},
+};
+
 }  // namespace
 
 void apply_theme() {
@@ -124,6 +148,18 @@ void apply_theme() {
     QGuiApplication::setFont(font);
 }
 
+void apply_palette(QObject* window) {
+    auto* palette = window->property("palette").value<QObject*>();
+    if (!palette) return;
+    auto* disabled = palette->property("disabled").value<QObject*>();
+    const QPalette p = dark_palette();
+    for (const auto& [name, role] : ROLES) {
+        palette->setProperty(name, p.color(QPalette::Active, role));
+        if (disabled) disabled->setProperty(name, p.color(QPalette::Disabled, role));
+    }
+}
+
 QColor ThemeValues::color(const QString& name) const { return slot(name.toStdString()); }
+
 
 }  // namespace tovel::app::theme

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,6 +20,12 @@ inline constexpr const char* FONT_FAMILY = "Inter";
 const std::vector<std::pair<std::string_view, QColor>>& palette_slots();
 // A slot's colour; an invalid colour for a name the app does not set.
 QColor slot(std::string_view name);
+
+// The controls' palette: every role from the slots above, dark throughout.
+QPalette dark_palette();
+
+// Gives a window's controls the dark palette; every window the app opens calls it.
+void apply_palette(QObject* window);
 
 // Dark controls with the app's palette, base font and radii. Call once, before any window and
 // before the first QML engine loads Qt Quick Controls.

@@ -151,6 +151,25 @@ TEST(Pages, EveryPageRendersItsHeader) {
         EXPECT_EQ(find_item(window.get(), QString::fromLatin1(id))->property("current").toBool(), false) << id;
 }
 
+TEST(PageTransition, FadesInOnAPageChangeOnly) {
+    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+    ASSERT_TRUE(window);
+    tovel::testing::show_and_wait(window.get(), 1200, 760);
+    app::TovelApp* application = shell_of(window.get())->app();
+    QQuickItem* fade = find_item(window.get(), QStringLiteral("page-transition"));
+    wait_for_fade(window.get());
+
+    application->notify();  // a redraw of the same page keeps it opaque
+    QTest::qWait(30);
+    EXPECT_EQ(fade->opacity(), 1.0);
+
+    for (app::Page page : {app::Page::Clean, app::Page::Home}) {  // and back again: fades again
+        application->set_page(page);
+        EXPECT_LT(fade->opacity(), 0.5);
+        wait_for_fade(window.get());
+    }
+}
+
 TEST(TitleBar, ClickingPillsSwitchesPagesAndKeepsTheirViews) {
     ScopedEnv page("TOVEL_GUI_PAGE", std::nullopt);
     std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());

@@ -2,13 +2,15 @@ import QtQuick
 import Tidyvane
 
 // A page's title with a subtitle under it; an empty subtitle keeps its line.
-Column {
+Item {
     id: header
     property string title
     property string subtitle
-    spacing: Ui.rems(0.25)
+    implicitWidth: Math.max(titleRow.implicitWidth, sub.implicitWidth)
+    implicitHeight: sub.y + sub.implicitHeight
 
     Row {
+        id: titleRow
         spacing: Ui.rems(0.75)
         Text {
             objectName: "page-title"
@@ -20,7 +22,9 @@ Column {
         }
     }
     Text {
+        id: sub
         objectName: "page-subtitle"
+        y: titleRow.implicitHeight + Ui.rems(0.25)
         text: header.subtitle
         color: Ui.textSecondary
         font.pixelSize: Ui.px(Ui.rem)
