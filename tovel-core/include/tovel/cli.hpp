@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tovel/error.hpp"
+#include "tovel/ops_replies.hpp"
 
 namespace tovel::cli {
 
@@ -34,6 +35,26 @@ public:
                                         const std::function<void(const std::string&)>& on_line) const;
 
     std::filesystem::path executable() const { return root / "tov"; }
+
+    // -- JSON replies (history, application list) --
+
+    // -- text replies (version, uninstall plan, optimize, purge, clean list path) --
+    // The exit status of these commands is not looked at; the readers make what they can of the text.
+
+    // The version from the "Tovel version " line, else the first line of the reply.
+    Result<std::string> version() const;
+    // The uninstall dry run of one application (the name is passed as one argument).
+    Result<ops::UninstallPlan> uninstall_plan(const std::string& name) const;
+    Result<ops::OptimizeReport> optimize_preview() const;
+    // The default purge folders listed in the purge command's help.
+    Result<std::vector<std::string>> purge_default_paths() const;
+    // The purge dry run; `home` expands the item paths the tool prints.
+    Result<ops::PurgeReport> purge(const std::filesystem::path& home) const;
+    // Where the clean dry run writes its list: <home>/.config/tovel/clean-list.txt, the home being
+    // the one given, else HOME when set and not empty, else ".". The file is not looked at.
+    static std::filesystem::path clean_list_path(const std::optional<std::filesystem::path>& home = std::nullopt);
+
+    // -- status stream --
 };
 
 Result<void> require_success(const CommandOutput& output);

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovel {
+
+// Quotes one word for a POSIX shell command line: every character reaches the program unchanged.
+std::string shell_quote(std::string_view word);
+
+// Quotes each word, in order.
+std::vector<std::string> shell_quote_all(const std::vector<std::string>& words);
+
+}  // namespace tovel

@@ -1,0 +1,89 @@
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "tovel/parse.hpp"
+#include "tovel/text.hpp"
+
+namespace tovel::parse {
+namespace {
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr double TWO_POW_64 = 18446744073709551616.0;
+
+std::optional<std::uint64_t> to_bytes(double value) {
+    if (!std::isfinite(value) || value > TWO_POW_64) return std::nullopt;
+    const double rounded = std::round(value);  // halves away from zero
+    if (rounded >= TWO_POW_64) return UINT64_MAX;
+    return static_cast<std::uint64_t>(rounded);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_human_size(std::string_view input) {
+    input = text::trim(input);
+    if (input.empty()) return std::nullopt;
+    std::size_t n = 0;
+    int dots = 0;
+    while (n < input.size() && (is_ascii_digit(input[n]) || input[n] == '.')) dots += input[n++] == '.';
+    if (n == 0 || dots > 1 || n == static_cast<std::size_t>(dots)) return std::nullopt;
+    // strtod reads ".5" and "5." alike; the run holds only digits and one dot.
+    const std::string number(input.substr(0, n));
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !std::isfinite(value) || value < 0) return std::nullopt;
+
+    std::string_view rest = input.substr(n);
+    while (!rest.empty() && text::is_space(rest.front())) rest.remove_prefix(1);
+    if (rest.empty()) return to_bytes(value);
+
+    std::size_t u = 0;
+    while (u < rest.size() && is_ascii_alpha(rest[u])) ++u;
+    if (u == 0) return std::nullopt;
+    std::string unit(rest.substr(0, u));
+    for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    double factor;
+    if (unit == "B" || unit == "BYTE" || unit == "BYTES")
+        factor = 1;
+    else if (unit == "K" || unit == "KB" || unit == "KIB")
+        factor = 1024.0;
+    else if (unit == "M" || unit == "MB" || unit == "MIB")
+        factor = 1048576.0;
+    else if (unit == "G" || unit == "GB" || unit == "GIB")
+        factor = 1073741824.0;
+    else if (unit == "T" || unit == "TB" || unit == "TIB")
+        factor = 1099511627776.0;
+    else
+        return std::nullopt;
+
+    std::string_view after = rest.substr(u);
+    while (!after.empty() && text::is_space(after.front())) after.remove_prefix(1);
+    if (!after.empty() && (is_ascii_alpha(after.front()) || is_ascii_digit(after.front()))) return std::nullopt;
+    return to_bytes(value * factor);
+}
+
+std::optional<std::uint64_t> parse_item_count(std::string_view input) {
+    const auto next_word = [&input]() -> std::string_view {
+        while (!input.empty() && text::is_space(input.front())) input.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < input.size() && !text::is_space(input[n])) ++n;
+        const auto word = input.substr(0, n);
+        input.remove_prefix(n);
+        return word;
+    };
+    std::string_view number = next_word();
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    if (number.empty()) return std::nullopt;
+    std::uint64_t count = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), count);
+    if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
+    std::string word(next_word());
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word != "item" && word != "items") return std::nullopt;
+    return count;
+}
+
+}  // namespace tovel::parse
