@@ -29,6 +29,14 @@ std::string text_of(QQuickWindow* window, const char* name) {
     return item ? item->property("text").toString().toStdString() : "<missing>";
 }
 
+// What the stand-in tool says its version is.
+std::string standin_chip() {
+    auto version = cli::TovelCli{TOVEL_VENDOR_DIR}.version();
+    EXPECT_TRUE(version.has_value());
+    EXPECT_FALSE(version.value_or("").empty());
+    return "Tovel CLI " + version.value_or("?");
+}
+
 void wait_for_fade(QQuickWindow* window) {
     QQuickItem* fade = find_item(window, QStringLiteral("page-transition"));
     ASSERT_NE(fade, nullptr);
@@ -43,7 +51,7 @@ TEST(VersionChip, ShowsTheToolsVersionAfterAnEllipsis) {
     ASSERT_TRUE(window);
     EXPECT_EQ(text_of(window.get(), "version-text"), "Tovel CLI \u2026");
     EXPECT_TRUE(wait_until([&] { return !shell_of(window.get())->version_text().isEmpty(); }));
-    EXPECT_EQ(text_of(window.get(), "version-text"), "Tovel CLI 0.0.0-standin");
+    EXPECT_EQ(text_of(window.get(), "version-text"), standin_chip());
 }
 
 TEST(VersionChip, SaysCliMissingWhenTheToolCannotRun) {
@@ -110,7 +118,7 @@ TEST(TitleBar, HomeAt1200x760) {
     EXPECT_TRUE(near(pixel(image, home_edge), QColor(0xFAFAFA))) << pixel(image, home_edge).name().toStdString();
     QQuickItem* clean = find_item(window.get(), QStringLiteral("page-clean"));
     EXPECT_EQ(clean->property("color").value<QColor>().alpha(), 0);
-    EXPECT_EQ(text_of(window.get(), "version-text"), "Tovel CLI 0.0.0-standin");
+    EXPECT_EQ(text_of(window.get(), "version-text"), standin_chip());
 
     // The logo's white disc, the chip's green dot, and the chip 0.75 rem from the right edge.
     QQuickItem* logo = find_item(window.get(), QStringLiteral("logo-menu"));
