@@ -70,6 +70,21 @@ protected:
     }
 };
 
+// A closed main window is gone for good: a reopen builds a new one.
+class DropOnClose final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            watched->setProperty(CLOSED, true);
+            watched->deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 bool startup_window_opened = false;
 
 }  // namespace
@@ -98,11 +113,7 @@ std::expected<QQuickWindow*, QString> build_main_window() {
     QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(application, QQmlEngine::CppOwnership);
     // Closing drops the window, then the shell with the application object and every page view.
-    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
-        if (visible) return;
-        window->setProperty(CLOSED, true);
-        window->deleteLater();
-    });
+    window->installEventFilter(new DropOnClose(window));
     QObject::connect(window, &QObject::destroyed, shell, [shell] { shell->deleteLater(); });
     app::theme::apply_palette(window);
     place(window, main_window_options());
