@@ -1,14 +1,15 @@
 import QtQuick
-import QtQuick.Shapes
 
-// The title bar's line icons, drawn on a 24-unit grid with round 2-unit strokes.
-Item {
+// The title bar's line icons: 24-unit outlines with round 2-unit strokes, rasterised smoothly at
+// their size.
+Image {
     id: icon
     property string name
     property real size: 16
     property color color: "white"
     width: size
     height: size
+    sourceSize: Qt.size(size, size)
 
     readonly property var paths: ({
         "house": "M 15 21 v -8 a 1 1 0 0 0 -1 -1 h -4 a 1 1 0 0 0 -1 1 v 8 "
@@ -24,19 +25,8 @@ Item {
                 + "a 1 1 0 0 1 1 -1 h 14 a 4 4 0 1 1 0 8 h -1"
     })
 
-    Shape {
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-        ShapePath {
-            strokeColor: icon.color
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: icon.paths[icon.name] || "" }
-        }
-    }
+    source: "data:image/svg+xml;utf8," + encodeURIComponent(
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="' + icon.color
+        + '" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="'
+        + (icon.paths[icon.name] || "") + '"/></svg>')
 }
