@@ -1,15 +1,13 @@
 import QtQuick
 
-// The title bar's line icons: 24-unit outlines with round 2-unit strokes, rasterised smoothly at
-// their size.
-Image {
+// The title bar's line icons: 24-unit outlines with round 2-unit strokes, painted at their size.
+Canvas {
     id: icon
     property string name
     property real size: 16
     property color color: "white"
     width: size
     height: size
-    sourceSize: Qt.size(size, size)
 
     readonly property var paths: ({
         "house": "M 15 21 v -8 a 1 1 0 0 0 -1 -1 h -4 a 1 1 0 0 0 -1 1 v 8 "
@@ -25,8 +23,17 @@ Image {
                 + "a 1 1 0 0 1 1 -1 h 14 a 4 4 0 1 1 0 8 h -1"
     })
 
-    source: "data:image/svg+xml;utf8," + encodeURIComponent(
-        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="' + icon.color
-        + '" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="'
-        + (icon.paths[icon.name] || "") + '"/></svg>')
+    onPaint: {
+        const ctx = getContext("2d")
+        ctx.reset()
+        ctx.scale(width / 24, height / 24)
+        ctx.strokeStyle = icon.color
+        ctx.lineWidth = 2
+        ctx.lineCap = "round"
+        ctx.lineJoin = "round"
+        ctx.path = icon.paths[icon.name] || ""
+        ctx.stroke()
+    }
+    onColorChanged: requestPaint()
+    onNameChanged: requestPaint()
 }
