@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "tovel/ops_paths.hpp"
+#include "views/icons.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/utf8.hpp"
 #include "tovel/process.hpp"
@@ -267,6 +268,50 @@ std::vector<std::string> quit_app_args(std::string_view bundle_id) {
     for (const char c : bundle_id)
         if (c != '"') id += c;
     return {"-e", "on run argv", "-e", "tell application id (item 1 of argv) to quit", "-e", "end run", id};
+}
+
+std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::path& home) {
+    std::vector<RunningApp> holders;
+    auto ps = proc::run_text(tools::path(tools::ps), {"-axo", "comm="});
+    if (!ps) return holders;
+    const auto under = [](const fs::path& p, const fs::path& folder) {
+        auto it = p.begin();
+        for (const auto& part : folder) {
+            if (part.empty()) continue;
+            if (it == p.end() || *it != part) return false;
+            ++it;
+        }
+        return true;
+    };
+    std::vector<fs::path> bundles;
+    std::string_view rest = ps->out;
+    while (!rest.empty()) {
+        const auto nl = rest.find('\n');
+        const auto line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+        auto bundle = icons::bundle_of(line);
+        if (!bundle) continue;
+        const fs::path b(*bundle);
+        if (under(b, "/Applications") || under(b, home / "Applications")) bundles.push_back(b);
+    }
+    std::sort(bundles.begin(), bundles.end());
+    bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
+
+    std::vector<std::string> paths;
+    for (const auto& item : items)
+        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(unicode::lower(item.path));
+    for (const auto& bundle : bundles) {
+        const std::string name = bundle.has_stem() ? bundle.stem().string() : std::string();
+        auto id = icons::plist_value(bundle.string(), "CFBundleIdentifier");
+        if (!id) continue;
+        const std::string lower_id = unicode::lower(*id);
+        const std::string lower_name = "/" + unicode::lower(name);
+        const bool holds = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
+            return contains(p, lower_id) || contains(p, lower_name);
+        });
+        if (holds) holders.push_back({name, *id});
+    }
+    return holders;
 }
 
 std::optional<std::string> clean_item(const Item& item, const fs::path& home) {

@@ -94,6 +94,9 @@ std::uint64_t parse_df_free(std::string_view df_output);
 // argument, so no identifier can change the script.
 std::vector<std::string> quit_app_args(std::string_view bundle_id);
 
+// Running applications, in the Applications folders, whose caches are among the recommended paths.
+std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std::filesystem::path& home);
+
 // Cleans one item; the reason when it was not cleaned.
 std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home);
 
