@@ -1,0 +1,83 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "views/kit_progress.hpp"
+
+class QClipboard;
+
+namespace tovel::views::kit {
+
+using TrashItems = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// Hands a Tovel command to Terminal through "<script_name>.command" in the temporary folder and
+// puts the command on the clipboard. Returns the sentence for the page; never fails.
+std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
+                            QClipboard& clipboard);
+
+// The pieces run_in_terminal writes, for the given executable.
+std::string terminal_display_command(const std::vector<std::string>& args);
+std::string terminal_script(const std::string& executable, const std::vector<std::string>& args);
+
+// The platform's temporary folder: TMPDIR, else "/tmp".
+std::string temp_folder();
+
+// Moves each item to the Trash in turn while the record advances. `move` has the shape of
+// ops::move_to_trash (items, home) -> outcome with `moved` and `failed` lists.
+template <class Outcome, class Move>
+Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move);
+
+// The label a worker shows for a path: its last component, else the whole path.
+std::string item_label(const std::string& path);
+// HOME, or "/" when it is missing or empty.
+std::string home_or_root();
+
+void reveal_in_finder(const std::string& path);
+void open_path(const std::string& path);
+bool has_full_disk_access();
+void open_full_disk_access_settings();
+
+// An age in words: "today", "1 day", "5 days", "3 weeks", "7 months", "2 years".
+std::string format_age(std::uint64_t seconds);
+
+// The theme's three status colours (its success, warning and danger background slots).
+struct StatusColors {
+    QColor success{0x5F, 0xD0, 0x8A};
+    QColor warning{0xF0, 0xB4, 0x5A};
+    QColor danger{0xEF, 0x6B, 0x63};
+};
+
+struct StatusStyle {
+    QString icon;
+    QColor color;
+};
+
+// Icon and colour of a report line by its status glyph's position in ops::LineStatus (check mark,
+// open circle, bullseye, circled dot, dash, cross, warning sign); no value for a line without one.
+StatusStyle status_style_at(std::optional<int> status, const StatusColors& colors = {});
+
+template <class LineStatus>
+StatusStyle status_style(std::optional<LineStatus> status, const StatusColors& colors = {}) {
+    return status_style_at(status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt, colors);
+}
+
+template <class Outcome, class Move>
+Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move) {
+    const std::string home = home_or_root();
+    Outcome merged{};
+    for (const auto& item : items) {
+        progress.begin(item_label(item.first));
+        Outcome one = move(TrashItems{item}, home);
+        progress.finish_item(one.moved.empty() ? 0 : item.second);
+        merged.moved.insert(merged.moved.end(), one.moved.begin(), one.moved.end());
+        merged.failed.insert(merged.failed.end(), one.failed.begin(), one.failed.end());
+    }
+    return merged;
+}
+
+}  // namespace tovel::views::kit
