@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 
 #if defined(__APPLE__)
@@ -42,14 +43,6 @@ std::optional<fs::path> executable_path() {
 
 error::TovelError spawn_error(const fs::path& exe, const std::string& reason) {
     return error::TovelError::Spawn{display_path(exe) + ": " + reason};
-}
-
-std::string trim(std::string_view s) {
-    const auto ws = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
 }
 
 }  // namespace
@@ -199,8 +192,8 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
 
 Result<void> require_success(const CommandOutput& output) {
     if (output.code == 0) return {};
-    std::string message = trim(output.stderr_);
-    if (message.empty()) message = trim(output.stdout_);
+    std::string message(text::trim(output.stderr_));
+    if (message.empty()) message = text::trim(output.stdout_);
     return std::unexpected(error::TovelError::Failed{std::move(message), output.code});
 }
 

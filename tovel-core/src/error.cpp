@@ -1,5 +1,7 @@
 #include "tovel/error.hpp"
 
+#include "tovel/unicode_case.hpp"
+
 #include <array>
 #include <string_view>
 
@@ -23,28 +25,8 @@ std::string generic() {
            SUPPORT_ADDRESS + ".";
 }
 
-// Lower-cases for the text tests. Besides ASCII, the only characters whose lower case reaches the
-// ASCII letters are the Kelvin sign and the dotted capital I.
-std::string lower(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
-            out += 'k';
-            i += 2;
-        } else if (s.substr(i, 2) == "\xC4\xB0") {  // U+0130
-            out += "i\xCC\x87";
-            ++i;
-        } else {
-            const char c = s[i];
-            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-    }
-    return out;
-}
-
-std::string from_text(std::string_view text) {
-    const std::string t = lower(text);
+std::string from_text(std::string_view message) {
+    const std::string t = unicode::lower(message);
     const auto has = [&](std::string_view piece) { return t.find(piece) != std::string::npos; };
     if (has("no such file or directory") || has("command not found") || has("not found at")) return missing_engine();
     if (has("operation not permitted") || has("permission denied")) return NO_ACCESS;

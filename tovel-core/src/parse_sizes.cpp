@@ -4,19 +4,13 @@
 #include <string>
 
 #include "tovel/parse.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::parse {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 constexpr double TWO_POW_64 = 18446744073709551616.0;
 
@@ -29,21 +23,21 @@ std::optional<std::uint64_t> to_bytes(double value) {
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_human_size(std::string_view text) {
-    text = trim(text);
-    if (text.empty()) return std::nullopt;
+std::optional<std::uint64_t> parse_human_size(std::string_view input) {
+    input = text::trim(input);
+    if (input.empty()) return std::nullopt;
     std::size_t n = 0;
     int dots = 0;
-    while (n < text.size() && (is_ascii_digit(text[n]) || text[n] == '.')) dots += text[n++] == '.';
+    while (n < input.size() && (is_ascii_digit(input[n]) || input[n] == '.')) dots += input[n++] == '.';
     if (n == 0 || dots > 1 || n == static_cast<std::size_t>(dots)) return std::nullopt;
     // strtod reads ".5" and "5." alike; the run holds only digits and one dot.
-    const std::string number(text.substr(0, n));
+    const std::string number(input.substr(0, n));
     char* end = nullptr;
     const double value = std::strtod(number.c_str(), &end);
     if (end != number.c_str() + number.size() || !std::isfinite(value) || value < 0) return std::nullopt;
 
-    std::string_view rest = text.substr(n);
-    while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+    std::string_view rest = input.substr(n);
+    while (!rest.empty() && text::is_space(rest.front())) rest.remove_prefix(1);
     if (rest.empty()) return to_bytes(value);
 
     std::size_t u = 0;
@@ -66,18 +60,18 @@ std::optional<std::uint64_t> parse_human_size(std::string_view text) {
         return std::nullopt;
 
     std::string_view after = rest.substr(u);
-    while (!after.empty() && is_space(after.front())) after.remove_prefix(1);
+    while (!after.empty() && text::is_space(after.front())) after.remove_prefix(1);
     if (!after.empty() && (is_ascii_alpha(after.front()) || is_ascii_digit(after.front()))) return std::nullopt;
     return to_bytes(value * factor);
 }
 
-std::optional<std::uint64_t> parse_item_count(std::string_view text) {
-    const auto next_word = [&text]() -> std::string_view {
-        while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+std::optional<std::uint64_t> parse_item_count(std::string_view input) {
+    const auto next_word = [&input]() -> std::string_view {
+        while (!input.empty() && text::is_space(input.front())) input.remove_prefix(1);
         std::size_t n = 0;
-        while (n < text.size() && !is_space(text[n])) ++n;
-        const auto word = text.substr(0, n);
-        text.remove_prefix(n);
+        while (n < input.size() && !text::is_space(input[n])) ++n;
+        const auto word = input.substr(0, n);
+        input.remove_prefix(n);
         return word;
     };
     std::string_view number = next_word();

@@ -1,12 +1,10 @@
 #include "tovel/shell_quote.hpp"
 
-namespace tovel::shell {
+namespace tovel {
 
-std::string quote(std::string_view word) {
-    std::string out;
-    out.reserve(word.size() + 2);
-    out += '\'';
-    for (char c : word) {
+std::string shell_quote(std::string_view word) {
+    std::string out = "'";
+    for (const char c : word) {
         if (c == '\'')
             out += "'\\''";
         else
@@ -16,20 +14,11 @@ std::string quote(std::string_view word) {
     return out;
 }
 
-std::vector<std::string> quote_all(const std::vector<std::string>& words) {
+std::vector<std::string> shell_quote_all(const std::vector<std::string>& words) {
     std::vector<std::string> out;
     out.reserve(words.size());
-    for (const auto& w : words) out.push_back(quote(w));
+    for (const auto& w : words) out.push_back(shell_quote(w));
     return out;
 }
 
-std::string join_quoted(const std::vector<std::string>& words) {
-    std::string out;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i) out += ' ';
-        out += quote(words[i]);
-    }
-    return out;
-}
-
-}  // namespace tovel::shell
+}  // namespace tovel

@@ -58,6 +58,15 @@ std::expected<void, std::string> write_script_file(const std::string& path, cons
     return {};
 }
 
+std::string join_quoted(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& q : shell_quote_all(words)) {
+        if (!out.empty()) out += ' ';
+        out += q;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string temp_folder() {
@@ -65,12 +74,10 @@ std::string temp_folder() {
     return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
 }
 
-std::string terminal_display_command(const std::vector<std::string>& args) {
-    return "tov " + shell::join_quoted(args);
-}
+std::string terminal_display_command(const std::vector<std::string>& args) { return "tov " + join_quoted(args); }
 
 std::string terminal_script(const std::string& executable, const std::vector<std::string>& args) {
-    return "#!/bin/sh\n# Written by Tidyvane.\nclear\n" + shell::quote(executable) + " " + shell::join_quoted(args) +
+    return "#!/bin/sh\n# Written by Tidyvane.\nclear\n" + shell_quote(executable) + " " + join_quoted(args) +
            "\nstatus=$?\necho\necho \"[Tidyvane] finished with status $status \u2014 you can close this "
            "window.\"\nexit \"$status\"\n";
 }

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Launch agents and daemons other than Apple's: listing them with their state, and changing them.
+// Everything blocks; pages call it from a worker thread.
+namespace tovel::launchd {
+
+// Where a service lives.
+enum class Scope : std::uint8_t {
+    UserAgent,     // ~/Library/LaunchAgents, domain gui/<uid>
+    GlobalAgent,   // /Library/LaunchAgents, domain gui/<uid>; changes need an administrator
+    SystemDaemon,  // /Library/LaunchDaemons, domain system; changes need an administrator
+};
+
+// What can be done to a service.
+enum class Action : std::uint8_t { Stop, Start, Disable, Enable, Remove };
+
+struct Service {
+    std::string label;
+    std::filesystem::path plist;
+    std::optional<std::string> program;
+    bool running = false;
+    bool disabled = false;
+    bool run_at_load = false;
+    bool keep_alive = false;
+    Scope scope = Scope::UserAgent;
+
+    // True when the program it runs is gone. Reads the file system on every call.
+    bool broken() const;
+    // A display name for its maker, from the label.
+    std::string vendor() const;
+
+    bool operator==(const Service&) const = default;
+};
+
+// The folder a scope's property lists live in.
+std::filesystem::path folder_of(Scope scope, const std::filesystem::path& home);
+
+// Every non-Apple service of the three folders, broken ones first, then by label. Never fails.
+std::vector<Service> load(const std::filesystem::path& home);
+// The same over the given folders, in order (the fixed folders are outside a test's reach).
+std::vector<Service> load_from(std::span<const std::pair<Scope, std::filesystem::path>> folders);
+
+// The user's numeric id, from the process itself.
+std::string uid();
+
+// A tool's standard output; empty when it cannot be started.
+std::string run(const std::string& program, const std::vector<std::string>& args);
+
+// One raw value of a property list through plutil; none when unreadable or empty.
+std::optional<std::string> plist_value(const std::filesystem::path& path, std::string_view key);
+
+// Labels with a process id in "launchctl list" output.
+std::set<std::string> parse_running(std::string_view text);
+// Labels marked disabled in "launchctl print-disabled" output.
+std::set<std::string> parse_disabled(std::string_view text);
+
+// The shell command line that carries out `action` on `service`. For Remove, the Trash name is
+// one not taken yet. Every label and path in it is one single-quoted word.
+std::string script(const Service& service, Action action, std::string_view uid, const std::filesystem::path& home);
+
+// Carries out the action: the user's own agents directly, the rest behind the administrator
+// prompt. The error is one line for the user.
+std::expected<void, std::string> apply(const Service& service, Action action, const std::filesystem::path& home);
+
+// The AppleScript that runs a command line with administrator privileges.
+std::string admin_script(std::string_view command_line);
+
+}  // namespace tovel::launchd

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What applications that are no longer installed left behind in the user's Library folder.
+// Everything blocks; pages call it from a worker thread.
+namespace tovel::leftovers {
+
+// The app's own bundle identifier; its first two components are always owned.
+inline constexpr std::string_view OWN_BUNDLE_ID = "app.tidyvane.Tidyvane";
+
+// One group of Library entries sharing a bundle identifier.
+struct Leftover {
+    std::string bundle_id;                      // as derived from the first entry met, case kept
+    std::vector<std::filesystem::path> paths;   // in the order met
+    std::uint64_t size = 0;                     // apparent bytes of the measured entries
+    std::uint64_t modified = 0;                 // newest change, seconds since the epoch; 0 if unknown
+    bool size_complete = true;                  // false when an entry was left unmeasured
+
+    bool operator==(const Leftover&) const = default;
+};
+
+// Lower-case bundle identifiers of the installed applications (Spotlight and the Applications
+// folders). Reads HOME. Never fails; may be empty.
+std::set<std::string> installed_bundle_ids();
+
+// The groups in `library` whose identifier nothing installed owns, largest size first.
+// Containers are only measured when `measure_containers` is set.
+std::vector<Leftover> scan(const std::filesystem::path& library, const std::set<std::string>& installed,
+                           bool measure_containers);
+
+// The bundle identifier an entry's file name carries, if any.
+std::optional<std::string> bundle_id_of(std::string_view name);
+
+// The first two components of an identifier, lower-cased.
+std::string vendor(std::string_view id);
+
+// The application bundles in `folder`, looking `depth` levels deep.
+std::vector<std::filesystem::path> apps_in(const std::filesystem::path& folder, unsigned depth);
+
+// True when the identifier belongs to something still there.
+bool is_owned(std::string_view id, const std::set<std::string>& installed, const std::set<std::string>& vendors);
+
+// The identifiers in Spotlight's "-attr kMDItemCFBundleIdentifier" output, case kept.
+std::vector<std::string> parse_spotlight_ids(std::string_view text);
+
+}  // namespace tovel::leftovers

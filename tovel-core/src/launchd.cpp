@@ -1,0 +1,184 @@
+#include "tovel/launchd.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/unicode_case.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::launchd {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view WS = " \t\n\r\v\f";
+
+std::string_view trim(std::string_view s) {
+    const auto b = s.find_first_not_of(WS);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(WS) - b + 1);
+}
+
+// Lines split at line feeds, a carriage return before one dropped.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        auto line = text.substr(start, end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while ((i = line.find_first_not_of(WS, i)) != std::string_view::npos) {
+        const auto end = line.find_first_of(WS, i);
+        out.push_back(line.substr(i, end - i));
+        if (end == std::string_view::npos) break;
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Service::broken() const {
+    if (!program) return false;
+    struct stat st {};
+    return ::stat(program->c_str(), &st) != 0;
+}
+
+std::string Service::vendor() const {
+    static const std::array<std::string_view, 11> generic = {"io", "co", "de", "me", "us", "uk",
+                                                             "com", "org", "net", "app", "dev"};
+    const std::string_view l = label;
+    const auto dot = l.find('.');
+    const std::string_view first = l.substr(0, dot);
+    std::string_view chosen = first;
+    if (dot != std::string_view::npos && std::find(generic.begin(), generic.end(), first) != generic.end()) {
+        const auto rest = l.substr(dot + 1);
+        chosen = rest.substr(0, rest.find('.'));
+    }
+    return unicode::upper_first(chosen);
+}
+
+std::string uid() { return std::to_string(::getuid()); }
+
+std::string run(const std::string& program, const std::vector<std::string>& args) {
+    auto r = proc::run_text(program, args);
+    return r ? r->out : std::string();
+}
+
+std::optional<std::string> plist_value(const fs::path& path, std::string_view key) {
+    auto r = proc::run_text(tools::path(tools::plutil), {"-extract", std::string(key), "raw", "-o", "-", path.string()});
+    if (!r || r->code != 0) return std::nullopt;
+    const auto value = trim(r->out);
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+}
+
+std::set<std::string> parse_running(std::string_view text) {
+    std::set<std::string> out;
+    const auto lines = lines_of(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first line is the column header
+        const auto fields = fields_of(lines[i]);
+        if (fields.size() < 3 || fields[0] == "-") continue;
+        out.emplace(fields[2]);
+    }
+    return out;
+}
+
+std::set<std::string> parse_disabled(std::string_view text) {
+    std::set<std::string> out;
+    for (const auto raw : lines_of(text)) {
+        if (raw.find("=> disabled") == std::string_view::npos && raw.find("=> true") == std::string_view::npos) continue;
+        const auto line = trim(raw);
+        const auto open = line.find('"');
+        if (open == std::string_view::npos) continue;
+        const auto close = line.find('"', open + 1);
+        out.emplace(line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    }
+    return out;
+}
+
+fs::path folder_of(Scope scope, const fs::path& home) {
+    switch (scope) {
+        case Scope::UserAgent: return home / "Library/LaunchAgents";
+        case Scope::GlobalAgent: return "/Library/LaunchAgents";
+        case Scope::SystemDaemon: return "/Library/LaunchDaemons";
+    }
+    return {};
+}
+
+std::vector<Service> load(const fs::path& home) {
+    const std::pair<Scope, fs::path> folders[] = {
+        {Scope::UserAgent, folder_of(Scope::UserAgent, home)},
+        {Scope::GlobalAgent, folder_of(Scope::GlobalAgent, home)},
+        {Scope::SystemDaemon, folder_of(Scope::SystemDaemon, home)},
+    };
+    return load_from(folders);
+}
+
+std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folders) {
+    const std::string launchctl = tools::path(tools::launchctl);
+    auto disabled = parse_disabled(run(launchctl, {"print-disabled", "gui/" + uid()}));
+    disabled.merge(parse_disabled(run(launchctl, {"print-disabled", "system"})));
+    const auto running_labels = parse_running(run(launchctl, {"list"}));
+    std::set<std::string, std::less<>> processes;
+    const std::string ps_out = run(tools::path(tools::ps), {"-axo", "comm="});
+    for (const auto line : lines_of(ps_out)) processes.emplace(trim(line));
+
+    struct Listed {
+        bool broken;
+        std::string key;
+        Service service;
+    };
+    std::vector<Listed> listed;
+    for (const auto& [scope, folder] : folders) {
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::path& file = it->path();
+            if (file.extension() != ".plist") continue;
+            Service s;
+            s.scope = scope;
+            s.plist = file;
+            s.label = plist_value(file, "Label").value_or(utf8::decode_lossy(file.stem().native()));
+            if (s.label.starts_with("com.apple.")) continue;
+            s.program = plist_value(file, "Program");
+            if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
+            s.running = (s.program && processes.contains(*s.program)) ||
+                        (scope != Scope::SystemDaemon && running_labels.contains(s.label));
+            s.disabled = disabled.contains(s.label);
+            const auto at_load = plist_value(file, "RunAtLoad");
+            s.run_at_load = at_load == "1" || at_load == "true";
+            const auto keep = plist_value(file, "KeepAlive");
+            s.keep_alive = keep && (*keep == "1" || *keep == "true" || keep->starts_with('{') ||
+                                    keep->find('=') != std::string::npos);
+            // Whether the program is gone is read once here, never while sorting.
+            const bool broken = s.broken();
+            listed.push_back({broken, unicode::lower(s.label), std::move(s)});
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.broken != b.broken) return a.broken;
+        return a.key < b.key;
+    });
+    std::vector<Service> out;
+    out.reserve(listed.size());
+    for (auto& l : listed) out.push_back(std::move(l.service));
+    return out;
+}
+
+}  // namespace tovel::launchd

@@ -1,0 +1,261 @@
+#include "tovel/leftovers.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <system_error>
+
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/unicode_case.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::leftovers {
+namespace fs = std::filesystem;
+namespace {
+
+std::string_view trim(std::string_view s) {
+    constexpr std::string_view ws = " \t\n\r\v\f";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+bool strip_suffix(std::string& s, std::string_view suffix) {
+    if (!s.ends_with(suffix)) return false;
+    s.erase(s.size() - suffix.size());
+    return true;
+}
+
+bool strip_prefix(std::string& s, std::string_view prefix) {
+    if (!s.starts_with(prefix)) return false;
+    s.erase(0, prefix.size());
+    return true;
+}
+
+bool ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Prefixes of identifiers that always belong to something present: the system, the app itself,
+// and frameworks many apps embed.
+const std::vector<std::string>& always_owned() {
+    static const std::vector<std::string> prefixes = [] {
+        std::vector<std::string> p = {"com.apple.", "apple.", "is.workflow.", "com.openssh.", "org.cups."};
+        p.push_back(vendor(OWN_BUNDLE_ID) + ".");
+        for (const char* s : {"org.python.", "org.swift.", "io.sentry.", "com.android.", "com.jetbrains.",
+                              "com.launchdarkly.", "com.telemetrydeck.", "com.segment.", "com.mixpanel.",
+                              "com.amplitude.", "com.electron.", "org.chromium.", "com.github.electron.",
+                              "org.sparkle-project.", "com.microsoft.appcenter.", "net.hockeyapp.",
+                              "com.onevcat.", "devplaceholder.", "com.firebase.", "com.google.firebase.",
+                              "com.crashlytics."})
+            p.emplace_back(s);
+        return p;
+    }();
+    return prefixes;
+}
+
+struct LibraryFolder {
+    const char* name;
+    bool container;
+};
+
+constexpr std::array<LibraryFolder, 11> LIBRARY_FOLDERS = {{
+    {"Application Support", false},
+    {"Caches", false},
+    {"Containers", true},
+    {"Group Containers", true},
+    {"Preferences", false},
+    {"Saved Application State", false},
+    {"HTTPStorages", false},
+    {"WebKit", false},
+    {"Logs", false},
+    {"Application Scripts", false},
+    {"Cookies", false},
+}};
+
+std::uint64_t mtime_of(const struct stat& st) { return st.st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(st.st_mtim.tv_sec) : 0; }
+
+// Lists a folder; entries that cannot be read end the listing quietly.
+std::vector<fs::path> list(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) out.push_back(it->path());
+    return out;
+}
+
+struct Measure {
+    std::uint64_t size = 0;
+    std::uint64_t time = 0;
+};
+
+// Apparent size and newest change of an entry and everything below it; symbolic links are
+// never followed. An explicit stack keeps deep trees off the call stack.
+Measure measure(const fs::path& entry) {
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode)) return {static_cast<std::uint64_t>(st.st_size), mtime_of(st)};
+    Measure m{0, mtime_of(st)};
+    std::vector<fs::path> stack{entry};
+    while (!stack.empty()) {
+        const fs::path folder = std::move(stack.back());
+        stack.pop_back();
+        for (const auto& item : list(folder)) {
+            struct stat ist {};
+            if (::lstat(item.c_str(), &ist) != 0) continue;
+            m.time = std::max(m.time, mtime_of(ist));
+            if (S_ISDIR(ist.st_mode))
+                stack.push_back(item);
+            else
+                m.size += static_cast<std::uint64_t>(ist.st_size);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+std::vector<std::string> parse_spotlight_ids(std::string_view text) {
+    constexpr std::string_view marker = "kMDItemCFBundleIdentifier = ";
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const auto at = line.rfind(marker);
+        if (at == std::string_view::npos) continue;
+        const auto id = trim(line.substr(at + marker.size()));
+        if (!id.empty() && id != "(null)") out.emplace_back(id);
+    }
+    return out;
+}
+
+std::set<std::string> installed_bundle_ids() {
+    std::set<std::string> ids;
+    if (auto r = proc::run_text(tools::path(tools::mdfind),
+                                {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"}))
+        for (const auto& id : parse_spotlight_ids(r->out)) ids.insert(unicode::lower(id));
+
+    const char* home = std::getenv("HOME");
+    const fs::path folders[] = {"/Applications", fs::path(home ? home : "") / "Applications", "/Applications/Utilities"};
+    for (const auto& folder : folders) {
+        for (const auto& app : apps_in(folder, 2)) {
+            auto r = proc::run_text(tools::path(tools::plutil),
+                                    {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (app / "Contents/Info.plist").string()});
+            if (!r || r->code != 0) continue;
+            const auto id = trim(r->out);
+            if (!id.empty()) ids.insert(unicode::lower(id));
+        }
+    }
+    return ids;
+}
+
+std::vector<fs::path> apps_in(const fs::path& folder, unsigned depth) {
+    std::vector<fs::path> out;
+    for (const auto& entry : list(folder)) {
+        if (entry.extension() == ".app") {
+            out.push_back(entry);
+        } else if (depth > 1) {
+            std::error_code ec;
+            if (fs::is_directory(entry, ec)) {  // follows a link to a folder
+                auto inner = apps_in(entry, 1);
+                out.insert(out.end(), inner.begin(), inner.end());
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> bundle_id_of(std::string_view name) {
+    std::string s(name);
+    strip_suffix(s, ".plist");
+    strip_suffix(s, ".savedState");
+    strip_suffix(s, ".binarycookies");
+
+    // A team identifier: ten upper-case letters or digits and a dot.
+    if (s.find('.') == 10 && std::all_of(s.begin(), s.begin() + 10, [](char c) { return ascii_upper(c) || ascii_digit(c); }))
+        s.erase(0, 11);
+
+    strip_prefix(s, "systemgroup.");
+    strip_prefix(s, "groups.");
+    strip_prefix(s, "group.");
+
+    std::vector<std::string_view> parts;
+    std::string_view rest = s;
+    for (;;) {
+        const auto dot = rest.find('.');
+        parts.push_back(rest.substr(0, dot));
+        if (dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (parts.size() < 3) return std::nullopt;
+    for (const auto part : parts) {
+        if (part.empty()) return std::nullopt;
+        for (const char c : part)
+            if (!(ascii_lower(c) || ascii_upper(c) || ascii_digit(c) || c == '-' || c == '_')) return std::nullopt;
+    }
+    static const std::set<std::string_view> tlds = {"com", "org",  "net",  "io",    "app",    "dev",    "biz",
+                                                    "edu", "xyz",  "info", "tech",  "cloud",  "studio", "software"};
+    const auto first = parts.front();
+    const bool country = first.size() == 2 && ascii_lower(first[0]) && ascii_lower(first[1]);
+    if (!country && !tlds.contains(first)) return std::nullopt;
+    return s;
+}
+
+std::string vendor(std::string_view id) {
+    const auto first = id.find('.');
+    const auto second = first == std::string_view::npos ? first : id.find('.', first + 1);
+    return unicode::lower(id.substr(0, second));
+}
+
+bool is_owned(std::string_view id, const std::set<std::string>& installed, const std::set<std::string>& vendors) {
+    const std::string lower = unicode::lower(id);
+    for (const auto& prefix : always_owned())
+        if (lower.starts_with(prefix)) return true;
+    if (vendors.contains(vendor(lower))) return true;
+    for (const auto& x : installed) {
+        if (lower == x) return true;
+        if (lower.size() > x.size() && lower.starts_with(x) && lower[x.size()] == '.') return true;
+        if (x.size() > lower.size() && x.starts_with(lower) && x[lower.size()] == '.') return true;
+    }
+    return false;
+}
+
+std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers) {
+    std::set<std::string> vendors;
+    for (const auto& id : installed) vendors.insert(vendor(id));
+
+    std::map<std::string, Leftover> groups;
+    for (const auto& folder : LIBRARY_FOLDERS) {
+        for (const auto& entry : list(library / folder.name)) {
+            const auto id = bundle_id_of(utf8::decode_lossy(entry.filename().native()));
+            if (!id || is_owned(*id, installed, vendors)) continue;
+
+            const bool measured = measure_containers || !folder.container;
+            const Measure m = measured ? measure(entry) : Measure{};
+
+            auto [it, fresh] = groups.try_emplace(unicode::lower(*id));
+            Leftover& group = it->second;
+            if (fresh) group.bundle_id = *id;
+            if (!measured) group.size_complete = false;
+            group.paths.push_back(entry);
+            group.size += m.size;
+            group.modified = std::max(group.modified, m.time);
+        }
+    }
+
+    std::vector<Leftover> out;
+    out.reserve(groups.size());
+    for (auto& [key, group] : groups) out.push_back(std::move(group));
+    std::stable_sort(out.begin(), out.end(), [](const Leftover& a, const Leftover& b) { return a.size > b.size; });
+    return out;
+}
+
+}  // namespace tovel::leftovers

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "test_support.hpp"
+#include "tovel/launchd.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using launchd::Action;
+using launchd::Scope;
+using launchd::Service;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolsReset {
+    ~ToolsReset() { tools::clear_overrides(); }
+};
+
+// A line of shell that appends the script's arguments to `log` as "[a][b]...".
+std::string log_args(const fs::path& log) {
+    return "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n";
+}
+
+const std::string UID = std::to_string(::getuid());
+
+}  // namespace
+
+TEST(Launchd, RunningLabels) {
+    const std::string text =
+        "123\t0\tcom.looks.like.header\n"
+        "456\t0\torg.one.agent\n"
+        "-\t0\torg.idle.agent\n"
+        "789  -15   org.spaced.agent\r\n"
+        "12 0\n"
+        "\n"
+        "0 0 org.zero.pid";
+    EXPECT_EQ(launchd::parse_running(text),
+              (std::set<std::string>{"org.one.agent", "org.spaced.agent", "org.zero.pid"}));
+    EXPECT_TRUE(launchd::parse_running("PID\tStatus\tLabel\n").empty());
+}
+
+TEST(Launchd, DisabledLabels) {
+    const std::string text =
+        "disabled services = {\n"
+        "\t\"org.off.agent\" => disabled\n"
+        "\t\"org.on.agent\" => enabled\n"
+        "\t\"org.old.form\" => true\n"
+        "\t\"org.old.on\" => false\n"
+        "\tno.quotes => disabled\n"
+        "\t\"org.open.quote => disabled\n"
+        "}\n";
+    EXPECT_EQ(launchd::parse_disabled(text),
+              (std::set<std::string>{"org.off.agent", "org.old.form", "org.open.quote => disabled"}));
+}
+
+TEST(Launchd, Vendor) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"com.example.updater", "Example"}, {"us.example.agent", "Example"}, {"local.backup.daily", "Local"},
+        {"solo", "Solo"}, {"io.x", "X"}, {"com", "Com"}, {"com.", ""}, {"", ""}, {".hidden", ""},
+        {"org.\xC3\xA9quipe.sync", "\xC3\x89quipe"}, {"de.\xC3\x9F" "x.y", "SSx"},
+    };
+    for (const auto& [label, vendor] : cases) EXPECT_EQ(Service{.label = label}.vendor(), vendor) << label;
+}
+
+TEST(Launchd, BrokenOnlyWhenTheProgramIsGone) {
+    test::TempDir dir;
+    test::write_file(dir / "prog", "");
+    EXPECT_FALSE(Service{}.broken());
+    EXPECT_FALSE(Service{.program = (dir / "prog").string()}.broken());
+    EXPECT_TRUE(Service{.program = (dir / "gone").string()}.broken());
+    test::ScopedCwd cwd(dir.path());
+    EXPECT_FALSE(Service{.program = "prog"}.broken());  // relative to the current folder
+}
+
+TEST(Launchd, LoadReadsFoldersToolsAndSorts) {
+    ToolsReset reset;
+    test::TempDir dir;
+    const auto log = dir / "calls.log";
+    const auto plog = dir / "plutil.log";
+    tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", log_args(log) + R"(
+case "$1 $2" in
+  "print-disabled gui/"*) printf '\t"beta" => true\n\t"Alpha" => enabled\n' ;;
+  "print-disabled system") printf '\t"org.g.agent" => disabled\n' ;;
+  "list "*) printf '123\t0\tAlpha\n' ; printf '5\t0\tnolabel\n-\t0\torg.g.agent\n77\t0\torg.d.daemon\n' ;;
+esac
+)").string());
+    tools::set_override(tools::ps, test::write_script(dir / "ps", log_args(log) + "printf '  " + (dir / "bin/twod").string() +
+                                                                      "  \\n" + (dir / "bin/shd").string() + "\\n'\n")
+                                       .string());
+    // The fixture's property lists are "key=value" lines; a missing key fails like plutil.
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", log_args(plog) + R"(
+v=$(grep -m1 "^$2=" "$6") || exit 1
+printf '%s\n' "${v#*=}"
+)").string());
+    const auto user = dir / "user", global = dir / "global", daemons = dir / "daemons";
+    const auto bin = dir / "bin";
+    for (const char* p : {"agentd", "shd", "daemond", "twod"}) test::write_file(bin / p, "");
+    test::write_file(user / "gone.plist", "Label=org.gone.agent\nProgram=" + (bin / "missing").string() + "\n");
+    test::write_file(user / "beta.plist", "Label=beta\nProgram=" + (bin / "shd").string() +
+                                              "\nRunAtLoad=YES\nKeepAlive={ SuccessfulExit = 0; }\n");
+    test::write_file(user / "Alpha.plist", "Label=Alpha\nProgramArguments.0=" + (bin / "agentd").string() +
+                                               "\nRunAtLoad=true\nKeepAlive=false\n");
+    test::write_file(user / "nolabel.plist", "RunAtLoad=True\nKeepAlive=0\n");
+    test::write_file(user / "apple.plist", "Label=com.apple.foo\n");
+    test::write_file(user / "Apple2.plist", "Label=Com.Apple.foo\nKeepAlive=x = y\n");
+    test::write_file(user / "notes.txt", "Label=not.a.plist\n");
+    test::write_file(global / "g.plist", "Label=org.g.agent\nKeepAlive=1\n");
+    test::write_file(daemons / "daemon.plist", "Label=org.d.daemon\nProgram=" + (bin / "daemond").string() +
+                                                   "\nRunAtLoad=1\nKeepAlive=true\n");
+    test::write_file(daemons / "two.plist", "Label=org.d.two\nProgram=" + (bin / "twod").string() + "\n");
+
+    const std::pair<Scope, fs::path> folders[] = {
+        {Scope::UserAgent, user}, {Scope::GlobalAgent, global}, {Scope::SystemDaemon, daemons}, {Scope::GlobalAgent, dir / "none"}};
+    const auto services = launchd::load_from(folders);
+
+    const auto prog = [&](const char* p) { return std::optional<std::string>((bin / p).string()); };
+    const std::vector<Service> want = {
+        {"org.gone.agent", user / "gone.plist", (bin / "missing").string(), false, false, false, false, Scope::UserAgent},
+        {"Alpha", user / "Alpha.plist", prog("agentd"), false, false, true, false, Scope::UserAgent},
+        {"beta", user / "beta.plist", prog("shd"), true, true, false, true, Scope::UserAgent},
+        {"Com.Apple.foo", user / "Apple2.plist", std::nullopt, false, false, false, true, Scope::UserAgent},
+        {"nolabel", user / "nolabel.plist", std::nullopt, true, false, false, false, Scope::UserAgent},
+        {"org.d.daemon", daemons / "daemon.plist", prog("daemond"), false, false, true, true, Scope::SystemDaemon},
+        {"org.d.two", daemons / "two.plist", prog("twod"), true, false, false, false, Scope::SystemDaemon},
+        {"org.g.agent", global / "g.plist", std::nullopt, false, true, false, true, Scope::GlobalAgent},
+    };
+    ASSERT_EQ(services.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(services[i], want[i]) << i << " " << services[i].label;
+
+    // The user's domain comes from the process's own user id.
+    EXPECT_EQ(test::read_file(log),
+              "[print-disabled][gui/" + UID + "]\n[print-disabled][system]\n[list]\n[-axo][comm=]\n");
+    EXPECT_NE(test::read_file(plog).find("[-extract][ProgramArguments.0][raw][-o][-][" + (user / "Alpha.plist").string() + "]\n"),
+              std::string::npos);
+}
+
+TEST(Launchd, LoadWithoutToolsFallsBackToFileNames) {
+    ToolsReset reset;
+    test::TempDir dir;
+    for (auto t : {tools::launchctl, tools::ps, tools::plutil}) tools::set_override(t, (dir / "missing").string());
+    test::write_file(dir / "Library/LaunchAgents/b.agent.plist", "");
+    test::write_file(dir / "Library/LaunchAgents/A.agent.plist", "");
+    const auto services = launchd::load(dir.path());
+    ASSERT_EQ(services.size(), 2u);
+    EXPECT_EQ(services[0], (Service{.label = "A.agent", .plist = dir / "Library/LaunchAgents/A.agent.plist"}));
+    EXPECT_EQ(services[1].label, "b.agent");
+    EXPECT_FALSE(launchd::plist_value(dir / "x.plist", "Label").has_value());
+    EXPECT_EQ(launchd::run((dir / "missing").string(), {"list"}), "");
+}
+
+TEST(LaunchdScript, EachActionAndScope) {
+    const std::string pid = std::to_string(::getpid());
+    const Service user{.label = "org.x.agent", .plist = "/Users/ann/Library/LaunchAgents/x.plist", .scope = Scope::UserAgent};
+    Service global = user;
+    global.plist = "/Library/LaunchAgents/x.plist";
+    global.scope = Scope::GlobalAgent;
+    Service daemon = global;
+    daemon.plist = "/Library/LaunchDaemons/x.plist";
+    daemon.scope = Scope::SystemDaemon;
+
+    struct Case {
+        const Service* service;
+        Action action;
+        std::string line;
+    };
+    const Case cases[] = {
+        {&user, Action::Stop, "/bin/launchctl bootout 'gui/501/org.x.agent' 2>/dev/null; true"},
+        {&user, Action::Start,
+         "/bin/launchctl enable 'gui/501/org.x.agent'; /bin/launchctl bootstrap 'gui/501' "
+         "'/Users/ann/Library/LaunchAgents/x.plist' 2>/dev/null; /bin/launchctl kickstart 'gui/501/org.x.agent'"},
+        {&user, Action::Disable,
+         "/bin/launchctl disable 'gui/501/org.x.agent'; /bin/launchctl bootout 'gui/501/org.x.agent' 2>/dev/null; true"},
+        {&user, Action::Enable,
+         "/bin/launchctl enable 'gui/501/org.x.agent'; /bin/launchctl bootstrap 'gui/501' "
+         "'/Users/ann/Library/LaunchAgents/x.plist' 2>/dev/null; true"},
+        {&user, Action::Remove,
+         "/bin/launchctl bootout 'gui/501/org.x.agent' 2>/dev/null; /bin/launchctl disable 'gui/501/org.x.agent'; "
+         "/bin/mv '/Users/ann/Library/LaunchAgents/x.plist' '/Users/ann/.Trash/x.plist." + pid + "'"},
+        {&global, Action::Stop, "/bin/launchctl bootout 'gui/501/org.x.agent' 2>/dev/null; true"},
+        {&global, Action::Enable,
+         "/bin/launchctl enable 'gui/501/org.x.agent'; /bin/launchctl bootstrap 'gui/501' "
+         "'/Library/LaunchAgents/x.plist' 2>/dev/null; true"},
+        {&daemon, Action::Start,
+         "/bin/launchctl enable 'system/org.x.agent'; /bin/launchctl bootstrap 'system' "
+         "'/Library/LaunchDaemons/x.plist' 2>/dev/null; /bin/launchctl kickstart 'system/org.x.agent'"},
+        {&daemon, Action::Disable,
+         "/bin/launchctl disable 'system/org.x.agent'; /bin/launchctl bootout 'system/org.x.agent' 2>/dev/null; true"},
+        {&daemon, Action::Remove,
+         "/bin/launchctl bootout 'system/org.x.agent' 2>/dev/null; /bin/launchctl disable 'system/org.x.agent'; "
+         "/bin/mv '/Library/LaunchDaemons/x.plist' '/Users/ann/.Trash/x.plist." + pid + "'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(launchd::script(*c.service, c.action, "501", "/Users/ann"), c.line) << static_cast<int>(c.action);
+
+    Service quoted = user;
+    quoted.label = "it's";
+    quoted.plist = "/tmp/a'b.plist";
+    EXPECT_EQ(launchd::script(quoted, Action::Enable, "501", "/h"),
+              "/bin/launchctl enable 'gui/501/it'\\''s'; /bin/launchctl bootstrap 'gui/501' '/tmp/a'\\''b.plist' 2>/dev/null; true");
+
+    EXPECT_EQ(launchd::admin_script("echo \"a\\b\" 'c'"),
+              "do shell script \"echo \\\"a\\\\b\\\" 'c'\" with administrator privileges");
+}
+
+// The fakes: launchctl logs its arguments and fails the way the real one does for kickstart and
+// bootout; osascript undoes the AppleScript string escaping and runs the command line with sh.
+class LaunchdApply : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", log_args(log) + R"(
+case "$1" in
+  kickstart) echo "Could not kickstart service: 113: Could not find service" >&2; exit 113 ;;
+  bootout) echo "Boot-out failed: 3: No such process" >&2; exit 3 ;;
+esac
+)").string());
+        tools::set_override(tools::osascript, test::write_script(dir / "osascript", R"(
+printf '%s' "$2" > ')" + (dir / "applescript.txt").string() + R"('
+[ "$1" = "-e" ] || exit 9
+s=${2#do shell script \"}
+s=${s%\" with administrator privileges}
+line=$(printf '%s' "$s" | sed 's/\\\(.\)/\1/g')
+exec /bin/sh -c "$line"
+)").string());
+        fs::create_directories(home / ".Trash");
+    }
+    void TearDown() override { tools::clear_overrides(); }
+
+    std::string calls() const { return fs::exists(log) ? test::read_file(log) : std::string(); }
+
+    test::TempDir dir;
+    fs::path log = dir / "calls.log";
+    fs::path home = dir / "home";
+};
+
+TEST_F(LaunchdApply, HostileLabelReachesLaunchctlAsOneWord) {
+    const std::string label = "evil'\"; touch PWNED; $(touch PWNED2) `touch PWNED3` a\\b";
+    test::ScopedCwd cwd(dir.path());
+    for (const Scope scope : {Scope::UserAgent, Scope::GlobalAgent}) {
+        fs::remove(log);
+        const Service s{.label = label, .plist = dir / "it's a $(x).plist", .scope = scope};
+        ASSERT_TRUE(launchd::apply(s, Action::Enable, home).has_value()) << static_cast<int>(scope);
+        EXPECT_EQ(calls(), "[enable][gui/" + UID + "/" + label + "]\n[bootstrap][gui/" + UID + "][" +
+                               (dir / "it's a $(x).plist").string() + "]\n");
+    }
+    EXPECT_EQ(test::read_file(dir / "applescript.txt"),
+              launchd::admin_script(launchd::script({.label = label, .plist = dir / "it's a $(x).plist", .scope = Scope::GlobalAgent},
+                                                    Action::Enable, UID, home)));
+    for (const char* f : {"PWNED", "PWNED2", "PWNED3"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+}
+
+TEST_F(LaunchdApply, ControlCharactersAreRefused) {
+    const std::pair<Service, Action> cases[] = {
+        {{.label = "a\nb", .plist = dir / "x.plist"}, Action::Stop},
+        {{.label = "a\tb", .plist = dir / "x.plist", .scope = Scope::SystemDaemon}, Action::Disable},
+        {{.label = "a\x7f", .plist = dir / "x.plist"}, Action::Start},
+        {{.label = "a\xC2\x85" "b", .plist = dir / "x.plist"}, Action::Enable},
+        {{.label = "ok", .plist = dir / "line\nbreak.plist"}, Action::Remove},
+    };
+    for (const auto& [s, action] : cases) {
+        auto r = launchd::apply(s, action, home);
+        ASSERT_FALSE(r.has_value()) << s.label;
+        EXPECT_EQ(r.error(), "The service's label or file path holds a control character; nothing was changed.");
+    }
+    EXPECT_EQ(calls(), "");
+    EXPECT_FALSE(fs::exists(dir / "applescript.txt"));
+}
+
+TEST_F(LaunchdApply, OutcomesAndFailureTexts) {
+    const Service agent{.label = "org.x.agent", .plist = dir / "x.plist"};
+    const Service daemon{.label = "org.x.agent", .plist = dir / "x.plist", .scope = Scope::SystemDaemon};
+
+    // Stopping what is not loaded succeeds; a failed kickstart reports launchctl's text.
+    EXPECT_TRUE(launchd::apply(agent, Action::Stop, home).has_value());
+    EXPECT_TRUE(launchd::apply(daemon, Action::Disable, home).has_value());
+    EXPECT_EQ(launchd::apply(agent, Action::Start, home).error(), "Could not kickstart service: 113: Could not find service");
+    EXPECT_EQ(calls(), "[bootout][gui/" + UID + "/org.x.agent]\n"
+                       "[disable][system/org.x.agent]\n[bootout][system/org.x.agent]\n"
+                       "[enable][gui/" + UID + "/org.x.agent]\n[bootstrap][gui/" + UID + "][" + (dir / "x.plist").string() +
+                       "]\n[kickstart][gui/" + UID + "/org.x.agent]\n");
+
+    struct Case {
+        std::string body;
+        std::string error;
+    };
+    const Case prompts[] = {
+        {"echo '0:42: execution error: User canceled. (-128)' >&2; exit 1", "Cancelled."},
+        {"exit 1", "launchctl refused the change."},
+        {"printf '  \\n' >&2; exit 1", "launchctl refused the change."},
+        {"echo '  not permitted  ' >&2; exit 1", "not permitted"},
+    };
+    for (const auto& c : prompts) {
+        tools::set_override(tools::osascript, test::write_script(dir / "prompt", c.body + "\n").string());
+        EXPECT_EQ(launchd::apply(daemon, Action::Stop, home).error(), c.error) << c.body;
+    }
+    tools::set_override(tools::osascript, (dir / "missing").string());
+    EXPECT_NE(launchd::apply(daemon, Action::Stop, home).error().find("No such file"), std::string::npos);
+}
+
+TEST_F(LaunchdApply, RemoveNeverOverwritesTheTrash) {
+    const std::string name = "x.plist." + std::to_string(::getpid());
+    test::write_file(home / ".Trash" / name, "already there");
+    test::write_file(dir / "agents/x.plist", "first");
+    test::write_file(dir / "daemons/x.plist", "second");
+
+    ASSERT_TRUE(launchd::apply({.label = "org.x", .plist = dir / "agents/x.plist"}, Action::Remove, home).has_value());
+    // A system daemon's list goes to the same user Trash, behind the administrator prompt.
+    ASSERT_TRUE(launchd::apply({.label = "org.x", .plist = dir / "daemons/x.plist", .scope = Scope::SystemDaemon},
+                               Action::Remove, home).has_value());
+
+    EXPECT_EQ(test::read_file(home / ".Trash" / name), "already there");
+    EXPECT_EQ(test::read_file(home / ".Trash" / (name + "-2")), "first");
+    EXPECT_EQ(test::read_file(home / ".Trash" / (name + "-3")), "second");
+    EXPECT_FALSE(fs::exists(dir / "agents/x.plist"));
+    EXPECT_FALSE(fs::exists(dir / "daemons/x.plist"));
+    EXPECT_EQ(calls(), "[bootout][gui/" + UID + "/org.x]\n[disable][gui/" + UID + "/org.x]\n"
+                       "[bootout][system/org.x]\n[disable][system/org.x]\n");
+
+    // A failed move is the failure of the whole removal.
+    const auto r = launchd::apply({.label = "org.x", .plist = dir / "agents/gone.plist"}, Action::Remove, home);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().find("gone.plist"), std::string::npos);
+}

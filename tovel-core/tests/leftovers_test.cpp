@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "test_support.hpp"
+#include "tovel/leftovers.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolsReset {
+    ~ToolsReset() { tools::clear_overrides(); }
+};
+
+// Sets the modification time of a path without following a symbolic link.
+void set_mtime(const fs::path& p, long secs) {
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+void set_all_mtimes(const fs::path& root, long secs) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        set_mtime(it->path(), secs);
+    set_mtime(root, secs);
+}
+
+}  // namespace
+
+TEST(BundleIdOf, Table) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"com.example.App.plist", "com.example.App"},
+        {"ABCDE12345.com.example.shared", "com.example.shared"},
+        {"group.com.example.app", "com.example.app"},
+        {"systemgroup.com.apple.x", "com.apple.x"},
+        {"groups.group.com.a.b", "com.a.b"},
+        {"com.example.app.savedState", "com.example.app"},
+        {"com.example.app.binarycookies", "com.example.app"},
+        {"com.example.app.savedState.plist", "com.example.app"},
+        {"com.ex-am_ple.app", "com.ex-am_ple.app"},
+        {"uk.co.example", "uk.co.example"},
+        {"de.example.tool", "de.example.tool"},
+        {"software.a.b", "software.a.b"},
+        {"com.example", std::nullopt},             // two components
+        {"nodots", std::nullopt},
+        {"Com.example.app", std::nullopt},         // first component not a known one
+        {"UK.co.example", std::nullopt},
+        {"abcde12345.com.apple.shared", std::nullopt},  // lower-case team prefix stays
+        {"ABCDE1234.com.apple.shared", std::nullopt},   // nine characters: not a team prefix
+        {"com..app", std::nullopt},
+        {"com.exa mple.app", std::nullopt},
+        {"com.example.app.", std::nullopt},
+        {"abc.example.app", std::nullopt},
+        {"com.example.caf\xEF\xBF\xBD", std::nullopt},
+    };
+    for (const auto& [name, want] : cases) EXPECT_EQ(leftovers::bundle_id_of(name), want) << name;
+}
+
+TEST(Leftovers, VendorAndOwnership) {
+    EXPECT_EQ(leftovers::vendor("com.example.App"), "com.example");
+    EXPECT_EQ(leftovers::vendor("Solo"), "solo");
+    EXPECT_EQ(leftovers::vendor("a.B"), "a.b");
+
+    const std::set<std::string> installed = {"com.example.editor", "org.one", "net.solo.app"};
+    std::set<std::string> vendors;
+    for (const auto& id : installed) vendors.insert(leftovers::vendor(id));
+    const std::pair<const char*, bool> cases[] = {
+        {"com.example.editor", true},
+        {"Com.Example.Editor", true},
+        {"com.example.editor.agent", true},  // below an installed identifier
+        {"com.example.sync", true},          // same vendor
+        {"com.examples.tool", false},
+        {"org.one.helper", true},
+        {"org", true},                       // an installed identifier starts with it and a dot
+        {"net.solo", true},
+        {"net.sol", false},
+        {"com.apple.Safari", true},
+        {"COM.APPLE.x", true},
+        {"app.tidyvane.Helper", true},       // the app's own identifiers
+        {"com.google.firebase.x", true},
+        {"com.google.chrome", false},
+        {"io.sentry.x", true},
+    };
+    for (const auto& [id, owned] : cases) EXPECT_EQ(leftovers::is_owned(id, installed, vendors), owned) << id;
+
+    // A one-component identifier owns everything below it although no vendor matches.
+    EXPECT_TRUE(leftovers::is_owned("com.zzz.yyy", {"com"}, {"com"}));
+}
+
+TEST(Leftovers, SpotlightLines) {
+    const std::string text =
+        "/Applications/A.app   kMDItemCFBundleIdentifier = com.example.a\n"
+        "/Applications/B.app   kMDItemCFBundleIdentifier = (null)\n"
+        "/Applications/C.app   kMDItemCFBundleIdentifier =    \n"
+        "/Apps/kMDItemCFBundleIdentifier = x.app   kMDItemCFBundleIdentifier = Com.Example.D \r\n"
+        "no marker here\n"
+        "kMDItemCFBundleIdentifier = last.one.app";
+    EXPECT_EQ(leftovers::parse_spotlight_ids(text),
+              (std::vector<std::string>{"com.example.a", "Com.Example.D", "last.one.app"}));
+    EXPECT_TRUE(leftovers::parse_spotlight_ids("").empty());
+}
+
+TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
+    ToolsReset reset;
+    test::TempDir dir;
+    const auto log = dir / "calls.log";
+    tools::set_override(tools::mdfind,
+                        test::write_script(dir / "mdfind", "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n"
+                                           "printf '/A.app kMDItemCFBundleIdentifier = Com.Example.App\\n'\n"
+                                           "printf '/B.app kMDItemCFBundleIdentifier = (null)\\n'\n")
+                            .string());
+    // Info.plist files of the fixture hold the bare identifier; a missing one fails like plutil.
+    tools::set_override(tools::plutil,
+                        test::write_script(dir / "plutil", "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n"
+                                           "[ -f \"$6\" ] || exit 1\ncat \"$6\"\n")
+                            .string());
+    const auto home = dir / "home";
+    const auto apps = home / "Applications";
+    test::write_file(apps / "One.app/Contents/Info.plist", "  org.One.App \n");
+    test::write_file(apps / "Sub/Two.app/Contents/Info.plist", "net.two.app");
+    test::write_file(apps / "Sub/Deeper/Three.app/Contents/Info.plist", "net.three.app");  // too deep
+    test::write_file(apps / "Empty.app/Contents/Info.plist", "   ");
+    fs::create_directories(apps / "Broken.app");
+    test::write_file(dir / "elsewhere/Four.app/Contents/Info.plist", "io.four.app");
+    fs::create_directory_symlink(dir / "elsewhere", apps / "Linked");
+    test::ScopedEnv env("HOME", home.string());
+
+    const auto ids = leftovers::installed_bundle_ids();
+    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app"}));
+
+    const std::string calls = test::read_file(log);
+    EXPECT_NE(calls.find("[-attr][kMDItemCFBundleIdentifier][kMDItemContentType == 'com.apple.application-bundle']\n"),
+              std::string::npos);
+    EXPECT_NE(calls.find("[-extract][CFBundleIdentifier][raw][-o][-][" + (apps / "One.app/Contents/Info.plist").string() + "]\n"),
+              std::string::npos);
+    EXPECT_EQ(calls.find("Three.app"), std::string::npos);
+
+    // An installed identifier hides that application's leftovers.
+    const auto library = dir / "Library";
+    test::write_file(library / "Preferences/com.example.app.plist", "x");
+    test::write_file(library / "Preferences/org.gone.app.plist", "x");
+    const auto found = leftovers::scan(library, ids, false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].bundle_id, "org.gone.app");
+}
+
+TEST(Leftovers, InstalledIdsWithoutToolsIsEmpty) {
+    ToolsReset reset;
+    test::TempDir dir;
+    tools::set_override(tools::mdfind, (dir / "missing").string());
+    tools::set_override(tools::plutil, (dir / "missing").string());
+    test::write_file(dir / "Applications/One.app/Contents/Info.plist", "org.one.app");
+    test::ScopedEnv env("HOME", dir.path().string());
+    EXPECT_TRUE(leftovers::installed_bundle_ids().empty());
+}
+
+TEST(Leftovers, ScanGroupsMeasuresAndSorts) {
+    test::TempDir dir;
+    const auto lib = dir / "Library";
+    // Grouped across folders, case differing: the first met keeps its case.
+    test::write_file(lib / "Application Support/org.Acme.Tool/a.txt", std::string(100, 'a'));
+    test::write_file(lib / "Application Support/org.Acme.Tool/sub/b.txt", std::string(50, 'b'));
+    fs::create_directory_symlink("/usr", lib / "Application Support/org.Acme.Tool/link");  // counts 4 bytes
+    test::write_file(lib / "Caches/org.acme.tool/c", std::string(25, 'c'));
+    // Preferences and saved state of one removed app.
+    test::write_file(lib / "Preferences/io.left.app.plist", std::string(10, 'p'));
+    test::write_file(lib / "Saved Application State/io.left.app.savedState/data", std::string(20, 's'));
+    test::write_file(lib / "Containers/io.left.app/Data/big", std::string(500, 'x'));
+    test::write_file(lib / "Containers/xyz.cont.app/Data/big", std::string(1000, 'x'));
+    // Equal sizes come out by identifier.
+    test::write_file(lib / "Caches/com.examples.tool", std::string(10, 't'));
+    test::write_file(lib / "Logs/biz.ten.app", std::string(10, 'l'));
+    test::write_file(lib / "Cookies/net.zero.one.binarycookies", "");
+    // Owned or not identifiers.
+    test::write_file(lib / "Preferences/com.example.editor.plist", "x");
+    test::write_file(lib / "Preferences/com.example.editor.agent.plist", "x");
+    test::write_file(lib / "Preferences/com.example.sync.plist", "x");
+    test::write_file(lib / "Preferences/com.example.plist", "x");
+    test::write_file(lib / "Caches/com.apple.Safari/x", "x");
+    test::write_file(lib / "Group Containers/group.com.apple.notes/x", "x");
+    test::write_file(lib / "Group Containers/ABCDE12345.com.apple.shared/x", "x");
+    test::write_file(lib / "Logs/nodots.log", "x");
+    test::write_file(lib / "Unlisted Folder/org.never.seen", "x");
+    set_all_mtimes(lib, 1'000'000'000);
+    set_mtime(lib / "Application Support/org.Acme.Tool/sub/b.txt", 2'000'000'000);
+    set_mtime(lib / "Saved Application State/io.left.app.savedState", 1'500'000'000);
+    set_mtime(lib / "Containers/io.left.app/Data/big", 1'900'000'000);
+
+    const std::set<std::string> installed = {"com.example.editor"};
+    const auto L = [&](const char* rel) { return lib / rel; };
+    using leftovers::Leftover;
+    const std::vector<Leftover> without = {
+        {"org.Acme.Tool", {L("Application Support/org.Acme.Tool"), L("Caches/org.acme.tool")}, 179, 2'000'000'000, true},
+        {"io.left.app",
+         {L("Containers/io.left.app"), L("Preferences/io.left.app.plist"), L("Saved Application State/io.left.app.savedState")},
+         30, 1'500'000'000, false},
+        {"biz.ten.app", {L("Logs/biz.ten.app")}, 10, 1'000'000'000, true},
+        {"com.examples.tool", {L("Caches/com.examples.tool")}, 10, 1'000'000'000, true},
+        {"net.zero.one", {L("Cookies/net.zero.one.binarycookies")}, 0, 1'000'000'000, true},
+        {"xyz.cont.app", {L("Containers/xyz.cont.app")}, 0, 0, false},
+    };
+    EXPECT_EQ(leftovers::scan(lib, installed, false), without);
+
+    const std::vector<Leftover> with = {
+        {"xyz.cont.app", {L("Containers/xyz.cont.app")}, 1000, 1'000'000'000, true},
+        {"io.left.app",
+         {L("Containers/io.left.app"), L("Preferences/io.left.app.plist"), L("Saved Application State/io.left.app.savedState")},
+         530, 1'900'000'000, true},
+        without[0], without[2], without[3], without[4],
+    };
+    EXPECT_EQ(leftovers::scan(lib, installed, true), with);
+}
+
+TEST(Leftovers, EmptyOrMissingLibraryGivesNothing) {
+    test::TempDir dir;
+    EXPECT_TRUE(leftovers::scan(dir.path(), {}, true).empty());
+    EXPECT_TRUE(leftovers::scan(dir / "missing", {}, true).empty());
+}
