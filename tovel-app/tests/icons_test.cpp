@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../tovel-core/tests/test_support.hpp"
+#include "test_support.hpp"
 #include "tovel/tools.hpp"
 #include "views/icons.hpp"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../../tovel-core/tests/test_support.hpp"
+#include "test_support.hpp"
 #include "platform/desktop.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 namespace fs = std::filesystem;
@@ -20,13 +21,6 @@ std::uint64_t load_le(const char* p, std::size_t n) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
     return v;
-}
-
-std::string trim(std::string_view s) {
-    const auto ws = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
 }
 
 bool exists_no_follow(const fs::path& p) {
@@ -102,7 +96,7 @@ std::optional<std::string> plist_value(const std::string& bundle, const std::str
     const auto plist = (fs::path(bundle) / "Contents/Info.plist").string();
     auto out = proc::run_text(tools::path(tools::plutil), {"-extract", key, "raw", "-o", "-", plist});
     if (!out || out->code != 0) return std::nullopt;
-    std::string value = trim(out->out);
+    std::string value(text::trim(out->out));
     if (value.empty()) return std::nullopt;
     return value;
 }
