@@ -356,3 +356,20 @@ Rectangle {
         if (item->property("text").toString() == QString::fromUtf8("Moving to Trash \u00b7 6 of 12")) title_seen = true;
     EXPECT_TRUE(title_seen);
 }
+
+TEST(KitWidgets, HiddenOrbPaintsNothing) {
+    Scene s(R"QML(
+Item {
+    width: 300; height: 150
+    Orb { objectName: "shown"; x: 10; y: 10; size: 100; width: implicitWidth; height: implicitHeight; kind: 3 }
+    Orb { objectName: "hidden"; x: 150; y: 10; size: 100; width: implicitWidth; height: implicitHeight; kind: 3; visible: false }
+})QML");
+    auto* shown = s.item("shown");
+    auto* hidden = s.item("hidden");
+    ASSERT_TRUE(shown && hidden);
+    EXPECT_EQ(shown->width(), 122);  // 1.22 × size: room for the glow and the comet
+    const QImage img = s.grab();
+    const QPoint c(10 + 61, 10 + 61), h(150 + 61, 10 + 61);
+    EXPECT_NE(img.pixelColor(c), kBackground);
+    expect_near(img.pixelColor(h), kBackground, 0);
+}
