@@ -110,7 +110,12 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.new_group) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     std::vector<std::string> argv_store;
     argv_store.reserve(args.size() + 1);
@@ -140,21 +145,38 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
     return child;
 }
 
-std::expected<int, std::string> wait(pid_t pid) {
+namespace {
+
+// The raw wait status.
+std::expected<int, std::string> wait_status(pid_t pid) {
     int status = 0;
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, 0);
-        if (r == pid) break;
+        if (r == pid) return status;
         if (r < 0 && errno == EINTR) continue;
         return std::unexpected(reason(errno));
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+std::expected<int, std::string> wait(pid_t pid) {
+    auto status = wait_status(pid);
+    if (!status) return std::unexpected(status.error());
+    if (WIFEXITED(*status)) return WEXITSTATUS(*status);
     return -1;
 }
 
 void kill_and_reap(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);
+    (void)wait(pid);
+}
+
+void kill_group_and_reap(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);  // in case the group could not be reached
     (void)wait(pid);
 }
 
@@ -200,10 +222,15 @@ std::expected<RawOutput, std::string> collect(Child& child) {
     }
     child.close_out();
     child.close_err();
-    auto code = wait(child.pid());
+    auto status = wait_status(child.pid());
     if (!failure.empty()) return std::unexpected(failure);
-    if (!code) return std::unexpected(code.error());
-    result.code = *code;
+    if (!status) return std::unexpected(status.error());
+    if (WIFEXITED(*status)) {
+        result.code = WEXITSTATUS(*status);
+    } else {
+        result.code = -1;
+        if (WIFSIGNALED(*status)) result.signal = WTERMSIG(*status);
+    }
     return result;
 }
 

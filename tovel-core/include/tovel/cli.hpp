@@ -1,13 +1,22 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tovel/error.hpp"
+#include "tovel/model.hpp"
+#include "tovel/ops_apps.hpp"
+#include "tovel/ops_replies.hpp"
 
 namespace tovel::cli {
 
@@ -19,6 +28,8 @@ struct CommandOutput {
 };
 
 template <class T> using Result = std::expected<T, error::TovelError>;
+
+class StatusWatch;
 
 // The located Tovel tool: its root folder holds "tov"; the status helper is "bin/status-go".
 class TovelCli {
@@ -36,11 +47,63 @@ public:
     std::filesystem::path executable() const { return root / "tov"; }
 
     // -- JSON replies (history, application list) --
+    // "history --json": needs exit status 0; leading byte-order marks are skipped.
+    Result<model::HistoryReport> history() const;
+    // "uninstall --list": needs exit status 0; the array is cut out of the surrounding text.
+    Result<std::vector<ops::InstalledApp>> installed_apps() const;
 
     // -- text replies (version, uninstall plan, optimize, purge, clean list path) --
+    // The exit status of these commands is not looked at; the readers make what they can of the text.
+
+    // The version from the "Tovel version " line, else the first line of the reply.
+    Result<std::string> version() const;
+    // The uninstall dry run of one application (the name is passed as one argument).
+    Result<ops::UninstallPlan> uninstall_plan(const std::string& name) const;
+    Result<ops::OptimizeReport> optimize_preview() const;
+    // The default purge folders listed in the purge command's help.
+    Result<std::vector<std::string>> purge_default_paths() const;
+    // The purge dry run; `home` expands the item paths the tool prints.
+    Result<ops::PurgeReport> purge(const std::filesystem::path& home) const;
+    // Where the clean dry run writes its list: <home>/.config/tovel/clean-list.txt, the home being
+    // the one given, else HOME when set and not empty, else ".". The file is not looked at.
+    static std::filesystem::path clean_list_path(const std::optional<std::filesystem::path>& home = std::nullopt);
 
     // -- status stream --
+
+    // Starts "bin/status-go --watch --interval <interval>" and the two threads that read it.
+    Result<StatusWatch> status_watch(const std::string& interval) const;
 };
+
+// One message of the status stream: a decoded sample, or a text (a bad line's error, or why the
+// stream stopped).
+using StatusMessage = std::variant<nlohmann::ordered_json, std::string>;
+
+// A running status helper. Dropping it kills and reaps the helper (with anything it started) and
+// ends its readers before returning.
+class StatusWatch {
+public:
+    StatusWatch(StatusWatch&&) noexcept;
+    StatusWatch& operator=(StatusWatch&&) noexcept;
+    ~StatusWatch();
+
+    // The newest sample since the last call, or the first text waiting; never blocks.
+    std::optional<StatusMessage> latest();
+
+private:
+    friend class TovelCli;
+    struct State;
+    explicit StatusWatch(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// What latest() takes from its queue: samples until the first text; a text is returned at once
+// (dropping the samples before it, keeping what follows), else the last sample.
+std::optional<StatusMessage> take_latest(std::deque<StatusMessage>& queue);
+
+namespace testing {
+// Makes the next status_watch fail to start the reader thread of that name.
+void fail_next_status_reader(std::string_view thread_name);
+}  // namespace testing
 
 Result<void> require_success(const CommandOutput& output);
 

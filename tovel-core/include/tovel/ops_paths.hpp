@@ -1,7 +1,10 @@
 #pragma once
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tovel::ops {
 
@@ -10,5 +13,21 @@ std::string tilde_path(const std::filesystem::path& path, const std::filesystem:
 
 // A typed path with "$HOME", "${HOME}" or a leading "~" made real.
 std::filesystem::path expand_home(std::string_view text, const std::filesystem::path& home);
+
+// The one check every removal passes: an absolute path, not a top-level system folder or the
+// home folder, no "..", and something (even a dangling link) still there. The error is the
+// reason, one short line for the user.
+std::expected<void, std::string> guard_path(const std::filesystem::path& path, const std::filesystem::path& home);
+
+// What one move to the Trash did: every path given lands in exactly one list, in the order given.
+struct TrashOutcome {
+    std::vector<std::filesystem::path> trashed;
+    std::vector<std::pair<std::filesystem::path, std::string>> failed;  // path and reason
+};
+
+// Moves each path to the Trash, one after the other, behind guard_path. Uses the system's trash
+// command when there is one, else asks the Finder. A path counts as moved only when the command
+// succeeded and the path is gone. Blocks; call it from a worker thread.
+TrashOutcome move_to_trash(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& home);
 
 }  // namespace tovel::ops

@@ -19,6 +19,9 @@ struct Options {
     Input input = Input::ClosedPipe;
     // Variables added to (or replacing those of) the inherited environment, as name and value.
     std::vector<std::pair<std::string, std::string>> env;
+    // Starts the child as the leader of a new process group, so that kill_group_and_reap ends
+    // whatever it started too.
+    bool new_group = false;
 };
 
 // A started child. Owns its pipe ends; the destructor closes them but never waits: callers
@@ -58,6 +61,9 @@ std::expected<int, std::string> wait(pid_t pid);
 // Sends SIGKILL and reaps the child.
 void kill_and_reap(pid_t pid);
 
+// For a child started with new_group: sends SIGKILL to its whole group, then reaps the child.
+void kill_group_and_reap(pid_t pid);
+
 // Reads one descriptor to its end. The error is the reason.
 std::expected<std::string, std::string> read_to_end(int fd);
 
@@ -65,6 +71,7 @@ struct RawOutput {
     std::string out;  // bytes as written
     std::string err;
     int code = 0;     // -1 when ended by a signal
+    int signal = 0;   // the signal that ended the child, else 0
 };
 
 // Reads both pipes at once to their ends, then waits.

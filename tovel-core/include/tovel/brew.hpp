@@ -1,0 +1,99 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+// Homebrew: the installed formulae and casks (read-only scan) and the actions that change them.
+namespace tovel::brew {
+
+// One installed formula or cask.
+struct Package {
+    std::string name;
+    bool cask = false;
+    std::string version;
+    std::string desc;
+    bool on_request = true;
+    std::optional<std::string> newer;
+    bool removable = false;
+    std::optional<std::uint64_t> size;
+
+    bool operator==(const Package&) const = default;
+};
+
+// One scan of Homebrew.
+struct Inventory {
+    std::filesystem::path brew;
+    std::vector<Package> packages;
+    std::optional<std::string> cleanup;
+};
+
+// Where brew is looked for, in order. Each goes through tools::path, so tests can point one at a
+// fake script.
+inline constexpr std::array<std::string_view, 3> brew_paths = {
+    "/opt/homebrew/bin/brew",
+    "/usr/local/bin/brew",
+    "/home/linuxbrew/.linuxbrew/bin/brew",
+};
+
+// The message of a scan on a Mac without Homebrew.
+inline constexpr std::string_view NOT_INSTALLED = "Homebrew isn't installed on this Mac.";
+
+// The first brew that exists, if any.
+std::optional<std::filesystem::path> find_brew();
+
+// A whole scan: installed list, autoremove and cleanup dry runs, package folder sizes.
+// Fails with a sentence for the user.
+std::expected<Inventory, std::string> load();
+
+// Runs one brew command and returns its standard output (also when it failed but wrote some).
+std::expected<std::string, std::string> read(const std::filesystem::path& brew, const std::vector<std::string>& args);
+
+// Parsers of brew's replies: pure functions over text.
+std::expected<std::vector<Package>, std::string> parse_info(std::string_view json);
+std::vector<std::string> parse_autoremove(std::string_view output);
+std::optional<std::string> parse_cleanup(std::string_view output);
+// Reads `du -sk` output into totals in bytes keyed by each path's last component.
+std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view output);
+
+// Measures every entry of the given folders with a single du run; keyed by entry name.
+std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<std::filesystem::path>& folders);
+
+// Sorts packages by lower-cased name, keeping the order of equal names.
+void sort_packages(std::vector<Package>& packages);
+
+// What to do to the installed packages. Of a package only `name` and `cask` matter here.
+struct Action {
+    struct Upgrade { std::vector<Package> packages; };
+    struct UpgradeAll {};
+    struct Uninstall { std::vector<Package> packages; };
+    struct Autoremove {};
+    struct Cleanup {};
+    using Variant = std::variant<Upgrade, UpgradeAll, Uninstall, Autoremove, Cleanup>;
+
+    template <class T>
+        requires std::is_constructible_v<Variant, T>
+    Action(T v) : value(std::move(v)) {}
+
+    Variant value;
+
+    // The brew argument lists, in the order they run.
+    std::vector<std::vector<std::string>> commands() const;
+    // One command line for Terminal, every word quoted; empty when there is nothing to run.
+    std::string shell_line(const std::filesystem::path& brew) const;
+};
+
+// Runs the action's commands one after another, passing each non-blank output line (brew's
+// standard error included) to on_line. Stops at the first command that fails.
+std::expected<void, std::string> run(const std::filesystem::path& brew, const Action& action,
+                                     const std::function<void(std::string)>& on_line);
+
+}  // namespace tovel::brew

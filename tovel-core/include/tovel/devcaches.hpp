@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// Developer tool caches in the home folder: which exist and how much they hold.
+namespace tovel::devcaches {
+
+// One measured cache group.
+struct DevItem {
+    std::string_view group;
+    std::string_view label;
+    std::string_view note;
+    std::vector<std::filesystem::path> paths;  // the group's folders that exist, in table order
+    std::uint64_t bytes = 0;
+    bool preselected = false;
+};
+
+// One row of the cache table; folders are relative to the home folder.
+struct CacheGroup {
+    std::string_view group;
+    std::string_view label;
+    bool preselected;
+    std::vector<std::string_view> folders;
+    std::string_view note;
+};
+
+// Every cache group, in scan order.
+const std::vector<CacheGroup>& table();
+
+// Groups smaller than this are not worth listing.
+inline constexpr std::uint64_t MIN_BYTES = 1024 * 1024;
+
+// Measures every group under `home`, calling on_progress(label, i / groups) before each one;
+// lists the groups that exist and hold at least MIN_BYTES, in table order.
+std::vector<DevItem> scan(const std::filesystem::path& home,
+                          const std::function<void(std::string_view label, float fraction)>& on_progress);
+
+// Bytes used by the path and everything below it, as du reports it; 0 on any failure.
+std::uint64_t du(const std::filesystem::path& path);
+
+// Reads the size from `du -sk` output: its first word, in KiB, as bytes; 0 when unreadable.
+std::uint64_t parse_du_total(std::string_view output);
+
+}  // namespace tovel::devcaches

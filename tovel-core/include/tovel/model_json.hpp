@@ -1,0 +1,170 @@
+#pragma once
+// Reading records from the tool's JSON. A record reader is a table of its members; each member
+// says how its value is read and what null gives. Readers are lenient about missing and unknown
+// members and strict about JSON types.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tovel::model {
+
+using Json = nlohmann::ordered_json;
+// A JSON object: text keys, JSON values, in the order they were written.
+using JsonObject = Json::object_t;
+
+// A value read from JSON, or the reason it could not be read.
+template <class T> using DeResult = std::expected<T, std::string>;
+
+template <class T> DeResult<T> de_value(Json&& value);
+
+// Reads a member whose value may be null: null gives T's default, anything else is read as T.
+template <class T> DeResult<T> de_null_default(Json value) {
+    if (value.is_null()) return T{};
+    return de_value<T>(std::move(value));
+}
+
+namespace de {
+
+// Decodes JSON text for the record readers. A key written twice in one object stays twice, so a
+// record can refuse a repeated member; values kept whole get the usual last-one-wins form.
+DeResult<Json> parse(std::string_view text);
+
+// "invalid type: <what was found>, expected <expected>"
+std::string invalid_type(const Json& found, std::string_view expected);
+std::string invalid_length(std::size_t length, std::string_view record, std::size_t members);
+
+DeResult<std::string> text(Json&& v);
+DeResult<bool> boolean(const Json& v);
+DeResult<double> f64(const Json& v);
+DeResult<std::uint64_t> u64(const Json& v);
+DeResult<std::uint32_t> u32(const Json& v);
+DeResult<std::int32_t> i32(const Json& v);
+DeResult<Json> any(Json&& v);
+DeResult<JsonObject> object(Json&& v);
+// Sets a member aside in a catch-all object (a repeated key keeps its first place, last value).
+void keep(JsonObject& into, const std::string& key, Json&& value);
+
+template <class T> struct is_vector : std::false_type {};
+template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+
+enum class Null {
+    Default,  // null gives the member's default
+    Refused,  // null is a wrong type like any other
+};
+
+template <class R> struct Field {
+    std::string_view key;
+    DeResult<void> (*read)(R& record, Json&& value);
+};
+
+template <class M> struct member_of;
+template <class R, class T> struct member_of<T R::*> {
+    using record = R;
+    using type = T;
+};
+
+template <auto Member, Null N = Null::Default>
+constexpr Field<typename member_of<decltype(Member)>::record> field(std::string_view key) {
+    using R = typename member_of<decltype(Member)>::record;
+    using T = typename member_of<decltype(Member)>::type;
+    return {key, [](R& record, Json&& value) -> DeResult<void> {
+                DeResult<T> got;
+                if constexpr (N == Null::Default)
+                    got = de_null_default<T>(std::move(value));
+                else
+                    got = de_value<T>(std::move(value));
+                if (!got) return std::unexpected(std::move(got.error()));
+                record.*Member = std::move(*got);
+                return {};
+            }};
+}
+
+template <class R> struct RecordSpec {
+    std::string_view name;  // as errors name it: "struct HistoryReport"
+    std::span<const Field<R>> fields;
+    // Catch-all for unknown members; without one they are dropped. A record with a catch-all
+    // has no array form, since its extra members need their keys.
+    JsonObject R::*extra = nullptr;
+};
+
+// Reads an object member by member, or an array of the members in declared order. Members not
+// given keep the record's defaults.
+template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& spec) {
+    R out{};
+    const auto fail = [](std::string text) { return DeResult<R>(std::unexpect, std::move(text)); };
+    if (value.is_object()) {
+        std::vector<bool> seen(spec.fields.size());
+        for (auto& [key, member] : value.get_ref<Json::object_t&>()) {
+            std::size_t i = 0;
+            while (i < spec.fields.size() && spec.fields[i].key != key) ++i;
+            if (i == spec.fields.size()) {
+                if (spec.extra) keep(out.*spec.extra, key, std::move(member));
+                continue;
+            }
+            if (seen[i]) return fail("duplicate field `" + key + "`");
+            seen[i] = true;
+            if (auto r = spec.fields[i].read(out, std::move(member)); !r) return fail(std::move(r.error()));
+        }
+        return out;
+    }
+    if (value.is_array() && !spec.extra) {
+        auto& items = value.get_ref<Json::array_t&>();
+        if (items.size() > spec.fields.size()) return fail(invalid_length(items.size(), spec.name, spec.fields.size()));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (auto r = spec.fields[i].read(out, std::move(items[i])); !r) return fail(std::move(r.error()));
+        return out;
+    }
+    return fail(invalid_type(value, spec.name));
+}
+
+}  // namespace de
+
+// Reads a JSON value as T; null is refused unless T is a whole JSON value.
+template <class T> DeResult<T> de_value(Json&& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return de::text(std::move(value));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return de::boolean(value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return de::f64(value);
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        return de::u64(value);
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return de::u32(value);
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return de::i32(value);
+    } else if constexpr (std::is_same_v<T, Json>) {
+        return de::any(std::move(value));
+    } else if constexpr (std::is_same_v<T, JsonObject>) {
+        return de::object(std::move(value));
+    } else if constexpr (de::is_optional<T>::value) {
+        auto got = de_value<typename T::value_type>(std::move(value));
+        if (!got) return std::unexpected(std::move(got.error()));
+        return T(std::move(*got));
+    } else if constexpr (de::is_vector<T>::value) {
+        if (!value.is_array()) return std::unexpected(de::invalid_type(value, "a sequence"));
+        T out;
+        auto& items = value.get_ref<Json::array_t&>();
+        out.reserve(items.size());
+        for (auto& item : items) {
+            auto got = de_value<typename T::value_type>(std::move(item));
+            if (!got) return std::unexpected(std::move(got.error()));
+            out.push_back(std::move(*got));
+        }
+        return out;
+    } else {
+        return T::deserialize(std::move(value));
+    }
+}
+
+}  // namespace tovel::model

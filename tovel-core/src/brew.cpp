@@ -1,0 +1,272 @@
+#include "tovel/unicode_case.hpp"
+#include "tovel/brew.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <unordered_set>
+
+#include "brew_text.hpp"
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::brew {
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace detail {
+
+std::string_view trim(std::string_view s) {
+    const auto ws = " \t\n\v\f\r";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        if (nl == std::string_view::npos) {
+            text = {};
+        } else {
+            text.remove_prefix(nl + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string>& words, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i) out += sep;
+        out += words[i];
+    }
+    return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::lines;
+using detail::trim;
+
+const std::vector<std::pair<std::string, std::string>> READ_ENV = {
+    {"HOMEBREW_NO_AUTO_UPDATE", "1"}, {"HOMEBREW_NO_ENV_HINTS", "1"}, {"HOMEBREW_NO_INSTALL_CLEANUP", "1"},
+    {"HOMEBREW_COLOR", "0"},          {"NONINTERACTIVE", "1"},
+};
+
+// An unsigned decimal number, one leading "+" allowed.
+std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
+    if (s.starts_with('+')) s.remove_prefix(1);
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+const Json* member(const Json& obj, const char* key) {
+    if (!obj.is_object()) return nullptr;
+    const auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> text_of(const Json& obj, const char* key) {
+    const Json* v = member(obj, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+std::optional<bool> flag_of(const Json& obj, const char* key) {
+    const Json* v = member(obj, key);
+    if (!v || !v->is_boolean()) return std::nullopt;
+    return v->get<bool>();
+}
+
+const Json* array_of(const Json& obj, const char* key) {
+    const Json* v = member(obj, key);
+    return v && v->is_array() ? v : nullptr;
+}
+
+std::optional<std::string> outdated_version(const Json& obj, std::optional<std::string> version) {
+    if (flag_of(obj, "outdated") != true || !version || version->empty()) return std::nullopt;
+    return version;
+}
+
+Package formula_of(const Json& f) {
+    Package p;
+    p.name = text_of(f, "name").value_or("");
+    if (const Json* installed = array_of(f, "installed"); installed && !installed->empty()) {
+        const Json& last = installed->back();
+        p.version = text_of(last, "version").value_or("");
+        p.on_request = flag_of(last, "installed_on_request").value_or(true);
+    }
+    p.desc = text_of(f, "desc").value_or("");
+    const Json* versions = member(f, "versions");
+    p.newer = outdated_version(f, versions ? text_of(*versions, "stable") : std::nullopt);
+    return p;
+}
+
+Package cask_of(const Json& c) {
+    Package p;
+    p.cask = true;
+    p.name = text_of(c, "token").value_or("");
+    p.version = text_of(c, "installed").value_or("");
+    if (auto desc = text_of(c, "desc"); desc && !desc->empty()) {
+        p.desc = *desc;
+    } else if (const Json* names = array_of(c, "name"); names && !names->empty() && names->front().is_string()) {
+        p.desc = names->front().get<std::string>();
+    }
+    p.newer = outdated_version(c, text_of(c, "version"));
+    return p;
+}
+
+// The last component of a path as du prints it; empty when there is none.
+std::string_view last_component(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name == "." || name == "..") return {};
+    return name;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_brew() {
+    for (const auto candidate : brew_paths) {
+        const std::string p = tools::path(candidate);
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0) return fs::path(p);
+    }
+    return std::nullopt;
+}
+
+std::expected<std::string, std::string> read(const fs::path& brew, const std::vector<std::string>& args) {
+    auto child = proc::spawn(brew.native(), args, {.input = proc::Input::Null, .env = READ_ENV});
+    if (!child) return std::unexpected("couldn't run brew: " + child.error());
+    auto raw = proc::collect(*child);
+    if (!raw) return std::unexpected("couldn't run brew: " + raw.error());
+    // Some brew commands exit with a failure yet print a usable reply.
+    if (raw->code == 0 || !raw->out.empty()) return utf8::decode_lossy(raw->out);
+    return std::unexpected("brew " + detail::join(args, " ") + " failed: " +
+                           std::string(trim(utf8::decode_lossy(raw->err))));
+}
+
+std::expected<std::vector<Package>, std::string> parse_info(std::string_view json) {
+    Json doc;
+    try {
+        doc = Json::parse(json);
+    } catch (const Json::exception& e) {
+        return std::unexpected(std::string("couldn't read brew's list: ") + e.what());
+    }
+    std::vector<Package> out;
+    if (const Json* formulae = array_of(doc, "formulae"))
+        for (const auto& f : *formulae) out.push_back(formula_of(f));
+    if (const Json* casks = array_of(doc, "casks"))
+        for (const auto& c : *casks) out.push_back(cask_of(c));
+    std::erase_if(out, [](const Package& p) { return p.name.empty(); });
+    return out;
+}
+
+std::vector<std::string> parse_autoremove(std::string_view output) {
+    std::vector<std::string> names;
+    bool listing = false;
+    for (const auto line : lines(output)) {
+        if (!listing) {
+            listing = line.starts_with("==> Would autoremove");
+            continue;
+        }
+        const auto name = trim(line);
+        if (name.empty() || name.starts_with("==>")) break;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::optional<std::string> parse_cleanup(std::string_view output) {
+    for (const auto line : lines(output)) {
+        if (line.find("would free approximately") == std::string_view::npos) continue;
+        constexpr std::string_view marker = "approximately ";
+        const auto at = line.find(marker);
+        if (at == std::string_view::npos) return std::nullopt;
+        std::string_view rest = line.substr(at + marker.size());
+        rest = rest.substr(0, rest.find(" of disk"));
+        return std::string(trim(rest));
+    }
+    return std::nullopt;
+}
+
+std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view output) {
+    std::unordered_map<std::string, std::uint64_t> sizes;
+    for (const auto line : lines(output)) {
+        const auto tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        const auto kib = parse_unsigned(trim(line.substr(0, tab)));
+        const auto name = last_component(line.substr(tab + 1));
+        if (!kib || name.empty()) continue;
+        auto& total = sizes[std::string(name)];
+        const std::uint64_t bytes = *kib > UINT64_MAX / 1024 ? UINT64_MAX : *kib * 1024;
+        total = bytes > UINT64_MAX - total ? UINT64_MAX : total + bytes;
+    }
+    return sizes;
+}
+
+std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<fs::path>& folders) {
+    std::vector<std::string> args = {"-sk"};
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) args.push_back(it->path().native());
+    }
+    if (args.size() == 1) return {};
+    auto out = proc::run_text(tools::path(tools::du), args);
+    if (!out) return {};
+    return parse_du_sizes(out->out);
+}
+
+void sort_packages(std::vector<Package>& packages) {
+    std::vector<std::pair<std::string, Package>> keyed;
+    keyed.reserve(packages.size());
+    for (auto& p : packages) keyed.emplace_back(unicode::lower(p.name), std::move(p));
+    // std::string compares bytes as unsigned, which is code-point order for UTF-8.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    packages.clear();
+    for (auto& [key, p] : keyed) packages.push_back(std::move(p));
+}
+
+std::expected<Inventory, std::string> load() {
+    const auto brew = find_brew();
+    if (!brew) return std::unexpected(std::string(NOT_INSTALLED));
+
+    auto info = read(*brew, {"info", "--json=v2", "--installed"});
+    if (!info) return std::unexpected(info.error());
+    auto packages = parse_info(*info);
+    if (!packages) return std::unexpected(packages.error());
+
+    const auto autoremove = read(*brew, {"autoremove", "--dry-run"});
+    const auto names = parse_autoremove(autoremove.value_or(""));
+    const std::unordered_set<std::string> removable(names.begin(), names.end());
+
+    const fs::path prefix = brew->parent_path().parent_path();
+    const auto sizes = dir_sizes({prefix / "Cellar", prefix / "Caskroom"});
+
+    for (auto& p : *packages) {
+        p.removable = !p.cask && removable.contains(p.name);
+        if (const auto it = sizes.find(p.name); it != sizes.end()) p.size = it->second;
+    }
+    sort_packages(*packages);
+
+    const auto cleanup = read(*brew, {"cleanup", "--dry-run", "--prune=all"});
+    return Inventory{*brew, std::move(*packages), parse_cleanup(cleanup.value_or(""))};
+}
+
+}  // namespace tovel::brew

@@ -1,0 +1,110 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "brew_text.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/process.hpp"
+#include "tovel/shell_quote.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::brew {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shell only joins brew's standard error to its output, then becomes brew.
+constexpr const char* MERGE_SCRIPT = "exec \"$0\" \"$@\" 2>&1";
+
+// "verb names…" for the formulae, then "verb --cask names…" for the casks; an empty group gives nothing.
+void split_by_kind(std::vector<std::vector<std::string>>& out, const std::string& verb,
+                   const std::vector<Package>& packages) {
+    std::vector<std::string> formulae = {verb};
+    std::vector<std::string> casks = {verb, "--cask"};
+    for (const auto& p : packages) (p.cask ? casks : formulae).push_back(p.name);
+    if (formulae.size() > 1) out.push_back(std::move(formulae));
+    if (casks.size() > 2) out.push_back(std::move(casks));
+}
+
+template <class... F> struct Overloaded : F... { using F::operator()...; };
+
+// Passes each line of the pipe on; stops at the end, a read error or a line that is not UTF-8.
+void forward_lines(int fd, const std::function<void(std::string)>& on_line) {
+    std::string pending;
+    char buf[8192];
+    const auto emit = [&](std::string line) {
+        if (!utf8::is_valid(line)) return false;
+        if (!detail::trim(line).empty()) on_line(std::move(line));
+        return true;
+    };
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;  // what is left unread is lost
+        if (n == 0) break;
+        pending.append(buf, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (auto nl = pending.find('\n', start); nl != std::string::npos; nl = pending.find('\n', start)) {
+            std::string line = pending.substr(start, nl - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            start = nl + 1;
+            if (!emit(std::move(line))) return;
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty()) emit(std::move(pending));
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> Action::commands() const {
+    std::vector<std::vector<std::string>> out;
+    std::visit(Overloaded{
+                   [&](const Upgrade& a) { split_by_kind(out, "upgrade", a.packages); },
+                   [&](const UpgradeAll&) { out.push_back({"upgrade"}); },
+                   [&](const Uninstall& a) { split_by_kind(out, "uninstall", a.packages); },
+                   [&](const Autoremove&) { out.push_back({"autoremove"}); },
+                   [&](const Cleanup&) { out.push_back({"cleanup", "--prune=all"}); },
+               },
+               value);
+    return out;
+}
+
+std::string Action::shell_line(const fs::path& brew) const {
+    // Package names come from brew's own listing; quoted, no name can change the command.
+    const std::string exe = shell_quote(utf8::decode_lossy(brew.native()));
+    std::vector<std::string> lines;
+    for (const auto& args : commands()) lines.push_back(exe + " " + detail::join(shell_quote_all(args), " "));
+    return detail::join(lines, " && ");
+}
+
+std::expected<void, std::string> run(const fs::path& brew, const Action& action,
+                                     const std::function<void(std::string)>& on_line) {
+    const proc::Options options{
+        .input = proc::Input::Null,
+        .env = {{"HOMEBREW_NO_ENV_HINTS", "1"}, {"HOMEBREW_COLOR", "0"}, {"NONINTERACTIVE", "1"}},
+    };
+    for (const auto& args : action.commands()) {
+        on_line("$ brew " + detail::join(args, " "));
+        std::vector<std::string> sh_args = {"-c", MERGE_SCRIPT, brew.native()};
+        sh_args.insert(sh_args.end(), args.begin(), args.end());
+        auto child = proc::spawn(tools::path(tools::sh), sh_args, options);
+        if (!child) return std::unexpected("couldn't run brew: " + child.error());
+
+        forward_lines(child->out_fd(), on_line);
+        child->close_out();
+        // Only the shell's own complaints arrive here (brew's go to the output); pass them on as
+        // our standard error would have shown them.
+        if (auto err = proc::read_to_end(child->err_fd()); err && !err->empty())
+            (void)!::write(STDERR_FILENO, err->data(), err->size());
+        child->close_err();
+
+        const auto code = proc::wait(child->pid());
+        if (!code) return std::unexpected(code.error());
+        if (*code != 0) return std::unexpected("brew " + args.front() + " stopped with an error.");
+    }
+    return {};
+}
+
+}  // namespace tovel::brew

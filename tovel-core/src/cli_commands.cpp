@@ -1,0 +1,57 @@
+#include <cstdlib>
+
+#include "text_lines.hpp"
+#include "tovel/cli.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::cli {
+
+Result<std::string> TovelCli::version() const {
+    auto output = run({"--version"});
+    if (!output) return std::unexpected(output.error());
+    const std::string plain = ops::strip_ansi(output->stdout_);
+    const auto lines = text_lines::lines(plain);
+    for (std::string_view line : lines) {
+        line = text::trim(line);
+        if (line.starts_with("Tovel version ")) return std::string(text::trim(line.substr(14)));
+    }
+    if (lines.empty()) return std::string();
+    return std::string(text::trim(lines.front()));
+}
+
+Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name) const {
+    auto output = run({"uninstall", "--dry-run", name});
+    if (!output) return std::unexpected(output.error());
+    return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_);
+}
+
+Result<ops::OptimizeReport> TovelCli::optimize_preview() const {
+    auto output = run({"optimize", "--dry-run"});
+    if (!output) return std::unexpected(output.error());
+    return ops::parse_optimize_output(output->stdout_);
+}
+
+Result<std::vector<std::string>> TovelCli::purge_default_paths() const {
+    auto output = run({"purge", "--help"});
+    if (!output) return std::unexpected(output.error());
+    return ops::parse_purge_default_paths(output->stdout_);
+}
+
+Result<ops::PurgeReport> TovelCli::purge(const fs::path& home) const {
+    auto output = run({"purge", "--dry-run"});
+    if (!output) return std::unexpected(output.error());
+    return ops::parse_purge_output(output->stdout_ + "\n" + output->stderr_, home);
+}
+
+fs::path TovelCli::clean_list_path(const std::optional<fs::path>& home) {
+    fs::path base = ".";
+    if (home) {
+        base = *home;
+    } else if (const char* env = std::getenv("HOME"); env && *env) {
+        base = env;
+    }
+    return base / ".config" / "tovel" / "clean-list.txt";
+}
+
+}  // namespace tovel::cli

@@ -1,0 +1,240 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "tovel/cli.hpp"
+#include "tovel/process.hpp"
+#include "tovel/utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::cli {
+namespace {
+
+// What the owner and both readers share.
+struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<StatusMessage> queue;
+    std::string last_error;
+    bool stderr_done = false;
+    bool receiver_gone = false;
+};
+
+std::mutex HOOK_LOCK;
+std::string FAIL_NEXT_READER;
+
+void name_thread(const char* name) {
+#if defined(__APPLE__)
+    pthread_setname_np(name);
+#else
+    char cut[16] = {};
+    std::snprintf(cut, sizeof cut, "%s", name);  // Linux takes at most 15 bytes
+    pthread_setname_np(pthread_self(), cut);
+#endif
+}
+
+std::thread start_reader(const char* name, std::function<void()> body) {
+    {
+        std::lock_guard lock(HOOK_LOCK);
+        if (FAIL_NEXT_READER == name) {
+            FAIL_NEXT_READER.clear();
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+    }
+    return std::thread([name, body = std::move(body)] {
+        name_thread(name);
+        body();
+    });
+}
+
+constexpr ssize_t STOPPED = -2;
+
+// Reads what the stream has; 0 at its end, -1 on a read error, STOPPED when the owner went away.
+ssize_t read_some(int fd, int stop_fd, char* buf, std::size_t size) {
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (fds[1].revents) return STOPPED;
+        if (!fds[0].revents) continue;
+        const ssize_t n = ::read(fd, buf, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+void read_stderr(int fd, int stop_fd, Shared& shared) {
+    std::string data;
+    char buf[8192];
+    ssize_t n;
+    while ((n = read_some(fd, stop_fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    std::string last;
+    if (n == 0 && utf8::is_valid(data)) {
+        std::string_view rest(data);
+        while (!rest.empty()) {
+            const auto nl = rest.find('\n');
+            std::string_view line = rest.substr(0, nl);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!is_blank(line)) last = line;
+            if (nl == std::string_view::npos) break;
+            rest.remove_prefix(nl + 1);
+        }
+    }
+    std::lock_guard lock(shared.m);
+    shared.last_error = std::move(last);
+    shared.stderr_done = true;
+    shared.cv.notify_all();
+}
+
+void read_stdout(int fd, int stop_fd, Shared& shared) {
+    enum class Next { More, EndOfStream, Gone };
+    const auto handle = [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!utf8::is_valid(line)) return Next::EndOfStream;
+        if (is_blank(line)) return Next::More;
+        StatusMessage message;
+        try {
+            message = nlohmann::ordered_json::parse(line);
+        } catch (const nlohmann::json::exception& e) {
+            message = std::string("bad status sample: ") + e.what();
+        }
+        std::lock_guard lock(shared.m);
+        if (shared.receiver_gone) return Next::Gone;
+        shared.queue.push_back(std::move(message));
+        return Next::More;
+    };
+
+    std::string pending;
+    char buf[8192];
+    Next next = Next::More;
+    for (;;) {
+        const ssize_t n = read_some(fd, stop_fd, buf, sizeof buf);
+        if (n == STOPPED) next = Next::Gone;
+        if (n <= 0) break;
+        pending.append(buf, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t nl; next == Next::More && (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1)
+            next = handle(std::string_view(pending).substr(start, nl - start));
+        if (next != Next::More) break;
+        pending.erase(0, start);
+    }
+    if (next == Next::More && !pending.empty()) next = handle(pending);
+    ::close(fd);
+    if (next == Next::Gone) return;
+
+    // Give the standard-error reader a moment to store the helper's last words.
+    std::unique_lock lock(shared.m);
+    shared.cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared.stderr_done || shared.receiver_gone; });
+    if (shared.receiver_gone) return;
+    shared.queue.push_back(shared.last_error.empty() ? std::string("the status collector stopped") : shared.last_error);
+}
+
+}  // namespace
+
+struct StatusWatch::State {
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    pid_t pid = -1;
+    int stop_r = -1;
+    int stop_w = -1;  // closing it wakes both readers
+    std::thread err_reader;
+    std::thread out_reader;
+
+    ~State() {
+        {
+            std::lock_guard lock(shared->m);
+            shared->receiver_gone = true;
+            shared->cv.notify_all();
+        }
+        proc::kill_group_and_reap(pid);
+        if (stop_w >= 0) ::close(stop_w);
+        if (err_reader.joinable()) err_reader.join();
+        if (out_reader.joinable()) out_reader.join();
+        if (stop_r >= 0) ::close(stop_r);
+    }
+};
+
+StatusWatch::StatusWatch(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StatusWatch::StatusWatch(StatusWatch&&) noexcept = default;
+StatusWatch& StatusWatch::operator=(StatusWatch&&) noexcept = default;
+StatusWatch::~StatusWatch() = default;
+
+std::optional<StatusMessage> StatusWatch::latest() {
+    if (!state_) return std::nullopt;
+    std::lock_guard lock(state_->shared->m);
+    return take_latest(state_->shared->queue);
+}
+
+std::optional<StatusMessage> take_latest(std::deque<StatusMessage>& queue) {
+    std::optional<StatusMessage> taken;
+    while (!queue.empty()) {
+        StatusMessage message = std::move(queue.front());
+        queue.pop_front();
+        const bool text = std::holds_alternative<std::string>(message);
+        taken = std::move(message);
+        if (text) break;
+    }
+    return taken;
+}
+
+Result<StatusWatch> TovelCli::status_watch(const std::string& interval) const {
+    const fs::path helper = root / "bin" / "status-go";
+    struct stat st {};
+    if (::stat(helper.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::unexpected(error::TovelError::NotFound{
+            display_path(helper) + " (Tovel's status helper is missing from this build; run scripts/build-tovel-helpers.sh)"});
+
+    proc::Options options;
+    options.input = proc::Input::Null;
+    options.new_group = true;  // so that dropping the watch also ends what the helper started
+    auto child = proc::spawn(helper.native(), {"--watch", "--interval", interval}, options);
+    if (!child) return std::unexpected(error::TovelError::Spawn{display_path(helper) + ": " + child.error()});
+
+    // From here on the state's destructor kills and reaps the helper on every way out.
+    auto state = std::make_unique<StatusWatch::State>();
+    state->pid = child->pid();
+    int stop[2];
+    if (::pipe2(stop, O_CLOEXEC) != 0) return std::unexpected(error::TovelError::Spawn{proc::reason(errno)});
+    state->stop_r = stop[0];
+    state->stop_w = stop[1];
+
+    const int out_fd = child->out_fd();
+    const int err_fd = child->err_fd();
+    const int stop_r = state->stop_r;
+    try {
+        state->err_reader = start_reader("status-watch-stderr", [err_fd, stop_r, s = state->shared] {
+            read_stderr(err_fd, stop_r, *s);
+        });
+        (void)child->take_err();
+        state->out_reader = start_reader("status-watch", [out_fd, stop_r, s = state->shared] {
+            read_stdout(out_fd, stop_r, *s);
+        });
+        (void)child->take_out();
+    } catch (const std::system_error& e) {
+        return std::unexpected(error::TovelError::Spawn{e.code().message()});
+    }
+    return StatusWatch(std::move(state));
+}
+
+namespace testing {
+void fail_next_status_reader(std::string_view thread_name) {
+    std::lock_guard lock(HOOK_LOCK);
+    FAIL_NEXT_READER = std::string(thread_name);
+}
+}  // namespace testing
+
+}  // namespace tovel::cli

@@ -1,0 +1,99 @@
+#include "tovel/devcaches.hpp"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <string>
+
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+
+namespace tovel::devcaches {
+namespace fs = std::filesystem;
+
+const std::vector<CacheGroup>& table() {
+    static const std::vector<CacheGroup> rows = {
+        {"Xcode", "Derived Data", true, {"Library/Developer/Xcode/DerivedData"},
+         "Build products and indexes. Xcode rebuilds them on the next build."},
+        {"Xcode", "Device support files", false,
+         {"Library/Developer/Xcode/iOS DeviceSupport", "Library/Developer/Xcode/watchOS DeviceSupport",
+          "Library/Developer/Xcode/tvOS DeviceSupport", "Library/Developer/Xcode/visionOS DeviceSupport"},
+         "Symbols copied from devices. Xcode copies them again when that device connects."},
+        {"Xcode", "Archives", false, {"Library/Developer/Xcode/Archives"},
+         "Builds you archived, with their debug symbols for crash reports. Keep the ones you shipped."},
+        {"Xcode", "Simulator caches", true, {"Library/Developer/CoreSimulator/Caches"},
+         "Simulator dyld and runtime caches. Rebuilt when a simulator boots."},
+        {"Xcode", "SwiftUI previews", true, {"Library/Developer/Xcode/UserData/Previews"},
+         "Preview simulators and builds. Recreated when you open a preview."},
+        {"Xcode", "Xcode caches", true, {"Library/Caches/com.apple.dt.Xcode"},
+         "Xcode's own download and documentation caches."},
+        {"Swift", "Swift Package Manager cache", true, {"Library/Caches/org.swift.swiftpm"},
+         "Downloaded packages. Fetched again when a project resolves."},
+        {"Swift", "CocoaPods and Carthage caches", true,
+         {"Library/Caches/CocoaPods", "Library/Caches/org.carthage.CarthageKit"}, "Downloaded pods and frameworks."},
+        {"JavaScript", "npm cache", true, {".npm/_cacache"}, "Downloaded npm packages."},
+        {"JavaScript", "Yarn, pnpm and Bun caches", true,
+         {"Library/Caches/Yarn", "Library/pnpm/store", ".bun/install/cache"},
+         "Downloaded packages for Yarn, pnpm and Bun."},
+        {"Python", "pip, uv and Poetry caches", true,
+         {"Library/Caches/pip", ".cache/uv", "Library/Caches/pypoetry"}, "Downloaded wheels and packages."},
+        {"Rust", "Cargo download cache", true, {".cargo/registry/cache"},
+         "Downloaded crate archives. Sources are fetched again on the next build."},
+        {"Go", "Go build cache", true, {"Library/Caches/go-build"}, "Compiled packages. Rebuilt on the next build."},
+        {"Java and Android", "Gradle caches", true, {".gradle/caches"},
+         "Downloaded dependencies and build caches. Fetched again by the next build."},
+        {"Java and Android", "Maven repository", true, {".m2/repository"}, "Downloaded Java libraries."},
+        {"Editors", "JetBrains caches", true, {"Library/Caches/JetBrains"},
+         "IDE indexes and caches. Rebuilt when you open a project."},
+        {"Editors", "VS Code caches", true,
+         {"Library/Application Support/Code/Cache", "Library/Application Support/Code/CachedData",
+          "Library/Application Support/Code/CachedExtensionVSIXs"},
+         "Editor and extension download caches."},
+        {"Homebrew", "Homebrew downloads", true, {"Library/Caches/Homebrew"}, "Downloaded bottles and installers."},
+    };
+    return rows;
+}
+
+std::uint64_t parse_du_total(std::string_view output) {
+    const auto ws = " \t\n\v\f\r";
+    const auto b = output.find_first_not_of(ws);
+    if (b == std::string_view::npos) return 0;
+    std::string_view word = output.substr(b);
+    word = word.substr(0, word.find_first_of(ws));
+    if (word.starts_with('+')) word.remove_prefix(1);
+    std::uint64_t kib = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), kib);
+    if (word.empty() || ec != std::errc{} || end != word.data() + word.size()) return 0;
+    return kib > UINT64_MAX / 1024 ? UINT64_MAX : kib * 1024;
+}
+
+std::uint64_t du(const fs::path& path) {
+    auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
+    return out ? parse_du_total(out->out) : 0;
+}
+
+std::vector<DevItem> scan(const fs::path& home,
+                          const std::function<void(std::string_view label, float fraction)>& on_progress) {
+    const auto& rows = table();
+    std::vector<DevItem> items;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        on_progress(row.label, static_cast<float>(i) / static_cast<float>(rows.size()));
+        DevItem item{row.group, row.label, row.note, {}, 0, row.preselected};
+        for (const auto folder : row.folders) {
+            fs::path p = home / folder;
+            struct stat st;
+            if (::stat(p.c_str(), &st) == 0) item.paths.push_back(std::move(p));
+        }
+        if (item.paths.empty()) continue;
+        for (const auto& p : item.paths) {
+            const std::uint64_t n = du(p);
+            item.bytes = n > UINT64_MAX - item.bytes ? UINT64_MAX : item.bytes + n;
+        }
+        if (item.bytes < MIN_BYTES) continue;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace tovel::devcaches

@@ -1,0 +1,98 @@
+#include <algorithm>
+#include <limits>
+
+#include "text_lines.hpp"
+#include "tovel/parse.hpp"
+
+namespace tovel::parse {
+namespace {
+
+std::size_t char_count(std::string_view s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// Where the annotation's separator starts and how long it is, or npos.
+std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
+    for (std::string_view sep : {"  #", "\t#"}) {
+        for (std::size_t at = line.find(sep); at != std::string_view::npos; at = line.find(sep, at + 1)) {
+            const std::size_t after = at + sep.size();
+            if (after == line.size() || line[after] == ' ' || line[after] == '\t') return {at, sep.size()};
+        }
+    }
+    // A single space before "#" is only a separator when a size, a count or "counted" follows, so
+    // that a path holding " #" and other words stays whole.
+    for (std::size_t at = line.find(" #"); at != std::string_view::npos; at = line.find(" #", at + 1)) {
+        const std::size_t after = at + 2;
+        if (after != line.size() && line[after] != ' ' && line[after] != '\t') continue;
+        const std::string_view rest = text::trim(line.substr(after));
+        if (rest.empty() || text_lines::starts_with_ascii_ci(rest, "size") || text_lines::starts_with_ascii_ci(rest, "counted") ||
+            (rest.front() >= '0' && rest.front() <= '9'))
+            return {at, 2};
+        break;
+    }
+    return {std::string_view::npos, 0};
+}
+
+}  // namespace
+
+model::CleanPreview parse_clean_list(std::string_view file_text) {
+    model::CleanPreview preview;
+    std::string section;
+    for (std::string_view raw : text_lines::lines(file_text)) {
+        const std::string_view line = text::trim(raw);
+        if (line.empty() || line.front() == '#') continue;
+        if (char_count(line) >= 6 && line.starts_with("===") && line.ends_with("===")) {
+            const std::string_view name = text::trim(line.substr(3, line.size() - 6));
+            if (!name.empty()) section = name;
+            continue;
+        }
+
+        model::CleanPreviewItem item;
+        item.section = section;
+        std::string_view annotation;
+        const auto [at, len] = find_separator(line);
+        if (at != std::string_view::npos) {
+            item.path = text::trim(line.substr(0, at));
+            annotation = text::trim(line.substr(at + len));
+        } else {
+            item.path = line;
+        }
+        if (item.path.empty()) continue;
+
+        if (!annotation.empty()) {
+            std::string_view size_part = annotation;
+            const std::string lower = text_lines::ascii_lower(annotation);
+            constexpr std::string_view COUNTED = "counted under ";
+            if (const auto c = lower.find(COUNTED); c != std::string::npos) {
+                const std::string_view under = text::trim(annotation.substr(c + COUNTED.size()));
+                if (!under.empty()) item.counted_under = std::string(under);
+                size_part = text::trim(annotation.substr(0, c));
+                while (!size_part.empty() && size_part.back() == ',') size_part.remove_suffix(1);
+                size_part = text::trim(size_part);
+            }
+            if (!size_part.empty() && !text_lines::starts_with_ascii_ci(size_part, "size unknown"))
+                item.size = parse_human_size(size_part);
+            std::string_view pieces = size_part;
+            for (;;) {
+                const std::size_t comma = pieces.find(',');
+                if (auto count = parse_item_count(pieces.substr(0, comma)); count && *count > 1)
+                    item.item_count = std::max(item.item_count.value_or(0), *count);
+                if (comma == std::string_view::npos) break;
+                pieces.remove_prefix(comma + 1);
+            }
+        }
+
+        if (std::find(preview.sections.begin(), preview.sections.end(), item.section) == preview.sections.end())
+            preview.sections.push_back(item.section);
+        if (!item.size) {
+            preview.has_unknown = true;
+        } else if (!item.counted_under) {
+            const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - preview.total_bytes;
+            preview.total_bytes += std::min(room, *item.size);
+        }
+        preview.items.push_back(std::move(item));
+    }
+    return preview;
+}
+
+}  // namespace tovel::parse

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+#include "tovel/cli.hpp"
+
+using namespace tovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A tool whose reply is the given shell body; the arguments it got are kept in "args".
+cli::TovelCli fake_tool(const test::TempDir& dir, const std::string& body) {
+    test::write_script(dir / "tov", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n" + body);
+    return cli::TovelCli{dir.path()};
+}
+
+}  // namespace
+
+TEST(CliCommands, VersionReplies) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(printf '\033[1;36mTovel version \033[0m 1.4.2 \033[0m\n')", "1.4.2"},
+        {"printf 'banner\\n  Tovel version 2.0\\n'; exit 3", "2.0"},  // exit status does not matter
+        {"printf '\\n  tov dev build  \\r\\nsecond\\n'", ""},           // no version line: the first line
+        {"printf '  tov dev build  \\r\\nsecond\\n'", "tov dev build"},
+        {"printf 'loading\\rTovel version 9\\n'", "9"},
+        {"exit 1", ""},
+    };
+    for (const auto& [body, expected] : cases) {
+        test::TempDir dir;
+        const auto tool = fake_tool(dir, body);
+        const auto version = tool.version();
+        ASSERT_TRUE(version) << body;
+        EXPECT_EQ(*version, expected) << body;
+        EXPECT_EQ(test::read_file(dir / "args"), "--version\n");
+    }
+}
+
+TEST(CliCommands, UninstallPlanReadsBothStreamsWhateverTheExitStatus) {
+    test::TempDir dir;
+    const auto tool = fake_tool(dir, "printf 'Files to be removed:\\n\\342\\234\\223 /Applications/My App.app, 2 KB'\n"
+                                     "printf '\\342\\234\\223 /Users/me/Library/Caches/x, 1 KB\\n' >&2\nexit 1\n");
+    const auto plan = tool.uninstall_plan("My App; rm -rf ~");
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->files, (std::vector<ops::PlanFile>{{"/Applications/My App.app", 2048}, {"/Users/me/Library/Caches/x", 1024}}));
+    EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\nMy App; rm -rf ~\n");
+}
+
+TEST(CliCommands, OptimizePurgeAndDefaultPaths) {
+    test::TempDir dir;
+    const auto tool = fake_tool(dir, R"(case "$1 $2" in
+  "optimize --dry-run") printf '\342\236\244 Disk\n\342\234\223 fine\n'; echo 'ignored' >&2; exit 2 ;;
+  "purge --help") printf 'Default Paths:\n  * ~/Projects\n  * ~/dev\n' ;;
+  "purge --dry-run") printf '\342\234\223 ~/p/node_modules, 1 KB\n'; printf '\342\234\223 /tmp/t, 2 KB\n' >&2; exit 1 ;;
+esac
+)");
+    const auto optimize = tool.optimize_preview();
+    ASSERT_TRUE(optimize);
+    ASSERT_EQ(optimize->sections.size(), 1u);
+    EXPECT_EQ(optimize->sections[0].lines, (std::vector<ops::OptimizeLine>{{ops::LineStatus::Check, "fine"}}));
+
+    EXPECT_EQ(tool.purge_default_paths(), (std::vector<std::string>{"~/Projects", "~/dev"}));
+
+    const auto purge = tool.purge("/home/me");
+    ASSERT_TRUE(purge);
+    ASSERT_EQ(purge->items.size(), 2u);
+    EXPECT_EQ(purge->items[0].path, "/home/me/p/node_modules");
+    EXPECT_EQ(purge->items[1].path, "/tmp/t");
+    EXPECT_EQ(test::read_file(dir / "args"), "purge\n--dry-run\n");
+}
+
+TEST(CliCommands, MissingToolIsNotFound) {
+    test::TempDir dir;
+    const cli::TovelCli tool{dir.path()};
+    EXPECT_TRUE(tool.version().error().is<error::TovelError::NotFound>());
+    EXPECT_TRUE(tool.purge("/h").error().is<error::TovelError::NotFound>());
+}
+
+TEST(CliCommands, CleanListPath) {
+    {
+        test::ScopedEnv home("HOME", "/Users/me");
+        EXPECT_EQ(cli::TovelCli::clean_list_path(), fs::path("/Users/me/.config/tovel/clean-list.txt"));
+        EXPECT_EQ(cli::TovelCli::clean_list_path("/other"), fs::path("/other/.config/tovel/clean-list.txt"));
+    }
+    for (const std::optional<std::string>& unset : {std::optional<std::string>(""), std::optional<std::string>()}) {
+        test::ScopedEnv home("HOME", unset);
+        EXPECT_EQ(cli::TovelCli::clean_list_path(), fs::path("./.config/tovel/clean-list.txt"));
+    }
+}
