@@ -118,25 +118,24 @@ TEST(DesktopOpen, MacFormsPassTheirArgumentsToOpen) {
 
 TEST(TrashWithProgress, AdvancesPerItemAndMergesOutcomes) {
     struct Outcome {
-        std::vector<std::string> moved;
+        std::vector<std::string> trashed;
         std::vector<std::pair<std::string, std::string>> failed;
     };
     test::ScopedEnv home("HOME", "");
     std::vector<std::string> labels;
     const kit::WorkProgress progress(3, 35);
-    const auto mover = [&](const kit::TrashItems& items, const std::string& h) {
+    const auto mover = [&](const std::string& path, const std::string& h) {
         EXPECT_EQ(h, "/");
-        EXPECT_EQ(items.size(), 1u);
         labels.push_back(progress.snapshot().current);
         Outcome o;
-        if (items[0].first.find("locked") != std::string::npos)
-            o.failed.push_back({items[0].first, "refused"});
+        if (path.find("locked") != std::string::npos)
+            o.failed.push_back({path, "refused"});
         else
-            o.moved.push_back(items[0].first);
+            o.trashed.push_back(path);
         return o;
     };
     const Outcome out = kit::trash_each<Outcome>({{"/x/a.log", 10}, {"/x/locked", 20}, {"/x/dir/", 5}}, progress, mover);
-    EXPECT_EQ(out.moved, (std::vector<std::string>{"/x/a.log", "/x/dir/"}));
+    EXPECT_EQ(out.trashed, (std::vector<std::string>{"/x/a.log", "/x/dir/"}));
     ASSERT_EQ(out.failed.size(), 1u);
     EXPECT_EQ(out.failed[0].second, "refused");
     EXPECT_EQ(labels, (std::vector<std::string>{"a.log", "locked", "dir"}));
@@ -145,8 +144,31 @@ TEST(TrashWithProgress, AdvancesPerItemAndMergesOutcomes) {
     EXPECT_EQ(snap.bytes_done, 15u);  // the failed item adds nothing
 
     const kit::WorkProgress untouched(0, 0);
-    EXPECT_TRUE(kit::trash_each<Outcome>({}, untouched, mover).moved.empty());
+    EXPECT_TRUE(kit::trash_each<Outcome>({}, untouched, mover).trashed.empty());
     EXPECT_EQ(untouched.snapshot(), (kit::WorkSnapshot{"", 0, 0, 0, 0}));
+}
+
+TEST(TrashWithProgress, GoesThroughTheGuardAndTheTrashTool) {
+    test::TempDir tmp;
+    test::ScopedEnv home("HOME", (tmp / "home").string());
+    // the trash tool removes what it is given, except paths holding "stuck"
+    test::write_script(tmp / "trash", "case \"$1\" in *stuck*) echo 'in use' >&2; exit 1;; esac\nrm -rf \"$1\"\n");
+    tools::set_override(tools::trash, (tmp / "trash").string());
+    test::write_file(tmp / "home/a.bin", "aaaa");
+    test::write_file(tmp / "home/stuck.bin", "b");
+    const kit::WorkProgress progress(4, 1000);
+    const auto out = kit::trash_with_progress({{(tmp / "home/a.bin").string(), 400},
+                                               {(tmp / "home/stuck.bin").string(), 100},
+                                               {(tmp / "home").string(), 300},  // the home folder itself: refused
+                                               {(tmp / "home/gone").string(), 200}},
+                                              progress);
+    tools::clear_overrides();
+    EXPECT_EQ(out.trashed, (std::vector<fs::path>{tmp / "home/a.bin"}));
+    ASSERT_EQ(out.failed.size(), 3u);
+    EXPECT_EQ(out.failed[0], (std::pair<fs::path, std::string>{tmp / "home/stuck.bin", "in use"}));
+    EXPECT_EQ(out.failed[1].first, tmp / "home");
+    EXPECT_EQ(out.failed[2].first, tmp / "home/gone");
+    EXPECT_EQ(progress.snapshot(), (kit::WorkSnapshot{"gone", 4, 4, 400, 1000}));
 }
 
 TEST(KitActions, ItemLabelsAndFullDiskAccess) {

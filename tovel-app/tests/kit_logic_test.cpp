@@ -115,13 +115,13 @@ TEST(FormatAge, Boundaries) {
 }
 
 TEST(StatusStyle, IconAndColourPerGlyph) {
-    enum class Glyph { Check, Open, Bullseye, Dot, Dash, Cross, Warning };
+    using Glyph = tovel::ops::LineStatus;
     kit::StatusColors theme;
     theme.success = QColor(1, 2, 3);  // taken from the theme, not fixed
     const QColor secondary(0xB9, 0xBD, 0xC7), muted(0x86, 0x8B, 0x97);
     const std::tuple<std::optional<Glyph>, const char*, QColor> cases[] = {
-        {Glyph::Check, "circle-check", theme.success},   {Glyph::Open, "check", secondary},
-        {Glyph::Bullseye, "triangle-alert", theme.warning}, {Glyph::Dot, "info", secondary},
+        {Glyph::Check, "circle-check", theme.success},   {Glyph::Circle, "check", secondary},
+        {Glyph::Bullseye, "triangle-alert", theme.warning}, {Glyph::CircledDot, "info", secondary},
         {Glyph::Dash, "minus", muted},                    {Glyph::Cross, "circle-x", theme.danger},
         {Glyph::Warning, "triangle-alert", theme.warning}, {std::nullopt, "dash", muted},
     };

@@ -103,6 +103,12 @@ std::string run_in_terminal(const std::string& script_name, const std::vector<st
     return "Opened Terminal running `" + display + "` (also on your clipboard).";
 }
 
+ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress) {
+    return trash_each<ops::TrashOutcome>(items, progress, [](const std::string& path, const std::string& home) {
+        return ops::move_to_trash({fs::path(path)}, fs::path(home));
+    });
+}
+
 std::string item_label(const std::string& path) {
     // "/a/b/" and "/a/b/." name b; "/" and "/a/.." name nothing, so the whole path shows.
     std::string_view p = path;
@@ -151,19 +157,19 @@ std::string format_age(std::uint64_t seconds) {
     return std::to_string(seconds / 31536000) + " years";
 }
 
-StatusStyle status_style_at(std::optional<int> status, const StatusColors& colors) {
+StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors) {
     const QColor secondary(0xB9, 0xBD, 0xC7), muted(0x86, 0x8B, 0x97);
     if (!status) return {QStringLiteral("dash"), muted};
-    switch (*status) {
-    case 0: return {QStringLiteral("circle-check"), colors.success};
-    case 1: return {QStringLiteral("check"), secondary};
-    case 2: return {QStringLiteral("triangle-alert"), colors.warning};
-    case 3: return {QStringLiteral("info"), secondary};
-    case 4: return {QStringLiteral("minus"), muted};
-    case 5: return {QStringLiteral("circle-x"), colors.danger};
-    case 6: return {QStringLiteral("triangle-alert"), colors.warning};
-    default: return {QStringLiteral("dash"), muted};
+    switch (ops::LineStatus::Value(*status)) {
+    case ops::LineStatus::Check: return {QStringLiteral("circle-check"), colors.success};
+    case ops::LineStatus::Circle: return {QStringLiteral("check"), secondary};
+    case ops::LineStatus::Bullseye: return {QStringLiteral("triangle-alert"), colors.warning};
+    case ops::LineStatus::CircledDot: return {QStringLiteral("info"), secondary};
+    case ops::LineStatus::Dash: return {QStringLiteral("minus"), muted};
+    case ops::LineStatus::Cross: return {QStringLiteral("circle-x"), colors.danger};
+    case ops::LineStatus::Warning: return {QStringLiteral("triangle-alert"), colors.warning};
     }
+    return {QStringLiteral("dash"), muted};
 }
 
 }  // namespace tovel::views::kit

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/ops_paths.hpp"
+#include "tovel/ops_replies.hpp"
 #include "views/kit_progress.hpp"
 
 class QClipboard;
@@ -27,8 +29,12 @@ std::string terminal_script(const std::string& executable, const std::vector<std
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();
 
-// Moves each item to the Trash in turn while the record advances. `move` has the shape of
-// ops::move_to_trash (items, home) -> outcome with `moved` and `failed` lists.
+// Moves each (path, size) item to the Trash in turn, behind the path guard, while the record
+// advances: one more item done each time, and the item's size when it was moved. A failure never
+// stops the rest. Runs on the worker thread of a delete operation.
+ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress);
+
+// The same walk over any mover of one path: (path, home) -> outcome with `trashed` and `failed`.
 template <class Outcome, class Move>
 Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move);
 
@@ -57,14 +63,9 @@ struct StatusStyle {
     QColor color;
 };
 
-// Icon and colour of a report line by its status glyph's position in ops::LineStatus (check mark,
-// open circle, bullseye, circled dot, dash, cross, warning sign); no value for a line without one.
-StatusStyle status_style_at(std::optional<int> status, const StatusColors& colors = {});
-
-template <class LineStatus>
-StatusStyle status_style(std::optional<LineStatus> status, const StatusColors& colors = {}) {
-    return status_style_at(status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt, colors);
-}
+// Icon and colour of an optimisation report line by its status glyph; no value for a line that
+// starts with none. The theme's colours come in `colors`.
+StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors = {});
 
 template <class Outcome, class Move>
 Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move) {
@@ -72,9 +73,9 @@ Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&&
     Outcome merged{};
     for (const auto& item : items) {
         progress.begin(item_label(item.first));
-        Outcome one = move(TrashItems{item}, home);
-        progress.finish_item(one.moved.empty() ? 0 : item.second);
-        merged.moved.insert(merged.moved.end(), one.moved.begin(), one.moved.end());
+        Outcome one = move(item.first, home);
+        progress.finish_item(one.trashed.empty() ? 0 : item.second);
+        merged.trashed.insert(merged.trashed.end(), one.trashed.begin(), one.trashed.end());
         merged.failed.insert(merged.failed.end(), one.failed.begin(), one.failed.end());
     }
     return merged;
