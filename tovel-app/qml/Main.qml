@@ -1,12 +1,17 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
+import Tidyvane
 
-Window {
-    width: 1200
-    height: 760
-    minimumWidth: 880
-    minimumHeight: 560
-    visible: true
+// One main window. Its overlay hosts dialogs and notifications above the shell.
+ApplicationWindow {
+    id: window
+    required property AppShell shell
     title: "Tidyvane"
-    color: "#16171c"
+    visible: false
+    color: "#0B0A14"
+
+    Shell {
+        anchors.fill: parent
+        shell: window.shell
+    }
 }

@@ -1,3 +1,4 @@
+#include "tovel/text.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/brew.hpp"
 
@@ -20,13 +21,7 @@ using Json = nlohmann::ordered_json;
 
 namespace detail {
 
-std::string_view trim(std::string_view s) {
-    const auto ws = " \t\n\v\f\r";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+std::string_view trim(std::string_view s) { return text::trim(s); }
 
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> out;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tovel/utf8.hpp"
 #include "tovel/cli.hpp"
 
 namespace tovel::cli {
@@ -13,44 +14,6 @@ std::string_view drop_byte_order_marks(std::string_view text) {
     return text;
 }
 
-// The next character of UTF-8 text; a broken sequence counts as one U+FFFD per byte.
-char32_t next_char(std::string_view text, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const auto cont = static_cast<unsigned char>(text[i + k]);
-        if ((cont & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (cont & 0x3F);
-    }
-    i += len;
-    return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Control and invisible formatting characters, which would hide what the reply really held.
 bool printable(char32_t c) {
@@ -67,7 +30,7 @@ std::string quoted_start(std::string_view text, std::size_t limit) {
     std::string out = "\"";
     std::size_t i = 0;
     for (std::size_t n = 0; n < limit && i < text.size(); ++n) {
-        const char32_t c = next_char(text, i);
+        const char32_t c = utf8::next_char(text, i);
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
@@ -77,7 +40,7 @@ std::string quoted_start(std::string_view text, std::size_t limit) {
         case 0: out += "\\0"; break;
         default:
             if (printable(c)) {
-                append_utf8(out, c);
+                utf8::append(out, c);
             } else {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));

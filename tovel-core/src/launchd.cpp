@@ -1,3 +1,4 @@
+#include "tovel/text.hpp"
 #include "tovel/launchd.hpp"
 
 #include <sys/stat.h>
@@ -16,13 +17,10 @@ namespace tovel::launchd {
 namespace fs = std::filesystem;
 namespace {
 
+using text::trim;
+
 constexpr std::string_view WS = " \t\n\r\v\f";
 
-std::string_view trim(std::string_view s) {
-    const auto b = s.find_first_not_of(WS);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(WS) - b + 1);
-}
 
 // Lines split at line feeds, a carriage return before one dropped.
 std::vector<std::string_view> lines_of(std::string_view text) {

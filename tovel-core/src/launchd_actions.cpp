@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tovel/text.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
@@ -11,12 +12,8 @@ namespace tovel::launchd {
 namespace fs = std::filesystem;
 namespace {
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\r\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
+using text::trim;
+
 
 bool exists_no_follow(const fs::path& p) {
     struct stat st {};

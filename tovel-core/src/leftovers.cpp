@@ -1,3 +1,4 @@
+#include "tovel/text.hpp"
 #include "tovel/leftovers.hpp"
 
 #include <sys/stat.h>
@@ -17,12 +18,8 @@ namespace tovel::leftovers {
 namespace fs = std::filesystem;
 namespace {
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\r\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
+using text::trim;
+
 
 bool strip_suffix(std::string& s, std::string_view suffix) {
     if (!s.ends_with(suffix)) return false;

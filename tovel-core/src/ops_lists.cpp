@@ -1,3 +1,4 @@
+#include "tovel/text.hpp"
 #include "tovel/ops_lists.hpp"
 
 #include <fcntl.h>
@@ -16,13 +17,10 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
+using text::trim;
+
 constexpr const char* WS = " \t\r\n\f\v";
 
-std::string_view trim(std::string_view s) {
-    const auto b = s.find_first_not_of(WS);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(WS) - b + 1);
-}
 
 // Lines split at line feeds, without their ends (a carriage return before the feed included);
 // a final line feed starts no further line.

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "tovel/text.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
@@ -13,16 +14,12 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
+std::string trim(std::string_view s) { return std::string(text::trim(s)); }
+
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
     for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
 }
 
-std::string trim(std::string_view s) {
-    const auto ws = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
-}
 
 // The components that make two spellings of one path equal: repeated and trailing separators
 // and "." references are not components.

@@ -19,34 +19,6 @@ locale_t unicode_locale() {
     return loc;
 }
 
-// Decodes one code point of valid UTF-8 at `i`, advancing `i`.
-char32_t next(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    return cp;
-}
-
-void append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 char32_t simple(char32_t cp, bool up) {
     if (cp < 0x80) {
         if (up && cp >= 'a' && cp <= 'z') return cp - 32;
@@ -83,11 +55,11 @@ std::string lower(std::string_view text) {
     std::string out;
     out.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {
-        const char32_t cp = next(valid, i);
+        const char32_t cp = utf8::next_char(valid, i);
         if (cp == 0x0130)
             out += "i\xCC\x87";  // capital I with dot above keeps its dot
         else
-            append(out, simple(cp, false));
+            utf8::append(out, simple(cp, false));
     }
     return out;
 }
@@ -96,12 +68,12 @@ std::string upper_first(std::string_view text) {
     const std::string valid = utf8::decode_lossy(text);
     if (valid.empty()) return valid;
     std::size_t i = 0;
-    const char32_t cp = next(valid, i);
+    const char32_t cp = utf8::next_char(valid, i);
     std::string out;
     if (const char* special = special_upper(cp))
         out = special;
     else
-        append(out, simple(cp, true));
+        utf8::append(out, simple(cp, true));
     out.append(valid, i);
     return out;
 }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the benchmark data (once) and runs our disk scan and duplicate finder beside the
+# well-known tools on the same data, warm cache, one run each.
+#
+# Usage: bench/run.sh [DATA_DIR]      (default /tmp/tovel-bench; REGEN=1 rebuilds the data)
+# Needs root or sudo for apt-get: gdu, ncdu, jdupes, fdupes, rmlint and GNU time are installed
+# here only; they are not needed by the build or the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+data=${1:-/tmp/tovel-bench}
+tree=$data/tree
+dupes=$data/dupes
+out=$data/results
+mkdir -p "$out"
+
+# --- tools -----------------------------------------------------------------------------
+missing=()
+for p in gdu ncdu jdupes fdupes rmlint time; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# --- our programs: Release, no sanitizers -----------------------------------------------
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_APP=OFF -DTOVEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel 4 --target bench_disk_scan bench_dupes >/dev/null
+
+# --- data ------------------------------------------------------------------------------
+if [ "${REGEN:-0}" = 1 ] || [ ! -d "$tree" ] || [ ! -d "$dupes" ]; then
+  python3 bench/make_data.py "$tree" "$dupes"
+fi
+
+# Warm cache: every inode of the tree and every byte of the duplicates set read once.
+find "$tree" "$dupes" -xdev >/dev/null
+find "$dupes" -type f -exec cat {} + >/dev/null
+
+# One timed run: prints "wall_s peak_kib" of the command (GNU time), output to a file.
+timed() {
+  local name=$1
+  shift
+  /usr/bin/time -f '%e %M' -o "$out/$name.time" "$@" >"$out/$name.out" 2>"$out/$name.err" || true
+  echo "$name $(cat "$out/$name.time" | tail -1)"
+}
+
+echo "== machine: $(nproc) processors; $(uname -sr)"
+echo "== disk scan of $tree ($(find "$tree" -xdev | wc -l) entries)"
+expected=$(find "$tree" -xdev ! -type d ! -type l -printf '%b\n' | awk '{s += $1} END {printf "%.0f", s * 512}')
+timed ours "$build/bench/bench_disk_scan" "$tree"
+timed gdu gdu --non-interactive --no-progress --no-color --no-cross --summarize "$tree"
+timed ncdu ncdu -0 -x -o /dev/null "$tree"
+timed du du -sx -B1 "$tree"
+ours_bytes=$(awk '/^root_bytes/ {print $2}' "$out/ours.out")
+echo "find %b sum x 512: $expected; ours: $ours_bytes; equal: $([ "$expected" = "$ours_bytes" ] && echo yes || echo NO)"
+echo "ours (own clock): $(awk '/^wall_s/ {print $2}' "$out/ours.out") s, $(awk '/^entries/ {print $2}' "$out/ours.out") entries"
+echo "gdu says:$(tr -s ' ' <"$out/gdu.out" | head -1); du says: $(cut -f1 "$out/du.out") bytes (du counts folders' own blocks; both count hard links once)"
+
+echo "== duplicates in $dupes ($(find "$dupes" -type f | wc -l) files)"
+timed ours_dupes "$build/bench/bench_dupes" -o "$out/ours_dupes.groups" "$dupes"
+timed jdupes jdupes -r -q "$dupes"
+timed fdupes fdupes -r -q "$dupes"
+(cd "$out" && timed rmlint rmlint -T df -o fdupes:"$out/rmlint.groups" --no-with-color "$dupes")
+cat "$out/ours_dupes.out"
+
+# Groups compared as sets of files; a file is its device and inode, so which of two hard links
+# a tool happens to name does not matter.
+python3 - "$out/ours_dupes.groups" "$out/jdupes.out" <<'EOF'
+import os, sys
+
+def groups(path):
+    out, cur = set(), []
+    for line in open(path, encoding="utf-8", errors="surrogateescape").read().split("\n") + [""]:
+        if line:
+            cur.append(line)
+        elif cur:
+            out.add(frozenset(cur))
+            cur = []
+    return out
+
+def by_inode(gs):
+    out = set()
+    for g in gs:
+        ids = frozenset((os.stat(p).st_dev, os.stat(p).st_ino) for p in g)
+        out.add(ids)
+    return out
+
+ours, jd = groups(sys.argv[1]), groups(sys.argv[2])
+print(f"groups: ours {len(ours)}, jdupes {len(jd)}; same paths: {ours == jd}; "
+      f"same files (by inode): {by_inode(ours) == by_inode(jd)}")
+EOF

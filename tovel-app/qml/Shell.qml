@@ -1,0 +1,49 @@
+import QtQuick
+import Tidyvane
+
+// The whole window: the current page's backdrop, the title bar and the current page below it.
+Item {
+    id: root
+    required property AppShell shell
+    readonly property TovelApp app: shell.app
+    readonly property string pageId: app.pageId
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: root.app.backdropTop }
+            GradientStop { position: 1; color: root.app.backdropBottom }
+        }
+    }
+
+    TitleBar {
+        id: bar
+        objectName: "title-bar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        shell: root.shell
+    }
+
+    Item {
+        id: body
+        objectName: "page-body"
+        anchors {
+            top: bar.bottom; bottom: parent.bottom; left: parent.left; right: parent.right
+            leftMargin: Ui.rem; rightMargin: Ui.rem; bottomMargin: Ui.rem
+        }
+        PageTransition {
+            objectName: "page-transition"
+            anchors.fill: parent
+            pageId: root.pageId
+            Loader {
+                id: loader
+                objectName: "page-loader"
+                anchors.fill: parent
+            }
+        }
+    }
+
+    // A page's QML is built afresh whenever it becomes current; its view (the state) is kept.
+    function showPage() { loader.setSource(app.pageSource, { view: app.currentView }) }
+    onPageIdChanged: showPage()
+    Component.onCompleted: showPage()
+}

@@ -1,0 +1,166 @@
+import QtQuick
+import Tidyvane
+
+// 58 px bar: the navigation capsule centred in the window, the Awake pill and the version chip
+// at the right.
+Item {
+    id: bar
+    required property AppShell shell
+    readonly property TovelApp app: shell.app
+    height: 58
+
+    Rectangle {
+        id: capsule
+        objectName: "nav-capsule"
+        anchors.centerIn: parent
+        width: nav.implicitWidth + 8
+        height: nav.implicitHeight + 8
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, 0.07)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.06)
+
+        Row {
+            id: nav
+            anchors.centerIn: parent
+            spacing: 2
+
+            Rectangle {
+                id: logo
+                objectName: "logo-menu"
+                width: 34
+                height: 34
+                radius: 18
+                anchors.verticalCenter: parent.verticalCenter
+                color: logoMouse.pressed ? Qt.rgba(1, 1, 1, 0.12) : logoMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    radius: 14
+                    color: "#F5F5F5"
+                    TitleIcon {
+                        anchors.centerIn: parent
+                        name: "sparkles"
+                        size: 16
+                        color: "#3E2B1E"
+                    }
+                }
+                MouseArea {
+                    id: logoMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+
+            Repeater {
+                model: bar.app.pillPages
+                delegate: Rectangle {
+                    id: pill
+                    required property var modelData
+                    readonly property bool current: bar.app.currentPage === modelData.page
+                    readonly property bool home: modelData.page === 0
+                    readonly property color ink: current ? "#14171F" : mouse.containsMouse ? Ui.textPrimary : Ui.textSecondary
+                    objectName: modelData.id
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: (home ? houseIcon.width : label.implicitWidth) + (home ? 24 : 36)
+                    height: 29
+                    radius: height / 2
+                    color: current ? "#FAFAFA" : mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+
+                    Text {
+                        id: label
+                        visible: !pill.home
+                        anchors.centerIn: parent
+                        text: pill.modelData.name
+                        color: pill.ink
+                        font.pixelSize: Ui.px(Ui.rems(0.875))
+                        font.weight: Font.DemiBold
+                    }
+                    TitleIcon {
+                        id: houseIcon
+                        visible: pill.home
+                        anchors.centerIn: parent
+                        name: "house"
+                        size: 15
+                        color: pill.ink
+                    }
+                    MouseArea {
+                        id: mouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: bar.app.setPage(pill.modelData.page)
+                    }
+                }
+            }
+        }
+    }
+
+    Row {
+        id: right
+        anchors.right: parent.right
+        anchors.rightMargin: Ui.rems(0.75)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Ui.rems(0.5)
+
+        Rectangle {
+            objectName: "awake-pill"
+            visible: bar.app.keepAwake
+            anchors.verticalCenter: parent.verticalCenter
+            width: awake.implicitWidth + 2 * Ui.rems(0.5)
+            height: awake.implicitHeight + 6
+            radius: height / 2
+            color: Qt.rgba(1, 1, 1, 0.07)
+            Row {
+                id: awake
+                anchors.centerIn: parent
+                spacing: Ui.rems(0.25)
+                TitleIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "coffee"
+                    size: 12
+                    color: "#F0B45A"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Awake"
+                    color: "#F0B45A"
+                    font.pixelSize: Ui.px(Ui.rems(0.75))
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "version-chip"
+            anchors.verticalCenter: parent.verticalCenter
+            width: chip.implicitWidth + 2 * (10 + 1)
+            height: chip.implicitHeight + 2 * (3 + 1)
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.18)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+            Row {
+                id: chip
+                anchors.centerIn: parent
+                spacing: 6
+                Rectangle {
+                    objectName: "version-dot"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: "#5FD08A"
+                }
+                Text {
+                    objectName: "version-text"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: bar.shell.chipText
+                    color: Ui.textSecondary
+                    font.pixelSize: Ui.px(Ui.rems(0.75))
+                    font.weight: Font.Medium
+                }
+            }
+        }
+    }
+}

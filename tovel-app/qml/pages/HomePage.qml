@@ -1,0 +1,11 @@
+import QtQuick
+import Tidyvane
+
+Item {
+    property QtObject view
+
+    PageHeader {
+        title: "Home"
+        subtitle: ""
+    }
+}

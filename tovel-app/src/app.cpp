@@ -1,0 +1,188 @@
+#include "app.hpp"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+#include <cstdlib>
+
+#include "qml_engine.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
+#include "views/ui_clock.hpp"
+
+namespace tovel::app {
+
+const std::array<PageInfo, PAGE_COUNT>& pages() {
+    static const std::array<PageInfo, PAGE_COUNT> table{{
+        {Page::Home, "Home", "page-home", {0.67, 0.38, 0.08}, {0.72, 0.30, 0.04}, "HomePage"},
+        {Page::Clean, "Clean", "page-clean", {0.62, 0.32, 0.17}, {0.61, 0.30, 0.13}, "CleanPage"},
+        {Page::Apps, "Apps", "page-apps", {0.99, 0.30, 0.15}, {0.98, 0.26, 0.11}, "AppsPage"},
+        {Page::Optimize, "Optimize", "page-optimize", {0.47, 0.30, 0.14}, {0.48, 0.28, 0.10}, "OptimizePage"},
+        {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage"},
+        {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage"},
+        {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage"},
+        {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage"},
+        {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage"},
+        {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage"},
+        {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage"},
+        {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage"},
+        {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage"},
+        {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage"},
+        {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage"},
+        {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage"},
+    }};
+    return table;
+}
+
+const PageInfo& info(Page page) { return pages()[static_cast<std::size_t>(page)]; }
+
+QColor hsl_color(const Hsl& c) { return QColor::fromHslF(float(c.h), float(c.s), float(c.l)); }
+
+namespace {
+
+char ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char(c - u'A' + u'a') : char(c); }
+
+// ASCII letters match either case; every other character only itself.
+bool matches_name(const QString& wanted, std::string_view name) {
+    QString bare;
+    for (char c : name)
+        if (c != ' ') bare += QLatin1Char(c);
+    if (wanted.size() != bare.size()) return false;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const char16_t a = wanted[i].unicode();
+        const char16_t b = bare[i].unicode();
+        if (a == b) continue;
+        if (a >= 0x80 || ascii_lower(a) != ascii_lower(b)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Page first_page(const std::optional<std::string_view>& value) {
+    if (!value || !utf8::is_valid(*value)) return Page::Home;
+    QString wanted = QString::fromUtf8(value->data(), qsizetype(value->size())).trimmed();
+    wanted.remove(QLatin1Char(' '));
+    wanted.remove(QLatin1Char('-'));
+    wanted.remove(QLatin1Char('_'));
+    for (const PageInfo& p : pages())
+        if (matches_name(wanted, p.name)) return p.page;
+    return Page::Home;
+}
+
+Page first_page_from_env() {
+    const char* raw = std::getenv("TOVEL_GUI_PAGE");
+    if (!raw) return Page::Home;
+    return first_page(std::string_view(raw));
+}
+
+TovelApp::TovelApp(QObject* parent) : TovelApp(first_page_from_env(), parent) {}
+
+TovelApp::TovelApp(Page first, QObject* parent) : views::View(parent), current_(first) {}
+
+TovelApp::~TovelApp() {
+    // Ends keep-awake with the window; caffeinate also watches our pid should we crash.
+    if (keep_awake_) {
+        keep_awake_->disconnect(this);
+        keep_awake_->kill();
+        keep_awake_->waitForFinished(1000);  // QProcess would wait in its destructor anyway
+    }
+}
+
+void TovelApp::set_page(Page page) {
+    if (page == current_) return;
+    current_ = page;
+    views::ui::set_paused(false);
+    notify();
+}
+
+void TovelApp::setPage(int page) {
+    if (page < 0 || page >= int(PAGE_COUNT)) return;
+    set_page(static_cast<Page>(page));
+}
+
+QObject* TovelApp::current_view() {
+    auto& slot = views_[static_cast<std::size_t>(current_)];
+    if (!slot) slot = create_view(current_);
+    return slot;
+}
+
+QObject* TovelApp::view_slot(Page page) const { return views_[static_cast<std::size_t>(page)]; }
+
+// How each page's view comes to life on its first visit. Pages whose view is not built yet get a
+// bare view that their QML ignores.
+QObject* TovelApp::create_view(Page page) {
+    auto* view = new views::View(this);
+    view->setObjectName(QString::fromUtf8(info(page).id.data(), qsizetype(info(page).id.size())));
+    return view;
+}
+
+bool TovelApp::keep_awake() {
+    if (!keep_awake_) return false;
+    if (keep_awake_->state() != QProcess::NotRunning) return true;
+    release_keep_awake();
+    return false;
+}
+
+void TovelApp::release_keep_awake() {
+    if (!keep_awake_) return;
+    keep_awake_->disconnect(this);
+    keep_awake_->deleteLater();
+    keep_awake_ = nullptr;
+}
+
+void TovelApp::toggleKeepAwake() {
+    if (keep_awake_) {
+        QProcess* running = keep_awake_;
+        running->disconnect(this);
+        running->kill();
+        running->waitForFinished(2000);
+        release_keep_awake();
+    } else {
+        auto* process = new QProcess(this);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setInputChannelMode(QProcess::ForwardedInputChannel);
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        process->start(QString::fromStdString(tools::path(tools::caffeinate)),
+                       {QStringLiteral("-d"), QStringLiteral("-i"), QStringLiteral("-m"), QStringLiteral("-w"), pid});
+        if (process->state() == QProcess::NotRunning) {
+            delete process;  // could not start: stay off, quietly
+        } else {
+            keep_awake_ = process;
+            // Ended from outside, or failed to start after all: the pill goes away.
+            connect(process, &QProcess::finished, this, [this] { notify(); });
+            connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart) notify();
+            });
+        }
+    }
+    notify();
+}
+
+QString TovelApp::page_id() const {
+    const auto id = info(current_).id;
+    return QString::fromUtf8(id.data(), qsizetype(id.size()));
+}
+
+QUrl TovelApp::page_source() const {
+    const auto qml = info(current_).qml;
+    return qml_url(QString::fromUtf8(qml.data(), qsizetype(qml.size())));
+}
+
+QColor TovelApp::backdrop_top() const { return hsl_color(info(current_).top); }
+QColor TovelApp::backdrop_bottom() const { return hsl_color(info(current_).bottom); }
+
+QVariantList TovelApp::pill_pages() const {
+    QVariantList out;
+    for (Page p : PILL_PAGES) {
+        const PageInfo& i = info(p);
+        out.append(QVariantMap{
+            {QStringLiteral("page"), static_cast<int>(p)},
+            {QStringLiteral("name"), QString::fromUtf8(i.name.data(), qsizetype(i.name.size()))},
+            {QStringLiteral("id"), QString::fromUtf8(i.id.data(), qsizetype(i.id.size()))},
+        });
+    }
+    return out;
+}
+
+}  // namespace tovel::app

@@ -1,0 +1,83 @@
+#include "views/services.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+
+namespace tovel::services {
+namespace detail {
+
+void name_worker_thread() {
+#if defined(__APPLE__)
+    pthread_setname_np(std::string(THREAD_NAME).c_str());
+#else
+    // Linux allows 15 bytes.
+    pthread_setname_np(pthread_self(), std::string(THREAD_NAME.substr(0, 15)).c_str());
+#endif
+}
+
+std::string thread_start_failure(const std::system_error& e) {
+    return "cannot start a background task: " + e.code().message();
+}
+
+std::unexpected<std::string> cli_failure(const error::TovelError& e) {
+    const std::string line = "tidyvane: tovel error: " + e.display() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return std::unexpected(e.user_message());
+}
+
+}  // namespace detail
+
+std::string format_bytes(std::uint64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    static constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, value < 100.0 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+    return text;
+}
+
+std::string format_count(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+namespace {
+
+// Byte offsets of each character start (UTF-8 lead bytes), then the text's end.
+std::vector<std::size_t> char_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    return starts;
+}
+
+}  // namespace
+
+std::string middle_truncate(std::string_view text, std::size_t n) {
+    const auto starts = char_starts(text);
+    const std::size_t count = starts.size();
+    if (count <= n) return std::string(text);
+    const auto offset = [&](std::size_t ch) { return ch < count ? starts[ch] : text.size(); };
+    if (n <= 3) return std::string(text.substr(0, offset(n)));
+    const std::size_t tail = (n - 1) / 2;
+    const std::size_t head = n - tail - 1;
+    std::string out(text.substr(0, offset(head)));
+    out += "\u2026";
+    out += text.substr(offset(count - tail));
+    return out;
+}
+
+}  // namespace tovel::services

@@ -1,0 +1,89 @@
+#pragma once
+// Groups of byte-for-byte identical files under a set of folders.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovel::dupes {
+
+// One file found by the walk.
+struct Candidate {
+    std::filesystem::path path;
+    std::uint64_t size = 0;      // length in bytes
+    std::uint64_t modified = 0;  // Unix seconds; earlier times become 0
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+struct DupeFile {
+    std::filesystem::path path;
+    std::uint64_t modified = 0;
+    bool operator==(const DupeFile&) const = default;
+};
+
+// Identical files, oldest first (equal times by path), with their common length.
+struct DupeGroup {
+    std::vector<DupeFile> files;
+    std::uint64_t size = 0;
+    // What removing all but one copy would free.
+    std::uint64_t waste() const { return files.empty() ? 0 : size * (files.size() - 1); }
+};
+
+struct Inner {
+    std::atomic<std::uint64_t> files{0};  // candidates found so far
+    std::atomic<std::uint64_t> total{0};  // bytes to examine; 0 during the walk
+    std::atomic<std::uint64_t> done{0};   // bytes examined
+    std::atomic<bool> comparing{false};   // the walk is over
+    std::mutex mutex;
+    std::string current;                  // name of the file in hand
+};
+
+struct Snapshot {
+    std::string current;
+    std::uint64_t files = 0;
+    float fraction = 0;
+    bool comparing = false;
+};
+
+// Shared progress of one search; copies refer to the same record.
+class DupeProgress {
+public:
+    DupeProgress() : inner_(std::make_shared<Inner>()) {}
+    void set_current(const std::filesystem::path& path);
+    Snapshot snapshot() const;
+    Inner& inner() const { return *inner_; }
+
+private:
+    std::shared_ptr<Inner> inner_;
+};
+
+// Blocks until done; unreadable parts are passed over. Largest waste first.
+std::vector<DupeGroup> find_duplicates(const std::vector<std::filesystem::path>& roots, std::uint64_t min_size,
+                                       DupeProgress progress);
+
+// The cheap first test: SipHash-1-3 (keys 0) of the first 16 KiB, and for files longer than
+// 32 KiB also of the last 16 KiB. No value when the file cannot be opened, read or positioned.
+std::optional<std::uint64_t> partial_hash(const std::filesystem::path& path, std::uint64_t length);
+
+// Streaming SipHash with c compression and d finalisation rounds (64-bit output).
+class SipHasher {
+public:
+    SipHasher(std::uint64_t k0, std::uint64_t k1, int c_rounds = 1, int d_rounds = 3);
+    void write(const unsigned char* data, std::size_t size);
+    std::uint64_t finish() const;
+
+private:
+    void compress(std::uint64_t m);
+    std::uint64_t v0_, v1_, v2_, v3_;
+    std::uint64_t tail_ = 0;
+    std::size_t ntail_ = 0;
+    std::uint64_t length_ = 0;
+    int c_, d_;
+};
+
+}  // namespace tovel::dupes

@@ -1,0 +1,219 @@
+#include "tovel/dupes.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "test_support.hpp"
+
+namespace tovel::dupes {
+namespace {
+namespace fs = std::filesystem;
+
+std::string noise(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+void set_mtime(const fs::path& p, time_t secs) {
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+}
+
+// A group written as its file names, oldest first.
+std::vector<std::vector<std::string>> named(const std::vector<DupeGroup>& groups) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& g : groups) {
+        out.emplace_back();
+        for (const auto& f : g.files) out.back().push_back(f.path.filename());
+    }
+    return out;
+}
+
+using Names = std::vector<std::vector<std::string>>;
+
+TEST(DupesHash, SipHashMatchesTheReferenceVectors) {
+    // SipHash-2-4 reference: key 00..0f, messages 00, 00 01, ... (the same code runs 1-3).
+    const unsigned char msg[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    const std::uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0f0e0d0c0b0a0908ULL;
+    SipHasher empty(k0, k1, 2, 4);
+    EXPECT_EQ(empty.finish(), 0x726fdb47dd0e0e31ULL);
+    SipHasher whole(k0, k1, 2, 4);
+    whole.write(msg, 15);
+    EXPECT_EQ(whole.finish(), 0xa129ca6149be45e5ULL);
+    SipHasher pieces(k0, k1, 2, 4);
+    pieces.write(msg, 3);
+    pieces.write(msg + 3, 9);
+    pieces.write(msg + 12, 3);
+    EXPECT_EQ(pieces.finish(), whole.finish());
+}
+
+TEST(DupesHash, PartialHashReadsTheFirstAndLast16KiB) {
+    test::TempDir tmp;
+    const std::string base = noise(2 * 1024 * 1024, 1);
+    auto with = [&](std::size_t at) {
+        std::string s = base;
+        s[at] ^= 0x5a;
+        return s;
+    };
+    const std::string small = noise(20'000, 2);
+    std::string small_late = small;
+    small_late[16'384] ^= 1;
+    test::write_file(tmp / "base", base);
+    test::write_file(tmp / "middle", with(base.size() / 2));
+    test::write_file(tmp / "head", with(100));
+    test::write_file(tmp / "tail", with(base.size() - 100));
+    test::write_file(tmp / "small", small);
+    test::write_file(tmp / "small-late", small_late);
+
+    const auto h = [&](const char* name, std::uint64_t len) { return partial_hash(tmp / name, len); };
+    ASSERT_TRUE(h("base", base.size()));
+    EXPECT_EQ(h("middle", base.size()), h("base", base.size()));
+    EXPECT_NE(h("head", base.size()), h("base", base.size()));
+    EXPECT_NE(h("tail", base.size()), h("base", base.size()));
+    EXPECT_EQ(h("small-late", small.size()), h("small", small.size()));
+    EXPECT_FALSE(h("missing", 10));
+}
+
+TEST(DupesFind, GroupsOnlyProvenCopies) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::uint64_t min_size;
+        Names groups;
+    };
+    const std::string mib = noise(1024 * 1024, 3);
+    const std::string two = noise(2 * 1024 * 1024, 4);
+    const Case cases[] = {
+        {"at the minimum size",
+         [&](const fs::path& d) {
+             test::write_file(d / "a", mib);
+             test::write_file(d / "b", mib);
+             test::write_file(d / "c", mib.substr(1));
+             test::write_file(d / "d", mib.substr(1));
+         },
+         1024 * 1024, Names{{"a", "b"}}},
+        {"empty files never count",
+         [&](const fs::path& d) {
+             test::write_file(d / "a", "");
+             test::write_file(d / "b", "");
+         },
+         0, Names{}},
+        {"a copy differing in the middle",
+         [&](const fs::path& d) {
+             std::string odd = two;
+             odd[two.size() / 2] ^= 1;
+             for (const char* n : {"a", "b", "c"}) test::write_file(d / n, two);
+             test::write_file(d / "odd", odd);
+         },
+         1, Names{{"a", "b", "c"}}},
+        {"small files differing after the first 16 KiB",
+         [&](const fs::path& d) {
+             std::string s = noise(20'000, 5), t = s;
+             t[17'000] ^= 1;
+             test::write_file(d / "a", s);
+             test::write_file(d / "b", t);
+         },
+         1, Names{}},
+        {"hard links are one file",
+         [&](const fs::path& d) {
+             test::write_file(d / "a", mib);
+             fs::create_hard_link(d / "a", d / "b");
+             test::write_file(d / "sub/c", two);
+             test::write_file(d / "sub/deeper/keep", "");
+             fs::create_hard_link(d / "sub/c", d / "sub/deeper/d");
+             test::write_file(d / "sub/e", two);
+         },
+         1, Names{{"c", "e"}}},
+        {"links to files are not files",
+         [&](const fs::path& d) {
+             test::write_file(d / "a", mib);
+             fs::create_symlink(d / "a", d / "b");
+         },
+         1, Names{}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        c.make(tmp.path());
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) set_mtime(e.path(), 1'000'000);
+        DupeProgress progress;
+        const auto groups = find_duplicates({tmp.path()}, c.min_size, progress);
+        EXPECT_EQ(named(groups), c.groups) << c.what;
+        const auto snap = progress.snapshot();
+        EXPECT_TRUE(snap.comparing) << c.what;
+        if (!groups.empty()) {
+            EXPECT_EQ(snap.fraction, 1.0f) << c.what;
+            EXPECT_EQ(groups[0].size, fs::file_size(groups[0].files[0].path)) << c.what;
+        }
+    }
+}
+
+TEST(DupesFind, SkipsHiddenLibrariesAndBundlesAndWalksEachRootOnce) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const std::string data = noise(5000, 6);
+    const char* skipped[] = {"Documents/Library/x", "Documents/node_modules/x", "Documents/Pics.PhotosLibrary/x",
+                             "Documents/Song.band/x",  "Documents/.hidden/x",      "Documents/.x",
+                             "Library/x"};
+    for (const char* rel : skipped) test::write_file(home / rel, data);
+    test::write_file(home / "Documents/a", data);
+    test::write_file(home / "Documents/deeper/Library", data);  // a file named Library is a file
+    test::write_file(home / "Documents/Not.photoslibraryx/b", data);
+
+    DupeProgress progress;
+    const auto groups = find_duplicates({home, home / "Documents", home / "Documents/"}, 1, progress);
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<std::string> got;
+    for (const auto& f : groups[0].files) got.push_back(f.path.lexically_relative(home));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"Documents/Not.photoslibraryx/b", "Documents/a",
+                                             "Documents/deeper/Library"}));
+    EXPECT_EQ(progress.snapshot().files, 3u);
+}
+
+TEST(DupesFind, LargestWasteFirstAndOldestFileFirst) {
+    test::TempDir tmp;
+    const std::string ten = noise(10'000, 7), four = noise(4'000, 8);
+    for (const char* n : {"t2", "t1"}) test::write_file(tmp / n, ten);
+    for (const char* n : {"f-new", "f-b", "f-a"}) test::write_file(tmp / n, four);
+    set_mtime(tmp / "t1", 500);
+    set_mtime(tmp / "t2", 400);
+    set_mtime(tmp / "f-new", 900);
+    set_mtime(tmp / "f-b", 100);  // equal times: path order
+    set_mtime(tmp / "f-a", 100);
+
+    DupeProgress progress;
+    const auto groups = find_duplicates({tmp.path()}, 1, progress);
+    EXPECT_EQ(named(groups), (Names{{"t2", "t1"}, {"f-a", "f-b", "f-new"}}));
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].waste(), 10'000u);
+    EXPECT_EQ(groups[1].waste(), 8'000u);
+    EXPECT_EQ(groups[0].files[0].modified, 400u);
+}
+
+TEST(DupesProgress, NoCandidatesAndCurrentName) {
+    test::TempDir tmp;
+    test::write_file(tmp / "only", "one");
+    DupeProgress progress;
+    DupeProgress copy = progress;
+    EXPECT_TRUE(find_duplicates({tmp.path(), tmp / "missing"}, 0, progress).empty());
+    const auto snap = copy.snapshot();
+    EXPECT_TRUE(snap.comparing);
+    EXPECT_EQ(snap.fraction, 0.0f);
+    EXPECT_EQ(snap.files, 1u);
+    EXPECT_EQ(copy.inner().total.load(), 1u);
+    EXPECT_EQ(snap.current, "");
+
+    progress.set_current("/some/where/na\xffme.bin");
+    EXPECT_EQ(copy.snapshot().current, "na\xEF\xBF\xBDme.bin");
+    progress.set_current("/");
+    EXPECT_EQ(copy.snapshot().current, "");
+}
+
+}  // namespace
+}  // namespace tovel::dupes
