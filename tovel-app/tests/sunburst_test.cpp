@@ -167,3 +167,34 @@ TEST(Sunburst, Colours) {
         EXPECT_NEAR(got.a, c.want.a, 1e-6);
     }
 }
+
+TEST(Sunburst, LaysOutTheScanTree) {
+    using tovel::scan::Node;
+    auto leaf = [](const char* name, std::uint64_t size, bool dir) {
+        auto n = std::make_shared<Node>(std::string("/r/") + name, name, dir, false, false, true, size);
+        return n;
+    };
+    auto root = std::make_shared<Node>("/r", "r", true, false, true, true, 0);
+    auto big = leaf("big", 0, true);
+    std::vector<std::shared_ptr<Node>> inside = {leaf("inner.bin", 300, false)};
+    big->append_children(inside);
+    big->add_size(300);
+    big->set_listed();
+    const auto small = leaf("small.txt", 100, false);
+    std::vector<std::shared_ptr<Node>> kids = {small, big};
+    root->append_children(kids);
+    root->add_size(400);
+    root->set_listed();
+
+    std::vector<sunburst::Seg> segs;
+    sunburst::lay(*root, 0, false, segs, 0, TAU, 0);
+    ASSERT_EQ(segs.size(), 3u);
+    EXPECT_EQ(segs[0].name, "big");  // children come largest first
+    EXPECT_TRUE(segs[0].colored);
+    EXPECT_EQ(segs[1].name, "inner.bin");
+    EXPECT_EQ(segs[1].depth, 1u);
+    EXPECT_EQ(segs[2].name, "small.txt");
+    EXPECT_FALSE(segs[2].colored);
+    EXPECT_EQ(segs[2].node, small);
+    EXPECT_NEAR(segs[0].end - segs[0].start, TAU * 0.75f, 1e-4);
+}

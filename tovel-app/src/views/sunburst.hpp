@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tovel/scan.hpp"
 #include "views/kit_paint.hpp"
 
 // The rings of a folder's disk usage: which arcs exist, where they lie and their colours.
@@ -88,6 +89,8 @@ void lay(const Node& node, std::uint64_t depth, bool colored, std::vector<BasicS
         out.push_back(std::move(seg));
     }
 }
+
+using Seg = BasicSeg<scan::Node>;
 
 // Fill colour of one arc.
 ui::Hsla color_of(bool colored, float hue, std::uint64_t depth, bool is_dir, bool done, bool hovered, bool selected);
