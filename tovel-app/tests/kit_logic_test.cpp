@@ -116,7 +116,12 @@ TEST(FormatAge, Boundaries) {
 
 TEST(StatusStyle, IconAndColourPerGlyph) {
     using Glyph = tovel::ops::LineStatus;
-    kit::StatusColors theme;
+    const kit::StatusColors app_theme = kit::StatusColors::from_theme();
+    EXPECT_EQ(app_theme.success, QColor("#5FD08A"));
+    EXPECT_EQ(app_theme.warning, QColor("#F0B45A"));
+    EXPECT_EQ(app_theme.danger, QColor("#EF6B63"));
+    EXPECT_EQ(kit::status_style(Glyph::Cross).color, app_theme.danger);
+    kit::StatusColors theme = app_theme;
     theme.success = QColor(1, 2, 3);  // taken from the theme, not fixed
     const QColor secondary(0xB9, 0xBD, 0xC7), muted(0x86, 0x8B, 0x97);
     const std::tuple<std::optional<Glyph>, const char*, QColor> cases[] = {

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "platform/desktop.hpp"
+#include "theme.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
@@ -155,6 +156,15 @@ std::string format_age(std::uint64_t seconds) {
     if (seconds < 5184000) return std::to_string(seconds / 604800) + " weeks";
     if (seconds < 63072000) return std::to_string(seconds / 2592000) + " months";
     return std::to_string(seconds / 31536000) + " years";
+}
+
+StatusColors StatusColors::from_theme() {
+    return {app::theme::slot("success.background"), app::theme::slot("warning.background"),
+            app::theme::slot("danger.background")};
+}
+
+StatusStyle status_style(std::optional<ops::LineStatus> status) {
+    return status_style(status, StatusColors::from_theme());
 }
 
 StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors) {

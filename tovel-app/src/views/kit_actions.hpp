@@ -51,11 +51,13 @@ void open_full_disk_access_settings();
 // An age in words: "today", "1 day", "5 days", "3 weeks", "7 months", "2 years".
 std::string format_age(std::uint64_t seconds);
 
-// The theme's three status colours (its success, warning and danger background slots).
+// The theme's three status colours: its success, warning and danger background slots.
 struct StatusColors {
-    QColor success{0x5F, 0xD0, 0x8A};
-    QColor warning{0xF0, 0xB4, 0x5A};
-    QColor danger{0xEF, 0x6B, 0x63};
+    QColor success;
+    QColor warning;
+    QColor danger;
+    // Read from the application's theme now.
+    static StatusColors from_theme();
 };
 
 struct StatusStyle {
@@ -64,8 +66,9 @@ struct StatusStyle {
 };
 
 // Icon and colour of an optimisation report line by its status glyph; no value for a line that
-// starts with none. The theme's colours come in `colors`.
-StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors = {});
+// starts with none. The theme's colours are read at each call unless given.
+StatusStyle status_style(std::optional<ops::LineStatus> status);
+StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors);
 
 template <class Outcome, class Move>
 Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move) {
