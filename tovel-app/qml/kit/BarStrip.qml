@@ -19,7 +19,7 @@ Item {
             y: root.height - height
             width: barWidth
             height: root.height * fraction
-            // Drawn opaque in one layer, then faded as a whole, so the two pieces never double up.
+            // Drawn opaque in one layer, then faded as a whole, so the two rectangles never double up.
             readonly property color barColor: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 1)
             opacity: root.tone.a * Kit.barAlpha(modelData)
             layer.enabled: true

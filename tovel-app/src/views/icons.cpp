@@ -66,17 +66,17 @@ std::uint64_t siphash(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_
 }
 
 std::string cache_file_name(std::string_view bundle) {
-    // The path's pieces back to back, then a length tally, so "a/b" and "ab" differ.
+    // The path's components back to back, then a length tally, so "a/b" and "ab" differ.
     std::string input;
     std::uint64_t tally = 0;
     std::size_t pos = 0;
     bool after_slash = false;
     while (pos <= bundle.size()) {
         const std::size_t slash = std::min(bundle.find('/', pos), bundle.size());
-        const std::string_view piece = bundle.substr(pos, slash - pos);
-        if (!piece.empty() && !(piece == "." && after_slash)) {
-            input += piece;
-            tally = std::rotr(tally + piece.size(), 2);
+        const std::string_view part = bundle.substr(pos, slash - pos);
+        if (!part.empty() && !(part == "." && after_slash)) {
+            input += part;
+            tally = std::rotr(tally + part.size(), 2);
         }
         after_slash = true;
         pos = slash + 1;

@@ -22,7 +22,7 @@ using TrashItems = std::vector<std::pair<std::string, std::uint64_t>>;
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
                             QClipboard& clipboard);
 
-// The pieces run_in_terminal writes, for the given executable.
+// The texts run_in_terminal writes, for the given executable.
 std::string terminal_display_command(const std::vector<std::string>& args);
 std::string terminal_script(const std::string& executable, const std::vector<std::string>& args);
 
