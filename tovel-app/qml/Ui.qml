@@ -13,6 +13,21 @@ QtObject {
     readonly property color surface: Qt.rgba(1, 1, 1, 0.055)
     readonly property color surfaceBorder: Qt.rgba(1, 1, 1, 0.08)
 
+    // Widget kit
+    readonly property color band: "#1C1F27"
+    readonly property color segmentTrack: Qt.rgba(1, 1, 1, 0.07)
+    readonly property color chip: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color iconHover: Qt.rgba(1, 1, 1, 0.10)
+    readonly property color segmentSelected: Qt.rgba(1, 1, 1, 0.14)
+    readonly property color ctaDisabled: Qt.rgba(1, 1, 1, 0.15)
+    readonly property color ctaFill: Qt.hsla(0, 0, 0.97, 1)
+    readonly property color ctaText: Qt.hsla(0.62, 0.20, 0.10, 1)
+    readonly property color meterTrack: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color green: "#5FD08A"
+    readonly property color amber: "#F0B45A"
+    readonly property color red: "#EF6B63"
+    readonly property string monoFamily: "Menlo"
+
     // Qt Quick takes whole pixel sizes only; fractional sizes round here, in one place.
     function px(size) { return Math.max(1, Math.round(size)) }
     function rems(n) { return n * rem }

@@ -1,0 +1,31 @@
+import QtQuick
+import Tidyvane
+
+// A large figure with its unit, both on one baseline.
+Item {
+    id: root
+    property string value
+    property string unit
+
+    implicitWidth: valueText.implicitWidth + 0.25 * Ui.rem + unitText.implicitWidth
+    implicitHeight: valueText.implicitHeight
+
+    Text {
+        id: valueText
+        text: root.value
+        font.family: Ui.fontFamily
+        font.pixelSize: 28
+        font.weight: 700
+        color: Ui.textPrimary
+    }
+    Text {
+        id: unitText
+        x: valueText.implicitWidth + 0.25 * Ui.rem
+        anchors.baseline: valueText.baseline
+        text: root.unit
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(0.875 * Ui.rem)
+        font.weight: 500
+        color: Ui.textSecondary
+    }
+}

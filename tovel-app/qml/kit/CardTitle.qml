@@ -1,0 +1,26 @@
+import QtQuick
+import Tidyvane
+
+// An accent icon and a semibold title.
+Row {
+    id: root
+    property string icon
+    property string title
+    spacing: 0.5 * Ui.rem
+
+    KitIcon {
+        anchors.verticalCenter: parent.verticalCenter
+        width: 15
+        height: 15
+        name: root.icon
+        color: Ui.accent
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.title
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(0.875 * Ui.rem)
+        font.weight: 600
+        color: Ui.textPrimary
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import Tidyvane
+
+// A short tag on a tinted rounded background.
+Rectangle {
+    id: root
+    property string text
+
+    implicitWidth: label.implicitWidth + Ui.rem
+    implicitHeight: label.implicitHeight + 4
+    radius: 6
+    color: Ui.chip
+
+    Text {
+        id: label
+        x: 0.5 * Ui.rem
+        y: 2
+        text: root.text
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(0.75 * Ui.rem)
+        color: Ui.textSecondary
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Tidyvane
+
+// A page's main action: a light pill with a dark semibold label; faint and inert when disabled.
+Rectangle {
+    id: root
+    property string text
+    readonly property alias hovered: mouse.containsMouse
+    signal clicked()
+
+    implicitWidth: label.implicitWidth + 4 * Ui.rem
+    implicitHeight: label.implicitHeight + 1.5 * Ui.rem
+    radius: height / 2
+    color: !root.enabled ? Ui.ctaDisabled : (mouse.containsMouse ? "#FFFFFF" : Ui.ctaFill)
+
+    Text {
+        id: label
+        // Centred along the row only; it stays at the top padding if the parent stretches it.
+        x: (root.width - width) / 2
+        y: 0.75 * Ui.rem
+        text: root.text
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(Ui.rem)
+        font.weight: 600
+        color: root.enabled ? Ui.ctaText : Ui.textMuted
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: root.enabled
+        hoverEnabled: root.enabled
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Tidyvane
+
+// One line of small secondary text.
+Text {
+    font.family: Ui.fontFamily
+    font.pixelSize: Ui.px(0.75 * Ui.rem)
+    color: Ui.textSecondary
+}

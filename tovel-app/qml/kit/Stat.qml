@@ -1,0 +1,19 @@
+import QtQuick
+import Tidyvane
+
+// A figure with a muted caption under it.
+Column {
+    id: root
+    property string value
+    property string caption
+    spacing: 0.25 * Ui.rem
+
+    Text {
+        text: root.value
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(1.5 * Ui.rem)
+        font.weight: 700
+        color: Ui.textPrimary
+    }
+    Muted { text: root.caption }
+}

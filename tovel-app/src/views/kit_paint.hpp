@@ -1,0 +1,40 @@
+#pragma once
+#include <QColor>
+#include <QPointF>
+#include <vector>
+
+namespace tovel::views::ui {
+
+// A colour as hue, saturation, lightness and alpha fractions (hue a fraction of the circle).
+struct Hsla {
+    float h = 0, s = 0, l = 0, a = 1;
+    bool operator==(const Hsla&) const = default;
+};
+
+QColor to_qcolor(const Hsla& c);
+Hsla from_qcolor(const QColor& c);
+// Alpha multiplied by a factor clamped to 0..1 first.
+Hsla with_alpha_factor(Hsla c, float factor);
+QColor with_alpha_factor(QColor c, float factor);
+
+struct PointF {
+    float x = 0, y = 0;
+};
+
+// The sparkline's line: one point per value, keeping 2 px clear at the band's top and bottom.
+std::vector<PointF> sparkline_points(const std::vector<float>& values, float left, float top, float height,
+                                     float step, float max);
+
+// Height fraction of one bar of a bar strip for a percentage, and the alpha factor it is drawn at.
+float bar_height(float percent);
+float bar_alpha_factor(float percent);
+
+// Green below 50, amber from 50, red from 80 (a NaN counts as green).
+QColor load_color(double percent);
+
+// The 49 points of a ring's arc for a fraction, starting at the top, clockwise.
+std::vector<QPointF> ring_arc(float x, float y, float width, float fraction);
+
+float clamp01(float f);
+
+}  // namespace tovel::views::ui
