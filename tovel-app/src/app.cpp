@@ -1,5 +1,7 @@
 #include "app.hpp"
 
+#include "views/clean.hpp"
+
 #include <QCoreApplication>
 #include <QVariantMap>
 
@@ -112,7 +114,11 @@ QObject* TovelApp::view_slot(Page page) const { return views_[static_cast<std::s
 // How each page's view comes to life on its first visit. Pages whose view is not built yet get a
 // bare view that their QML ignores.
 QObject* TovelApp::create_view(Page page) {
-    auto* view = new views::View(this);
+    views::View* view = nullptr;
+    switch (page) {
+        case Page::Clean: view = new views::clean::CleanView(this); break;
+        default: view = new views::View(this); break;
+    }
     view->setObjectName(QString::fromUtf8(info(page).id.data(), qsizetype(info(page).id.size())));
     return view;
 }

@@ -4,6 +4,7 @@
 #include "tovel/parse.hpp"
 #include "tovel/tools.hpp"
 #include "views/clean_scan.hpp"
+#include "views/clean_tasks.hpp"
 
 using namespace tovel;
 using namespace tovel::views::clean;
@@ -162,4 +163,25 @@ TEST(CleanScan, CleaningOneItemByKind) {
     EXPECT_EQ(test::read_file(log), "deletelocalsnapshots 2026-12-01-101010\n");
     EXPECT_EQ(clean_item(item((home / ".Trash").string(), ItemKind::trash()), home.path()), "Finder got an error");
     tools::clear_overrides();
+}
+
+TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    test::write_file(home / "Library/Caches/a/x", std::string(10, 'x'));
+    const std::vector<Item> items = {
+        {"gone", (home / "Library/Caches/gone").string(), std::nullopt, ItemKind::path(), 0, 100, true, Group::AppCaches},
+        {"big", (home / "VirtualBox VMs").string(), "hint", ItemKind::size_only(), 1, 999, false, Group::Separate},
+        {"a", (home / "Library/Caches/a").string(), std::nullopt, ItemKind::path(), 2, 40, true, Group::AppCaches},
+    };
+    views::kit::WorkProgress progress(2, 140);
+    const auto outcome = run_clean(items, progress);
+    EXPECT_EQ(outcome.cleaned, 1u);
+    EXPECT_EQ(outcome.freed, 40u);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].second, "no longer exists");
+    const auto s = progress.snapshot();
+    EXPECT_EQ(s.items_done, 2u);
+    EXPECT_EQ(s.bytes_done, 40u);
+    EXPECT_EQ(s.current, "a");
 }

@@ -147,7 +147,10 @@ TEST(Pages, EveryPageRendersItsHeader) {
         wait_for_fade(window.get());
         const QString id = QString::fromUtf8(info.id.data(), qsizetype(info.id.size()));
         tovel::testing::save_screenshot(tovel::testing::grab(window.get()), id);
-        EXPECT_EQ(text_of(window.get(), "page-title"), std::string(info.name));
+        // Pages that are built draw their own layout instead of the bare header.
+        if (info.page != app::Page::Clean) {
+            EXPECT_EQ(text_of(window.get(), "page-title"), std::string(info.name));
+        }
         QQuickItem* loader = find_item(window.get(), QStringLiteral("page-loader"));
         auto* page = loader->property("item").value<QQuickItem*>();
         ASSERT_NE(page, nullptr) << id.toStdString();

@@ -1,11 +1,424 @@
 import QtQuick
+import QtQuick.Controls
 import Tidyvane
 
+// The clean page: the hero (planet and where the page stands) or the review of what was found.
 Item {
+    id: page
     property QtObject view
 
-    PageHeader {
-        title: "Clean"
-        subtitle: ""
+    Component.onCompleted: if (view) view.firstRender()
+
+    // ---------------------------------------------------------------- hero
+    Column {
+        id: hero
+        objectName: "clean-hero"
+        visible: !page.view.showReview
+        anchors.centerIn: parent
+        spacing: 2 * Ui.rem
+
+        Item {
+            id: planetBox
+            width: 440
+            height: 270
+            anchors.horizontalCenter: parent.horizontalCenter
+
+            Orb {
+                objectName: "clean-planet"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: implicitWidth
+                height: implicitHeight
+                kind: 1
+                size: 220
+                busy: page.view.busy
+            }
+            Item {
+                objectName: "clean-percent"
+                visible: page.view.percent >= 0
+                x: 0
+                y: 0
+                width: parent.width
+                height: 268.4
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 116
+                    height: 116
+                    radius: width / 2
+                    color: Qt.hsla(0.62, 0.45, 0.08, 0.55)
+                    Text {
+                        objectName: "clean-percent-text"
+                        anchors.centerIn: parent
+                        text: Math.max(page.view.percent, 0) + "%"
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 40
+                        font.weight: 700
+                        color: Qt.rgba(1, 1, 1, 0.96)
+                    }
+                }
+            }
+            Item {
+                id: moon
+                objectName: "clean-moon-ai-tools"
+                anchors.right: parent.right
+                y: -30
+                width: moonOrb.implicitWidth
+                height: moonOrb.implicitHeight
+                opacity: moonMouse.containsMouse ? 1 : 0.9
+                Orb {
+                    id: moonOrb
+                    anchors.fill: parent
+                    kind: 0
+                    size: 38
+                    busy: false
+                }
+                MouseArea {
+                    id: moonMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: page.view.openAiTools()
+                }
+                ToolTip.visible: moonMouse.containsMouse
+                ToolTip.text: "Open AI Tools"
+            }
+        }
+
+        Column {
+            id: texts
+            objectName: "clean-texts"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 0.5 * Ui.rem
+            readonly property string state: page.view.heroState
+
+            Text {
+                objectName: "clean-title"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: page.view.heroTitle
+                font.family: Ui.fontFamily
+                font.pixelSize: 30
+                font.weight: 700
+                color: Ui.textPrimary
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 0.25 * Ui.rem
+                Small {
+                    objectName: "clean-line"
+                    text: page.view.heroLine
+                }
+                Small {
+                    visible: texts.state === "cleaned"
+                    text: "\u00B7"
+                }
+                Link {
+                    objectName: "scan-again-done"
+                    visible: texts.state === "cleaned"
+                    text: "Scan again"
+                    onClicked: page.view.scan()
+                }
+                Link {
+                    objectName: "scan-again"
+                    visible: texts.state === "found"
+                    text: "Scan again"
+                    onClicked: page.view.scan()
+                }
+            }
+            Item {
+                visible: texts.state === "cleaning" && page.view.hasWork
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 460
+                height: visible ? heroPanel.implicitHeight + 0.5 * Ui.rem : 0
+                WorkPanel {
+                    id: heroPanel
+                    y: 0.5 * Ui.rem
+                    width: parent.width
+                    title: "Cleaning"
+                    snapshot: page.view.work
+                    orbKind: 1
+                }
+            }
+            Item {
+                visible: texts.state === "cleaned" || texts.state === "fresh" || texts.state === "found"
+                width: 1
+                height: Ui.rem
+            }
+            CtaButton {
+                objectName: "clean-scan-again"
+                visible: texts.state === "cleaned"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Scan again"
+                onClicked: page.view.scan()
+            }
+            CtaButton {
+                objectName: "scan"
+                visible: texts.state === "fresh"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Scan"
+                onClicked: page.view.scan()
+            }
+            CtaButton {
+                objectName: "review"
+                visible: texts.state === "found"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Review results"
+                onClicked: page.view.openReview()
+            }
+            Item {
+                visible: texts.state === "fresh" && !page.view.fullDiskAccess
+                width: 1
+                height: Ui.rem
+            }
+            Glass {
+                objectName: "clean-fda-card"
+                visible: texts.state === "fresh" && !page.view.fullDiskAccess
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 520
+                topPadding: 0.75 * Ui.rem
+                bottomPadding: 0.75 * Ui.rem
+                leftPadding: Ui.rem
+                rightPadding: Ui.rem
+                spacing: 0.5 * Ui.rem
+                Row {
+                    spacing: 0.5 * Ui.rem
+                    KitIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        name: "shield-check"
+                        color: Ui.accent
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Stop the permission prompts"
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.weight: 600
+                        color: Ui.textPrimary
+                    }
+                }
+                Small {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: "macOS asks each time Tidyvane looks inside protected folders like other apps' data, Desktop, Documents and Mail. Turn on Full Disk Access for Tidyvane once and scans run without asking."
+                }
+                Row {
+                    spacing: 0.75 * Ui.rem
+                    Link {
+                        objectName: "fda-open"
+                        text: "Open Full Disk Access settings"
+                        onClicked: page.view.openFullDiskAccessSettings()
+                    }
+                    Small { text: "then quit and reopen Tidyvane" }
+                }
+            }
+            Text {
+                objectName: "clean-error"
+                visible: page.view.errorText !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, 560)
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                text: page.view.errorText
+                font.family: Ui.fontFamily
+                font.pixelSize: Ui.px(0.75 * Ui.rem)
+                color: "#EF6B63"
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- review
+    Item {
+        id: review
+        objectName: "clean-review"
+        visible: page.view.showReview
+        anchors.fill: parent
+        anchors.topMargin: 0.5 * Ui.rem
+        anchors.leftMargin: Ui.rem
+        anchors.rightMargin: Ui.rem
+
+        Item {
+            id: header
+            width: parent.width
+            height: Math.max(headLeft.implicitHeight, headRight.implicitHeight)
+            Column {
+                id: headLeft
+                width: parent.width - headRight.width - Ui.rem
+                spacing: 0.25 * Ui.rem
+                Text {
+                    text: "Ready to clean"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.weight: 700
+                    color: Ui.textPrimary
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 0.25 * Ui.rem
+                    Small {
+                        objectName: "clean-ready-line"
+                        text: page.view.readyLine
+                    }
+                    Small {
+                        objectName: "clean-holders-line"
+                        visible: page.view.holdersLine !== ""
+                        text: page.view.holdersLine
+                    }
+                    Link {
+                        objectName: "quit-holders"
+                        visible: page.view.holdersLine !== ""
+                        text: "Quit"
+                        onClicked: page.view.quitHolders()
+                    }
+                }
+            }
+            Row {
+                id: headRight
+                anchors.right: parent.right
+                spacing: 0.25 * Ui.rem
+                IconButton {
+                    objectName: "rescan"
+                    icon: "rotate-cw"
+                    onClicked: page.view.scan()
+                }
+                IconButton {
+                    objectName: "close-review"
+                    icon: "circle-x"
+                    onClicked: page.view.closeReview()
+                }
+            }
+        }
+
+        Flickable {
+            id: groupsArea
+            objectName: "clean-groups"
+            anchors {
+                top: header.bottom; topMargin: 0.75 * Ui.rem
+                bottom: footer.top; bottomMargin: 0.75 * Ui.rem
+                left: parent.left; right: parent.right
+            }
+            clip: true
+            contentWidth: width
+            contentHeight: cards.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: cards
+                width: groupsArea.width
+                spacing: 0.5 * Ui.rem
+                Repeater {
+                    model: page.view.groups
+                    delegate: CleanGroupCard {
+                        required property var modelData
+                        card: modelData
+                        view: page.view
+                        width: cards.width
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: footer
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Ui.rem
+            width: parent.width
+            height: page.view.hasWork ? reviewPanel.implicitHeight : footRow.height
+
+            WorkPanel {
+                id: reviewPanel
+                objectName: "clean-work-panel"
+                visible: page.view.hasWork
+                width: parent.width
+                title: "Cleaning"
+                snapshot: page.view.work
+                orbKind: 1
+            }
+            Item {
+                id: footRow
+                visible: !page.view.hasWork
+                width: parent.width
+                height: Math.max(footLeft.height, cleanNow.implicitHeight) + 0.75 * Ui.rem
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Qt.rgba(1, 1, 1, 0.08)
+                }
+                Row {
+                    id: footLeft
+                    y: 0.75 * Ui.rem + (cleanNow.implicitHeight - height) / 2
+                    spacing: 0.5 * Ui.rem
+                    Text {
+                        objectName: "clean-selected-count"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.view.selectedCount + " selected"
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        color: Ui.textSecondary
+                    }
+                    Link {
+                        objectName: "sel-all"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "All"
+                        onClicked: page.view.selectAll()
+                    }
+                    Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
+                    Link {
+                        objectName: "sel-none"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "None"
+                        onClicked: page.view.selectNone()
+                    }
+                    Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
+                    Link {
+                        objectName: "sel-rec"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Recommended"
+                        onClicked: page.view.selectRecommended()
+                    }
+                }
+                CtaButton {
+                    id: cleanNow
+                    objectName: "clean-now"
+                    anchors.right: parent.right
+                    y: 0.75 * Ui.rem
+                    text: page.view.cleanLabel
+                    enabled: page.view.cleanEnabled
+                    onClicked: page.view.confirmClean()
+                }
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- confirmation
+    Dialog {
+        id: confirm
+        objectName: "clean-confirm"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 420
+        property string body
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        Component.onCompleted: {
+            standardButton(Dialog.Ok).text = "Clean"
+            standardButton(Dialog.Ok).objectName = "clean-confirm-ok"
+            standardButton(Dialog.Cancel).text = "Cancel"
+            standardButton(Dialog.Cancel).objectName = "clean-confirm-cancel"
+        }
+        Secondary {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: confirm.body
+        }
+        onAccepted: if (page.view) page.view.acceptClean()
+    }
+    Connections {
+        target: page.view
+        function onConfirmRequested(title, body) {
+            confirm.title = title
+            confirm.body = body
+            confirm.open()
+        }
     }
 }

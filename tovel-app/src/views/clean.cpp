@@ -43,7 +43,7 @@ void CleanView::scan() {
     review_ = false;
     scan_started_ = std::chrono::steady_clock::now();
     tracker_ = clean_progress::DryRunTracker::create();
-    scan_task_ = services::spawn_task(this, [tracker = *tracker_] { return run_scan(tracker); });
+    scan_task_ = services::spawn_task(*this, [tracker = *tracker_] { return run_scan(tracker); });
     kit::poll_loop(this, [](CleanView& v) { return v.scan_tick(); });
     notify();
 }
@@ -58,20 +58,25 @@ bool CleanView::scan_tick() {
     if (auto* message = poll.failed()) {
         error_ = *message;
     } else if (auto* value = poll.ready()) {
-        home::set_junk(value->total_bytes);
-        selected_.clear();
-        for (const auto& item : value->items)
-            if (item.recommended) selected_.insert(item.id);
-        result_ = std::move(*value);
-        if (const char* env = std::getenv("TOVEL_GUI_CLEAN_REVIEW")) {
-            review_ = true;
-            if (std::string_view(env) == "separate") expanded_.insert(Group::Separate);
-        }
+        accept_scan(std::move(*value));
     }
     scan_task_.reset();
     tracker_.reset();
     notify();
     return false;
+}
+
+void CleanView::accept_scan(ScanResult result) {
+    home::set_junk(result.total_bytes);
+    selected_.clear();
+    for (const auto& item : result.items)
+        if (item.recommended) selected_.insert(item.id);
+    result_ = std::move(result);
+    if (const char* env = std::getenv("TOVEL_GUI_CLEAN_REVIEW")) {
+        review_ = true;
+        if (std::string_view(env) == "separate") expanded_.insert(Group::Separate);
+    }
+    notify();
 }
 
 void CleanView::confirmClean() {
@@ -104,7 +109,7 @@ void CleanView::start_clean(std::vector<Item> items) {
         total += item.size;
     }
     work_ = kit::WorkProgress(count, total);
-    clean_task_ = services::spawn_task(this, [items = std::move(items), work = *work_]() -> services::TaskResult<CleanOutcome> {
+    clean_task_ = services::spawn_task(*this, [items = std::move(items), work = *work_]() -> services::TaskResult<CleanOutcome> {
         return run_clean(items, work);
     });
     kit::poll_loop(this, [](CleanView& v) { return v.clean_tick(); });

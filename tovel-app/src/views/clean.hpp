@@ -82,6 +82,8 @@ public:
     Q_INVOKABLE void openFullDiskAccessSettings();
 
     void start_clean(std::vector<Item> items);
+    // What the scan tick does with a finished scan: show it, select what is recommended.
+    void accept_scan(ScanResult result);
     bool scan_tick();
     bool clean_tick();
 
