@@ -1,3 +1,4 @@
+#include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/ops_lists.hpp"
 
@@ -49,25 +50,13 @@ std::expected<std::optional<std::string>, error::TovelError> read_text(const fs:
         if (errno == ENOENT) return std::nullopt;
         return std::unexpected(io_error(errno, path));
     }
-    std::string data;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            data.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int err = errno;
-            ::close(fd);
-            return std::unexpected(io_error(err, path));
-        }
-    }
+    auto data = proc::read_to_end(fd);
     ::close(fd);
-    if (!utf8::is_valid(data))
+    if (!data) return std::unexpected(io_error(data.error().value(), path));
+    if (!utf8::is_valid(*data))
         return std::unexpected(error::TovelError::io(std::make_error_code(std::errc::illegal_byte_sequence),
                                                      cli::display_path(path) + ": stream did not contain valid UTF-8"));
-    return data;
+    return std::move(*data);
 }
 
 bool is_comment(std::string_view line) {

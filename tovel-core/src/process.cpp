@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "tovel/utf8.hpp"
 
@@ -86,6 +87,44 @@ std::string reason(int errnum) {
     return std::string(::strerror_r(errnum, buf, sizeof buf));
 }
 
+namespace {
+
+// Starts exe with the given descriptor plan; every child gets default signal dispositions, an
+// empty signal mask and none of the app's other descriptors.
+std::expected<pid_t, std::string> launch(const std::string& exe, const std::vector<std::string>& args,
+                                         posix_spawn_file_actions_t& actions, short extra_flags, char** env,
+                                         bool search_path) {
+    // Nothing the app holds open leaks into the child, CLOEXEC or not.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    if (extra_flags & POSIX_SPAWN_SETPGROUP) posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
+
+    std::vector<std::string> argv_store;
+    argv_store.reserve(args.size() + 1);
+    argv_store.push_back(exe);
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = search_path ? ::posix_spawnp(&pid, exe.c_str(), &actions, &attr, argv.data(), env)
+                               : ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return std::unexpected(reason(rc));
+    return pid;
+}
+
+}  // namespace
+
 std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
                                         const Options& options) {
     Pipe in, out, err;
@@ -100,30 +139,6 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out.w, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.w, STDERR_FILENO);
-    // Nothing the app holds open leaks into the child, CLOEXEC or not.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (options.new_group) {
-        posix_spawnattr_setpgroup(&attr, 0);
-        flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attr, flags);
-
-    std::vector<std::string> argv_store;
-    argv_store.reserve(args.size() + 1);
-    argv_store.push_back(exe);
-    argv_store.insert(argv_store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_store) argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     std::vector<std::string> env_store;
     std::vector<char*> envp;
@@ -135,14 +150,27 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
         env = envp.data();
     }
 
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), env);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return std::unexpected(reason(rc));
+    auto pid = launch(exe, args, actions, options.new_group ? POSIX_SPAWN_SETPGROUP : 0, env, false);
+    if (!pid) return std::unexpected(pid.error());
+    return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1));
+}
 
-    Child child(pid, std::exchange(out.r, -1), std::exchange(err.r, -1));
-    return child;
+std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Its own session, so what it opens outlives a closed app window.
+    auto pid = launch(exe, args, actions, POSIX_SPAWN_SETSID, environ, true);
+    if (!pid) return std::unexpected(pid.error());
+    // Reap it whenever it ends, so no zombie is left behind.
+    std::thread([pid = *pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {};
 }
 
 namespace {
@@ -180,7 +208,7 @@ void kill_group_and_reap(pid_t pid) {
     (void)wait(pid);
 }
 
-std::expected<std::string, std::string> read_to_end(int fd) {
+std::expected<std::string, std::error_code> read_to_end(int fd) {
     std::string data;
     char buf[16384];
     for (;;) {
@@ -190,7 +218,7 @@ std::expected<std::string, std::string> read_to_end(int fd) {
         } else if (n == 0) {
             return data;
         } else if (errno != EINTR) {
-            return std::unexpected(reason(errno));
+            return std::unexpected(std::error_code(errno, std::generic_category()));
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "views/clean.hpp"
 
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "menubar_nav.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "views/clean_tasks.hpp"
 #include "views/home_junk.hpp"
@@ -141,9 +141,7 @@ bool CleanView::clean_tick() {
 void CleanView::quitHolders() {
     if (result_) {
         for (const auto& holder : result_->holders) {
-            QStringList args;
-            for (const auto& a : quit_app_args(holder.bundle_id)) args << q(a);
-            QProcess::startDetached(q(tools::path(tools::osascript)), args);
+            (void)proc::start_detached(tools::path(tools::osascript), quit_app_args(holder.bundle_id));
         }
         result_->holders.clear();
     }

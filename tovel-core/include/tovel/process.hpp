@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,10 @@ private:
 std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
                                         const Options& options = {});
 
+// Starts a program that runs on by itself (found on PATH when the name has no slash), its
+// streams on the null device, in a session of its own; it is reaped whenever it ends.
+std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args);
+
 // Waits for the child; the exit status, or -1 when a signal ended it. The error is the reason.
 std::expected<int, std::string> wait(pid_t pid);
 
@@ -64,8 +69,8 @@ void kill_and_reap(pid_t pid);
 // For a child started with new_group: sends SIGKILL to its whole group, then reaps the child.
 void kill_group_and_reap(pid_t pid);
 
-// Reads one descriptor to its end. The error is the reason.
-std::expected<std::string, std::string> read_to_end(int fd);
+// Reads one descriptor to its end.
+std::expected<std::string, std::error_code> read_to_end(int fd);
 
 struct RawOutput {
     std::string out;  // bytes as written
