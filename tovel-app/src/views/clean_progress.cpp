@@ -1,6 +1,7 @@
 #include "views/clean_progress.hpp"
 
 #include "tovel/text.hpp"
+#include "views/kit_actions.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -86,9 +87,7 @@ const Weights& default_weights() {
 }
 
 std::filesystem::path weights_file() {
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = home && *home ? home : "/";
-    return base / "Library/Caches/Tidyvane/clean-sections.tsv";
+    return std::filesystem::path(kit::home_or_root()) / "Library/Caches/Tidyvane/clean-sections.tsv";
 }
 
 Weights load_weights(std::string_view text) {

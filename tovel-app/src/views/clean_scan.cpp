@@ -12,6 +12,7 @@
 
 #include "tovel/ops_paths.hpp"
 #include "views/icons.hpp"
+#include "views/kit_actions.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/utf8.hpp"
 #include "tovel/process.hpp"
@@ -148,10 +149,7 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
     return parse::parse_clean_list(text);
 }
 
-fs::path home_folder() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? fs::path(home) : fs::path("/");
-}
+fs::path home_folder() { return kit::home_or_root(); }
 
 std::string item_label(std::string_view path) {
     const fs::path p(path);
