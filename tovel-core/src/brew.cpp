@@ -1,5 +1,3 @@
-#include "tovel/text.hpp"
-#include "tovel/unicode_case.hpp"
 #include "tovel/brew.hpp"
 
 #include <sys/stat.h>
@@ -10,50 +8,20 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "brew_text.hpp"
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
+#include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::brew {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-namespace detail {
-
-std::string_view trim(std::string_view s) { return text::trim(s); }
-
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (nl == std::string_view::npos) {
-            text = {};
-        } else {
-            text.remove_prefix(nl + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        }
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::string join(const std::vector<std::string>& words, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i) out += sep;
-        out += words[i];
-    }
-    return out;
-}
-
-}  // namespace detail
-
 namespace {
 
-using detail::lines;
-using detail::trim;
+using text::lines;
+using text::trim;
 
 const std::vector<std::pair<std::string, std::string>> READ_ENV = {
     {"HOMEBREW_NO_AUTO_UPDATE", "1"}, {"HOMEBREW_NO_ENV_HINTS", "1"}, {"HOMEBREW_NO_INSTALL_CLEANUP", "1"},
@@ -152,7 +120,7 @@ std::expected<std::string, std::string> read(const fs::path& brew, const std::ve
     if (!raw) return std::unexpected("couldn't run brew: " + raw.error());
     // Some brew commands exit with a failure yet print a usable reply.
     if (raw->code == 0 || !raw->out.empty()) return utf8::decode_lossy(raw->out);
-    return std::unexpected("brew " + detail::join(args, " ") + " failed: " +
+    return std::unexpected("brew " + text::join(args, " ") + " failed: " +
                            std::string(trim(utf8::decode_lossy(raw->err))));
 }
 

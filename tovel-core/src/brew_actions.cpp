@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include "brew_text.hpp"
 #include "tovel/brew.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/utf8.hpp"
 
@@ -35,7 +35,7 @@ void forward_lines(int fd, const std::function<void(std::string)>& on_line) {
     char buf[8192];
     const auto emit = [&](std::string line) {
         if (!utf8::is_valid(line)) return false;
-        if (!detail::trim(line).empty()) on_line(std::move(line));
+        if (!text::trim(line).empty()) on_line(std::move(line));
         return true;
     };
     for (;;) {
@@ -75,8 +75,8 @@ std::string Action::shell_line(const fs::path& brew) const {
     // Package names come from brew's own listing; quoted, no name can change the command.
     const std::string exe = shell_quote(utf8::decode_lossy(brew.native()));
     std::vector<std::string> lines;
-    for (const auto& args : commands()) lines.push_back(exe + " " + detail::join(shell_quote_all(args), " "));
-    return detail::join(lines, " && ");
+    for (const auto& args : commands()) lines.push_back(exe + " " + text::join(shell_quote_all(args), " "));
+    return text::join(lines, " && ");
 }
 
 std::expected<void, std::string> run(const fs::path& brew, const Action& action,
@@ -86,7 +86,7 @@ std::expected<void, std::string> run(const fs::path& brew, const Action& action,
         .env = {{"HOMEBREW_NO_ENV_HINTS", "1"}, {"HOMEBREW_COLOR", "0"}, {"NONINTERACTIVE", "1"}},
     };
     for (const auto& args : action.commands()) {
-        on_line("$ brew " + detail::join(args, " "));
+        on_line("$ brew " + text::join(args, " "));
         std::vector<std::string> sh_args = {"-c", MERGE_SCRIPT, brew.native()};
         sh_args.insert(sh_args.end(), args.begin(), args.end());
         auto child = proc::spawn(tools::path(tools::sh), sh_args, options);

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "text_lines.hpp"
+#include "tovel/text.hpp"
 #include "tovel/cli.hpp"
 
 namespace fs = std::filesystem;
@@ -11,7 +11,7 @@ Result<std::string> TovelCli::version() const {
     auto output = run({"--version"});
     if (!output) return std::unexpected(output.error());
     const std::string plain = ops::strip_ansi(output->stdout_);
-    const auto lines = text_lines::lines(plain);
+    const auto lines = text::lines(plain);
     for (std::string_view line : lines) {
         line = text::trim(line);
         if (line.starts_with("Tovel version ")) return std::string(text::trim(line.substr(14)));

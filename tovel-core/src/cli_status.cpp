@@ -13,6 +13,7 @@
 
 #include "tovel/cli.hpp"
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ ssize_t read_some(int fd, int stop_fd, char* buf, std::size_t size) {
     }
 }
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+bool is_blank(std::string_view s) { return text::trim(s).empty(); }
 
 void read_stderr(int fd, int stop_fd, Shared& shared) {
     std::string data;
@@ -85,15 +86,8 @@ void read_stderr(int fd, int stop_fd, Shared& shared) {
     ::close(fd);
     std::string last;
     if (n == 0 && utf8::is_valid(data)) {
-        std::string_view rest(data);
-        while (!rest.empty()) {
-            const auto nl = rest.find('\n');
-            std::string_view line = rest.substr(0, nl);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        for (const auto line : text::lines(data))
             if (!is_blank(line)) last = line;
-            if (nl == std::string_view::npos) break;
-            rest.remove_prefix(nl + 1);
-        }
     }
     std::lock_guard lock(shared.m);
     shared.last_error = std::move(last);

@@ -17,25 +17,10 @@ namespace tovel::launchd {
 namespace fs = std::filesystem;
 namespace {
 
+using text::lines;
 using text::trim;
 
 constexpr std::string_view WS = " \t\n\r\v\f";
-
-
-// Lines split at line feeds, a carriage return before one dropped.
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        auto line = text.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
 
 std::vector<std::string_view> fields_of(std::string_view line) {
     std::vector<std::string_view> out;
@@ -88,9 +73,9 @@ std::optional<std::string> plist_value(const fs::path& path, std::string_view ke
 
 std::set<std::string> parse_running(std::string_view text) {
     std::set<std::string> out;
-    const auto lines = lines_of(text);
-    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first line is the column header
-        const auto fields = fields_of(lines[i]);
+    const auto rows = lines(text);
+    for (std::size_t i = 1; i < rows.size(); ++i) {  // the first line is the column header
+        const auto fields = fields_of(rows[i]);
         if (fields.size() < 3 || fields[0] == "-") continue;
         out.emplace(fields[2]);
     }
@@ -99,7 +84,7 @@ std::set<std::string> parse_running(std::string_view text) {
 
 std::set<std::string> parse_disabled(std::string_view text) {
     std::set<std::string> out;
-    for (const auto raw : lines_of(text)) {
+    for (const auto raw : lines(text)) {
         if (raw.find("=> disabled") == std::string_view::npos && raw.find("=> true") == std::string_view::npos) continue;
         const auto line = trim(raw);
         const auto open = line.find('"');
@@ -135,7 +120,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
     const auto running_labels = parse_running(run(launchctl, {"list"}));
     std::set<std::string, std::less<>> processes;
     const std::string ps_out = run(tools::path(tools::ps), {"-axo", "comm="});
-    for (const auto line : lines_of(ps_out)) processes.emplace(trim(line));
+    for (const auto line : lines(ps_out)) processes.emplace(trim(line));
 
     struct Listed {
         bool broken;

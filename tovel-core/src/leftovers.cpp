@@ -119,13 +119,7 @@ Measure measure(const fs::path& entry) {
 std::vector<std::string> parse_spotlight_ids(std::string_view text) {
     constexpr std::string_view marker = "kMDItemCFBundleIdentifier = ";
     std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    for (const auto line : text::lines(text)) {
         const auto at = line.rfind(marker);
         if (at == std::string_view::npos) continue;
         const auto id = trim(line.substr(at + marker.size()));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/utf8.hpp"
 
@@ -29,32 +30,16 @@ std::optional<std::string_view> extension(std::string_view name) {
     return name.substr(dot + 1);
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // A ZIP counts when it holds an application, package or disk image at its top or one folder down.
 bool zip_holds_installer(const fs::path& file) {
     const auto run = proc::run_text(tools::path(tools::zipinfo), {"-1", file.string()});
     if (!run || run->code != 0) return false;
-    std::string_view rest = run->out;
-    while (!rest.empty()) {
-        const auto nl = rest.find('\n');
-        std::string_view line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view line : text::lines(run->out)) {
         while (!line.empty() && line.back() == '/') line.remove_suffix(1);
-        const std::string name = ascii_lower(line);
+        const std::string name = text::ascii_lower(line);
         if (std::count(name.begin(), name.end(), '/') >= 2 || name.size() <= 3) continue;
         for (std::string_view suffix : {".app", ".pkg", ".mpkg", ".dmg"})
-            if (ends_with(name, suffix)) return true;
+            if (name.ends_with(suffix)) return true;
     }
     return false;
 }
@@ -62,7 +47,7 @@ bool zip_holds_installer(const fs::path& file) {
 bool is_installer(const fs::path& path, std::string_view name) {
     const auto ext = extension(name);
     if (!ext || !utf8::is_valid(*ext)) return false;
-    const std::string lower = ascii_lower(*ext);
+    const std::string lower = text::ascii_lower(*ext);
     for (std::string_view kind : {"dmg", "pkg", "mpkg", "iso", "xip"})
         if (lower == kind) return true;
     return lower == "zip" && zip_holds_installer(path);

@@ -18,25 +18,8 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
+using text::lines;
 using text::trim;
-
-constexpr const char* WS = " \t\r\n\f\v";
-
-
-// Lines split at line feeds, without their ends (a carriage return before the feed included);
-// a final line feed starts no further line.
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
-    }
-    return out;
-}
 
 error::TovelError io_error(int errnum, const fs::path& path) {
     const std::error_code ec(errnum, std::generic_category());
@@ -59,10 +42,7 @@ std::expected<std::optional<std::string>, error::TovelError> read_text(const fs:
     return std::move(*data);
 }
 
-bool is_comment(std::string_view line) {
-    const auto b = line.find_first_not_of(WS);
-    return b != std::string_view::npos && line[b] == '#';
-}
+bool is_comment(std::string_view line) { return trim(line).starts_with('#'); }
 
 std::expected<void, error::TovelError> write_all(int fd, std::string_view text, const fs::path& path) {
     while (!text.empty()) {

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
-std::string trim(std::string_view s) { return std::string(text::trim(s)); }
-
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
     for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
 }
@@ -83,9 +81,7 @@ std::string tilde_path(const fs::path& path, const fs::path& home) {
 }
 
 fs::path expand_home(std::string_view text, const fs::path& home) {
-    const auto ws = " \t\r\n\f\v";
-    const auto b = text.find_first_not_of(ws);
-    std::string s = b == std::string_view::npos ? std::string() : std::string(text.substr(b, text.find_last_not_of(ws) - b + 1));
+    std::string s(text::trim(text));
     const std::string home_text = cli::display_path(home);
     replace_all(s, "${HOME}", home_text);
     replace_all(s, "$HOME", home_text);
@@ -131,7 +127,7 @@ TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& h
             outcome.trashed.push_back(path);
             continue;
         }
-        std::string reason = trim(utf8::decode_lossy(run->err));
+        std::string reason(text::trim(utf8::decode_lossy(run->err)));
         if (reason.empty())
             reason = "trash exited with " +
                      (run->signal ? signal_text(run->signal) : "exit status: " + std::to_string(run->code));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text_lines.hpp"
+#include "tovel/text.hpp"
 #include "tovel/ops_paths.hpp"
 #include "tovel/parse.hpp"
 
@@ -56,7 +56,7 @@ std::string strip_ansi(std::string_view text) {
     std::string out;
     out.reserve(plain.size());
     bool first = true;
-    for (std::string_view line : text_lines::lines(plain)) {
+    for (std::string_view line : text::lines(plain)) {
         if (const auto cr = line.rfind('\r'); cr != std::string_view::npos) line.remove_prefix(cr + 1);
         if (!first) out += '\n';
         out += line;
@@ -118,7 +118,7 @@ OptimizeReport parse_optimize_output(std::string_view reply) {
     bool banner = false;
     bool diagnosis = false;
     const std::string plain = strip_ansi(reply);
-    for (std::string_view raw : text_lines::lines(plain)) {
+    for (std::string_view raw : text::lines(plain)) {
         const std::string_view line = text::trim(raw);
         if (line == "Optimize" || line.empty()) continue;
         if (is_rule(line)) {
@@ -159,9 +159,9 @@ OptimizeReport parse_optimize_output(std::string_view reply) {
 std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text) {
     if (const auto comma = text.rfind(", "); comma != std::string_view::npos) {
         if (auto size = parse::parse_human_size(text::trim(text.substr(comma + 2))))
-            return {text_lines::trim_end(text.substr(0, comma)), size};
+            return {text::trim_end(text.substr(0, comma)), size};
     }
-    return {text_lines::trim_end(text), std::nullopt};
+    return {text::trim_end(text), std::nullopt};
 }
 
 PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::path& home) {
@@ -169,7 +169,7 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
     bool block = false;
     bool after_skipped = false;
     const std::string plain = strip_ansi(reply);
-    for (std::string_view raw : text_lines::lines(plain)) {
+    for (std::string_view raw : text::lines(plain)) {
         const std::string_view line = text::trim(raw);
         if (line.empty()) {
             after_skipped = false;
@@ -184,7 +184,7 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
             continue;
         }
         if (block) {
-            const std::string lower = text_lines::ascii_lower(line);
+            const std::string lower = text::ascii_lower(line);
             if (contains(lower, "incomplete") || contains(lower, "skipped")) report.incomplete = true;
             if (!report.freed && contains(lower, "free")) {
                 if (const auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -223,14 +223,14 @@ UninstallPlan parse_uninstall_plan(std::string_view reply) {
     UninstallPlan plan;
     Section section = Section::None;
     const std::string plain = strip_ansi(reply);
-    for (std::string_view raw : text_lines::lines(plain)) {
+    for (std::string_view raw : text::lines(plain)) {
         const std::string_view line = text::trim(raw);
         if (line.empty() || contains(line, "DRY RUN MODE")) continue;
-        if (text_lines::starts_with_ascii_ci(line, "files to be removed")) {
+        if (text::starts_with_ascii_ci(line, "files to be removed")) {
             section = Section::Files;
             continue;
         }
-        if (text_lines::starts_with_ascii_ci(line, "personal data")) {
+        if (text::starts_with_ascii_ci(line, "personal data")) {
             section = Section::Personal;
             continue;
         }
@@ -267,7 +267,7 @@ std::vector<std::string> parse_purge_default_paths(std::string_view reply) {
     std::vector<std::string> paths;
     bool listing = false;
     const std::string plain = strip_ansi(reply);
-    for (std::string_view raw : text_lines::lines(plain)) {
+    for (std::string_view raw : text::lines(plain)) {
         const std::string_view line = text::trim(raw);
         if (line.starts_with("Default Paths")) {
             listing = true;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "text_lines.hpp"
+#include "tovel/text.hpp"
 #include "tovel/parse.hpp"
 
 namespace tovel::parse {
@@ -25,7 +25,7 @@ std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
         const std::size_t after = at + 2;
         if (after != line.size() && line[after] != ' ' && line[after] != '\t') continue;
         const std::string_view rest = text::trim(line.substr(after));
-        if (rest.empty() || text_lines::starts_with_ascii_ci(rest, "size") || text_lines::starts_with_ascii_ci(rest, "counted") ||
+        if (rest.empty() || text::starts_with_ascii_ci(rest, "size") || text::starts_with_ascii_ci(rest, "counted") ||
             (rest.front() >= '0' && rest.front() <= '9'))
             return {at, 2};
         break;
@@ -38,7 +38,7 @@ std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
 model::CleanPreview parse_clean_list(std::string_view file_text) {
     model::CleanPreview preview;
     std::string section;
-    for (std::string_view raw : text_lines::lines(file_text)) {
+    for (std::string_view raw : text::lines(file_text)) {
         const std::string_view line = text::trim(raw);
         if (line.empty() || line.front() == '#') continue;
         if (char_count(line) >= 6 && line.starts_with("===") && line.ends_with("===")) {
@@ -61,7 +61,7 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
 
         if (!annotation.empty()) {
             std::string_view size_part = annotation;
-            const std::string lower = text_lines::ascii_lower(annotation);
+            const std::string lower = text::ascii_lower(annotation);
             constexpr std::string_view COUNTED = "counted under ";
             if (const auto c = lower.find(COUNTED); c != std::string::npos) {
                 const std::string_view under = text::trim(annotation.substr(c + COUNTED.size()));
@@ -70,7 +70,7 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
                 while (!size_part.empty() && size_part.back() == ',') size_part.remove_suffix(1);
                 size_part = text::trim(size_part);
             }
-            if (!size_part.empty() && !text_lines::starts_with_ascii_ci(size_part, "size unknown"))
+            if (!size_part.empty() && !text::starts_with_ascii_ci(size_part, "size unknown"))
                 item.size = parse_human_size(size_part);
             std::string_view pieces = size_part;
             for (;;) {
