@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <unordered_set>
@@ -27,15 +26,6 @@ const std::vector<std::pair<std::string, std::string>> READ_ENV = {
     {"HOMEBREW_NO_AUTO_UPDATE", "1"}, {"HOMEBREW_NO_ENV_HINTS", "1"}, {"HOMEBREW_NO_INSTALL_CLEANUP", "1"},
     {"HOMEBREW_COLOR", "0"},          {"NONINTERACTIVE", "1"},
 };
-
-// An unsigned decimal number, one leading "+" allowed.
-std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    std::uint64_t n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-    return n;
-}
 
 const Json* member(const Json& obj, const char* key) {
     if (!obj.is_object()) return nullptr;
@@ -173,7 +163,7 @@ std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view o
     for (const auto line : lines(output)) {
         const auto tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
-        const auto kib = parse_unsigned(trim(line.substr(0, tab)));
+        const auto kib = text::parse_unsigned(trim(line.substr(0, tab)));
         const auto name = last_component(line.substr(tab + 1));
         if (!kib || name.empty()) continue;
         auto& total = sizes[std::string(name)];

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <string>
 
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::devcaches {
@@ -55,16 +55,12 @@ const std::vector<CacheGroup>& table() {
 }
 
 std::uint64_t parse_du_total(std::string_view output) {
-    const auto ws = " \t\n\v\f\r";
-    const auto b = output.find_first_not_of(ws);
-    if (b == std::string_view::npos) return 0;
-    std::string_view word = output.substr(b);
-    word = word.substr(0, word.find_first_of(ws));
-    if (word.starts_with('+')) word.remove_prefix(1);
-    std::uint64_t kib = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), kib);
-    if (word.empty() || ec != std::errc{} || end != word.data() + word.size()) return 0;
-    return kib > UINT64_MAX / 1024 ? UINT64_MAX : kib * 1024;
+    const std::string_view s = text::trim(output);
+    std::size_t n = 0;
+    while (n < s.size() && !text::is_space(s[n])) ++n;
+    const auto kib = text::parse_unsigned(s.substr(0, n));
+    if (!kib) return 0;
+    return *kib > UINT64_MAX / 1024 ? UINT64_MAX : *kib * 1024;
 }
 
 std::uint64_t du(const fs::path& path) {

@@ -74,14 +74,9 @@ std::optional<std::uint64_t> parse_item_count(std::string_view input) {
         input.remove_prefix(n);
         return word;
     };
-    std::string_view number = next_word();
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-    if (number.empty()) return std::nullopt;
-    std::uint64_t count = 0;
-    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), count);
-    if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
-    std::string word(next_word());
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto count = text::parse_unsigned(next_word());
+    if (!count) return std::nullopt;
+    const std::string word = text::ascii_lower(next_word());
     if (word != "item" && word != "items") return std::nullopt;
     return count;
 }

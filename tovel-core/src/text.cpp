@@ -1,5 +1,7 @@
 #include "tovel/text.hpp"
 
+#include <charconv>
+
 namespace tovel::text {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -36,6 +38,14 @@ std::string ascii_lower(std::string_view s) {
 
 bool starts_with_ascii_ci(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && ascii_lower(s.substr(0, prefix.size())) == ascii_lower(prefix);
+}
+
+std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
+    if (s.starts_with('+')) s.remove_prefix(1);
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return n;
 }
 
 std::string join(const std::vector<std::string>& words, std::string_view sep) {
