@@ -30,11 +30,11 @@ std::optional<std::uint64_t> parse_human_size(std::string_view input) {
     int dots = 0;
     while (n < input.size() && (is_ascii_digit(input[n]) || input[n] == '.')) dots += input[n++] == '.';
     if (n == 0 || dots > 1 || n == static_cast<std::size_t>(dots)) return std::nullopt;
-    // strtod reads ".5" and "5." alike; the run holds only digits and one dot.
-    const std::string number(input.substr(0, n));
-    char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(value) || value < 0) return std::nullopt;
+    // from_chars reads ".5" and "5." alike and, unlike strtod, takes "." as the decimal point
+    // whatever locale the app runs in. The run holds only digits and one dot.
+    double value = 0;
+    const auto [end, ec] = std::from_chars(input.data(), input.data() + n, value);
+    if (ec != std::errc{} || end != input.data() + n || !std::isfinite(value) || value < 0) return std::nullopt;
 
     std::string_view rest = input.substr(n);
     while (!rest.empty() && text::is_space(rest.front())) rest.remove_prefix(1);

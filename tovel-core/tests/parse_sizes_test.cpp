@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
+#include "test_support.hpp"
 #include "tovel/parse.hpp"
+#include "tovel/process.hpp"
 
 using tovel::parse::parse_human_size;
 using tovel::parse::parse_item_count;
@@ -15,6 +19,20 @@ TEST(ParseHumanSize, Table) {
         {"16777217 TB", std::nullopt},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(parse_human_size(in), out) << in;
+}
+
+// The app runs in the user's locale, where the decimal point may be a comma.
+TEST(ParseHumanSize, DotIsTheDecimalPointInEveryLocale) {
+    tovel::test::TempDir dir;
+    const auto made = tovel::proc::run("/usr/bin/localedef", {"-i", "de_DE", "-f", "ISO-8859-1", (dir / "de_DE").string()});
+    if (!made || made->code != 0) GTEST_SKIP() << "localedef cannot build a German locale here";
+    tovel::test::ScopedEnv locpath("LOCPATH", dir.path().string());
+    if (!std::setlocale(LC_NUMERIC, "de_DE")) GTEST_SKIP() << "the German locale cannot be used";
+    const auto a = parse_human_size("1.5 GB");
+    const auto b = parse_human_size(".5 K");
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(a, 1610612736u);
+    EXPECT_EQ(b, 512u);
 }
 
 TEST(ParseItemCount, Table) {
