@@ -1,4 +1,3 @@
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -43,18 +42,17 @@ std::optional<std::uint64_t> parse_human_size(std::string_view input) {
     std::size_t u = 0;
     while (u < rest.size() && is_ascii_alpha(rest[u])) ++u;
     if (u == 0) return std::nullopt;
-    std::string unit(rest.substr(0, u));
-    for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string unit = text::ascii_lower(rest.substr(0, u));
     double factor;
-    if (unit == "B" || unit == "BYTE" || unit == "BYTES")
+    if (unit == "b" || unit == "byte" || unit == "bytes")
         factor = 1;
-    else if (unit == "K" || unit == "KB" || unit == "KIB")
+    else if (unit == "k" || unit == "kb" || unit == "kib")
         factor = 1024.0;
-    else if (unit == "M" || unit == "MB" || unit == "MIB")
+    else if (unit == "m" || unit == "mb" || unit == "mib")
         factor = 1048576.0;
-    else if (unit == "G" || unit == "GB" || unit == "GIB")
+    else if (unit == "g" || unit == "gb" || unit == "gib")
         factor = 1073741824.0;
-    else if (unit == "T" || unit == "TB" || unit == "TIB")
+    else if (unit == "t" || unit == "tb" || unit == "tib")
         factor = 1099511627776.0;
     else
         return std::nullopt;
