@@ -15,12 +15,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "tovel/file_time.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
-
-#ifdef __APPLE__
-#define st_mtim st_mtimespec
-#endif
 
 namespace tovel::dupes {
 namespace fs = std::filesystem;
@@ -105,10 +102,6 @@ bool identical(const fs::path& a, const fs::path& b, std::vector<unsigned char>&
     }
 }
 
-std::uint64_t unix_seconds(const struct stat& st) {
-    return st.st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(st.st_mtim.tv_sec) : 0;
-}
-
 void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inner,
           std::map<std::uint64_t, std::vector<Candidate>>& by_size) {
     std::vector<fs::path> root_keys;
@@ -138,7 +131,7 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
                 const auto size = static_cast<std::uint64_t>(st.st_size);
                 if (size < min_size) continue;
                 inner.files.fetch_add(1, std::memory_order_relaxed);
-                by_size[size].push_back(Candidate{folder / name, size, unix_seconds(st),
+                by_size[size].push_back(Candidate{folder / name, size, file_time::modified_seconds(st),
                                                   static_cast<std::uint64_t>(st.st_dev),
                                                   static_cast<std::uint64_t>(st.st_ino)});
             } else if (S_ISDIR(st.st_mode)) {

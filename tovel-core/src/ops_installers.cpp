@@ -9,14 +9,11 @@
 #include <array>
 #include <string_view>
 
+#include "tovel/file_time.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/utf8.hpp"
-
-#ifdef __APPLE__
-#define st_mtim st_mtimespec
-#endif
 
 namespace tovel::ops {
 namespace fs = std::filesystem;
@@ -62,9 +59,9 @@ bool is_bundle(std::string_view name) {
 }
 
 std::optional<std::uint64_t> age_of(const struct stat& st, std::chrono::system_clock::time_point started) {
-    const auto modified = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec) +
-                                                                        std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const timespec& t = file_time::modified(st);
+    const auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
     if (modified > started) return std::nullopt;
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(started - modified).count());
 }

@@ -13,11 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "tovel/file_time.hpp"
 #include "tovel/utf8.hpp"
-
-#ifdef __APPLE__
-#define st_mtim st_mtimespec
-#endif
 
 namespace tovel::scan {
 namespace {
@@ -192,7 +189,7 @@ void Engine::read(Job& job) {
             struct stat st;
             if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode)) continue;
-            if (job.cutoff && to_ns(st.st_mtim) > cutoff_ns) continue;
+            if (job.cutoff && to_ns(file_time::modified(st)) > cutoff_ns) continue;
 
             if (S_ISDIR(st.st_mode)) {
                 if (static_cast<std::uint64_t>(st.st_dev) != job.device) continue;
