@@ -31,29 +31,21 @@ template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 // Passes each line of the pipe on; stops at the end, a read error or a line that is not UTF-8.
 void forward_lines(int fd, const std::function<void(std::string)>& on_line) {
-    std::string pending;
-    char buf[8192];
-    const auto emit = [&](std::string line) {
+    const auto emit = [&](std::string_view line) {
         if (!utf8::is_valid(line)) return false;
-        if (!text::trim(line).empty()) on_line(std::move(line));
+        if (!text::trim(line).empty()) on_line(std::string(line));
         return true;
     };
+    text::LineBuffer lines;
+    char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return;  // what is left unread is lost
         if (n == 0) break;
-        pending.append(buf, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (auto nl = pending.find('\n', start); nl != std::string::npos; nl = pending.find('\n', start)) {
-            std::string line = pending.substr(start, nl - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            start = nl + 1;
-            if (!emit(std::move(line))) return;
-        }
-        pending.erase(0, start);
+        if (!lines.feed({buf, static_cast<std::size_t>(n)}, emit)) return;
     }
-    if (!pending.empty()) emit(std::move(pending));
+    lines.finish(emit);
 }
 
 }  // namespace

@@ -158,27 +158,23 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
     }
 
     std::string collected;
-    std::string pending;
     const auto emit = [&](std::string_view raw_line) {
-        if (!raw_line.empty() && raw_line.back() == '\r') raw_line.remove_suffix(1);
         // A stray invalid byte must not end the reading: the tool would then die of SIGPIPE.
         const std::string line = utf8::decode_lossy(raw_line);
         on_line(line);
         collected += line;
         collected += '\n';
+        return true;
     };
+    text::LineBuffer lines;
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(child->out_fd(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        pending.append(buf, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1)
-            emit(std::string_view(pending).substr(start, nl - start));
-        pending.erase(0, start);
+        lines.feed({buf, static_cast<std::size_t>(n)}, emit);
     }
-    if (!pending.empty()) emit(pending);
+    lines.finish(emit);
     child->close_out();
 
     auto code = proc::wait(child->pid());

@@ -97,8 +97,7 @@ void read_stderr(int fd, int stop_fd, Shared& shared) {
 
 void read_stdout(int fd, int stop_fd, Shared& shared) {
     enum class Next { More, EndOfStream, Gone };
-    const auto handle = [&](std::string_view line) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto take = [&](std::string_view line) {
         if (!utf8::is_valid(line)) return Next::EndOfStream;
         if (is_blank(line)) return Next::More;
         StatusMessage message;
@@ -113,21 +112,19 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
         return Next::More;
     };
 
-    std::string pending;
-    char buf[8192];
     Next next = Next::More;
+    const auto handle = [&](std::string_view line) {
+        next = take(line);
+        return next == Next::More;
+    };
+    text::LineBuffer lines;
+    char buf[8192];
     for (;;) {
         const ssize_t n = read_some(fd, stop_fd, buf, sizeof buf);
         if (n == STOPPED) next = Next::Gone;
-        if (n <= 0) break;
-        pending.append(buf, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t nl; next == Next::More && (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1)
-            next = handle(std::string_view(pending).substr(start, nl - start));
-        if (next != Next::More) break;
-        pending.erase(0, start);
+        if (n <= 0 || !lines.feed({buf, static_cast<std::size_t>(n)}, handle)) break;
     }
-    if (next == Next::More && !pending.empty()) next = handle(pending);
+    if (next == Next::More) lines.finish(handle);
     ::close(fd);
     if (next == Next::Gone) return;
 

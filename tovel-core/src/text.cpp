@@ -1,6 +1,7 @@
 #include "tovel/text.hpp"
 
 #include <charconv>
+#include <utility>
 
 namespace tovel::text {
 
@@ -27,6 +28,26 @@ std::vector<std::string_view> lines(std::string_view s) {
         s.remove_prefix(nl + 1);
     }
     return out;
+}
+
+namespace {
+std::string_view without_cr(std::string_view line) { return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line; }
+}  // namespace
+
+bool LineBuffer::feed(std::string_view bytes, const Sink& sink) {
+    pending_.append(bytes);
+    std::size_t start = 0;
+    bool more = true;
+    for (std::size_t nl; more && (nl = pending_.find('\n', start)) != std::string::npos; start = nl + 1)
+        more = sink(without_cr(std::string_view(pending_).substr(start, nl - start)));
+    pending_.erase(0, start);
+    return more;
+}
+
+bool LineBuffer::finish(const Sink& sink) {
+    if (pending_.empty()) return true;
+    const std::string last = std::exchange(pending_, {});
+    return sink(without_cr(last));
 }
 
 std::string ascii_lower(std::string_view s) {

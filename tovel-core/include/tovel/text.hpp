@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,21 @@ std::string_view trim_end(std::string_view s);
 // Lines split at line feeds; a carriage return right before a line feed belongs to the line end,
 // and a final line feed does not start another (empty) line.
 std::vector<std::string_view> lines(std::string_view s);
+
+// Cuts a stream into lines as its bytes arrive. A line ends at a line feed; a carriage return at
+// the end of a line is dropped, and the last line may lack its line feed.
+class LineBuffer {
+public:
+    // Gets each line without its end; returns false to stop.
+    using Sink = std::function<bool(std::string_view line)>;
+    // Hands on the lines that `bytes` completes; false as soon as the sink stopped.
+    bool feed(std::string_view bytes, const Sink& sink);
+    // At the end of the stream: hands on the unfinished last line, if any.
+    bool finish(const Sink& sink);
+
+private:
+    std::string pending_;
+};
 
 // ASCII letters lower-cased; every other byte unchanged.
 std::string ascii_lower(std::string_view s);
