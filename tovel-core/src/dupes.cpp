@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "tovel/file_time.hpp"
+#include "tovel/files.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
@@ -33,17 +33,9 @@ constexpr std::array<std::string_view, 25> bundle_extensions{
     "mpkg",         "plugin",        "kext",         "lrdata",      "lrlibrary",     "aplibrary",
     "photolibrary", "sparsebundle",  "vmwarevm",     "pvm",         "utm"};
 
-// The part after the last "." of a name; none for names without one or that only start with one.
-std::optional<std::string_view> extension(std::string_view name) {
-    if (name == "..") return std::nullopt;
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    return name.substr(dot + 1);
-}
-
 bool is_skipped_folder(std::string_view name) {
     if (name == "Library" || name == "node_modules") return true;
-    const auto ext = extension(name);
+    const auto ext = files::extension(name);
     if (!ext) return false;
     const std::string lower = unicode::lower(*ext);
     return std::find(bundle_extensions.begin(), bundle_extensions.end(), lower) != bundle_extensions.end();
@@ -115,14 +107,10 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
         if (std::find(root_keys.begin(), root_keys.end(), key) != root_keys.end() && !walked.insert(key).second)
             continue;
 
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-        if (dir == nullptr) {
-            if (fd >= 0) ::close(fd);
-            continue;
-        }
-        const int dfd = ::dirfd(dir);
-        while (const dirent* entry = ::readdir(dir)) {
+        const files::Dir dir = files::open_folder(folder.c_str());
+        if (!dir) continue;
+        const int dfd = ::dirfd(dir.get());
+        while (const dirent* entry = ::readdir(dir.get())) {
             const char* name = entry->d_name;
             if (name[0] == '.') continue;  // hidden entries, "." and ".."
             struct stat st;
@@ -131,14 +119,13 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
                 const auto size = static_cast<std::uint64_t>(st.st_size);
                 if (size < min_size) continue;
                 inner.files.fetch_add(1, std::memory_order_relaxed);
-                by_size[size].push_back(Candidate{folder / name, size, file_time::modified_seconds(st),
+                by_size[size].push_back(Candidate{folder / name, size, files::modified_seconds(st),
                                                   static_cast<std::uint64_t>(st.st_dev),
                                                   static_cast<std::uint64_t>(st.st_ino)});
             } else if (S_ISDIR(st.st_mode)) {
                 if (!is_skipped_folder(name)) stack.push_back(folder / name);
             }
         }
-        ::closedir(dir);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "tovel/text.hpp"
+#include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
@@ -15,11 +16,6 @@ namespace {
 using text::trim;
 
 
-bool exists_no_follow(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
-}
-
 // Where Remove puts the property list: "<name>.<pid>" in the user's Trash, or, when that is
 // taken (an earlier removal of a file with the same name), "<name>.<pid>-2", "-3" and so on, so
 // that nothing already in the Trash is overwritten.
@@ -27,7 +23,7 @@ fs::path trash_destination(const fs::path& plist, const fs::path& home) {
     const fs::path trash = home / ".Trash";
     const std::string base = plist.filename().native() + "." + std::to_string(::getpid());
     fs::path candidate = trash / base;
-    for (unsigned n = 2; exists_no_follow(candidate); ++n) candidate = trash / (base + "-" + std::to_string(n));
+    for (unsigned n = 2; files::exists_no_follow(candidate); ++n) candidate = trash / (base + "-" + std::to_string(n));
     return candidate;
 }
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <system_error>
 
-#include "tovel/file_time.hpp"
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/unicode_case.hpp"
@@ -94,8 +94,8 @@ struct Measure {
 Measure measure(const fs::path& entry) {
     struct stat st {};
     if (::lstat(entry.c_str(), &st) != 0) return {};
-    if (!S_ISDIR(st.st_mode)) return {static_cast<std::uint64_t>(st.st_size), file_time::modified_seconds(st)};
-    Measure m{0, file_time::modified_seconds(st)};
+    if (!S_ISDIR(st.st_mode)) return {static_cast<std::uint64_t>(st.st_size), files::modified_seconds(st)};
+    Measure m{0, files::modified_seconds(st)};
     std::vector<fs::path> stack{entry};
     while (!stack.empty()) {
         const fs::path folder = std::move(stack.back());
@@ -103,7 +103,7 @@ Measure measure(const fs::path& entry) {
         for (const auto& item : list(folder)) {
             struct stat ist {};
             if (::lstat(item.c_str(), &ist) != 0) continue;
-            m.time = std::max(m.time, file_time::modified_seconds(ist));
+            m.time = std::max(m.time, files::modified_seconds(ist));
             if (S_ISDIR(ist.st_mode))
                 stack.push_back(item);
             else

@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-#include "tovel/file_time.hpp"
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -19,13 +19,6 @@ namespace tovel::ops {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string_view> extension(std::string_view name) {
-    if (name == "..") return std::nullopt;
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    return name.substr(dot + 1);
-}
 
 // A ZIP counts when it holds an application, package or disk image at its top or one folder down.
 bool zip_holds_installer(const fs::path& file) {
@@ -42,7 +35,7 @@ bool zip_holds_installer(const fs::path& file) {
 }
 
 bool is_installer(const fs::path& path, std::string_view name) {
-    const auto ext = extension(name);
+    const auto ext = files::extension(name);
     if (!ext || !utf8::is_valid(*ext)) return false;
     const std::string lower = text::ascii_lower(*ext);
     for (std::string_view kind : {"dmg", "pkg", "mpkg", "iso", "xip"})
@@ -51,7 +44,7 @@ bool is_installer(const fs::path& path, std::string_view name) {
 }
 
 bool is_bundle(std::string_view name) {
-    const auto ext = extension(name);
+    const auto ext = files::extension(name);
     if (!ext) return false;
     for (std::string_view kind : {"app", "bundle", "framework", "photoslibrary"})
         if (*ext == kind) return true;
@@ -59,7 +52,7 @@ bool is_bundle(std::string_view name) {
 }
 
 std::optional<std::uint64_t> age_of(const struct stat& st, std::chrono::system_clock::time_point started) {
-    const timespec& t = file_time::modified(st);
+    const timespec& t = files::modified(st);
     const auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
     if (modified > started) return std::nullopt;
@@ -94,14 +87,10 @@ std::vector<InstallerFile> scan_installers(const fs::path& home, unsigned limit)
 }
 
 void walk(const fs::path& folder, unsigned depth, unsigned limit, WalkContext& context) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        if (fd >= 0) ::close(fd);
-        return;
-    }
-    const int dfd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
+    const files::Dir dir = files::open_folder(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat st;
@@ -119,7 +108,6 @@ void walk(const fs::path& folder, unsigned depth, unsigned limit, WalkContext& c
         context.found.push_back(
             InstallerFile{path, static_cast<std::uint64_t>(st.st_size), age_of(st, context.started), context.label});
     }
-    ::closedir(dir);
 }
 
 }  // namespace tovel::ops

@@ -5,6 +5,7 @@
 
 #include "tovel/text.hpp"
 #include "tovel/cli.hpp"
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/utf8.hpp"
@@ -30,11 +31,6 @@ std::vector<std::string> components(const fs::path& p) {
         out.push_back(s.find_first_not_of('/') == std::string::npos ? "/" : s);
     }
     return out;
-}
-
-bool exists_no_follow(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
 }
 
 bool exists_following(const std::string& p) {
@@ -98,7 +94,7 @@ std::expected<void, std::string> guard_path(const fs::path& path, const fs::path
     if (refused) return std::unexpected("refusing to remove a top-level system or home directory");
     for (const auto& part : parts)
         if (part == "..") return std::unexpected("path contains `..`");
-    if (!exists_no_follow(path)) return std::unexpected("no longer exists");
+    if (!files::exists_no_follow(path)) return std::unexpected("no longer exists");
     return {};
 }
 
@@ -123,7 +119,7 @@ TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& h
             continue;
         }
         // The command's word alone is not trusted: the path must really be gone.
-        if (run->code == 0 && !exists_no_follow(path)) {
+        if (run->code == 0 && !files::exists_no_follow(path)) {
             outcome.trashed.push_back(path);
             continue;
         }

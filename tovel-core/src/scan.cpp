@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "tovel/file_time.hpp"
+#include "tovel/files.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::scan {
@@ -160,12 +160,8 @@ void Engine::worker(std::shared_ptr<Engine> engine) {
 }
 
 void Engine::read(Job& job) {
-    const int fd = ::open(job.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        if (fd >= 0) ::close(fd);
-    } else {
-        const int dfd = ::dirfd(dir);
+    if (const files::Dir dir = files::open_folder(job.path.c_str())) {
+        const int dfd = ::dirfd(dir.get());
         const bool make_nodes = job.node && job.depth < node_depth;
         const std::int64_t cutoff_ns =
             job.cutoff ? std::chrono::duration_cast<std::chrono::nanoseconds>(job.cutoff->time_since_epoch()).count()
@@ -178,7 +174,7 @@ void Engine::read(Job& job) {
         if (child.empty() || child.back() != '/') child.push_back('/');
         const std::size_t base = child.size();
 
-        while (const dirent* entry = ::readdir(dir)) {
+        while (const dirent* entry = ::readdir(dir.get())) {
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             ++count;
@@ -189,7 +185,7 @@ void Engine::read(Job& job) {
             struct stat st;
             if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode)) continue;
-            if (job.cutoff && to_ns(file_time::modified(st)) > cutoff_ns) continue;
+            if (job.cutoff && to_ns(files::modified(st)) > cutoff_ns) continue;
 
             if (S_ISDIR(st.st_mode)) {
                 if (static_cast<std::uint64_t>(st.st_dev) != job.device) continue;
@@ -222,7 +218,6 @@ void Engine::read(Job& job) {
                 }
             }
         }
-        ::closedir(dir);
 
         entries_seen.fetch_add(count, std::memory_order_relaxed);
         if (total != 0)

@@ -1,0 +1,44 @@
+#pragma once
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+// Small helpers over the file system shared by the scans.
+namespace tovel::files {
+
+// The modification time of a stat record, under the field name each system uses.
+inline const timespec& modified(const struct stat& st) {
+#ifdef __APPLE__
+    return st.st_mtimespec;
+#else
+    return st.st_mtim;
+#endif
+}
+
+// Whole seconds since the epoch; earlier times count as 0.
+inline std::uint64_t modified_seconds(const struct stat& st) {
+    const auto seconds = modified(st).tv_sec;
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// The part of a file name after its last "."; none for names without one or that only start with one.
+std::optional<std::string_view> extension(std::string_view name);
+
+// Whether anything (a symbolic link included, never followed) is at the path.
+bool exists_no_follow(const std::filesystem::path& path);
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using Dir = std::unique_ptr<DIR, DirCloser>;
+
+// A folder opened for listing, its descriptor close-on-exec; empty when it cannot be opened.
+Dir open_folder(const char* path);
+
+}  // namespace tovel::files
