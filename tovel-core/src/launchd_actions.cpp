@@ -67,12 +67,7 @@ std::string script(const Service& service, Action action, std::string_view uid, 
 }
 
 std::string admin_script(std::string_view command_line) {
-    std::string escaped;
-    for (const char c : command_line) {
-        if (c == '\\' || c == '"') escaped += '\\';
-        escaped += c;
-    }
-    return "do shell script \"" + escaped + "\" with administrator privileges";
+    return "do shell script " + applescript_string(command_line) + " with administrator privileges";
 }
 
 std::expected<void, std::string> apply(const Service& service, Action action, const fs::path& home) {

@@ -7,6 +7,7 @@
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
+#include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/utf8.hpp"
 
@@ -39,10 +40,7 @@ bool exists_following(const std::string& p) {
 }
 
 std::string finder_delete_script(const fs::path& path) {
-    std::string text = cli::display_path(path);
-    replace_all(text, "\\", "\\\\");
-    replace_all(text, "\"", "\\\"");
-    return "tell application \"Finder\" to delete POSIX file \"" + text + "\"";
+    return "tell application \"Finder\" to delete POSIX file " + applescript_string(cli::display_path(path));
 }
 
 std::string signal_text(int sig) {

@@ -14,6 +14,16 @@ std::string shell_quote(std::string_view word) {
     return out;
 }
 
+std::string applescript_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
 std::vector<std::string> shell_quote_all(const std::vector<std::string>& words) {
     std::vector<std::string> out;
     out.reserve(words.size());
