@@ -104,9 +104,7 @@ std::optional<fs::path> find_brew() {
 }
 
 std::expected<std::string, std::string> read(const fs::path& brew, const std::vector<std::string>& args) {
-    auto child = proc::spawn(brew.native(), args, {.input = proc::Input::Null, .env = READ_ENV});
-    if (!child) return std::unexpected("couldn't run brew: " + child.error());
-    auto raw = proc::collect(*child);
+    auto raw = proc::run(brew.native(), args, {.input = proc::Input::Null, .env = READ_ENV});
     if (!raw) return std::unexpected("couldn't run brew: " + raw.error());
     // Some brew commands exit with a failure yet print a usable reply.
     if (raw->code == 0 || !raw->out.empty()) return utf8::decode_lossy(raw->out);
