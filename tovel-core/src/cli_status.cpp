@@ -199,7 +199,7 @@ Result<StatusWatch> TovelCli::status_watch(const std::string& interval) const {
     auto state = std::make_unique<StatusWatch::State>();
     state->pid = child->pid();
     int stop[2];
-    if (::pipe2(stop, O_CLOEXEC) != 0) return std::unexpected(error::TovelError::Spawn{proc::reason(errno)});
+    if (!proc::open_pipe(stop)) return std::unexpected(error::TovelError::Spawn{proc::reason(errno)});
     state->stop_r = stop[0];
     state->stop_w = stop[1];
 

@@ -34,7 +34,7 @@ struct Pipe {
     }
     bool open() {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        if (!open_pipe(fds)) return false;
         r = fds[0];
         w = fds[1];
         return true;
@@ -81,10 +81,18 @@ int Child::take_err() { return std::exchange(err_, -1); }
 void Child::close_out() { close_fd(out_); }
 void Child::close_err() { close_fd(err_); }
 
-std::string reason(int errnum) {
-    char buf[256];
-    // GNU strerror_r returns the message pointer.
-    return std::string(::strerror_r(errnum, buf, sizeof buf));
+std::string reason(int errnum) { return std::generic_category().message(errnum); }
+
+bool open_pipe(int fds[2]) {
+#if defined(__APPLE__)
+    // No pipe2 here; our own children never inherit the short gap's descriptors, as every spawn
+    // closes all but its three.
+    if (::pipe(fds) != 0) return false;
+    for (int i = 0; i < 2; ++i) ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+    return true;
+#else
+    return ::pipe2(fds, O_CLOEXEC) == 0;
+#endif
 }
 
 namespace {
@@ -95,7 +103,11 @@ std::expected<pid_t, std::string> launch(const std::string& exe, const std::vect
                                          posix_spawn_file_actions_t& actions, short extra_flags, char** env,
                                          bool search_path) {
     // Nothing the app holds open leaks into the child, CLOEXEC or not.
+#if defined(__APPLE__)
+    extra_flags = static_cast<short>(extra_flags | POSIX_SPAWN_CLOEXEC_DEFAULT);
+#else
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t all, none;

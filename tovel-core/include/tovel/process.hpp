@@ -100,4 +100,7 @@ std::expected<Output, std::string> run_text(const std::string& exe, const std::v
 // The system's text for an errno value.
 std::string reason(int errnum);
 
+// Opens a pipe with both ends close-on-exec; errno tells why not.
+bool open_pipe(int fds[2]);
+
 }  // namespace tovel::proc
