@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "tovel/brew.hpp"
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
@@ -65,7 +66,7 @@ std::vector<std::vector<std::string>> Action::commands() const {
 
 std::string Action::shell_line(const fs::path& brew) const {
     // Package names come from brew's own listing; quoted, no name can change the command.
-    const std::string exe = shell_quote(utf8::decode_lossy(brew.native()));
+    const std::string exe = shell_quote(files::display_path(brew));
     std::vector<std::string> lines;
     for (const auto& args : commands()) lines.push_back(exe + " " + text::join(shell_quote_all(args), " "));
     return text::join(lines, " && ");

@@ -48,8 +48,6 @@ error::TovelError spawn_error(const fs::path& exe, const std::string& reason) {
 
 }  // namespace
 
-std::string display_path(const fs::path& path) { return utf8::decode_lossy(path.native()); }
-
 fs::path build_folder() { return fs::path(TOVEL_CORE_SOURCE_DIR); }
 
 fs::path lexical_normalize(const fs::path& path) {

@@ -17,7 +17,6 @@
 
 #include "tovel/files.hpp"
 #include "tovel/unicode_case.hpp"
-#include "tovel/utf8.hpp"
 
 namespace tovel::dupes {
 namespace fs = std::filesystem;
@@ -201,7 +200,7 @@ std::uint64_t SipHasher::finish() const {
 // --- Search -------------------------------------------------------------------------------
 
 void DupeProgress::set_current(const fs::path& path) {
-    std::string name = utf8::decode_lossy(path.filename().native());
+    std::string name = files::display_path(path.filename());
     std::lock_guard lock(inner_->mutex);
     inner_->current = std::move(name);
 }

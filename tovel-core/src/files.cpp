@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "tovel/utf8.hpp"
+
 namespace tovel::files {
+
+std::string display_path(const std::filesystem::path& path) { return utf8::decode_lossy(path.native()); }
 
 std::optional<std::string_view> extension(std::string_view name) {
     if (name == "..") return std::nullopt;

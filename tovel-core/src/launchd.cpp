@@ -8,10 +8,10 @@
 #include <array>
 #include <system_error>
 
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/unicode_case.hpp"
-#include "tovel/utf8.hpp"
 
 namespace tovel::launchd {
 namespace fs = std::filesystem;
@@ -137,7 +137,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             Service s;
             s.scope = scope;
             s.plist = file;
-            s.label = plist_value(file, "Label").value_or(utf8::decode_lossy(file.stem().native()));
+            s.label = plist_value(file, "Label").value_or(files::display_path(file.stem()));
             if (s.label.starts_with("com.apple.")) continue;
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");

@@ -7,7 +7,6 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
-#include "tovel/utf8.hpp"
 
 namespace tovel::launchd {
 namespace fs = std::filesystem;
@@ -48,7 +47,7 @@ std::string script(const Service& service, Action action, std::string_view uid, 
     const std::string L = tools::path(tools::launchctl);
     const std::string T = shell_quote(domain + "/" + service.label);
     const std::string D = shell_quote(domain);
-    const std::string P = shell_quote(utf8::decode_lossy(service.plist.native()));
+    const std::string P = shell_quote(files::display_path(service.plist));
     switch (action) {
         case Action::Stop:
             return L + " bootout " + T + " 2>/dev/null; true";
@@ -59,7 +58,7 @@ std::string script(const Service& service, Action action, std::string_view uid, 
         case Action::Enable:
             return L + " enable " + T + "; " + L + " bootstrap " + D + " " + P + " 2>/dev/null; true";
         case Action::Remove: {
-            const std::string Q = shell_quote(utf8::decode_lossy(trash_destination(service.plist, home).native()));
+            const std::string Q = shell_quote(files::display_path(trash_destination(service.plist, home)));
             return L + " bootout " + T + " 2>/dev/null; " + L + " disable " + T + "; /bin/mv " + P + " " + Q;
         }
     }

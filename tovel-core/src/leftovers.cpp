@@ -13,7 +13,6 @@
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/unicode_case.hpp"
-#include "tovel/utf8.hpp"
 
 namespace tovel::leftovers {
 namespace fs = std::filesystem;
@@ -225,7 +224,7 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
     std::map<std::string, Leftover> groups;
     for (const auto& folder : LIBRARY_FOLDERS) {
         for (const auto& entry : list(library / folder.name)) {
-            const auto id = bundle_id_of(utf8::decode_lossy(entry.filename().native()));
+            const auto id = bundle_id_of(files::display_path(entry.filename()));
             if (!id || is_owned(*id, installed, vendors)) continue;
 
             const bool measured = measure_containers || !folder.container;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tovel/error.hpp"
+#include "tovel/files.hpp"
 #include "tovel/model.hpp"
 #include "tovel/ops_apps.hpp"
 #include "tovel/ops_replies.hpp"
@@ -122,8 +123,7 @@ std::optional<std::filesystem::path> find_upwards(const std::filesystem::path& s
 
 std::filesystem::path lexical_normalize(const std::filesystem::path& path);
 
-// Text of a path for people: invalid UTF-8 replaced by U+FFFD.
-std::string display_path(const std::filesystem::path& path);
+using files::display_path;
 
 // The folder the library's sources were built from (development builds find the stand-in there).
 std::filesystem::path build_folder();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Small helpers over the file system shared by the scans.
@@ -26,6 +27,9 @@ inline std::uint64_t modified_seconds(const struct stat& st) {
     const auto seconds = modified(st).tv_sec;
     return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
+
+// Text of a path for people: invalid UTF-8 replaced by U+FFFD.
+std::string display_path(const std::filesystem::path& path);
 
 // The part of a file name after its last "."; none for names without one or that only start with one.
 std::optional<std::string_view> extension(std::string_view name);
