@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "tovel/cli.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
+#include "tovel/threads.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -34,16 +34,6 @@ struct Shared {
 std::mutex HOOK_LOCK;
 std::string FAIL_NEXT_READER;
 
-void name_thread(const char* name) {
-#if defined(__APPLE__)
-    pthread_setname_np(name);
-#else
-    char cut[16] = {};
-    std::snprintf(cut, sizeof cut, "%s", name);  // Linux takes at most 15 bytes
-    pthread_setname_np(pthread_self(), cut);
-#endif
-}
-
 std::thread start_reader(const char* name, std::function<void()> body) {
     {
         std::lock_guard lock(HOOK_LOCK);
@@ -53,7 +43,7 @@ std::thread start_reader(const char* name, std::function<void()> body) {
         }
     }
     return std::thread([name, body = std::move(body)] {
-        name_thread(name);
+        threads::set_name(name);
         body();
     });
 }

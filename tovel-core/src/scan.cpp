@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "tovel/files.hpp"
+#include "tovel/threads.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::scan {
@@ -42,16 +42,6 @@ unsigned worker_count() {
     if (n <= 0) n = static_cast<long>(std::thread::hardware_concurrency());
     if (n <= 0) return 4;
     return static_cast<unsigned>(std::clamp<long>(n, 2, 12));
-}
-
-void name_thread(unsigned index) {
-    const std::string name = "tovel-scan-" + std::to_string(index);
-#ifdef __APPLE__
-    ::pthread_setname_np(name.c_str());
-#else
-    // Linux limits thread names to 15 bytes.
-    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
-#endif
 }
 
 std::int64_t to_ns(const timespec& t) {
@@ -260,7 +250,7 @@ void Scan::start(const std::shared_ptr<Engine>& engine) {
         if (g_fail_thread_starts.load()) continue;
         try {
             std::thread([engine, i] {
-                name_thread(i);
+                threads::set_name("tovel-scan-" + std::to_string(i));
                 Engine::worker(engine);
             }).detach();
             ++started;
