@@ -6,21 +6,14 @@
 #include "tovel/tools.hpp"
 
 using namespace tovel;
+using test::log_args;
+using test::ToolsReset;
 using launchd::Action;
 using launchd::Scope;
 using launchd::Service;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolsReset {
-    ~ToolsReset() { tools::clear_overrides(); }
-};
-
-// A line of shell that appends the script's arguments to `log` as "[a][b]...".
-std::string log_args(const fs::path& log) {
-    return "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n";
-}
 
 const std::string UID = std::to_string(::getuid());
 

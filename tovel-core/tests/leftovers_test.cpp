@@ -9,13 +9,11 @@
 #include "tovel/tools.hpp"
 
 using namespace tovel;
+using test::log_args;
+using test::ToolsReset;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolsReset {
-    ~ToolsReset() { tools::clear_overrides(); }
-};
 
 // Sets the modification time of a path without following a symbolic link.
 void set_mtime(const fs::path& p, long secs) {
@@ -109,13 +107,13 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     test::TempDir dir;
     const auto log = dir / "calls.log";
     tools::set_override(tools::mdfind,
-                        test::write_script(dir / "mdfind", "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n"
+                        test::write_script(dir / "mdfind", log_args(log) +
                                            "printf '/A.app kMDItemCFBundleIdentifier = Com.Example.App\\n'\n"
                                            "printf '/B.app kMDItemCFBundleIdentifier = (null)\\n'\n")
                             .string());
     // Info.plist files of the fixture hold the bare identifier; a missing one fails like plutil.
     tools::set_override(tools::plutil,
-                        test::write_script(dir / "plutil", "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n"
+                        test::write_script(dir / "plutil", log_args(log) +
                                            "[ -f \"$6\" ] || exit 1\ncat \"$6\"\n")
                             .string());
     const auto home = dir / "home";

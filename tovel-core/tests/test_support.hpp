@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tovel/tools.hpp"
+
 namespace tovel::test {
 
 class TempDir {
@@ -46,6 +48,16 @@ inline std::filesystem::path write_script(const std::filesystem::path& p, const 
     ::chmod(p.c_str(), 0755);
     return p;
 }
+
+// A line of shell that appends the script's arguments to `log` as "[a][b]...", then a line feed.
+inline std::string log_args(const std::filesystem::path& log) {
+    return "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n";
+}
+
+// Clears every tool override when the scope ends.
+struct ToolsReset {
+    ~ToolsReset() { tools::clear_overrides(); }
+};
 
 // Sets (or unsets) an environment variable for one scope.
 class ScopedEnv {
