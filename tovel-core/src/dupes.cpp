@@ -216,7 +216,7 @@ Snapshot DupeProgress::snapshot() const {
     const std::uint64_t done = inner_->done.load(std::memory_order_relaxed);
     s.fraction = total == 0 ? 0.0f
                             : static_cast<float>(std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
-    s.comparing = inner_->comparing.load(std::memory_order_relaxed);
+    s.comparing = total != 0;
     return s;
 }
 
@@ -253,7 +253,6 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
         if (kept.size() >= 2) groups.emplace_back(it->first, std::move(kept));
     }
 
-    inner.comparing.store(true, std::memory_order_relaxed);
     std::uint64_t total = 0;
     for (const auto& [size, list] : groups) total += size * list.size();
     inner.total.store(total == 0 ? 1 : total, std::memory_order_relaxed);

@@ -36,9 +36,8 @@ struct DupeGroup {
 
 struct Inner {
     std::atomic<std::uint64_t> files{0};  // candidates found so far
-    std::atomic<std::uint64_t> total{0};  // bytes to examine; 0 during the walk
+    std::atomic<std::uint64_t> total{0};  // bytes to examine; 0 during the walk, at least 1 after it
     std::atomic<std::uint64_t> done{0};   // bytes examined
-    std::atomic<bool> comparing{false};   // the walk is over
     std::mutex mutex;
     std::string current;                  // name of the file in hand
 };
