@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "views/kit_progress.hpp"
+
 namespace tovel::services {
 namespace detail {
 
@@ -28,19 +30,8 @@ std::unexpected<std::string> cli_failure(const error::TovelError& e) {
 
 }  // namespace detail
 
-std::string format_bytes(std::uint64_t bytes) {
-    if (bytes < 1024) return std::to_string(bytes) + " B";
-    static constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-    double value = static_cast<double>(bytes) / 1024.0;
-    std::size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(units)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, value < 100.0 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-    return text;
-}
+// The same rule as the progress panel's byte counts.
+std::string format_bytes(std::uint64_t bytes) { return views::ui::format_bytes_short(bytes); }
 
 std::string format_count(std::uint64_t n) {
     const std::string digits = std::to_string(n);
