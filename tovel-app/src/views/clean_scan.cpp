@@ -126,7 +126,8 @@ const char* group_description(Group g) {
 
 cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
                                              const std::function<void(const std::string&)>& on_line) {
-    const fs::path list = cli::TovelCli::clean_list_path();
+    // The page's home folder, so an unset HOME reads from "/" like every other path of the scan.
+    const fs::path list = cli::TovelCli::clean_list_path(home_folder());
     // Whole seconds: some file systems keep modification times no finer than that.
     const auto started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     auto out = tool.run_streaming({"clean", "--dry-run"}, on_line);
