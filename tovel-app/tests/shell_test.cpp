@@ -7,6 +7,7 @@
 
 #include "app.hpp"
 #include "app_test_support.hpp"
+#include "test_support.hpp"
 #include "main_window.hpp"
 #include "menubar_nav.hpp"
 #include "shell.hpp"
@@ -14,8 +15,8 @@
 
 using namespace tovel;
 using tovel::testing::find_item;
-using tovel::testing::ScopedEnv;
-using tovel::testing::TempDir;
+using test::ScopedEnv;
+using test::TempDir;
 using tovel::testing::wait_until;
 
 namespace {
@@ -209,7 +210,7 @@ TEST(TitleBar, ClickingPillsSwitchesPagesAndKeepsTheirViews) {
 
 TEST(TitleBar, AwakePillSitsLeftOfTheChipWhileKeepAwakeIsOn) {
     TempDir dir;
-    tools::set_override(tools::caffeinate, dir.script("caffeinate", "exec sleep 60").string());
+    tools::set_override(tools::caffeinate, test::write_script(dir / "caffeinate", "exec sleep 60\n").string());
     std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
     ASSERT_TRUE(window);
     tovel::testing::show_and_wait(window.get(), 1200, 760);
