@@ -22,13 +22,13 @@ std::string thread_start_failure(const std::system_error& e) {
     return "cannot start a background task: " + e.code().message();
 }
 
-std::unexpected<std::string> cli_failure(const error::TovelError& e) {
+}  // namespace detail
+
+std::string report_tovel_error(const error::TovelError& e) {
     const std::string line = "tidyvane: tovel error: " + e.display() + "\n";
     std::fputs(line.c_str(), stderr);
-    return std::unexpected(e.user_message());
+    return e.user_message();
 }
-
-}  // namespace detail
 
 // The same rule as the progress panel's byte counts.
 std::string format_bytes(std::uint64_t bytes) { return views::ui::format_bytes_short(bytes); }
