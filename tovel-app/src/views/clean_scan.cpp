@@ -85,6 +85,15 @@ std::vector<std::string_view> fields(std::string_view line) {
     return out;
 }
 
+// Calls f with each line of a tool's output, without its "\n".
+template <class F> void each_line(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        f(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    }
+}
+
 std::optional<std::string> command_reason(const std::string& exe, const std::vector<std::string>& args) {
     auto r = proc::run_text(exe, args);
     if (!r) return r.error();
@@ -236,13 +245,10 @@ std::vector<std::string> local_snapshots() {
     std::vector<std::string> out;
     auto r = proc::run_text(tools::path(tools::tmutil), {"listlocalsnapshotdates", "/"});
     if (!r) return out;
-    std::string_view rest = r->out;
-    while (!rest.empty()) {
-        const auto nl = rest.find('\n');
-        const auto line = text::trim(rest.substr(0, nl));
-        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    each_line(r->out, [&](std::string_view line) {
+        line = text::trim(line);
         if (!line.empty() && line.front() >= '0' && line.front() <= '9') out.emplace_back(line);
-    }
+    });
     return out;
 }
 
@@ -283,16 +289,12 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
         return true;
     };
     std::vector<fs::path> bundles;
-    std::string_view rest = ps->out;
-    while (!rest.empty()) {
-        const auto nl = rest.find('\n');
-        const auto line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    each_line(ps->out, [&](std::string_view line) {
         auto bundle = icons::bundle_of(line);
-        if (!bundle) continue;
+        if (!bundle) return;
         const fs::path b(*bundle);
         if (under(b, "/Applications") || under(b, home / "Applications")) bundles.push_back(b);
-    }
+    });
     std::sort(bundles.begin(), bundles.end());
     bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
 
