@@ -38,8 +38,6 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
 
 const PageInfo& info(Page page) { return pages()[static_cast<std::size_t>(page)]; }
 
-QColor hsl_color(const Hsl& c) { return QColor::fromHslF(float(c.h), float(c.s), float(c.l)); }
-
 namespace {
 
 QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -175,8 +173,8 @@ QUrl TovelApp::page_source() const {
     return qml_url(to_qstring(info(current_).qml));
 }
 
-QColor TovelApp::backdrop_top() const { return hsl_color(info(current_).top); }
-QColor TovelApp::backdrop_bottom() const { return hsl_color(info(current_).bottom); }
+QColor TovelApp::backdrop_top() const { return views::ui::to_qcolor(info(current_).top); }
+QColor TovelApp::backdrop_bottom() const { return views::ui::to_qcolor(info(current_).bottom); }
 
 QVariantList TovelApp::pill_pages() const {
     QVariantList out;

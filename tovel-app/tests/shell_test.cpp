@@ -133,7 +133,7 @@ TEST(TitleBar, HomeAt1200x760) {
     EXPECT_FALSE(find_item(window.get(), QStringLiteral("awake-pill"))->isVisible());
 
     // Home's backdrop at the bottom of the window.
-    const QColor bottom = app::hsl_color(app::info(app::Page::Home).bottom);
+    const QColor bottom = views::ui::to_qcolor(app::info(app::Page::Home).bottom);
     EXPECT_TRUE(near(pixel(image, QPointF(4, 756)), bottom, 4)) << pixel(image, QPointF(4, 756)).name().toStdString();
 }
 
