@@ -136,7 +136,7 @@ const char* group_description(Group g) {
 cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
                                              const std::function<void(const std::string&)>& on_line) {
     // The page's home folder, so an unset HOME reads from "/" like every other path of the scan.
-    const fs::path list = cli::TovelCli::clean_list_path(home_folder());
+    const fs::path list = cli::TovelCli::clean_list_path(kit::home_or_root());
     // Whole seconds: some file systems keep modification times no finer than that.
     const auto started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     auto out = tool.run_streaming({"clean", "--dry-run"}, on_line);
@@ -158,8 +158,6 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
         return fail(std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8");
     return parse::parse_clean_list(text);
 }
-
-fs::path home_folder() { return kit::home_or_root(); }
 
 std::string item_label(std::string_view path) {
     const fs::path p(path);
