@@ -38,9 +38,9 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
 
 const PageInfo& info(Page page) { return pages()[static_cast<std::size_t>(page)]; }
 
-QColor hsl_color(const Hsl& c) { return QColor::fromHslF(float(c.h), float(c.s), float(c.l)); }
-
 namespace {
+
+QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 char ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char(c - u'A' + u'a') : char(c); }
 
@@ -63,7 +63,7 @@ bool matches_name(const QString& wanted, std::string_view name) {
 
 Page first_page(const std::optional<std::string_view>& value) {
     if (!value || !utf8::is_valid(*value)) return Page::Home;
-    QString wanted = QString::fromUtf8(value->data(), qsizetype(value->size())).trimmed();
+    QString wanted = to_qstring(*value).trimmed();
     wanted.remove(QLatin1Char(' '));
     wanted.remove(QLatin1Char('-'));
     wanted.remove(QLatin1Char('_'));
@@ -119,7 +119,7 @@ QObject* TovelApp::create_view(Page page) {
         case Page::Clean: view = new views::clean::CleanView(this); break;
         default: view = new views::View(this); break;
     }
-    view->setObjectName(QString::fromUtf8(info(page).id.data(), qsizetype(info(page).id.size())));
+    view->setObjectName(to_qstring(info(page).id));
     return view;
 }
 
@@ -166,17 +166,15 @@ void TovelApp::toggleKeepAwake() {
 }
 
 QString TovelApp::page_id() const {
-    const auto id = info(current_).id;
-    return QString::fromUtf8(id.data(), qsizetype(id.size()));
+    return to_qstring(info(current_).id);
 }
 
 QUrl TovelApp::page_source() const {
-    const auto qml = info(current_).qml;
-    return qml_url(QString::fromUtf8(qml.data(), qsizetype(qml.size())));
+    return qml_url(to_qstring(info(current_).qml));
 }
 
-QColor TovelApp::backdrop_top() const { return hsl_color(info(current_).top); }
-QColor TovelApp::backdrop_bottom() const { return hsl_color(info(current_).bottom); }
+QColor TovelApp::backdrop_top() const { return views::ui::to_qcolor(info(current_).top); }
+QColor TovelApp::backdrop_bottom() const { return views::ui::to_qcolor(info(current_).bottom); }
 
 QVariantList TovelApp::pill_pages() const {
     QVariantList out;
@@ -184,8 +182,8 @@ QVariantList TovelApp::pill_pages() const {
         const PageInfo& i = info(p);
         out.append(QVariantMap{
             {QStringLiteral("page"), static_cast<int>(p)},
-            {QStringLiteral("name"), QString::fromUtf8(i.name.data(), qsizetype(i.name.size()))},
-            {QStringLiteral("id"), QString::fromUtf8(i.id.data(), qsizetype(i.id.size()))},
+            {QStringLiteral("name"), to_qstring(i.name)},
+            {QStringLiteral("id"), to_qstring(i.id)},
         });
     }
     return out;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "views/kit_paint.hpp"
 #include "views/view.hpp"
 
 namespace tovel::app {
@@ -38,16 +39,12 @@ enum class Page : std::uint8_t {
 };
 inline constexpr std::size_t PAGE_COUNT = 16;
 
-struct Hsl {
-    double h, s, l;
-};
-
 struct PageInfo {
     Page page;
     std::string_view name;  // display name
     std::string_view id;    // element id
-    Hsl top;
-    Hsl bottom;
+    views::ui::Hsla top;  // opaque
+    views::ui::Hsla bottom;
     std::string_view qml;  // the page's QML component
 };
 
@@ -109,7 +106,5 @@ private:
     std::array<QObject*, PAGE_COUNT> views_{};  // children of this object
     QProcess* keep_awake_ = nullptr;
 };
-
-QColor hsl_color(const Hsl& c);
 
 }  // namespace tovel::app

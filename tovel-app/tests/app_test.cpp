@@ -9,6 +9,7 @@
 
 #include "app.hpp"
 #include "app_test_support.hpp"
+#include "test_support.hpp"
 #include "menubar_nav.hpp"
 #include "theme.hpp"
 #include "tovel/tools.hpp"
@@ -16,7 +17,6 @@
 
 using namespace tovel;
 using app::Page;
-using tovel::testing::TempDir;
 using tovel::testing::wait_until;
 
 TEST(FirstPage, MatchesDisplayNamesLoosely) {
@@ -108,13 +108,13 @@ pid_t read_pid(const std::filesystem::path& file) {
 
 // caffeinate stand-in: records its pid and its arguments, then waits.
 struct FakeCaffeinate {
-    TempDir dir;
+    test::TempDir dir;
     FakeCaffeinate() {
-        const auto script = dir.script("caffeinate", "echo \"$@\" > \"" + (dir.path() / "args").string() + "\"\n"
+        const auto script = test::write_script(dir / "caffeinate", "echo \"$@\" > \"" + (dir.path() / "args").string() + "\"\n"
                                                      "echo $$ > \"" + (dir.path() / "pid.tmp").string() + "\"\n"
                                                      "mv \"" + (dir.path() / "pid.tmp").string() + "\" \"" +
                                                      (dir.path() / "pid").string() + "\"\n"
-                                                     "exec sleep 60");
+                                                     "exec sleep 60\n");
         tools::set_override(tools::caffeinate, script.string());
     }
     ~FakeCaffeinate() { tools::clear_override(tools::caffeinate); }
@@ -164,7 +164,7 @@ TEST(KeepAwake, EndsWhenKilledFromOutsideOrWithTheApplicationObject) {
 }
 
 TEST(KeepAwake, StaysOffWhenTheToolIsMissing) {
-    TempDir dir;
+    test::TempDir dir;
     tools::set_override(tools::caffeinate, (dir.path() / "no-such-tool").string());
     app::TovelApp application(Page::Home, nullptr);
     application.toggleKeepAwake();

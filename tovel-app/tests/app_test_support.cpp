@@ -5,50 +5,10 @@
 #include <QSGRendererInterface>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
-
 #include "main_window.hpp"
 #include "qml_engine.hpp"
 
 namespace tovel::testing {
-
-namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("tidyvane-test-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-fs::path TempDir::script(const std::string& name, const std::string& body) const {
-    const fs::path p = path_ / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
-    return p;
-}
-
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-        ::setenv(name, value->c_str(), 1);
-    } else {
-        ::unsetenv(name);
-    }
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (old_) {
-        ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-        ::unsetenv(name_.c_str());
-    }
-}
 
 namespace {
 
@@ -105,19 +65,16 @@ QString save_screenshot(const QImage& image, const QString& name) {
     return path;
 }
 
-namespace {
-
-QQuickItem* find_visual(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = find_visual(child, name)) return hit;
+QQuickItem* find_item(QQuickItem* root, const QString& object_name) {
+    if (!root) return nullptr;
+    if (root->objectName() == object_name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* hit = find_item(child, object_name)) return hit;
     return nullptr;
 }
 
-}  // namespace
-
 QQuickItem* find_item(QQuickWindow* window, const QString& object_name) {
-    return find_visual(window->contentItem(), object_name);
+    return find_item(window->contentItem(), object_name);
 }
 
 }  // namespace tovel::testing

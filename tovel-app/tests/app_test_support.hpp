@@ -6,40 +6,9 @@
 #include <QString>
 #include <QtTest/QTest>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-
+// Window helpers for the app's tests; temporary folders, fake tools and scoped variables come
+// from the core's test_support.hpp.
 namespace tovel::testing {
-
-// A temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    // Writes an executable script and returns its path.
-    std::filesystem::path script(const std::string& name, const std::string& body) const;
-
-private:
-    std::filesystem::path path_;
-};
-
-// Sets (or, with no value, unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 template <class Pred> bool wait_until(Pred pred, int timeout_ms = 5000) { return QTest::qWaitFor(pred, timeout_ms); }
 
@@ -54,6 +23,8 @@ QImage grab(QQuickWindow* window);
 // Saves an image under the build's screenshots folder; returns the file's path.
 QString save_screenshot(const QImage& image, const QString& name);
 
+// Searches the item tree (Repeater rows are visual children only, not QObject children).
+QQuickItem* find_item(QQuickItem* root, const QString& object_name);
 QQuickItem* find_item(QQuickWindow* window, const QString& object_name);
 
 }  // namespace tovel::testing

@@ -130,6 +130,11 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
 
     road.click("review");
     ASSERT_TRUE(road.shown("clean-review"));
+    // The review has no bottom padding of its own: its footer ends where the page body does.
+    QQuickItem* body = road.item("page-body");
+    QQuickItem* clean_now = road.item("clean-now");
+    ASSERT_TRUE(body && clean_now);
+    EXPECT_EQ(clean_now->mapToScene(QPointF(0, clean_now->height())).y(), body->mapToScene(QPointF(0, body->height())).y());
     for (int g = 0; g < 6; ++g) EXPECT_TRUE(road.shown(QStringLiteral("grp-head:%1").arg(g))) << g;
     EXPECT_EQ(road.text("clean-holders-line"), "\u00B7 Editor: 1 app holding cache \u00B7");
     road.click("grp-head:0");  // App Caches & Logs opens

@@ -138,6 +138,18 @@ TEST(CleanScan, PreviewReadsOnlyAListWrittenByThisRun) {
               error::TovelError(error::TovelError::NotFound{""}).user_message());
 }
 
+TEST(CleanScan, PreviewListIsUnderTheRootWithoutAHomeFolder) {
+    test::TempDir tool;
+    test::write_script(tool / "tov", "exit 0\n");
+    for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        test::ScopedEnv env("HOME", home);
+        const auto r = run_preview({tool.path()}, [](const std::string&) {});
+        ASSERT_FALSE(r.has_value());
+        EXPECT_TRUE(r.error().display().starts_with("io error: cannot read clean preview /.config/tovel/clean-list.txt: "))
+            << r.error().display();
+    }
+}
+
 TEST(CleanScan, CleaningOneItemByKind) {
     test::TempDir home;
     test::TempDir bin;

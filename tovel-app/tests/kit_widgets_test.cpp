@@ -10,22 +10,16 @@
 #include <QTest>
 #include <memory>
 
+#include "app_test_support.hpp"
 #include "qml_engine.hpp"
 #include "views/kit_progress.hpp"
 #include "views/kit_qml.hpp"
 
+using tovel::testing::find_item;
+
 namespace {
 
 const QColor kBackground("#16171c");
-
-// Repeater rows are visual children only, so the search walks the item tree.
-QQuickItem* find_item(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* hit = find_item(child, name)) return hit;
-    return nullptr;
-}
 
 // Loads QML text importing the Tidyvane module into a shown window of its own.
 class Scene {

@@ -7,6 +7,7 @@
 
 #include "app.hpp"
 #include "app_test_support.hpp"
+#include "test_support.hpp"
 #include "main_window.hpp"
 #include "menubar_nav.hpp"
 #include "shell.hpp"
@@ -14,8 +15,8 @@
 
 using namespace tovel;
 using tovel::testing::find_item;
-using tovel::testing::ScopedEnv;
-using tovel::testing::TempDir;
+using test::ScopedEnv;
+using test::TempDir;
 using tovel::testing::wait_until;
 
 namespace {
@@ -132,7 +133,7 @@ TEST(TitleBar, HomeAt1200x760) {
     EXPECT_FALSE(find_item(window.get(), QStringLiteral("awake-pill"))->isVisible());
 
     // Home's backdrop at the bottom of the window.
-    const QColor bottom = app::hsl_color(app::info(app::Page::Home).bottom);
+    const QColor bottom = views::ui::to_qcolor(app::info(app::Page::Home).bottom);
     EXPECT_TRUE(near(pixel(image, QPointF(4, 756)), bottom, 4)) << pixel(image, QPointF(4, 756)).name().toStdString();
 }
 
@@ -209,7 +210,7 @@ TEST(TitleBar, ClickingPillsSwitchesPagesAndKeepsTheirViews) {
 
 TEST(TitleBar, AwakePillSitsLeftOfTheChipWhileKeepAwakeIsOn) {
     TempDir dir;
-    tools::set_override(tools::caffeinate, dir.script("caffeinate", "exec sleep 60").string());
+    tools::set_override(tools::caffeinate, test::write_script(dir / "caffeinate", "exec sleep 60\n").string());
     std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
     ASSERT_TRUE(window);
     tovel::testing::show_and_wait(window.get(), 1200, 760);

@@ -6,6 +6,9 @@ import Tidyvane
 Item {
     id: page
     property QtObject view
+    // Read once per redraw and shared by the bindings below.
+    readonly property int percent: view.percent
+    readonly property var work: view.work
 
     Component.onCompleted: if (view) view.firstRender()
 
@@ -34,7 +37,7 @@ Item {
             }
             Item {
                 objectName: "clean-percent"
-                visible: page.view.percent >= 0
+                visible: page.percent >= 0
                 x: 0
                 y: 0
                 width: parent.width
@@ -48,7 +51,7 @@ Item {
                     Text {
                         objectName: "clean-percent-text"
                         anchors.centerIn: parent
-                        text: Math.max(page.view.percent, 0) + "%"
+                        text: Math.max(page.percent, 0) + "%"
                         font.family: Ui.fontFamily
                         font.pixelSize: 40
                         font.weight: 700
@@ -89,6 +92,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 0.5 * Ui.rem
             readonly property string state: page.view.heroState
+            // Asked on each redraw of the fresh state only.
+            readonly property bool askAccess: state === "fresh" && !page.view.fullDiskAccess
 
             Text {
                 objectName: "clean-title"
@@ -133,7 +138,7 @@ Item {
                     y: 0.5 * Ui.rem
                     width: parent.width
                     title: "Cleaning"
-                    snapshot: page.view.work
+                    snapshot: page.work
                     orbKind: 1
                 }
             }
@@ -164,13 +169,13 @@ Item {
                 onClicked: page.view.openReview()
             }
             Item {
-                visible: texts.state === "fresh" && !page.view.fullDiskAccess
+                visible: texts.askAccess
                 width: 1
                 height: Ui.rem
             }
             Glass {
                 objectName: "clean-fda-card"
-                visible: texts.state === "fresh" && !page.view.fullDiskAccess
+                visible: texts.askAccess
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 520
                 topPadding: 0.75 * Ui.rem
@@ -252,6 +257,8 @@ Item {
                     color: Ui.textPrimary
                 }
                 Flow {
+                    id: headLine
+                    readonly property string holders: page.view.holdersLine
                     width: parent.width
                     spacing: 0.25 * Ui.rem
                     Small {
@@ -260,12 +267,12 @@ Item {
                     }
                     Small {
                         objectName: "clean-holders-line"
-                        visible: page.view.holdersLine !== ""
-                        text: page.view.holdersLine
+                        visible: headLine.holders !== ""
+                        text: headLine.holders
                     }
                     Link {
                         objectName: "quit-holders"
-                        visible: page.view.holdersLine !== ""
+                        visible: headLine.holders !== ""
                         text: "Quit"
                         onClicked: page.view.quitHolders()
                     }
@@ -307,7 +314,8 @@ Item {
                 width: groupsArea.width
                 spacing: 0.5 * Ui.rem
                 Repeater {
-                    model: page.view.groups
+                    // The cards are built only while the review shows.
+                    model: page.view.showReview ? page.view.groups : []
                     delegate: CleanGroupCard {
                         required property var modelData
                         card: modelData
@@ -321,7 +329,6 @@ Item {
         Item {
             id: footer
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: Ui.rem
             width: parent.width
             height: page.view.hasWork ? reviewPanel.implicitHeight : footRow.height
 
@@ -331,7 +338,7 @@ Item {
                 visible: page.view.hasWork
                 width: parent.width
                 title: "Cleaning"
-                snapshot: page.view.work
+                snapshot: page.work
                 orbKind: 1
             }
             Item {

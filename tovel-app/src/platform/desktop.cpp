@@ -1,6 +1,5 @@
 #include "platform/desktop.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,19 +11,15 @@
 
 namespace tovel::platform {
 
-std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args) {
-    return proc::start_detached(exe, args);
-}
-
 namespace mac {
 
 std::expected<void, std::string> open_in_terminal(const std::string& script) {
-    return start_detached(tools::path(tools::open), {"-a", "Terminal", script});
+    return proc::start_detached(tools::path(tools::open), {"-a", "Terminal", script});
 }
 
-void reveal(const std::string& path) { (void)start_detached(tools::path(tools::open), {"-R", path}); }
+void reveal(const std::string& path) { (void)proc::start_detached(tools::path(tools::open), {"-R", path}); }
 
-void open(const std::string& path_or_url) { (void)start_detached(tools::path(tools::open), {path_or_url}); }
+void open(const std::string& path_or_url) { (void)proc::start_detached(tools::path(tools::open), {path_or_url}); }
 
 }  // namespace mac
 
@@ -52,16 +47,16 @@ std::expected<void, std::string> open_in_terminal(const std::string& script) {
         {"xfce4-terminal", "-x"},      {"xterm", "-e"},
     };
     for (const auto& [name, flag] : terminals)
-        if (in_path(name)) return start_detached(name, {flag, script});
+        if (in_path(name)) return proc::start_detached(name, {flag, script});
     return std::unexpected(std::string("no terminal emulator is installed"));
 }
 
 void reveal(const std::string& path) {
     const auto folder = std::filesystem::path(path).parent_path();
-    (void)start_detached("xdg-open", {folder.empty() ? path : folder.string()});
+    (void)proc::start_detached("xdg-open", {folder.empty() ? path : folder.string()});
 }
 
-void open(const std::string& path_or_url) { (void)start_detached("xdg-open", {path_or_url}); }
+void open(const std::string& path_or_url) { (void)proc::start_detached("xdg-open", {path_or_url}); }
 
 }  // namespace xdg
 

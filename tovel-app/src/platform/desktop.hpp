@@ -7,10 +7,6 @@
 // tools and an installed terminal emulator elsewhere.
 namespace tovel::platform {
 
-// Starts a program without waiting for it or reading its output (its streams go to the null
-// device); a bare name is looked up in PATH. The error is the system's reason.
-std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args);
-
 // Opens an executable script in a terminal window. The error is the reason it could not start.
 std::expected<void, std::string> open_in_terminal(const std::string& script);
 // Shows the item selected in the file manager.

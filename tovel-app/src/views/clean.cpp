@@ -24,6 +24,22 @@ std::string bytes(std::uint64_t n) { return services::format_bytes(n); }
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
 
+// One poll of a task: true (after a redraw) while it runs; otherwise its failure message goes to
+// `error` and its value to `take`.
+template <class T, class Take>
+bool still_running(View& view, services::TaskHandle<T>& task, std::optional<std::string>& error, Take&& take) {
+    auto poll = task.poll();
+    if (poll.pending()) {
+        view.notify();
+        return true;
+    }
+    if (auto* message = poll.failed())
+        error = *message;
+    else if (auto* value = poll.ready())
+        take(std::move(*value));
+    return false;
+}
+
 }  // namespace
 
 CleanView::CleanView(QObject* parent) : View(parent) {}
@@ -50,16 +66,7 @@ void CleanView::scan() {
 
 bool CleanView::scan_tick() {
     if (!scan_task_) return false;
-    auto poll = scan_task_->poll();
-    if (poll.pending()) {
-        notify();
-        return true;
-    }
-    if (auto* message = poll.failed()) {
-        error_ = *message;
-    } else if (auto* value = poll.ready()) {
-        accept_scan(std::move(*value));
-    }
+    if (still_running(*this, *scan_task_, error_, [this](ScanResult r) { accept_scan(std::move(r)); })) return true;
     scan_task_.reset();
     tracker_.reset();
     notify();
@@ -118,18 +125,12 @@ void CleanView::start_clean(std::vector<Item> items) {
 
 bool CleanView::clean_tick() {
     if (!clean_task_) return false;
-    auto poll = clean_task_->poll();
-    if (poll.pending()) {
-        notify();
-        return true;
-    }
-    if (auto* message = poll.failed()) {
-        error_ = *message;
-    } else if (auto* value = poll.ready()) {
+    const bool running = still_running(*this, *clean_task_, error_, [this](CleanOutcome outcome) {
         const std::uint64_t total = result_ ? result_->total_bytes : 0;
-        home::set_junk(total > value->freed ? total - value->freed : 0);
-        outcome_ = std::move(*value);
-    }
+        home::set_junk(total > outcome.freed ? total - outcome.freed : 0);
+        outcome_ = std::move(outcome);
+    });
+    if (running) return true;
     clean_task_.reset();
     work_.reset();
     result_.reset();

@@ -85,6 +85,15 @@ std::vector<std::string_view> fields(std::string_view line) {
     return out;
 }
 
+// Calls f with each line of a tool's output, without its "\n".
+template <class F> void each_line(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        f(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    }
+}
+
 std::optional<std::string> command_reason(const std::string& exe, const std::vector<std::string>& args) {
     auto r = proc::run_text(exe, args);
     if (!r) return r.error();
@@ -126,7 +135,8 @@ const char* group_description(Group g) {
 
 cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
                                              const std::function<void(const std::string&)>& on_line) {
-    const fs::path list = cli::TovelCli::clean_list_path();
+    // The page's home folder, so an unset HOME reads from "/" like every other path of the scan.
+    const fs::path list = cli::TovelCli::clean_list_path(kit::home_or_root());
     // Whole seconds: some file systems keep modification times no finer than that.
     const auto started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     auto out = tool.run_streaming({"clean", "--dry-run"}, on_line);
@@ -148,8 +158,6 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
         return fail(std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8");
     return parse::parse_clean_list(text);
 }
-
-fs::path home_folder() { return kit::home_or_root(); }
 
 std::string item_label(std::string_view path) {
     const fs::path p(path);
@@ -235,13 +243,10 @@ std::vector<std::string> local_snapshots() {
     std::vector<std::string> out;
     auto r = proc::run_text(tools::path(tools::tmutil), {"listlocalsnapshotdates", "/"});
     if (!r) return out;
-    std::string_view rest = r->out;
-    while (!rest.empty()) {
-        const auto nl = rest.find('\n');
-        const auto line = text::trim(rest.substr(0, nl));
-        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    each_line(r->out, [&](std::string_view line) {
+        line = text::trim(line);
         if (!line.empty() && line.front() >= '0' && line.front() <= '9') out.emplace_back(line);
-    }
+    });
     return out;
 }
 
@@ -282,16 +287,12 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
         return true;
     };
     std::vector<fs::path> bundles;
-    std::string_view rest = ps->out;
-    while (!rest.empty()) {
-        const auto nl = rest.find('\n');
-        const auto line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    each_line(ps->out, [&](std::string_view line) {
         auto bundle = icons::bundle_of(line);
-        if (!bundle) continue;
+        if (!bundle) return;
         const fs::path b(*bundle);
         if (under(b, "/Applications") || under(b, home / "Applications")) bundles.push_back(b);
-    }
+    });
     std::sort(bundles.begin(), bundles.end());
     bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
 

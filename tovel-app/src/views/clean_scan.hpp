@@ -71,9 +71,6 @@ inline constexpr std::uint64_t LARGE_BYTES = 52'428'800;
 cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
                                              const std::function<void(const std::string&)>& on_line);
 
-// The home folder the page works in: HOME, or "/" when unset or empty.
-std::filesystem::path home_folder();
-
 // The row label of a listed path: "parent › name" unless the parent is a generic folder.
 std::string item_label(std::string_view path);
 

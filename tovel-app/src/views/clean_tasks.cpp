@@ -1,5 +1,7 @@
 #include "views/clean_tasks.hpp"
 
+#include "views/kit_actions.hpp"
+
 namespace tovel::views::clean {
 
 services::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker) {
@@ -8,7 +10,7 @@ services::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& t
     });
     if (!preview) return std::unexpected(preview.error());
     tracker.finish();
-    const auto home = home_folder();
+    const std::filesystem::path home = kit::home_or_root();
     ScanResult result;
     std::size_t next_id = 0;
     add_preview_items(*preview, result, next_id);
@@ -19,7 +21,7 @@ services::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& t
 
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress) {
     CleanOutcome outcome;
-    const auto home = home_folder();
+    const std::filesystem::path home = kit::home_or_root();
     for (const auto& item : items) {
         if (!item.selectable()) continue;
         progress.begin(item.label);

@@ -25,7 +25,7 @@ std::uint64_t load_le(const char* p, std::size_t n) {
 
 bool exists_no_follow(const fs::path& p) {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec)) || fs::exists(p, ec);
+    return fs::exists(fs::symlink_status(p, ec));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "platform/desktop.hpp"
 #include "theme.hpp"
@@ -17,6 +16,7 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/utf8.hpp"
+#include "views/services.hpp"
 
 namespace fs = std::filesystem;
 
@@ -86,10 +86,7 @@ std::string terminal_script(const std::string& executable, const std::vector<std
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
                             QClipboard& clipboard) {
     auto cli = cli::TovelCli::discover();
-    if (!cli) {
-        std::cerr << "tidyvane: tovel error: " << cli.error().display() << "\n";
-        return "Cannot locate the Tovel CLI: " + cli.error().user_message();
-    }
+    if (!cli) return "Cannot locate the Tovel CLI: " + services::report_tovel_error(cli.error());
     const std::string exe = cli->executable().native();
     if (!utf8::is_valid(exe)) return "Cannot locate the Tovel CLI: the CLI path is not valid UTF-8";
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -139,6 +140,16 @@ void fill_circle(QPainter& p, qreal cx, qreal cy, qreal radius, const QColor& c)
 
 QColor hsla(float h, float s, float l, float a) { return to_qcolor({h, s, l, a}); }
 
+// The surfaces never change, so each is drawn from its seed once, not on every frame.
+const std::vector<Feature>& cached_features(std::uint8_t kind) {
+    static const auto all = [] {
+        std::array<std::vector<Feature>, 6> surfaces;
+        for (std::uint8_t k = 0; k < surfaces.size(); ++k) surfaces[k] = orb_features(k);
+        return surfaces;
+    }();
+    return all[surface_kind(kind)];
+}
+
 }  // namespace
 
 void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool busy, float t) {
@@ -160,7 +171,7 @@ void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool bu
                          mix(style.dark_l, style.light_l), 1));
     }
 
-    for (const Feature& ft : orb_features(style.kind)) {
+    for (const Feature& ft : cached_features(style.kind)) {
         const float lambda = theta + ft.longitude;
         const float v = std::cos(ft.latitude) * std::cos(lambda);
         if (v <= 0.05f) continue;  // far side

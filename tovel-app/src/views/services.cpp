@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "views/kit_progress.hpp"
+
 namespace tovel::services {
 namespace detail {
 
@@ -20,27 +22,16 @@ std::string thread_start_failure(const std::system_error& e) {
     return "cannot start a background task: " + e.code().message();
 }
 
-std::unexpected<std::string> cli_failure(const error::TovelError& e) {
-    const std::string line = "tidyvane: tovel error: " + e.display() + "\n";
-    std::fputs(line.c_str(), stderr);
-    return std::unexpected(e.user_message());
-}
-
 }  // namespace detail
 
-std::string format_bytes(std::uint64_t bytes) {
-    if (bytes < 1024) return std::to_string(bytes) + " B";
-    static constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-    double value = static_cast<double>(bytes) / 1024.0;
-    std::size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(units)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, value < 100.0 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-    return text;
+std::string report_tovel_error(const error::TovelError& e) {
+    const std::string line = "tidyvane: tovel error: " + e.display() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return e.user_message();
 }
+
+// The same rule as the progress panel's byte counts.
+std::string format_bytes(std::uint64_t bytes) { return views::ui::format_bytes_short(bytes); }
 
 std::string format_count(std::uint64_t n) {
     const std::string digits = std::to_string(n);

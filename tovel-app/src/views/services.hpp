@@ -68,9 +68,12 @@ template <class T> struct Channel {
 
 void name_worker_thread();
 std::string thread_start_failure(const std::system_error& e);
-std::unexpected<std::string> cli_failure(const error::TovelError& e);
 
 }  // namespace detail
+
+// Writes "tidyvane: tovel error: ..." with the technical text to standard error; returns the
+// sentence for the user.
+std::string report_tovel_error(const error::TovelError& e);
 
 // The sending end of a task's channel; the worker owns it.
 template <class T> class TaskSender {
@@ -202,9 +205,9 @@ template <class Op> auto with_cli(Op&& op) {
     using V = typename R::value_type;
     using T = std::conditional_t<std::is_void_v<V>, std::monostate, V>;
     auto tool = cli::TovelCli::discover();
-    if (!tool) return TaskResult<T>(detail::cli_failure(tool.error()));
+    if (!tool) return TaskResult<T>(std::unexpected(report_tovel_error(tool.error())));
     R r = op(std::as_const(*tool));
-    if (!r) return TaskResult<T>(detail::cli_failure(r.error()));
+    if (!r) return TaskResult<T>(std::unexpected(report_tovel_error(r.error())));
     if constexpr (std::is_void_v<V>) {
         return TaskResult<T>(std::monostate{});
     } else {
