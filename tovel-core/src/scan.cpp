@@ -181,7 +181,9 @@ void Engine::read(Job& job) {
                 if (static_cast<std::uint64_t>(st.st_dev) != job.device) continue;
                 child.resize(base);
                 child.append(name);
-                if (job.skip && std::filesystem::path(child) == *job.skip) continue;
+                // Both are spelt from the same home folder, so their texts compare without a
+                // path object being built for every folder of the home scan.
+                if (job.skip && child == job.skip->native()) continue;
                 Job sub;
                 sub.path = child;
                 sub.chain.reserve(job.chain.size() + 1);
