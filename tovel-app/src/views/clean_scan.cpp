@@ -63,15 +63,6 @@ constexpr Separate SEPARATE_ITEMS[] = {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-// An unsigned decimal number with one optional leading "+".
-std::optional<std::uint64_t> read_unsigned(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-    return v;
-}
 
 std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> out;
@@ -85,14 +76,6 @@ std::vector<std::string_view> fields(std::string_view line) {
     return out;
 }
 
-// Calls f with each line of a tool's output, without its "\n".
-template <class F> void each_line(std::string_view text, F&& f) {
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        f(text.substr(0, nl));
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    }
-}
 
 std::optional<std::string> command_reason(const std::string& exe, const std::vector<std::string>& args) {
     auto r = proc::run_text(exe, args);
@@ -234,7 +217,7 @@ std::optional<std::uint64_t> du_bytes(const fs::path& path) {
     if (!r) return std::nullopt;
     const auto f = fields(r->out);
     if (f.empty()) return std::nullopt;
-    auto kib = read_unsigned(f.front());
+    auto kib = text::parse_unsigned(f.front());
     if (!kib) return std::nullopt;
     return *kib * 1024;
 }
@@ -243,10 +226,10 @@ std::vector<std::string> local_snapshots() {
     std::vector<std::string> out;
     auto r = proc::run_text(tools::path(tools::tmutil), {"listlocalsnapshotdates", "/"});
     if (!r) return out;
-    each_line(r->out, [&](std::string_view line) {
+    for (auto line : text::lines(r->out)) {
         line = text::trim(line);
         if (!line.empty() && line.front() >= '0' && line.front() <= '9') out.emplace_back(line);
-    });
+    }
     return out;
 }
 
@@ -257,7 +240,7 @@ std::uint64_t parse_df_free(std::string_view df_output) {
     second = second.substr(0, second.find('\n'));
     const auto f = fields(second);
     if (f.size() < 4) return 0;
-    const auto kib = read_unsigned(f[3]);
+    const auto kib = text::parse_unsigned(f[3]);
     return kib ? *kib * 1024 : 0;
 }
 
@@ -287,12 +270,12 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
         return true;
     };
     std::vector<fs::path> bundles;
-    each_line(ps->out, [&](std::string_view line) {
+    for (const auto line : text::lines(ps->out)) {
         auto bundle = icons::bundle_of(line);
-        if (!bundle) return;
+        if (!bundle) continue;
         const fs::path b(*bundle);
         if (under(b, "/Applications") || under(b, home / "Applications")) bundles.push_back(b);
-    });
+    }
     std::sort(bundles.begin(), bundles.end());
     bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
 

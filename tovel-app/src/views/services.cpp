@@ -1,22 +1,15 @@
 #include "views/services.hpp"
 
-#include <pthread.h>
 
 #include <cstdio>
 
+#include "tovel/threads.hpp"
 #include "views/kit_progress.hpp"
 
 namespace tovel::services {
 namespace detail {
 
-void name_worker_thread() {
-#if defined(__APPLE__)
-    pthread_setname_np(std::string(THREAD_NAME).c_str());
-#else
-    // Linux allows 15 bytes.
-    pthread_setname_np(pthread_self(), std::string(THREAD_NAME.substr(0, 15)).c_str());
-#endif
-}
+void name_worker_thread() { threads::set_name(THREAD_NAME); }
 
 std::string thread_start_failure(const std::system_error& e) {
     return "cannot start a background task: " + e.code().message();
