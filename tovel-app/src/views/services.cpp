@@ -1,6 +1,5 @@
 #include "views/services.hpp"
 
-
 #include <cstdio>
 
 #include "tovel/threads.hpp"
