@@ -99,32 +99,32 @@ template <class R> struct RecordSpec {
 
 // Reads an object member by member, or an array of the members in declared order. Members not
 // given keep the record's defaults.
-template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& spec) {
+template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& layout) {
     R out{};
     const auto fail = [](std::string text) { return DeResult<R>(std::unexpect, std::move(text)); };
     if (value.is_object()) {
-        std::vector<bool> seen(spec.fields.size());
+        std::vector<bool> seen(layout.fields.size());
         for (auto& [key, member] : value.get_ref<Json::object_t&>()) {
             std::size_t i = 0;
-            while (i < spec.fields.size() && spec.fields[i].key != key) ++i;
-            if (i == spec.fields.size()) {
-                if (spec.extra) keep(out.*spec.extra, key, std::move(member));
+            while (i < layout.fields.size() && layout.fields[i].key != key) ++i;
+            if (i == layout.fields.size()) {
+                if (layout.extra) keep(out.*layout.extra, key, std::move(member));
                 continue;
             }
             if (seen[i]) return fail("duplicate field `" + key + "`");
             seen[i] = true;
-            if (auto r = spec.fields[i].read(out, std::move(member)); !r) return fail(std::move(r.error()));
+            if (auto r = layout.fields[i].read(out, std::move(member)); !r) return fail(std::move(r.error()));
         }
         return out;
     }
-    if (value.is_array() && !spec.extra) {
+    if (value.is_array() && !layout.extra) {
         auto& items = value.get_ref<Json::array_t&>();
-        if (items.size() > spec.fields.size()) return fail(invalid_length(items.size(), spec.name, spec.fields.size()));
+        if (items.size() > layout.fields.size()) return fail(invalid_length(items.size(), layout.name, layout.fields.size()));
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (auto r = spec.fields[i].read(out, std::move(items[i])); !r) return fail(std::move(r.error()));
+            if (auto r = layout.fields[i].read(out, std::move(items[i])); !r) return fail(std::move(r.error()));
         return out;
     }
-    return fail(invalid_type(value, spec.name));
+    return fail(invalid_type(value, layout.name));
 }
 
 }  // namespace de
