@@ -45,7 +45,9 @@ struct CleanRoad {
             "echo '" + (h / "Applications/Editor.app/Contents/MacOS/Editor").string() + "'\necho /usr/bin/login\n").string());
         tools::set_override(tools::plutil, test::write_script(bin / "plutil", "echo com.example.editor\n").string());
         tools::set_override(tools::osascript, test::write_script(bin / "osascript",
-            "echo \"$@\" >> '" + (bin / "osascript.log").string() + "'\n").string());
+            "echo \"$@\" >> '" + (bin / "osascript.log").string() + "'\n"
+            // Emptying the Trash takes a moment, so the clean can be seen on its way.
+            "case \"$*\" in *'empty trash'*) sleep 1 ;; esac\n").string());
         tovel::testing::use_test_engine();
         window.reset(tovel::testing::build_window());
         tovel::testing::show_and_wait(window.get(), 1200, 760);
@@ -164,11 +166,16 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     EXPECT_EQ(dialog->property("title").toString(), asked[0][0].toString());
     road.shot("clean-confirm");
     QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(wait_until([&] { return view->cleaning() || view->outcome().has_value(); }));
-    if (view->cleaning()) {
-        EXPECT_TRUE(road.shown("clean-work-panel"));
-        EXPECT_FALSE(road.shown("clean-now"));
-    }
+    ASSERT_TRUE(wait_until([&] { return view->cleaning(); }));
+    // The progress panel takes the footer's place; closed, the review gives way to the hero's panel.
+    EXPECT_TRUE(road.shown("clean-work-panel"));
+    EXPECT_FALSE(road.shown("clean-now"));
+    QTest::qWait(300);
+    road.shot("clean-review-cleaning");
+    road.click("close-review");
+    EXPECT_EQ(road.text("clean-title"), "Cleaning\u2026");
+    EXPECT_TRUE(road.shown("clean-hero-panel"));
+    road.shot("clean-cleaning");
     ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }, 20000));
     ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
     EXPECT_EQ(view->outcome()->failures.size(), 1u);

@@ -135,6 +135,7 @@ Item {
                 height: visible ? heroPanel.implicitHeight + 0.5 * Ui.rem : 0
                 WorkPanel {
                     id: heroPanel
+                    objectName: "clean-hero-panel"
                     y: 0.5 * Ui.rem
                     width: parent.width
                     title: "Cleaning"
