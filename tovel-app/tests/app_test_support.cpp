@@ -5,8 +5,8 @@
 #include <QSGRendererInterface>
 #include <gtest/gtest.h>
 
-#include "main_window.hpp"
-#include "qml_engine.hpp"
+#include "frame/main_window.hpp"
+#include "frame/qml_engine.hpp"
 
 namespace tovel::testing {
 

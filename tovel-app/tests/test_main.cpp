@@ -2,7 +2,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
-#include "theme.hpp"
+#include "frame/theme.hpp"
 
 Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
 

@@ -15,9 +15,9 @@
 
 #include "tovel/error.hpp"
 #include "tovel/files.hpp"
-#include "tovel/model.hpp"
-#include "tovel/ops_apps.hpp"
-#include "tovel/ops_replies.hpp"
+#include "tovel/model/records.hpp"
+#include "tovel/ops/apps.hpp"
+#include "tovel/ops/replies.hpp"
 
 namespace tovel::cli {
 

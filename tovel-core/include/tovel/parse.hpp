@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tovel/model_clean.hpp"
+#include "tovel/model/clean.hpp"
 
 namespace tovel::parse {
 

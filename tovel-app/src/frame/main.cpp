@@ -1,0 +1,53 @@
+#include <QApplication>
+#include <QDateTime>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+#include "frame/main_window.hpp"
+#include "frame/qml_engine.hpp"
+#include "frame/theme.hpp"
+
+Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
+
+namespace {
+
+// For bench/: prints the wall-clock time of the main window's first frame ("quit" ends the app).
+void watch_first_frame() {
+    const QByteArray mode = qgetenv("TIDYVANE_BENCH_FIRST_FRAME");
+    if (mode.isEmpty()) return;
+    // Queued after the start-up's own timer, so the main window exists by then.
+    QTimer::singleShot(0, qApp, [quit = mode == "quit"] {
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            auto* window = qobject_cast<QQuickWindow*>(w);
+            if (!window) continue;
+            QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [quit] {
+                static bool once = false;
+                if (once) return;
+                once = true;
+                std::printf("first-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+                std::fflush(stdout);
+                if (quit) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            });
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tidyvane"));
+    // Closing the main window leaves the app running; only an explicit quit ends it.
+    app.setQuitOnLastWindowClosed(false);
+    tovel::app::theme::apply_theme();
+    QQmlEngine engine;
+    tovel::app::prepare_engine(engine);
+    tovel::init_reopen_handler();
+    tovel::start_up(engine);
+    watch_first_frame();
+    return app.exec();
+}

@@ -1,0 +1,39 @@
+// The page table: one row per page, in the window's order. A page gets its own view by naming
+// its view type in its row; rows without one show their title alone.
+#include "frame/app.hpp"
+
+#include "pages/clean/clean.hpp"
+
+namespace tovel::app {
+namespace {
+
+template <class V>
+views::View* make(QObject* parent) {
+    return new V(parent);
+}
+
+}  // namespace
+
+const std::array<PageInfo, PAGE_COUNT>& pages() {
+    static const std::array<PageInfo, PAGE_COUNT> table{{
+        {Page::Home, "Home", "page-home", {0.67, 0.38, 0.08}, {0.72, 0.30, 0.04}, "HomePage", nullptr},
+        {Page::Clean, "Clean", "page-clean", {0.62, 0.32, 0.17}, {0.61, 0.30, 0.13}, "CleanPage", make<views::clean::CleanView>},
+        {Page::Apps, "Apps", "page-apps", {0.99, 0.30, 0.15}, {0.98, 0.26, 0.11}, "AppsPage", nullptr},
+        {Page::Optimize, "Optimize", "page-optimize", {0.47, 0.30, 0.14}, {0.48, 0.28, 0.10}, "OptimizePage", nullptr},
+        {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", nullptr},
+        {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", nullptr},
+        {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", nullptr},
+        {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", nullptr},
+        {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", nullptr},
+        {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", nullptr},
+        {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", nullptr},
+        {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", nullptr},
+        {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", nullptr},
+        {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", nullptr},
+        {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", nullptr},
+        {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage", nullptr},
+    }};
+    return table;
+}
+
+}  // namespace tovel::app

@@ -1,0 +1,182 @@
+#include "kit/actions.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/desktop.hpp"
+#include "frame/theme.hpp"
+#include "tovel/cli.hpp"
+#include "tovel/process.hpp"
+#include "tovel/shell_quote.hpp"
+#include "tovel/utf8.hpp"
+#include "kit/services.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::views::kit {
+namespace {
+
+// Writes the script under a fresh, unguessable name opened exclusively (O_EXCL never follows a
+// planted link), makes it executable, then renames it over the final name. Someone else's file
+// at the final name in a shared sticky folder cannot be replaced, so that fails instead of
+// running what another user put there.
+std::expected<void, std::string> write_script_file(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(proc::reason(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return std::unexpected(proc::reason(err));
+    };
+    std::size_t off = 0;
+    while (off < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        off += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, 0755) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return std::unexpected(proc::reason(err));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return std::unexpected(proc::reason(err));
+    }
+    return {};
+}
+
+std::string join_quoted(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& q : shell_quote_all(words)) {
+        if (!out.empty()) out += ' ';
+        out += q;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string temp_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
+}
+
+std::string terminal_display_command(const std::vector<std::string>& args) { return "tov " + join_quoted(args); }
+
+std::string terminal_script(const std::string& executable, const std::vector<std::string>& args) {
+    return "#!/bin/sh\n# Written by Tidyvane.\nclear\n" + shell_quote(executable) + " " + join_quoted(args) +
+           "\nstatus=$?\necho\necho \"[Tidyvane] finished with status $status \u2014 you can close this "
+           "window.\"\nexit \"$status\"\n";
+}
+
+std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
+                            QClipboard& clipboard) {
+    auto cli = cli::TovelCli::discover();
+    if (!cli) return "Cannot locate the Tovel CLI: " + services::report_tovel_error(cli.error());
+    const std::string exe = cli->executable().native();
+    if (!utf8::is_valid(exe)) return "Cannot locate the Tovel CLI: the CLI path is not valid UTF-8";
+
+    const std::string display = terminal_display_command(args);
+    const std::string file = (fs::path(temp_folder()) / (script_name + ".command")).string();
+    const auto written = write_script_file(file, terminal_script(exe, args));
+    clipboard.setText(QString::fromStdString(display));
+    if (!written)
+        return "Could not write " + file + ": " + written.error() + ". `" + display + "` is on your clipboard.";
+    if (auto opened = platform::open_in_terminal(file); !opened)
+        return "Could not open Terminal (" + opened.error() + "). `" + display + "` is on your clipboard.";
+    return "Opened Terminal running `" + display + "` (also on your clipboard).";
+}
+
+ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress) {
+    return trash_each<ops::TrashOutcome>(items, progress, [](const std::string& path, const std::string& home) {
+        return ops::move_to_trash({fs::path(path)}, fs::path(home));
+    });
+}
+
+std::string item_label(const std::string& path) {
+    // "/a/b/" and "/a/b/." name b; "/" and "/a/.." name nothing, so the whole path shows.
+    std::string_view p = path;
+    for (;;) {
+        if (p.size() > 1 && p.ends_with('/'))
+            p.remove_suffix(1);
+        else if (p.size() > 2 && p.ends_with("/."))
+            p.remove_suffix(2);
+        else
+            break;
+    }
+    const auto slash = p.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    if (name.empty() || name == ".." || (name == "." && slash == std::string_view::npos)) return utf8::decode_lossy(path);
+    return utf8::decode_lossy(name);
+}
+
+std::string home_or_root() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : std::string("/");
+}
+
+void reveal_in_finder(const std::string& path) { platform::reveal(path); }
+
+void open_path(const std::string& path) { platform::open(path); }
+
+void open_full_disk_access_settings() {
+    platform::open("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
+}
+
+bool has_full_disk_access() {
+    const auto db = fs::path(home_or_root()) / "Library/Application Support/com.apple.TCC/TCC.db";
+    const int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::string format_age(std::uint64_t seconds) {
+    const std::uint64_t days = seconds / 86400;
+    if (days == 0) return "today";
+    if (days == 1) return "1 day";
+    if (seconds < 1209600) return std::to_string(days) + " days";
+    if (seconds < 5184000) return std::to_string(seconds / 604800) + " weeks";
+    if (seconds < 63072000) return std::to_string(seconds / 2592000) + " months";
+    return std::to_string(seconds / 31536000) + " years";
+}
+
+StatusColors StatusColors::from_theme() {
+    return {app::theme::slot("success.background"), app::theme::slot("warning.background"),
+            app::theme::slot("danger.background")};
+}
+
+StatusStyle status_style(std::optional<ops::LineStatus> status) {
+    return status_style(status, StatusColors::from_theme());
+}
+
+StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors) {
+    const QColor secondary(0xB9, 0xBD, 0xC7), muted(0x86, 0x8B, 0x97);
+    if (!status) return {QStringLiteral("dash"), muted};
+    switch (ops::LineStatus::Value(*status)) {
+    case ops::LineStatus::Check: return {QStringLiteral("circle-check"), colors.success};
+    case ops::LineStatus::Circle: return {QStringLiteral("check"), secondary};
+    case ops::LineStatus::Bullseye: return {QStringLiteral("triangle-alert"), colors.warning};
+    case ops::LineStatus::CircledDot: return {QStringLiteral("info"), secondary};
+    case ops::LineStatus::Dash: return {QStringLiteral("minus"), muted};
+    case ops::LineStatus::Cross: return {QStringLiteral("circle-x"), colors.danger};
+    case ops::LineStatus::Warning: return {QStringLiteral("triangle-alert"), colors.warning};
+    }
+    return {QStringLiteral("dash"), muted};
+}
+
+}  // namespace tovel::views::kit

@@ -1,0 +1,87 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tovel/ops/paths.hpp"
+#include "tovel/ops/replies.hpp"
+#include "kit/progress.hpp"
+
+class QClipboard;
+
+namespace tovel::views::kit {
+
+using TrashItems = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// Hands a Tovel command to Terminal through "<script_name>.command" in the temporary folder and
+// puts the command on the clipboard. Returns the sentence for the page; never fails.
+std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
+                            QClipboard& clipboard);
+
+// The texts run_in_terminal writes, for the given executable.
+std::string terminal_display_command(const std::vector<std::string>& args);
+std::string terminal_script(const std::string& executable, const std::vector<std::string>& args);
+
+// The platform's temporary folder: TMPDIR, else "/tmp".
+std::string temp_folder();
+
+// Moves each (path, size) item to the Trash in turn, behind the path guard, while the record
+// advances: one more item done each time, and the item's size when it was moved. A failure never
+// stops the rest. Runs on the worker thread of a delete operation.
+ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress);
+
+// The same walk over any mover of one path: (path, home) -> outcome with `trashed` and `failed`.
+template <class Outcome, class Move>
+Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move);
+
+// The label a worker shows for a path: its last component, else the whole path.
+std::string item_label(const std::string& path);
+// HOME, or "/" when it is missing or empty.
+std::string home_or_root();
+
+void reveal_in_finder(const std::string& path);
+void open_path(const std::string& path);
+bool has_full_disk_access();
+void open_full_disk_access_settings();
+
+// An age in words: "today", "1 day", "5 days", "3 weeks", "7 months", "2 years".
+std::string format_age(std::uint64_t seconds);
+
+// The theme's three status colours: its success, warning and danger background slots.
+struct StatusColors {
+    QColor success;
+    QColor warning;
+    QColor danger;
+    // Read from the application's theme now.
+    static StatusColors from_theme();
+};
+
+struct StatusStyle {
+    QString icon;
+    QColor color;
+};
+
+// Icon and colour of an optimisation report line by its status glyph; no value for a line that
+// starts with none. The theme's colours are read at each call unless given.
+StatusStyle status_style(std::optional<ops::LineStatus> status);
+StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors);
+
+template <class Outcome, class Move>
+Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move) {
+    const std::string home = home_or_root();
+    Outcome merged{};
+    for (const auto& item : items) {
+        progress.begin(item_label(item.first));
+        Outcome one = move(item.first, home);
+        progress.finish_item(one.trashed.empty() ? 0 : item.second);
+        merged.trashed.insert(merged.trashed.end(), one.trashed.begin(), one.trashed.end());
+        merged.failed.insert(merged.failed.end(), one.failed.begin(), one.failed.end());
+    }
+    return merged;
+}
+
+}  // namespace tovel::views::kit

@@ -1,0 +1,66 @@
+#include "kit/services.hpp"
+
+#include <cstdio>
+
+#include "tovel/threads.hpp"
+#include "kit/progress.hpp"
+
+namespace tovel::services {
+namespace detail {
+
+void name_worker_thread() { threads::set_name(THREAD_NAME); }
+
+std::string thread_start_failure(const std::system_error& e) {
+    return "cannot start a background task: " + e.code().message();
+}
+
+}  // namespace detail
+
+std::string report_tovel_error(const error::TovelError& e) {
+    const std::string line = "tidyvane: tovel error: " + e.display() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return e.user_message();
+}
+
+// The same rule as the progress panel's byte counts.
+std::string format_bytes(std::uint64_t bytes) { return views::ui::format_bytes_short(bytes); }
+
+std::string format_count(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+namespace {
+
+// Byte offsets of each character start (UTF-8 lead bytes), then the text's end.
+std::vector<std::size_t> char_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    return starts;
+}
+
+}  // namespace
+
+std::string middle_truncate(std::string_view text, std::size_t n) {
+    const auto starts = char_starts(text);
+    const std::size_t count = starts.size();
+    if (count <= n) return std::string(text);
+    const auto offset = [&](std::size_t ch) { return ch < count ? starts[ch] : text.size(); };
+    if (n <= 3) return std::string(text.substr(0, offset(n)));
+    const std::size_t tail = (n - 1) / 2;
+    const std::size_t head = n - tail - 1;
+    std::string out(text.substr(0, offset(head)));
+    out += "\u2026";
+    out += text.substr(offset(count - tail));
+    return out;
+}
+
+}  // namespace tovel::services

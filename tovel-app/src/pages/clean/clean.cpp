@@ -1,0 +1,373 @@
+#include "pages/clean/clean.hpp"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "frame/menubar_nav.hpp"
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+#include "pages/clean/tasks.hpp"
+#include "pages/home/junk.hpp"
+#include "kit/actions.hpp"
+#include "kit/widgets.hpp"
+#include "kit/poll_loop.hpp"
+
+namespace tovel::views::clean {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string bytes(std::uint64_t n) { return services::format_bytes(n); }
+
+constexpr std::size_t ROWS_SHOWN = 300;
+constexpr std::size_t PATH_CHARS = 110;
+
+// One poll of a task: true (after a redraw) while it runs; otherwise its failure message goes to
+// `error` and its value to `take`.
+template <class T, class Take>
+bool still_running(View& view, services::TaskHandle<T>& task, std::optional<std::string>& error, Take&& take) {
+    auto poll = task.poll();
+    if (poll.pending()) {
+        view.notify();
+        return true;
+    }
+    if (auto* message = poll.failed())
+        error = *message;
+    else if (auto* value = poll.ready())
+        take(std::move(*value));
+    return false;
+}
+
+}  // namespace
+
+CleanView::CleanView(QObject* parent) : View(parent) {}
+
+// ---- scanning and cleaning ----
+
+void CleanView::firstRender() {
+    if (auto_started_) return;
+    auto_started_ = true;
+    if (kit::has_full_disk_access()) QTimer::singleShot(0, this, [this] { scan(); });
+}
+
+void CleanView::scan() {
+    if (scan_task_ || clean_task_) return;
+    error_.reset();
+    outcome_.reset();
+    review_ = false;
+    scan_started_ = std::chrono::steady_clock::now();
+    tracker_ = clean_progress::DryRunTracker::create();
+    scan_task_ = services::spawn_task(*this, [tracker = *tracker_] { return run_scan(tracker); });
+    kit::poll_loop(this, [](CleanView& v) { return v.scan_tick(); });
+    notify();
+}
+
+bool CleanView::scan_tick() {
+    if (!scan_task_) return false;
+    if (still_running(*this, *scan_task_, error_, [this](ScanResult r) { accept_scan(std::move(r)); })) return true;
+    scan_task_.reset();
+    tracker_.reset();
+    notify();
+    return false;
+}
+
+void CleanView::accept_scan(ScanResult result) {
+    home::set_junk(result.total_bytes);
+    selected_.clear();
+    for (const auto& item : result.items)
+        if (item.recommended) selected_.insert(item.id);
+    result_ = std::move(result);
+    if (const char* env = std::getenv("TOVEL_GUI_CLEAN_REVIEW")) {
+        review_ = true;
+        if (std::string_view(env) == "separate") expanded_.insert(Group::Separate);
+    }
+    notify();
+}
+
+void CleanView::confirmClean() {
+    std::vector<Item> items;
+    if (result_)
+        for (const auto& item : result_->items)
+            if (selected_.contains(item.id)) items.push_back(item);
+    if (items.empty()) return;
+    std::uint64_t total = 0;
+    bool trash = false;
+    for (const auto& item : items) {
+        total += item.size;
+        trash = trash || item.kind.tag == ItemKind::Tag::Trash;
+    }
+    pending_clean_ = items;
+    const std::string title = "Permanently clean " + bytes(total) + "?";
+    const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." +
+                             (trash ? " The Trash will be emptied." : "");
+    emit confirmRequested(q(title), q(body));
+}
+
+void CleanView::acceptClean() { start_clean(std::exchange(pending_clean_, {})); }
+
+void CleanView::start_clean(std::vector<Item> items) {
+    if (clean_task_) return;
+    std::uint64_t count = 0, total = 0;
+    for (const auto& item : items) {
+        if (!item.selectable()) continue;
+        ++count;
+        total += item.size;
+    }
+    work_ = kit::WorkProgress(count, total);
+    clean_task_ = services::spawn_task(*this, [items = std::move(items), work = *work_]() -> services::TaskResult<CleanOutcome> {
+        return run_clean(items, work);
+    });
+    kit::poll_loop(this, [](CleanView& v) { return v.clean_tick(); });
+    notify();
+}
+
+bool CleanView::clean_tick() {
+    if (!clean_task_) return false;
+    const bool running = still_running(*this, *clean_task_, error_, [this](CleanOutcome outcome) {
+        const std::uint64_t total = result_ ? result_->total_bytes : 0;
+        home::set_junk(total > outcome.freed ? total - outcome.freed : 0);
+        outcome_ = std::move(outcome);
+    });
+    if (running) return true;
+    clean_task_.reset();
+    work_.reset();
+    result_.reset();
+    review_ = false;
+    notify();
+    return false;
+}
+
+void CleanView::quitHolders() {
+    if (result_) {
+        for (const auto& holder : result_->holders) {
+            (void)proc::start_detached(tools::path(tools::osascript), quit_app_args(holder.bundle_id));
+        }
+        result_->holders.clear();
+    }
+    notify();
+}
+
+// ---- selection ----
+
+std::vector<const Item*> CleanView::group_items(Group g) const {
+    std::vector<const Item*> out;
+    if (!result_) return out;
+    for (const auto& item : result_->items)
+        if (item.group == g) out.push_back(&item);
+    return out;
+}
+
+void CleanView::selectAll() {
+    selected_.clear();
+    if (result_)
+        for (const auto& item : result_->items)
+            if (item.selectable()) selected_.insert(item.id);
+    notify();
+}
+
+void CleanView::selectRecommended() {
+    selected_.clear();
+    if (result_)
+        for (const auto& item : result_->items)
+            if (item.recommended) selected_.insert(item.id);
+    notify();
+}
+
+void CleanView::selectNone() {
+    selected_.clear();
+    notify();
+}
+
+void CleanView::setGroup(int group, bool on) {
+    if (group < 0 || group > 5) return;
+    for (const Item* item : group_items(static_cast<Group>(group))) {
+        if (!item->selectable()) continue;
+        if (on)
+            selected_.insert(item->id);
+        else
+            selected_.erase(item->id);
+    }
+    notify();
+}
+
+void CleanView::toggleItem(int id) {
+    const auto key = static_cast<std::size_t>(id);
+    if (!selected_.erase(key)) selected_.insert(key);
+    notify();
+}
+
+void CleanView::toggleGroup(int group) {
+    if (group < 0 || group > 5) return;
+    const auto g = static_cast<Group>(group);
+    if (!expanded_.erase(g)) expanded_.insert(g);
+    notify();
+}
+
+void CleanView::openReview() {
+    review_ = true;
+    notify();
+}
+
+void CleanView::closeReview() {
+    review_ = false;
+    notify();
+}
+
+void CleanView::revealItem(int id) {
+    if (!result_) return;
+    for (const auto& item : result_->items)
+        if (item.id == static_cast<std::size_t>(id)) kit::reveal_in_finder(item.path);
+}
+
+void CleanView::openAiTools() { menubar::go_to(app::Page::AiTools); }
+
+void CleanView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(); }
+
+// ---- drawing ----
+
+QString CleanView::heroState() const {
+    if (clean_task_) return "cleaning";
+    if (scan_task_) return "scanning";
+    if (outcome_) return "cleaned";
+    if (!result_) return "fresh";
+    return "found";
+}
+
+QString CleanView::heroTitle() const {
+    const QString state = heroState();
+    if (state == "cleaning") return QStringLiteral("Cleaning\u2026");
+    if (state == "scanning") return QStringLiteral("Scanning\u2026");
+    if (state == "cleaned") return q(bytes(outcome_->freed) + " freed");
+    if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
+    return q(bytes(result_->total_bytes) + " found");
+}
+
+QString CleanView::heroLine() const {
+    const QString state = heroState();
+    if (state == "cleaning") return QStringLiteral("Removing the selected caches and logs");
+    if (state == "scanning") {
+        const long secs = scan_started_ ? long(std::chrono::duration_cast<std::chrono::seconds>(
+                                                   std::chrono::steady_clock::now() - *scan_started_)
+                                                   .count())
+                                        : 0;
+        std::optional<std::string> section;
+        if (tracker_) section = tracker_->progress().second;
+        if (section) return q("Checking " + *section + " \u00B7 " + std::to_string(secs) + "s");
+        return q("Looking through caches, logs and leftovers \u00B7 " + std::to_string(secs) + "s");
+    }
+    if (state == "cleaned") {
+        std::string line = std::to_string(outcome_->cleaned) + " item(s) cleaned";
+        if (!outcome_->failures.empty())
+            line += " \u00B7 " + std::to_string(outcome_->failures.size()) + " skipped (in use or protected)";
+        return q(line);
+    }
+    if (state == "fresh") return QStringLiteral("Clear caches, logs and leftovers safely");
+    std::uint64_t cleanable = 0;
+    for (const auto& item : result_->items)
+        if (item.recommended) cleanable += item.size;
+    return q(bytes(cleanable) + " cleanable \u00B7");
+}
+
+int CleanView::percent() const {
+    if (!scan_task_ || !tracker_) return -1;
+    return static_cast<int>(tracker_->progress().first * 100.0f);
+}
+
+bool CleanView::fullDiskAccess() const { return kit::has_full_disk_access(); }
+
+QVariantMap CleanView::work() const { return work_ ? kit::snapshot_map(work_->snapshot()) : QVariantMap(); }
+
+std::uint64_t CleanView::selected_bytes() const {
+    std::uint64_t total = 0;
+    if (result_)
+        for (const auto& item : result_->items)
+            if (selected_.contains(item.id)) total += item.size;
+    return total;
+}
+
+QString CleanView::readyLine() const {
+    const std::uint64_t sel = selected_bytes();
+    const std::uint64_t free = result_ ? result_->free_bytes : 0;
+    return q(bytes(sel) + " cleanable \u00B7 " + bytes(sel + free) + " free after");
+}
+
+QString CleanView::holdersLine() const {
+    if (!result_ || result_->holders.empty()) return {};
+    const auto& h = result_->holders;
+    std::string names;
+    for (std::size_t i = 0; i < h.size() && i < 3; ++i) names += (i ? ", " : "") + h[i].name;
+    return q("\u00B7 " + names + (h.size() >= 4 ? " and others" : "") + ": " + std::to_string(h.size()) + " app" +
+             (h.size() == 1 ? "" : "s") + " holding cache \u00B7");
+}
+
+QString CleanView::cleanLabel() const { return q("Permanently clean " + bytes(selected_bytes())); }
+
+QVariantMap CleanView::group_card(Group g) const {
+    const auto items = group_items(g);
+    std::uint64_t total = 0, sel_bytes = 0;
+    std::size_t selectable = 0, sel_count = 0;
+    for (const Item* item : items) {
+        total += item->size;
+        const bool on = selected_.contains(item->id);
+        if (on) sel_bytes += item->size;
+        if (item->selectable()) {
+            ++selectable;
+            if (on) ++sel_count;
+        }
+    }
+    const bool all = selectable > 0 && sel_count == selectable;
+    const bool partial = sel_count > 0 && !all;
+    std::string size;
+    if (items.empty())
+        size = "0 KB";
+    else if (g == Group::Separate || all)
+        size = bytes(total);
+    else if (sel_count == 0 && total == 0)
+        size = bytes(sel_bytes);
+    else
+        size = bytes(sel_bytes) + " / " + bytes(total);
+
+    const bool open = expanded_.contains(g);
+    QVariantMap card{
+        {"number", int(g)},
+        {"title", group_title(g)},
+        {"description", group_description(g)},
+        {"sizeLabel", q(size)},
+        {"mark", g == Group::Separate ? "separate" : partial ? "partial" : "check"},
+        {"checked", all},
+        {"checkEnabled", selectable > 0},
+        {"expanded", open},
+        {"empty", items.empty()},
+    };
+    if (open) {
+        std::vector<const Item*> rows = items;
+        std::stable_sort(rows.begin(), rows.end(), [](const Item* a, const Item* b) { return a->size > b->size; });
+        if (rows.size() > ROWS_SHOWN) rows.resize(ROWS_SHOWN);
+        QVariantList list;
+        for (const Item* item : rows) {
+            struct stat st {};
+            const bool reveal = !item->path.empty() && item->path.front() == '/' && ::stat(item->path.c_str(), &st) == 0;
+            list.push_back(QVariantMap{
+                {"id", int(item->id)},
+                {"label", q(item->label)},
+                {"second", q(item->hint ? *item->hint : services::middle_truncate(item->path, PATH_CHARS))},
+                {"size", q(bytes(item->size))},
+                {"selectable", item->selectable()},
+                {"checked", selected_.contains(item->id)},
+                {"reveal", reveal},
+            });
+        }
+        card.insert("rows", list);
+    }
+    return card;
+}
+
+QVariantList CleanView::groups() const {
+    QVariantList out;
+    for (Group g : ALL_GROUPS) out.push_back(group_card(g));
+    return out;
+}
+
+}  // namespace tovel::views::clean

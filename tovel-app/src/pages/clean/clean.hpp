@@ -1,0 +1,121 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include "pages/clean/progress.hpp"
+#include "pages/clean/scan.hpp"
+#include "kit/progress.hpp"
+#include "kit/services.hpp"
+#include "kit/view.hpp"
+
+namespace tovel::views::clean {
+
+// The clean page: scan for junk with the tool's preview, review it in six groups, clean the
+// selection for good. Everything the page shows is computed from these fields on each redraw.
+class CleanView : public View {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application object")
+
+    Q_PROPERTY(bool showReview READ showReview NOTIFY changed)
+    Q_PROPERTY(QString heroState READ heroState NOTIFY changed)
+    Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY changed)
+    Q_PROPERTY(QString heroLine READ heroLine NOTIFY changed)
+    Q_PROPERTY(int percent READ percent NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool fullDiskAccess READ fullDiskAccess NOTIFY changed)
+    Q_PROPERTY(bool hasWork READ hasWork NOTIFY changed)
+    Q_PROPERTY(QVariantMap work READ work NOTIFY changed)
+    Q_PROPERTY(QString readyLine READ readyLine NOTIFY changed)
+    Q_PROPERTY(QString holdersLine READ holdersLine NOTIFY changed)
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    Q_PROPERTY(QString cleanLabel READ cleanLabel NOTIFY changed)
+    Q_PROPERTY(bool cleanEnabled READ cleanEnabled NOTIFY changed)
+
+public:
+    explicit CleanView(QObject* parent = nullptr);
+
+    // Drawing.
+    bool showReview() const { return review_ && result_; }
+    QString heroState() const;
+    QString heroTitle() const;
+    QString heroLine() const;
+    int percent() const;
+    bool busy() const { return scan_task_ || clean_task_; }
+    QString errorText() const { return error_ ? QString::fromStdString(*error_) : QString(); }
+    bool fullDiskAccess() const;
+    bool hasWork() const { return work_.has_value(); }
+    QVariantMap work() const;
+    QString readyLine() const;
+    QString holdersLine() const;
+    QVariantList groups() const;
+    int selectedCount() const { return int(selected_.size()); }
+    QString cleanLabel() const;
+    bool cleanEnabled() const { return !selected_.empty() && !clean_task_; }
+
+    // Actions.
+    Q_INVOKABLE void firstRender();
+    Q_INVOKABLE void scan();
+    Q_INVOKABLE void openReview();
+    Q_INVOKABLE void closeReview();
+    Q_INVOKABLE void toggleGroup(int group);
+    Q_INVOKABLE void setGroup(int group, bool on);
+    Q_INVOKABLE void toggleItem(int id);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void selectNone();
+    Q_INVOKABLE void selectRecommended();
+    Q_INVOKABLE void confirmClean();
+    Q_INVOKABLE void acceptClean();
+    Q_INVOKABLE void quitHolders();
+    Q_INVOKABLE void revealItem(int id);
+    Q_INVOKABLE void openAiTools();
+    Q_INVOKABLE void openFullDiskAccessSettings();
+
+    void start_clean(std::vector<Item> items);
+    // What the scan tick does with a finished scan: show it, select what is recommended.
+    void accept_scan(ScanResult result);
+    bool scan_tick();
+    bool clean_tick();
+
+    // For tests.
+    const std::optional<ScanResult>& result() const { return result_; }
+    const std::optional<CleanOutcome>& outcome() const { return outcome_; }
+    const std::unordered_set<std::size_t>& selected() const { return selected_; }
+    std::vector<const Item*> group_items(Group g) const;
+    bool scanning() const { return scan_task_.has_value(); }
+    bool cleaning() const { return clean_task_.has_value(); }
+
+signals:
+    // Asks the page to show the confirmation dialog; acceptClean() is its OK.
+    void confirmRequested(const QString& title, const QString& body);
+
+private:
+    std::uint64_t selected_bytes() const;
+    QVariantMap group_card(Group g) const;
+
+    std::optional<services::TaskHandle<ScanResult>> scan_task_;
+    std::optional<services::TaskHandle<CleanOutcome>> clean_task_;
+    std::optional<ScanResult> result_;
+    std::optional<CleanOutcome> outcome_;
+    std::optional<std::string> error_;
+    std::optional<std::chrono::steady_clock::time_point> scan_started_;
+    std::unordered_set<std::size_t> selected_;
+    std::set<Group> expanded_;
+    std::optional<kit::WorkProgress> work_;
+    std::optional<clean_progress::DryRunTracker> tracker_;
+    bool review_ = false;
+    bool auto_started_ = false;
+    std::vector<Item> pending_clean_;
+};
+
+}  // namespace tovel::views::clean

@@ -1,0 +1,321 @@
+#include "pages/clean/scan.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tovel/ops/paths.hpp"
+#include "kit/icons.hpp"
+#include "kit/actions.hpp"
+#include "tovel/parse.hpp"
+#include "tovel/utf8.hpp"
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/unicode_case.hpp"
+#include "tovel/tools.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::views::clean {
+namespace {
+
+constexpr const char* AI_MARKERS[] = {
+    "claude", "anthropic", "codex",  "openai",    "chatgpt",  "copilot",    "cursor", "windsurf",  "codeium",
+    "deepseek", "gemini",  "ollama", "lm-studio", "lmstudio", "perplexity", "aider",  "cline.dev",
+};
+
+struct Separate {
+    const char* folder;
+    const char* label;
+    const char* hint;
+};
+constexpr Separate SEPARATE_ITEMS[] = {
+    {"Library/Application Support/Claude/vm_bundles", "Claude vm_bundles", "Delete unused VMs or images in the app itself"},
+    {"Library/Application Support/Claude/claude-code-vm", "Claude Code VM", "Remove unused VM images from Claude's settings"},
+    {"Library/Containers/com.docker.docker/Data", "Docker data",
+     "Prune images and volumes in Docker Desktop \u203A Troubleshoot"},
+    {".orbstack", "OrbStack data", "Remove machines and images in OrbStack"},
+    {".colima", "Colima VMs", "Run `colima delete` for unused profiles"},
+    {".local/share/containers", "Podman storage", "Run `podman system prune`"},
+    {"Library/Containers/com.utmapp.UTM/Data/Documents", "UTM virtual machines", "Delete unused VMs in UTM"},
+    {"Parallels", "Parallels virtual machines", "Remove VMs in Parallels Control Center"},
+    {"VirtualBox VMs", "VirtualBox virtual machines", "Remove VMs in VirtualBox Manager"},
+    {".android/avd", "Android emulators", "Delete virtual devices in Android Studio \u203A Device Manager"},
+    {"Library/Developer/CoreSimulator/Devices", "iOS simulators",
+     "Delete unused simulators in Xcode \u203A Devices and Simulators"},
+    {"Library/Developer/Xcode/Archives", "Xcode archives", "Delete old builds in Xcode \u203A Organizer"},
+    {"Library/Developer/Xcode/iOS DeviceSupport", "iOS device support", "Remove old iOS versions in Xcode \u203A Devices"},
+    {"Library/Application Support/MobileSync/Backup", "iPhone & iPad backups",
+     "Manage backups in Finder \u203A your device \u203A Manage Backups"},
+    {"Library/Containers/com.apple.mail/Data/Library/Mail Downloads", "Mail downloads", "Remove attachments in Mail"},
+    {"Library/Messages/Attachments", "Messages attachments",
+     "Review large attachments in System Settings \u203A General \u203A Storage"},
+    {".ollama/models", "Ollama models", "Run `ollama rm <model>` for models you no longer use"},
+    {".lmstudio/models", "LM Studio models", "Delete models in LM Studio \u203A My Models"},
+    {".cache/huggingface", "Hugging Face cache", "Run `huggingface-cli delete-cache`"},
+};
+
+bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
+
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && text::is_space(line[i])) ++i;
+        const std::size_t b = i;
+        while (i < line.size() && !text::is_space(line[i])) ++i;
+        if (i > b) out.push_back(line.substr(b, i - b));
+    }
+    return out;
+}
+
+
+std::optional<std::string> command_reason(const std::string& exe, const std::vector<std::string>& args) {
+    auto r = proc::run_text(exe, args);
+    if (!r) return r.error();
+    if (r->code != 0) return std::string(text::trim(r->err));
+    return std::nullopt;
+}
+
+}  // namespace
+
+const char* group_title(Group g) {
+    switch (g) {
+        case Group::AppCaches: return "App Caches & Logs";
+        case Group::Developer: return "Developer Tools";
+        case Group::Ai: return "AI Tools";
+        case Group::System: return "System Data";
+        case Group::Trash: return "Trash";
+        case Group::Separate: return "Manage Separately";
+    }
+    return "";
+}
+
+const char* group_description(Group g) {
+    switch (g) {
+        case Group::AppCaches:
+            return "App, browser and cloud caches plus old logs. Sign-ins and browsing history are kept";
+        case Group::Developer:
+            return "Caches of Xcode, SwiftPM, Node.js and other developer tools. The first build after cleaning takes a "
+                   "little longer";
+        case Group::Ai: return "AI app caches and old tool versions. Conversations, projects and local models are kept";
+        case Group::System:
+            return "System caches, diagnostic logs and local Time Machine snapshots. Backups on your backup disk are "
+                   "untouched";
+        case Group::Trash: return "Everything in the Trash. It can't be recovered once emptied";
+        case Group::Separate:
+            return "Shown for size only, Tidyvane won't clean these. Manage them in their app or System Settings";
+    }
+    return "";
+}
+
+cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
+                                             const std::function<void(const std::string&)>& on_line) {
+    // The page's home folder, so an unset HOME reads from "/" like every other path of the scan.
+    const fs::path list = cli::TovelCli::clean_list_path(kit::home_or_root());
+    // Whole seconds: some file systems keep modification times no finer than that.
+    const auto started = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    auto out = tool.run_streaming({"clean", "--dry-run"}, on_line);
+    if (!out) return std::unexpected(out.error());
+    if (auto ok = cli::require_success(*out); !ok) return std::unexpected(ok.error());
+
+    const auto fail = [&](std::error_code kind, const std::string& why) {
+        return std::unexpected(error::TovelError::io(kind, "cannot read clean preview " + list.string() + ": " + why));
+    };
+    struct stat st {};
+    if (::stat(list.c_str(), &st) != 0) return fail(std::error_code(errno, std::generic_category()), proc::reason(errno));
+    if (std::chrono::system_clock::from_time_t(st.st_mtime) < started)
+        return fail(std::make_error_code(std::errc::no_such_file_or_directory), "the tool did not write a new list");
+    std::ifstream in(list, std::ios::binary);
+    if (!in) return fail(std::error_code(errno, std::generic_category()), proc::reason(errno));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return fail(std::make_error_code(std::errc::io_error), proc::reason(EIO));
+    if (!utf8::is_valid(text))
+        return fail(std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8");
+    return parse::parse_clean_list(text);
+}
+
+std::string item_label(std::string_view path) {
+    const fs::path p(path);
+    // A trailing separator leaves an empty last component, as the path names no file.
+    const std::string name = p.has_filename() ? p.filename().string() : std::string();
+    const fs::path parent = p.has_filename() ? p.parent_path() : fs::path();
+    const std::string up = parent.has_filename() ? parent.filename().string() : std::string();
+    if (!up.empty() && up != "Logs" && up != "Caches" && up != "Containers" && up != "Application Support")
+        return up + " \u203A " + name;
+    return name;
+}
+
+void add_preview_items(const model::CleanPreview& preview, ScanResult& result, std::size_t& next_id) {
+    for (const auto& entry : preview.items) {
+        if (entry.counted_under) continue;
+        const std::uint64_t size = entry.size.value_or(0);
+        result.total_bytes += size;
+        const std::string lower_path = unicode::lower(entry.path);
+        Group group;
+        bool recommended = true;
+        if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
+            group = Group::Ai;
+        } else {
+            const std::string section = unicode::lower(entry.section);
+            if (contains(section, "developer") || contains(section, "xcode") || contains(section, "simulator")) {
+                group = Group::Developer;
+                recommended = size < LARGE_BYTES || contains(entry.path, "/Logs");
+            } else if (contains(section, "system") || contains(section, "diagnostic")) {
+                group = Group::System;
+            } else {
+                group = Group::AppCaches;
+            }
+        }
+        result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
+                                recommended, group});
+    }
+}
+
+void add_own_items(const model::CleanPreview& preview, const fs::path& home, ScanResult& result, std::size_t& next_id) {
+    const fs::path reports = home / "Library/Logs/DiagnosticReports";
+    const bool listed = std::any_of(preview.items.begin(), preview.items.end(),
+                                    [&](const auto& e) { return fs::path(e.path).compare(reports) == 0; });
+    if (!listed) {
+        if (auto size = du_bytes(reports); size && *size != 0) {
+            result.total_bytes += *size;
+            result.items.push_back({"Diagnostic reports", reports.string(), std::nullopt, ItemKind::path(), next_id++,
+                                    *size, true, Group::System});
+        }
+    }
+    for (auto& date : local_snapshots()) {
+        result.items.push_back({"Time Machine snapshot " + date, "/", std::nullopt, ItemKind::snapshot(date), next_id++,
+                                0, false, Group::System});
+    }
+    const fs::path trash = home / ".Trash";
+    const std::uint64_t trash_size = du_bytes(trash).value_or(0);
+    result.total_bytes += trash_size;
+    result.items.push_back({"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false,
+                            Group::Trash});
+    for (const auto& row : SEPARATE_ITEMS) {
+        const fs::path path = home / row.folder;
+        if (auto size = du_bytes(path); size && *size > LARGE_BYTES) {
+            result.total_bytes += *size;
+            result.items.push_back({row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++,
+                                    *size, false, Group::Separate});
+        }
+    }
+    result.free_bytes = free_bytes();
+}
+
+std::optional<std::uint64_t> du_bytes(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    auto r = proc::run_text(tools::path(tools::du), {"-sk", path.string()});
+    if (!r) return std::nullopt;
+    const auto f = fields(r->out);
+    if (f.empty()) return std::nullopt;
+    auto kib = text::parse_unsigned(f.front());
+    if (!kib) return std::nullopt;
+    return *kib * 1024;
+}
+
+std::vector<std::string> local_snapshots() {
+    std::vector<std::string> out;
+    auto r = proc::run_text(tools::path(tools::tmutil), {"listlocalsnapshotdates", "/"});
+    if (!r) return out;
+    for (auto line : text::lines(r->out)) {
+        line = text::trim(line);
+        if (!line.empty() && line.front() >= '0' && line.front() <= '9') out.emplace_back(line);
+    }
+    return out;
+}
+
+std::uint64_t parse_df_free(std::string_view df_output) {
+    const auto nl = df_output.find('\n');
+    if (nl == std::string_view::npos) return 0;
+    std::string_view second = df_output.substr(nl + 1);
+    second = second.substr(0, second.find('\n'));
+    const auto f = fields(second);
+    if (f.size() < 4) return 0;
+    const auto kib = text::parse_unsigned(f[3]);
+    return kib ? *kib * 1024 : 0;
+}
+
+std::uint64_t free_bytes() {
+    auto r = proc::run_text(tools::path(tools::df), {"-k", "/"});
+    return r ? parse_df_free(r->out) : 0;
+}
+
+std::vector<std::string> quit_app_args(std::string_view bundle_id) {
+    std::string id;
+    for (const char c : bundle_id)
+        if (c != '"') id += c;
+    return {"-e", "on run argv", "-e", "tell application id (item 1 of argv) to quit", "-e", "end run", id};
+}
+
+std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::path& home) {
+    std::vector<RunningApp> holders;
+    auto ps = proc::run_text(tools::path(tools::ps), {"-axo", "comm="});
+    if (!ps) return holders;
+    const auto under = [](const fs::path& p, const fs::path& folder) {
+        auto it = p.begin();
+        for (const auto& part : folder) {
+            if (part.empty()) continue;
+            if (it == p.end() || *it != part) return false;
+            ++it;
+        }
+        return true;
+    };
+    std::vector<fs::path> bundles;
+    for (const auto line : text::lines(ps->out)) {
+        auto bundle = icons::bundle_of(line);
+        if (!bundle) continue;
+        const fs::path b(*bundle);
+        if (under(b, "/Applications") || under(b, home / "Applications")) bundles.push_back(b);
+    }
+    std::sort(bundles.begin(), bundles.end());
+    bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
+
+    std::vector<std::string> paths;
+    for (const auto& item : items)
+        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(unicode::lower(item.path));
+    for (const auto& bundle : bundles) {
+        const std::string name = bundle.has_stem() ? bundle.stem().string() : std::string();
+        auto id = icons::plist_value(bundle.string(), "CFBundleIdentifier");
+        if (!id) continue;
+        const std::string lower_id = unicode::lower(*id);
+        const std::string lower_name = "/" + unicode::lower(name);
+        const bool holds = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
+            return contains(p, lower_id) || contains(p, lower_name);
+        });
+        if (holds) holders.push_back({name, *id});
+    }
+    return holders;
+}
+
+std::optional<std::string> clean_item(const Item& item, const fs::path& home) {
+    switch (item.kind.tag) {
+        case ItemKind::Tag::SizeOnly: return std::nullopt;
+        case ItemKind::Tag::Snapshot:
+            return command_reason(tools::path(tools::tmutil), {"deletelocalsnapshots", item.kind.snapshot_date});
+        case ItemKind::Tag::Trash:
+            return command_reason(tools::path(tools::osascript),
+                                  {"-e", "tell application \"Finder\" to empty trash"});
+        case ItemKind::Tag::Path: break;
+    }
+    if (auto refused = ops::guard_path(item.path, home); !refused) return refused.error();
+    std::error_code ec;
+    const auto status = fs::symlink_status(item.path, ec);
+    if (ec) return ec.message();
+    if (fs::is_directory(status))
+        fs::remove_all(item.path, ec);
+    else
+        fs::remove(item.path, ec);
+    if (ec) return ec.message();
+    return std::nullopt;
+}
+
+}  // namespace tovel::views::clean

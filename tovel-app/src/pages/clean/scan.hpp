@@ -1,0 +1,100 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tovel/cli.hpp"
+#include "tovel/model/clean.hpp"
+
+// What the clean page finds and removes: the worker-side half of the page, free of any UI.
+namespace tovel::views::clean {
+
+enum class Group { AppCaches, Developer, Ai, System, Trash, Separate };
+inline constexpr Group ALL_GROUPS[] = {Group::AppCaches, Group::Developer, Group::Ai,
+                                       Group::System,    Group::Trash,     Group::Separate};
+const char* group_title(Group g);
+const char* group_description(Group g);
+
+// What cleaning an item means.
+struct ItemKind {
+    enum class Tag { Path, Trash, Snapshot, SizeOnly };
+    Tag tag = Tag::Path;
+    std::string snapshot_date;  // for Snapshot: the date exactly as the system listed it
+
+    static ItemKind path() { return {Tag::Path, {}}; }
+    static ItemKind trash() { return {Tag::Trash, {}}; }
+    static ItemKind snapshot(std::string date) { return {Tag::Snapshot, std::move(date)}; }
+    static ItemKind size_only() { return {Tag::SizeOnly, {}}; }
+    bool operator==(const ItemKind&) const = default;
+};
+
+struct Item {
+    std::string label;
+    std::string path;
+    std::optional<std::string> hint;
+    ItemKind kind;
+    std::size_t id = 0;
+    std::uint64_t size = 0;
+    bool recommended = false;
+    Group group = Group::AppCaches;
+
+    bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
+};
+
+struct RunningApp {
+    std::string name;
+    std::string bundle_id;
+};
+
+struct ScanResult {
+    std::vector<Item> items;
+    std::vector<RunningApp> holders;
+    std::uint64_t total_bytes = 0;
+    std::uint64_t free_bytes = 0;
+};
+
+struct CleanOutcome {
+    std::vector<std::pair<std::string, std::string>> failures;
+    std::uint64_t freed = 0;
+    std::size_t cleaned = 0;
+};
+
+inline constexpr std::uint64_t LARGE_BYTES = 52'428'800;
+
+// Runs the tool's clean preview, handing each output line to on_line, then reads the clean list
+// it wrote. A list older than this run is refused: it would offer stale paths for deletion.
+cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
+                                             const std::function<void(const std::string&)>& on_line);
+
+// The row label of a listed path: "parent › name" unless the parent is a generic folder.
+std::string item_label(std::string_view path);
+
+// Turns the preview's entries into result rows (entries counted under another are skipped).
+void add_preview_items(const model::CleanPreview& preview, ScanResult& result, std::size_t& next_id);
+
+// Adds the page's own rows: diagnostic reports, snapshots, the Trash and the large folders shown
+// for their size only; then measures free space.
+void add_own_items(const model::CleanPreview& preview, const std::filesystem::path& home, ScanResult& result,
+                   std::size_t& next_id);
+
+std::optional<std::uint64_t> du_bytes(const std::filesystem::path& path);
+std::vector<std::string> local_snapshots();
+std::uint64_t free_bytes();
+std::uint64_t parse_df_free(std::string_view df_output);
+
+// Arguments for osascript that ask one application to quit; the identifier travels as a script
+// argument, so no identifier can change the script.
+std::vector<std::string> quit_app_args(std::string_view bundle_id);
+
+// Running applications, in the Applications folders, whose caches are among the recommended paths.
+std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std::filesystem::path& home);
+
+// Cleans one item; the reason when it was not cleaned.
+std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home);
+
+}  // namespace tovel::views::clean

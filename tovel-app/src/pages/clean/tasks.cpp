@@ -1,0 +1,40 @@
+#include "pages/clean/tasks.hpp"
+
+#include "kit/actions.hpp"
+
+namespace tovel::views::clean {
+
+services::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker) {
+    auto preview = services::with_cli([&](const cli::TovelCli& tool) {
+        return run_preview(tool, [&](const std::string& line) { tracker.on_line(line); });
+    });
+    if (!preview) return std::unexpected(preview.error());
+    tracker.finish();
+    const std::filesystem::path home = kit::home_or_root();
+    ScanResult result;
+    std::size_t next_id = 0;
+    add_preview_items(*preview, result, next_id);
+    add_own_items(*preview, home, result, next_id);
+    result.holders = cache_holders(result.items, home);
+    return result;
+}
+
+CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress) {
+    CleanOutcome outcome;
+    const std::filesystem::path home = kit::home_or_root();
+    for (const auto& item : items) {
+        if (!item.selectable()) continue;
+        progress.begin(item.label);
+        if (auto reason = clean_item(item, home)) {
+            outcome.failures.emplace_back(item.path, std::move(*reason));
+            progress.finish_item(0);
+        } else {
+            outcome.freed += item.size;
+            ++outcome.cleaned;
+            progress.finish_item(item.size);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace tovel::views::clean

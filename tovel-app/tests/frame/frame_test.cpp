@@ -1,0 +1,68 @@
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app_test_support.hpp"
+#include "frame/qml_engine.hpp"
+
+namespace {
+
+std::unique_ptr<QObject> make(QQmlEngine& engine, const char* qml) {
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("inline.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
+    return object;
+}
+
+}  // namespace
+
+TEST(PageContainer, ScrollsVerticallyOnlyWhenTheContentIsTaller) {
+    QQmlEngine engine;
+    tovel::app::prepare_engine(engine);
+    const std::pair<int, bool> cases[] = {{300, true}, {80, false}};
+    for (const auto& [content_height, scrolls] : cases) {
+        const QByteArray qml = "import QtQuick\nimport Tidyvane\nPageContainer { width: 200; height: 100;"
+                               " Rectangle { width: 500; height: " + QByteArray::number(content_height) + " } }";
+        auto container = make(engine, qml.constData());
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->property("interactive").toBool(), scrolls) << content_height;
+        EXPECT_EQ(container->property("contentHeight").toReal(), content_height);
+        EXPECT_EQ(container->property("contentWidth").toReal(), 200);  // never sideways
+    }
+}
+
+TEST(PageHeader, AnEmptySubtitleKeepsItsLine) {
+    QQmlEngine engine;
+    tovel::app::prepare_engine(engine);
+    auto with = make(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"Old\" }");
+    auto without = make(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"\" }");
+    ASSERT_TRUE(with && without);
+    EXPECT_GT(qobject_cast<QQuickItem*>(without.get())->implicitHeight(), 0);
+    EXPECT_EQ(qobject_cast<QQuickItem*>(without.get())->implicitHeight(),
+              qobject_cast<QQuickItem*>(with.get())->implicitHeight());
+}
+
+// The controls library draws with the app's dark palette, whatever the system's appearance.
+TEST(Theme, ControlsInTheMainWindowDrawWithTheDarkPalette) {
+    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+    ASSERT_TRUE(window);
+    QQmlComponent component(qmlEngine(window->contentItem()));
+    component.setData("import QtQuick.Controls\nButton { text: \"OK\" }", QUrl(QStringLiteral("inline.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    auto* button = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(button, nullptr) << component.errorString().toStdString();
+    button->setParentItem(window->contentItem());
+    auto* palette = button->property("palette").value<QObject*>();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->property("button").value<QColor>(), QColor(0x2A2E38));
+    EXPECT_EQ(palette->property("buttonText").value<QColor>(), QColor(0xF4F5F7));
+    EXPECT_EQ(palette->property("window").value<QColor>(), QColor(0x1C1F27));
+    EXPECT_EQ(palette->property("highlight").value<QColor>(), QColor(0x6FA8FF));
+    auto* disabled = palette->property("disabled").value<QObject*>();
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_EQ(disabled->property("buttonText").value<QColor>(), QColor(0x868B97));
+}

@@ -1,0 +1,150 @@
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include "app_test_support.hpp"
+#include "kit/services.hpp"
+#include "kit/view.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+
+namespace {
+
+template <class T> services::TaskPoll<T> wait_result(services::TaskHandle<T>& handle) {
+    std::optional<services::TaskPoll<T>> last;
+    wait_until([&] {
+        last.emplace(handle.poll());
+        return !last->pending();
+    });
+    return std::move(*last);
+}
+
+}  // namespace
+
+TEST(Tasks, ValueIsDeliveredOnceOnANamedWorker) {
+    views::View view;
+    int notified = 0;
+    QObject::connect(&view, &views::View::changed, [&] { ++notified; });
+    auto handle = services::spawn_task(view, []() -> services::TaskResult<std::string> {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        return std::string(name);
+    });
+    EXPECT_EQ(notified, 1);  // the view can show at once that work is under way
+    auto first = wait_result(handle);
+    ASSERT_NE(first.ready(), nullptr);
+    EXPECT_EQ(*first.ready(), "tovel-cli-worke");  // the name cut to Linux's 15 bytes
+    EXPECT_TRUE(handle.poll().pending());
+    EXPECT_TRUE(handle.poll().pending());
+}
+
+TEST(Tasks, FailuresReachThePageAsSentences) {
+    struct Case {
+        const char* what;
+        std::function<services::TaskHandle<int>()> start;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"failure text",
+         [] { return services::spawn_task([]() -> services::TaskResult<int> { return std::unexpected("no disk"); }); },
+         "no disk"},
+        {"exception",
+         [] {
+             return services::spawn_task([]() -> services::TaskResult<int> { throw std::runtime_error("boom"); });
+         },
+         "the background task panicked"},
+        {"non-standard throw",
+         [] { return services::spawn_task([]() -> services::TaskResult<int> { throw 42; }); },
+         "the background task panicked"},
+        {"worker gone without sending",
+         [] {
+             auto [sender, handle] = services::task_channel<int>();
+             { auto dropped = std::move(sender); }
+             return std::move(handle);
+         },
+         "the background task ended without a result (its worker thread stopped)"},
+    };
+    for (const Case& c : cases) {
+        auto handle = c.start();
+        auto polled = wait_result(handle);
+        ASSERT_NE(polled.failed(), nullptr) << c.what;
+        EXPECT_EQ(*polled.failed(), c.message) << c.what;
+        EXPECT_TRUE(handle.poll().pending()) << c.what;
+    }
+}
+
+TEST(Tasks, ADroppedHandleLetsTheWorkFinishAndDropsItsResult) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    auto value = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = value;
+    {
+        auto handle = services::spawn_task([&, value = std::move(value)]() mutable -> services::TaskResult<std::shared_ptr<int>> {
+            while (!release) std::this_thread::yield();
+            finished = true;
+            return std::move(value);
+        });
+    }
+    release = true;
+    EXPECT_TRUE(wait_until([&] { return finished.load() && watch.expired(); }));
+}
+
+TEST(WithCli, AFailureIsLoggedAndBecomesTheUserMessage) {
+    ::testing::internal::CaptureStderr();
+    const error::TovelError failure = error::TovelError::Failed{"bad flag", 2};
+    auto result = services::with_cli([&](const cli::TovelCli&) -> cli::Result<int> { return std::unexpected(failure); });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), failure.user_message());
+    EXPECT_EQ(err, "tidyvane: tovel error: " + failure.display() + "\n");
+
+    auto ok = services::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::string> { return tool.root.string(); });
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_FALSE(ok->empty());
+}
+
+TEST(TextHelpers, FormatBytes) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {102400, "100 KB"},
+        {1024ull * 1024 * 99, "99.0 MB"},
+        {1024ull * 1024 * 1024 * 5 / 2, "2.5 GB"},
+        {1024ull * 1024 * 1024 * 1024 * 1024 * 3, "3.0 PB"},
+        {UINT64_MAX, "16384 PB"},  // never past PB
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(services::format_bytes(bytes), text) << bytes;
+}
+
+TEST(TextHelpers, FormatCount) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(services::format_count(n), text) << n;
+}
+
+TEST(TextHelpers, MiddleTruncateCountsCharacters) {
+    struct Case {
+        const char* text;
+        std::size_t n;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"abcdef", 6, "abcdef"},
+        {"abcdefghij", 7, "abc\u2026hij"},
+        {"abcdefghij", 8, "abcd\u2026hij"},
+        {"abcdefghij", 4, "ab\u2026j"},
+        {"abcdefghij", 3, "abc"},
+        {"abcdefghij", 0, ""},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 6, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},  // 12 bytes, 6 characters
+        {"\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00ee", 5, "\u00e9\u00e8\u2026\u00e2\u00ee"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(services::middle_truncate(c.text, c.n), c.out) << c.text << " " << c.n;
+}

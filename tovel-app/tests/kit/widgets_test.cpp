@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "app_test_support.hpp"
+#include "frame/qml_engine.hpp"
+#include "kit/progress.hpp"
+#include "kit/widgets.hpp"
+
+using tovel::testing::find_item;
+
+namespace {
+
+const QColor kBackground("#16171c");
+
+// Loads QML text importing the Tidyvane module into a shown window of its own.
+class Scene {
+public:
+    explicit Scene(const QByteArray& qml, QSize size = {400, 200}) {
+        tovel::app::prepare_engine(engine_);
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport Tidyvane\n" + qml, QUrl("qrc:/qt/qml/Tidyvane/test_scene.qml"));
+        root_ = qobject_cast<QQuickItem*>(component.create());
+        if (!root_) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        window_.setColor(kBackground);
+        window_.resize(size);
+        root_->setParentItem(window_.contentItem());
+        window_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    ~Scene() { delete root_; }
+
+    QQuickItem* item(const char* name) const {
+        auto* found = find_item(root_, QString::fromUtf8(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QPoint centre(QQuickItem* item) const {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void hover(QQuickItem* item) { hover_at(centre(item)); }
+    void hover_at(QPoint p) {
+        QTest::mouseMove(&window_, p);
+        QTest::qWait(20);
+    }
+    void click(QQuickItem* item) { QTest::mouseClick(&window_, Qt::LeftButton, {}, centre(item)); }
+    QImage grab() { return window_.grabWindow(); }
+    QColor pixel(QQuickItem* item, QPointF local) { return grab().pixelColor(item->mapToScene(local).toPoint()); }
+    QQuickWindow& window() { return window_; }
+    QQuickItem* root() const { return root_; }
+
+private:
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    QQuickItem* root_ = nullptr;
+};
+
+QColor over_background(QColor c) {
+    const double a = c.alphaF();
+    return QColor::fromRgbF(c.redF() * a + kBackground.redF() * (1 - a), c.greenF() * a + kBackground.greenF() * (1 - a),
+                            c.blueF() * a + kBackground.blueF() * (1 - a));
+}
+
+void expect_near(QColor got, QColor want, int tolerance = 3) {
+    EXPECT_NEAR(got.red(), want.red(), tolerance) << got.name().toStdString() << " vs " << want.name().toStdString();
+    EXPECT_NEAR(got.green(), want.green(), tolerance) << got.name().toStdString() << " vs " << want.name().toStdString();
+    EXPECT_NEAR(got.blue(), want.blue(), tolerance) << got.name().toStdString() << " vs " << want.name().toStdString();
+}
+
+}  // namespace
+
+TEST(KitWidgets, ButtonsChangeUnderThePointerAndClickOnce) {
+    Scene s(R"QML(
+Item {
+    width: 400; height: 200
+    property int iconClicks: 0
+    property int ctaClicks: 0
+    property int offClicks: 0
+    IconButton { objectName: "lo-reveal:0"; x: 10; y: 10; icon: "icons/folder-open.svg"; onClicked: iconClicks++ }
+    IconButton { objectName: "lo-reveal:1"; x: 50; y: 10; icon: "icons/folder-open.svg" }
+    CtaButton { objectName: "scan"; x: 10; y: 60; text: "Scan"; onClicked: ctaClicks++ }
+    CtaButton { objectName: "clean-now"; x: 200; y: 60; width: 180; text: "Clean"; enabled: false; onClicked: offClicks++ }
+    Link { objectName: "sel-all"; x: 10; y: 140; text: "Select extras \u00b7 \u2192" }
+})QML");
+    auto* icon0 = s.item("lo-reveal:0");
+    auto* icon1 = s.item("lo-reveal:1");
+    auto* cta = s.item("scan");
+    auto* off = s.item("clean-now");
+    auto* link = s.item("sel-all");
+    ASSERT_TRUE(icon0 && icon1 && cta && off && link);
+
+    // at rest: no disc; CTA near-white, disabled CTA faint white
+    expect_near(s.pixel(icon0, {4, 14}), kBackground);
+    expect_near(s.pixel(cta, {6, cta->height() / 2}), QColor("#F7F7F7"));
+    expect_near(s.pixel(off, {10, off->height() / 2}), over_background(QColor::fromRgbF(1, 1, 1, 0.15)));
+    EXPECT_EQ(link->property("color").value<QColor>(), QColor("#6FA8FF"));
+
+    s.hover(icon0);
+    EXPECT_TRUE(icon0->property("hovered").toBool());
+    EXPECT_FALSE(icon1->property("hovered").toBool());  // rows keep separate hover states
+    expect_near(s.pixel(icon0, {4, 14}), over_background(QColor::fromRgbF(1, 1, 1, 0.10)));
+
+    s.hover(cta);
+    expect_near(s.pixel(cta, {6, cta->height() / 2}), QColor("#FFFFFF"));
+    s.hover(off);
+    expect_near(s.pixel(off, {10, off->height() / 2}), over_background(QColor::fromRgbF(1, 1, 1, 0.15)));
+    EXPECT_FALSE(off->property("hovered").toBool());
+    s.hover(link);
+    EXPECT_EQ(link->property("color").value<QColor>(), QColor("#F4F5F7"));
+    EXPECT_EQ(link->property("text").toString(), QString::fromUtf8("Select extras \u00b7 \u2192"));
+
+    s.click(icon0);
+    s.click(cta);
+    s.click(off);
+    EXPECT_EQ(s.root()->property("iconClicks").toInt(), 1);
+    EXPECT_EQ(s.root()->property("ctaClicks").toInt(), 1);
+    EXPECT_EQ(s.root()->property("offClicks").toInt(), 0);
+    // a stretched CTA keeps its label centred
+    auto* label = off->childItems().first();
+    EXPECT_NEAR(label->x() + label->width() / 2, off->width() / 2, 1);
+}
+
+TEST(KitWidgets, SegmentedControlHighlightsCurrentAndReportsEveryClick) {
+    Scene s(R"QML(
+Item {
+    width: 400; height: 200
+    property var picked: []
+    Segmented {
+        objectName: "track"; name: "apps-tab"; x: 10; y: 10
+        choices: [{value: 0, label: "Uninstall"}, {value: 1, label: "Updates"}, {value: 2, label: "Startup"}]
+        current: 1
+        onSelected: (v) => picked = picked.concat([v])
+    }
+    Segmented { objectName: "none"; name: "n"; x: 10; y: 60; choices: [{value: 0, label: "A"}]; current: 7 }
+    Segmented { objectName: "empty"; name: "e"; x: 10; y: 110 }
+})QML");
+    auto* seg0 = s.item("apps-tab:0");
+    auto* seg1 = s.item("apps-tab:1");
+    auto* seg2 = s.item("apps-tab:2");
+    ASSERT_TRUE(seg0 && seg1 && seg2);
+    const QColor selected = QColor::fromRgbF(1, 1, 1, 0.14);
+    EXPECT_EQ(seg1->property("color").value<QColor>(), selected);
+    EXPECT_EQ(seg0->property("color").value<QColor>().alpha(), 0);
+    EXPECT_EQ(seg2->property("color").value<QColor>().alpha(), 0);
+    EXPECT_EQ(s.item("n:0")->property("isCurrent").toBool(), false);  // a current matching nothing
+    EXPECT_EQ(s.item("empty")->width(), 6);  // padding and track only
+    EXPECT_EQ(s.item("empty")->height(), 6);
+
+    auto text_colour = [](QQuickItem* seg) { return seg->childItems().first()->property("color").value<QColor>(); };
+    EXPECT_EQ(text_colour(seg0), QColor("#B9BDC7"));
+    s.hover(seg0);
+    EXPECT_EQ(text_colour(seg0), QColor("#F4F5F7"));
+    EXPECT_EQ(seg0->property("color").value<QColor>().alpha(), 0);  // hover changes the text only
+
+    s.click(seg1);  // already current: still reported
+    s.click(seg2);
+    const auto picked = s.root()->property("picked").toList();
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].toInt(), 1);
+    EXPECT_EQ(picked[1].toInt(), 2);
+}
+
+TEST(KitWidgets, MetersClampAndCaptionChipIsOptional) {
+    Scene s(R"QML(
+Column {
+    width: 300
+    Meter { objectName: "low"; fraction: -0.5 }
+    Meter { objectName: "high"; fraction: 1.7 }
+    Meter { objectName: "mid"; fraction: 0.25 }
+    Caption { objectName: "plain"; icon: "info"; text: "CPU" }
+    Caption { objectName: "chipped"; icon: "info"; text: "CPU"; chip: "8 cores" }
+    ChipLabel { objectName: "emptychip"; text: "" }
+})QML");
+    auto fill = [&](const char* name) { return find_item(s.item(name), "meter-fill")->width(); };
+    EXPECT_EQ(fill("low"), 0);
+    EXPECT_EQ(fill("high"), 300);
+    EXPECT_EQ(fill("mid"), 75);
+    EXPECT_EQ(s.item("low")->height(), 7);
+    auto chip_visible = [&](const char* name) {
+        for (auto* child : s.item(name)->childItems())
+            if (child->metaObject()->className() == QByteArray("ChipLabel_QMLTYPE_0") || child->property("text").isValid())
+                if (child->property("radius").isValid()) return child->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(chip_visible("plain"));
+    EXPECT_TRUE(chip_visible("chipped"));
+    EXPECT_GT(s.item("emptychip")->width(), 0);  // an empty chip keeps its padding
+}
+
+// Renders every widget into one picture a reviewer can open: build/<kind>/screenshots/kit-gallery.png.
+TEST(KitGallery, RendersEveryWidget) {
+    tovel::views::kit::WorkProgress progress(12, 4509715660);
+    progress.begin("~/Library/Caches/com.example.editor/GPUCache/data_3");
+    for (int i = 0; i < 5; ++i) progress.finish_item(i == 2 ? 0 : 402653184);
+    const QVariantMap snapshot = tovel::views::kit::snapshot_map(progress.snapshot());
+
+    Scene s(R"QML(
+Rectangle {
+    id: g
+    width: 1100; height: 1180
+    color: "#16171c"
+    property var snapshot
+    component Heading: Text { color: "#868B97"; font.pixelSize: 12; font.weight: 600 }
+    Column {
+        x: 24; y: 20; spacing: 14; width: 1052
+        Heading { text: "Icon buttons (rest · hovered) · call-to-action (enabled · hovered · disabled) · links (rest · hovered)" }
+        Row {
+            spacing: 14
+            IconButton { icon: "icons/rotate-cw.svg" }
+            IconButton { icon: "icons/search.svg" }
+            IconButton { icon: "icons/circle-x.svg" }
+            IconButton { icon: "icons/folder-open.svg" }
+            IconButton { objectName: "hover-icon"; icon: "icons/rotate-cw.svg" }
+            CtaButton { text: "Scan" }
+            CtaButton { objectName: "hover-cta"; text: "Scan again" }
+            CtaButton { text: "Clean 1.2 GB"; enabled: false }
+            Link { anchors.verticalCenter: parent.verticalCenter; text: "Select extras" }
+            Link { objectName: "hover-link"; anchors.verticalCenter: parent.verticalCenter; text: "Project build folders \u2192 Purge" }
+        }
+        Heading { text: "Segmented control (second current · first hovered) · chips · small text · big value" }
+        Row {
+            spacing: 18
+            Segmented {
+                name: "gallery-seg"
+                choices: [{value: 0, label: "All"}, {value: 1, label: "Updates"}, {value: 2, label: "Unused"}, {value: 3, label: "Apps"}]
+                current: 1
+            }
+            ChipLabel { anchors.verticalCenter: parent.verticalCenter; text: "cask" }
+            ChipLabel { anchors.verticalCenter: parent.verticalCenter; text: "" }
+            Small { anchors.verticalCenter: parent.verticalCenter; text: "Last scanned today" }
+            BigValue { value: "42"; unit: "%" }
+            BigValue { value: "3.4"; unit: "GB/s" }
+        }
+        Heading { text: "Cards and text helpers" }
+        Row {
+            spacing: 14
+            Card {
+                width: 250
+                CardTitle { icon: "info"; title: "Card title" }
+                Secondary { text: "Secondary text" }
+                Muted { text: "Muted text" }
+                Stat { value: "12.4 GB"; caption: "reclaimable" }
+            }
+            Column {
+                width: 380; spacing: 10
+                ErrorCard { title: "Scan failed"; message: "The Tovel CLI could not be found." }
+                NoticeCard { text: "Some folders need Full Disk Access." }
+                LoadingCard { barName: "gallery-loading"; title: "Measuring caches"; note: "This can take a minute" }
+            }
+            Column {
+                width: 380; spacing: 10
+                ListFrame {
+                    contentName: "gallery-list"
+                    height: 112
+                    Column {
+                        width: parent.width
+                        SectionHeader { title: "Downloads"; note: "3 items" }
+                        Repeater {
+                            model: ["Installer.dmg", "Archive.zip", "Old.pkg", "More.iso"]
+                            Rectangle {
+                                required property string modelData
+                                required property int index
+                                width: parent.width; height: 26
+                                color: index % 2 ? "transparent" : Qt.rgba(1, 1, 1, 0.04)
+                                Secondary { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData }
+                            }
+                        }
+                    }
+                }
+                Row {
+                    spacing: 8
+                    Badge { text: "2 years"; tone: "#EF6B63" }
+                    Badge { text: "8 weeks"; tone: "#F0B45A" }
+                    Badge { text: "today"; tone: "#5FD08A" }
+                    Badge { text: "half alpha"; tone: Qt.rgba(0.44, 0.66, 1, 0.5) }
+                }
+            }
+        }
+        Heading { text: "Glass · captions · meters at -0.5, 0, 0.4, 1, 1.7 · rings at 0, 0.35, 1 · sparkline · bar strip" }
+        Row {
+            spacing: 14
+            Glass {
+                width: 330
+                topPadding: 12; bottomPadding: 12; leftPadding: 14; rightPadding: 14; spacing: 8
+                Caption { icon: "info"; text: "CPU"; tone: "#5FD08A"; chip: "8 cores" }
+                Caption { icon: "triangle-alert"; text: "Memory"; tone: "#F0B45A" }
+                Meter { fraction: -0.5; fill: "#6FA8FF" }
+                Meter { fraction: 0; fill: "#6FA8FF" }
+                Meter { fraction: 0.4; fill: "#5FD08A" }
+                Meter { fraction: 1; fill: "#F0B45A" }
+                Meter { fraction: 1.7; fill: "#EF6B63" }
+            }
+            Ring { size: 72; fraction: 0; icon: "info"; tone: "#5FD08A" }
+            Ring { size: 72; fraction: 0.35; icon: "search"; tone: "#F0B45A" }
+            Ring { size: 72; fraction: 1; icon: "check"; tone: "#EF6B63" }
+            Glass {
+                width: 260; topPadding: 10; bottomPadding: 10; leftPadding: 10; rightPadding: 10; spacing: 10
+                Sparkline { width: 240; height: 50; color: "#6FA8FF"; maximum: 100; values: [12, 30, 22, 65, 48, 90, 150, 40, 8, -5, 35] }
+                Sparkline { width: 240; height: 20; color: "#5FD08A"; maximum: 0; values: [0.5] }
+                BarStrip { width: 240; height: 50; tone: "#F0B45A"; values: [0, 10, 25, 50, 75, 100, 250, 60, 30, 5] }
+            }
+        }
+        Heading { text: "Planet orbs, kinds 0 to 5 (kind 5 busy, with its comet)" }
+        Row {
+            spacing: 24
+            Repeater {
+                model: 6
+                Orb { required property int index; size: 90; width: implicitWidth; height: implicitHeight; kind: index; busy: index === 5 }
+            }
+        }
+        Heading { text: "Progress panel, mid-way (5 of 12 done, one failed)" }
+        WorkPanel { width: 700; title: "Moving to Trash"; snapshot: g.snapshot; orbKind: 1 }
+        WorkPanel { width: 700; title: "Removing"; snapshot: ({itemsDone: 0, itemsTotal: 1, bytesDone: 0, bytesTotal: 0}); orbKind: 3 }
+    }
+})QML",
+            {1100, 1180});
+    ASSERT_TRUE(s.root());
+    s.root()->setProperty("snapshot", snapshot);
+
+    QImage gallery = s.grab();
+    // Hovered looks need the one pointer each: grab them in turn and paste them in.
+    QPainter paint(&gallery);
+    for (const char* name : {"hover-icon", "hover-cta", "hover-link", "gallery-seg:0"}) {
+        QQuickItem* item = s.item(name);
+        if (!item) continue;
+        s.hover(item);
+        const QRect r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        paint.drawImage(r.topLeft(), s.grab().copy(r));
+    }
+    paint.end();
+
+    QDir().mkpath(TIDYVANE_SCREENSHOT_DIR);
+    const QString file = QStringLiteral(TIDYVANE_SCREENSHOT_DIR "/kit-gallery.png");
+    ASSERT_TRUE(gallery.save(file));
+    // the progress panel shows the snapshot's texts
+    const auto panel_texts = s.root()->findChildren<QQuickItem*>();
+    bool title_seen = false;
+    for (auto* item : panel_texts)
+        if (item->property("text").toString() == QString::fromUtf8("Moving to Trash \u00b7 6 of 12")) title_seen = true;
+    EXPECT_TRUE(title_seen);
+}
+
+TEST(KitWidgets, HiddenOrbPaintsNothing) {
+    Scene s(R"QML(
+Item {
+    width: 300; height: 150
+    Orb { objectName: "shown"; x: 10; y: 10; size: 100; width: implicitWidth; height: implicitHeight; kind: 3 }
+    Orb { objectName: "hidden"; x: 150; y: 10; size: 100; width: implicitWidth; height: implicitHeight; kind: 3; visible: false }
+})QML");
+    auto* shown = s.item("shown");
+    auto* hidden = s.item("hidden");
+    ASSERT_TRUE(shown && hidden);
+    EXPECT_EQ(shown->width(), 122);  // 1.22 × size: room for the glow and the comet
+    const QImage img = s.grab();
+    const QPoint c(10 + 61, 10 + 61), h(150 + 61, 10 + 61);
+    EXPECT_NE(img.pixelColor(c), kBackground);
+    expect_near(img.pixelColor(h), kBackground, 0);
+}

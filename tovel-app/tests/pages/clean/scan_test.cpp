@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+#include "tovel/parse.hpp"
+#include "tovel/tools.hpp"
+#include "pages/clean/scan.hpp"
+#include "pages/clean/tasks.hpp"
+
+using namespace tovel;
+using namespace tovel::views::clean;
+namespace fs = std::filesystem;
+
+TEST(CleanScan, ItemLabels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Users/a/Library/Caches/Google/Chrome", "Google \u203A Chrome"},
+        {"/Users/a/Library/Caches/com.example.app", "com.example.app"},
+        {"/Users/a/Library/Logs/foo.log", "foo.log"},
+        {"/Users/a/Library/Application Support/x", "x"},
+        {"/x", "x"},
+        {"/", ""},
+    };
+    for (const auto& [path, label] : cases) EXPECT_EQ(item_label(path), label) << path;
+}
+
+TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
+    const auto preview = parse::parse_clean_list(
+        "=== App caches ===\n"
+        "/h/Library/Caches/com.openai.chat  # 10 MB\n"
+        "/h/Library/Caches/com.example  # 1 MB\n"
+        "/h/Library/Caches/com.example/sub  # 1 MB counted under /h/Library/Caches/com.example\n"
+        "=== Developer tools ===\n"
+        "/h/Library/Developer/Xcode/DerivedData  # 60 MB\n"
+        "/h/Library/Developer/Logs/big  # 60 MB\n"
+        "/h/.npm/_cacache\n"
+        "=== System caches ===\n"
+        "/h/Library/Caches/com.apple.x  # 2 MB\n"
+        "=== Diagnostic data ===\n"
+        "/h/Library/Logs/y  # 1 KB\n");
+    ScanResult r;
+    std::size_t id = 0;
+    add_preview_items(preview, r, id);
+    ASSERT_EQ(r.items.size(), 7u);
+    struct Want { Group group; bool recommended; std::uint64_t size; };
+    const Want want[] = {
+        {Group::Ai, true, 10485760},        {Group::AppCaches, true, 1048576}, {Group::Developer, false, 62914560},
+        {Group::Developer, true, 62914560}, {Group::Developer, true, 0},       {Group::System, true, 2097152},
+        {Group::System, true, 1024},
+    };
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(r.items[i].group, want[i].group) << i;
+        EXPECT_EQ(r.items[i].recommended, want[i].recommended) << i;
+        EXPECT_EQ(r.items[i].size, want[i].size) << i;
+        EXPECT_EQ(r.items[i].id, i);
+    }
+    EXPECT_EQ(id, 7u);
+    EXPECT_EQ(r.total_bytes, 10485760u + 1048576 + 2 * 62914560 + 2097152 + 1024);
+}
+
+TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
+    test::TempDir home;
+    test::TempDir bin;
+    test::write_file(home / ".Trash/a", std::string(5000, 'x'));
+    // Manage Separately lists only folders above 50 MiB: fake du answers per path.
+    tools::set_override(tools::du, test::write_script(bin / "du",
+        "case \"$2\" in *Docker*|*docker*) echo '51200\t'\"$2\";; *.ollama/models) echo '51201\t'\"$2\";; "
+        "*.Trash) echo '8\t'\"$2\";; *) echo '100\t'\"$2\";; esac\n").string());
+    tools::set_override(tools::tmutil, test::write_script(bin / "tmutil",
+        "echo 'Snapshot dates for all disks:'\necho '2026-12-01-101010'\necho '  2026-12-02-111111  '\n").string());
+    tools::set_override(tools::df, test::write_script(bin / "df",
+        "echo 'Filesystem 1024-blocks Used Available Capacity'\necho '/dev/disk3s1 100 50 +2048 50%'\n").string());
+    fs::create_directories(home / "Library/Containers/com.docker.docker/Data");
+    fs::create_directories(home / ".ollama/models");
+    fs::create_directories(home / "Library/Logs/DiagnosticReports");
+
+    ScanResult r;
+    std::size_t id = 3;
+    add_own_items({}, home.path(), r, id);
+    tools::clear_overrides();
+
+    std::vector<std::string> labels;
+    for (const auto& i : r.items) labels.push_back(i.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Diagnostic reports", "Time Machine snapshot 2026-12-01-101010",
+                                                "Time Machine snapshot 2026-12-02-111111", "Trash", "Ollama models"}));
+    EXPECT_EQ(r.items[1].kind, ItemKind::snapshot("2026-12-01-101010"));
+    EXPECT_EQ(r.items[3].size, 8192u);
+    EXPECT_EQ(r.items[4].kind.tag, ItemKind::Tag::SizeOnly);
+    EXPECT_EQ(r.items[4].hint, "Run `ollama rm <model>` for models you no longer use");
+    EXPECT_EQ(r.items.back().id, 7u);
+    EXPECT_EQ(r.total_bytes, 102400u + 8192 + 51201u * 1024);
+    EXPECT_EQ(r.free_bytes, 2048u * 1024);
+}
+
+TEST(CleanScan, DfOutputReading) {
+    EXPECT_EQ(parse_df_free("Filesystem 1K-blocks Used Available\n/dev/x 10 5 7 50% /\n"), 7168u);
+    EXPECT_EQ(parse_df_free("only a header\n"), 0u);
+    EXPECT_EQ(parse_df_free("h\n/dev/x 10 5 seven\n"), 0u);
+    EXPECT_EQ(parse_df_free(""), 0u);
+}
+
+TEST(CleanScan, QuitRequestCarriesTheIdentifierAsAnArgument) {
+    const auto args = quit_app_args("com.\"evil\" to quit\ndo shell script \"x");
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_EQ(args[3], "tell application id (item 1 of argv) to quit");
+    EXPECT_EQ(args.back(), "com.evil to quit\ndo shell script x");
+}
+
+TEST(CleanScan, PreviewReadsOnlyAListWrittenByThisRun) {
+    test::TempDir home;
+    test::TempDir tool;
+    test::ScopedEnv env("HOME", home.path().string());
+    const fs::path list = home / ".config/tovel/clean-list.txt";
+    // A list left by an earlier run must not be offered again.
+    test::write_file(list, "=== Old ===\n/old/path  # 1 KB\n");
+    fs::last_write_time(list, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    test::write_script(tool / "tov", "printf '\xE2\x9E\xA4 App caches\\r\\n'\nexit 0\n");
+    std::vector<std::string> lines;
+    auto stale = run_preview({tool.path()}, [&](const std::string& l) { lines.push_back(l); });
+    ASSERT_FALSE(stale.has_value());
+    EXPECT_EQ(stale.error().display(),
+              "io error: cannot read clean preview " + list.string() + ": the tool did not write a new list");
+    EXPECT_EQ(lines, std::vector<std::string>{"\xE2\x9E\xA4 App caches"});
+
+    test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\n"
+                                     "printf '=== App caches ===\\n/h/Caches/x  # 2 KB\\n' > \"$HOME/.config/tovel/clean-list.txt\"\n");
+    auto fresh = run_preview({tool.path()}, [](const std::string&) {});
+    ASSERT_TRUE(fresh.has_value()) << fresh.error().display();
+    ASSERT_EQ(fresh->items.size(), 1u);
+    EXPECT_EQ(fresh->items[0].size, 2048u);
+
+    test::write_script(tool / "tov", "echo 'disk on fire' >&2\nexit 3\n");
+    auto failed = run_preview({tool.path()}, [](const std::string&) {});
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().display(), "tovel exited with status 3: disk on fire");
+
+    fs::remove(list);
+    test::write_script(tool / "tov", "exit 0\n");
+    EXPECT_EQ(run_preview({tool.path()}, [](const std::string&) {}).error().user_message(),
+              error::TovelError(error::TovelError::NotFound{""}).user_message());
+}
+
+TEST(CleanScan, PreviewListIsUnderTheRootWithoutAHomeFolder) {
+    test::TempDir tool;
+    test::write_script(tool / "tov", "exit 0\n");
+    for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        test::ScopedEnv env("HOME", home);
+        const auto r = run_preview({tool.path()}, [](const std::string&) {});
+        ASSERT_FALSE(r.has_value());
+        EXPECT_TRUE(r.error().display().starts_with("io error: cannot read clean preview /.config/tovel/clean-list.txt: "))
+            << r.error().display();
+    }
+}
+
+TEST(CleanScan, CleaningOneItemByKind) {
+    test::TempDir home;
+    test::TempDir bin;
+    test::write_file(home / "Library/Caches/app/a", "x");
+    test::write_file(home / "target/keep", "x");
+    fs::create_symlink(home / "target", home / "Library/Caches/link");
+    const auto item = [](std::string path, ItemKind kind = ItemKind::path()) {
+        return Item{"label", std::move(path), std::nullopt, std::move(kind), 0, 0, false, Group::AppCaches};
+    };
+    EXPECT_EQ(clean_item(item((home / "Library/Caches/app").string()), home.path()), std::nullopt);
+    EXPECT_FALSE(fs::exists(home / "Library/Caches/app"));
+    // A link to a folder goes as a link; what it points to stays.
+    EXPECT_EQ(clean_item(item((home / "Library/Caches/link").string()), home.path()), std::nullopt);
+    EXPECT_TRUE(fs::exists(home / "target/keep"));
+    EXPECT_EQ(clean_item(item((home / "Library/Caches/app").string()), home.path()), "no longer exists");
+    EXPECT_EQ(clean_item(item(home.path().string()), home.path()), "refusing to remove a top-level system or home directory");
+    EXPECT_EQ(clean_item(item("relative/x"), home.path()), "path is not absolute");
+
+    const auto log = bin / "log";
+    tools::set_override(tools::tmutil, test::write_script(bin / "tmutil", "echo \"$@\" > '" + log.string() + "'\n").string());
+    tools::set_override(tools::osascript, test::write_script(bin / "osascript", "echo '  Finder got an error  ' >&2\nexit 1\n").string());
+    EXPECT_EQ(clean_item(item("/", ItemKind::snapshot("2026-12-01-101010")), home.path()), std::nullopt);
+    EXPECT_EQ(test::read_file(log), "deletelocalsnapshots 2026-12-01-101010\n");
+    EXPECT_EQ(clean_item(item((home / ".Trash").string(), ItemKind::trash()), home.path()), "Finder got an error");
+    tools::clear_overrides();
+}
+
+TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    test::write_file(home / "Library/Caches/a/x", std::string(10, 'x'));
+    const std::vector<Item> items = {
+        {"gone", (home / "Library/Caches/gone").string(), std::nullopt, ItemKind::path(), 0, 100, true, Group::AppCaches},
+        {"big", (home / "VirtualBox VMs").string(), "hint", ItemKind::size_only(), 1, 999, false, Group::Separate},
+        {"a", (home / "Library/Caches/a").string(), std::nullopt, ItemKind::path(), 2, 40, true, Group::AppCaches},
+    };
+    views::kit::WorkProgress progress(2, 140);
+    const auto outcome = run_clean(items, progress);
+    EXPECT_EQ(outcome.cleaned, 1u);
+    EXPECT_EQ(outcome.freed, 40u);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].second, "no longer exists");
+    const auto s = progress.snapshot();
+    EXPECT_EQ(s.items_done, 2u);
+    EXPECT_EQ(s.bytes_done, 40u);
+    EXPECT_EQ(s.current, "a");
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "test_support.hpp"
+#include "pages/clean/clean.hpp"
+
+using namespace tovel;
+using namespace tovel::views::clean;
+
+namespace {
+
+Item item(std::size_t id, Group g, std::uint64_t size, bool recommended, ItemKind kind = ItemKind::path(),
+          std::string path = "/nonexistent/x") {
+    return Item{"item " + std::to_string(id), std::move(path), std::nullopt, std::move(kind), id, size, recommended, g};
+}
+
+ScanResult sample() {
+    ScanResult r;
+    r.items = {
+        item(0, Group::AppCaches, 1024, true),  item(1, Group::AppCaches, 2048, true),
+        item(2, Group::Developer, 4096, true),  item(3, Group::Developer, 8192, false),
+        item(4, Group::Trash, 0, false, ItemKind::trash()),
+        item(5, Group::Separate, 60 << 20, false, ItemKind::size_only()),
+    };
+    for (const auto& i : r.items) r.total_bytes += i.size;
+    r.free_bytes = 1 << 20;
+    return r;
+}
+
+QVariantMap card(const CleanView& v, Group g) { return v.groups()[int(g)].toMap(); }
+
+}  // namespace
+
+TEST(CleanView, GroupCardsAfterAScan) {
+    CleanView v;
+    v.accept_scan(sample());
+    struct Want { Group g; const char* size; const char* mark; bool checked; bool enabled; };
+    const Want want[] = {
+        {Group::AppCaches, "3.0 KB", "check", true, true},
+        {Group::Developer, "4.0 KB / 12.0 KB", "partial", false, true},
+        {Group::Ai, "0 KB", "check", false, false},
+        {Group::Trash, "0 B", "check", false, true},
+        {Group::Separate, "60.0 MB", "separate", false, false},
+    };
+    for (const auto& w : want) {
+        const auto c = card(v, w.g);
+        EXPECT_EQ(c["sizeLabel"].toString().toStdString(), w.size) << int(w.g);
+        EXPECT_EQ(c["mark"].toString().toStdString(), w.mark) << int(w.g);
+        EXPECT_EQ(c["checked"].toBool(), w.checked) << int(w.g);
+        EXPECT_EQ(c["checkEnabled"].toBool(), w.enabled) << int(w.g);
+    }
+    EXPECT_EQ(v.selectedCount(), 3);
+    EXPECT_EQ(v.readyLine().toStdString(), "7.0 KB cleanable \u00B7 1.0 MB free after");
+}
+
+TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
+    CleanView v;
+    v.accept_scan(sample());
+    v.selectAll();
+    EXPECT_EQ(v.selectedCount(), 5);
+    EXPECT_FALSE(v.selected().contains(5));
+    v.selectNone();
+    EXPECT_FALSE(v.cleanEnabled());
+    v.setGroup(int(Group::Developer), true);
+    EXPECT_EQ(card(v, Group::Developer)["sizeLabel"].toString().toStdString(), "12.0 KB");
+    v.setGroup(int(Group::Developer), false);
+    EXPECT_EQ(card(v, Group::Developer)["sizeLabel"].toString().toStdString(), "0 B / 12.0 KB");
+    v.setGroup(int(Group::Separate), true);
+    EXPECT_EQ(v.selectedCount(), 0);
+    v.toggleItem(3);
+    v.toggleItem(3);
+    v.toggleItem(4);
+    EXPECT_EQ(v.selectedCount(), 1);
+    v.selectRecommended();
+    EXPECT_EQ(v.selectedCount(), 3);
+
+    // Nothing selected: no dialog.
+    QSignalSpy asked(&v, &CleanView::confirmRequested);
+    v.selectNone();
+    v.confirmClean();
+    EXPECT_EQ(asked.count(), 0);
+    v.toggleItem(0);
+    v.toggleItem(1);
+    v.toggleItem(4);
+    v.confirmClean();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toString().toStdString(), "Permanently clean 3.0 KB?");
+    EXPECT_EQ(asked[0][1].toString().toStdString(),
+              "3 item(s) will be deleted, not moved to the Trash. The Trash will be emptied.");
+}
+
+TEST(CleanView, OpenCardsListTheLargestRowsFirstUpTo300) {
+    CleanView v;
+    ScanResult r;
+    for (std::size_t i = 0; i < 301; ++i) r.items.push_back(item(i, Group::AppCaches, i == 7 ? 5 : 10 + i % 3, true));
+    const std::string long_path = "/" + std::string(120, 'p');
+    r.items.push_back(item(301, Group::System, 1, true, ItemKind::path(), long_path));
+    v.accept_scan(std::move(r));
+    v.toggleGroup(int(Group::AppCaches));
+    v.toggleGroup(int(Group::System));
+    const auto rows = card(v, Group::AppCaches)["rows"].toList();
+    ASSERT_EQ(rows.size(), 300);
+    EXPECT_EQ(rows[0].toMap()["id"].toInt(), 2);  // 12 bytes, first in scan order
+    EXPECT_EQ(rows[1].toMap()["id"].toInt(), 5);
+    for (const auto& row : rows) EXPECT_NE(row.toMap()["id"].toInt(), 7);  // the smallest is left out
+    const auto second = card(v, Group::System)["rows"].toList()[0].toMap()["second"].toString();
+    EXPECT_EQ(second.size(), 110);
+    EXPECT_EQ(second.mid(55, 1), QString::fromUtf8("\u2026"));
+}
+
+TEST(CleanView, ReviewOpensByItselfWhenAsked) {
+    const std::pair<std::optional<std::string>, std::pair<bool, bool>> cases[] = {
+        {std::nullopt, {false, false}},
+        {"", {true, false}},
+        {"separate", {true, true}},
+        {"Separate", {true, false}},
+    };
+    for (const auto& [value, want] : cases) {
+        test::ScopedEnv env("TOVEL_GUI_CLEAN_REVIEW", value);
+        CleanView v;
+        v.accept_scan(sample());
+        EXPECT_EQ(v.showReview(), want.first) << value.value_or("<unset>");
+        EXPECT_EQ(card(v, Group::Separate)["expanded"].toBool(), want.second) << value.value_or("<unset>");
+    }
+}
+
+TEST(CleanView, HoldersLine) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, ""},
+        {{"Notes"}, "\u00B7 Notes: 1 app holding cache \u00B7"},
+        {{"A", "B", "C"}, "\u00B7 A, B, C: 3 apps holding cache \u00B7"},
+        {{"A", "B", "C", "D"}, "\u00B7 A, B, C and others: 4 apps holding cache \u00B7"},
+    };
+    for (const auto& [names, line] : cases) {
+        CleanView v;
+        ScanResult r = sample();
+        for (const auto& n : names) r.holders.push_back({n, "com.example." + n});
+        v.accept_scan(std::move(r));
+        EXPECT_EQ(v.holdersLine().toStdString(), line);
+    }
+}

@@ -1,0 +1,196 @@
+#include "tovel/model/json.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace tovel::model::de {
+namespace {
+
+using Container = JsonObject::Container;
+
+// Builds the decoded value like the library's own parser, except that a repeated key is appended
+// as a second member instead of overwriting the first.
+class Builder {
+public:
+    Json root;
+    std::string error;
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool v) { return add(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return add(Json(v)); }
+    bool string(std::string& v) { return add(Json(std::move(v))); }
+    bool binary(Json::binary_t&) { return false; }  // JSON text has no binary values
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(std::string& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error = e.what();
+        return false;
+    }
+
+private:
+    Json* place(Json&& v) {
+        if (stack_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.get_ref<Json::array_t&>().push_back(std::move(v));
+            return &parent.get_ref<Json::array_t&>().back();
+        }
+        auto& members = static_cast<Container&>(parent.get_ref<JsonObject&>());
+        members.emplace_back(std::move(key_), std::move(v));
+        return &members.back().second;
+    }
+    bool add(Json&& v) {
+        place(std::move(v));
+        return true;
+    }
+    // Only the innermost open container grows, so pointers to the outer ones stay valid.
+    bool open(Json&& v) {
+        stack_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    std::vector<Json*> stack_;
+    std::string key_;
+};
+
+bool has_repeated_key(const JsonObject& object) {
+    std::vector<std::string_view> keys;
+    keys.reserve(object.size());
+    for (const auto& member : object) keys.push_back(member.first);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
+// Collapses repeated keys the way a plain parse does: first place, last value.
+void collapse(Json& v) {
+    if (v.is_array()) {
+        for (auto& item : v.get_ref<Json::array_t&>()) collapse(item);
+    } else if (v.is_object()) {
+        auto& object = v.get_ref<JsonObject&>();
+        for (auto& member : object) collapse(member.second);
+        if (has_repeated_key(object)) {
+            JsonObject merged;
+            for (auto& member : object) merged[member.first] = std::move(member.second);
+            object = std::move(merged);
+        }
+    }
+}
+
+std::string found(const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case Json::value_t::string: return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "a value";
+    }
+}
+
+std::string invalid_value(const Json& v, std::string_view expected) {
+    return "invalid value: " + found(v) + ", expected " + std::string(expected);
+}
+
+// An integer within [lo, hi]; floats and other types are refused, never converted.
+DeResult<std::int64_t> integer(const Json& v, std::int64_t lo, std::int64_t hi, std::string_view expected) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) return std::unexpected(invalid_value(v, expected));
+        return static_cast<std::int64_t>(v.get<std::uint64_t>());
+    }
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n < lo || n > hi) return std::unexpected(invalid_value(v, expected));
+        return n;
+    }
+    return std::unexpected(invalid_type(v, expected));
+}
+
+}  // namespace
+
+DeResult<Json> parse(std::string_view text) {
+    Builder builder;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return std::unexpected(std::move(builder.error));
+    return std::move(builder.root);
+}
+
+std::string invalid_type(const Json& v, std::string_view expected) {
+    return "invalid type: " + found(v) + ", expected " + std::string(expected);
+}
+
+std::string invalid_length(std::size_t length, std::string_view record, std::size_t members) {
+    return "invalid length " + std::to_string(length) + ", expected " + std::string(record) + " with at most " +
+           std::to_string(members) + " elements";
+}
+
+DeResult<std::string> text(Json&& v) {
+    if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
+    return std::move(v.get_ref<std::string&>());
+}
+
+DeResult<bool> boolean(const Json& v) {
+    if (!v.is_boolean()) return std::unexpected(invalid_type(v, "a boolean"));
+    return v.get<bool>();
+}
+
+DeResult<double> f64(const Json& v) {
+    if (!v.is_number()) return std::unexpected(invalid_type(v, "f64"));
+    return v.get<double>();
+}
+
+DeResult<std::uint64_t> u64(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n < 0) return std::unexpected(invalid_value(v, "u64"));
+        return static_cast<std::uint64_t>(n);
+    }
+    return std::unexpected(invalid_type(v, "u64"));
+}
+
+DeResult<std::uint32_t> u32(const Json& v) {
+    const auto n = integer(v, 0, std::numeric_limits<std::uint32_t>::max(), "u32");
+    if (!n) return std::unexpected(n.error());
+    return static_cast<std::uint32_t>(*n);
+}
+
+DeResult<std::int32_t> i32(const Json& v) {
+    const auto n = integer(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "i32");
+    if (!n) return std::unexpected(n.error());
+    return static_cast<std::int32_t>(*n);
+}
+
+DeResult<Json> any(Json&& v) {
+    collapse(v);
+    return std::move(v);
+}
+
+DeResult<JsonObject> object(Json&& v) {
+    if (!v.is_object()) return std::unexpected(invalid_type(v, "a map"));
+    collapse(v);
+    return std::move(v.get_ref<JsonObject&>());
+}
+
+void keep(JsonObject& into, const std::string& key, Json&& value) {
+    collapse(value);
+    into[key] = std::move(value);
+}
+
+}  // namespace tovel::model::de

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "tovel/model/records.hpp"
+#include "tovel/ops/apps.hpp"
+
+using namespace tovel;
+using model::Json;
+
+namespace {
+
+// "" when the text reads, else the error text.
+template <class R> std::string error_of(const model::DeResult<R>& r) { return r ? "" : r.error(); }
+
+model::DeResult<model::StatusSnapshot> snapshot(const char* text) {
+    return model::StatusSnapshot::deserialize(Json::parse(text));
+}
+
+}  // namespace
+
+TEST(HistoryReport, DefaultsForMissingAndNullMembers) {
+    for (const char* text : {"{}", " \n{\"limit\": null, \"sessions\": null, \"deletions\": null, \"logs\": null}\t",
+                             "[]", "[null, null]"}) {
+        auto r = model::read_history_report(text);
+        ASSERT_TRUE(r) << text << ": " << r.error();
+        EXPECT_EQ(*r, model::HistoryReport{}) << text;
+    }
+}
+
+TEST(HistoryReport, KeepsEntriesAsWrittenAndSkipsUnknownMembers) {
+    auto r = model::read_history_report(
+        R"({"version": {"x": [1]}, "logs": {"b": 1, "a": null}, "limit": 4294967295,
+            "sessions": [{"z": 1, "y": 2.5}, null, "s"], "deletions": [], "version": 2})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->limit, 4294967295u);
+    ASSERT_EQ(r->sessions.size(), 3u);
+    EXPECT_EQ(r->sessions[0].dump(), R"({"z":1,"y":2.5})");
+    EXPECT_TRUE(r->sessions[1].is_null());
+    EXPECT_TRUE(r->deletions.empty());
+    EXPECT_EQ(Json(r->logs).dump(), R"({"b":1,"a":null})");
+
+    // The array form follows the declared order: limit, sessions, deletions, logs.
+    auto a = model::read_history_report(R"([7, [1], [true], {"k": "v"}])");
+    ASSERT_TRUE(a) << a.error();
+    EXPECT_EQ(a->limit, 7u);
+    EXPECT_EQ(a->sessions, std::vector<Json>{Json(1)});
+    EXPECT_EQ(a->deletions, std::vector<Json>{Json(true)});
+    EXPECT_EQ(Json(a->logs).dump(), R"({"k":"v"})");
+}
+
+TEST(HistoryReport, RepeatedKeys) {
+    // A repeated member is refused; repeats among unknown members or inside kept values are not,
+    // and the kept value reads as a plain parse gives it (first place, last value).
+    EXPECT_EQ(error_of(model::read_history_report(R"({"limit": 1, "logs": {}, "limit": 1})")), "duplicate field `limit`");
+    EXPECT_EQ(error_of(model::read_history_report(R"({"logs": null, "logs": null})")), "duplicate field `logs`");
+    auto r = model::read_history_report(
+        R"({"v": 1, "v": 2, "logs": {"a": 1, "b": 2, "a": 3}, "sessions": [{"k": {"q": 1, "q": 2}}]})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(Json(r->logs).dump(), R"({"a":3,"b":2})");
+    EXPECT_EQ(r->sessions.at(0).dump(), R"({"k":{"q":2}})");
+}
+
+TEST(HistoryReport, UnreadableReplies) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"limit": -1})", "invalid value: integer `-1`, expected u32"},
+        {R"({"limit": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
+        {R"({"limit": 5.0})", "invalid type: floating point `5.0`, expected u32"},
+        {R"({"limit": 5e0})", "invalid type: floating point `5.0`, expected u32"},
+        {R"({"limit": "5"})", "invalid type: string \"5\", expected u32"},
+        {R"({"sessions": {}})", "invalid type: map, expected a sequence"},
+        {R"({"deletions": "none"})", "invalid type: string \"none\", expected a sequence"},
+        {R"({"logs": []})", "invalid type: sequence, expected a map"},
+        {R"([1, [], [], {}, 5])", "invalid length 5, expected struct HistoryReport with at most 4 elements"},
+        {"null", "invalid type: null, expected struct HistoryReport"},
+        {"true", "invalid type: boolean `true`, expected struct HistoryReport"},
+        {"12", "invalid type: integer `12`, expected struct HistoryReport"},
+        {R"("report")", "invalid type: string \"report\", expected struct HistoryReport"},
+    };
+    for (const auto& [text, error] : cases) EXPECT_EQ(error_of(model::read_history_report(text)), error) << text;
+
+    // Text that is not one JSON value gets the decoder's own error.
+    for (const char* text : {"", "{} {}", "{} x", "{\"limit\": 1,}", "{"})
+        EXPECT_NE(error_of(model::read_history_report(text)).find("parse error"), std::string::npos) << text;
+}
+
+TEST(InstalledApps, ReadsInOrderWithTextMembers) {
+    auto r = ops::read_installed_apps(R"([
+        {"name": "Safari", "bundle_id": "com.apple.Safari", "source": "system", "uninstall_name": "Safari",
+         "path": "/Applications/Safari.app", "size": "1.5 GB", "version": 3},
+        {"name": "Notes"},
+        ["Tool", "org.tool", "brew"]
+    ])");
+    ASSERT_TRUE(r) << r.error();
+    const std::vector<ops::InstalledApp> want = {
+        {"Safari", "com.apple.Safari", "system", "Safari", "/Applications/Safari.app", "1.5 GB"},
+        {"Notes", "", "", "", "", ""},
+        {"Tool", "org.tool", "brew", "", "", ""},
+    };
+    EXPECT_EQ(*r, want);
+    EXPECT_EQ(r->at(0).size_bytes(), 1610612736u);
+    EXPECT_EQ(r->at(1).size_bytes(), std::nullopt);
+    EXPECT_EQ(ops::InstalledApp{.size = "about 4 MB"}.size_bytes(), std::nullopt);
+    EXPECT_EQ(ops::read_installed_apps(" [ ] ")->size(), 0u);
+}
+
+TEST(InstalledApps, OneBadElementMakesTheListUnreadable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([{"name": "A"}, {"bundle_id": null}])", "invalid type: null, expected a string"},
+        {R"([{"size": 12}])", "invalid type: integer `12`, expected a string"},
+        {R"([["A", null]])", "invalid type: null, expected a string"},
+        {R"([null])", "invalid type: null, expected struct InstalledApp"},
+        {R"(["Safari"])", "invalid type: string \"Safari\", expected struct InstalledApp"},
+        {R"([{"name": "A", "path": "/x", "name": "B"}])", "duplicate field `name`"},
+        {R"([["a", "b", "c", "d", "e", "f", "g"]])",
+         "invalid length 7, expected struct InstalledApp with at most 6 elements"},
+        {R"({"name": "A"})", "invalid type: map, expected a sequence"},
+    };
+    for (const auto& [text, error] : cases) EXPECT_EQ(error_of(ops::read_installed_apps(text)), error) << text;
+}
+
+TEST(DeNullDefault, NullGivesTheTypesDefault) {
+    EXPECT_EQ(model::de_null_default<std::uint64_t>(nullptr), 0u);
+    EXPECT_EQ(model::de_null_default<std::uint64_t>(Json(9)), 9u);
+    EXPECT_EQ(model::de_null_default<std::string>(nullptr), "");
+    EXPECT_EQ(model::de_null_default<std::optional<std::string>>(nullptr), std::nullopt);
+    EXPECT_EQ(model::de_null_default<std::vector<double>>(nullptr), std::vector<double>{});
+    EXPECT_EQ(model::de_null_default<model::JsonObject>(nullptr), model::JsonObject{});
+    EXPECT_EQ(model::de_null_default<model::MemoryStatus>(nullptr), model::MemoryStatus::default_());
+    EXPECT_FALSE(model::de_null_default<std::int32_t>(Json("1")));
+    EXPECT_FALSE(model::de_null_default<bool>(Json(0)));
+}
+
+TEST(StatusSnapshot, EmptyAndNullMembersGiveDefaults) {
+    const model::StatusSnapshot defaults{};
+    for (const char* text : {"{}", "[]",
+                             R"({"host": null, "uptime_seconds": null, "hardware": null, "cpu": null, "memory": null,
+                                 "disks": null, "disk_io": null, "thermal": null, "top_processes": null})"}) {
+        auto r = snapshot(text);
+        ASSERT_TRUE(r) << text << ": " << r.error();
+        EXPECT_EQ(*r, defaults) << text;
+    }
+    EXPECT_EQ(defaults.hardware, model::HardwareInfo{});
+    EXPECT_FALSE(defaults.hardware.model || defaults.host || defaults.thermal);
+    EXPECT_EQ(defaults.memory, model::MemoryStatus::default_());
+    EXPECT_TRUE(defaults.memory.extra.empty() && defaults.disk_io.extra.empty());
+}
+
+TEST(StatusSnapshot, ReadsAFullSample) {
+    auto r = snapshot(R"({
+        "collected_at": "2026-01-02T03:04:05Z", "host": "mac", "uptime_seconds": 12, "procs": 400,
+        "hardware": ["MacBook Pro"], "health_score": -5, "health_score_msg": "ok",
+        "cpu": {"usage": 7, "per_core": [1, 2.5], "core_count": 8, "logical_cpu": 8, "vendor": "x"},
+        "memory": {"used": 1, "total": 2, "pressure": "normal", "wired": 5, "zone": null, "nested": {"b": 1, "a": 2}},
+        "disks": [{}, {"mount": "/", "external": true, "apfs_role": "System", "snapshots": null}],
+        "disk_io": {"read_rate": 1.5, "queue": 3},
+        "network": [{"name": "en0", "rx_rate_mbs": 0.5, "mtu": 1500}],
+        "batteries": [{"percent": 80, "cycle_count": 100, "temperature": 30.5}],
+        "thermal": {"cpu_temp": 50.5, "fans": [1200]},
+        "top_processes": [{"pid": 1, "name": "launchd"}, [42], [7, 1, "zsh", "/bin/zsh", 0.1, 2, 3]],
+        "unknown": [1, 2, {"x": null}]
+    })");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->collected_at, "2026-01-02T03:04:05Z");
+    EXPECT_EQ(r->platform, std::nullopt);
+    EXPECT_EQ(r->uptime_seconds, 12u);
+    EXPECT_EQ(r->hardware.model, "MacBook Pro");
+    EXPECT_EQ(r->hardware.cpu_model, std::nullopt);
+    EXPECT_EQ(r->health_score, -5);
+    EXPECT_EQ(r->cpu, (model::CpuStatus{7.0, {1.0, 2.5}, 8, 8}));
+    EXPECT_EQ(r->memory.total, 2u);
+    EXPECT_EQ(r->memory.pressure, "normal");
+    // Unknown members are kept in order with their values untouched.
+    EXPECT_EQ(Json(r->memory.extra).dump(), R"({"wired":5,"zone":null,"nested":{"b":1,"a":2}})");
+    ASSERT_EQ(r->disks.size(), 2u);
+    EXPECT_EQ(r->disks[0], model::DiskStatus{});
+    EXPECT_TRUE(r->disks[1].external);
+    EXPECT_EQ(Json(r->disks[1].extra).dump(), R"({"apfs_role":"System","snapshots":null})");
+    EXPECT_EQ(r->disk_io.read_rate, 1.5);
+    EXPECT_EQ(Json(r->disk_io.extra).dump(), R"({"queue":3})");
+    EXPECT_EQ(Json(r->network.at(0).extra).dump(), R"({"mtu":1500})");
+    EXPECT_EQ(r->batteries.at(0).percent, 80.0);
+    EXPECT_EQ(Json(r->batteries.at(0).extra).dump(), R"({"temperature":30.5})");
+    EXPECT_EQ(r->thermal->dump(), R"({"cpu_temp":50.5,"fans":[1200]})");
+    const std::vector<model::SystemProcess> procs = {
+        {1, 0, "launchd", "", 0.0, 0.0, 0}, {42, 0, "", "", 0.0, 0.0, 0}, {7, 1, "zsh", "/bin/zsh", 0.1, 2.0, 3}};
+    EXPECT_EQ(r->top_processes, procs);
+}
+
+TEST(StatusSnapshot, ArrayFormAndKeptValues) {
+    auto two = snapshot(R"(["now", "mac"])");
+    ASSERT_TRUE(two) << two.error();
+    EXPECT_EQ(two->collected_at, "now");
+    EXPECT_EQ(two->host, "mac");
+    EXPECT_EQ(two->platform, std::nullopt);
+
+    EXPECT_EQ(snapshot(R"({"thermal": 42})")->thermal, Json(42));
+    EXPECT_EQ(snapshot(R"({"thermal": "hot"})")->thermal, Json("hot"));
+    EXPECT_EQ(snapshot(R"({"uptime_seconds": 18446744073709551615})")->uptime_seconds, 18446744073709551615u);
+    EXPECT_EQ(snapshot(R"({"health_score": -2147483648})")->health_score, -2147483647 - 1);
+}
+
+TEST(StatusSnapshot, WrongValuesFailTheSample) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"memory": []})", "invalid type: sequence, expected struct MemoryStatus"},
+        {R"({"disk_io": [1.0, 2.0]})", "invalid type: sequence, expected struct DiskIoStatus"},
+        {R"({"disks": [["/"]]})", "invalid type: sequence, expected struct DiskStatus"},
+        {R"({"uptime_seconds": 12.0})", "invalid type: floating point `12.0`, expected u64"},
+        {R"({"procs": -1})", "invalid value: integer `-1`, expected u64"},
+        {R"({"health_score": 3000000000})", "invalid value: integer `3000000000`, expected i32"},
+        {R"({"health_score": -2147483649})", "invalid value: integer `-2147483649`, expected i32"},
+        {R"({"cpu": {"per_core": [1, null]}})", "invalid type: null, expected f64"},
+        {R"({"cpu": {"usage": "7"}})", "invalid type: string \"7\", expected f64"},
+        {R"({"disks": [null]})", "invalid type: null, expected struct DiskStatus"},
+        {R"({"disks": {}})", "invalid type: map, expected a sequence"},
+        {R"({"disks": [{"external": 1}]})", "invalid type: integer `1`, expected a boolean"},
+        {R"({"host": 5})", "invalid type: integer `5`, expected a string"},
+        {R"({"memory": {"pressure": 1}})", "invalid type: integer `1`, expected a string"},
+        {R"({"hardware": "mac"})", "invalid type: string \"mac\", expected struct HardwareInfo"},
+        {R"({"hardware": [1]})", "invalid type: integer `1`, expected a string"},
+        {R"({"top_processes": [[1, 2, 3]]})", "invalid type: integer `3`, expected a string"},
+        {R"({"top_processes": [[1, 2, "a", "b", 0, 0, 0, 0]]})",
+         "invalid length 8, expected struct SystemProcess with at most 7 elements"},
+        {R"({"batteries": [{"cycle_count": 1.5}]})", "invalid type: floating point `1.5`, expected i32"},
+        {"[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]",
+         "invalid length 19, expected struct StatusSnapshot with at most 18 elements"},
+        {"null", "invalid type: null, expected struct StatusSnapshot"},
+        {"3", "invalid type: integer `3`, expected struct StatusSnapshot"},
+        {R"("x")", "invalid type: string \"x\", expected struct StatusSnapshot"},
+        {"false", "invalid type: boolean `false`, expected struct StatusSnapshot"},
+    };
+    for (const auto& [text, error] : cases) EXPECT_EQ(error_of(snapshot(text)), error) << text;
+}
+
+TEST(StatusSnapshot, RepeatedMemberInTextIsRefused) {
+    // Only text read with the record readers' own decoder keeps repeats; a plain parse collapses them.
+    auto value = model::de::parse(R"({"memory": {"used": 1, "extra": 2, "used": 2}})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(error_of(model::StatusSnapshot::deserialize(std::move(*value))), "duplicate field `used`");
+}

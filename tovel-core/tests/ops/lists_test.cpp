@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "test_support.hpp"
+#include "tovel/ops/lists.hpp"
+
+using namespace tovel;
+namespace fs = std::filesystem;
+using Entries = std::vector<std::string>;
+
+TEST(ConfigList, Paths) {
+    EXPECT_EQ(ops::whitelist_file("/Users/ann"), "/Users/ann/.config/tovel/whitelist");
+    EXPECT_EQ(ops::purge_paths_file("/Users/ann"), "/Users/ann/.config/tovel/purge_paths");
+}
+
+TEST(ConfigList, ParseTable) {
+    const std::pair<const char*, Entries> cases[] = {
+        {"# protected\n\n~/Projects\n   ~/Projects  \n# more\n/opt/data\n", {"~/Projects", "/opt/data"}},
+        {"  # indented comment\r\n~/a\r\n\t~/b*\t\r\n~/a", {"~/a", "~/b*"}},
+        {"~/A\n~/a\n", {"~/A", "~/a"}},
+        {"path # not a comment\n", {"path # not a comment"}},
+        {"", {}},
+        {"\n \n# only\n", {}},
+    };
+    for (const auto& [text, entries] : cases) EXPECT_EQ(ops::parse_config_list(text), entries) << text;
+}
+
+TEST(ConfigList, ReadMissingBadAndGood) {
+    test::TempDir tmp;
+    EXPECT_EQ(ops::read_config_list(tmp / "none").value(), Entries{});
+
+    fs::create_directories(tmp / "dir");
+    EXPECT_TRUE(ops::read_config_list(tmp / "dir").error().is<error::TovelError::Io>());
+
+    test::write_file(tmp / "latin1", "~/caf\xE9\n");
+    EXPECT_TRUE(ops::read_config_list(tmp / "latin1").error().is<error::TovelError::Io>());
+
+    test::write_file(tmp / "good", "# c\n~/x\n");
+    EXPECT_EQ(ops::read_config_list(tmp / "good").value(), Entries{"~/x"});
+}
+
+TEST(ConfigList, WriteNewFileWithDefaultHeader) {
+    test::TempDir tmp;
+    const fs::path file = ops::purge_paths_file(tmp.path());
+
+    ASSERT_TRUE(ops::write_config_list(file, {"~/dev", " ~/dev ", "", "~/a\nb", "  ~/work\t"}, ops::PURGE_PATHS_HEADER));
+
+    EXPECT_EQ(test::read_file(file),
+              "# Tovel Purge Paths - project directories to scan\n"
+              "# Edit this file to customize, or run: tov purge --paths\n"
+              "# Add one path per line (supports ~ for home directory)\n"
+              "\n"
+              "~/dev\n"
+              "~/work\n");
+    EXPECT_FALSE(fs::exists(file.string() + ".tovel-gui.tmp"));
+    EXPECT_EQ(ops::read_config_list(file).value(), (Entries{"~/dev", "~/work"}));
+}
+
+TEST(ConfigList, WriteKeepsLeadingCommentsAndPermissions) {
+    test::TempDir tmp;
+    const fs::path file = ops::whitelist_file(tmp.path());
+    test::write_file(file, "# mine\n  # indented\n\n~/old\n# between\n~/older");
+    ::chmod(file.c_str(), 0600);
+
+    ASSERT_TRUE(ops::write_config_list(file, {"~/new", "~/new", "b"}, ops::WHITELIST_HEADER));
+
+    EXPECT_EQ(test::read_file(file), "# mine\n  # indented\n\n~/new\nb\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(fs::exists(tmp / ".config/tovel/whitelist.tovel-gui.tmp"));
+
+    ASSERT_TRUE(ops::write_config_list(file, {}, ops::WHITELIST_HEADER));
+    EXPECT_EQ(test::read_file(file), "# mine\n  # indented\n\n");
+}
+
+TEST(ConfigList, WriteRefusesToReplaceAnUnreadableList) {
+    test::TempDir tmp;
+    const fs::path file = tmp / "whitelist";
+    const std::string old = "~/caf\xE9\n~/keep\n";
+    test::write_file(file, old);
+
+    const auto saved = ops::write_config_list(file, {"~/just-added"}, ops::WHITELIST_HEADER);
+
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().is<error::TovelError::Io>());
+    EXPECT_EQ(test::read_file(file), old);
+
+    fs::create_directories(tmp / "folder");
+    EXPECT_FALSE(ops::write_config_list(tmp / "folder", {"x"}, ops::WHITELIST_HEADER));
+    EXPECT_TRUE(fs::is_directory(tmp / "folder"));
+}

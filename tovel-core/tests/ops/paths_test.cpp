@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "tovel/ops/paths.hpp"
+#include "tovel/tools.hpp"
+#include "test_support.hpp"
+
+using namespace tovel;
+
+TEST(TildePath, Table) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Users/ann", "~"},
+        {"/Users/ann/", "~"},
+        {"/Users/ann/Library/Caches", "~/Library/Caches"},
+        {"/Users/anna/x", "/Users/anna/x"},
+        {"/tmp/x", "/tmp/x"},
+        {"/Users/ann/bad\xFF", "~/bad\xEF\xBF\xBD"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ops::tilde_path(in, "/Users/ann"), out) << in;
+}
+
+TEST(ExpandHome, Table) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  ~/dev/app  ", "/Users/ann/dev/app"},
+        {"${HOME}/dev/app", "/Users/ann/dev/app"},
+        {"$HOME/dev/app", "/Users/ann/dev/app"},
+        {"$HOMEx", "/Users/annx"},
+        {"~", "/Users/ann"},
+        {"~/", "/Users/ann/"},
+        {"~bob/x", "~bob/x"},
+        {"/opt/x", "/opt/x"},
+        {"~//abs", "/abs"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ops::expand_home(in, "/Users/ann").string(), out) << in;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fill(std::string text, const fs::path& home) {
+    if (auto at = text.find("{h}"); at != std::string::npos) text.replace(at, 3, home.string());
+    return text;
+}
+
+class TrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home);
+        // Neither tool may be the real one unless a test says so.
+        tools::set_override(tools::trash, (tmp / "no-trash").string());
+        tools::set_override(tools::osascript, (tmp / "no-osascript").string());
+    }
+    void TearDown() override { tools::clear_overrides(); }
+
+    fs::path file(const std::string& name, const std::string& text = "data") {
+        test::write_file(home / name, text);
+        return home / name;
+    }
+    void use_trash(const std::string& body) {
+        tools::set_override(tools::trash, test::write_script(tmp / "trash", body).string());
+    }
+
+    test::TempDir tmp;
+    fs::path home = tmp / "home";
+};
+
+}  // namespace
+
+TEST(GuardPath, Table) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "ann";
+    test::write_file(home / "file", "x");
+    fs::create_directories(home / "dir");
+    fs::create_symlink(home / "missing-target", home / "dangling");
+
+    const char* not_absolute = "path is not absolute";
+    const char* top_level = "refusing to remove a top-level system or home directory";
+    const char* dotdot = "path contains `..`";
+    const char* gone = "no longer exists";
+    struct Case {
+        std::string path;
+        const char* reason;  // nullptr: accepted
+        std::string home = "{h}";
+    };
+    std::vector<Case> cases = {
+        {"", not_absolute},
+        {"relative/file", not_absolute},
+        {"./file", not_absolute},
+        {"~/file", not_absolute},
+        {"//", top_level},
+        {"/./", top_level},
+        {"/System/", top_level},
+        {"//System", top_level},
+        {"/System/.", top_level},
+        {"/Users//", top_level},
+        {"/usr/./", top_level},
+        {"{h}", top_level},
+        {"{h}/", top_level},
+        {"{h}//.", top_level},
+        {"{h}", top_level, "{h}/"},
+        {"{h}/", top_level, "{h}//."},
+        {"/System/Library/NoSuchThing", gone},  // inside a refused folder: only the guard's last test
+        {"/Users/Shared/NoSuchThing", gone},
+        {"/..", dotdot},
+        {"/Users/..", dotdot},
+        {"{h}/dir/../file", dotdot},
+        {"{h}/..", dotdot},
+        {"{h}/dir/..", dotdot},
+        {"{h}/vanished", gone},
+        {"{h}/dir/vanished/", gone},
+        {"{h}/file", nullptr},
+        {"{h}/dir/", nullptr},
+        {"{h}/./file", nullptr},
+        {"{h}/dangling", nullptr},
+        {"/usr/bin", nullptr},
+    };
+    for (const char* folder : {"/", "/System", "/Library", "/Applications", "/Users", "/usr", "/bin", "/sbin",
+                               "/etc", "/private", "/var", "/opt", "/Volumes"}) {
+        cases.push_back({folder, top_level});
+        cases.push_back({std::string(folder) + "/", top_level});
+        cases.push_back({"/" + std::string(folder), top_level});
+        cases.push_back({std::string(folder) + "/.", top_level});
+    }
+    for (const auto& c : cases) {
+        const auto result = ops::guard_path(fill(c.path, home), fill(c.home, home));
+        if (c.reason)
+            EXPECT_EQ(result.has_value() ? "accepted" : result.error(), c.reason) << c.path << " home " << c.home;
+        else
+            EXPECT_TRUE(result.has_value()) << c.path << ": " << result.error();
+    }
+}
+
+TEST_F(TrashTest, RealTrashMovesFilesAndReportsTheRest) {
+    tools::clear_overrides();
+    if (!fs::exists(tools::trash)) GTEST_SKIP() << "no trash command here";
+    test::ScopedEnv home_env("HOME", home.string());
+    test::ScopedEnv data_env("XDG_DATA_HOME", (home / ".local/share").string());
+    const fs::path doc = file("doc.txt", "keep me");
+    const fs::path folder = file("folder/inner.txt").parent_path();
+    const std::vector<fs::path> paths = {home / "gone.txt", doc, "/", folder, "relative"};
+
+    const auto outcome = ops::move_to_trash(paths, home);
+
+    EXPECT_EQ(outcome.trashed, (std::vector<fs::path>{doc, folder}));
+    using Failure = std::pair<fs::path, std::string>;
+    EXPECT_EQ(outcome.failed, (std::vector<Failure>{
+                                  {home / "gone.txt", "no longer exists"},
+                                  {"/", "refusing to remove a top-level system or home directory"},
+                                  {"relative", "path is not absolute"},
+                              }));
+    EXPECT_FALSE(fs::exists(doc));
+    EXPECT_FALSE(fs::exists(folder));
+    const fs::path trash = home / ".local/share/Trash";
+    EXPECT_EQ(test::read_file(trash / "files/doc.txt"), "keep me");
+    EXPECT_TRUE(fs::exists(trash / "files/folder/inner.txt"));
+    EXPECT_TRUE(fs::exists(trash / "info/doc.txt.trashinfo"));
+}
+
+TEST_F(TrashTest, CommandFailuresLandInFailedWithTheirReason) {
+    struct Case {
+        const char* script;
+        const char* reason;  // nullptr: moved
+    };
+    const Case cases[] = {
+        {"rm -rf \"$1\"", nullptr},
+        {"exit 0", "trash exited with exit status: 0"},
+        {"printf '  trash: cannot move to Trash  \\n\\n' >&2; exit 0", "trash: cannot move to Trash"},
+        {"echo 'trash: operation not permitted' >&2; exit 1", "trash: operation not permitted"},
+        {"exit 3", "trash exited with exit status: 3"},
+        {"rm -rf \"$1\"; exit 1", "trash exited with exit status: 1"},
+        {"printf 'bad \\377 byte\\n' >&2; exit 1", "bad \xEF\xBF\xBD byte"},
+        {"kill -9 $$", "trash exited with signal: 9 (SIGKILL)"},
+    };
+    for (const auto& c : cases) {
+        use_trash(c.script);
+        const fs::path p = file("item");
+        const auto outcome = ops::move_to_trash({p}, home);
+        if (c.reason) {
+            ASSERT_EQ(outcome.failed.size(), 1u) << c.script;
+            EXPECT_EQ(outcome.failed[0].first, p);
+            EXPECT_EQ(outcome.failed[0].second, c.reason) << c.script;
+            EXPECT_TRUE(outcome.trashed.empty());
+        } else {
+            EXPECT_EQ(outcome.trashed, std::vector<fs::path>{p}) << c.script;
+            EXPECT_TRUE(outcome.failed.empty());
+        }
+    }
+}
+
+TEST_F(TrashTest, TrashCommandThatCannotStart) {
+    const fs::path not_executable = tmp / "trash";
+    test::write_file(not_executable, "#!/bin/sh\nexit 0\n");
+    fs::permissions(not_executable, fs::perms::owner_read | fs::perms::owner_write);
+    tools::set_override(tools::trash, not_executable.string());
+    const fs::path p = file("item");
+
+    const auto outcome = ops::move_to_trash({p}, home);
+
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    EXPECT_EQ(outcome.failed[0].second, "Permission denied");
+    EXPECT_TRUE(fs::exists(p));
+}
+
+TEST_F(TrashTest, WithoutTrashCommandAsksTheFinderWithAnEscapedPath) {
+    tools::set_override(tools::osascript,
+                        test::write_script(tmp / "osascript", "printf '%s|%s|%s' \"$#\" \"$1\" \"$2\" > \"" +
+                                                                  (tmp / "args").string() + "\"\n")
+                            .string());
+    const fs::path p = file("say \"hi\" \\ there");
+
+    const auto outcome = ops::move_to_trash({p}, home);
+
+    EXPECT_EQ(test::read_file(tmp / "args"),
+              "2|-e|tell application \"Finder\" to delete POSIX file \"" + home.string() + "/say \\\"hi\\\" \\\\ there\"");
+    // The Finder said yes but the file is still there.
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    EXPECT_EQ(outcome.failed[0].second, "trash exited with exit status: 0");
+}
+
+TEST_F(TrashTest, FinderThatCannotStartAndEmptyList) {
+    const fs::path p = file("item");
+    const auto outcome = ops::move_to_trash({p}, home);
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    EXPECT_EQ(outcome.failed[0].second, "No such file or directory");
+
+    use_trash("touch \"" + (tmp / "ran").string() + "\"");
+    const auto empty = ops::move_to_trash({}, home);
+    EXPECT_TRUE(empty.trashed.empty());
+    EXPECT_TRUE(empty.failed.empty());
+    EXPECT_FALSE(fs::exists(tmp / "ran"));
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "tovel/ops/replies.hpp"
+
+using namespace tovel::ops;
+
+TEST(StripAnsi, Table) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"\x1b[1;32mgreen\x1b[0m text", "green text"},
+        {"a\x1b[2Kb\x1b[3~c", "abc"},                            // erase line, key code ending in "~"
+        {"\x1b]0;title\x07" "after", "after"},                    // window title ended by BEL
+        {"\x1b]0;title\x1b\\after", "after"},                    // ... or by ESC and a backslash
+        {"x\x1b(By", "xBy"},                                     // ESC and one other character
+        {"end\x1b", "end"},                                      // lone ESC at the end
+        {"cut\x1b[12;3", "cut"},                                 // sequence cut off by the end
+        {"cut\x1b]0;no end", "cut"},
+        {"10%\r50%\r100%\ndone", "100%\ndone"},                  // redrawn progress keeps its last state
+        {"line\r\nnext\r\n", "line\nnext"},                      // CRLF endings, no final line feed
+        {"spinner\r", ""},                                       // bare CR at the end empties the line
+        {"a\n\nb\n", "a\n\nb"},
+        {"\x1b[36m\xe2\x9e\xa4 App caches\x1b[0m", "\xe2\x9e\xa4 App caches"},
+        {"\x1b\xc3\xa9" "x", "x"},                                // ESC before a multi-byte character
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(strip_ansi(in), out) << in;
+}
+
+namespace {
+
+const std::string CHECK = "\u2713";
+const std::string HEAVY_CHECK = "\u2714";
+const std::string BULLSEYE = "\u25CE";
+const std::string CIRCLE = "\u25CB";
+const std::string WARN = "\u26A0";
+const std::string VS16 = "\uFE0F";
+const std::string GEAR = "\u2699";
+const std::string ARROW = "\u27A4";
+const std::string RULE = "----------";
+const std::string BOX_RULE = "\u2500\u2500\u2500\u2500";  // 12 bytes
+
+OptimizeLine line(std::optional<LineStatus> status, std::string text) { return {status, std::move(text)}; }
+
+}  // namespace
+
+TEST(LineStatusSplit, Table) {
+    using R = std::optional<std::pair<LineStatus, std::string_view>>;
+    const std::pair<std::string, R> cases[] = {
+        {CHECK + " Cleaned caches", R({LineStatus::Check, "Cleaned caches"})},
+        {HEAVY_CHECK + "Tight", R({LineStatus::Check, "Tight"})},
+        {WARN + VS16 + " Disk nearly full", R({LineStatus::Warning, "Disk nearly full"})},
+        {WARN + VS16 + VS16 + "  x  ", R({LineStatus::Warning, "x"})},
+        {"-x", std::nullopt},
+        {"- item", R({LineStatus::Dash, "item"})},
+        {"Done", std::nullopt},
+        {"", std::nullopt},
+        {"\u25CB idle", R({LineStatus::Circle, "idle"})},
+        {BULLSEYE + " Matched", R({LineStatus::Bullseye, "Matched"})},
+        {"\u2299 dot", R({LineStatus::CircledDot, "dot"})},
+        {"\u00D7 no", R({LineStatus::Cross, "no"})},
+        {"\u2717 no", R({LineStatus::Cross, "no"})},
+        {"\u2718 no", R({LineStatus::Cross, "no"})},
+        {" " + CHECK + " indented", std::nullopt},  // callers trim first
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(LineStatus::split(in), out) << in;
+}
+
+TEST(ParseOptimizeOutput, SectionsDiagnosisBannerAndTitle) {
+    const std::string reply = "\x1b[1mOptimize\x1b[0m\n" + RULE + "\n  DRY RUN MODE - nothing changes\n  Second banner line\n" +
+                              BOX_RULE + "\n" + GEAR + " System  macOS 14.5\n" + CHECK + " Before any section\n" +
+                              ARROW + "  Maintenance \n" + CHECK + " Rebuilt caches\nplain line\n" +
+                              "Performance diagnosis\n" + WARN + VS16 + " Memory pressure high\n" + ARROW +
+                              " Network\n\n- flushed DNS\nDRY RUN MODE\n";
+    const OptimizeReport r = parse_optimize_output(reply);
+    EXPECT_EQ(r.title, "macOS 14.5");
+    EXPECT_EQ(r.banner, (std::vector<std::string>{"DRY RUN MODE - nothing changes", "Second banner line"}));
+    EXPECT_TRUE(r.dry_run);  // from the last line, not from the banner
+    EXPECT_EQ(r.diagnosis, (std::vector<OptimizeLine>{line(LineStatus::Check, "Before any section"),
+                                                      line(LineStatus::Warning, "Memory pressure high")}));
+    ASSERT_EQ(r.sections.size(), 2u);
+    EXPECT_EQ(r.sections[0], (OptimizeSection{"Maintenance", {line(LineStatus::Check, "Rebuilt caches"), line(std::nullopt, "plain line")}}));
+    EXPECT_EQ(r.sections[1], (OptimizeSection{"Network", {line(LineStatus::Dash, "flushed DNS")}}));
+}
+
+TEST(ParseOptimizeOutput, EdgeRules) {
+    // DRY RUN MODE inside a banner is banner text only.
+    auto r = parse_optimize_output(RULE + "\nDRY RUN MODE\n" + RULE + "\n");
+    EXPECT_FALSE(r.dry_run);
+    EXPECT_EQ(r.banner, std::vector<std::string>{"DRY RUN MODE"});
+    // Titles: the last gear line wins; "System" alone gives an empty title; a presentation selector stays.
+    EXPECT_EQ(parse_optimize_output(GEAR + " First\n" + GEAR + " System Second").title, "Second");
+    EXPECT_EQ(parse_optimize_output(GEAR + " System").title, "");
+    EXPECT_EQ(parse_optimize_output(GEAR + VS16 + " System x").title, VS16 + " System x");
+    // A short rule-like line and a rule of other characters are ordinary lines.
+    r = parse_optimize_output("---------\n----=----x\n");
+    EXPECT_EQ(r.diagnosis, (std::vector<OptimizeLine>{line(std::nullopt, "---------"), line(std::nullopt, "----=----x")}));
+    EXPECT_TRUE(r.banner.empty());
+    // An empty reply gives an empty report.
+    r = parse_optimize_output("");
+    EXPECT_FALSE(r.title || r.dry_run || !r.sections.empty() || !r.diagnosis.empty() || !r.banner.empty());
+}
+
+TEST(ParsePurgeOutput, LineTable) {
+    const std::filesystem::path home = "/Users/me";
+    struct Case {
+        std::string line;
+        std::optional<PurgeItem> item;
+    };
+    const Case cases[] = {
+        {CHECK + " ~/dev/app/node_modules, 1.2 GB", PurgeItem{"/Users/me/dev/app/node_modules", "~/dev/app/node_modules", 1288490189}},
+        {CHECK + " [DRY RUN] /tmp/build, 4 KB", PurgeItem{"/tmp/build", "/tmp/build", 4096}},
+        {CHECK + " /tmp/odd, size", PurgeItem{"/tmp/odd, size", "/tmp/odd, size", std::nullopt}},
+        {CHECK + " $HOME/dev/target, 1 GB", std::nullopt},
+        {CHECK + " Found 3 projects", std::nullopt},
+        {CIRCLE + " ~/dev/x, 1 KB", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const PurgeReport r = parse_purge_output(c.line, home);
+        if (c.item) {
+            EXPECT_EQ(r.items, std::vector<PurgeItem>{*c.item}) << c.line;
+            EXPECT_TRUE(r.other_lines.empty()) << c.line;
+        } else {
+            EXPECT_TRUE(r.items.empty()) << c.line;
+            EXPECT_EQ(r.other_lines, std::vector<std::string>{c.line}) << c.line;
+        }
+    }
+}
+
+TEST(ParsePurgeOutput, SummaryBlockSkippedAndFlags) {
+    const std::string reply = "Purge Project Artifacts\n\x1b[33mDRY RUN MODE\x1b[0m\n" + CHECK + " ~/a/node_modules, 2 KB\n" +
+                              BULLSEYE + " Skipped 2 projects:\n  ~/busy (in use)\n  ~/locked\n  Re-run with sudo\n" +
+                              "   \n  ~/after-blank\n" + RULE + "\nTotal: 12 KB free later, not a figure\n" +
+                              "Space freed: 3.5 GB | 12 items\nWould free: 1 KB\n" + RULE + "\nDone\n";
+    const PurgeReport r = parse_purge_output(reply, "/home/me");
+    EXPECT_TRUE(r.dry_run);
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].path, "/home/me/a/node_modules");
+    EXPECT_EQ(r.skipped, (std::vector<std::string>{"~/busy (in use)", "~/locked"}));
+    EXPECT_EQ(r.freed, 3758096384u);  // the first readable figure, not a later one
+    EXPECT_EQ(r.summary, (std::vector<std::string>{"Total: 12 KB free later, not a figure", "Space freed: 3.5 GB | 12 items",
+                                                   "Would free: 1 KB"}));
+    EXPECT_FALSE(r.incomplete);
+    EXPECT_EQ(r.other_lines, (std::vector<std::string>{BULLSEYE + " Skipped 2 projects:", "Re-run with sudo", "~/after-blank", "Done"}));
+
+    const PurgeReport partial = parse_purge_output(RULE + "\nPurge INCOMPLETE: 2 Skipped\n" + RULE, "/home/me");
+    EXPECT_TRUE(partial.incomplete);
+    EXPECT_FALSE(partial.freed);
+}
+
+TEST(ParseUninstallPlan, SectionsAndMatchedNames) {
+    const std::string reply = "DRY RUN MODE\n" + BULLSEYE + " Matched 2 apps:\n  1. Foo App\n  12. Bar\nA. Letter\n. Bare\n" +
+                              "Files to be removed:\n" + CHECK + " /Applications/Foo.app, 12.5 MB\n" + CHECK +
+                              " ~/Library/Caches/com.foo, ,\n" + BULLSEYE + " 3 files\n" + CIRCLE + " odd status\n" +
+                              "no status\nPERSONAL DATA (kept unless asked):\n" + WARN + " ~/Documents/Foo\n" + CHECK +
+                              " ~/Library/Application Support/Foo, 1 KB\nnot personal\nD choose to continue\n";
+    const UninstallPlan plan = parse_uninstall_plan(reply);
+    EXPECT_EQ(plan.matched, (std::vector<std::string>{"Foo App", "Bar", "Bare"}));
+    EXPECT_EQ(plan.files, (std::vector<PlanFile>{{"/Applications/Foo.app", 13107200}, {"~/Library/Caches/com.foo", std::nullopt}}));
+    EXPECT_EQ(plan.personal_data, (std::vector<std::string>{"~/Documents/Foo", "~/Library/Application Support/Foo, 1 KB"}));
+    EXPECT_EQ(plan.other_lines, (std::vector<std::string>{"A. Letter", CIRCLE + " odd status", "no status", "not personal"}));
+}
+
+TEST(ParseUninstallPlan, CheckLinesOutsideFilesSectionAreNotFiles) {
+    const UninstallPlan plan = parse_uninstall_plan(CHECK + " /Applications/Foo.app, 1 MB\n");
+    EXPECT_TRUE(plan.files.empty());
+    EXPECT_EQ(plan.other_lines, std::vector<std::string>{CHECK + " /Applications/Foo.app, 1 MB"});
+}
+
+TEST(SplitPathSize, Table) {
+    using R = std::pair<std::string_view, std::optional<std::uint64_t>>;
+    const std::pair<std::string, R> cases[] = {
+        {"/a, b/c, 4 KB", R{"/a, b/c", 4096}},
+        {"/a, b", R{"/a, b", std::nullopt}},
+        {"/a/b", R{"/a/b", std::nullopt}},
+        {"/a/b  ,  2 MB ", R{"/a/b", 2097152}},
+        {"/a/b ,2 MB", R{"/a/b ,2 MB", std::nullopt}},  // the separator is a comma and a space
+        {" /a/b \t, 1 B", R{" /a/b", 1}},
+        {"/a/b, ", R{"/a/b,", std::nullopt}},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(split_path_size(in), out) << in;
+}
+
+TEST(ParsePurgeDefaultPaths, ListUnderHeading) {
+    const std::string help = "Usage: tov purge\n  * not a default\n\x1b[1mDefault Paths:\x1b[0m\n  * ~/Projects\n\n"
+                             "  *  ~/dev \nDefault Paths (again)\n  * ~/code\n\nExamples:\n  * ~/after\n";
+    EXPECT_EQ(parse_purge_default_paths(help), (std::vector<std::string>{"~/Projects", "~/dev", "~/code"}));
+    EXPECT_TRUE(parse_purge_default_paths("Usage: tov purge\n  * ~/x\n").empty());
+}
