@@ -75,7 +75,7 @@ long fill(int fd, unsigned char* buf, std::size_t size) {
 
 // Both files readable to the end with equal bytes. A file that cannot be opened matches nothing.
 bool identical(const fs::path& a, const fs::path& b, std::vector<unsigned char>& buf_a,
-               std::vector<unsigned char>& buf_b) {
+               std::vector<unsigned char>& buf_b, const std::atomic<bool>& stop) {
     Fd fa(a);
     if (fa.fd < 0) return false;
     Fd fb(b);
@@ -85,6 +85,7 @@ bool identical(const fs::path& a, const fs::path& b, std::vector<unsigned char>&
     ::posix_fadvise(fb.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     for (;;) {
+        if (stop.load(std::memory_order_relaxed)) return false;  // large files: give up between chunks
         const long na = fill(fa.fd, buf_a.data(), buf_a.size());
         const long nb = fill(fb.fd, buf_b.data(), buf_b.size());
         if (na < 0 || nb < 0 || na != nb) return false;
@@ -99,7 +100,7 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
     for (const auto& r : roots) root_keys.push_back(comparable(r));
     std::set<fs::path> walked;
     std::vector<fs::path> stack(roots.begin(), roots.end());
-    while (!stack.empty()) {
+    while (!stack.empty() && !inner.stop.load(std::memory_order_relaxed)) {
         fs::path folder = std::move(stack.back());
         stack.pop_back();
         const fs::path key = comparable(folder);
@@ -242,6 +243,7 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
     Inner& inner = progress.inner();
     std::map<std::uint64_t, std::vector<Candidate>> by_size;
     walk(roots, std::max<std::uint64_t>(min_size, 1), inner, by_size);
+    if (progress.stopped()) return {};
 
     // Further links to a file already listed are the same file, not a copy.
     std::vector<std::pair<std::uint64_t, std::vector<Candidate>>> groups;
@@ -261,6 +263,7 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
     std::vector<DupeGroup> result;
     std::vector<unsigned char> buf_a(chunk_bytes), buf_b(chunk_bytes);
     for (auto& [size, list] : groups) {
+        if (progress.stopped()) return {};
         std::vector<std::vector<Candidate>> by_hash;
         std::unordered_map<std::uint64_t, std::size_t> index;
         for (auto& c : list) {
@@ -284,7 +287,7 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
             for (auto& c : same) {
                 progress.set_current(c.path);
                 auto bucket = std::find_if(buckets.begin(), buckets.end(), [&](const std::vector<Candidate>& b) {
-                    return identical(b.front().path, c.path, buf_a, buf_b);
+                    return identical(b.front().path, c.path, buf_a, buf_b, inner.stop);
                 });
                 if (bucket != buckets.end())
                     bucket->push_back(std::move(c));
@@ -305,6 +308,7 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
             }
         }
     }
+    if (progress.stopped()) return {};
     std::stable_sort(result.begin(), result.end(),
                      [](const DupeGroup& a, const DupeGroup& b) { return a.waste() > b.waste(); });
     return result;

@@ -215,5 +215,20 @@ TEST(DupesProgress, NoCandidatesAndCurrentName) {
     EXPECT_EQ(copy.snapshot().current, "");
 }
 
+TEST(DupesProgress, AStoppedSearchReturnsNothing) {
+    test::TempDir tmp;
+    const std::string data = noise(5000, 9);
+    for (const char* n : {"a", "b", "sub/c"}) test::write_file(tmp / n, data);
+    DupeProgress progress;
+    ASSERT_EQ(find_duplicates({tmp.path()}, 1, progress).size(), 1u);
+
+    DupeProgress stopped;
+    DupeProgress owner = stopped;
+    owner.stop();
+    EXPECT_TRUE(stopped.stopped());
+    EXPECT_TRUE(find_duplicates({tmp.path()}, 1, stopped).empty());
+    EXPECT_EQ(stopped.snapshot().files, 0u);  // not even listed
+}
+
 }  // namespace
 }  // namespace tovel::dupes

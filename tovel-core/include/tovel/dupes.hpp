@@ -38,6 +38,7 @@ struct Inner {
     std::atomic<std::uint64_t> files{0};  // candidates found so far
     std::atomic<std::uint64_t> total{0};  // bytes to examine; 0 during the walk, at least 1 after it
     std::atomic<std::uint64_t> done{0};   // bytes examined
+    std::atomic<bool> stop{false};        // set by the owner: the search gives up and returns nothing
     std::mutex mutex;
     std::string current;                  // name of the file in hand
 };
@@ -55,13 +56,16 @@ public:
     DupeProgress() : inner_(std::make_shared<Inner>()) {}
     void set_current(const std::filesystem::path& path);
     Snapshot snapshot() const;
+    // Asks the running search to end soon with an empty list.
+    void stop() const { inner_->stop.store(true, std::memory_order_relaxed); }
+    bool stopped() const { return inner_->stop.load(std::memory_order_relaxed); }
     Inner& inner() const { return *inner_; }
 
 private:
     std::shared_ptr<Inner> inner_;
 };
 
-// Blocks until done; unreadable parts are passed over. Largest waste first.
+// Blocks until done; unreadable parts are passed over. Largest waste first. Empty once stopped.
 std::vector<DupeGroup> find_duplicates(const std::vector<std::filesystem::path>& roots, std::uint64_t min_size,
                                        DupeProgress progress);
 
