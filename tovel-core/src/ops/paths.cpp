@@ -1,7 +1,12 @@
 #include "tovel/ops/paths.hpp"
 
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "tovel/text.hpp"
 #include "tovel/cli.hpp"
@@ -9,6 +14,7 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
+#include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -60,6 +66,59 @@ constexpr const char* REFUSED[] = {"/",    "/System", "/Library", "/Applications
                                    "/usr", "/bin",    "/sbin",    "/etc",          "/private",
                                    "/var", "/opt",    "/Volumes"};
 
+using Key = std::vector<std::string>;
+
+std::optional<fs::path> real_path(const fs::path& p) {
+    char buf[PATH_MAX];
+    if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
+    return fs::path(buf);
+}
+
+// The path with every folder above its last component resolved; the last component stays as it
+// is, so a link is judged as the link the move will act on.
+std::optional<fs::path> real_parents(const fs::path& p) {
+    auto parts = components(p);
+    if (parts.size() < 2) return std::nullopt;
+    fs::path parent;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
+    auto real = real_path(parent);
+    if (!real) return std::nullopt;
+    return *real / parts.back();
+}
+
+// Every spelling under which a path names one folder on a Mac volume: letters compared without
+// case, the data volume under /System/Volumes/Data, and /var, /etc and /tmp under /private.
+void add_keys(std::vector<Key>& keys, const fs::path& p) {
+    Key key;
+    for (const auto& part : components(p)) key.push_back(unicode::lower(part));
+    const Key data = {"/", "system", "volumes", "data"};
+    if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
+        key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
+    if (key.size() >= 3 && key[1] == "private" && (key[2] == "var" || key[2] == "etc" || key[2] == "tmp"))
+        key.erase(key.begin() + 1);
+    keys.push_back(std::move(key));
+}
+
+// The path as given and as the move would reach it, against every refused folder and the home
+// folder under any name they can be reached by.
+bool is_refused(const fs::path& path, const fs::path& home) {
+    std::vector<Key> mine;
+    add_keys(mine, path);
+    if (auto real = real_parents(path)) add_keys(mine, *real);
+
+    std::vector<Key> refused;
+    auto refuse = [&](const fs::path& p) {
+        add_keys(refused, p);
+        if (auto real = real_path(p)) add_keys(refused, *real);
+        if (auto real = real_parents(p)) add_keys(refused, *real);
+    };
+    for (const char* folder : REFUSED) refuse(folder);
+    if (!home.empty()) refuse(home);
+    for (const auto& key : mine)
+        if (std::find(refused.begin(), refused.end(), key) != refused.end()) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string tilde_path(const fs::path& path, const fs::path& home) {
@@ -86,11 +145,8 @@ fs::path expand_home(std::string_view text, const fs::path& home) {
 
 std::expected<void, std::string> guard_path(const fs::path& path, const fs::path& home) {
     if (!path.is_absolute()) return std::unexpected("path is not absolute");
-    const auto parts = components(path);
-    bool refused = !home.empty() && parts == components(home);
-    for (const char* folder : REFUSED) refused = refused || parts == components(folder);
-    if (refused) return std::unexpected("refusing to remove a top-level system or home directory");
-    for (const auto& part : parts)
+    if (is_refused(path, home)) return std::unexpected("refusing to remove a top-level system or home directory");
+    for (const auto& part : components(path))
         if (part == "..") return std::unexpected("path contains `..`");
     if (!files::exists_no_follow(path)) return std::unexpected("no longer exists");
     return {};

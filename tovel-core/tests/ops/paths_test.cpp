@@ -112,7 +112,7 @@ TEST(GuardPath, Table) {
         {"{h}/dir/", nullptr},
         {"{h}/./file", nullptr},
         {"{h}/dangling", nullptr},
-        {"/usr/bin", nullptr},
+        {"/usr/share", nullptr},  // "/usr/bin" is "/bin" where /bin links to it
     };
     for (const char* folder : {"/", "/System", "/Library", "/Applications", "/Users", "/usr", "/bin", "/sbin",
                                "/etc", "/private", "/var", "/opt", "/Volumes"}) {
@@ -128,6 +128,72 @@ TEST(GuardPath, Table) {
         else
             EXPECT_TRUE(result.has_value()) << c.path << ": " << result.error();
     }
+}
+
+// The guard judges the folder a move would really reach, under any name a Mac volume gives it.
+TEST(GuardPath, SeesThroughLinkedParentsCaseAndOtherNames) {
+    test::TempDir tmp;
+    const fs::path base = tmp.path();
+    const fs::path home = base / "victim";
+    test::write_file(home / "file", "x");
+    fs::create_directory_symlink(base, base / "alias");
+    fs::create_directory_symlink(home, base / "home-link");
+
+    const char* top_level = "refusing to remove a top-level system or home directory";
+    struct Case {
+        std::string path;
+        const char* reason;  // nullptr: accepted
+        std::string home = "{h}";
+    };
+    const Case cases[] = {
+        {"{b}/alias/victim", top_level},
+        {"{b}/alias/alias/victim/", top_level},
+        {"{b}/victim", top_level, "{b}/alias/victim"},
+        {"{b}/victim", top_level, "{b}/home-link"},
+        {"{b}/VICTIM", top_level},
+        {"{b}/Victim/", top_level},
+        {"/APPLICATIONS", top_level},
+        {"/users", top_level},
+        {"/uSR/", top_level},
+        {"/private/var", top_level},
+        {"/private/etc/", top_level},
+        {"/PRIVATE/Var", top_level},
+        {"/System/Volumes/Data", top_level},
+        {"/System/Volumes/Data/Users", top_level},
+        {"/system/volumes/data/applications", top_level},
+        {"/System/Volumes/Data{h}", top_level},
+        {"/System/Volumes/Data/Users/Shared/NoSuchThing", "no longer exists"},
+        // A link is moved as the link, never as what it points to.
+        {"{b}/home-link", nullptr},
+        {"{b}/alias/victim/file", nullptr},
+        {"{b}/alias/home-link", nullptr},
+    };
+    auto fill_in = [&](std::string text) {
+        for (const auto& [mark, with] : {std::pair{"{b}", base}, std::pair{"{h}", home}})
+            if (auto at = text.find(mark); at != std::string::npos) text.replace(at, 3, with.string());
+        return text;
+    };
+    for (const auto& c : cases) {
+        const auto result = ops::guard_path(fill_in(c.path), fill_in(c.home));
+        if (c.reason)
+            EXPECT_EQ(result.has_value() ? "accepted" : result.error(), c.reason) << c.path << " home " << c.home;
+        else
+            EXPECT_TRUE(result.has_value()) << c.path << ": " << result.error();
+    }
+}
+
+TEST_F(TrashTest, HomeBehindALinkedParentStaysPut) {
+    use_trash("rm -rf \"$1\"");
+    test::write_file(home / "doc.txt", "mine");
+    fs::create_directory_symlink(tmp.path(), tmp / "alias");
+    const fs::path through_link = tmp / "alias" / home.filename();
+
+    const auto outcome = ops::move_to_trash({through_link}, home);
+
+    EXPECT_TRUE(outcome.trashed.empty());
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    EXPECT_EQ(outcome.failed[0].second, "refusing to remove a top-level system or home directory");
+    EXPECT_EQ(test::read_file(home / "doc.txt"), "mine");
 }
 
 TEST_F(TrashTest, RealTrashMovesFilesAndReportsTheRest) {
