@@ -48,15 +48,46 @@ fs::path comparable(const fs::path& p) {
     return out;
 }
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(const fs::path& p) : fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+// What a file was when first seen: one whose stamp moved is a different file now.
+struct Stamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanos = 0;
+    bool operator==(const Stamp&) const = default;
 };
+
+Stamp stamp_of(const struct stat& st) {
+    const timespec& t = files::modified(st);
+    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(t.tv_sec),
+                 static_cast<std::int64_t>(t.tv_nsec)};
+}
+
+struct Entry {
+    Candidate file;
+    Stamp stamp;
+};
+
+// Whether the path still names the very file, unchanged, that the walk saw.
+bool unchanged(const Entry& e) {
+    struct stat st;
+    return ::lstat(e.file.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && stamp_of(st) == e.stamp;
+}
+
+// The file opened for reading, or an empty Fd when it is no longer what the walk saw.
+files::Fd open_unchanged(const Entry& e) {
+    struct stat st;
+    files::Fd fd = files::open_regular(e.file.path.c_str(), &st);
+    if (!fd || stamp_of(st) != e.stamp) return {};
+    return fd;
+}
+
+bool still(const files::Fd& fd, const Entry& e) {
+    struct stat st;
+    return ::fstat(fd.get(), &st) == 0 && stamp_of(st) == e.stamp && unchanged(e);
+}
 
 // Reads until the buffer is full or the file ends; -1 on a failed read.
 long fill(int fd, unsigned char* buf, std::size_t size) {
@@ -73,29 +104,39 @@ long fill(int fd, unsigned char* buf, std::size_t size) {
     return static_cast<long>(got);
 }
 
-// Both files readable to the end with equal bytes. A file that cannot be opened matches nothing.
-bool identical(const fs::path& a, const fs::path& b, std::vector<unsigned char>& buf_a,
-               std::vector<unsigned char>& buf_b, const std::atomic<bool>& stop) {
-    Fd fa(a);
-    if (fa.fd < 0) return false;
-    Fd fb(b);
-    if (fb.fd < 0) return false;
+enum class Verdict { Same, Differ, CandidateChanged, ReferenceChanged };
+
+// Both files read to the end with equal bytes while neither changed. A file that cannot be
+// opened or read differs from every other.
+Verdict compare(const Entry& ref, const Entry& cand, std::vector<unsigned char>& buf_a,
+                std::vector<unsigned char>& buf_b, const std::atomic<bool>& stop) {
+    const files::Fd fa = open_unchanged(ref);
+    if (!fa) return unchanged(ref) ? Verdict::Differ : Verdict::ReferenceChanged;
+    const files::Fd fb = open_unchanged(cand);
+    if (!fb) return Verdict::CandidateChanged;
 #ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fa.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(fb.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fa.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fb.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
+    bool same = true;
     for (;;) {
-        if (stop.load(std::memory_order_relaxed)) return false;  // large files: give up between chunks
-        const long na = fill(fa.fd, buf_a.data(), buf_a.size());
-        const long nb = fill(fb.fd, buf_b.data(), buf_b.size());
-        if (na < 0 || nb < 0 || na != nb) return false;
-        if (na == 0) return true;
-        if (std::memcmp(buf_a.data(), buf_b.data(), static_cast<std::size_t>(na)) != 0) return false;
+        if (stop.load(std::memory_order_relaxed)) return Verdict::Differ;  // large files: give up between chunks
+        const long na = fill(fa.get(), buf_a.data(), buf_a.size());
+        const long nb = fill(fb.get(), buf_b.data(), buf_b.size());
+        if (na < 0 || nb < 0 || na != nb || std::memcmp(buf_a.data(), buf_b.data(), static_cast<std::size_t>(na)) != 0) {
+            same = false;
+            break;
+        }
+        if (na == 0) break;
     }
+    // Bytes read while either file was being written prove nothing.
+    if (!still(fa, ref)) return Verdict::ReferenceChanged;
+    if (!still(fb, cand)) return Verdict::CandidateChanged;
+    return same ? Verdict::Same : Verdict::Differ;
 }
 
 void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inner,
-          std::map<std::uint64_t, std::vector<Candidate>>& by_size) {
+          std::map<std::uint64_t, std::vector<Entry>>& by_size) {
     std::vector<fs::path> root_keys;
     for (const auto& r : roots) root_keys.push_back(comparable(r));
     std::set<fs::path> walked;
@@ -119,9 +160,10 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
                 const auto size = static_cast<std::uint64_t>(st.st_size);
                 if (size < min_size) continue;
                 inner.files.fetch_add(1, std::memory_order_relaxed);
-                by_size[size].push_back(Candidate{folder / name, size, files::modified_seconds(st),
-                                                  static_cast<std::uint64_t>(st.st_dev),
-                                                  static_cast<std::uint64_t>(st.st_ino)});
+                by_size[size].push_back(Entry{Candidate{folder / name, size, files::modified_seconds(st),
+                                                        static_cast<std::uint64_t>(st.st_dev),
+                                                        static_cast<std::uint64_t>(st.st_ino)},
+                                              stamp_of(st)});
             } else if (S_ISDIR(st.st_mode)) {
                 if (!is_skipped_folder(name)) stack.push_back(folder / name);
             }
@@ -222,16 +264,16 @@ Snapshot DupeProgress::snapshot() const {
 }
 
 std::optional<std::uint64_t> partial_hash(const fs::path& path, std::uint64_t length) {
-    Fd f(path);
-    if (f.fd < 0) return std::nullopt;
+    const files::Fd f = files::open_regular(path.c_str());
+    if (!f) return std::nullopt;
     unsigned char buf[partial_bytes];
     SipHasher hasher(0, 0);
-    long n = fill(f.fd, buf, sizeof buf);
+    long n = fill(f.get(), buf, sizeof buf);
     if (n < 0) return std::nullopt;
     hasher.write(buf, static_cast<std::size_t>(n));
     if (length > 2 * partial_bytes) {
-        if (::lseek(f.fd, -static_cast<off_t>(partial_bytes), SEEK_END) < 0) return std::nullopt;
-        n = fill(f.fd, buf, sizeof buf);
+        if (::lseek(f.get(), -static_cast<off_t>(partial_bytes), SEEK_END) < 0) return std::nullopt;
+        n = fill(f.get(), buf, sizeof buf);
         if (n < 0) return std::nullopt;
         hasher.write(buf, static_cast<std::size_t>(n));
     }
@@ -241,17 +283,17 @@ std::optional<std::uint64_t> partial_hash(const fs::path& path, std::uint64_t le
 std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::uint64_t min_size,
                                        DupeProgress progress) {
     Inner& inner = progress.inner();
-    std::map<std::uint64_t, std::vector<Candidate>> by_size;
+    std::map<std::uint64_t, std::vector<Entry>> by_size;
     walk(roots, std::max<std::uint64_t>(min_size, 1), inner, by_size);
     if (progress.stopped()) return {};
 
     // Further links to a file already listed are the same file, not a copy.
-    std::vector<std::pair<std::uint64_t, std::vector<Candidate>>> groups;
+    std::vector<std::pair<std::uint64_t, std::vector<Entry>>> groups;
     for (auto it = by_size.rbegin(); it != by_size.rend(); ++it) {
-        std::vector<Candidate> kept;
+        std::vector<Entry> kept;
         std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-        for (auto& c : it->second)
-            if (seen.emplace(c.device, c.inode).second) kept.push_back(std::move(c));
+        for (auto& e : it->second)
+            if (seen.emplace(e.file.device, e.file.inode).second) kept.push_back(std::move(e));
         if (kept.size() >= 2) groups.emplace_back(it->first, std::move(kept));
     }
 
@@ -264,18 +306,18 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
     std::vector<unsigned char> buf_a(chunk_bytes), buf_b(chunk_bytes);
     for (auto& [size, list] : groups) {
         if (progress.stopped()) return {};
-        std::vector<std::vector<Candidate>> by_hash;
+        std::vector<std::vector<Entry>> by_hash;
         std::unordered_map<std::uint64_t, std::size_t> index;
-        for (auto& c : list) {
-            progress.set_current(c.path);
-            const auto hash = partial_hash(c.path, size);
+        for (auto& e : list) {
+            progress.set_current(e.file.path);
+            const auto hash = partial_hash(e.file.path, size);
             if (!hash) {
                 inner.done.fetch_add(size, std::memory_order_relaxed);
                 continue;
             }
             const auto [it, fresh] = index.emplace(*hash, by_hash.size());
             if (fresh) by_hash.emplace_back();
-            by_hash[it->second].push_back(std::move(c));
+            by_hash[it->second].push_back(std::move(e));
         }
 
         for (auto& same : by_hash) {
@@ -283,23 +325,42 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
                 inner.done.fetch_add(size, std::memory_order_relaxed);
                 continue;
             }
-            std::vector<std::vector<Candidate>> buckets;
-            for (auto& c : same) {
-                progress.set_current(c.path);
-                auto bucket = std::find_if(buckets.begin(), buckets.end(), [&](const std::vector<Candidate>& b) {
-                    return identical(b.front().path, c.path, buf_a, buf_b, inner.stop);
-                });
-                if (bucket != buckets.end())
-                    bucket->push_back(std::move(c));
-                else
-                    buckets.push_back({std::move(c)});
+            // A file joins a bucket only when its bytes matched the bucket's first file while
+            // neither changed. A first file that changed leaves, and the next member, which
+            // matched it while it was unchanged, takes its place.
+            std::vector<std::vector<Entry>> buckets;
+            for (auto& e : same) {
+                progress.set_current(e.file.path);
+                bool placed = false, left_out = false;
+                for (std::size_t i = 0; i < buckets.size() && !placed && !left_out;) {
+                    auto& bucket = buckets[i];
+                    switch (compare(bucket.front(), e, buf_a, buf_b, inner.stop)) {
+                        case Verdict::Same:
+                            bucket.push_back(std::move(e));
+                            placed = true;
+                            break;
+                        case Verdict::Differ:
+                            ++i;
+                            break;
+                        case Verdict::CandidateChanged:
+                            left_out = true;
+                            break;
+                        case Verdict::ReferenceChanged:
+                            bucket.erase(bucket.begin());
+                            if (bucket.empty()) buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(i));
+                            break;
+                    }
+                }
+                if (!placed && !left_out) buckets.push_back({std::move(e)});
                 inner.done.fetch_add(size, std::memory_order_relaxed);
             }
             for (auto& bucket : buckets) {
+                // A member that changed after it joined is no longer known to match.
+                std::erase_if(bucket, [](const Entry& e) { return !unchanged(e); });
                 if (bucket.size() < 2) continue;
                 DupeGroup group;
                 group.size = size;
-                for (auto& c : bucket) group.files.push_back(DupeFile{std::move(c.path), c.modified});
+                for (auto& e : bucket) group.files.push_back(DupeFile{std::move(e.file.path), e.file.modified});
                 std::sort(group.files.begin(), group.files.end(), [](const DupeFile& a, const DupeFile& b) {
                     if (a.modified != b.modified) return a.modified < b.modified;
                     return a.path < b.path;

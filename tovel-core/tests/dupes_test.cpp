@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include "test_support.hpp"
 
@@ -78,6 +81,16 @@ TEST(DupesHash, PartialHashReadsTheFirstAndLast16KiB) {
     EXPECT_NE(h("tail", base.size()), h("base", base.size()));
     EXPECT_EQ(h("small-late", small.size()), h("small", small.size()));
     EXPECT_FALSE(h("missing", 10));
+}
+
+TEST(DupesHash, OpensOnlyRegularFilesAndNeverBlocks) {
+    test::TempDir tmp;
+    test::write_file(tmp / "file", "data");
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(tmp / "file", tmp / "link");
+    EXPECT_TRUE(partial_hash(tmp / "file", 4));
+    EXPECT_FALSE(partial_hash(tmp / "fifo", 4));  // a FIFO with no writer used to block for ever
+    EXPECT_FALSE(partial_hash(tmp / "link", 4));
 }
 
 TEST(DupesFind, GroupsOnlyProvenCopies) {
@@ -194,6 +207,66 @@ TEST(DupesFind, LargestWasteFirstAndOldestFileFirst) {
     EXPECT_EQ(groups[0].waste(), 10'000u);
     EXPECT_EQ(groups[1].waste(), 8'000u);
     EXPECT_EQ(groups[0].files[0].modified, 400u);
+}
+
+// The file the others are compared with is rewritten between two contents, with a new modification
+// time each time, whenever the search takes up another file. Files that never changed still form
+// their two groups, and no group ever holds both contents.
+TEST(DupesFind, AFileChangingMidSearchNeverJoinsTwoContents) {
+    test::TempDir tmp;
+    const std::size_t len = 256 * 1024, mid = len / 2, span = 4096;
+    const std::string a = noise(len, 9);
+    std::string b = a;
+    for (std::size_t i = mid; i < mid + span; ++i) b[i] = static_cast<char>(b[i] ^ 0x55);
+    const fs::path ref = tmp / "ref";  // alone at the top, so walked first
+    test::write_file(ref, a);
+    set_mtime(ref, 1'000'000'000);
+    const int copies = 12;
+    for (int i = 0; i < copies; ++i) {
+        test::write_file(tmp / "sub" / ("copyA" + std::to_string(i)), a);
+        test::write_file(tmp / "sub" / ("otherB" + std::to_string(i)), b);
+    }
+
+    DupeProgress progress;
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const int fd = ::open(ref.c_str(), O_WRONLY | O_CLOEXEC);
+        std::string last;
+        for (long k = 1; !stop.load();) {
+            const std::string now = progress.snapshot().current;
+            if (now == last) {
+                std::this_thread::yield();
+                continue;
+            }
+            last = now;
+            const std::string& text = k % 2 ? b : a;
+            (void)::pwrite(fd, text.data() + mid, span, static_cast<off_t>(mid));
+            const timespec times[2] = {{0, UTIME_OMIT}, {2'000'000'000 + k++, 0}};
+            ::futimens(fd, times);
+        }
+        ::close(fd);
+    });
+    const auto groups = find_duplicates({tmp.path()}, 1, progress);
+    stop = true;
+    writer.join();
+
+    std::vector<std::vector<std::string>> copies_found;
+    for (const auto& group : named(groups)) {
+        std::vector<std::string> names;
+        for (const auto& n : group)
+            if (n != "ref") names.push_back(n);
+        std::sort(names.begin(), names.end());
+        copies_found.push_back(names);
+    }
+    std::sort(copies_found.begin(), copies_found.end());
+    std::vector<std::string> all_a, all_b;
+    for (int i = 0; i < copies; ++i) {
+        all_a.push_back("copyA" + std::to_string(i));
+        all_b.push_back("otherB" + std::to_string(i));
+    }
+    std::sort(all_a.begin(), all_a.end());
+    std::sort(all_b.begin(), all_b.end());
+    EXPECT_EQ(copies_found, (std::vector<std::vector<std::string>>{all_a, all_b}));
 }
 
 TEST(DupesProgress, NoCandidatesAndCurrentName) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -36,6 +37,33 @@ std::optional<std::string_view> extension(std::string_view name);
 
 // Whether anything (a symbolic link included, never followed) is at the path.
 bool exists_no_follow(const std::filesystem::path& path);
+
+// An owned file descriptor, closed when it goes.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A regular file opened for reading, relative to `dir` (or the working folder). A final link is
+// not followed and a FIFO or device does not block the open: anything but a regular file gives
+// an empty Fd. `st`, when given, receives the open file's metadata.
+Fd open_regular(const char* path, struct stat* st = nullptr, int dir = AT_FDCWD);
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
