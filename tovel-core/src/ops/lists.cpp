@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <set>
 
 #include "tovel/cli.hpp"
+#include "tovel/files.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -54,6 +57,37 @@ std::expected<void, error::TovelError> write_all(int fd, std::string_view text, 
         text.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
+}
+
+// Where a save lands: a list file that is a link (into a dotfiles folder, say) is saved to what
+// it points to, so the link stays a link.
+fs::path save_target(const fs::path& path) {
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+// A temporary file beside `target` that no other save shares: a fresh name, created exclusively,
+// so a link planted there is never followed and two saves never write into one file.
+std::expected<std::pair<files::Fd, fs::path>, error::TovelError> fresh_temp(const fs::path& target) {
+    std::random_device random;
+    for (;;) {
+        char unique[40];
+        std::snprintf(unique, sizeof unique, ".%08x%08x%08x", random(), random(), static_cast<unsigned>(::getpid()));
+        fs::path tmp = target;
+        tmp += unique;
+        tmp += ".tovel-gui.tmp";
+        files::Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd) return std::pair{std::move(fd), std::move(tmp)};
+        if (errno != EEXIST) return std::unexpected(io_error(errno, tmp));
+    }
 }
 
 }  // namespace
@@ -107,26 +141,27 @@ std::expected<void, error::TovelError> write_config_list(const fs::path& path, c
         text += '\n';
     }
 
+    const fs::path target = save_target(path);
     std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) return std::unexpected(error::TovelError::io(ec, cli::display_path(path.parent_path()) + ": " + ec.message()));
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return std::unexpected(error::TovelError::io(ec, cli::display_path(target.parent_path()) + ": " + ec.message()));
     }
-    fs::path tmp = path;
-    tmp.replace_extension(".tovel-gui.tmp");
     struct stat old {};
-    const bool had_old = ::stat(path.c_str(), &old) == 0;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(io_error(errno, tmp));
-    auto written_ok = write_all(fd, text, tmp);
-    if (written_ok && had_old && ::fchmod(fd, old.st_mode & 07777) != 0) written_ok = std::unexpected(io_error(errno, tmp));
-    if (written_ok && ::fsync(fd) != 0) written_ok = std::unexpected(io_error(errno, tmp));
-    if (::close(fd) != 0 && written_ok) written_ok = std::unexpected(io_error(errno, tmp));
+    const bool had_old = ::stat(target.c_str(), &old) == 0;
+    auto temp = fresh_temp(target);
+    if (!temp) return std::unexpected(temp.error());
+    auto& [fd, tmp] = *temp;
+    auto written_ok = write_all(fd.get(), text, tmp);
+    if (written_ok && had_old && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
+        written_ok = std::unexpected(io_error(errno, tmp));
+    if (written_ok && ::fsync(fd.get()) != 0) written_ok = std::unexpected(io_error(errno, tmp));
+    if (::close(fd.release()) != 0 && written_ok) written_ok = std::unexpected(io_error(errno, tmp));
     if (!written_ok) {
         ::unlink(tmp.c_str());
         return written_ok;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return std::unexpected(io_error(errno, path));
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return std::unexpected(io_error(errno, path));
     return {};
 }
 

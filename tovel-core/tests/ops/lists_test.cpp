@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include "test_support.hpp"
 #include "tovel/ops/lists.hpp"
 
@@ -89,4 +92,57 @@ TEST(ConfigList, WriteRefusesToReplaceAnUnreadableList) {
     fs::create_directories(tmp / "folder");
     EXPECT_FALSE(ops::write_config_list(tmp / "folder", {"x"}, ops::WHITELIST_HEADER));
     EXPECT_TRUE(fs::is_directory(tmp / "folder"));
+}
+
+// Two savers and a reader at once, as when the app and the tool both write the whitelist.
+TEST(ConfigList, RacingSavesLeaveOneWholeListAndReadersNeverSeeAnEmptyOne) {
+    test::TempDir tmp;
+    const fs::path file = ops::whitelist_file(tmp.path());
+    Entries long_list, short_list = {"~/b1", "~/b2"};
+    for (int i = 0; i < 2000; ++i) long_list.push_back("~/protected/folder-" + std::to_string(i));
+    ASSERT_TRUE(ops::write_config_list(file, long_list, ops::WHITELIST_HEADER));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed_saves{0}, bad_reads{0};
+    auto saver = [&](const Entries& entries) {
+        for (int i = 0; i < 150; ++i)
+            if (!ops::write_config_list(file, entries, ops::WHITELIST_HEADER)) ++failed_saves;
+    };
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const auto got = ops::read_config_list(file);
+            if (!got || (*got != long_list && *got != short_list)) ++bad_reads;
+        }
+    });
+    std::thread a(saver, long_list), b(saver, short_list);
+    a.join();
+    b.join();
+    stop = true;
+    reader.join();
+
+    EXPECT_EQ(failed_saves.load(), 0);
+    EXPECT_EQ(bad_reads.load(), 0);
+    const auto final_list = ops::read_config_list(file).value();
+    EXPECT_TRUE(final_list == long_list || final_list == short_list);
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(e.path(), file) << "left behind";
+}
+
+TEST(ConfigList, SaveKeepsALinkedListAndNeverWritesThroughAPlantedLink) {
+    test::TempDir tmp;
+    const fs::path file = ops::whitelist_file(tmp.path());
+    const fs::path dotfiles = tmp / "dotfiles/whitelist";
+    test::write_file(dotfiles, "# mine\n~/old\n");
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("../../dotfiles/whitelist", file);
+    const fs::path victim = tmp / "victim";
+    test::write_file(victim, "precious");
+    for (const fs::path& beside : {fs::path(file.string() + ".tovel-gui.tmp"), fs::path(dotfiles.string() + ".tovel-gui.tmp")})
+        fs::create_symlink(victim, beside);
+
+    ASSERT_TRUE(ops::write_config_list(file, {"~/new"}, ops::WHITELIST_HEADER));
+
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(test::read_file(dotfiles), "# mine\n\n~/new\n");
+    EXPECT_EQ(test::read_file(victim), "precious");
 }

@@ -29,8 +29,10 @@ std::vector<std::string> parse_config_list(std::string_view text);
 std::expected<std::vector<std::string>, error::TovelError> read_config_list(const std::filesystem::path& path);
 
 // Replaces the entries of a list file, keeping its leading comment block (or writing
-// `default_header` when it has none). The new file is written beside the old one and renamed
-// over it with the old file's permissions, so readers see the old list or the new one. A file
+// `default_header` when it has none). The new file is written to a temporary file of its own
+// beside the old one and renamed over it with the old file's permissions, so readers see the old
+// list or the new one, and of two saves at once the one renamed last wins whole. A list that is a
+// link is saved to the link's target. A file
 // that exists but cannot be read is left alone and reported, so that its entries are not lost.
 std::expected<void, error::TovelError> write_config_list(const std::filesystem::path& path,
                                                          const std::vector<std::string>& entries,
