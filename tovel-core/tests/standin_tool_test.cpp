@@ -211,13 +211,32 @@ TEST_F(StandinTool, RefusesWhatItDoesNotAnswerWithAReason) {
     test::ScopedEnv env("HOME", home().string());
     const auto before = snapshot(home());
     const std::vector<std::string> refused[] = {
-        {}, {"bogus"}, {"clean"}, {"purge"}, {"purge", "--yes"}, {"uninstall", "My App"}, {"optimize"}, {"history"},
+        {}, {"bogus"}, {"clean"}, {"purge"}, {"purge", "--yes"}, {"uninstall", "My App"}, {"optimize", "--yes"}, {"touchid", "--yes"},
+        {"history"},
     };
     for (const auto& args : refused) {
         const auto out = tool_.run(args);
         ASSERT_TRUE(out);
         EXPECT_EQ(out->code, 2) << testing::PrintToString(args);
         EXPECT_TRUE(out->stderr_.starts_with("tov: ")) << out->stderr_;
+    }
+    EXPECT_EQ(snapshot(home()), before);
+}
+
+TEST_F(StandinTool, TerminalCommandsSayWhatTheyWouldChangeAndFail) {
+    test::ScopedEnv env("HOME", home().string());
+    const auto before = snapshot(home());
+    const std::pair<std::vector<std::string>, const char*> commands[] = {
+        {{"optimize"}, "maintenance tasks"},
+        {{"touchid"}, "Touch ID"},
+    };
+    for (const auto& [args, subject] : commands) {
+        const auto out = tool_.run(args);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->code, 1) << args[0];
+        EXPECT_NE(out->stdout_.find(subject), std::string::npos) << out->stdout_;
+        EXPECT_NE(out->stdout_.find("nothing was changed"), std::string::npos) << out->stdout_;
+        EXPECT_TRUE(out->stderr_.starts_with("tov: " + args[0] + ": ")) << out->stderr_;
     }
     EXPECT_EQ(snapshot(home()), before);
 }

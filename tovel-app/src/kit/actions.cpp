@@ -23,10 +23,20 @@ namespace fs = std::filesystem;
 namespace tovel::views::kit {
 namespace {
 
-// Writes the script under a fresh, unguessable name opened exclusively (O_EXCL never follows a
-// planted link), makes it executable, then renames it over the final name. Someone else's file
-// at the final name in a shared sticky folder cannot be replaced, so that fails instead of
-// running what another user put there.
+std::string join_quoted(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& q : shell_quote_all(words)) {
+        if (!out.empty()) out += ' ';
+        out += q;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Opened exclusively under a fresh, unguessable name (O_EXCL never follows a planted link), made
+// executable, then renamed over the final name. Someone else's file at the final name in a shared
+// sticky folder cannot be replaced, so that fails instead of running what another user put there.
 std::expected<void, std::string> write_script_file(const std::string& path, const std::string& text) {
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
@@ -58,17 +68,6 @@ std::expected<void, std::string> write_script_file(const std::string& path, cons
     }
     return {};
 }
-
-std::string join_quoted(const std::vector<std::string>& words) {
-    std::string out;
-    for (const auto& q : shell_quote_all(words)) {
-        if (!out.empty()) out += ' ';
-        out += q;
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string temp_folder() {
     const char* tmp = std::getenv("TMPDIR");

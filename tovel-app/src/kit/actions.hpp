@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,10 @@ std::string run_in_terminal(const std::string& script_name, const std::vector<st
 // The texts run_in_terminal writes, for the given executable.
 std::string terminal_display_command(const std::vector<std::string>& args);
 std::string terminal_script(const std::string& executable, const std::vector<std::string>& args);
+
+// Writes an executable (0755) script to `path` so that no one else can swap or pre-plant it.
+// The error is the system's reason.
+std::expected<void, std::string> write_script_file(const std::string& path, const std::string& text);
 
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();

@@ -1,0 +1,181 @@
+#include "pages/optimize/optimize.hpp"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "platform/desktop.hpp"
+#include "kit/actions.hpp"
+#include "kit/poll_loop.hpp"
+
+namespace tovel::views::optimize {
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+constexpr std::size_t SUMMARY_SHOWN = 3;
+constexpr std::size_t SECTION_LINES_SHOWN = 4;
+
+QVariantMap line_map(const ops::OptimizeLine& line, const kit::StatusColors& colors) {
+    const auto style = kit::status_style(line.status, colors);
+    return {{"icon", style.icon}, {"color", style.color}, {"text", q(line.text)}};
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i).starts_with(from)) {
+            out += to;
+            i += from.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<ops::LineStatus> section_status(const ops::OptimizeSection& section) {
+    using S = ops::LineStatus;
+    for (S wanted : {S::Cross, S::Warning, S::Bullseye, S::Check, S::Dash, S::CircledDot})
+        for (const auto& line : section.lines)
+            if (line.status && S::Value(*line.status) == S::Value(wanted)) return wanted;
+    return std::nullopt;
+}
+
+bool improvable(std::optional<ops::LineStatus> status) {
+    return status && (*status == ops::LineStatus::Warning || *status == ops::LineStatus::Bullseye);
+}
+
+std::string headline(const ops::OptimizeReport* report, bool running) {
+    if (!report) return running ? "Checking maintenance tasks\u2026" : "Optimize your Mac";
+    for (const auto& line : report->banner)
+        if (line.starts_with("Would apply")) return line;
+    std::size_t n = 0;
+    for (const auto& section : report->sections) n += improvable(section_status(section)) ? 1 : 0;
+    return n == 0 ? "Your Mac is in good shape" : std::to_string(n) + " tasks can be improved";
+}
+
+std::string tool_command_line(std::string_view command, bool admin) {
+    if (!admin) return std::string(command);
+    return "sudo /bin/sh -c '" + replace_all(command, "'", "'\\''") + "'";
+}
+
+std::string tool_script(std::string_view command_line) {
+    const std::string shown = replace_all(command_line, "'", "");
+    return "#!/bin/sh\n# Written by Tidyvane.\nclear\necho '$ " + shown + "'\n" + std::string(command_line) +
+           "\nstatus=$?\necho\necho \"[Tidyvane] done (status $status) \u2014 you can close this window.\"\n";
+}
+
+std::string run_tool_in_terminal(std::string_view id, std::string_view command, bool admin) {
+    const std::string file =
+        (std::filesystem::path(kit::temp_folder()) / ("tidyvane-" + std::string(id) + ".command")).string();
+    // A fresh file swapped into place: a fixed name in a shared folder could be planted or rewritten
+    // by someone else before sudo runs it.
+    if (auto written = kit::write_script_file(file, tool_script(tool_command_line(command, admin))); !written)
+        return "Could not open Terminal: " + written.error();
+    if (auto opened = platform::open_in_terminal(file); !opened) return "Could not open Terminal: " + opened.error();
+    return "Opened Terminal.";
+}
+
+OptimizeView::OptimizeView(QObject* parent) : View(parent) {}
+
+void OptimizeView::firstRender() {
+    if (auto_started_) return;
+    auto_started_ = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void OptimizeView::refresh() {
+    if (task_) return;
+    error_.reset();
+    task_ = services::spawn_task([] {
+        return services::with_cli([](const cli::TovelCli& tool) { return tool.optimize_preview(); });
+    });
+    kit::poll_loop(this, [](OptimizeView& v) { return v.tick(); });
+    notify();
+}
+
+bool OptimizeView::tick() {
+    if (!task_) return false;
+    auto poll = task_->poll();
+    if (poll.pending()) return true;
+    task_.reset();
+    if (auto* message = poll.failed())
+        error_ = *message;
+    else
+        take_report(std::move(*poll.ready()));
+    notify();
+    return false;
+}
+
+void OptimizeView::take_report(ops::OptimizeReport report) {
+    report_ = std::move(report);
+    emit reportChanged();
+    notify();
+}
+
+void OptimizeView::confirmApply() {
+    emit confirmRequested(QStringLiteral("Optimize your Mac?"),
+                          QStringLiteral("Terminal opens with `tov optimize`. Tasks such as DNS, Spotlight and periodic "
+                                         "maintenance ask for your administrator password there. Protected items in "
+                                         "Settings are skipped."));
+}
+
+void OptimizeView::acceptApply() {
+    const std::string sentence = kit::run_in_terminal("tidyvane-optimize", {"optimize"}, *QGuiApplication::clipboard());
+    notice_ = sentence + " Press \u21bb when it finishes.";
+    notify();
+}
+
+void OptimizeView::runTool(const QString& id) {
+    for (const auto& tool : QUICK_TOOLS) {
+        if (q(tool.id) != id) continue;
+        if (tool.command)
+            notice_ = run_tool_in_terminal(tool.id, *tool.command, tool.admin);
+        else
+            notice_ = kit::run_in_terminal("tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard());
+        notify();
+        return;
+    }
+}
+
+// ---- drawing ----
+
+QString OptimizeView::headline_text() const { return q(headline(report_ ? &*report_ : nullptr, task_.has_value())); }
+
+QString OptimizeView::system_line() const { return report_ && report_->title ? q(*report_->title) : QString(); }
+
+QVariantList OptimizeView::summary_lines() const {
+    QVariantList out;
+    if (!report_) return out;
+    const auto colors = kit::StatusColors::from_theme();
+    for (std::size_t i = 0; i < report_->diagnosis.size() && i < SUMMARY_SHOWN; ++i)
+        out.push_back(line_map(report_->diagnosis[i], colors));
+    return out;
+}
+
+QVariantList OptimizeView::sections() const {
+    QVariantList out;
+    if (!report_) return out;
+    const auto colors = kit::StatusColors::from_theme();
+    for (const auto& section : report_->sections) {
+        const auto style = kit::status_style(section_status(section), colors);
+        QVariantList lines;
+        for (std::size_t i = 0; i < section.lines.size() && i < SECTION_LINES_SHOWN; ++i)
+            lines.push_back(line_map(section.lines[i], colors));
+        out.push_back(QVariantMap{{"title", q(section.header)}, {"icon", style.icon}, {"color", style.color}, {"lines", lines}});
+    }
+    return out;
+}
+
+QVariantList OptimizeView::tools() const {
+    QVariantList out;
+    for (const auto& tool : QUICK_TOOLS)
+        out.push_back(QVariantMap{{"id", q(tool.id)}, {"icon", q(tool.icon)}, {"title", q(tool.title)}, {"subtitle", q(tool.subtitle)}});
+    return out;
+}
+
+}  // namespace tovel::views::optimize
