@@ -1,0 +1,103 @@
+import QtQuick
+import Tidyvane
+
+// One group of identical files: the first file's name, the count and size, then a row per copy
+// with its tick, where it is, its age and a button to show it in the file manager.
+Glass {
+    id: card
+    property QtObject view
+    required property int group
+    required property string title
+    required property string meta
+    required property var files
+    required property var ticks
+
+    topPadding: 0.5 * Ui.rem
+    bottomPadding: 0.5 * Ui.rem
+
+    Item {
+        width: card.contentWidth
+        height: Math.max(name.implicitHeight, count.implicitHeight) + 0.5 * Ui.rem
+        Text {
+            id: name
+            x: Ui.rem
+            y: 0.25 * Ui.rem
+            width: parent.width - 2 * Ui.rem - count.implicitWidth - 0.75 * Ui.rem
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: card.title
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.875 * Ui.rem)
+            font.weight: 600
+            color: Ui.textPrimary
+        }
+        Small {
+            id: count
+            anchors.right: parent.right
+            anchors.rightMargin: Ui.rem
+            anchors.verticalCenter: name.verticalCenter
+            text: card.meta
+        }
+    }
+
+    Repeater {
+        model: card.files
+        delegate: Item {
+            id: row
+            required property var modelData
+            required property int index
+            width: card.contentWidth
+            height: Math.max(check.height, lines.implicitHeight, reveal.height) + 10
+
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(1, 1, 1, 0.07)
+                visible: hover.hovered
+            }
+            HoverHandler { id: hover }
+
+            DupesCheck {
+                id: check
+                objectName: "dupe:" + row.modelData.id
+                x: Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                checked: card.ticks[row.index] === true
+                onToggled: card.view.toggle(card.group, row.modelData.path)
+            }
+            Column {
+                id: lines
+                x: check.x + check.width + 0.75 * Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                width: reveal.x - 0.75 * Ui.rem - x
+                Text {
+                    objectName: "dupe-path:" + row.modelData.id
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.modelData.shown
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    color: Ui.textSecondary
+                }
+                Text {
+                    objectName: "dupe-age:" + row.modelData.id
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.modelData.age
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    color: Ui.textMuted
+                }
+            }
+            IconButton {
+                id: reveal
+                objectName: "dupe-r:" + row.modelData.id
+                x: parent.width - Ui.rem - width
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "folder-open"
+                onClicked: card.view.reveal(row.modelData.path)
+            }
+        }
+    }
+}

@@ -1,0 +1,300 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAbstractItemModel>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <condition_variable>
+#include <mutex>
+#include <random>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "frame/shell.hpp"
+#include "test_support.hpp"
+#include "pages/duplicates/duplicates.hpp"
+
+using namespace tovel;
+using tovel::testing::find_item;
+using tovel::testing::wait_until;
+using views::duplicates::DuplicatesView;
+using views::duplicates::Groups;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string noise(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+void set_mtime(const fs::path& p, time_t secs) {
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+}
+
+// A made-up home with two groups of copies: a film in three places (oldest in Movies) and a
+// photo in two.
+struct DupesRoad {
+    test::TempDir home;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ScopedEnv data_env{"XDG_DATA_HOME", std::nullopt};
+    std::unique_ptr<QQuickWindow> window;
+
+    explicit DupesRoad(int width = 1200, int height = 760) {
+        const fs::path h = home.path();
+        const std::string film = noise(2 * 1024 * 1024, 1), photo = noise(1536 * 1024, 2);
+        const std::pair<const char*, const std::string*> files[] = {
+            {"Movies/holiday.mov", &film}, {"Desktop/holiday.mov", &film}, {"Downloads/holiday (1).mov", &film},
+            {"Pictures/beach.jpg", &photo}, {"Documents/beach.jpg", &photo},
+        };
+        time_t t = 1'600'000'000;
+        for (const auto& [rel, data] : files) {
+            test::write_file(h / rel, *data);
+            set_mtime(h / rel, t);
+            t += 86400;
+        }
+        tovel::testing::use_test_engine();
+        window.reset(tovel::testing::build_window());
+        tovel::testing::show_and_wait(window.get(), width, height);
+    }
+    ~DupesRoad() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
+    DuplicatesView* open() {
+        app()->set_page(app::Page::Duplicates);
+        return qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
+    }
+    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
+    QString text(const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool shown(const QString& name) {
+        QQuickItem* i = item(name);
+        return i && i->isVisible();
+    }
+    bool checked(const QString& name) { return item(name) && item(name)->property("checked").toBool(); }
+    void click(const QString& name) {
+        QQuickItem* i = item(name);
+        ASSERT_NE(i, nullptr) << name.toStdString();
+        ASSERT_TRUE(i->isVisible()) << name.toStdString();
+        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    QObject* dialog() {
+        auto* page = item("page-loader")->property("item").value<QQuickItem*>();
+        return page ? page->findChild<QObject*>("dupes-confirm") : nullptr;
+    }
+    // Answers the open confirmation with its confirm button.
+    void confirm(DuplicatesView* view) {
+        QSignalSpy asked(view, &DuplicatesView::confirmRequested);
+        click("dupes-trash");
+        ASSERT_EQ(asked.count(), 1);
+        QObject* d = dialog();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(wait_until([&] { return d->property("opened").toBool(); }));
+        click("dupes-confirm-ok");
+        ASSERT_TRUE(wait_until([&] { return !d->property("opened").toBool(); }));
+    }
+    void shot(const char* name) {
+        QTest::qWait(50);
+        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
+    }
+    std::vector<std::string> trashed() {
+        std::vector<std::string> names;
+        const fs::path files = home / ".local/share/Trash/files";
+        if (fs::exists(files))
+            for (const auto& e : fs::directory_iterator(files)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    int opened = 0;
+    void wait(int step) {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return opened >= step; });
+    }
+    void open(int step) {
+        {
+            std::lock_guard l(m);
+            opened = step;
+        }
+        cv.notify_all();
+    }
+};
+
+}  // namespace
+
+TEST(DuplicatesPage, IdleListingComparingAndResults) {
+    for (const auto& [w, h] : {std::pair{1200, 760}, std::pair{880, 560}}) {
+        const std::string size = std::to_string(w);
+        DupesRoad road(w, h);
+        DuplicatesView* view = road.open();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(road.text("dupes-title"), "Find duplicate files");
+        EXPECT_EQ(road.text("dupes-line"), "Desktop, Documents, Downloads, Movies, Music, Pictures and iCloud Drive. "
+                                           "Files of 1 MB or more, compared byte for byte.");
+        EXPECT_TRUE(road.shown("dupes-scan"));
+        EXPECT_FALSE(road.item("dupes-planet")->property("busy").toBool());
+        road.shot(("dupes-idle-" + size).c_str());
+
+        // The real search, held at two points to see its two phases.
+        Gate gate;
+        view->set_finder([&](const std::vector<fs::path>& roots, std::uint64_t min, dupes::DupeProgress p) {
+            p.inner().files = 1234;
+            gate.wait(1);
+            p.inner().total = 1000;
+            p.inner().done = 425;
+            p.set_current("/somewhere/holiday.mov");
+            gate.wait(2);
+            p.inner().done = 0;
+            p.inner().total = 0;
+            return dupes::find_duplicates(roots, min, p);
+        });
+        road.click("dupes-scan");
+        const QRegularExpression listing("^1,234 files of 1 MB or more found \u00B7 \\d+s$");
+        ASSERT_TRUE(wait_until([&] { return listing.match(road.text("dupes-line")).hasMatch(); }))
+            << road.text("dupes-line").toStdString();
+        EXPECT_EQ(road.text("dupes-title"), "Looking for files\u2026");
+        EXPECT_FALSE(road.shown("dupes-scan"));
+        EXPECT_FALSE(road.shown("dupes-meter"));
+        EXPECT_TRUE(road.item("dupes-planet")->property("busy").toBool());
+        EXPECT_FALSE(road.item("dupes-moon")->property("busy").toBool());
+
+        gate.open(1);
+        ASSERT_TRUE(wait_until([&] { return road.text("dupes-title") == "Comparing\u2026 42%"; }));
+        EXPECT_TRUE(road.shown("dupes-meter"));
+        EXPECT_DOUBLE_EQ(road.item("dupes-meter")->property("fraction").toDouble(), 0.425f);
+        EXPECT_TRUE(QRegularExpression("^holiday.mov \u00B7 \\d+s$").match(road.text("dupes-line")).hasMatch())
+            << road.text("dupes-line").toStdString();
+        road.shot(("dupes-comparing-" + size).c_str());
+
+        gate.open(2);
+        ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+        EXPECT_FALSE(road.shown("dupes-hero"));
+        EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
+        // The film first (more space in extra copies), its oldest copy first and kept.
+        EXPECT_EQ(road.text("dupe-path:0"), "~/Movies/holiday.mov");
+        EXPECT_TRUE(road.text("dupe-age:0").endsWith(" ago \u00B7 oldest, kept by default"));
+        EXPECT_TRUE(road.text("dupe-age:1").endsWith(" ago"));
+        EXPECT_FALSE(road.text("dupe-age:1").contains("kept"));
+        for (const auto& [id, on] : {std::pair{0, false}, {1, true}, {2, true}, {1000, false}, {1001, true}})
+            EXPECT_EQ(road.checked(QStringLiteral("dupe:%1").arg(id)), on) << id;
+        EXPECT_TRUE(road.shown("dupe-r:1001"));
+        EXPECT_EQ(road.text("dupes-selected"), "3 selected");
+        EXPECT_EQ(road.text("dupes-trash"), "Move 5.5 MB to Trash");
+        EXPECT_TRUE(road.item("dupes-trash")->isEnabled());
+        road.shot(("dupes-results-" + size).c_str());
+    }
+}
+
+TEST(DuplicatesPage, TicksThenTheRealTrash) {
+    DupesRoad road;
+    DuplicatesView* view = road.open();
+    road.click("dupes-scan");
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+
+    // The photo's last unticked copy cannot be ticked.
+    road.click("dupe:1000");
+    EXPECT_FALSE(road.checked("dupe:1000"));
+    EXPECT_EQ(road.text("dupes-message"), "Keep at least one copy of each file.");
+    road.click("dupe:1");
+    EXPECT_FALSE(road.checked("dupe:1"));
+    EXPECT_EQ(road.text("dupes-selected"), "2 selected");
+    road.click("dupes-none");
+    EXPECT_EQ(road.text("dupes-selected"), "0 selected");
+    EXPECT_FALSE(road.item("dupes-trash")->isEnabled());
+    EXPECT_EQ(road.text("dupes-trash"), "Move 0 B to Trash");
+    EXPECT_EQ(road.text("dupes-message"), "Keep at least one copy of each file.");
+    road.click("dupes-extras");
+    for (const auto& [id, on] : {std::pair{0, false}, {1, true}, {2, true}, {1000, false}, {1001, true}})
+        EXPECT_EQ(road.checked(QStringLiteral("dupe:%1").arg(id)), on) << id;
+
+    road.confirm(view);
+    EXPECT_TRUE(view->moving() || !view->message().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return !view->moving(); }, 30000));
+    EXPECT_EQ(road.text("dupes-message"), "Moved 3 duplicate(s) to the Trash.");
+    EXPECT_EQ(road.text("dupes-summary"), "No duplicates of 1 MB or more. Nice and tidy.");
+    EXPECT_EQ(view->cards()->rowCount(), 0);
+    EXPECT_EQ(road.text("dupes-selected"), "0 selected");
+    EXPECT_EQ(road.trashed(), (std::vector<std::string>{"beach.jpg", "holiday (1).mov", "holiday.mov"}));
+    EXPECT_TRUE(fs::exists(road.home / "Movies/holiday.mov"));
+    EXPECT_TRUE(fs::exists(road.home / "Pictures/beach.jpg"));
+    road.shot("dupes-moved");
+}
+
+TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
+    DupesRoad road;
+    DuplicatesView* view = road.open();
+    road.click("dupes-scan");
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    // Only the photo's extra copy is picked; then its kept copy goes behind the page's back.
+    road.click("dupe:1");
+    road.click("dupe:2");
+    fs::remove(road.home / "Pictures/beach.jpg");
+    road.confirm(view);
+    ASSERT_TRUE(wait_until([&] { return !view->moving(); }, 30000));
+    EXPECT_EQ(road.text("dupes-message"), "Moved 0; 1 couldn't be moved.");
+    EXPECT_TRUE(fs::exists(road.home / "Documents/beach.jpg"));
+    EXPECT_TRUE(road.trashed().empty());
+    EXPECT_EQ(view->groups()->size(), 2u);
+    EXPECT_TRUE(road.checked("dupe:1001"));
+}
+
+TEST(DuplicatesPage, AFailedSearchShowsOverTheEarlierResults) {
+    DupesRoad road;
+    DuplicatesView* view = road.open();
+    road.click("dupes-scan");
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    road.click("dupe:1");
+    view->set_finder([](const std::vector<fs::path>&, std::uint64_t, dupes::DupeProgress) -> Groups {
+        throw std::runtime_error("disk gone");
+    });
+    road.click("dupes-rescan");
+    ASSERT_TRUE(wait_until([&] { return !view->searching() && road.shown("dupes-results"); }));
+    EXPECT_EQ(road.text("dupes-message"), "the background task panicked");
+    EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
+    EXPECT_FALSE(road.checked("dupe:1"));
+    EXPECT_TRUE(road.checked("dupe:2"));
+}
+
+TEST(DuplicatesPage, FiveHundredCardsOfMany) {
+    DupesRoad road;
+    DuplicatesView* view = road.open();
+    view->set_finder([](const std::vector<fs::path>&, std::uint64_t, dupes::DupeProgress) {
+        Groups groups;
+        for (int g = 0; g < 501; ++g) {
+            dupes::DupeGroup group;
+            group.size = 1048576;
+            for (const char* n : {"a", "b", "c"})
+                group.files.push_back({"/nowhere/" + std::to_string(g) + "/" + n, 1000});
+            groups.push_back(std::move(group));
+        }
+        return groups;
+    });
+    road.click("dupes-scan");
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }));
+    EXPECT_EQ(view->cards()->rowCount(), 500);
+    EXPECT_EQ(road.text("dupes-selected"), "1002 selected");
+    EXPECT_EQ(road.text("dupes-trash"), "Move 1002 MB to Trash");
+    // Cards are made as they come into view.
+    EXPECT_EQ(road.item("dupe:499000"), nullptr);
+    QMetaObject::invokeMethod(road.item("dupes-scroll"), "positionViewAtEnd");
+    ASSERT_TRUE(wait_until([&] { return road.item("dupe:499002") != nullptr; }));
+    EXPECT_TRUE(road.checked("dupe:499002"));
+    road.click("dupe:499002");
+    EXPECT_EQ(road.text("dupes-selected"), "1001 selected");
+}
