@@ -17,7 +17,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: header.title
             color: Ui.textPrimary
-            font.pixelSize: Ui.px(Ui.rems(1.5))
+            font.pointSize: Ui.pt(Ui.rems(1.5))
             font.weight: Font.Bold
         }
     }
@@ -27,6 +27,6 @@ Item {
         y: titleRow.implicitHeight + Ui.rems(0.25)
         text: header.subtitle
         color: Ui.textSecondary
-        font.pixelSize: Ui.px(Ui.rem)
+        font.pointSize: Ui.pt(Ui.rem)
     }
 }

@@ -74,7 +74,7 @@ Item {
                         anchors.centerIn: parent
                         text: pill.modelData.name
                         color: pill.ink
-                        font.pixelSize: Ui.px(Ui.rems(0.875))
+                        font.pointSize: Ui.pt(Ui.rems(0.875))
                         font.weight: Font.DemiBold
                     }
                     TitleIcon {
@@ -126,7 +126,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Awake"
                     color: "#F0B45A"
-                    font.pixelSize: Ui.px(Ui.rems(0.75))
+                    font.pointSize: Ui.pt(Ui.rems(0.75))
                 }
             }
         }
@@ -157,7 +157,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: bar.shell.chipText
                     color: Ui.textSecondary
-                    font.pixelSize: Ui.px(Ui.rems(0.75))
+                    font.pointSize: Ui.pt(Ui.rems(0.75))
                     font.weight: Font.Medium
                 }
             }

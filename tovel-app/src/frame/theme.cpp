@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickStyle>
+#include <QScreen>
 
 namespace tovel::app::theme {
 
@@ -160,6 +161,11 @@ void apply_palette(QObject* window) {
 }
 
 QColor ThemeValues::color(const QString& name) const { return slot(name.toStdString()); }
+
+qreal ThemeValues::font_dpi() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
 
 
 }  // namespace tovel::app::theme

@@ -40,6 +40,7 @@ class ThemeValues : public QObject {
     Q_PROPERTY(int radius READ radius CONSTANT)
     Q_PROPERTY(int radiusLarge READ radius_large CONSTANT)
     Q_PROPERTY(bool shadow READ shadow CONSTANT)
+    Q_PROPERTY(qreal fontDpi READ font_dpi CONSTANT)
 
 public:
     using QObject::QObject;
@@ -48,6 +49,8 @@ public:
     int radius() const { return RADIUS; }
     int radius_large() const { return RADIUS_LARGE; }
     bool shadow() const { return true; }
+    // The dots per inch that turn a font's point size into pixels.
+    qreal font_dpi() const;
 };
 
 }  // namespace tovel::app::theme

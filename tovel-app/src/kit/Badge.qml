@@ -18,7 +18,7 @@ Rectangle {
         y: 1
         text: root.text
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(0.75 * Ui.rem)
+        font.pointSize: Ui.pt(0.75 * Ui.rem)
         color: root.tone
     }
 }

@@ -24,7 +24,7 @@ Item {
         anchors.baseline: valueText.baseline
         text: root.unit
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(0.875 * Ui.rem)
+        font.pointSize: Ui.pt(0.875 * Ui.rem)
         font.weight: 500
         color: Ui.textSecondary
     }

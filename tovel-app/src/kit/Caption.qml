@@ -28,7 +28,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font.family: Ui.fontFamily
-            font.pixelSize: Ui.px(0.75 * Ui.rem)
+            font.pointSize: Ui.pt(0.75 * Ui.rem)
             font.weight: 600
             color: root.tone
         }

@@ -19,7 +19,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(0.875 * Ui.rem)
+        font.pointSize: Ui.pt(0.875 * Ui.rem)
         font.weight: 600
         color: Ui.textPrimary
     }

@@ -17,7 +17,7 @@ Rectangle {
         y: 2
         text: root.text
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(0.75 * Ui.rem)
+        font.pointSize: Ui.pt(0.75 * Ui.rem)
         color: Ui.textSecondary
     }
 }

@@ -7,6 +7,13 @@ Rectangle {
     property string text
     readonly property alias hovered: mouse.containsMouse
     signal clicked()
+    activeFocusOnTab: enabled
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            root.clicked()
+            event.accepted = true
+        }
+    }
 
     implicitWidth: label.implicitWidth + 4 * Ui.rem
     implicitHeight: label.implicitHeight + 1.5 * Ui.rem
@@ -20,7 +27,7 @@ Rectangle {
         y: 0.75 * Ui.rem
         text: root.text
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(Ui.rem)
+        font.pointSize: Ui.pt(Ui.rem)
         font.weight: 600
         color: root.enabled ? Ui.ctaText : Ui.textMuted
     }
@@ -32,4 +39,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
+    FocusRing { targetRadius: height / 2 }
 }

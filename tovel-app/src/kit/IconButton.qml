@@ -7,6 +7,13 @@ Item {
     property string icon
     readonly property alias hovered: mouse.containsMouse
     signal clicked()
+    activeFocusOnTab: enabled
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            root.clicked()
+            event.accepted = true
+        }
+    }
 
     implicitWidth: 28
     implicitHeight: 28
@@ -30,4 +37,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
+    FocusRing { targetRadius: width / 2 }
 }

@@ -6,9 +6,16 @@ Text {
     id: root
     readonly property alias hovered: mouse.containsMouse
     signal clicked()
+    activeFocusOnTab: enabled
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            root.clicked()
+            event.accepted = true
+        }
+    }
 
     font.family: Ui.fontFamily
-    font.pixelSize: Ui.px(0.75 * Ui.rem)
+    font.pointSize: Ui.pt(0.75 * Ui.rem)
     color: mouse.containsMouse ? Ui.textPrimary : Ui.accent
 
     MouseArea {
@@ -18,4 +25,5 @@ Text {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
+    FocusRing { targetRadius: 2 }
 }

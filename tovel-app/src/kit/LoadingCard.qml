@@ -24,7 +24,7 @@ Card {
             Text {
                 text: root.title
                 font.family: Ui.fontFamily
-                font.pixelSize: Ui.px(0.875 * Ui.rem)
+                font.pointSize: Ui.pt(0.875 * Ui.rem)
                 font.weight: 600
                 color: Ui.textPrimary
             }

@@ -3,6 +3,6 @@ import Tidyvane
 
 Text {
     font.family: Ui.fontFamily
-    font.pixelSize: Ui.px(0.875 * Ui.rem)
+    font.pointSize: Ui.pt(0.875 * Ui.rem)
     color: Ui.textSecondary
 }

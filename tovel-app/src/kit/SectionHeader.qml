@@ -17,7 +17,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(0.75 * Ui.rem)
+        font.pointSize: Ui.pt(0.75 * Ui.rem)
         font.weight: 600
         color: Ui.textSecondary
     }

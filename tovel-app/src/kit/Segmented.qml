@@ -40,7 +40,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: segment.modelData.label
                     font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                    font.pointSize: Ui.pt(0.875 * Ui.rem)
                     font.weight: 600
                     color: segment.isCurrent || mouse.containsMouse ? Ui.textPrimary : Ui.textSecondary
                 }

@@ -4,6 +4,6 @@ import Tidyvane
 // One line of small secondary text.
 Text {
     font.family: Ui.fontFamily
-    font.pixelSize: Ui.px(0.75 * Ui.rem)
+    font.pointSize: Ui.pt(0.75 * Ui.rem)
     color: Ui.textSecondary
 }

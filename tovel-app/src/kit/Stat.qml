@@ -11,7 +11,7 @@ Column {
     Text {
         text: root.value
         font.family: Ui.fontFamily
-        font.pixelSize: Ui.px(1.5 * Ui.rem)
+        font.pointSize: Ui.pt(1.5 * Ui.rem)
         font.weight: 700
         color: Ui.textPrimary
     }

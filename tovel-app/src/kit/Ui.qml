@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Tidyvane
 
 // The app's fixed palette and sizes. 1 rem is 14 px.
 QtObject {
@@ -28,7 +29,10 @@ QtObject {
     readonly property color red: "#EF6B63"
     readonly property string monoFamily: "Menlo"
 
-    // Qt Quick takes whole pixel sizes only; fractional sizes round here, in one place.
+    // font.pixelSize takes whole pixels only; font.pointSize takes fractions, so text sizes go
+    // through pt() and keep 10.5 and 12.25 px. px() rounds other sizes in one place.
+    readonly property real fontDpi: Theme.fontDpi
+    function pt(size) { return size * 72 / fontDpi }
     function px(size) { return Math.max(1, Math.round(size)) }
     function rems(n) { return n * rem }
 }

@@ -45,7 +45,7 @@ Glass {
                     elide: Text.ElideRight
                     text: root.texts.title
                     font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                    font.pointSize: Ui.pt(0.875 * Ui.rem)
                     font.weight: 600
                     color: Ui.textPrimary
                 }
@@ -55,7 +55,7 @@ Glass {
                     anchors.baseline: titleText.baseline
                     text: root.texts.count
                     font.family: Ui.monoFamily
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    font.pointSize: Ui.pt(0.75 * Ui.rem)
                     color: Ui.textSecondary
                 }
             }
@@ -70,7 +70,7 @@ Glass {
                 maximumLineCount: 1
                 text: root.texts.item
                 font.family: Ui.fontFamily
-                font.pixelSize: Ui.px(0.75 * Ui.rem)
+                font.pointSize: Ui.pt(0.75 * Ui.rem)
                 color: Ui.textMuted
             }
         }

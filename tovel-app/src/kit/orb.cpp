@@ -152,13 +152,39 @@ const std::vector<Feature>& cached_features(std::uint8_t kind) {
 
 }  // namespace
 
-void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool busy, float t) {
-    const float theta = t * style.spin * (busy ? 5.0f : 1.0f);
-    const float side = static_cast<float>(std::min(bounds.width(), bounds.height()));
-    const float D = side / 1.22f, r = D / 2;
-    const float cx = static_cast<float>(bounds.x()) + side / 2, cy = static_cast<float>(bounds.y()) + side / 2;
-    if (!(r > 0)) return;
+const std::vector<Feature>& orb_surface(std::uint8_t kind) { return cached_features(kind); }
 
+std::vector<OrbMark> orb_marks(const OrbStyle& style, float theta, float cx, float cy, float r) {
+    std::vector<OrbMark> marks;
+    const auto& features = cached_features(style.kind);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const Feature& ft = features[i];
+        const float lambda = theta + ft.longitude;
+        const float v = std::cos(ft.latitude) * std::cos(lambda);
+        if (v <= 0.05f) continue;  // far side
+        const float fade = clamp01((v - 0.05f) / 0.35f);
+        const float px = r * std::cos(ft.latitude) * std::sin(lambda), py = -r * std::sin(ft.latitude);
+        const float s = r * ft.size;
+        const float ex = std::max(std::max(std::cos(lambda), 0.12f) * s * ft.stretch, 0.6f);
+        const float ey = std::max((0.65f * std::cos(ft.latitude) + 0.35f) * s, 0.6f);
+        if (std::hypot(std::abs(px) + ex / 2, std::abs(py) + ey / 2) > 1.02f * r) continue;  // would spill over
+        if (ft.rim)
+            marks.push_back({i, true, QRectF(cx + px - 1.18f * ex, cy + py - 1.18f * ey, 2 * ex, 2 * ey), 0.18f * fade});
+        marks.push_back({i, false, QRectF(cx + px - ex, cy + py - ey, 2 * ex, 2 * ey),
+                         std::min(1.0f, fade * ft.color.a)});
+    }
+    return marks;
+}
+
+QSizeF orb_mark_full_size(const Feature& ft, float r) {
+    const float s = r * ft.size;
+    return {2 * std::max(s * ft.stretch, 0.6f), 2 * std::max((0.65f * std::cos(ft.latitude) + 0.35f) * s, 0.6f)};
+}
+
+QColor orb_mark_color(const Feature& ft, bool rim) { return rim ? QColor(Qt::white) : to_qcolor(ft.color); }
+
+void paint_orb_base(QPainter& p, const OrbStyle& style, float cx, float cy, float r) {
+    const float D = 2 * r;
     for (int k = 6; k >= 1; --k)
         fill_circle(p, cx, cy, r + 0.018f * k * D,
                     hsla(style.light_h, style.light_s, style.light_l, 0.035f * (7 - k) / 6));
@@ -170,25 +196,9 @@ void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool bu
                     hsla(mix(style.dark_h, style.light_h), mix(style.dark_s, style.light_s),
                          mix(style.dark_l, style.light_l), 1));
     }
+}
 
-    for (const Feature& ft : cached_features(style.kind)) {
-        const float lambda = theta + ft.longitude;
-        const float v = std::cos(ft.latitude) * std::cos(lambda);
-        if (v <= 0.05f) continue;  // far side
-        const float fade = clamp01((v - 0.05f) / 0.35f);
-        const float px = r * std::cos(ft.latitude) * std::sin(lambda), py = -r * std::sin(ft.latitude);
-        const float s = r * ft.size;
-        const float ex = std::max(std::max(std::cos(lambda), 0.12f) * s * ft.stretch, 0.6f);
-        const float ey = std::max((0.65f * std::cos(ft.latitude) + 0.35f) * s, 0.6f);
-        if (std::hypot(std::abs(px) + ex / 2, std::abs(py) + ey / 2) > 1.02f * r) continue;  // would spill over
-        if (ft.rim)
-            fill_quad(p, QRectF(cx + px - 1.18f * ex, cy + py - 1.18f * ey, 2 * ex, 2 * ey),
-                      hsla(0, 0, 1, 0.18f * fade));
-        Hsla c = ft.color;
-        c.a *= std::min(1.0f, fade * ft.color.a);
-        fill_quad(p, QRectF(cx + px - ex, cy + py - ey, 2 * ex, 2 * ey), to_qcolor(c));
-    }
-
+void paint_orb_cover(QPainter& p, const OrbStyle& style, float cx, float cy, float r) {
     if (style.kind == 5) {
         p.setPen(Qt::NoPen);
         p.setBrush(hsla(0, 0, 0.95f, 0.75f));
@@ -208,73 +218,46 @@ void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool bu
 
     for (int i = 0; i <= 4; ++i)
         fill_circle(p, cx - 0.34f * r, cy - 0.38f * r, r * (0.32f - 0.055f * i), hsla(0, 0, 1, 0.035f));
+}
 
-    if (busy) {
-        const float R = 1.13f * r;
-        for (int i = 0; i <= 21; ++i) {
-            const float a = 2.6f * t - 0.055f * i;
-            QPen pen(hsla(0, 0, 1, 0.85f * (1 - i / 22.0f)));
-            pen.setWidthF(std::max(2.6f - 0.09f * i, 0.8f));
-            pen.setCapStyle(Qt::FlatCap);
-            p.setPen(pen);
-            p.drawLine(QPointF(cx + R * std::cos(a), cy + R * std::sin(a)),
-                       QPointF(cx + R * std::cos(a - 0.06f), cy + R * std::sin(a - 0.06f)));
-        }
+void paint_orb_comet(QPainter& p, float cx, float cy, float r, float angle) {
+    const float R = 1.13f * r;
+    for (int i = 0; i <= 21; ++i) {
+        const float a = angle - 0.055f * i;
+        QPen pen(hsla(0, 0, 1, 0.85f * (1 - i / 22.0f)));
+        pen.setWidthF(std::max(2.6f - 0.09f * i, 0.8f));
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLine(QPointF(cx + R * std::cos(a), cy + R * std::sin(a)),
+                   QPointF(cx + R * std::cos(a - 0.06f), cy + R * std::sin(a - 0.06f)));
     }
 }
+
+void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool busy, float t) {
+    const float side = static_cast<float>(std::min(bounds.width(), bounds.height()));
+    const float r = side / 1.22f / 2;
+    const float cx = static_cast<float>(bounds.x()) + side / 2, cy = static_cast<float>(bounds.y()) + side / 2;
+    if (!(r > 0)) return;
+    paint_orb_base(p, style, cx, cy, r);
+    const auto& features = cached_features(style.kind);
+    for (const OrbMark& m : orb_marks(style, orb_turn(style, busy, t), cx, cy, r))
+        fill_quad(p, m.rect, with_alpha_factor(orb_mark_color(features[m.feature], m.rim), m.opacity));
+    paint_orb_cover(p, style, cx, cy, r);
+    if (busy) paint_orb_comet(p, cx, cy, r, orb_comet_angle(t));
+}
+
+float orb_turn(const OrbStyle& style, bool busy, float t) { return t * style.spin * (busy ? 5.0f : 1.0f); }
+float orb_comet_angle(float t) { return 2.6f * t; }
 
 bool orb_wants_frames(bool busy) { return busy || !paused(); }
 
-OrbItem::OrbItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    setImplicitWidth(1.22 * size_);
-    setImplicitHeight(1.22 * size_);
-}
-
-void OrbItem::setKind(int kind) {
-    if (kind == kind_) return;
-    kind_ = kind;
-    emit kindChanged();
-    update();
-}
-
-void OrbItem::setBusy(bool busy) {
-    if (busy == busy_) return;
-    busy_ = busy;
-    emit busyChanged();
-    update();
-}
-
-void OrbItem::setSize(qreal size) {
-    if (size == size_) return;
-    size_ = size;
-    setImplicitWidth(1.22 * size_);
-    setImplicitHeight(1.22 * size_);
-    emit sizeChanged();
-}
-
-void OrbItem::paint(QPainter* painter) {
-    if (!isVisible()) return;
-    const OrbStyle& style = ORB_STYLES[kind_ >= 0 && kind_ <= 5 ? kind_ : 4];
-    paint_orb(*painter, QRectF(0, 0, width(), height()), style, busy_, clock());
-}
-
-void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {
-    if (change == ItemSceneChange) {
-        disconnect(frame_conn_);
-        if (data.window)
-            frame_conn_ = connect(data.window, &QQuickWindow::frameSwapped, this, &OrbItem::onFrameSwapped,
-                                  Qt::QueuedConnection);
-    } else if (change == ItemVisibleHasChanged && data.boolValue) {
-        update();
-    }
-    QQuickPaintedItem::itemChange(change, data);
-}
-
-// Each frame asks for the next one while the planet turns; an idle planet under a paused
-// clock stops asking and stays still until something else redraws it.
-void OrbItem::onFrameSwapped() {
-    if (isVisible() && orb_wants_frames(busy_)) update();
+int orb_frame_ticks(const OrbStyle& style, bool busy, float size) {
+    if (busy) return 1;  // the comet sweeps several pixels a frame
+    // Fastest motion: a mark crossing the centre of the disc, r × spin px a second.
+    const float speed = size / 2 * std::abs(style.spin);
+    int ticks = 1;
+    while (ticks < ORB_MAX_TICKS && (ticks * 2) / 60.0f * speed <= 1.0f) ticks *= 2;
+    return ticks;
 }
 
 }  // namespace tovel::views::ui

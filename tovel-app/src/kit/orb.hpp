@@ -1,5 +1,7 @@
 #pragma once
-#include <QQuickPaintedItem>
+#include <QQuickItem>
+#include <QRectF>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <vector>
@@ -34,6 +36,31 @@ struct Feature {
 // The surface of a kind, the same on every call.
 std::vector<Feature> orb_features(std::uint8_t kind);
 
+// One mark of the surface at a moment: which feature, its rim or the mark itself, where it lies
+// and the opacity it is drawn at (the colour's own alpha aside).
+struct OrbMark {
+    std::size_t feature;
+    bool rim;
+    QRectF rect;
+    float opacity;
+};
+
+// The marks on the near side at turn angle theta, for a planet centred at (cx, cy) of radius r,
+// in drawing order.
+std::vector<OrbMark> orb_marks(const OrbStyle& style, float theta, float cx, float cy, float r);
+// A feature's mark facing the viewer (its widest), and its colour (a rim is white).
+QSizeF orb_mark_full_size(const Feature& ft, float r);
+QColor orb_mark_color(const Feature& ft, bool rim);
+const std::vector<Feature>& orb_surface(std::uint8_t kind);
+
+// The still layers: glow and body under the marks; cap, limb and highlight over them; the comet
+// at an angle.
+void paint_orb_base(QPainter& p, const OrbStyle& style, float cx, float cy, float r);
+void paint_orb_cover(QPainter& p, const OrbStyle& style, float cx, float cy, float r);
+void paint_orb_comet(QPainter& p, float cx, float cy, float r, float angle);
+float orb_turn(const OrbStyle& style, bool busy, float t);
+float orb_comet_angle(float t);
+
 // Paints one planet into the bounds at animation time t; the planet sits at the left of a
 // wide canvas, sized by the height.
 void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool busy, float t);
@@ -41,8 +68,15 @@ void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool bu
 // Whether a planet wants another frame: while busy, or while the animation clock runs.
 bool orb_wants_frames(bool busy);
 
-// QML: Orb { kind: 2; busy: true; size: 36 } is 1.22 × size square.
-class OrbItem : public QQuickPaintedItem {
+// How many sixtieths of a second may pass between two frames of a planet: a power of two, so
+// planets of one window change on the same frames; a slow planet moves about a pixel a frame.
+inline constexpr int ORB_MAX_TICKS = 16;
+int orb_frame_ticks(const OrbStyle& style, bool busy, float size);
+
+// QML: Orb { kind: 2; busy: true; size: 36 } is 1.22 × size square. The layers are drawn once
+// per look and size into textures; a frame only moves, scales and fades the marks and turns
+// the comet, and frames come only while the planet is shown and turning.
+class OrbItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Orb)
     Q_PROPERTY(int kind READ kind WRITE setKind NOTIFY kindChanged)
@@ -58,7 +92,9 @@ public:
     qreal size() const { return size_; }
     void setSize(qreal size);
 
-    void paint(QPainter* painter) override;
+    // Frames asked for since the item was made (for tests of idleness).
+    int frames_asked() const { return frames_asked_; }
+    bool animating() const { return timer_.isActive(); }
 
 signals:
     void kindChanged();
@@ -66,14 +102,20 @@ signals:
     void sizeChanged();
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void geometryChange(const QRectF& now, const QRectF& before) override;
 
 private:
-    void onFrameSwapped();
+    const OrbStyle& style() const;
+    void schedule();
+    void advance();
 
     int kind_ = 0;
     bool busy_ = false;
     qreal size_ = 36;
+    int frames_asked_ = 0;
+    QTimer timer_;
     QMetaObject::Connection frame_conn_;
 };
 

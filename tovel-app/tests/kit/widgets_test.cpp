@@ -12,7 +12,9 @@
 
 #include "app_test_support.hpp"
 #include "frame/qml_engine.hpp"
+#include "kit/orb.hpp"
 #include "kit/progress.hpp"
+#include "kit/ui_clock.hpp"
 #include "kit/widgets.hpp"
 
 using tovel::testing::find_item;
@@ -228,6 +230,21 @@ Rectangle {
             Link { anchors.verticalCenter: parent.verticalCenter; text: "Select extras" }
             Link { objectName: "hover-link"; anchors.verticalCenter: parent.verticalCenter; text: "Project build folders \u2192 Purge" }
         }
+        Heading { text: "Buttons (primary · default with icon · ghost · disabled · busy · menu) · check boxes (off · on · disabled off · disabled on · focused)" }
+        Row {
+            spacing: 14
+            ActionButton { kind: "primary"; text: "Clean" }
+            ActionButton { text: "Reveal"; icon: "folder-open" }
+            ActionButton { kind: "ghost"; text: "Skip" }
+            ActionButton { kind: "primary"; text: "Off"; enabled: false }
+            ActionButton { text: "Working"; busy: true }
+            DropdownMenu { text: "Sort"; items: [{value: 0, label: "By size"}] }
+            KitCheckBox { anchors.verticalCenter: parent.verticalCenter }
+            KitCheckBox { anchors.verticalCenter: parent.verticalCenter; checked: true }
+            KitCheckBox { anchors.verticalCenter: parent.verticalCenter; enabled: false }
+            KitCheckBox { anchors.verticalCenter: parent.verticalCenter; enabled: false; checked: true }
+            KitCheckBox { objectName: "focus-check"; anchors.verticalCenter: parent.verticalCenter; checked: true }
+        }
         Heading { text: "Segmented control (second current · first hovered) · chips · small text · big value" }
         Row {
             spacing: 18
@@ -327,6 +344,7 @@ Rectangle {
             {1100, 1180});
     ASSERT_TRUE(s.root());
     s.root()->setProperty("snapshot", snapshot);
+    s.item("focus-check")->forceActiveFocus();
 
     QImage gallery = s.grab();
     // Hovered looks need the one pointer each: grab them in turn and paste them in.
@@ -366,4 +384,224 @@ Item {
     const QPoint c(10 + 61, 10 + 61), h(150 + 61, 10 + 61);
     EXPECT_NE(img.pixelColor(c), kBackground);
     expect_near(img.pixelColor(h), kBackground, 0);
+}
+
+TEST(KitControls, ButtonsTakeTheThemeAndAnswerTheKeyboard) {
+    Scene s(R"QML(
+Item {
+    width: 400; height: 200
+    property var log: []
+    ActionButton { objectName: "primary"; x: 10; y: 10; kind: "primary"; text: "Clean"; onClicked: log = log.concat(["primary"]) }
+    ActionButton { objectName: "plain"; x: 110; y: 10; text: "Cancel"; icon: "info"; onClicked: log = log.concat(["plain"]) }
+    ActionButton { objectName: "ghost"; x: 230; y: 10; kind: "ghost"; text: "Skip"; onClicked: log = log.concat(["ghost"]) }
+    ActionButton { objectName: "off"; x: 10; y: 60; kind: "primary"; text: "Off"; enabled: false; onClicked: log = log.concat(["off"]) }
+    ActionButton { objectName: "busy"; x: 110; y: 60; text: "Busy"; busy: true; onClicked: log = log.concat(["busy"]) }
+    Link { objectName: "link"; x: 10; y: 120; text: "More"; onClicked: log = log.concat(["link"]) }
+})QML");
+    auto* primary = s.item("primary");
+    auto* plain = s.item("plain");
+    auto* ghost = s.item("ghost");
+    ASSERT_TRUE(primary && plain && ghost && s.item("off") && s.item("busy") && s.item("link"));
+
+    const QPointF middle_left(4, primary->height() / 2);
+    expect_near(s.pixel(primary, middle_left), QColor("#F4F5F7"));
+    expect_near(s.pixel(plain, {4, plain->height() / 2}), QColor("#2A2E38"));
+    expect_near(s.pixel(ghost, {4, ghost->height() / 2}), kBackground);
+    // controls have 7 px corners: the very corner shows what lies under the button
+    expect_near(s.pixel(primary, {0.5, 0.5}), kBackground, 40);
+    s.hover(primary);
+    expect_near(s.pixel(primary, middle_left), QColor("#FFFFFF"));
+    s.hover(ghost);
+    expect_near(s.pixel(ghost, {4, ghost->height() / 2}), QColor("#34415F"));
+
+    for (const char* name : {"primary", "plain", "ghost", "off", "busy", "link"}) s.click(s.item(name));
+    // Tab reaches every enabled control in order; Space and Return press the focused one.
+    primary->forceActiveFocus();
+    QTest::keyClick(&s.window(), Qt::Key_Space);
+    QTest::keyClick(&s.window(), Qt::Key_Tab);
+    EXPECT_TRUE(plain->hasActiveFocus());
+    QTest::keyClick(&s.window(), Qt::Key_Return);
+    QTest::keyClick(&s.window(), Qt::Key_Tab);
+    EXPECT_TRUE(ghost->hasActiveFocus());
+    QTest::keyClick(&s.window(), Qt::Key_Tab);  // the disabled button is passed over
+    EXPECT_TRUE(s.item("busy")->hasActiveFocus());
+    QTest::keyClick(&s.window(), Qt::Key_Space);  // busy: nothing
+    QTest::keyClick(&s.window(), Qt::Key_Tab);
+    EXPECT_TRUE(s.item("link")->hasActiveFocus());
+    QTest::keyClick(&s.window(), Qt::Key_Enter);
+
+    QStringList got;
+    for (const QVariant& v : s.root()->property("log").toList()) got << v.toString();
+    EXPECT_EQ(got.join(","), "primary,plain,ghost,link,primary,plain,link");
+
+    // The focused control wears the ring.
+    const QColor ring("#6FA8FF");
+    expect_near(s.pixel(s.item("link"), {-2, s.item("link")->height() / 2}), ring, 30);
+    expect_near(s.pixel(primary, {-2, primary->height() / 2}), kBackground, 3);
+}
+
+TEST(KitControls, CheckBoxKeepsItsMarkInsideAndReportsTheNewValue) {
+    Scene s(R"QML(
+Item {
+    width: 200; height: 100
+    property var told: []
+    KitCheckBox { objectName: "off"; x: 20; y: 20; onToggled: (v) => told = told.concat([v]) }
+    KitCheckBox { objectName: "on"; x: 60; y: 20; checked: true; onToggled: (v) => told = told.concat([v]) }
+    KitCheckBox { objectName: "dead"; x: 100; y: 20; enabled: false; onToggled: (v) => told = told.concat([v]) }
+})QML");
+    auto* off = s.item("off");
+    auto* on = s.item("on");
+    auto* dead = s.item("dead");
+    ASSERT_TRUE(off && on && dead);
+    EXPECT_EQ(on->width(), 16);
+    const QImage img = s.grab();
+    auto at = [&](QQuickItem* item, qreal x, qreal y) { return img.pixelColor(item->mapToScene({x, y}).toPoint()); };
+    // unchecked: a border that stands out against the box's fill
+    const QColor edge = at(off, 0.2, 8), fill = at(off, 8, 8);
+    EXPECT_GT(edge.lightness() - fill.lightness(), 40);
+    // checked: accent fill, a dark mark in the middle, nothing drawn outside the 16 px box
+    expect_near(at(on, 2, 2), QColor("#6FA8FF"), 10);
+    EXPECT_LT(at(on, 8, 9).lightness(), 100);
+    for (qreal x = -3; x < 19; x += 1) {
+        expect_near(at(on, x, -2), kBackground, 3);
+        expect_near(at(on, x, 18), kBackground, 3);
+    }
+    // disabled looks faded next to an enabled one
+    EXPECT_LT(at(dead, 0.2, 8).lightness(), edge.lightness());
+
+    s.click(off);
+    s.click(on);
+    s.click(dead);
+    on->forceActiveFocus();
+    QTest::keyClick(&s.window(), Qt::Key_Space);
+    QStringList got;
+    for (const QVariant& v : s.root()->property("told").toList()) got << (v.toBool() ? "true" : "false");
+    EXPECT_EQ(got.join(","), "true,false,false");
+    EXPECT_FALSE(off->property("checked").toBool());  // the owner stores the value
+}
+
+TEST(KitControls, ConfirmDialogReturnConfirmsEscapeCancels) {
+    Scene s(R"QML(
+Item {
+    width: 600; height: 400
+    property int yes: 0
+    property int no: 0
+    ConfirmDialog {
+        objectName: "ask"; title: "Permanently clean 1 GB?"; text: "3 item(s) will be deleted."
+        confirmText: "Clean"; destructive: true
+        onAccepted: yes++
+        onRejected: no++
+    }
+})QML", {600, 400});
+    auto* dialog = s.root()->findChild<QObject*>("ask");
+    ASSERT_TRUE(dialog);
+    auto open = [&] {
+        QMetaObject::invokeMethod(dialog, "open");
+        ASSERT_TRUE(tovel::testing::wait_until([&] { return dialog->property("opened").toBool(); }));
+    };
+    open();
+    auto* ok = find_item(s.window().contentItem(), "ask-ok");
+    auto* cancel = find_item(s.window().contentItem(), "ask-cancel");
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_TRUE(cancel->hasActiveFocus());  // a destructive question starts on Cancel
+    expect_near(s.pixel(ok, {4, ok->height() / 2}), QColor("#F4F5F7"));
+    EXPECT_EQ(ok->property("kind").toString(), "primary");
+    EXPECT_EQ(cancel->property("kind").toString(), "default");
+
+    QTest::keyClick(&s.window(), Qt::Key_Return);
+    EXPECT_EQ(s.root()->property("yes").toInt(), 1);
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return !dialog->property("visible").toBool(); }));
+    open();
+    QTest::keyClick(&s.window(), Qt::Key_Escape);
+    EXPECT_EQ(s.root()->property("no").toInt(), 1);
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return !dialog->property("visible").toBool(); }));
+    open();
+    QTest::keyClick(&s.window(), Qt::Key_Space);  // Space presses the focused Cancel
+    EXPECT_EQ(s.root()->property("no").toInt(), 2);
+    EXPECT_EQ(s.root()->property("yes").toInt(), 1);
+}
+
+TEST(KitControls, DropdownMenuReportsTheChosenValue) {
+    Scene s(R"QML(
+Item {
+    width: 400; height: 300
+    property var chosen: []
+    DropdownMenu {
+        objectName: "sort"; x: 10; y: 10; text: "Sort"
+        items: [{value: "size", label: "By size"}, {value: "name", label: "By name"}, {value: "off", label: "Off", enabled: false}]
+        onTriggered: (v) => chosen = chosen.concat([v])
+    }
+})QML", {400, 300});
+    auto* sort = s.item("sort");
+    ASSERT_TRUE(sort);
+    s.click(sort);
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return sort->property("opened").toBool(); }));
+    auto* by_name = find_item(s.window().contentItem(), "sort-item:1");
+    ASSERT_TRUE(by_name);
+    s.click(by_name);
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return !sort->property("opened").toBool(); }));
+
+    sort->forceActiveFocus();
+    QTest::keyClick(&s.window(), Qt::Key_Return);
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return sort->property("opened").toBool(); }));
+    QTest::keyClick(&s.window(), Qt::Key_Return);  // the first entry is current
+    QStringList got;
+    for (const QVariant& v : s.root()->property("chosen").toList()) got << v.toString();
+    EXPECT_EQ(got.join(","), "name,size");
+}
+
+TEST(KitOrb, DrawsLikeThePainterAndAsksForFramesOnlyWhileTurning) {
+    tovel::views::ui::set_paused(true);  // a still clock: the item and the painter see one moment
+    Scene s(R"QML(
+Item {
+    width: 300; height: 300
+    Orb { objectName: "orb"; x: 10; y: 10; size: 220; width: implicitWidth; height: implicitHeight; kind: 1 }
+})QML", {300, 300});
+    auto* orb = qobject_cast<tovel::views::ui::OrbItem*>(s.item("orb"));
+    ASSERT_TRUE(orb);
+    const QImage shown = s.grab().copy(10, 10, int(orb->width()), int(orb->height()));
+    QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(kBackground);
+    {
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing);
+        tovel::views::ui::paint_orb(p, QRectF(0, 0, orb->width(), orb->height()), tovel::views::ui::ORB_STYLES[1],
+                                    false, tovel::views::ui::clock());
+    }
+    double diff = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y), b = painted.pixelColor(x, y);
+            diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        }
+    EXPECT_LT(diff / (3.0 * shown.width() * shown.height()), 2.0);  // mean difference per channel
+
+    // Paused and idle: no frames. Busy: frames again. Hidden: none, whatever the state.
+    EXPECT_FALSE(orb->animating());
+    orb->setProperty("busy", true);
+    EXPECT_TRUE(orb->animating());
+    orb->setProperty("busy", false);
+    tovel::views::ui::set_paused(false);
+    orb->update();
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return orb->animating(); }));
+    orb->setVisible(false);
+    EXPECT_FALSE(orb->animating());
+    orb->setVisible(true);
+    EXPECT_TRUE(orb->animating());
+}
+
+TEST(KitOrb, SlowPlanetsAskForFewerFrames) {
+    using tovel::views::ui::orb_frame_ticks;
+    const auto& blue = tovel::views::ui::ORB_STYLES[1];
+    const auto& grey = tovel::views::ui::ORB_STYLES[0];
+    EXPECT_EQ(orb_frame_ticks(blue, true, 220), 1);
+    EXPECT_EQ(orb_frame_ticks(grey, true, 38), 1);
+    // idle: a mark at the centre moves at most about a pixel a frame
+    for (auto [style, size] : {std::pair{&blue, 220.0f}, {&grey, 38.0f}, {&blue, 36.0f}}) {
+        const int ticks = orb_frame_ticks(*style, false, size);
+        EXPECT_LE(ticks / 60.0f * size / 2 * style->spin, 1.0f);
+        EXPECT_TRUE(ticks == tovel::views::ui::ORB_MAX_TICKS || 2 * ticks / 60.0f * size / 2 * style->spin > 1.0f);
+        EXPECT_EQ(ticks & (ticks - 1), 0);  // a power of two
+    }
+    EXPECT_GT(orb_frame_ticks(grey, false, 38), orb_frame_ticks(blue, false, 220));
 }

@@ -88,7 +88,7 @@ Glass {
                     width: parent.width
                     text: root.card.title || ""
                     font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                    font.pointSize: Ui.pt(0.875 * Ui.rem)
                     font.weight: 600
                     color: Ui.textPrimary
                 }
@@ -97,7 +97,7 @@ Glass {
                     elide: Text.ElideRight
                     text: root.card.description || ""
                     font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    font.pointSize: Ui.pt(0.75 * Ui.rem)
                     color: Ui.textSecondary
                 }
             }
@@ -107,7 +107,7 @@ Glass {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.card.sizeLabel || ""
                 font.family: Ui.fontFamily
-                font.pixelSize: Ui.px(0.875 * Ui.rem)
+                font.pointSize: Ui.pt(0.875 * Ui.rem)
                 font.weight: 600
                 color: Ui.accent
             }
@@ -189,7 +189,7 @@ Glass {
                                 elide: Text.ElideRight
                                 text: row.modelData.label
                                 font.family: Ui.fontFamily
-                                font.pixelSize: Ui.px(0.875 * Ui.rem)
+                                font.pointSize: Ui.pt(0.875 * Ui.rem)
                                 color: Ui.textPrimary
                             }
                             Text {
@@ -197,7 +197,7 @@ Glass {
                                 elide: Text.ElideRight
                                 text: row.modelData.second
                                 font.family: Ui.fontFamily
-                                font.pixelSize: Ui.px(0.75 * Ui.rem)
+                                font.pointSize: Ui.pt(0.75 * Ui.rem)
                                 color: Ui.textMuted
                             }
                         }
@@ -206,7 +206,7 @@ Glass {
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.modelData.size
                             font.family: Ui.fontFamily
-                            font.pixelSize: Ui.px(0.875 * Ui.rem)
+                            font.pointSize: Ui.pt(0.875 * Ui.rem)
                             color: Ui.textSecondary
                         }
                         IconButton {

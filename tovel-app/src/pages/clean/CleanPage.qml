@@ -197,7 +197,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Stop the permission prompts"
                         font.family: Ui.fontFamily
-                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.pointSize: Ui.pt(0.875 * Ui.rem)
                         font.weight: 600
                         color: Ui.textPrimary
                     }
@@ -226,7 +226,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: page.view.errorText
                 font.family: Ui.fontFamily
-                font.pixelSize: Ui.px(0.75 * Ui.rem)
+                font.pointSize: Ui.pt(0.75 * Ui.rem)
                 color: "#EF6B63"
             }
         }
@@ -361,7 +361,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.view.selectedCount + " selected"
                         font.family: Ui.fontFamily
-                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.pointSize: Ui.pt(0.875 * Ui.rem)
                         color: Ui.textSecondary
                     }
                     Link {

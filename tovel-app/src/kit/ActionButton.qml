@@ -1,0 +1,99 @@
+import QtQuick
+import Tidyvane
+
+// The button of the control set: kind "primary" (white), "ghost" (no fill until hovered) or
+// "default"; an optional 14 px icon before the label; while busy a turning loader stands in
+// for the icon and clicks do nothing. Space and Return press it when it has focus.
+Item {
+    id: root
+    property string text
+    property string kind: "default"
+    property string icon
+    property string trailingIcon
+    property bool busy: false
+    // In a dialog Return belongs to the dialog's confirm, whichever button has focus.
+    property bool returnPresses: true
+    readonly property alias hovered: mouse.containsMouse
+    readonly property bool pressed: mouse.pressed
+    signal clicked()
+
+    readonly property bool live: enabled && !busy
+    readonly property string slotPrefix: kind === "primary" ? "button.primary." : "button."
+
+    implicitWidth: row.implicitWidth + 1.5 * Ui.rem
+    implicitHeight: Math.max(row.implicitHeight + 0.75 * Ui.rem, 30)
+    activeFocusOnTab: enabled
+    opacity: enabled ? 1 : 0.5
+
+    function press() { if (root.live) root.clicked() }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space
+                || (root.returnPresses && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter))) {
+            root.press()
+            event.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: Theme.radius
+        color: {
+            if (root.live && mouse.pressed) return Theme.color(root.slotPrefix + "active.background")
+            if (root.live && mouse.containsMouse) return Theme.color(root.slotPrefix + "hover.background")
+            return root.kind === "ghost" ? "transparent" : Theme.color(root.slotPrefix + "background")
+        }
+        border.width: root.kind === "default" ? 1 : 0
+        border.color: Theme.color("border")
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 0.375 * Ui.rem
+        KitIcon {
+            id: glyph
+            visible: root.busy || root.icon !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14
+            height: 14
+            name: root.busy ? "loader" : root.icon
+            color: label.color
+            RotationAnimator on rotation {
+                running: root.busy && root.visible
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                onRunningChanged: if (!running) glyph.rotation = 0
+            }
+        }
+        Text {
+            id: label
+            visible: root.text !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            font.family: Ui.fontFamily
+            font.pointSize: Ui.pt(0.875 * Ui.rem)
+            font.weight: 600
+            color: root.kind === "primary" ? Theme.color("button.primary.foreground")
+                                           : Theme.color("button.foreground")
+        }
+        KitIcon {
+            visible: root.trailingIcon !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14
+            height: 14
+            name: root.trailingIcon
+            color: label.color
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: root.enabled
+        hoverEnabled: root.enabled
+        cursorShape: root.live ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.press()
+    }
+    FocusRing { targetRadius: Theme.radius }
+}
