@@ -47,7 +47,7 @@ struct CleanRoad {
         tools::set_override(tools::osascript, test::write_script(bin / "osascript",
             "echo \"$@\" >> '" + (bin / "osascript.log").string() + "'\n"
             // Emptying the Trash takes a moment, so the clean can be seen on its way.
-            "case \"$*\" in *'empty trash'*) sleep 1 ;; esac\n").string());
+            "case \"$*\" in *'empty trash'*) sleep 3 ;; esac\n").string());
         tovel::testing::use_test_engine();
         window.reset(tovel::testing::build_window());
         tovel::testing::show_and_wait(window.get(), 1200, 760);
