@@ -5,6 +5,8 @@
 #include "pages/clean/clean.hpp"
 #include "pages/duplicates/duplicates.hpp"
 #include "pages/optimize/optimize.hpp"
+#include "pages/homebrew/homebrew.hpp"
+#include "pages/services/services_page.hpp"
 
 namespace tovel::app {
 namespace {
@@ -12,6 +14,13 @@ namespace {
 template <class V>
 views::View* make(QObject* parent) {
     return new V(parent);
+}
+
+// The services page reads its list as soon as it exists, before it is first drawn.
+views::View* make_services(QObject* parent) {
+    auto* view = new views::services_page::ServicesView(parent);
+    view->reload();
+    return view;
 }
 
 }  // namespace
@@ -30,9 +39,9 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", nullptr},
         {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", nullptr},
         {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", make<views::duplicates::DuplicatesView>},
-        {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", nullptr},
+        {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},
         {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", nullptr},
-        {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", nullptr},
+        {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", make_services},
         {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage", nullptr},
     }};
     return table;

@@ -149,7 +149,7 @@ TEST(Pages, EveryPageRendersItsHeader) {
         const QString id = QString::fromUtf8(info.id.data(), qsizetype(info.id.size()));
         tovel::testing::save_screenshot(tovel::testing::grab(window.get()), id);
         // Pages that are built draw their own layout instead of the bare header.
-        if (info.page != app::Page::Clean && info.page != app::Page::Duplicates) {
+        if (!info.make) {
             EXPECT_EQ(text_of(window.get(), "page-title"), std::string(info.name));
         }
         QQuickItem* loader = find_item(window.get(), QStringLiteral("page-loader"));

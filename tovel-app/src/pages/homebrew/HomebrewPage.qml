@@ -1,11 +1,428 @@
 import QtQuick
+import QtQuick.Layouts
 import Tidyvane
 
+// The Homebrew page: a start view until the first scan, then the packages with their actions.
 Item {
+    id: page
     property QtObject view
 
-    PageHeader {
-        title: "Homebrew"
-        subtitle: ""
+    // ---------------------------------------------------------------- start view
+    Column {
+        objectName: "brew-hero"
+        visible: !page.view.loaded
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 560)
+        spacing: 2 * Ui.rem
+
+        Item {
+            width: 400
+            height: 240
+            anchors.horizontalCenter: parent.horizontalCenter
+            Orb {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: implicitWidth
+                height: implicitHeight
+                kind: 2
+                size: 190
+                busy: page.view.scanning
+            }
+            Orb {
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
+                width: implicitWidth
+                height: implicitHeight
+                kind: 3
+                size: 30
+                busy: false
+            }
+        }
+
+        Column {
+            id: heroTexts
+            width: parent.width
+            spacing: 0.5 * Ui.rem
+            // Asked on each redraw while no scan runs.
+            readonly property bool installed: !page.view.scanning && page.view.brewInstalled
+            readonly property string state: page.view.scanning ? "reading" : (installed ? "ready" : "absent")
+
+            Text {
+                objectName: "brew-title"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: heroTexts.state === "reading" ? "Reading Homebrew\u2026"
+                      : heroTexts.state === "absent" ? "Homebrew isn't installed" : "Homebrew Manager"
+                font.family: Ui.fontFamily
+                font.pixelSize: 30
+                font.weight: 700
+                color: Ui.textPrimary
+            }
+            Small {
+                objectName: "brew-line"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: heroTexts.state === "reading" ? "Formulae, apps, updates and unused dependencies"
+                      : heroTexts.state === "absent"
+                        ? "Homebrew is the package manager many Mac developers use. When it's installed, manage it here."
+                        : "See every formula and app, update them, drop unused dependencies and clear old downloads."
+            }
+            Item { width: 1; height: heroTexts.state === "absent" ? 0.5 * Ui.rem : Ui.rem; visible: heroTexts.state !== "reading" }
+            Link {
+                objectName: "brew-site"
+                visible: heroTexts.state === "absent"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Learn about Homebrew at brew.sh"
+                onClicked: page.view.openSite()
+            }
+            ActionButton {
+                objectName: "brew-scan"
+                visible: heroTexts.state === "ready"
+                anchors.horizontalCenter: parent.horizontalCenter
+                kind: "primary"
+                text: "Scan Homebrew"
+                onClicked: page.view.scan()
+            }
+            Small {
+                objectName: "brew-error"
+                visible: page.view.errorText !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: page.view.errorText
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- loaded view
+    ColumnLayout {
+        objectName: "brew-results"
+        visible: page.view.loaded
+        anchors.fill: parent
+        anchors.leftMargin: 0.5 * Ui.rem
+        anchors.rightMargin: 0.5 * Ui.rem
+        spacing: 0.75 * Ui.rem
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Ui.rem
+            Orb {
+                kind: 2
+                size: 64
+                busy: page.view.scanning || page.view.running
+                Layout.preferredWidth: implicitWidth
+                Layout.preferredHeight: implicitHeight
+            }
+            Column {
+                Layout.fillWidth: true
+                spacing: 0.25 * Ui.rem
+                Text {
+                    text: "Homebrew"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.weight: 700
+                    color: Ui.textPrimary
+                }
+                Small {
+                    objectName: "brew-summary"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: page.view.summary
+                }
+            }
+            IconButton {
+                objectName: "brew-rescan"
+                icon: "rotate-cw"
+                onClicked: page.view.scan()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Segmented {
+                objectName: "brew-filter"
+                name: "brew-filter"
+                choices: [{value: 0, label: "All"}, {value: 1, label: "Updates"},
+                          {value: 2, label: "Unused"}, {value: 3, label: "Apps"}]
+                current: page.view.filter
+                onSelected: (value) => page.view.setFilter(value)
+            }
+            Item { Layout.fillWidth: true }
+            Row {
+                spacing: 0.75 * Ui.rem
+                Link {
+                    objectName: "brew-upall"
+                    visible: text !== ""
+                    text: page.view.upgradeAllLabel
+                    onClicked: page.view.askUpgradeAll()
+                }
+                Link {
+                    objectName: "brew-auto"
+                    visible: text !== ""
+                    text: page.view.autoremoveLabel
+                    onClicked: page.view.askAutoremove()
+                }
+                Link {
+                    objectName: "brew-clean"
+                    visible: text !== ""
+                    text: page.view.cleanupLabel
+                    onClicked: page.view.askCleanup()
+                }
+            }
+        }
+
+        Glass {
+            objectName: "brew-result"
+            visible: page.view.hasFinished
+            Layout.fillWidth: true
+            topPadding: 0.75 * Ui.rem
+            bottomPadding: 0.75 * Ui.rem
+            leftPadding: Ui.rem
+            rightPadding: Ui.rem
+            spacing: 0.25 * Ui.rem
+
+            RowLayout {
+                width: parent.width
+                Text {
+                    objectName: "brew-result-title"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    text: page.view.finishedTitle
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                    font.weight: 600
+                    color: page.view.finishedFailed ? "#F0B45A" : "#5FD08A"
+                }
+                Link {
+                    objectName: "brew-term"
+                    visible: page.view.finishedFailed
+                    text: "Run in Terminal"
+                    onClicked: page.view.rerunInTerminal()
+                }
+                Link {
+                    objectName: "brew-dismiss"
+                    text: "Dismiss"
+                    onClicked: page.view.dismiss()
+                }
+            }
+            Small {
+                visible: page.view.finishedFailed
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Some apps ask for your password while upgrading or uninstalling. Run in Terminal to type it there."
+            }
+            Repeater {
+                model: page.view.finishedLines
+                delegate: Text {
+                    required property string modelData
+                    width: parent ? parent.width : 0
+                    elide: Text.ElideRight
+                    text: modelData
+                    font.family: "Menlo"
+                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    color: Ui.textMuted
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+
+            ListView {
+                id: list
+                objectName: "brew-list"
+                visible: page.view.rowCount > 0
+                anchors.fill: parent
+                clip: true
+                model: page.view.rows
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property string name
+                    required property bool cask
+                    required property string chip
+                    required property bool unused
+                    required property string desc
+                    required property string version
+                    required property string newer
+                    required property string size
+                    required property bool checked
+                    width: ListView.view.width
+                    height: 54
+
+                    Rectangle {
+                        objectName: "brew-row:" + row.index
+                        anchors.fill: parent
+                        anchors.bottomMargin: 2
+                        radius: 10
+                        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                        HoverHandler { id: hover }
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 0.75 * Ui.rem
+                            anchors.rightMargin: 0.75 * Ui.rem
+                            spacing: 0.75 * Ui.rem
+                            KitCheckBox {
+                                objectName: "brew-check:" + row.index
+                                checked: row.checked
+                                onToggled: page.view.toggle(row.name)
+                            }
+                            Column {
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                Row {
+                                    spacing: 0.5 * Ui.rem
+                                    Text {
+                                        text: row.name
+                                        font.family: Ui.fontFamily
+                                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                                        font.weight: 600
+                                        color: Ui.textPrimary
+                                    }
+                                    Row {
+                                        spacing: 0.25 * Ui.rem
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        ChipLabel { visible: row.chip !== ""; text: row.chip }
+                                        Badge { visible: row.unused && !row.cask; text: "Unused"; tone: "#F0B45A" }
+                                    }
+                                }
+                                Text {
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: row.desc
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                                    color: Ui.textSecondary
+                                }
+                            }
+                            Column {
+                                Text {
+                                    anchors.right: parent.right
+                                    text: row.newer !== "" ? row.version + " \u2192 " + row.newer : row.version
+                                    font.family: "Menlo"
+                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                                    color: row.newer !== "" ? Ui.accent : Ui.textSecondary
+                                }
+                                Text {
+                                    anchors.right: parent.right
+                                    text: row.size
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                                    color: Ui.textMuted
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Small {
+                objectName: "brew-empty"
+                visible: page.view.rowCount === 0
+                x: 1.5 * Ui.rem
+                y: 1.5 * Ui.rem
+                text: page.view.emptyText
+            }
+        }
+
+        // Selection bar, or the running action in its place.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: page.view.running ? runningPanel.implicitHeight : bar.implicitHeight
+            Item {
+                id: bar
+                objectName: "brew-bar"
+                visible: !page.view.running
+                width: parent.width
+                implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
+                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                RowLayout {
+                    id: barRow
+                    y: 0.75 * Ui.rem
+                    width: parent.width
+                    Small {
+                        objectName: "brew-selected"
+                        Layout.fillWidth: true
+                        text: page.view.selectedLine
+                    }
+                    Link {
+                        objectName: "brew-up-sel"
+                        visible: text !== ""
+                        text: page.view.upgradeSelectedLabel
+                        onClicked: page.view.askUpgradeSelected()
+                    }
+                    ActionButton {
+                        objectName: "brew-uninstall"
+                        text: page.view.uninstallLabel
+                        enabled: page.view.uninstallEnabled
+                        onClicked: page.view.askUninstall()
+                    }
+                }
+            }
+            Glass {
+                id: runningPanel
+                objectName: "brew-running"
+                visible: page.view.running
+                width: parent.width
+                topPadding: 0.75 * Ui.rem
+                bottomPadding: 0.75 * Ui.rem
+                leftPadding: Ui.rem
+                rightPadding: Ui.rem
+                RowLayout {
+                    width: parent.width
+                    spacing: 0.75 * Ui.rem
+                    Orb {
+                        kind: 2
+                        size: 36
+                        busy: true
+                        Layout.preferredWidth: implicitWidth
+                        Layout.preferredHeight: implicitHeight
+                    }
+                    Column {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        Text {
+                            objectName: "brew-job-title"
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: page.view.jobTitle
+                            font.family: Ui.fontFamily
+                            font.pixelSize: Ui.px(0.875 * Ui.rem)
+                            font.weight: 600
+                            color: Ui.textPrimary
+                        }
+                        Text {
+                            objectName: "brew-job-line"
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: page.view.jobLine
+                            font.family: "Menlo"
+                            font.pixelSize: Ui.px(0.75 * Ui.rem)
+                            color: Ui.textMuted
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: confirm
+        objectName: "brew-confirm"
+        onAccepted: if (page.view) page.view.acceptAsk()
+    }
+    Connections {
+        target: page.view
+        function onConfirmRequested(title, body, ok) {
+            confirm.title = title
+            confirm.text = body
+            confirm.confirmText = ok
+            confirm.open()
+        }
     }
 }

@@ -1,0 +1,353 @@
+#include "pages/homebrew/homebrew.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "kit/actions.hpp"
+#include "kit/list_model.hpp"
+#include "kit/poll_loop.hpp"
+#include "platform/desktop.hpp"
+
+namespace tovel::views::homebrew {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+bool passes(const brew::Package& p, Filter f) {
+    switch (f) {
+        case Filter::All: return true;
+        case Filter::Updates: return p.newer.has_value();
+        case Filter::Unused: return p.removable;
+        case Filter::Apps: return p.cask;
+    }
+    return true;
+}
+
+std::string join_names(const std::vector<brew::Package>& packages) {
+    std::string out;
+    for (const auto& p : packages) {
+        if (!out.empty()) out += ", ";
+        out += p.name;
+    }
+    return out;
+}
+
+constexpr std::size_t RESULT_LINES = 6;
+constexpr const char* SITE = "https://brew.sh";
+
+}  // namespace
+
+std::string rerun_script(const std::string& command_line) {
+    std::string shown = command_line;
+    std::erase(shown, '\'');
+    return "#!/bin/sh\nclear\necho '$ " + shown + "'\n" + command_line +
+           "\necho\necho \"[Tidyvane] done. You can close this window.\"\n";
+}
+
+HomebrewView::HomebrewView(QObject* parent)
+    : View(parent),
+      model_(new kit::ListModel({"name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"},
+                                "name", this)) {}
+
+HomebrewView::~HomebrewView() = default;
+
+QAbstractItemModel* HomebrewView::rowModel() const { return model_; }
+
+// ---- figures ----
+
+std::vector<brew::Package> HomebrewView::picked() const {
+    std::vector<brew::Package> out;
+    if (!inventory_) return out;
+    for (const auto& p : inventory_->packages)
+        if (selected_.contains(p.name)) out.push_back(p);
+    return out;
+}
+
+std::vector<brew::Package> HomebrewView::picked_outdated() const {
+    auto out = picked();
+    std::erase_if(out, [](const brew::Package& p) { return !p.newer; });
+    return out;
+}
+
+std::vector<brew::Package> HomebrewView::visible() const {
+    std::vector<brew::Package> out;
+    if (!inventory_) return out;
+    for (const auto& p : inventory_->packages)
+        if (passes(p, filter_)) out.push_back(p);
+    return out;
+}
+
+std::size_t HomebrewView::updates() const {
+    if (!inventory_) return 0;
+    return std::ranges::count_if(inventory_->packages, [](const auto& p) { return p.newer.has_value(); });
+}
+
+std::size_t HomebrewView::unused() const {
+    if (!inventory_) return 0;
+    return std::ranges::count_if(inventory_->packages, [](const auto& p) { return p.removable; });
+}
+
+// Rows, and the selection bar's outdated list, follow the state on every redraw.
+void HomebrewView::refresh_rows() {
+    rows_ = visible();
+    shown_outdated_ = picked_outdated();
+    QList<QVariantMap> rows;
+    rows.reserve(qsizetype(rows_.size()));
+    for (const auto& p : rows_) {
+        const QString chip = p.cask ? QStringLiteral("App") : (p.on_request ? QString() : QStringLiteral("Dependency"));
+        rows.push_back({
+            {"name", q(p.name)},
+            {"cask", p.cask},
+            {"chip", chip},
+            {"unused", p.removable},
+            {"desc", q(p.desc)},
+            {"version", q(p.version)},
+            {"newer", p.newer ? q(*p.newer) : QString()},
+            {"size", p.size ? q(services::format_bytes(*p.size)) : QString()},
+            {"checked", selected_.contains(p.name)},
+        });
+    }
+    model_->set_rows(rows);
+    notify();
+}
+
+// ---- drawing ----
+
+bool HomebrewView::brewInstalled() const { return brew::find_brew().has_value(); }
+
+QString HomebrewView::errorText() const { return error_ ? q(*error_) : QString(); }
+
+QString HomebrewView::summary() const {
+    if (!inventory_) return {};
+    std::size_t apps = 0;
+    std::uint64_t total = 0;
+    for (const auto& p : inventory_->packages) {
+        if (p.cask) ++apps;
+        if (p.size) total += *p.size;
+    }
+    const std::size_t formulae = inventory_->packages.size() - apps;
+    const std::size_t up = updates();
+    return QStringLiteral("%1 formulae \u00B7 %2 apps \u00B7 %3 \u00B7 %4 update%5 \u00B7 %6 unused")
+        .arg(formulae)
+        .arg(apps)
+        .arg(q(services::format_bytes(total)))
+        .arg(up)
+        .arg(up == 1 ? QString() : QStringLiteral("s"))
+        .arg(unused());
+}
+
+QString HomebrewView::upgradeAllLabel() const {
+    const auto n = updates();
+    return n ? QStringLiteral("Upgrade all (%1)").arg(n) : QString();
+}
+
+QString HomebrewView::autoremoveLabel() const {
+    const auto n = unused();
+    return n ? QStringLiteral("Remove unused (%1)").arg(n) : QString();
+}
+
+QString HomebrewView::cleanupLabel() const {
+    if (!inventory_ || !inventory_->cleanup) return {};
+    return QStringLiteral("Clean up (%1)").arg(q(*inventory_->cleanup));
+}
+
+QString HomebrewView::finishedTitle() const {
+    if (!finished_) return {};
+    return q(finished_->title + (finished_->failed ? " didn't finish" : " finished"));
+}
+
+QStringList HomebrewView::finishedLines() const {
+    QStringList out;
+    if (!finished_) return out;
+    const auto& lines = finished_->lines;
+    const std::size_t from = lines.size() > RESULT_LINES ? lines.size() - RESULT_LINES : 0;
+    for (std::size_t i = from; i < lines.size(); ++i) out.push_back(q(lines[i]));
+    return out;
+}
+
+QString HomebrewView::emptyText() const {
+    switch (filter_) {
+        case Filter::All: return QStringLiteral("Nothing installed with Homebrew yet.");
+        case Filter::Updates: return QStringLiteral("Everything is up to date.");
+        case Filter::Unused: return QStringLiteral("No unused dependencies.");
+        case Filter::Apps: return QStringLiteral("No apps installed with Homebrew.");
+    }
+    return {};
+}
+
+QString HomebrewView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
+
+QString HomebrewView::upgradeSelectedLabel() const {
+    const auto n = picked_outdated().size();
+    return n ? QStringLiteral("Upgrade %1").arg(n) : QString();
+}
+
+QString HomebrewView::uninstallLabel() const {
+    const auto n = picked().size();
+    return n ? QStringLiteral("Uninstall %1").arg(n) : QStringLiteral("Uninstall");
+}
+
+QString HomebrewView::jobTitle() const { return job_ ? q(job_->title + "\u2026") : QString(); }
+
+QString HomebrewView::jobLine() const {
+    if (!job_) return {};
+    std::lock_guard g(job_->log->lock);
+    if (job_->log->lines.empty()) return QStringLiteral("Starting\u2026");
+    return q(job_->log->lines.back());
+}
+
+// ---- actions ----
+
+void HomebrewView::start_scan() {
+    scan_task_ = services::spawn_task(*this, [] { return brew::load(); });
+}
+
+void HomebrewView::scan() {
+    if (scan_task_ || job_) return;
+    error_.reset();
+    start_scan();
+    kit::poll_loop(this, [](HomebrewView& v) { return v.tick(); });
+    refresh_rows();
+}
+
+void HomebrewView::setFilter(int filter) {
+    if (filter < 0 || filter > int(Filter::Apps)) return;
+    filter_ = Filter(filter);
+    refresh_rows();
+}
+
+void HomebrewView::toggle(const QString& name) {
+    const std::string n = name.toStdString();
+    if (!selected_.erase(n)) selected_.insert(n);
+    refresh_rows();
+}
+
+void HomebrewView::ask(std::string title, std::string body, std::string ok, brew::Action action) {
+    if (job_) return;
+    pending_ = Pending{title, std::move(action)};
+    emit confirmRequested(q(title), q(body), q(ok));
+}
+
+void HomebrewView::acceptAsk() {
+    if (!pending_) return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    start(std::move(p.title), std::move(p.action));
+}
+
+void HomebrewView::askUpgradeAll() {
+    const auto n = updates();
+    if (!n) return;
+    ask("Upgrade " + std::to_string(n) + " package(s)?",
+        "Homebrew downloads and installs the newest versions. Apps that are open may need a restart.", "Upgrade",
+        brew::Action::UpgradeAll{});
+}
+
+void HomebrewView::askAutoremove() {
+    const auto n = unused();
+    if (!n) return;
+    ask("Remove " + std::to_string(n) + " unused dependencies?",
+        "These were installed for formulae you've since removed. Nothing you installed yourself is touched.",
+        "Remove", brew::Action::Autoremove{});
+}
+
+void HomebrewView::askCleanup() {
+    if (!inventory_ || !inventory_->cleanup) return;
+    ask("Clean up Homebrew?",
+        "Deletes old versions and downloaded installers, freeing about " + *inventory_->cleanup +
+            ". Installed packages keep working.",
+        "Clean Up", brew::Action::Cleanup{});
+}
+
+void HomebrewView::askUpgradeSelected() {
+    // The list the selection bar showed, not one worked out at the click.
+    auto packages = shown_outdated_;
+    if (packages.empty() || job_) return;
+    std::string title = "Upgrade " + std::to_string(packages.size()) + " package(s)?";
+    std::string body = join_names(packages);
+    ask(std::move(title), std::move(body), "Upgrade", brew::Action::Upgrade{std::move(packages)});
+}
+
+void HomebrewView::askUninstall() {
+    auto packages = picked();
+    if (packages.empty() || job_) return;
+    std::string title = "Uninstall " + std::to_string(packages.size()) + " package(s)?";
+    std::string body = join_names(packages) +
+                       ". Apps installed as casks are removed from Applications too. Homebrew refuses to remove a "
+                       "formula that others still need.";
+    ask(std::move(title), std::move(body), "Uninstall", brew::Action::Uninstall{std::move(packages)});
+}
+
+void HomebrewView::start(std::string title, brew::Action action) {
+    if (!inventory_) return;
+    auto log = std::make_shared<Log>();
+    auto task = services::spawn_task(*this, [brew = inventory_->brew, action, log]() -> services::TaskResult<std::monostate> {
+        auto r = brew::run(brew, action, [&log](std::string line) {
+            std::lock_guard g(log->lock);
+            log->lines.push_back(std::move(line));
+        });
+        if (!r) return std::unexpected(r.error());
+        return std::monostate{};
+    });
+    finished_.reset();
+    job_.emplace(Job{std::move(task), std::move(action), std::move(title), std::move(log)});
+    kit::poll_loop(this, [](HomebrewView& v) { return v.tick(); });
+    refresh_rows();
+}
+
+bool HomebrewView::tick() {
+    if (scan_task_) {
+        auto poll = scan_task_->poll();
+        if (!poll.pending()) {
+            if (auto* message = poll.failed()) {
+                error_ = *message;
+            } else if (auto* inv = poll.ready()) {
+                std::set<std::string> kept;
+                for (const auto& p : inv->packages)
+                    if (selected_.contains(p.name)) kept.insert(p.name);
+                selected_ = std::move(kept);
+                inventory_ = std::move(*inv);
+            }
+            scan_task_.reset();
+        }
+    }
+    if (job_) {
+        auto poll = job_->task.poll();
+        if (!poll.pending()) {
+            const bool failed = poll.ready() == nullptr;
+            Job job = std::move(*job_);
+            job_.reset();
+            std::vector<std::string> lines;
+            {
+                std::lock_guard g(job.log->lock);
+                lines = job.log->lines;
+            }
+            finished_.emplace(Finished{std::move(job.title), std::move(lines), failed, std::move(job.action)});
+            selected_.clear();
+            start_scan();
+        }
+    }
+    refresh_rows();
+    return scan_task_ || job_;
+}
+
+void HomebrewView::dismiss() {
+    finished_.reset();
+    refresh_rows();
+}
+
+void HomebrewView::rerunInTerminal() {
+    if (!finished_ || !inventory_) return;
+    const std::string line = finished_->action.shell_line(inventory_->brew);
+    const std::string file = (std::filesystem::path(kit::temp_folder()) / "tidyvane-brew.command").string();
+    // A script that could not be written whole is never opened.
+    if (kit::write_script_file(file, rerun_script(line))) (void)platform::open_in_terminal(file);
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(q(line));
+}
+
+void HomebrewView::openSite() { platform::open(SITE); }
+
+}  // namespace tovel::views::homebrew

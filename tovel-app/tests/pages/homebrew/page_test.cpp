@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "frame/shell.hpp"
+#include "pages/homebrew/homebrew.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using tovel::testing::find_item;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* INFO = R"({"formulae":[
+ {"name":"wget","desc":"Internet file retriever","versions":{"stable":"1.25.0"},
+  "installed":[{"version":"1.24.5","installed_on_request":true}],"outdated":true},
+ {"name":"libyaml","desc":"YAML parser","versions":{"stable":"0.2.5"},
+  "installed":[{"version":"0.2.5","installed_on_request":false}],"outdated":false}],
+ "casks":[{"token":"firefox","desc":"Web browser","version":"129.0","installed":"128.0","outdated":true}]})";
+
+// The window on the Homebrew page, with a fake brew (or none) at the first place it is looked for.
+struct BrewPage {
+    test::TempDir prefix;
+    std::unique_ptr<QQuickWindow> window;
+    fs::path log = prefix / "brew.log";
+
+    explicit BrewPage(bool installed) {
+        if (installed) {
+            test::write_file(prefix / "info.json", INFO);
+            test::write_script(prefix / "bin/brew",
+                               "echo \"$*\" >> '" + log.string() + "'\n"
+                               "case \"$1\" in\n"
+                               "info) sleep 0.3; cat '" + (prefix / "info.json").string() + "' ;;\n"
+                               "autoremove) printf 'libyaml\\n' ;;\n"
+                               "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
+                               "uninstall) sleep 0.5; echo \"Uninstalling $2\" ;;\n"
+                               "esac\n");
+        }
+        tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());
+        tools::set_override(brew::brew_paths[1], (prefix / "none").string());
+        tools::set_override(brew::brew_paths[2], (prefix / "none").string());
+        tovel::testing::use_test_engine();
+        window.reset(tovel::testing::build_window());
+        tovel::testing::show_and_wait(window.get(), 1200, 760);
+        app()->set_page(app::Page::Homebrew);
+        QTest::qWait(300);
+    }
+    ~BrewPage() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tools::clear_overrides();
+    }
+
+    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
+    views::homebrew::HomebrewView* view() {
+        return qobject_cast<views::homebrew::HomebrewView*>(app()->view_slot(app::Page::Homebrew));
+    }
+    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
+    QString text(const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool shown(const QString& name) {
+        QQuickItem* i = item(name);
+        return i && i->isVisible();
+    }
+    void click(const QString& name) {
+        QQuickItem* i = item(name);
+        ASSERT_NE(i, nullptr) << name.toStdString();
+        ASSERT_TRUE(i->isVisible()) << name.toStdString();
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    }
+    void shot(const char* name) {
+        QTest::qWait(50);
+        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
+    }
+};
+
+}  // namespace
+
+TEST(HomebrewPage, WithoutHomebrewOnlyTheSiteIsOffered) {
+    BrewPage page(false);
+    EXPECT_EQ(page.text("brew-title"), "Homebrew isn't installed");
+    EXPECT_TRUE(page.shown("brew-site"));
+    EXPECT_FALSE(page.shown("brew-scan"));
+    page.shot("page-homebrew-absent");
+}
+
+TEST(HomebrewPage, ScanListSelectAndUninstall) {
+    BrewPage page(true);
+    EXPECT_EQ(page.text("brew-title"), "Homebrew Manager");
+    EXPECT_FALSE(fs::exists(page.log));
+    page.click("brew-scan");
+    ASSERT_TRUE(wait_until([&] { return page.view()->scanning(); }));
+    EXPECT_EQ(page.text("brew-title"), "Reading Homebrew\u2026");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-results") && !page.view()->scanning(); }));
+    EXPECT_EQ(page.text("brew-summary"), "2 formulae \u00B7 1 apps \u00B7 0 B \u00B7 2 updates \u00B7 1 unused");
+    EXPECT_EQ(page.text("brew-clean"), "Clean up (12MB)");
+    EXPECT_FALSE(page.item("brew-uninstall")->isEnabled());
+
+    page.click("brew-check:2");  // the list is by name: firefox, libyaml, wget
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
+    EXPECT_EQ(page.text("brew-uninstall"), "Uninstall 1");
+    page.shot("page-homebrew");
+
+    page.click("brew-uninstall");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-confirm-ok"); }));
+    page.shot("page-homebrew-confirm");
+    page.click("brew-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-running"); }));
+    page.shot("page-homebrew-running");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? finished");
+    EXPECT_FALSE(page.shown("brew-term"));
+    EXPECT_NE(test::read_file(page.log).find("uninstall wget\n"), std::string::npos);
+    EXPECT_EQ(page.text("brew-selected"), "0 selected");
+    page.click("brew-dismiss");
+    EXPECT_TRUE(wait_until([&] { return !page.shown("brew-result"); }));
+}

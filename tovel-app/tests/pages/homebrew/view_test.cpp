@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <sstream>
+
+#include "app_test_support.hpp"
+#include "pages/homebrew/homebrew.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::homebrew;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two formulae (one outdated, one an unused dependency) and two casks (one outdated).
+constexpr const char* INFO = R"({"formulae":[
+ {"name":"wget","desc":"Internet file retriever","versions":{"stable":"1.25.0"},
+  "installed":[{"version":"1.24.5","installed_on_request":true}],"outdated":true},
+ {"name":"libyaml","desc":"YAML parser","versions":{"stable":"0.2.5"},
+  "installed":[{"version":"0.2.5","installed_on_request":false}],"outdated":false}],
+ "casks":[
+ {"token":"firefox","desc":"Web browser","version":"129.0","installed":"128.0","outdated":true},
+ {"token":"iterm2","desc":"Terminal","version":"3.5.4","installed":"3.5.4","outdated":false}]})";
+
+// A Homebrew prefix with a fake brew that logs every call with the variables an action sets,
+// answers the scan, and fails any command named in FAIL_ON.
+struct FakeBrew {
+    test::TempDir prefix;
+    test::TempDir tmp;
+    test::ScopedEnv tmpdir{"TMPDIR", tmp.path().string()};
+    test::ScopedEnv path_env{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
+    fs::path brew = prefix / "bin/brew";
+    fs::path log = prefix / "brew.log";
+
+    explicit FakeBrew(const std::string& fail_on = "-") {
+        test::write_file(prefix / "info.json", INFO);
+        fs::create_directories(prefix / "Cellar");
+        test::write_script(brew,
+                           "printf '%s|%s %s %s\\n' \"$*\" \"${HOMEBREW_NO_ENV_HINTS-unset}\" "
+                           "\"${HOMEBREW_COLOR-unset}\" \"${NONINTERACTIVE-unset}\" >> '" + log.string() + "'\n"
+                           "case \"$1\" in\n"
+                           "info) cat '" + (prefix / "info.json").string() + "'; exit 0 ;;\n"
+                           "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n'; exit 0 ;;\n"
+                           "cleanup) [ \"$2\" = --dry-run ] && { echo '==> This operation would free approximately "
+                           "1.2GB of disk space.'; exit 0; } ;;\n"
+                           "esac\n"
+                           "for i in 1 2 3 4 5 6 7; do echo \"$1 line $i\"; done\n"
+                           "case \"$*\" in " + fail_on + ") echo 'Error: nope' >&2; exit 1 ;; esac\n");
+        test::write_script(tmp / "bin/x-terminal-emulator", "echo \"$@\" > '" + (tmp / "terminal.log").string() + "'\n");
+        tools::set_override(brew::brew_paths[0], brew.string());
+        tools::set_override(brew::brew_paths[1], (prefix / "none").string());
+        tools::set_override(brew::brew_paths[2], (prefix / "none").string());
+    }
+    ~FakeBrew() { tools::clear_overrides(); }
+
+    std::vector<std::string> calls() const {
+        std::vector<std::string> out;
+        std::istringstream in(test::read_file(log));
+        for (std::string line; std::getline(in, line);)
+            if (!line.starts_with("info") && !line.starts_with("autoremove --dry-run") &&
+                !line.starts_with("cleanup --dry-run"))
+                out.push_back(line);
+        return out;
+    }
+};
+
+void scanned(HomebrewView& v) {
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return v.loaded() && !v.scanning(); }));
+}
+
+void finished(HomebrewView& v) {
+    ASSERT_TRUE(wait_until([&] { return v.finished().has_value() && !v.running() && !v.scanning(); }, 10000));
+}
+
+// A row's value by role name; the row found by its package name.
+QVariant cell(const HomebrewView& v, const QString& name, const QByteArray& role) {
+    auto* m = v.rowModel();
+    const int r = m->roleNames().key(role, -1);
+    const int name_role = m->roleNames().key("name", -1);
+    for (int i = 0; i < m->rowCount(); ++i)
+        if (m->data(m->index(i, 0), name_role).toString() == name) return m->data(m->index(i, 0), r);
+    return {};
+}
+
+}  // namespace
+
+TEST(HomebrewView, StartViewWaitsForTheUserAndKnowsWhetherBrewIsThere) {
+    {
+        test::TempDir nowhere;
+        for (auto p : brew::brew_paths) tools::set_override(p, (nowhere / "brew").string());
+        HomebrewView v;
+        EXPECT_FALSE(v.brewInstalled());
+        tools::clear_overrides();
+    }
+    FakeBrew fake;
+    HomebrewView v;
+    EXPECT_TRUE(v.brewInstalled());
+    EXPECT_FALSE(v.scanning());
+    EXPECT_FALSE(fs::exists(fake.log));  // nothing runs before "Scan Homebrew"
+    v.scan();
+    EXPECT_TRUE(v.scanning());
+    ASSERT_TRUE(wait_until([&] { return v.loaded(); }));
+    EXPECT_EQ(v.summary().toStdString(), "2 formulae \u00B7 2 apps \u00B7 0 B \u00B7 2 updates \u00B7 1 unused");
+    EXPECT_EQ(v.upgradeAllLabel().toStdString(), "Upgrade all (2)");
+    EXPECT_EQ(v.autoremoveLabel().toStdString(), "Remove unused (1)");
+    EXPECT_EQ(v.cleanupLabel().toStdString(), "Clean up (1.2GB)");
+}
+
+TEST(HomebrewView, FiltersKeepTheSelectionAndSayWhenEmpty) {
+    FakeBrew fake;
+    HomebrewView v;
+    scanned(v);
+    v.toggle("wget");
+    v.toggle("libyaml");
+    struct Case { Filter f; std::vector<std::string> names; };
+    const Case cases[] = {
+        {Filter::All, {"firefox", "iterm2", "libyaml", "wget"}},
+        {Filter::Updates, {"firefox", "wget"}},
+        {Filter::Unused, {"libyaml"}},
+        {Filter::Apps, {"firefox", "iterm2"}},
+    };
+    for (const auto& c : cases) {
+        v.setFilter(int(c.f));
+        std::vector<std::string> names;
+        for (const auto& p : v.visible()) names.push_back(p.name);
+        std::ranges::sort(names);
+        EXPECT_EQ(names, c.names) << int(c.f);
+        EXPECT_EQ(v.rowCount(), int(c.names.size()));
+        EXPECT_EQ(v.selectedLine().toStdString(), "2 selected");  // hidden rows still count
+    }
+    EXPECT_EQ(v.upgradeSelectedLabel().toStdString(), "Upgrade 1");
+    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 2");
+
+    // Chips: a cask is an App, a formula not asked for is a Dependency.
+    v.setFilter(int(Filter::All));
+    EXPECT_EQ(cell(v, "firefox", "chip").toString().toStdString(), "App");
+    EXPECT_EQ(cell(v, "libyaml", "chip").toString().toStdString(), "Dependency");
+    EXPECT_EQ(cell(v, "wget", "chip").toString().toStdString(), "");
+    EXPECT_TRUE(cell(v, "wget", "checked").toBool());
+    EXPECT_TRUE(cell(v, "libyaml", "unused").toBool());
+}
+
+TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure) {
+    FakeBrew fake("'upgrade wget'");
+    HomebrewView v;
+    scanned(v);
+    v.toggle("wget");
+    v.toggle("firefox");
+    QSignalSpy asked(&v, &HomebrewView::confirmRequested);
+    v.askUpgradeSelected();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toString().toStdString(), "Upgrade 2 package(s)?");
+    EXPECT_EQ(asked[0][1].toString().toStdString(), "firefox, wget");
+    EXPECT_EQ(asked[0][2].toString().toStdString(), "Upgrade");
+    v.acceptAsk();
+    EXPECT_TRUE(v.running());
+    EXPECT_EQ(v.jobTitle().toStdString(), "Upgrade 2 package(s)?\u2026");
+    v.askUninstall();  // no second dialog while one runs
+    EXPECT_EQ(asked.size(), 1);
+    finished(v);
+
+    EXPECT_EQ(fake.calls(), std::vector<std::string>{"upgrade wget|1 0 1"});
+    EXPECT_TRUE(v.finishedFailed());
+    EXPECT_EQ(v.finishedTitle().toStdString(), "Upgrade 2 package(s)? didn't finish");
+    const QStringList lines = v.finishedLines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.back().toStdString(), "Error: nope");
+    EXPECT_EQ(v.finished()->lines.front(), "$ brew upgrade wget");
+    EXPECT_TRUE(v.selected().empty());
+    EXPECT_TRUE(v.loaded());
+}
+
+TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
+    FakeBrew fake;
+    HomebrewView v;
+    scanned(v);
+    v.toggle("wget");
+    v.toggle("iterm2");
+    v.toggle("firefox");
+    v.askUninstall();
+    v.acceptAsk();
+    finished(v);
+    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"uninstall wget|1 0 1", "uninstall --cask firefox iterm2|1 0 1"}));
+    EXPECT_FALSE(v.finishedFailed());
+    EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall 3 package(s)? finished");
+    v.dismiss();
+    EXPECT_FALSE(v.hasFinished());
+}
+
+TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
+    FakeBrew fake("'cleanup --prune=all'");
+    HomebrewView v;
+    scanned(v);
+    v.askCleanup();
+    v.acceptAsk();
+    finished(v);
+    ASSERT_TRUE(v.finishedFailed());
+
+    v.rerunInTerminal();
+    const std::string line = "'" + fake.brew.string() + "' 'cleanup' '--prune=all'";
+    const fs::path script = fake.tmp / "tidyvane-brew.command";
+    EXPECT_EQ(test::read_file(script), rerun_script(line));
+    EXPECT_EQ(rerun_script(line), "#!/bin/sh\nclear\necho '$ " + fake.brew.string() +
+                                      " cleanup --prune=all'\n" + line +
+                                      "\necho\necho \"[Tidyvane] done. You can close this window.\"\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(fake.tmp / "terminal.log"); }));
+    EXPECT_EQ(test::read_file(fake.tmp / "terminal.log"), "-e " + script.string() + "\n");
+
+    // A folder that cannot take the script: nothing opens, the clipboard still gets the line.
+    fs::remove(fake.tmp / "terminal.log");
+    fs::remove(script);
+    fs::create_directories(script / "busy");
+    QGuiApplication::clipboard()->clear();
+    v.rerunInTerminal();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
+    QTest::qWait(300);
+    EXPECT_FALSE(fs::exists(fake.tmp / "terminal.log"));
+}

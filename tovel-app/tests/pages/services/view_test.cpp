@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <sstream>
+
+#include "app_test_support.hpp"
+#include "pages/services/services_page.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::services_page;
+using launchd::Action;
+using launchd::Scope;
+using launchd::Service;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A home with its own agents, folders standing in for the agents of all users and the daemons,
+// and fakes of launchctl, plutil and osascript that log what they are asked. The property lists
+// are "key=value" lines; the fake plutil reads them.
+struct Launchd {
+    test::TempDir dir;
+    test::ScopedEnv home_env{"HOME", (dir / "home").string()};
+    fs::path user = dir / "home/Library/LaunchAgents", global = dir / "global", daemons = dir / "daemons";
+    fs::path log = dir / "calls.log";
+
+    Launchd() {
+        fs::create_directories(dir / "home/.Trash");
+        tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", test::log_args(log) + R"(
+case "$1" in
+  list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n13\t0\torg.both.agent\n' ;;
+  print-disabled) printf '\t"org.off.daemon" => disabled\n\t"org.both.agent" => disabled\n' ;;
+esac
+)").string());
+        tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
+v=$(grep -m1 "^$2=" "$6") || exit 1
+printf '%s\n' "${v#*=}"
+)").string());
+        // The administrator prompt: "cancel" in the script's text means the user cancelled.
+        tools::set_override(tools::osascript, test::write_script(dir / "osascript", test::log_args(log) + R"(
+case "$*" in *cancel*) echo 'execution error: User canceled. (-128)' >&2; exit 1 ;; esac
+)").string());
+        test::write_file(dir / "bin/prog", "");
+        const std::string prog = (dir / "bin/prog").string();
+        test::write_file(user / "run.plist", "Label=org.run.agent\nProgram=" + prog + "\nRunAtLoad=true\n");
+        test::write_file(user / "both.plist", "Label=org.both.agent\nProgram=" + prog + "\nKeepAlive=true\n");
+        test::write_file(user / "gone.plist", "Label=org.gone.agent\nProgram=" + (dir / "bin/missing").string() + "\n");
+        test::write_file(user / "odd.plist", "Label=it's a; $(touch pwned) label\nProgram=" + prog + "\n");
+        test::write_file(global / "idle.plist", "Label=org.idle.agent\nProgram=" + prog + "\n");
+        test::write_file(daemons / "off.plist", "Label=org.off.daemon\nProgram=" + prog + "\n");
+        test::write_file(daemons / "cancel.plist", "Label=org.cancel.daemon\n");
+    }
+    ~Launchd() { tools::clear_overrides(); }
+
+    std::unique_ptr<ServicesView> view() {
+        auto load = [this](const std::string&) {
+            const std::pair<Scope, fs::path> folders[] = {
+                {Scope::UserAgent, user}, {Scope::GlobalAgent, global}, {Scope::SystemDaemon, daemons}};
+            return launchd::load_from(folders);
+        };
+        auto apply = [](const Service& s, Action a, const std::string& home) { return launchd::apply(s, a, home); };
+        return std::make_unique<ServicesView>(load, apply);
+    }
+
+    std::string calls() const { return test::read_file(log); }
+};
+
+void settled(ServicesView& v) {
+    ASSERT_TRUE(wait_until([&] { return !v.reading() && !v.acting(); }));
+}
+
+int row_of(ServicesView& v, const std::string& label) {
+    const auto list = v.visible();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].label == label) return int(i);
+    return -1;
+}
+
+QVariant cell(ServicesView& v, const std::string& label, const QByteArray& role) {
+    auto* m = v.rowModel();
+    return m->data(m->index(row_of(v, label), 0), m->roleNames().key(role, -1));
+}
+
+}  // namespace
+
+TEST(ServicesRows, StatusAndLinksFollowTheState) {
+    struct Case {
+        bool running, disabled, broken;
+        const char* status;
+        std::vector<Action> links;
+    };
+    const Case cases[] = {
+        {true, true, true, "Broken: its program is gone", {Action::Remove}},
+        {true, false, false, "Running", {Action::Stop, Action::Disable, Action::Remove}},
+        {true, true, false, "Disabled", {Action::Stop, Action::Enable, Action::Remove}},
+        {false, false, false, "Not running", {Action::Start, Action::Disable, Action::Remove}},
+        {false, true, false, "Disabled", {Action::Enable, Action::Remove}},
+    };
+    for (const auto& c : cases) {
+        const Service s{.running = c.running, .disabled = c.disabled};
+        EXPECT_STREQ(status_of(s, c.broken).text, c.status);
+        EXPECT_EQ(links_of(s, c.broken), c.links);
+    }
+    EXPECT_FALSE(needs_password(Service{.scope = Scope::UserAgent}));
+    EXPECT_TRUE(needs_password(Service{.scope = Scope::GlobalAgent}));
+    EXPECT_TRUE(needs_password(Service{.scope = Scope::SystemDaemon}));
+}
+
+TEST(ServicesView, ReadsCountsFiltersAndRows) {
+    Launchd fx;
+    auto v = fx.view();
+    EXPECT_EQ(v->summary().toStdString(), "Reading launch agents and daemons\u2026");
+    EXPECT_TRUE(v->emptyText().isEmpty());  // no empty text before a list exists
+    v->reload();
+    EXPECT_TRUE(v->busy());
+    settled(*v);
+    EXPECT_EQ(v->summary().toStdString(),
+              "7 background services from other apps \u00B7 2 running \u00B7 1 broken \u00B7 2 disabled");
+    EXPECT_EQ(v->bannerText().toStdString(),
+              "1 service(s) point at programs that no longer exist. They usually belong to deleted apps and are "
+              "safe to remove.");
+    EXPECT_EQ(v->visible().front().label, "org.gone.agent");  // broken first
+
+    EXPECT_EQ(cell(*v, "org.run.agent", "details").toString().toStdString(),
+              "Your agent \u00B7 Running \u00B7 starts at login");
+    EXPECT_EQ(cell(*v, "org.both.agent", "details").toString().toStdString(),
+              "Your agent \u00B7 Disabled \u00B7 restarts itself");
+    EXPECT_FALSE(cell(*v, "org.run.agent", "lock").toBool());
+    EXPECT_TRUE(cell(*v, "org.idle.agent", "lock").toBool());
+    EXPECT_EQ(cell(*v, "org.cancel.daemon", "program").toString().toStdString(), "no program listed");
+    EXPECT_EQ(cell(*v, "org.run.agent", "program").toString().toStdString(), (fx.dir / "bin/prog").string());
+
+    struct F { Filter f; std::size_t rows; const char* empty; };
+    const F filters[] = {{Filter::Broken, 1, "No broken services. Every service's program is still there."},
+                         {Filter::Running, 2, "No third-party services are running."},
+                         {Filter::Disabled, 2, "Nothing is disabled."}};
+    for (const auto& f : filters) {
+        v->setFilter(int(f.f));
+        EXPECT_EQ(v->visible().size(), f.rows);
+        EXPECT_EQ(v->emptyText().toStdString(), f.empty);
+    }
+    v->setFilter(int(Filter::Broken));
+    EXPECT_TRUE(v->bannerText().isEmpty());  // the banner hides under Broken
+    EXPECT_EQ(v->summary().toStdString(),   // counts ignore the filter
+              "7 background services from other apps \u00B7 2 running \u00B7 1 broken \u00B7 2 disabled");
+}
+
+TEST(ServicesView, StopOfAnAgentRunsItsLineClearsTheMessageAndReads) {
+    Launchd fx;
+    auto v = fx.view();
+    v->reload();
+    settled(*v);
+    v->act(row_of(*v, "org.run.agent"), int(Action::Stop));
+    EXPECT_EQ(v->message().value_or(""), "Stopping org.run.agent\u2026");
+    v->act(row_of(*v, "org.idle.agent"), int(Action::Start));  // ignored while one runs
+    settled(*v);
+    EXPECT_FALSE(v->message());
+    const std::string uid = launchd::uid();
+    EXPECT_NE(fx.calls().find("[bootout][gui/" + uid + "/org.run.agent]"), std::string::npos);
+    EXPECT_EQ(fx.calls().find("org.idle.agent"), std::string::npos);
+
+    // A label with quotes, spaces, ";" and "$(…)" reaches launchctl as one word.
+    v->act(row_of(*v, "it's a; $(touch pwned) label"), int(Action::Disable));
+    settled(*v);
+    EXPECT_NE(fx.calls().find("[disable][gui/" + uid + "/it's a; $(touch pwned) label]"), std::string::npos);
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST(ServicesView, DaemonsGoThroughThePromptAndACancelDoesNotRead) {
+    Launchd fx;
+    auto v = fx.view();
+    v->reload();
+    settled(*v);
+    const auto before = *v->services();
+    v->act(row_of(*v, "org.cancel.daemon"), int(Action::Disable));
+    EXPECT_EQ(v->message().value_or(""), "Disabling org.cancel.daemon (needs your password)\u2026");
+    settled(*v);
+    EXPECT_EQ(v->message().value_or(""), "Cancelled.");
+    EXPECT_NE(fx.calls().find("with administrator privileges"), std::string::npos);
+    EXPECT_FALSE(v->reading());  // a failed action reads nothing
+    EXPECT_EQ(*v->services(), before);
+}
+
+TEST(ServicesView, RemoveAsksFirstThenMovesThePlistToTheTrash) {
+    Launchd fx;
+    auto v = fx.view();
+    v->reload();
+    settled(*v);
+    QSignalSpy asked(v.get(), &ServicesView::confirmRequested);
+    v->act(row_of(*v, "org.off.daemon"), int(Action::Remove));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toString().toStdString(), "Remove org.off.daemon (needs your password)?");
+    EXPECT_FALSE(v->acting());
+
+    v->act(row_of(*v, "org.gone.agent"), int(Action::Remove));
+    v->acceptRemove();
+    EXPECT_EQ(v->message().value_or(""), "Removing org.gone.agent\u2026");
+    settled(*v);
+    EXPECT_FALSE(fs::exists(fx.user / "gone.plist"));
+    bool trashed = false;
+    for (const auto& e : fs::directory_iterator(fx.dir / "home/.Trash"))
+        trashed |= e.path().filename().string().starts_with("gone.plist.");
+    EXPECT_TRUE(trashed);
+    EXPECT_EQ(row_of(*v, "org.gone.agent"), -1);
+}
