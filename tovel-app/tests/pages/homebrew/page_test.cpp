@@ -36,7 +36,7 @@ struct BrewPage {
                                "echo \"$*\" >> '" + log.string() + "'\n"
                                "case \"$1\" in\n"
                                "info) sleep 0.3; cat '" + (prefix / "info.json").string() + "' ;;\n"
-                               "autoremove) printf 'libyaml\\n' ;;\n"
+                               "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n' ;;\n"
                                "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
                                "uninstall) sleep 0.5; echo \"Uninstalling $2\" ;;\n"
                                "esac\n");
@@ -70,6 +70,7 @@ struct BrewPage {
         return i && i->isVisible();
     }
     void click(const QString& name) {
+        wait_until([&] { return shown(name); });  // list rows are made as the list lays out
         QQuickItem* i = item(name);
         ASSERT_NE(i, nullptr) << name.toStdString();
         ASSERT_TRUE(i->isVisible()) << name.toStdString();
@@ -99,8 +100,8 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return page.view()->scanning(); }));
     EXPECT_EQ(page.text("brew-title"), "Reading Homebrew\u2026");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-results") && !page.view()->scanning(); }));
-    EXPECT_EQ(page.text("brew-summary"), "2 formulae \u00B7 1 apps \u00B7 0 B \u00B7 2 updates \u00B7 1 unused");
-    EXPECT_EQ(page.text("brew-clean"), "Clean up (12MB)");
+    EXPECT_EQ(page.text("brew-summary").toStdString(), "2 formulae \u00B7 1 apps \u00B7 0 B \u00B7 2 updates \u00B7 1 unused");
+    EXPECT_EQ(page.text("brew-clean").toStdString(), "Clean up (12MB)");
     EXPECT_FALSE(page.item("brew-uninstall")->isEnabled());
 
     page.click("brew-check:2");  // the list is by name: firefox, libyaml, wget

@@ -212,7 +212,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
                                       " cleanup --prune=all'\n" + line +
                                       "\necho\necho \"[Tidyvane] done. You can close this window.\"\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(fake.tmp / "terminal.log"); }));
+    ASSERT_TRUE(wait_until([&] { return !test::read_file(fake.tmp / "terminal.log").empty(); }));
     EXPECT_EQ(test::read_file(fake.tmp / "terminal.log"), "-e " + script.string() + "\n");
 
     // A folder that cannot take the script: nothing opens, the clipboard still gets the line.

@@ -43,6 +43,7 @@ printf '%s\n' "${v#*=}"
     const auto item = [&](const char* name) { return find_item(window.get(), QString::fromLatin1(name)); };
     const auto text = [&](const char* name) { return item(name) ? item(name)->property("text").toString() : QString(); };
     const auto click = [&](const char* name) {
+        wait_until([&] { return item(name) && item(name)->isVisible(); });
         QQuickItem* i = item(name);
         ASSERT_TRUE(i && i->isVisible()) << name;
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
@@ -51,7 +52,7 @@ printf '%s\n' "${v#*=}"
     ASSERT_TRUE(wait_until([&] { return view->listed() && !view->busy(); }));
     EXPECT_EQ(text("sv-summary"), "2 background services from other apps \u00B7 1 running \u00B7 1 broken \u00B7 0 disabled");
     EXPECT_TRUE(item("sv-banner")->isVisible());
-    ASSERT_NE(item("sv-remove:0"), nullptr);
+    ASSERT_TRUE(wait_until([&] { return item("sv-remove:0") != nullptr; }));
     EXPECT_EQ(item("sv-stop:0"), nullptr);  // the broken one comes first and offers Remove alone
     EXPECT_NE(item("sv-stop:1"), nullptr);
     EXPECT_FALSE(item("sv-lock:1")->isVisible());
