@@ -9,7 +9,7 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qttest
-  xvfb xauth fonts-inter trash-cli jdupes
+  xvfb xauth fonts-inter trash-cli jdupes curl dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "frame/main_window.hpp"
+#include "frame/prefs.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/theme.hpp"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // Closing the main window leaves the app running; only an explicit quit ends it.
     app.setQuitOnLastWindowClosed(false);
     tovel::app::theme::apply_theme();
+    tovel::Prefs::load();
     QQmlEngine engine;
     tovel::app::prepare_engine(engine);
     tovel::init_reopen_handler();
