@@ -9,6 +9,8 @@
 
 #include "frame/main_window.hpp"
 #include "frame/prefs.hpp"
+#include "menubar/menubar.hpp"
+#include "platform/status_item.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/theme.hpp"
 
@@ -46,6 +48,13 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     tovel::app::theme::apply_theme();
     tovel::Prefs::load();
+    tovel::menubar::init();
+#ifndef __APPLE__
+    // With no tray host nothing could bring a closed window back: closing the last one quits.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] {
+        if (!tovel::platform::status_items_shown()) QCoreApplication::quit();
+    });
+#endif
     QQmlEngine engine;
     tovel::app::prepare_engine(engine);
     tovel::init_reopen_handler();

@@ -1,0 +1,181 @@
+#include "menubar/menubar.hpp"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include "frame/app.hpp"
+#include "frame/main_window.hpp"
+#include "frame/menubar_nav.hpp"
+#include "frame/prefs.hpp"
+#include "frame/quit.hpp"
+#include "platform/notifications.hpp"
+
+namespace tovel::menubar {
+namespace {
+
+using namespace std::chrono_literals;
+
+thread_local std::optional<Tray> TRAY;
+
+constexpr auto TURN = 250ms;
+constexpr auto SAMPLE_EVERY = 5s;
+constexpr auto WARM_UP = 30s;
+constexpr auto ALERT_EVERY = 86400s;
+constexpr std::uint64_t GB = 1'000'000'000;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString percent(float cpu) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f%%", double(cpu));
+    return QString::fromLatin1(buf);
+}
+
+}  // namespace
+
+Tray* tray() { return TRAY ? &*TRAY : nullptr; }
+
+QImage tray_icon() {
+    QImage image(18, 18, QImage::Format_RGBA8888);
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const double dx = x - 8.5, dy = y - 8.5, d = std::hypot(dx, dy);
+            int alpha = 0;
+            if (d >= 6 && d <= 8.2) alpha = (dy < 0 && dx > 0) ? 90 : 255;
+            else if (d <= 2.2) alpha = 255;
+            image.setPixelColor(x, y, QColor(0, 0, 0, alpha));
+        }
+    }
+    return image;
+}
+
+std::optional<Tray> build_tray() {
+    const std::vector<platform::StatusMenuRow> rows{
+        {QStringLiteral("CPU \u2014"), false},       {QStringLiteral("Memory \u2014"), false},
+        {QStringLiteral("Free space \u2014"), false}, {},
+        {QStringLiteral("Clean Up\u2026"), true},    {QStringLiteral("Open Tidyvane"), true},
+        {},                                          {QStringLiteral("Quit Tidyvane"), true},
+    };
+    auto item = platform::make_status_item(tray_icon(), QStringLiteral("\u2026"), QStringLiteral("Tidyvane"), rows);
+    if (!item) {
+        std::fprintf(stderr, "tidyvane: menu bar item failed: %s\n", item.error().c_str());
+        return std::nullopt;
+    }
+    return Tray{std::move(*item)};
+}
+
+void sync_tray(bool wanted) {
+    if (wanted && !TRAY) TRAY = build_tray();
+    else if (!wanted && TRAY) TRAY.reset();
+}
+
+void update_tray(const Stats& s) {
+    if (!TRAY) return;
+    platform::StatusItem& item = *TRAY->item;
+    item.set_title(percent(s.cpu) + QStringLiteral("  ") + q(size_text(s.disk_free)));
+    item.set_row_text(Tray::Cpu, QStringLiteral("CPU ") + percent(s.cpu));
+    if (s.memory_total != 0)
+        item.set_row_text(Tray::Memory, QStringLiteral("Memory %1 of %2 used")
+                                            .arg(q(size_text(s.memory_used)), q(size_text(s.memory_total))));
+    if (s.disk_total != 0)
+        item.set_row_text(Tray::FreeSpace,
+                          QStringLiteral("Free space %1 of %2").arg(q(size_text(s.disk_free)), q(size_text(s.disk_total))));
+}
+
+Loop::Loop(Clock::time_point start, Hooks hooks) : hooks_(std::move(hooks)), start_(start) {
+    if (!hooks_.sample) hooks_.sample = sample;
+    if (!hooks_.alert) hooks_.alert = low_space_alert;
+}
+
+bool Loop::sample_waiting() const {
+    std::lock_guard g(channel_->lock);
+    return !channel_->samples.empty();
+}
+
+void Loop::turn(Clock::time_point now) {
+    const Prefs prefs = current_prefs();
+    const std::uint64_t threshold = saturating_mul(prefs.alert_gb, GB);
+    sync_tray(prefs.menu_bar);
+
+    if (Tray* t = tray()) {
+        for (int row : t->item->take_clicks()) {
+            if (row == Tray::CleanUp) open_page(app::Page::Clean);
+            else if (row == Tray::Open) ensure_main_window();
+            else if (row == Tray::Quit) app::quit();
+        }
+    }
+
+    std::optional<Stats> got;
+    {
+        std::lock_guard g(channel_->lock);
+        if (!channel_->samples.empty()) {
+            got = channel_->samples.front();
+            channel_->samples.pop_front();
+        }
+    }
+    if (got) {
+        sampling_ = false;
+        update_tray(*got);
+        low_space_check(*got, now, prefs.low_space_alert, threshold);
+    }
+
+    if (prefs.menu_bar || prefs.low_space_alert) start_sampler(now);
+}
+
+void Loop::low_space_check(const Stats& s, Clock::time_point now, bool enabled, std::uint64_t threshold) {
+    if (now - start_ <= WARM_UP) return;
+    if (!enabled || (last_alert_ && now - *last_alert_ < ALERT_EVERY)) return;
+    if (s.disk_free == 0 || s.disk_free >= threshold) return;
+    last_alert_ = now;  // before the attempt: the daily limit covers the fallback too
+    hooks_.alert(s.disk_free);
+}
+
+void Loop::start_sampler(Clock::time_point now) {
+    if (sampling_) return;
+    if (last_sample_start_ && now - *last_sample_start_ < SAMPLE_EVERY) return;
+    last_sample_start_ = now;
+    sampling_ = true;
+    try {
+        std::thread([channel = channel_, sample = hooks_.sample] {
+            Stats s = sample();
+            std::lock_guard g(channel->lock);
+            channel->samples.push_back(s);
+        }).detach();
+    } catch (const std::system_error&) {
+        sampling_ = false;  // try again at a later turn
+    }
+}
+
+void low_space_alert(std::uint64_t disk_free) {
+    const QString size = q(size_text(disk_free));
+    platform::Notification n{
+        QStringLiteral("tidyvane-low-space"),
+        QStringLiteral("Your Mac is running low on space"),
+        QStringLiteral("Only %1 free. Open Tidyvane to clear caches, duplicates and leftovers.").arg(size),
+        QStringLiteral("clean"),
+        QStringLiteral("Clean Up"),
+    };
+    platform::show_notification(n, [size = size.toStdString()] {
+        std::fprintf(stderr, "tidyvane: low space (%s free); notifications need the app bundle\n", size.c_str());
+    });
+}
+
+void on_notification_response(const QString& id, const QString&) {
+    if (id == QStringLiteral("tidyvane-low-space")) open_page(app::Page::Clean);
+}
+
+void init() {
+    platform::set_notification_response(on_notification_response);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto loop = std::make_shared<Loop>(Clock::now(), LoopHooks{});
+    timer->setInterval(TURN);
+    QObject::connect(timer, &QTimer::timeout, timer, [loop] { loop->turn(Clock::now()); });
+    timer->start();
+    // The item goes before the application object it belongs to.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { TRAY.reset(); });
+}
+
+}  // namespace tovel::menubar

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One sample of the Mac for the menu-bar item, read from sysctl, ps, vm_stat and df.
+namespace tovel::menubar {
+
+struct Stats {
+    std::uint64_t memory_used = 0;   // bytes
+    std::uint64_t memory_total = 0;  // 0: not read
+    std::uint64_t disk_free = 0;     // 0: not read
+    std::uint64_t disk_total = 0;    // 0: not read
+    float cpu = 0;                   // percent, 0 to 100
+};
+
+// Runs the five commands; a value that cannot be read takes its fallback. Blocks.
+Stats sample();
+// A program's standard output (invalid UTF-8 replaced); empty when it cannot be started.
+std::string run(const std::string& program, const std::vector<std::string>& args = {});
+
+// The readers of each command's output.
+float cpu_count(std::string_view sysctl_out);             // at least 1
+float cpu_percent(std::string_view ps_out, float cpus);   // 0 to 100
+std::uint64_t memory_total(std::string_view sysctl_out);  // 0 when not a number
+std::uint64_t memory_used(std::string_view vm_stat_out);
+struct Disk {
+    std::uint64_t total = 0;
+    std::uint64_t free = 0;
+};
+Disk disk(std::string_view df_out);
+
+// Decimal sizes: "245 GB", "12.3 GB", "512 MB".
+std::string size_text(std::uint64_t bytes);
+
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
+
+}  // namespace tovel::menubar

@@ -1,0 +1,255 @@
+#include <QAction>
+#include <QMenu>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "frame/main_window.hpp"
+#include "frame/menubar_nav.hpp"
+#include "frame/prefs.hpp"
+#include "frame/quit.hpp"
+#include "menubar/menubar.hpp"
+#include "test_support.hpp"
+
+using namespace tovel;
+using namespace std::chrono_literals;
+using menubar::Clock;
+using test::ScopedEnv;
+using test::TempDir;
+using tovel::testing::wait_until;
+
+namespace {
+
+platform::TrayStatusItem* tray_item() {
+    menubar::Tray* t = menubar::tray();
+    return t ? dynamic_cast<platform::TrayStatusItem*>(t->item.get()) : nullptr;
+}
+
+QString title() { return tray_item()->icon()->toolTip().section(QLatin1Char('\n'), 1); }
+
+std::vector<QString> rows() {
+    std::vector<QString> out;
+    for (QAction* a : tray_item()->menu()->actions()) out.push_back(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+void click(const QString& text) {
+    for (QAction* a : tray_item()->menu()->actions())
+        if (a->text() == text) a->trigger();
+}
+
+// Each test gets its own preferences and leaves no item behind.
+struct Scope {
+    TempDir home;
+    ScopedEnv env{"HOME", home.path().string()};
+    test::ToolsReset tools;
+    Scope(bool menu_bar = true, bool alert = true) {
+        Prefs::load();
+        update_prefs([&](Prefs& p) {
+            p.menu_bar = menu_bar;
+            p.low_space_alert = alert;
+        });
+    }
+    ~Scope() {
+        menubar::sync_tray(false);
+        app::set_quit_function({});
+    }
+};
+
+void await_sample(menubar::Loop& loop) { ASSERT_TRUE(wait_until([&] { return loop.sample_waiting(); })); }
+
+}  // namespace
+
+TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
+    const std::pair<std::uint64_t, const char*> sizes[] = {
+        {245'300'000'000, "245 GB"}, {12'340'000'000, "12.3 GB"}, {512'000'000, "512 MB"},
+        {0, "0 MB"},                 {19'999'999'999, "20.0 GB"}, {100'000'000'000, "100 GB"},
+    };
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(menubar::size_text(bytes), text) << bytes;
+
+    EXPECT_EQ(menubar::cpu_percent("850\n", menubar::cpu_count("8\n")), 100.0f);
+    EXPECT_EQ(menubar::cpu_percent(" 12.5\nnot\n\n 37.5 \n", menubar::cpu_count("4")), 12.5f);
+    EXPECT_EQ(menubar::cpu_count("none"), 1.0f);
+    EXPECT_EQ(menubar::cpu_count("0.5"), 1.0f);
+    EXPECT_EQ(menubar::cpu_percent("-30", 1), 0.0f);
+
+    EXPECT_EQ(menubar::memory_total(" 17179869184\n"), 17179869184u);
+    EXPECT_EQ(menubar::memory_total("16 GB"), 0u);
+
+    const char* vm_stat =
+        "Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
+        "Pages free:                               1000.\n"
+        "Pages active:                             100.\n"
+        "Pages wired down:                          20.\n"
+        "Pages occupied by compressor:               3.\n"
+        "Pages active:                            9999.\n";
+    EXPECT_EQ(menubar::memory_used(vm_stat), 4096u * 123);
+    EXPECT_EQ(menubar::memory_used("Mach Virtual Memory Statistics:\nPages active: 2.\n"), 16384u * 2);
+    EXPECT_EQ(menubar::memory_used(""), 0u);
+
+    const auto disk = menubar::disk("Filesystem 1024-blocks Used Available Capacity\n/dev/disk3 1000 400 600 40% /\n");
+    EXPECT_EQ(disk.total, 1024u * 1000);
+    EXPECT_EQ(disk.free, 1024u * 600);
+    const auto header_only = menubar::disk("Filesystem 1024-blocks Used Available Capacity\n");
+    EXPECT_EQ(header_only.total, 0u);
+    EXPECT_EQ(header_only.free, 0u);
+    EXPECT_EQ(menubar::disk("h\n/dev/x 10\n").total, 10240u);
+    EXPECT_EQ(menubar::disk("h\n/dev/x 10\n").free, 0u);
+}
+
+TEST(MenuBarIcon, IsARingWithADimQuarterAroundADot) {
+    const QImage icon = menubar::tray_icon();
+    ASSERT_EQ(icon.size(), QSize(18, 18));
+    const struct {
+        int x, y, alpha;
+    } pixels[] = {{8, 8, 255}, {9, 1, 90}, {8, 1, 255}, {8, 5, 0}, {0, 0, 0}, {1, 9, 255}};
+    for (const auto& p : pixels) {
+        const QColor c = icon.pixelColor(p.x, p.y);
+        EXPECT_EQ(c.alpha(), p.alpha) << p.x << "," << p.y;
+        EXPECT_EQ(c.rgb() & 0xFFFFFF, 0u);
+    }
+}
+
+// The real sampler on fake tools: placeholders first, then the sample's figures.
+TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
+    Scope scope;
+    TempDir bin;
+    tools::set_override(tools::sysctl, test::write_script(bin / "sysctl",
+        "case \"$2\" in hw.logicalcpu) echo 8;; hw.memsize) echo 17179869184;; esac\n").string());
+    tools::set_override(tools::ps, test::write_script(bin / "ps", "printf ' 90.0\\n 6.4\\n'\n").string());
+    tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat",
+        "echo 'Mach Virtual Memory Statistics: (page size of 16384 bytes)'\n"
+        "echo 'Pages active:   500000.'\necho 'Pages wired down:  100000.'\n").string());
+    tools::set_override(tools::df, test::write_script(bin / "df",
+        "echo 'Filesystem 1024-blocks Used Available Capacity'\n"
+        "echo \"/dev/disk3s1 488245288 200000000 239550781 46% $2\"\n").string());
+
+    const auto t0 = Clock::now();
+    menubar::Loop loop(t0, {.sample = menubar::sample, .alert = [](std::uint64_t) {}});
+    loop.turn(t0 + 250ms);
+    ASSERT_NE(tray_item(), nullptr);
+    EXPECT_EQ(tray_item()->icon()->toolTip(), QStringLiteral("Tidyvane\n\u2026"));
+    EXPECT_EQ(rows(), (std::vector<QString>{"CPU \u2014", "Memory \u2014", "Free space \u2014", "-", "Clean Up\u2026",
+                                            "Open Tidyvane", "-", "Quit Tidyvane"}));
+    EXPECT_FALSE(tray_item()->menu()->actions()[0]->isEnabled());
+    EXPECT_TRUE(tray_item()->menu()->actions()[4]->isEnabled());
+
+    await_sample(loop);
+    loop.turn(t0 + 500ms);
+    EXPECT_EQ(title(), QStringLiteral("12%  245 GB"));
+    EXPECT_EQ(rows()[0], QStringLiteral("CPU 12%"));
+    EXPECT_EQ(rows()[1], QStringLiteral("Memory 9.8 GB of 17.2 GB used"));
+    EXPECT_EQ(rows()[2], QStringLiteral("Free space 245 GB of 500 GB"));
+
+    // Switched off and on: a new item with the placeholders again.
+    update_prefs([](Prefs& p) { p.menu_bar = false; });
+    loop.turn(t0 + 750ms);
+    EXPECT_EQ(menubar::tray(), nullptr);
+    update_prefs([](Prefs& p) { p.menu_bar = true; });
+    loop.turn(t0 + 1s);
+    EXPECT_EQ(title(), QStringLiteral("\u2026"));
+    EXPECT_EQ(rows()[0], QStringLiteral("CPU \u2014"));
+}
+
+TEST(MenuBarLoop, SamplesEveryFiveSecondsAndAlertsOnceADayAfterTheWarmUp) {
+    Scope scope(/*menu_bar=*/false, /*alert=*/true);
+    std::atomic<std::uint64_t> free_bytes{19'999'999'999};
+    std::atomic<int> samples{0};
+    std::vector<std::uint64_t> alerts;
+    const auto t0 = Clock::now();
+    menubar::Loop loop(t0, {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
+                            .alert = [&](std::uint64_t f) { alerts.push_back(f); }});
+
+    // A sample started at one instant and taken in at another, under five seconds later.
+    auto sample_at = [&](Clock::duration start, Clock::duration receive) {
+        loop.turn(t0 + start);
+        ASSERT_TRUE(loop.sampling());
+        await_sample(loop);
+        loop.turn(t0 + receive);
+        EXPECT_FALSE(loop.sampling());
+    };
+    sample_at(26s, 30s);  // low, but 30 s is still the warm-up
+    EXPECT_EQ(menubar::tray(), nullptr) << "no item without menu_bar";
+    EXPECT_TRUE(alerts.empty());
+    loop.turn(t0 + 30s + 250ms);
+    EXPECT_FALSE(loop.sampling()) << "the next sample waits five seconds from the last start";
+
+    free_bytes = 20'000'000'000;  // exactly the threshold: not low
+    sample_at(31s, 31s);
+    EXPECT_TRUE(alerts.empty());
+
+    free_bytes = 19'999'999'999;
+    sample_at(36s, 36s);
+    EXPECT_EQ(alerts, std::vector<std::uint64_t>{19'999'999'999});
+    sample_at(86434s, 36s + 86399s);  // still low within the day
+    EXPECT_EQ(alerts.size(), 1u);
+    sample_at(86439s, 36s + 86404s);
+    EXPECT_EQ(alerts.size(), 2u);
+
+    update_prefs([](Prefs& p) { p.alert_gb = 10; });
+    sample_at(200000s, 200001s);
+    EXPECT_EQ(alerts.size(), 2u) << "under the old threshold only";
+
+    // Both off: no sampler at all, and a sample under way only clears the flag.
+    update_prefs([](Prefs& p) { p.alert_gb = 20; });
+    loop.turn(t0 + 400000s);
+    ASSERT_TRUE(loop.sampling());
+    update_prefs([](Prefs& p) { p.low_space_alert = false; });
+    await_sample(loop);
+    const int before = samples;
+    loop.turn(t0 + 500000s);
+    EXPECT_FALSE(loop.sampling());
+    loop.turn(t0 + 600000s);
+    EXPECT_FALSE(loop.sampling());
+    EXPECT_EQ(samples, before);
+    EXPECT_EQ(alerts.size(), 2u);
+}
+
+TEST(MenuBarItem, ActionsWorkWithTheMainWindowClosed) {
+    Scope scope;
+    tovel::testing::use_test_engine();
+    if (QQuickWindow* old = tracked_window()) old->close();
+    QCoreApplication::processEvents();
+    int quits = 0;
+    app::set_quit_function([&] { ++quits; });
+    const auto t0 = Clock::now();
+    menubar::Loop loop(t0, {.sample = [] { return menubar::Stats{}; }, .alert = [](std::uint64_t) {}});
+    loop.turn(t0);
+    ASSERT_NE(tray_item(), nullptr);
+
+    click(QStringLiteral("Clean Up\u2026"));
+    EXPECT_EQ(tracked_window(), nullptr) << "clicks wait for the turn";
+    loop.turn(t0 + 250ms);
+    std::unique_ptr<QQuickWindow> window(tracked_window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(menubar::main_app(), nullptr);
+    EXPECT_EQ(menubar::main_app()->current_page(), app::Page::Clean);
+
+    window.reset();
+    click(QStringLiteral("Open Tidyvane"));
+    loop.turn(t0 + 500ms);
+    window.reset(tracked_window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(menubar::main_app()->current_page(), app::first_page_from_env());
+
+    // A response to the low-space notification, whichever action, opens Clean the same way.
+    window.reset();
+    menubar::on_notification_response(QStringLiteral("other"), QStringLiteral("default"));
+    EXPECT_EQ(tracked_window(), nullptr);
+    menubar::on_notification_response(QStringLiteral("tidyvane-low-space"), QStringLiteral("default"));
+    window.reset(tracked_window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(menubar::main_app()->current_page(), app::Page::Clean);
+
+    click(QStringLiteral("Quit Tidyvane"));
+    loop.turn(t0 + 750ms);
+    EXPECT_EQ(quits, 1);
+    EXPECT_NE(tracked_window(), nullptr) << "quitting is the app's business, windows stay";
+}
