@@ -14,4 +14,8 @@ ApplicationWindow {
         anchors.fill: parent
         shell: window.shell
     }
+
+    ShellDialog {
+        shell: window.shell
+    }
 }

@@ -50,6 +50,14 @@ Item {
                     id: logoMouse
                     anchors.fill: parent
                     hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: logoMenu.opened ? logoMenu.close() : logoMenu.open()
+                }
+                LogoMenu {
+                    id: logoMenu
+                    objectName: "logo-menu-popup"
+                    shell: bar.shell
+                    y: logo.height + 6
                 }
             }
 

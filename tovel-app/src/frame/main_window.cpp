@@ -92,6 +92,7 @@ bool startup_window_opened = false;
 MainWindowOptions main_window_options() { return {}; }
 
 void set_window_engine(QQmlEngine* engine) { ENGINE = engine; }
+QQmlEngine* window_engine() { return ENGINE; }
 
 std::expected<QQuickWindow*, QString> build_main_window() {
     if (!ENGINE) return std::unexpected(QStringLiteral("no QML engine"));

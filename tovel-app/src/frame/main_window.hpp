@@ -19,6 +19,7 @@ MainWindowOptions main_window_options();
 
 // The engine that main windows are built with; set once at start-up (tests set their own).
 void set_window_engine(QQmlEngine* engine);
+QQmlEngine* window_engine();
 
 // Builds one main window: a fresh application object, published as menubar::MainApp, inside a new
 // shell. Closing the window drops all three. The window is not shown yet.

@@ -1,8 +1,47 @@
 #include "frame/shell.hpp"
 
+#include <QVariantMap>
+
+#include <array>
+
+#include "frame/update_dialogs.hpp"
 #include "kit/poll_loop.hpp"
+#include "pages/clean/screen.hpp"
+#include "updater/identity.hpp"
 
 namespace tovel::app::shell {
+namespace {
+
+enum class LogoAction { KeepAwake, CleanScreen, Page, Updates, About };
+
+struct LogoRow {
+    const char* label;
+    const char* icon;
+    LogoAction action;
+    Page page = Page::Home;
+    bool line_above = false;
+};
+
+constexpr std::array<LogoRow, 14> LOGO_ROWS{{
+    {"Keep Screen On", "coffee", LogoAction::KeepAwake},
+    {"Clean Screen", "brush-cleaning", LogoAction::CleanScreen},
+    {"Network & Speed Test", "gauge", LogoAction::Page, Page::Network, true},
+    {"AI Tool Cleanup", "sparkles", LogoAction::Page, Page::AiTools},
+    {"Project Purge", "folder-x", LogoAction::Page, Page::Purge},
+    {"Run Doctor", "stethoscope", LogoAction::Page, Page::Doctor},
+    {"Homebrew Manager", "beer", LogoAction::Page, Page::Homebrew, true},
+    {"Leftover Finder", "ghost", LogoAction::Page, Page::Leftovers},
+    {"Services Manager", "server", LogoAction::Page, Page::Services},
+    {"Developer Cleanup", "hammer", LogoAction::Page, Page::Developer},
+    {"Duplicate Finder", "copy", LogoAction::Page, Page::Duplicates},
+    {"Settings", "settings", LogoAction::Page, Page::Settings, true},
+    {"Check for Updates", "rotate-cw", LogoAction::Updates},
+    {"About Tidyvane", "info", LogoAction::About},
+}};
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+}  // namespace
 
 AppShell::AppShell(TovelApp* app, QObject* parent) : views::View(parent), app_(app) {
     app_->setParent(this);
@@ -29,6 +68,83 @@ QString AppShell::version_text() const { return version_ ? QString::fromStdStrin
 
 QString AppShell::chip_text() const {
     return QStringLiteral("Tovel CLI ") + (version_ ? QString::fromStdString(*version_) : QStringLiteral("\u2026"));
+}
+
+QVariantList AppShell::logoRows() {
+    const bool awake = app_->keep_awake();
+    QVariantList rows;
+    for (const LogoRow& row : LOGO_ROWS) {
+        rows.append(QVariantMap{
+            {QStringLiteral("label"), QString::fromUtf8(row.label)},
+            {QStringLiteral("icon"), QString::fromUtf8(row.icon)},
+            {QStringLiteral("checked"), row.action == LogoAction::KeepAwake && awake},
+            {QStringLiteral("lineAbove"), row.line_above},
+        });
+    }
+    return rows;
+}
+
+void AppShell::chooseLogoRow(int index) {
+    if (index < 0 || index >= int(LOGO_ROWS.size())) return;
+    const LogoRow& row = LOGO_ROWS[std::size_t(index)];
+    switch (row.action) {
+    case LogoAction::KeepAwake: app_->toggleKeepAwake(); break;
+    case LogoAction::CleanScreen: openCleanScreen(); break;
+    case LogoAction::Page: app_->set_page(row.page); break;
+    case LogoAction::Updates: confirmUpdate(); break;
+    case LogoAction::About: openAbout(); break;
+    }
+}
+
+Dialog about_dialog(const QString& tool_line) {
+    Dialog d;
+    d.kind = QStringLiteral("about");
+    d.title = QStringLiteral("About Tidyvane");
+    d.lines = {QStringLiteral("Tidyvane ") + q(updater::VERSION), QStringLiteral("Tovel CLI ") + tool_line};
+    d.muted = QStringLiteral(
+        "Tidyvane is a native Mac cleaner built on the open-source Tovel CLI (GPL-3.0). Cleans caches, uninstalls "
+        "apps, analyzes disk usage and monitors your Mac.");
+    d.confirm = QStringLiteral("OK");
+    return d;
+}
+
+// The tool may hang: its version is asked off the UI thread and the dialog opens when it answers.
+void AppShell::openAbout() {
+    if (about_task_) return;  // the dialog opens when the running request answers
+    about_task_ = services::spawn_task(
+        [] { return services::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
+    views::kit::poll_loop(this, [](AppShell& shell) { return shell.about_tick(); });
+}
+
+bool AppShell::about_tick() {
+    if (!about_task_) return false;
+    auto polled = about_task_->poll();
+    if (polled.pending()) return true;
+    const QString line = polled.ready() ? QString::fromStdString(*polled.ready()) : QString::fromStdString(*polled.failed());
+    about_task_.reset();
+    show_dialog(about_dialog(line));
+    return false;
+}
+
+void AppShell::openCleanScreen() { views::clean_screen::open(); }
+
+void AppShell::confirmUpdate() { confirm_update(*this); }
+
+void AppShell::show_dialog(Dialog dialog) {
+    dialog_ = std::move(dialog);
+    notify();
+}
+
+void AppShell::close_dialogs() {
+    if (dialog_.kind.isEmpty()) return;
+    dialog_ = Dialog{};
+    notify();
+}
+
+void AppShell::dialogConfirmed() {
+    auto action = std::move(dialog_.on_confirm);
+    close_dialogs();
+    if (action) action();
 }
 
 }  // namespace tovel::app::shell

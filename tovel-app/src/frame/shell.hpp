@@ -1,8 +1,11 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,7 +15,20 @@
 
 namespace tovel::app::shell {
 
-// The main window's content: title bar and body. Owns the application object.
+// The one dialog the window shows over the shell, or none.
+struct Dialog {
+    QString kind;  // "about", "checking", ...; empty: no dialog
+    QString title;
+    QStringList lines;  // secondary text, one line each
+    QString muted;
+    bool meter = false;
+    double fraction = 0;
+    QString confirm;  // button texts; none: no buttons
+    QString cancel;
+    std::function<void()> on_confirm;
+};
+
+// The main window's content: title bar, body and dialogs. Owns the application object.
 class AppShell : public views::View {
     Q_OBJECT
     QML_ELEMENT
@@ -20,6 +36,14 @@ class AppShell : public views::View {
     Q_PROPERTY(tovel::app::TovelApp* app READ app CONSTANT)
     Q_PROPERTY(QString versionText READ version_text NOTIFY changed)
     Q_PROPERTY(QString chipText READ chip_text NOTIFY changed)
+    Q_PROPERTY(QString dialog READ dialog_kind NOTIFY changed)
+    Q_PROPERTY(QString dialogTitle READ dialog_title NOTIFY changed)
+    Q_PROPERTY(QStringList dialogLines READ dialog_lines NOTIFY changed)
+    Q_PROPERTY(QString dialogMuted READ dialog_muted NOTIFY changed)
+    Q_PROPERTY(bool dialogMeter READ dialog_meter NOTIFY changed)
+    Q_PROPERTY(double dialogFraction READ dialog_fraction NOTIFY changed)
+    Q_PROPERTY(QString dialogConfirm READ dialog_confirm NOTIFY changed)
+    Q_PROPERTY(QString dialogCancel READ dialog_cancel NOTIFY changed)
 
 public:
     // Takes ownership of app; asks the Tovel tool for its version on a worker thread.
@@ -32,10 +56,42 @@ public:
 
     bool tick();
 
+    // The logo menu as it reads now: label, icon, checked, separator (a line above the row).
+    Q_INVOKABLE QVariantList logoRows();
+    Q_INVOKABLE void chooseLogoRow(int index);
+
+    // Asks the tool for its version in the background, then shows the About dialog.
+    Q_INVOKABLE void openAbout();
+    Q_INVOKABLE void openCleanScreen();
+    Q_INVOKABLE void confirmUpdate();
+
+    const Dialog& current_dialog() const { return dialog_; }
+    void show_dialog(Dialog dialog);
+    // Closes every dialog.
+    void close_dialogs();
+    Q_INVOKABLE void dialogConfirmed();
+    Q_INVOKABLE void dialogCancelled() { close_dialogs(); }
+
+    QString dialog_kind() const { return dialog_.kind; }
+    QString dialog_title() const { return dialog_.title; }
+    QStringList dialog_lines() const { return dialog_.lines; }
+    QString dialog_muted() const { return dialog_.muted; }
+    bool dialog_meter() const { return dialog_.meter; }
+    double dialog_fraction() const { return dialog_.fraction; }
+    QString dialog_confirm() const { return dialog_.confirm; }
+    QString dialog_cancel() const { return dialog_.cancel; }
+
 private:
+    bool about_tick();
+
     TovelApp* app_;
     std::optional<services::TaskHandle<std::string>> version_task_;
     std::optional<std::string> version_;
+    std::optional<services::TaskHandle<std::string>> about_task_;
+    Dialog dialog_;
 };
+
+// The About dialog for the tool's version line (its version, or the failure sentence).
+Dialog about_dialog(const QString& tool_line);
 
 }  // namespace tovel::app::shell

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import Tidyvane
+
+// The logo button's menu: the pages without a pill, keep-awake, the clean screen, updates and
+// About. Its rows are read from the shell each time it opens.
+Popup {
+    id: menu
+    required property AppShell shell
+    property var rows: []
+    padding: 4
+    width: Math.max(220, column.implicitWidth + 2 * padding)
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+    onAboutToShow: rows = shell.logoRows()
+
+    background: Rectangle {
+        color: "#1C1F27"
+        radius: 8
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.10)
+    }
+
+    contentItem: Column {
+        id: column
+        objectName: "logo-menu-rows"
+        Repeater {
+            model: menu.rows
+            delegate: Column {
+                id: entry
+                required property var modelData
+                required property int index
+                width: column.width
+                Rectangle {
+                    objectName: "logo-separator"
+                    visible: entry.modelData.lineAbove
+                    width: parent.width
+                    height: visible ? 9 : 0
+                    color: "transparent"
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Qt.rgba(1, 1, 1, 0.08)
+                    }
+                }
+                Rectangle {
+                    objectName: "logo-item:" + entry.modelData.label
+                    width: parent.width
+                    implicitWidth: row.implicitWidth + 20
+                    height: 28
+                    radius: 5
+                    color: mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    Row {
+                        id: row
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 8
+                        spacing: 8
+                        TitleIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: entry.modelData.icon
+                            size: 14
+                            color: Ui.textSecondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.modelData.label
+                            color: Ui.textPrimary
+                            font.family: Ui.fontFamily
+                            font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        }
+                        Item { width: 12; height: 1 }
+                    }
+                    TitleIcon {
+                        objectName: "logo-check"
+                        visible: entry.modelData.checked
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        name: "check"
+                        size: 14
+                        color: Ui.textPrimary
+                    }
+                    MouseArea {
+                        id: mouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            menu.close()
+                            menu.shell.chooseLogoRow(entry.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

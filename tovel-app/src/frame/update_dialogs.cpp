@@ -1,0 +1,129 @@
+#include "frame/update_dialogs.hpp"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+#include "frame/quit.hpp"
+#include "kit/poll_loop.hpp"
+#include "updater/identity.hpp"
+
+namespace tovel::app::shell {
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+Dialog alert(const char* kind, const QString& title, const QString& line) {
+    Dialog d;
+    d.kind = QString::fromLatin1(kind);
+    d.title = title;
+    d.lines = {line};
+    d.confirm = QStringLiteral("OK");
+    return d;
+}
+
+Dialog not_installed(const std::string& message) {
+    return alert("update-failed", QStringLiteral("The update wasn't installed"), q(message));
+}
+
+}  // namespace
+
+void confirm_update(AppShell& shell) {
+    Dialog checking;
+    checking.kind = QStringLiteral("checking");
+    checking.title = QStringLiteral("Checking for updates\u2026");
+    checking.lines = {QStringLiteral("Looking for a newer version of Tidyvane.")};
+    shell.show_dialog(checking);
+    auto task = std::make_shared<services::TaskHandle<updater::Check>>(services::spawn_task([] { return updater::check(); }));
+    views::kit::poll_loop(&shell, [task](AppShell& s) {
+        auto polled = task->poll();
+        if (polled.pending()) return true;
+        s.close_dialogs();
+        if (auto* check = polled.ready()) show_check_result(s, *check);
+        else show_check_result(s, std::unexpected(*polled.failed()));
+        return false;
+    });
+}
+
+void show_check_result(AppShell& shell, const std::expected<updater::Check, std::string>& result) {
+    if (!result) {
+        shell.show_dialog(alert("check-failed", QStringLiteral("Couldn't check for updates"), q(result.error())));
+        return;
+    }
+    const auto* available = std::get_if<updater::Check::Available>(&result->outcome);
+    if (!available) {
+        shell.show_dialog(alert("up-to-date", QStringLiteral("Tidyvane is up to date"),
+                                QStringLiteral("You have version %1, the latest. The Tovel engine inside updates "
+                                               "together with Tidyvane.")
+                                    .arg(q(updater::VERSION))));
+        return;
+    }
+    const updater::Release release = available->release;
+    Dialog d;
+    d.kind = QStringLiteral("available");
+    d.title = QStringLiteral("Tidyvane %1 is available").arg(q(release.version));
+    d.lines = {QStringLiteral("You have %1. The download is %2 and includes the matching Tovel engine. Tidyvane "
+                              "restarts when it's installed.")
+                   .arg(q(updater::VERSION), q(services::format_bytes(release.size)))};
+    d.muted = q(release.notes);
+    d.confirm = QStringLiteral("Update and Restart");
+    d.cancel = QStringLiteral("Later");
+    d.on_confirm = [shell = QPointer<AppShell>(&shell), release] {
+        QTimer::singleShot(0, shell, [shell, release] {
+            if (shell) start_install(*shell, release);
+        });
+    };
+    shell.show_dialog(d);
+}
+
+Dialog progress_dialog(const std::string& version, const updater::InstallState& state) {
+    Dialog d;
+    d.kind = QStringLiteral("progress");
+    d.title = QStringLiteral("Updating to Tidyvane %1").arg(q(version));
+    d.lines = {state.stage.empty() ? QStringLiteral("Starting\u2026") : q(state.stage) + QStringLiteral("\u2026")};
+    d.meter = true;
+    d.fraction = state.total > 0 ? double(float(state.downloaded) / float(state.total)) : 0.0;
+    d.muted = state.total > 0 ? QStringLiteral("%1 of %2").arg(q(services::format_bytes(state.downloaded)),
+                                                                q(services::format_bytes(state.total)))
+                              : q(services::format_bytes(state.downloaded));
+    return d;
+}
+
+void start_install(AppShell& shell, const updater::Release& release) {
+    if (auto bundle = updater::running_bundle(); !bundle) {
+        shell.show_dialog(alert("refused", QStringLiteral("Can't update this copy"), q(bundle.error())));
+        return;
+    }
+    const updater::Install install = updater::Install::start(release);
+    shell.show_dialog(progress_dialog(release.version, install.get()));
+    // Bound to the shell: a closed window ends the polling, and nothing is swapped.
+    auto* timer = new QTimer(&shell);
+    timer->setInterval(200);
+    QObject::connect(timer, &QTimer::timeout, &shell, [&shell, timer, install, version = release.version] {
+        const updater::InstallState state = install.get();
+        if (state.error) {
+            timer->deleteLater();
+            timer->stop();
+            shell.close_dialogs();
+            shell.show_dialog(not_installed(*state.error));
+            return;
+        }
+        if (!state.ready) {
+            if (shell.current_dialog().kind == QStringLiteral("progress"))
+                shell.show_dialog(progress_dialog(version, state));
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (auto swapped = updater::swap_and_relaunch(state.ready->first, state.ready->second); !swapped) {
+            shell.close_dialogs();
+            shell.show_dialog(not_installed(swapped.error()));
+            return;
+        }
+        app::quit();
+    });
+    timer->start();
+}
+
+}  // namespace tovel::app::shell

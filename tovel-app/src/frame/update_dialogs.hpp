@@ -1,0 +1,21 @@
+#pragma once
+#include <expected>
+#include <string>
+
+#include "frame/shell.hpp"
+#include "updater/check.hpp"
+#include "updater/install.hpp"
+
+// From "Check for Updates" to a restarted new version, as dialogs over the shell.
+namespace tovel::app::shell {
+
+// The checking dialog, then the check on a worker thread.
+void confirm_update(AppShell& shell);
+void show_check_result(AppShell& shell, const std::expected<updater::Check, std::string>& result);
+// Refuses, or starts the installation and shows its progress until it is ready or fails.
+void start_install(AppShell& shell, const updater::Release& release);
+
+// The progress dialog for an installation's state.
+Dialog progress_dialog(const std::string& version, const updater::InstallState& state);
+
+}  // namespace tovel::app::shell

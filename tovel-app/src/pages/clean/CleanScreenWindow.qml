@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Window
+import Tidyvane
+
+// Black from edge to edge, one faint line at the bottom.
+Window {
+    id: window
+    required property CleanScreen view
+    title: "Clean Screen"
+    color: "black"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    visible: false
+
+    Rectangle {
+        objectName: "clean-screen"
+        anchors.fill: parent
+        color: "black"
+        focus: true
+        Keys.onEscapePressed: window.view.escape()
+
+        Text {
+            objectName: "clean-screen-hint"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 2.5 * Ui.rem
+            text: "Wipe away. Press Esc or triple-click to exit."
+            color: Qt.rgba(1, 1, 1, 0.25)
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.875 * Ui.rem)
+        }
+    }
+}

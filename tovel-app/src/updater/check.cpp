@@ -1,0 +1,133 @@
+#include "updater/check.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
+#include "updater/identity.hpp"
+
+namespace tovel::updater {
+namespace {
+
+constexpr std::string_view MISSING = "update information is missing its version or download link";
+
+// Unicode white space at both ends.
+std::string trim_unicode(std::string_view s) {
+    auto is_space = [](char32_t c) {
+        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+               c == 0x3000;
+    };
+    std::size_t begin = s.size(), end = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t at = i;
+        if (is_space(utf8::next_char(s, i))) continue;
+        if (begin == s.size()) begin = at;
+        end = i;
+    }
+    return begin < end ? std::string(s.substr(begin, end - begin)) : std::string();
+}
+
+std::string text_member(const nlohmann::json& doc, const char* key) {
+    if (!doc.is_object()) return {};
+    auto it = doc.find(key);
+    return (it != doc.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// The version names the staged copy's folder: only letters, digits, ".", "+" and "-".
+bool safe_version(std::string_view v) {
+    for (char c : v) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '+' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string manifest_url() {
+    if (const char* env = std::getenv("TIDYVANE_UPDATE_URL"); env && utf8::is_valid(env)) return env;
+    return "https://" + std::string(UPDATE_HOST) + "/tidyvane/latest.json";
+}
+
+std::vector<std::uint64_t> version_parts(std::string_view version) {
+    std::string v = trim_unicode(version);
+    std::string_view rest = v;
+    while (rest.starts_with('v')) rest.remove_prefix(1);
+    std::vector<std::uint64_t> parts;
+    while (true) {
+        const auto cut = rest.find_first_of(".-+");
+        const std::string_view piece = rest.substr(0, cut);
+        if (piece.empty()) break;
+        auto n = text::parse_unsigned(piece);
+        if (!n) break;
+        parts.push_back(*n);
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    return parts;
+}
+
+bool is_newer(std::string_view published, std::string_view running) {
+    const auto a = version_parts(published), b = version_parts(running);
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const std::uint64_t x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+std::string friendly_curl_error(std::string_view curl_err) {
+    const std::string_view t = text::trim(curl_err);
+    if (t.find("403") != std::string_view::npos)
+        return "The update server refused the request (HTTP 403). A company network filter may be blocking " +
+               std::string(UPDATE_HOST) + ".";
+    if (t.find("404") != std::string_view::npos) return "No update information has been published yet.";
+    for (std::string_view s : {"resolve host", "connect", "timed out"})
+        if (t.find(s) != std::string_view::npos) return "Couldn't reach the update server. Check your internet connection.";
+    return "Couldn't check for updates: " + std::string(t);
+}
+
+std::expected<Check, std::string> read_manifest(std::string_view text) {
+    const std::string decoded = utf8::decode_lossy(text);
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(decoded);
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected("update information is unreadable: " + std::string(e.what()));
+    }
+    if (doc.is_object()) {
+        if (auto it = doc.find("bundle_id"); it != doc.end() && it->is_string() && it->get<std::string>() != BUNDLE_ID)
+            return std::unexpected("update information is for " + it->get<std::string>() + ", not Tidyvane");
+    }
+    Release r;
+    r.version = trim_unicode(text_member(doc, "version"));
+    r.url = trim_unicode(text_member(doc, "url"));
+    r.sha256 = text::ascii_lower(trim_unicode(text_member(doc, "sha256")));
+    r.notes = trim_unicode(text_member(doc, "notes"));
+    r.minimum_macos = trim_unicode(text_member(doc, "minimum_macos"));
+    if (doc.is_object())
+        if (auto it = doc.find("size"); it != doc.end() && it->is_number_unsigned()) r.size = it->get<std::uint64_t>();
+    if (r.version.empty() || !safe_version(r.version) || !(r.url.starts_with("https://") || r.url.starts_with("file://")))
+        return std::unexpected(std::string(MISSING));
+    const bool hex = r.sha256.size() == 64 &&
+                     r.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!hex) return std::unexpected(std::string("update information is missing a valid SHA-256"));
+    if (is_newer(r.version, VERSION)) return Check{Check::Available{std::move(r)}};
+    return Check{Check::UpToDate{}};
+}
+
+std::expected<Check, std::string> check() {
+    auto out = proc::run(tools::path(tools::curl),
+                         {"-fsSL", "--max-time", "20", "-H", "Cache-Control: no-cache", manifest_url()});
+    if (!out) return std::unexpected("couldn't run curl: " + out.error());
+    if (out->code != 0) return std::unexpected(friendly_curl_error(utf8::decode_lossy(out->err)));
+    return read_manifest(out->out);
+}
+
+}  // namespace tovel::updater

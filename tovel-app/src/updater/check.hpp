@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// Whether a newer Tidyvane is published: the update manifest fetched with curl and validated.
+namespace tovel::updater {
+
+struct Release {
+    std::string version;
+    std::string url;     // https:// or file://
+    std::string sha256;  // 64 lower-case hex digits
+    std::uint64_t size = 0;
+    std::string notes;
+    std::string minimum_macos;
+};
+
+struct Check {
+    struct UpToDate {};
+    struct Available {
+        Release release;
+    };
+    std::variant<UpToDate, Available> outcome;
+};
+
+// The manifest's address: TIDYVANE_UPDATE_URL when set, else the built-in one.
+std::string manifest_url();
+// Fetches and judges the manifest. Blocks for up to about 20 seconds.
+std::expected<Check, std::string> check();
+// Judges a fetched manifest (curl's output).
+std::expected<Check, std::string> read_manifest(std::string_view text);
+// One sentence for what curl wrote to its error stream.
+std::string friendly_curl_error(std::string_view curl_err);
+
+std::vector<std::uint64_t> version_parts(std::string_view version);
+bool is_newer(std::string_view published, std::string_view running);
+
+}  // namespace tovel::updater
