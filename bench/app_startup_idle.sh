@@ -7,7 +7,7 @@ runs=${1:-10}
 idle_seconds=${2:-30}
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel 4 --target tidyvane >/dev/null
+cmake --build "$build" --parallel "${JOBS:-3}" --target tidyvane >/dev/null
 app="$build/tovel-app/tidyvane"
 
 display=""
@@ -35,14 +35,17 @@ sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 echo "start to first frame (ms), $runs runs: ${times[*]}"
 echo "median ${sorted[$((runs / 2))]} ms, min ${sorted[0]} ms, max ${sorted[$((runs - 1))]} ms"
 
-# Idle: the app on its first page with nothing running.
+# Idle: the app on its first page with nothing running but the menu-bar item (on, as the default
+# preferences of a fresh home folder have it) and its sampler.
 out=$(mktemp)
-TIDYVANE_BENCH_FIRST_FRAME=1 "$app" >"$out" 2>/dev/null &
+idle_home=$(mktemp -d)
+HOME="$idle_home" TIDYVANE_BENCH_FIRST_FRAME=1 "$app" >"$out" 2>/dev/null &
 app_pid=$!
-trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$out"' EXIT
+trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$out" "$idle_home"' EXIT
 for _ in $(seq 100); do grep -q first-frame "$out" && break; sleep 0.1; done
 sleep 3  # let the version check finish
-ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+# The app's own time and that of its children it has waited for (the sampler's commands).
+ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$app_pid/stat"; }
 before=$(ticks)
 sleep "$idle_seconds"
 after=$(ticks)

@@ -8,13 +8,22 @@ Popup {
     id: menu
     required property AppShell shell
     property var rows: []
+    property int current: -1  // the row the keyboard is on
     padding: 4
     width: Math.max(220, column.implicitWidth + 2 * padding)
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-    onAboutToShow: rows = shell.logoRows()
+    onAboutToShow: {
+        rows = shell.logoRows()
+        current = -1
+    }
+
+    function choose(index) {
+        close()
+        shell.chooseLogoRow(index)
+    }
 
     background: Rectangle {
         color: "#1C1F27"
@@ -26,6 +35,12 @@ Popup {
     contentItem: Column {
         id: column
         objectName: "logo-menu-rows"
+        focus: true
+        Keys.onDownPressed: menu.current = (menu.current + 1) % menu.rows.length
+        Keys.onUpPressed: menu.current = (menu.current + menu.rows.length - 1) % menu.rows.length
+        Keys.onReturnPressed: if (menu.current >= 0) menu.choose(menu.current)
+        Keys.onEnterPressed: if (menu.current >= 0) menu.choose(menu.current)
+        Keys.onSpacePressed: if (menu.current >= 0) menu.choose(menu.current)
         Repeater {
             model: menu.rows
             delegate: Column {
@@ -52,7 +67,7 @@ Popup {
                     implicitWidth: row.implicitWidth + 20
                     height: 28
                     radius: 5
-                    color: mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    color: mouse.containsMouse || menu.current === entry.index ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
                     Row {
                         id: row
                         anchors.verticalCenter: parent.verticalCenter
@@ -87,10 +102,7 @@ Popup {
                         id: mouse
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: {
-                            menu.close()
-                            menu.shell.chooseLogoRow(entry.index)
-                        }
+                        onClicked: menu.choose(entry.index)
                     }
                 }
             }

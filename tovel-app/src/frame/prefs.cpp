@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "kit/actions.hpp"
 #include "tovel/utf8.hpp"
 #include <nlohmann/json.hpp>
 
@@ -21,10 +22,6 @@ namespace {
 // Read and written on the UI thread only.
 std::optional<Prefs> CURRENT;
 
-std::filesystem::path home_or_root() {
-    const char* home = std::getenv("HOME");
-    return (home && *home) ? std::filesystem::path(home) : std::filesystem::path("/");
-}
 
 bool write_all(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -42,7 +39,7 @@ bool write_all(int fd, const std::string& text) {
 }  // namespace
 
 std::filesystem::path Prefs::file() {
-    return home_or_root() / "Library/Application Support/Tidyvane/prefs.json";
+    return std::filesystem::path(views::kit::home_or_root()) / "Library/Application Support/Tidyvane/prefs.json";
 }
 
 Prefs Prefs::parse(std::string_view bytes) {

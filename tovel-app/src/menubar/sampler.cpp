@@ -9,6 +9,7 @@
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
+#include "kit/actions.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::menubar {
@@ -26,10 +27,6 @@ std::optional<float> read_float(std::string_view s) {
 
 std::uint64_t read_unsigned(std::string_view s) { return text::parse_unsigned(s).value_or(0); }
 
-std::string home_or_root() {
-    const char* home = std::getenv("HOME");
-    return (home && *home) ? utf8::decode_lossy(home) : std::string("/");
-}
 
 std::string printf_text(const char* format, double value) {
     char buf[64];
@@ -123,7 +120,7 @@ Stats sample() {
     s.cpu = cpu_percent(run(tools::path(tools::ps), {"-A", "-o", "%cpu="}), cpus);
     s.memory_total = memory_total(run(tools::path(tools::sysctl), {"-n", "hw.memsize"}));
     s.memory_used = memory_used(run(tools::path(tools::vm_stat)));
-    const Disk d = disk(run(tools::path(tools::df), {"-k", home_or_root()}));
+    const Disk d = disk(run(tools::path(tools::df), {"-k", utf8::decode_lossy(views::kit::home_or_root())}));
     s.disk_total = d.total;
     s.disk_free = d.free;
     return s;

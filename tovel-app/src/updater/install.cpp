@@ -17,6 +17,7 @@
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
+#include "kit/actions.hpp"
 #include "tovel/utf8.hpp"
 #include "updater/identity.hpp"
 
@@ -31,10 +32,6 @@ std::optional<fs::path> EXE_OVERRIDE;
 std::mutex RUNNING_LOCK;
 std::optional<Install> RUNNING;
 
-fs::path home_or_root() {
-    const char* home = std::getenv("HOME");
-    return (home && *home) ? fs::path(home) : fs::path("/");
-}
 
 std::expected<fs::path, std::string> executable_path() {
     {
@@ -220,7 +217,7 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     ::close(fd);
     ::unlink(probe.c_str());
 
-    const fs::path cache = home_or_root() / "Library/Caches/Tidyvane/updates";
+    const fs::path cache = fs::path(views::kit::home_or_root()) / "Library/Caches/Tidyvane/updates";
     std::error_code ec;
     fs::create_directories(cache, ec);
     if (ec) return std::unexpected(ec.message());

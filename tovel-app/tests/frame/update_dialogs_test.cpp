@@ -1,0 +1,186 @@
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app_test_support.hpp"
+#include "frame/quit.hpp"
+#include "frame/shell.hpp"
+#include "frame/update_dialogs.hpp"
+#include "updater/install_fixture.hpp"
+
+using namespace tovel;
+using test::ScopedEnv;
+using test::UpdateWorld;
+using tovel::testing::find_item;
+using tovel::testing::wait_until;
+
+namespace {
+
+struct Window {
+    std::unique_ptr<QQuickWindow> window{tovel::testing::build_window()};
+    app::shell::AppShell* shell() const { return window->property("shell").value<app::shell::AppShell*>(); }
+    QString kind() const { return shell()->dialog_kind(); }
+    void shot(const char* name) const {
+        QTest::qWait(100);
+        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
+    }
+    void confirm() const {
+        QQuickItem* button = find_item(window.get(), QStringLiteral("dialog-confirm"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
+    }
+};
+
+// Records quits instead of quitting, for one scope.
+struct QuitRecorder {
+    int quits = 0;
+    QuitRecorder() { app::set_quit_function([this] { ++quits; }); }
+    ~QuitRecorder() { app::set_quit_function({}); }
+};
+
+std::string manifest_for(const updater::Release& r, const std::string& notes) {
+    return R"({"version":")" + r.version + R"(","url":")" + r.url + R"(","sha256":")" + r.sha256 +
+           R"(","size":)" + std::to_string(r.size) + R"(,"notes":")" + notes + "\"}";
+}
+
+}  // namespace
+
+TEST(UpdateDialogs, CheckingGivesWayToTheResult) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    Window w;
+    ASSERT_TRUE(w.window);
+    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+
+    tools::set_override(tools::curl, test::write_script(dir / "curl",
+        "echo 'curl: (6) Could not resolve host: downloads.tidyvane.app' >&2; exit 6\n").string());
+    w.shell()->confirmUpdate();
+    EXPECT_EQ(w.kind(), QStringLiteral("checking"));
+    EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("Checking for updates\u2026"));
+    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"Looking for a newer version of Tidyvane."});
+    ASSERT_TRUE(wait_until([&] { return w.kind() != QStringLiteral("checking"); }));
+    EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("Couldn't check for updates"));
+    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"Couldn't reach the update server. Check your internet connection."});
+    tools::clear_override(tools::curl);
+
+    test::write_file(dir / "latest.json", R"({"version":"1.0.2","url":"https://x/T.dmg","sha256":")" +
+                                              std::string(64, 'a') + "\"}");
+    ScopedEnv url("TIDYVANE_UPDATE_URL", "file://" + (dir / "latest.json").string());
+    w.shell()->confirmUpdate();
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("up-to-date"); }));
+    EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("Tidyvane is up to date"));
+    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"You have version 1.0.2, the latest. The Tovel engine inside "
+                                                     "updates together with Tidyvane."});
+    w.confirm();
+    EXPECT_TRUE(w.kind().isEmpty());
+
+    updater::Release zero{"2.0.0", "https://x/T.dmg", std::string(64, 'a'), 0, "", ""};
+    app::shell::show_check_result(*w.shell(), updater::Check{updater::Check::Available{zero}});
+    EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("Tidyvane 2.0.0 is available"));
+    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"You have 1.0.2. The download is 0 B and includes the matching "
+                                                     "Tovel engine. Tidyvane restarts when it's installed."});
+    EXPECT_TRUE(w.shell()->dialog_muted().isEmpty());
+    EXPECT_EQ(w.shell()->dialog_cancel(), QStringLiteral("Later"));
+    w.shell()->dialogCancelled();
+    EXPECT_TRUE(w.kind().isEmpty());
+}
+
+TEST(UpdateDialogs, ProgressShowsTheStageMeterAndSizes) {
+    updater::InstallState state;
+    auto d = app::shell::progress_dialog("2.0.0", state);
+    EXPECT_EQ(d.title, QStringLiteral("Updating to Tidyvane 2.0.0"));
+    EXPECT_EQ(d.lines, QStringList{"Starting\u2026"});
+    EXPECT_EQ(d.fraction, 0);
+    EXPECT_EQ(d.muted, QStringLiteral("0 B"));
+    state.stage = "Downloading Tidyvane 2.0.0";
+    state.downloaded = 3 * 1024 * 1024;
+    d = app::shell::progress_dialog("2.0.0", state);
+    EXPECT_EQ(d.lines, QStringList{"Downloading Tidyvane 2.0.0\u2026"});
+    EXPECT_EQ(d.muted, QStringLiteral("3.0 MB")) << "no total: the amount alone";
+    state.total = 12 * 1024 * 1024;
+    d = app::shell::progress_dialog("2.0.0", state);
+    EXPECT_EQ(d.fraction, 0.25);
+    EXPECT_EQ(d.muted, QStringLiteral("3.0 MB of 12.0 MB"));
+    state.total = 2 * 1024 * 1024;
+    EXPECT_EQ(app::shell::progress_dialog("2.0.0", state).fraction, 1.5) << "not limited here";
+
+    Window w;
+    ASSERT_TRUE(w.window);
+    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+    state.total = 12 * 1024 * 1024;
+    w.shell()->show_dialog(app::shell::progress_dialog("2.0.0", state));
+    w.shot("update-download");
+}
+
+// From "Update and Restart" to the quit, or to the failure dialog.
+TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
+    UpdateWorld world;
+    const updater::Release release = world.release();
+    test::write_file(world.root / "latest.json", manifest_for(release, "Faster scans."));
+    ScopedEnv url("TIDYVANE_UPDATE_URL", "file://" + (world.root / "latest.json").string());
+    const auto swap_log = world.root / "swap";
+    tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
+    QuitRecorder quit;
+    Window w;
+    ASSERT_TRUE(w.window);
+    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+
+    // A translocated copy is refused at once.
+    updater::set_executable_path("/private/var/folders/AppTranslocation/X/d/Tidyvane.app/Contents/MacOS/t");
+    w.shell()->confirmUpdate();
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("available"); }));
+    EXPECT_EQ(w.shell()->dialog_muted(), QStringLiteral("Faster scans."));
+    w.shot("update-available");
+    w.confirm();
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("refused"); }));
+    EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("Can't update this copy"));
+    w.shell()->dialogConfirmed();
+
+    // A download that fails its checksum.
+    updater::set_executable_path(world.target / "Contents/MacOS/tidyvane");
+    updater::Release corrupt = release;
+    corrupt.sha256 = std::string(64, '0');
+    app::shell::start_install(*w.shell(), corrupt);
+    EXPECT_EQ(w.kind(), QStringLiteral("progress"));
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("update-failed"); }, 20000));
+    EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("The update wasn't installed"));
+    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"The download didn't match its published checksum, so it "
+                                                     "wasn't installed. Try again later."});
+    w.shell()->dialogConfirmed();
+
+    // A good one: the swap starts and the app quits, with no further dialog.
+    app::shell::start_install(*w.shell(), world.release());
+    ASSERT_TRUE(wait_until([&] { return quit.quits == 1; }, 20000));
+    EXPECT_EQ(w.kind(), QStringLiteral("progress"));
+    const std::string args = "[tidyvane-update][" + std::to_string(::getpid()) + "][" + world.target.string() + "][" +
+                             world.staged().string() + "][1]";
+    EXPECT_TRUE(wait_until([&] { return test::read_file(swap_log).find(args) != std::string::npos; }))
+        << test::read_file(swap_log);
+}
+
+TEST(UpdateDialogs, NothingIsSwappedOnceTheWindowHasClosed) {
+    UpdateWorld world;
+    const updater::Release release = world.release();
+    const auto swap_log = world.root / "swap";
+    tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
+    // A download that waits to be let go.
+    const auto gate = world.root / "gate";
+    tools::set_override(tools::curl, test::write_script(world.root / "curl",
+        "while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done\nexec /usr/bin/curl \"$@\"\n").string());
+    QuitRecorder quit;
+    {
+        Window w;
+        ASSERT_TRUE(w.window);
+        app::shell::start_install(*w.shell(), release);
+        EXPECT_EQ(w.kind(), QStringLiteral("progress"));
+    }
+    const updater::Install running = updater::Install::start(release);  // the one under way
+    test::write_file(gate, "");
+    ASSERT_TRUE(wait_until([&] { return running.get().ready.has_value(); }, 20000));
+    QTest::qWait(500);
+    EXPECT_EQ(quit.quits, 0);
+    EXPECT_FALSE(std::filesystem::exists(swap_log));
+    EXPECT_TRUE(std::filesystem::exists(world.staged())) << "the staged copy stays beside the app";
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app_test_support.hpp"
+#include "install_fixture.hpp"
+
+using namespace tovel;
+using test::UpdateWorld;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+TEST(UpdateBundle, IsTheEnclosingAppUnlessTranslocatedOrAbsent) {
+    const std::string dev =
+        "This is a development build, not an installed app. Download the new version from https://tidyvane.app.";
+    const std::string moved =
+        "macOS is running Tidyvane from a temporary location. Move Tidyvane to your Applications folder, open it "
+        "from there, and check again.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"/Applications/Tidyvane.app/Contents/MacOS/Tidyvane", "/Applications/Tidyvane.app"},
+        {"/Applications/Tidyvane.app", "/Applications/Tidyvane.app"},
+        {"/private/var/folders/x/AppTranslocation/1A2B/d/Tidyvane.app/Contents/MacOS/Tidyvane", moved},
+        {"/Users/ann/.app/bin/tidyvane", dev},
+        {"/usr/local/bin/tidyvane", dev},
+    };
+    for (const auto& [exe, want] : cases) {
+        auto got = updater::bundle_of(exe);
+        EXPECT_EQ(got ? got->string() : got.error(), want) << exe;
+    }
+    auto here = updater::running_bundle();  // this test program is no bundle
+    ASSERT_FALSE(here);
+    EXPECT_EQ(here.error(), dev);
+}
+
+TEST(UpdateStage, DownloadsVerifiesAndStagesACopyBesideTheApp) {
+    UpdateWorld w;
+    test::write_file(w.staged() / "left-from-an-earlier-try", "x");
+    const updater::Release release = w.release();
+    updater::Install install;
+    auto staged = updater::stage(release, w.target, install);
+    ASSERT_TRUE(staged) << staged.error();
+    EXPECT_EQ(staged->first, w.target);
+    EXPECT_EQ(staged->second, w.staged());
+    EXPECT_TRUE(fs::exists(w.staged() / "Contents/Info.plist"));
+    EXPECT_FALSE(fs::exists(w.staged() / "left-from-an-earlier-try")) << "replaced, not merged";
+    EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), "old") << "the running app is untouched";
+    EXPECT_FALSE(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg")) << "the image goes once staged";
+    EXPECT_FALSE(fs::exists(w.apps / ".tidyvane-write-test"));
+    const updater::InstallState state = install.get();
+    EXPECT_EQ(state.stage, "Preparing to restart");
+    EXPECT_EQ(state.downloaded, release.size);
+    EXPECT_EQ(state.total, release.size);
+}
+
+// Each failure ends staging with its sentence; the image stays except after a checksum mismatch.
+TEST(UpdateStage, FailuresSayWhatWentWrong) {
+    struct Case {
+        const char* name;
+        std::function<void(UpdateWorld&, updater::Release&)> setup;
+        std::string message;  // empty: the write test's, which names the folder
+        std::optional<bool> image_kept;
+    };
+    const Case cases[] = {
+        {"write test", [](UpdateWorld& w, updater::Release&) { fs::create_directories(w.apps / ".tidyvane-write-test/x"); },
+         "", std::nullopt},
+        {"download", [](UpdateWorld& w, updater::Release& r) { r.url = "file://" + (w.root / "gone.dmg").string(); },
+         "Couldn't download the update: curl: (37)", std::nullopt},
+        {"checksum", [](UpdateWorld&, updater::Release& r) { r.sha256 = std::string(64, '0'); },
+         "The download didn't match its published checksum, so it wasn't installed. Try again later.", false},
+        {"attach", [](UpdateWorld& w, updater::Release& r) {
+             test::write_file(w.image, "not an image");
+             r.sha256 = proc::run_text("/usr/bin/sha256sum", {w.image.string()})->out.substr(0, 64);
+         }, "Couldn't open the update disk image: hdiutil: attach failed - corrupt image", true},
+        {"no app", [](UpdateWorld& w, updater::Release& r) {
+             fs::remove_all(w.image_src);
+             test::write_file(w.image_src / "Tidyvane.bundle/x", "");
+             r = w.release();
+         }, "The update disk image has no app inside.", true},
+        {"identifier", [](UpdateWorld& w, updater::Release& r) {
+             fs::remove_all(w.image_src);
+             w.app("Other.app", "com.other.App", "2.0.0");
+             r = w.release();
+         }, "The downloaded app isn't Tidyvane.", true},
+        {"version", [](UpdateWorld& w, updater::Release& r) {
+             w.app("Tidyvane.app", "app.tidyvane.Tidyvane", "1.9");
+             r = w.release();
+         }, "The downloaded app is version 1.9, expected 2.0.0.", true},
+        {"signature", [](UpdateWorld& w, updater::Release& r) {
+             test::write_file(w.image_src / "Tidyvane.app/bad-signature", "");
+             r = w.release();
+         }, "The downloaded app's signature is invalid, so it wasn't installed.", true},
+        {"team", [](UpdateWorld& w, updater::Release& r) {
+             test::write_file(w.target / "team", "AAAA1111");
+             test::write_file(w.image_src / "Tidyvane.app/team", "BBBB2222");
+             r = w.release();
+         }, "The downloaded app is signed by a different developer, so it wasn't installed.", true},
+    };
+    for (const Case& c : cases) {
+        UpdateWorld w;
+        updater::Release release = w.release();
+        c.setup(w, release);
+        updater::Install install;
+        auto staged = updater::stage(release, w.target, install);
+        ASSERT_FALSE(staged) << c.name;
+        const std::string want = !c.message.empty() ? c.message
+                                                    : "Tidyvane can't write to " + w.apps.string() +
+                                                          ". Ask an administrator, or install the update from the DMG.";
+        EXPECT_TRUE(staged.error().starts_with(want)) << c.name << ": " << staged.error();
+        if (c.image_kept) EXPECT_EQ(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg"), *c.image_kept) << c.name;
+        EXPECT_FALSE(fs::exists(w.cache() / "mount/Tidyvane.app")) << c.name << ": detached";
+    }
+}
+
+TEST(UpdateStage, ARunningCopyWithATeamAcceptsOnlyThatTeam) {
+    UpdateWorld w;
+    test::write_file(w.target / "team", "AAAA1111");
+    test::write_file(w.image_src / "Tidyvane.app/team", "AAAA1111");
+    updater::Install install;
+    auto staged = updater::stage(w.release(), w.target, install);
+    EXPECT_TRUE(staged) << staged.error();
+}
+
+TEST(UpdateInstall, ATranslocatedCopyIsRefusedBeforeDownloading) {
+    UpdateWorld w;
+    updater::set_executable_path("/private/var/folders/AppTranslocation/X/d/Tidyvane.app/Contents/MacOS/t");
+    const updater::Install install = updater::Install::start(w.release());
+    ASSERT_TRUE(wait_until([&] { return install.get().error.has_value(); }));
+    EXPECT_TRUE(install.get().error->starts_with("macOS is running Tidyvane from a temporary location."));
+    EXPECT_TRUE(install.get().stage.empty());
+    EXPECT_FALSE(fs::exists(w.cache()));
+}
+
+// The script waits for the process, swaps the staged copy in and opens it; a failed swap puts the
+// old app back.
+TEST(UpdateSwap, ReplacesTheAppAfterTheProcessEndsOrRollsBack) {
+    for (bool staged_there : {true, false}) {
+        UpdateWorld w;
+        const auto log = w.root / "opened";
+        test::write_script(w.root / "path/open", test::log_args(log));
+        test::ScopedEnv path("PATH", (w.root / "path").string() + ":/usr/bin:/bin");
+        if (staged_there) test::write_file(w.staged() / "Contents/MacOS/tidyvane", "new");
+        test::write_file(w.target.string() + ".previous/stale", "");
+        auto sleeper = proc::spawn("/bin/sleep", {"0.3"});
+        ASSERT_TRUE(sleeper);
+        ASSERT_TRUE(updater::swap_and_relaunch(w.target, w.staged(), sleeper->pid()));
+        EXPECT_TRUE(proc::wait(sleeper->pid()));
+        ASSERT_TRUE(wait_until([&] { return fs::exists(log); }, 10000)) << staged_there;
+        EXPECT_EQ(test::read_file(log), "[" + w.target.string() + "]\n");
+        EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), staged_there ? "new" : "old");
+        EXPECT_FALSE(fs::exists(w.target.string() + ".previous"));
+        EXPECT_FALSE(fs::exists(w.staged()));
+    }
+}
