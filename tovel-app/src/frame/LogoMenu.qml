@@ -26,10 +26,10 @@ Popup {
     }
 
     background: Rectangle {
-        color: "#1C1F27"
-        radius: 8
+        radius: Theme.radius
+        color: Theme.color("popover.background")
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.10)
+        border.color: Theme.color("border")
     }
 
     contentItem: Column {
@@ -58,7 +58,7 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
                         height: 1
-                        color: Qt.rgba(1, 1, 1, 0.08)
+                        color: Theme.color("border")
                     }
                 }
                 Rectangle {
@@ -66,8 +66,8 @@ Popup {
                     width: parent.width
                     implicitWidth: row.implicitWidth + 20
                     height: 28
-                    radius: 5
-                    color: mouse.containsMouse || menu.current === entry.index ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    radius: Theme.radius - 2
+                    color: mouse.containsMouse || menu.current === entry.index ? Theme.color("list.hover.background") : "transparent"
                     Row {
                         id: row
                         anchors.verticalCenter: parent.verticalCenter
@@ -82,9 +82,9 @@ Popup {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.modelData.label
-                            color: Ui.textPrimary
+                            color: Theme.color("popover.foreground")
                             font.family: Ui.fontFamily
-                            font.pixelSize: Ui.px(0.875 * Ui.rem)
+                            font.pointSize: Ui.pt(0.875 * Ui.rem)
                         }
                         Item { width: 12; height: 1 }
                     }
@@ -96,7 +96,7 @@ Popup {
                         anchors.rightMargin: 8
                         name: "check"
                         size: 14
-                        color: Ui.textPrimary
+                        color: Theme.color("popover.foreground")
                     }
                     MouseArea {
                         id: mouse

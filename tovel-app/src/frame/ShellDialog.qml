@@ -2,88 +2,121 @@ import QtQuick
 import QtQuick.Controls
 import Tidyvane
 
-// The shell's dialog (About, the update steps): a title, lines of text, an optional meter and
-// up to two buttons. Return confirms, Escape cancels; one without buttons stays until replaced.
+// The shell's dialog (About, the update steps): a title, lines of text, an optional meter, notes
+// and up to two of the kit's buttons. Return confirms and Escape cancels; one without buttons
+// stays until the shell replaces it.
 Popup {
     id: dialog
     required property AppShell shell
     readonly property bool hasButtons: shell.dialogConfirm !== ""
     objectName: "shell-dialog"
+    parent: Overlay.overlay
     visible: shell.dialog !== ""
     modal: true
     focus: true
-    anchors.centerIn: Overlay.overlay
-    width: 420
-    padding: 20
+    anchors.centerIn: parent
+    width: Math.min(420, parent ? parent.width - 2 * Ui.rem : 420)
+    padding: 1.25 * Ui.rem
     closePolicy: Popup.NoAutoClose
 
-    background: Rectangle {
-        color: "#1C1F27"
-        radius: 12
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.10)
+    onOpened: if (hasButtons) confirmButton.forceActiveFocus(Qt.TabFocusReason)
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+
+    background: Item {
+        Rectangle {
+            visible: Theme.shadow
+            anchors.fill: parent
+            anchors.topMargin: 6
+            anchors.bottomMargin: -6
+            radius: Theme.radiusLarge
+            color: Qt.rgba(0, 0, 0, 0.35)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.radiusLarge
+            color: Theme.color("popover.background")
+            border.width: 1
+            border.color: Theme.color("border")
+        }
     }
 
-    contentItem: Column {
-        spacing: 0.75 * Ui.rem
-        focus: true
-        Keys.onReturnPressed: if (dialog.hasButtons) dialog.shell.dialogConfirmed()
-        Keys.onEnterPressed: if (dialog.hasButtons) dialog.shell.dialogConfirmed()
-        Keys.onEscapePressed: if (dialog.hasButtons) dialog.shell.dialogCancelled()
-
-        Text {
-            objectName: "dialog-title"
-            width: parent.width
-            text: dialog.shell.dialogTitle
-            color: Ui.textPrimary
-            wrapMode: Text.Wrap
-            font.family: Ui.fontFamily
-            font.pixelSize: Ui.px(1.0625 * Ui.rem)
-            font.weight: Font.DemiBold
+    contentItem: FocusScope {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Keys.onPressed: (event) => {
+            if (!dialog.hasButtons) return
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                dialog.shell.dialogConfirmed()
+                event.accepted = true
+            } else if (event.key === Qt.Key_Escape) {
+                dialog.shell.dialogCancelled()
+                event.accepted = true
+            }
         }
         Column {
+            id: content
             width: parent.width
-            spacing: 0.5 * Ui.rem
-            Repeater {
-                model: dialog.shell.dialogLines
-                delegate: Secondary {
-                    required property string modelData
-                    required property int index
-                    objectName: "dialog-line:" + index
+            spacing: 0.75 * Ui.rem
+            Text {
+                objectName: "dialog-title"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: dialog.shell.dialogTitle
+                font.family: Ui.fontFamily
+                font.pointSize: Ui.pt(Ui.rem)
+                font.weight: 600
+                color: Theme.color("popover.foreground")
+            }
+            Column {
+                width: parent.width
+                spacing: 0.5 * Ui.rem
+                Repeater {
+                    model: dialog.shell.dialogLines
+                    delegate: Secondary {
+                        required property string modelData
+                        required property int index
+                        objectName: "dialog-line:" + index
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: modelData
+                    }
+                }
+                Meter {
+                    objectName: "dialog-meter"
+                    visible: dialog.shell.dialogMeter
+                    fill: "#6FA8FF"
+                    fraction: dialog.shell.dialogFraction
+                }
+                Muted {
+                    objectName: "dialog-muted"
+                    visible: text !== ""
                     width: parent.width
-                    wrapMode: Text.Wrap
-                    text: modelData
+                    wrapMode: Text.WordWrap
+                    text: dialog.shell.dialogMuted
                 }
             }
-            Meter {
-                objectName: "dialog-meter"
-                visible: dialog.shell.dialogMeter
-                fill: "#6FA8FF"
-                fraction: dialog.shell.dialogFraction
-            }
-            Muted {
-                objectName: "dialog-muted"
-                visible: text !== ""
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: dialog.shell.dialogMuted
-            }
-        }
-        Row {
-            visible: dialog.hasButtons
-            anchors.right: parent.right
-            spacing: 0.5 * Ui.rem
-            DialogButton {
-                objectName: "dialog-cancel"
-                visible: dialog.shell.dialogCancel !== ""
-                text: dialog.shell.dialogCancel
-                onClicked: dialog.shell.dialogCancelled()
-            }
-            DialogButton {
-                objectName: "dialog-confirm"
-                primary: true
-                text: dialog.shell.dialogConfirm
-                onClicked: dialog.shell.dialogConfirmed()
+            Item { visible: dialog.hasButtons; width: 1; height: 0.25 * Ui.rem }
+            Row {
+                visible: dialog.hasButtons
+                anchors.right: parent.right
+                spacing: 0.5 * Ui.rem
+                ActionButton {
+                    objectName: "dialog-cancel"
+                    visible: dialog.shell.dialogCancel !== ""
+                    kind: "default"
+                    text: dialog.shell.dialogCancel
+                    returnPresses: false
+                    onClicked: dialog.shell.dialogCancelled()
+                }
+                ActionButton {
+                    id: confirmButton
+                    objectName: "dialog-confirm"
+                    kind: "primary"
+                    text: dialog.shell.dialogConfirm
+                    returnPresses: false
+                    onClicked: dialog.shell.dialogConfirmed()
+                }
             }
         }
     }

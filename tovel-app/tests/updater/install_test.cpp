@@ -146,7 +146,7 @@ TEST(UpdateSwap, ReplacesTheAppAfterTheProcessEndsOrRollsBack) {
         ASSERT_TRUE(sleeper);
         ASSERT_TRUE(updater::swap_and_relaunch(w.target, w.staged(), sleeper->pid()));
         EXPECT_TRUE(proc::wait(sleeper->pid()));
-        ASSERT_TRUE(wait_until([&] { return fs::exists(log); }, 10000)) << staged_there;
+        ASSERT_TRUE(wait_until([&] { return test::read_file(log).ends_with("\n"); }, 10000)) << staged_there;
         EXPECT_EQ(test::read_file(log), "[" + w.target.string() + "]\n");
         EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), staged_there ? "new" : "old");
         EXPECT_FALSE(fs::exists(w.target.string() + ".previous"));

@@ -26,7 +26,7 @@ Window {
             text: "Wipe away. Press Esc or triple-click to exit."
             color: Qt.rgba(1, 1, 1, 0.25)
             font.family: Ui.fontFamily
-            font.pixelSize: Ui.px(0.875 * Ui.rem)
+            font.pointSize: Ui.pt(0.875 * Ui.rem)
         }
     }
 }
