@@ -75,6 +75,14 @@ Item {
                     height: 29
                     radius: height / 2
                     color: current ? "#FAFAFA" : mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            bar.app.setPage(pill.modelData.page)
+                            event.accepted = true
+                        }
+                    }
+                    FocusRing { targetRadius: pill.radius }
 
                     Text {
                         id: label

@@ -49,7 +49,8 @@ Item {
         enabled: root.enabled
         hoverEnabled: root.enabled
         cursorShape: Qt.PointingHandCursor
-        onClicked: root.toggle()
+        // A click focuses the box, as the keyboard would: Space then toggles the same row.
+        onClicked: { root.forceActiveFocus(Qt.MouseFocusReason); root.toggle() }
     }
     FocusRing { targetRadius: 4 }
 }

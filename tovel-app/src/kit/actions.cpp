@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/access.hpp"
 #include "platform/desktop.hpp"
 #include "frame/theme.hpp"
 #include "tovel/cli.hpp"
@@ -136,13 +137,7 @@ void open_full_disk_access_settings() {
     platform::open("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
 }
 
-bool has_full_disk_access() {
-    const auto db = fs::path(home_or_root()) / "Library/Application Support/com.apple.TCC/TCC.db";
-    const int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
+bool has_full_disk_access() { return platform::has_full_disk_access(); }
 
 std::string format_age(std::uint64_t seconds) {
     const std::uint64_t days = seconds / 86400;

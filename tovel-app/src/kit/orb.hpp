@@ -110,12 +110,14 @@ private:
     const OrbStyle& style() const;
     void schedule();
     void advance();
+    void turn_comet();
 
     int kind_ = 0;
     bool busy_ = false;
     qreal size_ = 36;
     int frames_asked_ = 0;
     QTimer timer_;
+    QQuickItem* comet_ = nullptr;
     QMetaObject::Connection frame_conn_;
 };
 

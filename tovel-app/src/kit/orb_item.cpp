@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,11 +115,6 @@ std::shared_ptr<const Layers> layers_for(int kind, const OrbStyle& style, int si
     return cache[key] = draw_layers(style, side, dpr);
 }
 
-struct Sprite {
-    QSGOpacityNode* fade = nullptr;
-    QSGImageNode* image = nullptr;
-};
-
 class OrbNode final : public QSGNode {
 public:
     OrbNode(QQuickWindow* window, std::shared_ptr<const Layers> layers, qreal dpr)
@@ -128,34 +124,15 @@ public:
         };
         base_tex_ = texture(layers_->base);
         cover_tex_ = texture(layers_->cover);
-        comet_tex_ = texture(layers_->comet);
         marks_tex_ = texture(layers_->marks);
 
         base_ = image(window, base_tex_.get());
         appendChildNode(base_);
-        auto sprite = [&](const QRect& cell) {
-            Sprite s;
-            if (cell.isEmpty()) return s;
-            s.fade = new QSGOpacityNode;
-            s.fade->setOpacity(0);
-            s.image = image(window, marks_tex_.get());
-            s.image->setSourceRect(cell);
-            s.fade->appendChildNode(s.image);
-            appendChildNode(s.fade);
-            return s;
-        };
-        for (std::size_t i = 0; i < layers_->mark_cell.size(); ++i) {
-            rims_.push_back(sprite(layers_->rim_cell[i]));
-            marks_.push_back(sprite(layers_->mark_cell[i]));
-        }
+        window_ = window;
+        marks_root_ = new QSGTransformNode;
+        appendChildNode(marks_root_);
         cover_ = image(window, cover_tex_.get());
         appendChildNode(cover_);
-        comet_fade_ = new QSGOpacityNode;
-        comet_turn_ = new QSGTransformNode;
-        comet_ = image(window, comet_tex_.get());
-        comet_turn_->appendChildNode(comet_);
-        comet_fade_->appendChildNode(comet_turn_);
-        appendChildNode(comet_fade_);
     }
 
     const std::shared_ptr<const Layers>& layers() const { return layers_; }
@@ -164,27 +141,27 @@ public:
         const QRectF square(0, 0, side, side);
         base_->setRect(square);
         cover_->setRect(square);
-        comet_->setRect(square);
         const float c = float(side / 2), r = float(side / 1.22 / 2);
-        for (auto* list : {&rims_, &marks_})
-            for (Sprite& s : *list)
-                if (s.fade) s.fade->setOpacity(0);
+        // The marks in sight are placed afresh each frame over the one picture of them all: a
+        // node for each is cheaper than keeping them all and hiding most (and the software
+        // renderer misplaces nodes that come back into sight).
+        while (QSGNode* old = marks_root_->firstChild()) {
+            marks_root_->removeChildNode(old);
+            delete old;
+        }
         const qreal pad = PAD / dpr_;
         for (const OrbMark& m : orb_marks(style, orb_turn(style, busy, t), c, c, r)) {
-            Sprite& s = (m.rim ? rims_ : marks_)[m.feature];
-            if (!s.fade) continue;
+            const QRect cell = (m.rim ? layers_->rim_cell : layers_->mark_cell)[m.feature];
+            if (cell.isEmpty()) continue;
             const QSizeF full = orb_mark_full_size(orb_surface(style.kind)[m.feature], r * float(dpr_)) / dpr_;
             const qreal sx = m.rect.width() / full.width(), sy = m.rect.height() / full.height();
-            s.image->setRect(m.rect.adjusted(-pad * sx, -pad * sy, pad * sx, pad * sy));
-            s.fade->setOpacity(m.opacity);
-        }
-        comet_fade_->setOpacity(busy ? 1 : 0);
-        if (busy) {
-            QMatrix4x4 turn;
-            turn.translate(c, c);
-            turn.rotate(orb_comet_angle(t) * 180 / std::numbers::pi_v<float>, 0, 0, 1);
-            turn.translate(-c, -c);
-            comet_turn_->setMatrix(turn);
+            auto* fade = new QSGOpacityNode;
+            fade->setOpacity(m.opacity);
+            QSGImageNode* mark = image(window_, marks_tex_.get());
+            mark->setSourceRect(cell);
+            mark->setRect(m.rect.adjusted(-pad * sx, -pad * sy, pad * sx, pad * sy));
+            fade->appendChildNode(mark);
+            marks_root_->appendChildNode(fade);
         }
     }
 
@@ -198,18 +175,55 @@ private:
 
     std::shared_ptr<const Layers> layers_;
     qreal dpr_;
-    std::unique_ptr<QSGTexture> base_tex_, cover_tex_, comet_tex_, marks_tex_;
+    std::unique_ptr<QSGTexture> base_tex_, cover_tex_, marks_tex_;
     QSGImageNode* base_ = nullptr;
     QSGImageNode* cover_ = nullptr;
-    QSGImageNode* comet_ = nullptr;
-    QSGOpacityNode* comet_fade_ = nullptr;
-    QSGTransformNode* comet_turn_ = nullptr;
-    std::vector<Sprite> rims_, marks_;
+    QQuickWindow* window_ = nullptr;
+    QSGNode* marks_root_ = nullptr;
+};
+
+// The comet, drawn once and turned as an item: the software renderer places a turning node
+// inside an item wrongly, an item's own rotation it places right.
+class CometItem final : public QQuickItem {
+public:
+    CometItem(OrbItem* orb, std::function<const OrbStyle&()> style)
+        : QQuickItem(orb), orb_(orb), style_(std::move(style)) {
+        setFlag(ItemHasContents);
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+        auto* node = static_cast<QSGImageNode*>(old);
+        const qreal side = std::min(width(), height());
+        if (!(side > 0) || !window()) {
+            delete node;
+            return nullptr;
+        }
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        auto layers = layers_for(orb_->kind(), style_(), int(std::ceil(side * dpr)), dpr);
+        if (!node || layers != layers_) {
+            delete node;
+            layers_ = layers;
+            node = window()->createImageNode();
+            node->setTexture(window()->createTextureFromImage(layers_->comet));
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setRect(QRectF(0, 0, side, side));
+        return node;
+    }
+
+private:
+    OrbItem* orb_;
+    std::function<const OrbStyle&()> style_;
+    std::shared_ptr<const Layers> layers_;
 };
 
 }  // namespace
 
 OrbItem::OrbItem(QQuickItem* parent) : QQuickItem(parent) {
+    comet_ = new CometItem(this, [this]() -> const OrbStyle& { return style(); });
+    comet_->setVisible(false);
     setFlag(ItemHasContents);
     setImplicitWidth(1.22 * size_);
     setImplicitHeight(1.22 * size_);
@@ -225,12 +239,19 @@ void OrbItem::setKind(int kind) {
     kind_ = kind;
     emit kindChanged();
     update();
+    comet_->update();
     schedule();
+}
+
+void OrbItem::turn_comet() {
+    comet_->setVisible(busy_);
+    if (busy_) comet_->setRotation(orb_comet_angle(clock()) * 180 / std::numbers::pi_v<float>);
 }
 
 void OrbItem::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
+    turn_comet();
     emit busyChanged();
     update();
     schedule();
@@ -281,12 +302,18 @@ void OrbItem::advance() {
     if (!window() || !isVisible()) return;
     ++frames_asked_;
     update();
+    turn_comet();
     schedule();
 }
 
 void OrbItem::geometryChange(const QRectF& now, const QRectF& before) {
     QQuickItem::geometryChange(now, before);
-    if (now.size() != before.size()) update();
+    if (now.size() != before.size()) {
+        const qreal side = std::min(now.width(), now.height());
+        comet_->setSize(QSizeF(side, side));
+        comet_->update();
+        update();
+    }
 }
 
 void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {

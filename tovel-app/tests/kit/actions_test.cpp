@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "test_support.hpp"
+#include "platform/access.hpp"
 #include "platform/desktop.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
@@ -176,9 +177,18 @@ TEST(KitActions, ItemLabelsAndFullDiskAccess) {
         {"/a/b.txt", "b.txt"}, {"/a/b/", "b"}, {"/a/b/.", "b"}, {"/", "/"}, {"/a/..", "/a/.."}, {"rel", "rel"}};
     for (const auto& [path, label] : labels) EXPECT_EQ(kit::item_label(path), label) << path;
 
+    // macOS: granted once its privacy database can be read; Linux has no such permission.
     test::TempDir tmp;
     test::ScopedEnv home("HOME", tmp.path().string());
+    platform::set_system_for_tests(platform::System::Mac);
     EXPECT_FALSE(kit::has_full_disk_access());
     test::write_file(tmp / "Library/Application Support/com.apple.TCC/TCC.db", "");
     EXPECT_TRUE(kit::has_full_disk_access());
+    fs::remove(tmp / "Library/Application Support/com.apple.TCC/TCC.db");
+    platform::set_system_for_tests(platform::System::Linux);
+    EXPECT_TRUE(kit::has_full_disk_access());
+    platform::set_system_for_tests(std::nullopt);
+#ifndef __APPLE__
+    EXPECT_EQ(platform::system(), platform::System::Linux);
+#endif
 }

@@ -550,16 +550,31 @@ Item {
     EXPECT_EQ(got.join(","), "name,size");
 }
 
+namespace {
+
+// Mean difference per colour channel, 0 to 255.
+double mean_difference(const QImage& a, const QImage& b) {
+    double diff = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            diff += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return diff / (3.0 * a.width() * a.height());
+}
+
+}  // namespace
+
 TEST(KitOrb, DrawsLikeThePainterAndAsksForFramesOnlyWhileTurning) {
     tovel::views::ui::set_paused(true);  // a still clock: the item and the painter see one moment
     Scene s(R"QML(
 Item {
-    width: 300; height: 300
-    Orb { objectName: "orb"; x: 10; y: 10; size: 220; width: implicitWidth; height: implicitHeight; kind: 1 }
-})QML", {300, 300});
+    width: 450; height: 300
+    Orb { objectName: "orb"; x: 170; y: 10; size: 220; width: implicitWidth; height: implicitHeight; kind: 1 }
+})QML", {450, 300});
     auto* orb = qobject_cast<tovel::views::ui::OrbItem*>(s.item("orb"));
     ASSERT_TRUE(orb);
-    const QImage shown = s.grab().copy(10, 10, int(orb->width()), int(orb->height()));
+    const QImage shown = s.grab().copy(170, 10, int(orb->width()), int(orb->height()));
     QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(kBackground);
     {
@@ -568,13 +583,26 @@ Item {
         tovel::views::ui::paint_orb(p, QRectF(0, 0, orb->width(), orb->height()), tovel::views::ui::ORB_STYLES[1],
                                     false, tovel::views::ui::clock());
     }
-    double diff = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QColor a = shown.pixelColor(x, y), b = painted.pixelColor(x, y);
-            diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    EXPECT_LT(mean_difference(shown, painted), 2.0);
+
+    // After turning a while, the marks that came round are drawn on the planet and nowhere else.
+    orb->setProperty("busy", true);
+    tovel::views::ui::set_paused(false);
+    QTest::qWait(1200);
+    tovel::views::ui::set_paused(true);
+    orb->update();
+    QTest::qWait(100);
+    const QImage window = s.grab();
+    // (the turned comet's picture may leave a faint trace at its corners)
+    for (int y = 0; y < window.height(); y += 2)
+        for (int x = 0; x < 160; x += 2) {
+            const QColor c = window.pixelColor(x, y);
+            ASSERT_LE(std::abs(c.red() - kBackground.red()) + std::abs(c.green() - kBackground.green()) +
+                          std::abs(c.blue() - kBackground.blue()),
+                      12)
+                << x << "," << y;
         }
-    EXPECT_LT(diff / (3.0 * shown.width() * shown.height()), 2.0);  // mean difference per channel
+    orb->setProperty("busy", false);
 
     // Paused and idle: no frames. Busy: frames again. Hidden: none, whatever the state.
     EXPECT_FALSE(orb->animating());

@@ -13,11 +13,36 @@ Item {
     Component.onCompleted: if (view) view.firstRender()
 
     // ---------------------------------------------------------------- hero
+    // Centred when it fits; otherwise it scrolls, and it never reaches above the page's top.
+    Flickable {
+        id: heroArea
+        objectName: "clean-hero-scroll"
+        visible: !page.view.showReview
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, hero.y + hero.implicitHeight)
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        ScrollBar.vertical: ScrollBar {
+            policy: heroArea.contentHeight > heroArea.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+        // Keeps a focused control in view.
+        function reveal(item) {
+            const r = item.mapToItem(hero, 0, 0)
+            const top = hero.y + r.y, bottom = top + item.height
+            if (top < contentY) contentY = Math.max(0, top - Ui.rem)
+            else if (bottom > contentY + height) contentY = Math.min(contentHeight - height, bottom - height + Ui.rem)
+        }
+
     Column {
         id: hero
         objectName: "clean-hero"
-        visible: !page.view.showReview
-        anchors.centerIn: parent
+        // The moon stands 30 px above the planet box.
+        readonly property real moonRoom: 30
+        x: Math.max(0, (heroArea.width - width) / 2)
+        y: Math.max(moonRoom, (heroArea.height - implicitHeight) / 2)
         spacing: 2 * Ui.rem
 
         Item {
@@ -81,8 +106,16 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: page.view.openAiTools()
                 }
-                ToolTip.visible: moonMouse.containsMouse
+                ToolTip.visible: moonMouse.containsMouse || activeFocus
                 ToolTip.text: "Open AI Tools"
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        page.view.openAiTools()
+                        event.accepted = true
+                    }
+                }
+                FocusRing { targetRadius: moon.width / 2 }
             }
         }
 
@@ -232,6 +265,19 @@ Item {
         }
     }
 
+    }
+
+    // Any control that takes focus in the hero is scrolled into view.
+    Connections {
+        target: page.Window.window
+        enabled: heroArea.visible
+        function onActiveFocusItemChanged() {
+            const item = page.Window.window.activeFocusItem
+            for (let p = item; p; p = p.parent)
+                if (p === hero) { heroArea.reveal(item); return }
+        }
+    }
+
     // ---------------------------------------------------------------- review
     Item {
         id: review
@@ -296,7 +342,7 @@ Item {
             }
         }
 
-        Flickable {
+        ListView {
             id: groupsArea
             objectName: "clean-groups"
             anchors {
@@ -305,25 +351,13 @@ Item {
                 left: parent.left; right: parent.right
             }
             clip: true
-            contentWidth: width
-            contentHeight: cards.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
+            // A little beyond the view, so Tab finds the next row before it scrolls in.
+            cacheBuffer: 200
+            model: page.view.reviewRows
             ScrollBar.vertical: ScrollBar {}
-
-            Column {
-                id: cards
-                width: groupsArea.width
-                spacing: 0.5 * Ui.rem
-                Repeater {
-                    // The cards are built only while the review shows.
-                    model: page.view.showReview ? page.view.groups : []
-                    delegate: CleanGroupCard {
-                        required property var modelData
-                        card: modelData
-                        view: page.view
-                        width: cards.width
-                    }
-                }
+            delegate: CleanReviewRow {
+                view: page.view
             }
         }
 
@@ -399,33 +433,19 @@ Item {
     }
 
     // ---------------------------------------------------------------- confirmation
-    Dialog {
+    ConfirmDialog {
         id: confirm
         objectName: "clean-confirm"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 420
-        property string body
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        Component.onCompleted: {
-            standardButton(Dialog.Ok).text = "Clean"
-            standardButton(Dialog.Ok).objectName = "clean-confirm-ok"
-            standardButton(Dialog.Cancel).text = "Cancel"
-            standardButton(Dialog.Cancel).objectName = "clean-confirm-cancel"
-        }
-        Secondary {
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: confirm.body
-        }
+        confirmText: "Clean"
+        cancelText: "Cancel"
+        destructive: true
         onAccepted: if (page.view) page.view.acceptClean()
     }
     Connections {
         target: page.view
         function onConfirmRequested(title, body) {
             confirm.title = title
-            confirm.body = body
+            confirm.text = body
             confirm.open()
         }
     }

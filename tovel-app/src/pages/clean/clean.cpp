@@ -42,7 +42,18 @@ bool still_running(View& view, services::TaskHandle<T>& task, std::optional<std:
 
 }  // namespace
 
-CleanView::CleanView(QObject* parent) : View(parent) {}
+namespace {
+
+const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "description", "sizeLabel",
+                                "mark",  "checked",  "checkEnabled", "expanded", "id",    "label",
+                                "second", "size",    "selectable", "reveal", "last"};
+
+}  // namespace
+
+CleanView::CleanView(QObject* parent)
+    : View(parent), review_rows_(new kit::ListModel(REVIEW_ROLES, QStringLiteral("key"), this)) {
+    connect(this, &View::changed, this, &CleanView::refresh_review);
+}
 
 // ---- scanning and cleaning ----
 
@@ -363,6 +374,34 @@ QVariantMap CleanView::group_card(Group g) const {
     }
     return card;
 }
+
+QList<QVariantMap> CleanView::review_list() const {
+    QList<QVariantMap> list;
+    for (const QVariant& c : groups()) {
+        const QVariantMap card = c.toMap();
+        const int g = card["number"].toInt();
+        QVariantMap head = card;
+        head.remove("rows");
+        head.remove("number");
+        head.remove("empty");
+        head.insert(QVariantMap{{"key", QStringLiteral("h:%1").arg(g)}, {"kind", "head"}, {"group", g}});
+        list.append(head);
+        if (!card["expanded"].toBool()) continue;
+        if (card["empty"].toBool())
+            list.append(QVariantMap{{"key", QStringLiteral("e:%1").arg(g)}, {"kind", "empty"}, {"group", g}});
+        const QVariantList rows = card["rows"].toList();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVariantMap row = rows[i].toMap();
+            row.insert(QVariantMap{{"key", QStringLiteral("r:%1").arg(row["id"].toInt())}, {"kind", "row"},
+                                   {"group", g}, {"last", i + 1 == rows.size()}});
+            list.append(row);
+        }
+        list.append(QVariantMap{{"key", QStringLiteral("f:%1").arg(g)}, {"kind", "foot"}, {"group", g}});
+    }
+    return list;
+}
+
+void CleanView::refresh_review() { review_rows_->set_rows(showReview() ? review_list() : QList<QVariantMap>()); }
 
 QVariantList CleanView::groups() const {
     QVariantList out;

@@ -12,6 +12,7 @@
 
 #include "pages/clean/progress.hpp"
 #include "pages/clean/scan.hpp"
+#include "kit/list_model.hpp"
 #include "kit/progress.hpp"
 #include "kit/services.hpp"
 #include "kit/view.hpp"
@@ -37,7 +38,7 @@ class CleanView : public View {
     Q_PROPERTY(QVariantMap work READ work NOTIFY changed)
     Q_PROPERTY(QString readyLine READ readyLine NOTIFY changed)
     Q_PROPERTY(QString holdersLine READ holdersLine NOTIFY changed)
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* reviewRows READ reviewRows CONSTANT)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(QString cleanLabel READ cleanLabel NOTIFY changed)
     Q_PROPERTY(bool cleanEnabled READ cleanEnabled NOTIFY changed)
@@ -58,7 +59,12 @@ public:
     QVariantMap work() const;
     QString readyLine() const;
     QString holdersLine() const;
+    // The six cards, each a map of what its header shows and, when open, its rows.
     QVariantList groups() const;
+    // The review as one list: each card's head, then when open its rows (or its empty line) and
+    // its foot. Kept in reviewRows while the review shows, so a change touches only its rows.
+    QList<QVariantMap> review_list() const;
+    QAbstractItemModel* reviewRows() const { return review_rows_; }
     int selectedCount() const { return int(selected_.size()); }
     QString cleanLabel() const;
     bool cleanEnabled() const { return !selected_.empty() && !clean_task_; }
@@ -102,6 +108,7 @@ signals:
 private:
     std::uint64_t selected_bytes() const;
     QVariantMap group_card(Group g) const;
+    void refresh_review();
 
     std::optional<services::TaskHandle<ScanResult>> scan_task_;
     std::optional<services::TaskHandle<CleanOutcome>> clean_task_;
@@ -116,6 +123,7 @@ private:
     bool review_ = false;
     bool auto_started_ = false;
     std::vector<Item> pending_clean_;
+    kit::ListModel* review_rows_;
 };
 
 }  // namespace tovel::views::clean

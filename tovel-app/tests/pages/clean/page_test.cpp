@@ -10,6 +10,8 @@
 #include "tovel/tools.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/home/junk.hpp"
+#include "platform/access.hpp"
+#include "kit/list_model.hpp"
 
 using namespace tovel;
 using tovel::testing::find_item;
@@ -27,7 +29,10 @@ struct CleanRoad {
     test::ScopedEnv review_env{"TOVEL_GUI_CLEAN_REVIEW", std::nullopt};
     std::unique_ptr<QQuickWindow> window;
 
-    explicit CleanRoad(bool full_disk_access) {
+    // Full Disk Access is a macOS question: the road asks it the macOS way unless told otherwise.
+    explicit CleanRoad(bool full_disk_access, platform::System system = platform::System::Mac,
+                       QSize size = {1200, 760}) {
+        platform::set_system_for_tests(system);
         const fs::path h = home.path();
         test::write_file(h / "Library/Caches/com.example.editor/blob", std::string(200000, 'a'));
         test::write_file(h / "Library/Caches/com.openai.chat/cache.db", std::string(100000, 'b'));
@@ -50,9 +55,10 @@ struct CleanRoad {
             "case \"$*\" in *'empty trash'*) sleep 3 ;; esac\n").string());
         tovel::testing::use_test_engine();
         window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), 1200, 760);
+        tovel::testing::show_and_wait(window.get(), size.width(), size.height());
     }
     ~CleanRoad() {
+        platform::set_system_for_tests(std::nullopt);
         window.reset();
         // Textures of painted items go by deferred deletion; let it run before the next test.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -165,7 +171,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), asked[0][0].toString());
     road.shot("clean-confirm");
-    QMetaObject::invokeMethod(dialog, "accept");
+    QTest::keyClick(road.window.get(), Qt::Key_Return);  // Return confirms, wherever focus is
     ASSERT_TRUE(wait_until([&] { return view->cleaning(); }));
     // The progress panel takes the footer's place; closed, the review gives way to the hero's panel.
     EXPECT_TRUE(road.shown("clean-work-panel"));
@@ -206,4 +212,124 @@ TEST(CleanPage, AFailedRescanShowsItsErrorUnderTheEarlierResult) {
     EXPECT_TRUE(road.shown("clean-error"));
     EXPECT_TRUE(road.text("clean-error").startsWith("Your disk is completely full"));
     road.shot("clean-rescan-failed");
+}
+
+namespace {
+
+QRectF scene_rect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// Items drawn inside a part of the page that a scroll area keeps from the title bar are not
+// over it; everything else that shows must lie below it.
+bool clipped_below(QQuickItem* item, qreal bar_bottom) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip() && scene_rect(p).top() >= bar_bottom) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CleanPage, SmallestWindowScrollsTheHeroBelowTheTitleBar) {
+    CleanRoad road(false, platform::System::Mac, {880, 560});
+    auto* view = road.open();
+    ASSERT_NE(view, nullptr);
+    QTest::qWait(300);
+    QQuickItem* bar = road.item("title-bar");
+    QQuickItem* hero = road.item("clean-hero");
+    ASSERT_TRUE(bar && hero);
+    const qreal bar_bottom = scene_rect(bar).bottom();
+    for (const char* name : {"clean-planet", "clean-moon-ai-tools", "clean-title", "scan", "clean-fda-card"}) {
+        QQuickItem* item = road.item(name);
+        ASSERT_TRUE(item) << name;
+        EXPECT_TRUE(scene_rect(item).top() >= bar_bottom || clipped_below(item, bar_bottom)) << name;
+    }
+    // The moon sits wholly under the title bar, so the Status pill keeps its clicks.
+    EXPECT_GE(scene_rect(road.item("clean-moon-ai-tools")).top(), bar_bottom);
+    road.shot("clean-hero-880x560");
+
+    // The access card does not fit: the page scrolls to it, and its link can be reached.
+    QQuickItem* link = road.item("fda-open");
+    ASSERT_TRUE(link);
+    EXPECT_GT(scene_rect(road.item("clean-fda-card")).bottom(), 560);
+    link->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(wait_until([&] { return scene_rect(link).bottom() <= 560 - 16; }));
+    EXPECT_GE(scene_rect(link).top(), bar_bottom);
+    road.shot("clean-hero-880x560-scrolled");
+
+    road.click("page-status");
+    EXPECT_EQ(road.app()->page_id(), "page-status");
+}
+
+TEST(CleanPage, TabGoesThroughTheTitleBarAndTheHeroInOrder) {
+    CleanRoad road(false);
+    ASSERT_NE(road.open(), nullptr);
+    QTest::qWait(200);
+    QStringList want;
+    for (const QVariant& pill : road.app()->pill_pages()) want << pill.toMap()["id"].toString();
+    want << "clean-moon-ai-tools" << "scan" << "fda-open";
+    road.item(want.first())->forceActiveFocus(Qt::TabFocusReason);
+    QStringList got{road.window->activeFocusItem()->objectName()};
+    for (int i = 1; i < want.size(); ++i) {
+        QTest::keyClick(road.window.get(), Qt::Key_Tab);
+        got << road.window->activeFocusItem()->objectName();
+    }
+    EXPECT_EQ(got, want);
+    // Space presses the focused control.
+    road.item("scan")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(road.window.get(), Qt::Key_Space);
+    EXPECT_TRUE(road.open()->scanning());
+}
+
+TEST(CleanPage, OnLinuxTheAccessCardNeverShowsAndTheFirstVisitScans) {
+    CleanRoad road(false, platform::System::Linux);
+    auto* view = road.open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->fullDiskAccess());
+    EXPECT_FALSE(road.shown("clean-fda-card"));
+    ASSERT_TRUE(wait_until([&] { return view->scanning(); }));
+}
+
+TEST(CleanPage, ToggledRowKeepsFocusAndOnlyItsRowChanges) {
+    CleanRoad road(false);
+    auto* view = road.open();
+    ASSERT_NE(view, nullptr);
+    views::clean::ScanResult result;
+    for (std::size_t i = 0; i < 300; ++i) {
+        const std::string path = "/nowhere/cache-" + std::to_string(i);
+        result.items.push_back({"cache " + std::to_string(i), path, std::nullopt, views::clean::ItemKind::path(), i,
+                                (300 - i) * 1000, i % 2 == 0, views::clean::Group::AppCaches});
+        result.total_bytes += (300 - i) * 1000;
+    }
+    view->accept_scan(result);
+    view->openReview();
+    ASSERT_TRUE(wait_until([&] { return road.shown("grp-head:0"); }));
+    road.click("grp-head:0");
+    auto* model = qobject_cast<views::kit::ListModel*>(view->reviewRows());
+    ASSERT_NE(model, nullptr);
+    const int row = model->indexOf("r:150");
+    ASSERT_GT(row, 0);
+    QQuickItem* list = road.item("clean-groups");
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+    QTest::qWait(50);
+    QQuickItem* check = road.item("item-check:150");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->property("checked").toBool());
+
+    QSignalSpy changed(model, &views::kit::ListModel::dataChanged);
+    QSignalSpy inserted(model, &views::kit::ListModel::rowsInserted);
+    QSignalSpy removed(model, &views::kit::ListModel::rowsRemoved);
+    road.click("item-check:150");
+    EXPECT_FALSE(view->selected().contains(150));
+    EXPECT_EQ(road.item("item-check:150"), check);  // the same row, not a new one
+    EXPECT_FALSE(check->property("checked").toBool());
+    EXPECT_EQ(road.window->activeFocusItem(), check);
+    QSet<int> rows;
+    for (const auto& args : changed) rows << args[0].toModelIndex().row();
+    EXPECT_EQ(rows, (QSet<int>{model->indexOf("h:0"), row}));  // the row and its card's header
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+
+    QTest::keyClick(road.window.get(), Qt::Key_Space);  // and again from the keyboard
+    EXPECT_TRUE(view->selected().contains(150));
+    EXPECT_EQ(road.window->activeFocusItem(), check);
+    road.shot("clean-review-focus");
 }

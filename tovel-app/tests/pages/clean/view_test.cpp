@@ -140,3 +140,30 @@ TEST(CleanView, HoldersLine) {
         EXPECT_EQ(v.holdersLine().toStdString(), line);
     }
 }
+
+TEST(CleanView, ReviewListHasEachCardsHeadRowsAndFoot) {
+    CleanView v;
+    v.accept_scan(sample());
+    v.openReview();
+    auto kinds = [&] {
+        QStringList out;
+        for (const QVariantMap& row : v.review_list()) out << row["key"].toString();
+        return out.join(" ");
+    };
+    EXPECT_EQ(kinds(), "h:0 h:1 h:2 h:3 h:4 h:5");
+    v.toggleGroup(int(Group::AppCaches));  // two rows, the larger first
+    v.toggleGroup(int(Group::Ai));         // nothing found
+    EXPECT_EQ(kinds(), "h:0 r:1 r:0 f:0 h:1 h:2 e:2 f:2 h:3 h:4 h:5");
+    const auto list = v.review_list();
+    EXPECT_FALSE(list[1]["last"].toBool());
+    EXPECT_TRUE(list[2]["last"].toBool());
+    EXPECT_EQ(list[0]["sizeLabel"].toString(), "3.0 KB");
+    EXPECT_EQ(list[0]["kind"].toString(), "head");
+    EXPECT_EQ(list[1]["kind"].toString(), "row");
+    EXPECT_EQ(list[1]["id"].toInt(), 1);
+
+    // The model shown follows the view, and empties when the review closes.
+    EXPECT_EQ(v.reviewRows()->rowCount(), list.size());
+    v.closeReview();
+    EXPECT_EQ(v.reviewRows()->rowCount(), 0);
+}

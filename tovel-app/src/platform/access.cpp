@@ -1,0 +1,44 @@
+#include "platform/access.hpp"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "kit/actions.hpp"
+
+namespace tovel::platform {
+namespace {
+
+std::optional<System> chosen;
+
+}  // namespace
+
+System system() {
+    if (chosen) return *chosen;
+#ifdef __APPLE__
+    return System::Mac;
+#else
+    return System::Linux;
+#endif
+}
+
+void set_system_for_tests(std::optional<System> system) { chosen = system; }
+
+namespace mac {
+
+bool has_full_disk_access(const std::string& home) {
+    const auto db = std::filesystem::path(home) / "Library/Application Support/com.apple.TCC/TCC.db";
+    const int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace mac
+
+// Linux has no such permission: nothing stands between the app and the user's files.
+bool has_full_disk_access() {
+    return system() == System::Mac ? mac::has_full_disk_access(views::kit::home_or_root()) : true;
+}
+
+}  // namespace tovel::platform
