@@ -5,14 +5,16 @@
 #   - the UI-thread time of one check-box click in the clean review with one large group open;
 #   - the stand-in tool's clean preview over a home with many cache folders.
 # Usage: bash bench/page_pattern.sh [idle-seconds] [review-rows] [cache-items] [title-only-page]
+# BENCH_BUILD names another configured build folder to measure instead (build/asan: an upper bound).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 idle_seconds=${1:-20}
 review_rows=${2:-1000}
 cache_items=${3:-350}
 title_page=${4:-settings}
-build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
+build=${BENCH_BUILD:-build/release}
+[ "$build" != build/release ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel "${JOBS:-3}" --target tidyvane bench_review_click >/dev/null
 app="$build/tovel-app/tidyvane"
 work=$(mktemp -d)
