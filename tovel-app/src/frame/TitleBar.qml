@@ -33,6 +33,14 @@ Item {
                 radius: 18
                 anchors.verticalCenter: parent.verticalCenter
                 color: logoMouse.pressed ? Qt.rgba(1, 1, 1, 0.12) : logoMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        logoMenu.opened ? logoMenu.close() : logoMenu.open()
+                        event.accepted = true
+                    }
+                }
+                FocusRing { targetRadius: logo.radius }
                 Rectangle {
                     anchors.centerIn: parent
                     width: 28

@@ -263,7 +263,7 @@ TEST(CleanPage, TabGoesThroughTheTitleBarAndTheHeroInOrder) {
     CleanRoad road(false);
     ASSERT_NE(road.open(), nullptr);
     QTest::qWait(200);
-    QStringList want;
+    QStringList want{"logo-menu"};
     for (const QVariant& pill : road.app()->pill_pages()) want << pill.toMap()["id"].toString();
     want << "clean-moon-ai-tools" << "scan" << "fda-open";
     road.item(want.first())->forceActiveFocus(Qt::TabFocusReason);
