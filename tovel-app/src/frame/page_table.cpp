@@ -6,6 +6,7 @@
 #include "pages/duplicates/duplicates.hpp"
 #include "pages/optimize/optimize.hpp"
 #include "pages/homebrew/homebrew.hpp"
+#include "pages/leftovers/leftovers.hpp"
 #include "pages/services/services_page.hpp"
 
 namespace tovel::app {
@@ -40,7 +41,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", nullptr},
         {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", make<views::duplicates::DuplicatesView>},
         {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},
-        {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", nullptr},
+        {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", make<views::leftovers::LeftoversView>},
         {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", make_services},
         {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage", nullptr},
     }};

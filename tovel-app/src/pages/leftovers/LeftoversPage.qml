@@ -1,11 +1,317 @@
 import QtQuick
+import QtQuick.Layouts
 import Tidyvane
 
+// The leftovers page: an introduction until results exist (and while a scan runs), then the
+// leftovers with a footer that moves the ticked ones to the Trash.
 Item {
+    id: page
     property QtObject view
 
-    PageHeader {
-        title: "Leftovers"
-        subtitle: ""
+    // ---------------------------------------------------------------- introduction
+    Column {
+        objectName: "lo-hero"
+        visible: !page.view.showResults
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 600)
+        spacing: 2 * Ui.rem
+
+        Item {
+            width: 400
+            height: 240
+            anchors.horizontalCenter: parent.horizontalCenter
+            Orb {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: implicitWidth
+                height: implicitHeight
+                kind: 0
+                size: 190
+                busy: page.view.scanning
+            }
+            Orb {
+                x: 14
+                y: 10
+                width: implicitWidth
+                height: implicitHeight
+                kind: 5
+                size: 26
+                busy: false
+            }
+        }
+        Column {
+            width: parent.width
+            spacing: 0.5 * Ui.rem
+            Text {
+                objectName: "lo-title"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: page.view.scanning ? "Looking for leftovers\u2026" : "Find leftovers of deleted apps"
+                font.family: Ui.fontFamily
+                font.pixelSize: 30
+                font.weight: 700
+                color: Ui.textPrimary
+            }
+            Small {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: page.view.scanning ? "Matching your Library against every app on this Mac"
+                      : "Settings, caches and containers that apps leave behind when you drag them to the Trash."
+            }
+            Item { width: 1; height: Ui.rem; visible: !page.view.scanning }
+            ActionButton {
+                objectName: "lo-scan"
+                visible: !page.view.scanning
+                anchors.horizontalCenter: parent.horizontalCenter
+                kind: "primary"
+                text: "Scan for Leftovers"
+                onClicked: page.view.startScan()
+            }
+            Small {
+                objectName: "lo-hero-message"
+                visible: page.view.message !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: page.view.message
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- results
+    ColumnLayout {
+        objectName: "lo-results"
+        visible: page.view.showResults
+        anchors.fill: parent
+        anchors.leftMargin: 0.5 * Ui.rem
+        anchors.rightMargin: 0.5 * Ui.rem
+        spacing: 0.75 * Ui.rem
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Ui.rem
+            Orb {
+                kind: 0
+                size: 64
+                busy: page.view.moving
+                Layout.preferredWidth: implicitWidth
+                Layout.preferredHeight: implicitHeight
+            }
+            Column {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                spacing: 0.25 * Ui.rem
+                Text {
+                    text: "Leftovers"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.weight: 700
+                    color: Ui.textPrimary
+                }
+                Small {
+                    objectName: "lo-summary"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: page.view.summary
+                }
+            }
+            IconButton {
+                objectName: "lo-rescan"
+                icon: "rotate-cw"
+                onClicked: page.view.startScan()
+            }
+        }
+
+        RowLayout {
+            visible: page.view.needsAccess
+            Layout.fillWidth: true
+            spacing: 0.5 * Ui.rem
+            Small { text: "Sizes of app containers need Full Disk Access, so macOS doesn't ask about each app." }
+            Link {
+                objectName: "lo-fda"
+                text: "Open Full Disk Access settings"
+                onClicked: page.view.openFullDiskAccessSettings()
+            }
+        }
+
+        Small {
+            objectName: "lo-message"
+            visible: page.view.message !== ""
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+            text: page.view.message
+        }
+
+        Glass {
+            id: card
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            topPadding: 0.25 * Ui.rem
+            bottomPadding: 0.25 * Ui.rem
+            leftPadding: 0.25 * Ui.rem
+            rightPadding: 0.25 * Ui.rem
+
+            ListView {
+                objectName: "lo-list"
+                visible: page.view.rowCount > 0
+                width: parent.width
+                height: visible ? card.height - 0.5 * Ui.rem : 0
+                clip: true
+                model: page.view.rows
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property string id
+                    required property bool checked
+                    required property bool recent
+                    required property string paths
+                    required property string age
+                    required property string size
+                    width: ListView.view.width
+                    height: 70
+
+                    Rectangle {
+                        objectName: "lo-row:" + row.index
+                        anchors.fill: parent
+                        anchors.bottomMargin: 2
+                        radius: 10
+                        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                        HoverHandler { id: hover }
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 0.75 * Ui.rem
+                            anchors.rightMargin: 0.75 * Ui.rem
+                            spacing: 0.75 * Ui.rem
+                            KitCheckBox {
+                                objectName: "lo-check:" + row.index
+                                checked: row.checked
+                                onToggled: page.view.toggle(row.id)
+                            }
+                            Column {
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                Row {
+                                    width: parent.width
+                                    spacing: 0.5 * Ui.rem
+                                    Text {
+                                        width: Math.min(implicitWidth, parent.width - (recentBadge.visible ? recentBadge.width + 0.5 * Ui.rem : 0))
+                                        elide: Text.ElideRight
+                                        text: row.id
+                                        font.family: Ui.fontFamily
+                                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                                        font.weight: 600
+                                        color: Ui.textPrimary
+                                    }
+                                    Badge {
+                                        id: recentBadge
+                                        objectName: "lo-recent:" + row.index
+                                        visible: row.recent
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Used recently"
+                                        tone: "#F0B45A"
+                                    }
+                                }
+                                Text {
+                                    objectName: "lo-paths:" + row.index
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: row.paths
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                                    color: Ui.textSecondary
+                                }
+                                Text {
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: row.age
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                                    color: Ui.textMuted
+                                }
+                            }
+                            Text {
+                                objectName: "lo-size:" + row.index
+                                text: row.size
+                                font.family: "Menlo"
+                                font.pixelSize: Ui.px(0.875 * Ui.rem)
+                                color: Ui.textSecondary
+                            }
+                            IconButton {
+                                objectName: "lo-reveal:" + row.index
+                                icon: "folder-open"
+                                onClicked: page.view.reveal(row.index)
+                            }
+                        }
+                    }
+                }
+            }
+            Small {
+                objectName: "lo-empty"
+                visible: page.view.rowCount === 0
+                x: 1.5 * Ui.rem
+                topPadding: 1.5 * Ui.rem
+                bottomPadding: 1.5 * Ui.rem
+                text: "No leftovers found. Every app's files belong to an app that's still here."
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: page.view.moving ? panel.implicitHeight : bar.implicitHeight
+            WorkPanel {
+                id: panel
+                objectName: "lo-work-panel"
+                visible: page.view.moving
+                width: parent.width
+                title: "Moving to the Trash"
+                snapshot: page.view.moving ? page.view.work : ({})
+                orbKind: 0
+            }
+            Item {
+                id: bar
+                visible: !page.view.moving
+                width: parent.width
+                implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
+                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                RowLayout {
+                    id: barRow
+                    y: 0.75 * Ui.rem
+                    width: parent.width
+                    Small {
+                        objectName: "lo-selected"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: page.view.selectedLine
+                    }
+                    ActionButton {
+                        objectName: "lo-trash"
+                        kind: "primary"
+                        text: page.view.trashLabel
+                        enabled: page.view.trashEnabled
+                        onClicked: page.view.confirmTrash()
+                    }
+                }
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: confirm
+        objectName: "lo-confirm"
+        destructive: true
+        onAccepted: if (page.view) page.view.acceptTrash()
+    }
+    Connections {
+        target: page.view
+        function onConfirmRequested(title, body, ok) {
+            confirm.title = title
+            confirm.text = body
+            confirm.confirmText = ok
+            confirm.open()
+        }
     }
 }

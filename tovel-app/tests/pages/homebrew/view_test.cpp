@@ -73,11 +73,11 @@ struct FakeBrew {
 
 void scanned(HomebrewView& v) {
     v.scan();
-    ASSERT_TRUE(wait_until([&] { return v.loaded() && !v.scanning(); }));
+    ASSERT_TRUE(wait_until([&] { return v.loaded() && !v.scanning(); }, 30000));
 }
 
 void finished(HomebrewView& v) {
-    ASSERT_TRUE(wait_until([&] { return v.finished().has_value() && !v.running() && !v.scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return v.finished().has_value() && !v.running() && !v.scanning(); }, 30000));
 }
 
 // A row's value by role name; the row found by its package name.

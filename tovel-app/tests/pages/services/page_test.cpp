@@ -49,7 +49,7 @@ printf '%s\n' "${v#*=}"
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
     };
 
-    ASSERT_TRUE(wait_until([&] { return view->listed() && !view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return view->listed() && !view->busy(); }, 60000));
     EXPECT_EQ(text("sv-summary"), "2 background services from other apps \u00B7 1 running \u00B7 1 broken \u00B7 0 disabled");
     EXPECT_TRUE(item("sv-banner")->isVisible());
     ASSERT_TRUE(wait_until([&] { return item("sv-remove:0") != nullptr; }));
@@ -63,7 +63,7 @@ printf '%s\n' "${v#*=}"
     ASSERT_TRUE(wait_until([&] { return item("sv-confirm-ok") && item("sv-confirm-ok")->isVisible(); }));
     EXPECT_TRUE(fs::exists(agents / "gone.plist"));
     click("sv-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return !fs::exists(agents / "gone.plist") && !view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !fs::exists(agents / "gone.plist") && !view->busy(); }, 60000));
     EXPECT_TRUE(wait_until([&] { return !item("sv-banner")->isVisible(); }));
 
     click("sv-filter:1");

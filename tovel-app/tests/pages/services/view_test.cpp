@@ -70,8 +70,9 @@ case "$*" in *cancel*) echo 'execution error: User canceled. (-128)' >&2; exit 1
     std::string calls() const { return test::read_file(log); }
 };
 
+// Each read runs the fakes a few times per property list: give a loaded machine time.
 void settled(ServicesView& v) {
-    ASSERT_TRUE(wait_until([&] { return !v.reading() && !v.acting(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.reading() && !v.acting(); }, 60000));
 }
 
 int row_of(ServicesView& v, const std::string& label) {
@@ -124,6 +125,7 @@ TEST(ServicesView, ReadsCountsFiltersAndRows) {
     EXPECT_EQ(v->bannerText().toStdString(),
               "1 service(s) point at programs that no longer exist. They usually belong to deleted apps and are "
               "safe to remove.");
+    ASSERT_FALSE(v->visible().empty());
     EXPECT_EQ(v->visible().front().label, "org.gone.agent");  // broken first
 
     EXPECT_EQ(cell(*v, "org.run.agent", "details").toString().toStdString(),

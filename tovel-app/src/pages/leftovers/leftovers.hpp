@@ -1,0 +1,122 @@
+#pragma once
+#include <QAbstractItemModel>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/actions.hpp"
+#include "kit/progress.hpp"
+#include "kit/services.hpp"
+#include "kit/view.hpp"
+#include "tovel/leftovers.hpp"
+
+namespace tovel::views::kit {
+class ListModel;
+}
+
+namespace tovel::views::leftovers {
+
+inline constexpr std::uint64_t RECENT_SECONDS = 2'592'000;  // 30 days
+inline constexpr std::size_t MIN_INSTALLED = 5;
+inline constexpr std::string_view TOO_FEW_APPS =
+    "Couldn't list the installed apps, so nothing can be called a leftover safely.";
+
+// The Trash items of the picked leftovers: every path with an even share of its group's bytes.
+kit::TrashItems trash_items(const std::vector<tovel::leftovers::Leftover>& picked);
+// "42 MB", "42 MB+" when some of it was not measured, "—" when nothing was.
+std::string size_text(const tovel::leftovers::Leftover& l);
+// "last changed 3 days ago"; "last changed today" within the day.
+std::string changed_text(std::uint64_t age);
+// The first three paths shown from the home folder, then " and {} more".
+std::string paths_text(const tovel::leftovers::Leftover& l, const std::string& home);
+
+// The leftovers page: what removed apps left in the Library, moved to the Trash on request.
+class LeftoversView : public View {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application object")
+
+    Q_PROPERTY(bool showResults READ showResults NOTIFY changed)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
+    Q_PROPERTY(bool moving READ moving NOTIFY changed)
+    Q_PROPERTY(QString message READ messageText NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    Q_PROPERTY(bool needsAccess READ needsAccess NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
+    Q_PROPERTY(int rowCount READ rowCount NOTIFY changed)
+    Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
+    Q_PROPERTY(QString trashLabel READ trashLabel NOTIFY changed)
+    Q_PROPERTY(bool trashEnabled READ trashEnabled NOTIFY changed)
+    Q_PROPERTY(QVariantMap work READ work NOTIFY changed)
+
+public:
+    // The scan's two steps; tests give their own.
+    using InstalledIds = std::function<std::set<std::string>()>;
+    using Scan = std::function<std::vector<tovel::leftovers::Leftover>(const std::set<std::string>&)>;
+
+    explicit LeftoversView(QObject* parent = nullptr);
+    LeftoversView(InstalledIds ids, Scan scan, QObject* parent = nullptr);
+    ~LeftoversView() override;
+
+    bool showResults() const { return leftovers_.has_value() && !scan_task_; }
+    bool scanning() const { return scan_task_.has_value(); }
+    bool moving() const { return trash_.has_value(); }
+    QString messageText() const { return message_ ? QString::fromStdString(*message_) : QString(); }
+    QString summary() const;
+    bool needsAccess() const;
+    QAbstractItemModel* rowModel() const;
+    int rowCount() const { return int(rows_.size()); }
+    QString selectedLine() const;
+    QString trashLabel() const;
+    bool trashEnabled() const { return !picked().empty(); }
+    QVariantMap work() const;
+
+    Q_INVOKABLE void startScan();
+    Q_INVOKABLE void toggle(const QString& id);
+    Q_INVOKABLE void confirmTrash();
+    // The OK of the confirmation dialog.
+    Q_INVOKABLE void acceptTrash();
+    Q_INVOKABLE void reveal(int row);
+    Q_INVOKABLE void openFullDiskAccessSettings();
+
+    std::vector<tovel::leftovers::Leftover> picked() const;
+    void accept_scan(std::vector<tovel::leftovers::Leftover> list, std::uint64_t now);
+    void start_trash(kit::TrashItems items);
+    bool tick();
+
+    // For tests.
+    const std::optional<std::vector<tovel::leftovers::Leftover>>& leftovers() const { return leftovers_; }
+    const std::set<std::string>& selected() const { return selected_; }
+    const std::optional<std::string>& message() const { return message_; }
+
+signals:
+    void confirmRequested(const QString& title, const QString& body, const QString& ok);
+
+private:
+    void redraw();
+
+    struct Trash {
+        services::TaskHandle<ops::TrashOutcome> task;
+        kit::WorkProgress progress;
+    };
+
+    InstalledIds ids_;
+    Scan scan_;
+    std::optional<services::TaskHandle<std::vector<tovel::leftovers::Leftover>>> scan_task_;
+    std::optional<Trash> trash_;
+    std::vector<tovel::leftovers::Leftover> rows_;
+    std::optional<std::vector<tovel::leftovers::Leftover>> leftovers_;
+    std::optional<std::string> message_;
+    std::set<std::string> selected_;
+    kit::TrashItems pending_;
+    kit::ListModel* model_;
+};
+
+}  // namespace tovel::views::leftovers

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "app_test_support.hpp"
+#include "pages/leftovers/leftovers.hpp"
+#include "test_support.hpp"
+#include "tovel/time.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::leftovers;
+using tovel::leftovers::Leftover;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> apps(std::size_t n) {
+    std::set<std::string> out;
+    for (std::size_t i = 0; i < n; ++i) out.insert("com.app." + std::to_string(i));
+    return out;
+}
+
+Leftover leftover(std::string id, std::vector<fs::path> paths, std::uint64_t size, std::uint64_t modified,
+                  bool complete = true) {
+    return Leftover{std::move(id), std::move(paths), size, modified, complete};
+}
+
+}  // namespace
+
+TEST(LeftoversView, FewerThanFiveInstalledAppsRefuseToScan) {
+    for (std::size_t n : {4u, 5u}) {
+        bool scanned = false;
+        LeftoversView v([n] { return apps(n); },
+                        [&](const std::set<std::string>&) {
+                            scanned = true;
+                            return std::vector<Leftover>{};
+                        });
+        v.startScan();
+        ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+        EXPECT_EQ(scanned, n == 5);
+        EXPECT_EQ(v.message().value_or(""), n == 5 ? "" : std::string(TOO_FEW_APPS));
+        EXPECT_EQ(v.showResults(), n == 5);
+    }
+}
+
+TEST(LeftoversView, OnlyGroupsUntouchedForOverThirtyDaysStartTicked) {
+    const std::uint64_t now = 2'000'000'000;
+    LeftoversView v;
+    v.accept_scan({leftover("exactly.thirty", {"/x/a"}, 1, now - RECENT_SECONDS),
+                   leftover("one.more.second", {"/x/b"}, 1, now - RECENT_SECONDS - 1),
+                   leftover("from.the.future", {"/x/c"}, 1, now + 100),
+                   leftover("unknown.time", {"/x/d"}, 1, 0)},
+                  now);
+    EXPECT_EQ(v.selected(), (std::set<std::string>{"one.more.second", "unknown.time"}));
+}
+
+TEST(LeftoversRows, SharesSizesAndPaths) {
+    const auto items = trash_items({leftover("a", {"/h/1", "/h/2", "/h/3"}, 1000, 0), leftover("b", {"/h/4"}, 7, 0)});
+    EXPECT_EQ(items, (views::kit::TrashItems{{"/h/1", 333}, {"/h/2", 333}, {"/h/3", 333}, {"/h/4", 7}}));
+
+    EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0)), "2.0 KB");
+    EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0, false)), "2.0 KB+");
+    EXPECT_EQ(size_text(leftover("a", {"/p"}, 0, 0, false)), "\u2014");
+
+    EXPECT_EQ(changed_text(3600), "last changed today");
+    EXPECT_EQ(changed_text(3 * 86400), "last changed 3 days ago");
+
+    const auto five = leftover("a", {"/h/L/1", "/h/L/2", "/h/L/3", "/h/L/4", "/h/L/5"}, 0, 0);
+    EXPECT_EQ(paths_text(five, "/h"), "~/L/1 \u00B7 ~/L/2 \u00B7 ~/L/3 and 2 more");
+}
+
+// A fake trash command that refuses paths with "stuck" in them.
+TEST(LeftoversView, RemovalPrunesMovedPathsAndKeepsWhatFailed) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "case \"$1\" in *stuck*) echo 'in use' >&2; exit 1;; esac\nrm -rf \"$1\"\n").string());
+    const fs::path lib = home / "Library";
+    for (const char* f : {"Caches/org.gone.a", "Preferences/org.gone.a.plist", "Caches/org.gone.b",
+                          "Caches/org.half.c", "Preferences/org.half.c-stuck.plist"})
+        test::write_file(lib / f, "x");
+    const std::uint64_t old = 1000;
+    const std::vector<Leftover> found = {
+        leftover("org.gone.a", {lib / "Caches/org.gone.a", lib / "Preferences/org.gone.a.plist"}, 200, old),
+        leftover("org.gone.b", {lib / "Caches/org.gone.b"}, 100, old),
+        leftover("org.half.c", {lib / "Caches/org.half.c", lib / "Preferences/org.half.c-stuck.plist"}, 50, old),
+    };
+    LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return found; });
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    v.toggle("org.gone.b");  // unticked: stays
+    QSignalSpy asked(&v, &LeftoversView::confirmRequested);
+    v.confirmTrash();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toString().toStdString(), "Move leftovers of 2 app(s) to the Trash?");
+    EXPECT_EQ(asked[0][1].toString().toStdString(),
+              "About 250 B is freed when you empty the Trash. If an app turns out to need something, put it back "
+              "from the Trash.");
+    v.acceptTrash();
+    EXPECT_TRUE(v.moving());
+    v.startScan();  // ignored while moving
+    EXPECT_FALSE(v.scanning());
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
+
+    EXPECT_EQ(v.message().value_or(""), "Moved 3; 1 couldn't be moved.");
+    ASSERT_EQ(v.leftovers()->size(), 2u);
+    EXPECT_EQ(v.leftovers()->at(0).bundle_id, "org.gone.b");
+    EXPECT_EQ(v.leftovers()->at(1).paths, std::vector<fs::path>{lib / "Preferences/org.half.c-stuck.plist"});
+    EXPECT_EQ(v.leftovers()->at(1).size, 50u);  // the old size stays
+    EXPECT_EQ(v.selected(), std::set<std::string>{"org.half.c"});
+    tools::clear_overrides();
+}
+
+TEST(LeftoversView, NothingTickedConfirmsNothing) {
+    LeftoversView v;
+    v.accept_scan({leftover("new", {"/x"}, 1, time::now_secs())}, time::now_secs());
+    QSignalSpy asked(&v, &LeftoversView::confirmRequested);
+    v.confirmTrash();
+    EXPECT_EQ(asked.size(), 0);
+    EXPECT_FALSE(v.trashEnabled());
+    EXPECT_EQ(v.selectedLine().toStdString(),
+              "0 selected \u00B7 only files named after an app's ID are listed; Apple's are never touched");
+}
