@@ -5,8 +5,10 @@
 #include <QSGRendererInterface>
 #include <gtest/gtest.h>
 
+#include "frame/app.hpp"
 #include "frame/main_window.hpp"
 #include "frame/qml_engine.hpp"
+#include "frame/shell.hpp"
 
 namespace tovel::testing {
 
@@ -75,6 +77,44 @@ QQuickItem* find_item(QQuickItem* root, const QString& object_name) {
 
 QQuickItem* find_item(QQuickWindow* window, const QString& object_name) {
     return find_item(window->contentItem(), object_name);
+}
+
+void PageRoad::open_window(int width, int height) {
+    use_test_engine();
+    window.reset(build_window());
+    show_and_wait(window.get(), width, height);
+}
+
+void PageRoad::close_window() {
+    if (!window) return;
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+app::TovelApp* PageRoad::app() const { return window->property("shell").value<app::shell::AppShell*>()->app(); }
+
+QString PageRoad::text(const QString& name) const {
+    QQuickItem* i = item(name);
+    return i ? i->property("text").toString() : QStringLiteral("<missing>");
+}
+
+bool PageRoad::shown(const QString& name) const {
+    QQuickItem* i = item(name);
+    return i && i->isVisible();
+}
+
+void PageRoad::click(const QString& name) const {
+    wait_until([&] { return shown(name); });
+    QQuickItem* i = item(name);
+    ASSERT_NE(i, nullptr) << name.toStdString();
+    ASSERT_TRUE(i->isVisible()) << name.toStdString();
+    const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void PageRoad::shot(const char* name) const {
+    QTest::qWait(50);
+    save_screenshot(grab(window.get()), QString::fromLatin1(name));
 }
 
 }  // namespace tovel::testing

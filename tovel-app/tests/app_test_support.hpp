@@ -6,6 +6,12 @@
 #include <QString>
 #include <QtTest/QTest>
 
+#include <memory>
+
+namespace tovel::app {
+class TovelApp;
+}
+
 // Window helpers for the app's tests; temporary folders, fake tools and scoped variables come
 // from the core's test_support.hpp.
 namespace tovel::testing {
@@ -26,5 +32,33 @@ QString save_screenshot(const QImage& image, const QString& name);
 // Searches the item tree (Repeater rows are visual children only, not QObject children).
 QQuickItem* find_item(QQuickItem* root, const QString& object_name);
 QQuickItem* find_item(QQuickWindow* window, const QString& object_name);
+
+// The app's window for a page test, and what the test does with its items, found by objectName.
+// A fixture that owns files or variables the page reads calls close_window() first in its own
+// destructor, so the window never outlives them.
+struct PageRoad {
+    std::unique_ptr<QQuickWindow> window;
+
+    PageRoad() = default;
+    PageRoad(const PageRoad&) = delete;
+    PageRoad& operator=(const PageRoad&) = delete;
+    ~PageRoad() { close_window(); }
+
+    // Builds the main window with the tests' engine and shows it at this size.
+    void open_window(int width = 1200, int height = 760);
+    // The window goes, with the textures its painted items left for deferred deletion.
+    void close_window();
+
+    app::TovelApp* app() const;
+    QQuickItem* item(const QString& name) const { return find_item(window.get(), name); }
+    // The item's "text" property, or "<missing>".
+    QString text(const QString& name) const;
+    bool shown(const QString& name) const;
+    // A left click in the middle of the item once it shows (list rows come as the list lays
+    // out); fails the test when it is missing or hidden.
+    void click(const QString& name) const;
+    // Saves what the window shows under the screenshots folder.
+    void shot(const char* name) const;
+};
 
 }  // namespace tovel::testing

@@ -16,7 +16,7 @@ const PageInfo& info(Page page) { return pages()[static_cast<std::size_t>(page)]
 
 namespace {
 
-QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using views::to_qstring;
 
 char ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char(c - u'A' + u'a') : char(c); }
 

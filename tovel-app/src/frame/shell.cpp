@@ -39,7 +39,7 @@ constexpr std::array<LogoRow, 14> LOGO_ROWS{{
     {"About Tidyvane", "info", LogoAction::About},
 }};
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using views::to_qstring;
 
 }  // namespace
 
@@ -100,7 +100,7 @@ Dialog about_dialog(const QString& tool_line) {
     Dialog d;
     d.kind = QStringLiteral("about");
     d.title = QStringLiteral("About Tidyvane");
-    d.lines = {QStringLiteral("Tidyvane ") + q(updater::VERSION), QStringLiteral("Tovel CLI ") + tool_line};
+    d.lines = {QStringLiteral("Tidyvane ") + to_qstring(updater::VERSION), QStringLiteral("Tovel CLI ") + tool_line};
     d.muted = QStringLiteral(
         "Tidyvane is a native Mac cleaner built on the open-source Tovel CLI (GPL-3.0). Cleans caches, uninstalls "
         "apps, analyzes disk usage and monitors your Mac.");

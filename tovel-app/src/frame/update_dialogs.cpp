@@ -12,7 +12,7 @@
 namespace tovel::app::shell {
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using views::to_qstring;
 
 Dialog alert(const char* kind, const QString& title, const QString& line) {
     Dialog d;
@@ -24,7 +24,7 @@ Dialog alert(const char* kind, const QString& title, const QString& line) {
 }
 
 Dialog not_installed(const std::string& message) {
-    return alert("update-failed", QStringLiteral("The update wasn't installed"), q(message));
+    return alert("update-failed", QStringLiteral("The update wasn't installed"), to_qstring(message));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void confirm_update(AppShell& shell) {
 
 void show_check_result(AppShell& shell, const std::expected<updater::Check, std::string>& result) {
     if (!result) {
-        shell.show_dialog(alert("check-failed", QStringLiteral("Couldn't check for updates"), q(result.error())));
+        shell.show_dialog(alert("check-failed", QStringLiteral("Couldn't check for updates"), to_qstring(result.error())));
         return;
     }
     const auto* available = std::get_if<updater::Check::Available>(&result->outcome);
@@ -56,17 +56,17 @@ void show_check_result(AppShell& shell, const std::expected<updater::Check, std:
         shell.show_dialog(alert("up-to-date", QStringLiteral("Tidyvane is up to date"),
                                 QStringLiteral("You have version %1, the latest. The Tovel engine inside updates "
                                                "together with Tidyvane.")
-                                    .arg(q(updater::VERSION))));
+                                    .arg(to_qstring(updater::VERSION))));
         return;
     }
     const updater::Release release = available->release;
     Dialog d;
     d.kind = QStringLiteral("available");
-    d.title = QStringLiteral("Tidyvane %1 is available").arg(q(release.version));
+    d.title = QStringLiteral("Tidyvane %1 is available").arg(to_qstring(release.version));
     d.lines = {QStringLiteral("You have %1. The download is %2 and includes the matching Tovel engine. Tidyvane "
                               "restarts when it's installed.")
-                   .arg(q(updater::VERSION), q(services::format_bytes(release.size)))};
-    d.muted = q(release.notes);
+                   .arg(to_qstring(updater::VERSION), to_qstring(services::format_bytes(release.size)))};
+    d.muted = to_qstring(release.notes);
     d.confirm = QStringLiteral("Update and Restart");
     d.cancel = QStringLiteral("Later");
     d.on_confirm = [shell = QPointer<AppShell>(&shell), release] {
@@ -80,19 +80,19 @@ void show_check_result(AppShell& shell, const std::expected<updater::Check, std:
 Dialog progress_dialog(const std::string& version, const updater::InstallState& state) {
     Dialog d;
     d.kind = QStringLiteral("progress");
-    d.title = QStringLiteral("Updating to Tidyvane %1").arg(q(version));
-    d.lines = {state.stage.empty() ? QStringLiteral("Starting\u2026") : q(state.stage) + QStringLiteral("\u2026")};
+    d.title = QStringLiteral("Updating to Tidyvane %1").arg(to_qstring(version));
+    d.lines = {state.stage.empty() ? QStringLiteral("Starting\u2026") : to_qstring(state.stage) + QStringLiteral("\u2026")};
     d.meter = true;
     d.fraction = state.total > 0 ? double(float(state.downloaded) / float(state.total)) : 0.0;
-    d.muted = state.total > 0 ? QStringLiteral("%1 of %2").arg(q(services::format_bytes(state.downloaded)),
-                                                                q(services::format_bytes(state.total)))
-                              : q(services::format_bytes(state.downloaded));
+    d.muted = state.total > 0 ? QStringLiteral("%1 of %2").arg(to_qstring(services::format_bytes(state.downloaded)),
+                                                                to_qstring(services::format_bytes(state.total)))
+                              : to_qstring(services::format_bytes(state.downloaded));
     return d;
 }
 
 void start_install(AppShell& shell, const updater::Release& release) {
     if (auto bundle = updater::running_bundle(); !bundle) {
-        shell.show_dialog(alert("refused", QStringLiteral("Can't update this copy"), q(bundle.error())));
+        shell.show_dialog(alert("refused", QStringLiteral("Can't update this copy"), to_qstring(bundle.error())));
         return;
     }
     const updater::Install install = updater::Install::start(release);

@@ -16,6 +16,13 @@ Popup {
     signal accepted()
     signal rejected()
 
+    // Shows the dialog with these texts; the confirm button keeps its text when none is given.
+    function ask(title, text, confirmText) {
+        root.title = title
+        root.text = text
+        if (confirmText !== undefined) root.confirmText = confirmText
+        open()
+    }
     function accept() { if (opened) { close(); accepted() } }
     function reject() { if (opened) { close(); rejected() } }
 

@@ -1,7 +1,13 @@
 #pragma once
 #include <QObject>
+#include <QString>
+
+#include <string_view>
 
 namespace tovel::views {
+
+// UTF-8 text for QML.
+inline QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Base of every view object: state lives here, QML binds to it. Properties of a view declare
 // `NOTIFY changed`, so notify() redraws whatever shows the view.

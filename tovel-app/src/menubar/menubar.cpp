@@ -11,6 +11,7 @@
 #include "frame/menubar_nav.hpp"
 #include "frame/prefs.hpp"
 #include "frame/quit.hpp"
+#include "kit/view.hpp"
 #include "platform/notifications.hpp"
 
 namespace tovel::menubar {
@@ -26,7 +27,7 @@ constexpr auto WARM_UP = 30s;
 constexpr auto ALERT_EVERY = 86400s;
 constexpr std::uint64_t GB = 1'000'000'000;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using views::to_qstring;
 
 QString percent(float cpu) {
     char buf[32];
@@ -75,14 +76,14 @@ void sync_tray(bool wanted) {
 void update_tray(const Stats& s) {
     if (!TRAY) return;
     platform::StatusItem& item = *TRAY->item;
-    item.set_title(percent(s.cpu) + QStringLiteral("  ") + q(size_text(s.disk_free)));
+    item.set_title(percent(s.cpu) + QStringLiteral("  ") + to_qstring(size_text(s.disk_free)));
     item.set_row_text(Tray::Cpu, QStringLiteral("CPU ") + percent(s.cpu));
     if (s.memory_total != 0)
         item.set_row_text(Tray::Memory, QStringLiteral("Memory %1 of %2 used")
-                                            .arg(q(size_text(s.memory_used)), q(size_text(s.memory_total))));
+                                            .arg(to_qstring(size_text(s.memory_used)), to_qstring(size_text(s.memory_total))));
     if (s.disk_total != 0)
         item.set_row_text(Tray::FreeSpace,
-                          QStringLiteral("Free space %1 of %2").arg(q(size_text(s.disk_free)), q(size_text(s.disk_total))));
+                          QStringLiteral("Free space %1 of %2").arg(to_qstring(size_text(s.disk_free)), to_qstring(size_text(s.disk_total))));
 }
 
 Loop::Loop(Clock::time_point start, Hooks hooks) : hooks_(std::move(hooks)), start_(start) {
@@ -150,7 +151,7 @@ void Loop::start_sampler(Clock::time_point now) {
 }
 
 void low_space_alert(std::uint64_t disk_free) {
-    const QString size = q(size_text(disk_free));
+    const QString size = to_qstring(size_text(disk_free));
     platform::Notification n{
         QStringLiteral("tidyvane-low-space"),
         QStringLiteral("Your Mac is running low on space"),

@@ -443,10 +443,6 @@ Item {
     }
     Connections {
         target: page.view
-        function onConfirmRequested(title, body) {
-            confirm.title = title
-            confirm.text = body
-            confirm.open()
-        }
+        function onConfirmRequested(title, body) { confirm.ask(title, body) }
     }
 }

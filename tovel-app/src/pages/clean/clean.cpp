@@ -18,7 +18,6 @@
 namespace tovel::views::clean {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string bytes(std::uint64_t n) { return services::format_bytes(n); }
 
 constexpr std::size_t ROWS_SHOWN = 300;
@@ -113,7 +112,7 @@ void CleanView::confirmClean() {
     const std::string title = "Permanently clean " + bytes(total) + "?";
     const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." +
                              (trash ? " The Trash will be emptied." : "");
-    emit confirmRequested(q(title), q(body));
+    emit confirmRequested(to_qstring(title), to_qstring(body));
 }
 
 void CleanView::acceptClean() { start_clean(std::exchange(pending_clean_, {})); }
@@ -250,9 +249,9 @@ QString CleanView::heroTitle() const {
     const QString state = heroState();
     if (state == "cleaning") return QStringLiteral("Cleaning\u2026");
     if (state == "scanning") return QStringLiteral("Scanning\u2026");
-    if (state == "cleaned") return q(bytes(outcome_->freed) + " freed");
+    if (state == "cleaned") return to_qstring(bytes(outcome_->freed) + " freed");
     if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
-    return q(bytes(result_->total_bytes) + " found");
+    return to_qstring(bytes(result_->total_bytes) + " found");
 }
 
 QString CleanView::heroLine() const {
@@ -265,20 +264,20 @@ QString CleanView::heroLine() const {
                                         : 0;
         std::optional<std::string> section;
         if (tracker_) section = tracker_->progress().second;
-        if (section) return q("Checking " + *section + " \u00B7 " + std::to_string(secs) + "s");
-        return q("Looking through caches, logs and leftovers \u00B7 " + std::to_string(secs) + "s");
+        if (section) return to_qstring("Checking " + *section + " \u00B7 " + std::to_string(secs) + "s");
+        return to_qstring("Looking through caches, logs and leftovers \u00B7 " + std::to_string(secs) + "s");
     }
     if (state == "cleaned") {
         std::string line = std::to_string(outcome_->cleaned) + " item(s) cleaned";
         if (!outcome_->failures.empty())
             line += " \u00B7 " + std::to_string(outcome_->failures.size()) + " skipped (in use or protected)";
-        return q(line);
+        return to_qstring(line);
     }
     if (state == "fresh") return QStringLiteral("Clear caches, logs and leftovers safely");
     std::uint64_t cleanable = 0;
     for (const auto& item : result_->items)
         if (item.recommended) cleanable += item.size;
-    return q(bytes(cleanable) + " cleanable \u00B7");
+    return to_qstring(bytes(cleanable) + " cleanable \u00B7");
 }
 
 int CleanView::percent() const {
@@ -301,7 +300,7 @@ std::uint64_t CleanView::selected_bytes() const {
 QString CleanView::readyLine() const {
     const std::uint64_t sel = selected_bytes();
     const std::uint64_t free = result_ ? result_->free_bytes : 0;
-    return q(bytes(sel) + " cleanable \u00B7 " + bytes(sel + free) + " free after");
+    return to_qstring(bytes(sel) + " cleanable \u00B7 " + bytes(sel + free) + " free after");
 }
 
 QString CleanView::holdersLine() const {
@@ -309,11 +308,11 @@ QString CleanView::holdersLine() const {
     const auto& h = result_->holders;
     std::string names;
     for (std::size_t i = 0; i < h.size() && i < 3; ++i) names += (i ? ", " : "") + h[i].name;
-    return q("\u00B7 " + names + (h.size() >= 4 ? " and others" : "") + ": " + std::to_string(h.size()) + " app" +
+    return to_qstring("\u00B7 " + names + (h.size() >= 4 ? " and others" : "") + ": " + std::to_string(h.size()) + " app" +
              (h.size() == 1 ? "" : "s") + " holding cache \u00B7");
 }
 
-QString CleanView::cleanLabel() const { return q("Permanently clean " + bytes(selected_bytes())); }
+QString CleanView::cleanLabel() const { return to_qstring("Permanently clean " + bytes(selected_bytes())); }
 
 QVariantMap CleanView::group_card(Group g) const {
     const auto items = group_items(g);
@@ -345,7 +344,7 @@ QVariantMap CleanView::group_card(Group g) const {
         {"number", int(g)},
         {"title", group_title(g)},
         {"description", group_description(g)},
-        {"sizeLabel", q(size)},
+        {"sizeLabel", to_qstring(size)},
         {"mark", g == Group::Separate ? "separate" : partial ? "partial" : "check"},
         {"checked", all},
         {"checkEnabled", selectable > 0},
@@ -362,9 +361,9 @@ QVariantMap CleanView::group_card(Group g) const {
             const bool reveal = !item->path.empty() && item->path.front() == '/' && ::stat(item->path.c_str(), &st) == 0;
             list.push_back(QVariantMap{
                 {"id", int(item->id)},
-                {"label", q(item->label)},
-                {"second", q(item->hint ? *item->hint : services::middle_truncate(item->path, PATH_CHARS))},
-                {"size", q(bytes(item->size))},
+                {"label", to_qstring(item->label)},
+                {"second", to_qstring(item->hint ? *item->hint : services::middle_truncate(item->path, PATH_CHARS))},
+                {"size", to_qstring(bytes(item->size))},
                 {"selectable", item->selectable()},
                 {"checked", selected_.contains(item->id)},
                 {"reveal", reveal},

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const QStringList CARD_ROLES{"key", "group", "title", "meta", "files", "ticks"};
 
@@ -46,17 +45,17 @@ QList<QVariantMap> card_rows(const Groups& groups, const std::unordered_set<std:
             std::string line = "modified " + kit::format_age(age) + (age < 86400 ? "" : " ago");
             if (i == 0) line += " \u00B7 oldest, kept by default";
             files.push_back(QVariantMap{{"id", static_cast<int>(g * 1000 + i)},
-                                        {"path", q(f.path.native())},
-                                        {"shown", q(ops::tilde_path(f.path, home))},
-                                        {"age", q(line)}});
+                                        {"path", to_qstring(f.path.native())},
+                                        {"shown", to_qstring(ops::tilde_path(f.path, home))},
+                                        {"age", to_qstring(line)}});
             ticks.push_back(selection.contains(f.path.native()));
         }
         const std::string first = group.files.empty() ? std::string() : files::display_path(group.files[0].path.filename());
         rows.push_back(QVariantMap{
-            {"key", group.files.empty() ? QString() : q(group.files[0].path.native())},
+            {"key", group.files.empty() ? QString() : to_qstring(group.files[0].path.native())},
             {"group", static_cast<int>(g)},
-            {"title", q(first)},
-            {"meta", q(std::to_string(group.files.size()) + " copies \u00B7 " + services::format_bytes(group.size) +
+            {"title", to_qstring(first)},
+            {"meta", to_qstring(std::to_string(group.files.size()) + " copies \u00B7 " + services::format_bytes(group.size) +
                        " each")},
             {"files", files},
             {"ticks", ticks},
@@ -193,8 +192,8 @@ void DuplicatesView::confirmTrash() {
     std::uint64_t total = 0;
     for (const auto& item : items) total += item.second;
     pending_ = std::move(items);
-    emit confirmRequested(q("Move " + std::to_string(pending_.size()) + " duplicate(s) to the Trash?"),
-                          q("About " + services::format_bytes(total) +
+    emit confirmRequested(to_qstring("Move " + std::to_string(pending_.size()) + " duplicate(s) to the Trash?"),
+                          to_qstring("About " + services::format_bytes(total) +
                             " is freed when you empty the Trash. One copy of every file stays where it is."));
 }
 
@@ -239,7 +238,7 @@ QString DuplicatesView::heroTitle() const {
     if (!scan_) return QStringLiteral("Find duplicate files");
     const auto snap = scan_->progress.snapshot();
     if (!snap.comparing) return QStringLiteral("Looking for files\u2026");
-    return q("Comparing\u2026 " + std::to_string(static_cast<int>(snap.fraction * 100.0f)) + "%");
+    return to_qstring("Comparing\u2026 " + std::to_string(static_cast<int>(snap.fraction * 100.0f)) + "%");
 }
 
 QString DuplicatesView::heroLine() const {
@@ -249,22 +248,22 @@ QString DuplicatesView::heroLine() const {
     const auto snap = scan_->progress.snapshot();
     const std::string secs = std::to_string(elapsed_seconds()) + "s";
     if (!snap.comparing)
-        return q(services::format_count(snap.files) + " files of 1 MB or more found \u00B7 " + secs);
-    return q(snap.current + " \u00B7 " + secs);
+        return to_qstring(services::format_count(snap.files) + " files of 1 MB or more found \u00B7 " + secs);
+    return to_qstring(snap.current + " \u00B7 " + secs);
 }
 
 QString DuplicatesView::summary() const {
     if (!groups_ || groups_->empty()) return QStringLiteral("No duplicates of 1 MB or more. Nice and tidy.");
     std::uint64_t extra = 0;
     for (const auto& g : *groups_) extra += g.waste();
-    return q(services::format_count(groups_->size()) + " groups \u00B7 " + services::format_bytes(extra) +
+    return to_qstring(services::format_count(groups_->size()) + " groups \u00B7 " + services::format_bytes(extra) +
              " in extra copies");
 }
 
 QString DuplicatesView::trashLabel() const {
     std::uint64_t total = 0;
     for (const auto& item : picked()) total += item.second;
-    return q("Move " + services::format_bytes(total) + " to Trash");
+    return to_qstring("Move " + services::format_bytes(total) + " to Trash");
 }
 
 QVariantMap DuplicatesView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }

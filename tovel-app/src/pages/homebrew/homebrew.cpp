@@ -14,7 +14,6 @@
 namespace tovel::views::homebrew {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 bool passes(const brew::Package& p, Filter f) {
     switch (f) {
@@ -99,14 +98,14 @@ void HomebrewView::refresh_rows() {
     for (const auto& p : rows_) {
         const QString chip = p.cask ? QStringLiteral("App") : (p.on_request ? QString() : QStringLiteral("Dependency"));
         rows.push_back({
-            {"name", q(p.name)},
+            {"name", to_qstring(p.name)},
             {"cask", p.cask},
             {"chip", chip},
             {"unused", p.removable},
-            {"desc", q(p.desc)},
-            {"version", q(p.version)},
-            {"newer", p.newer ? q(*p.newer) : QString()},
-            {"size", p.size ? q(services::format_bytes(*p.size)) : QString()},
+            {"desc", to_qstring(p.desc)},
+            {"version", to_qstring(p.version)},
+            {"newer", p.newer ? to_qstring(*p.newer) : QString()},
+            {"size", p.size ? to_qstring(services::format_bytes(*p.size)) : QString()},
             {"checked", selected_.contains(p.name)},
         });
     }
@@ -118,7 +117,7 @@ void HomebrewView::refresh_rows() {
 
 bool HomebrewView::brewInstalled() const { return brew::find_brew().has_value(); }
 
-QString HomebrewView::errorText() const { return error_ ? q(*error_) : QString(); }
+QString HomebrewView::errorText() const { return error_ ? to_qstring(*error_) : QString(); }
 
 QString HomebrewView::summary() const {
     if (!inventory_) return {};
@@ -133,7 +132,7 @@ QString HomebrewView::summary() const {
     return QStringLiteral("%1 formulae \u00B7 %2 apps \u00B7 %3 \u00B7 %4 update%5 \u00B7 %6 unused")
         .arg(formulae)
         .arg(apps)
-        .arg(q(services::format_bytes(total)))
+        .arg(to_qstring(services::format_bytes(total)))
         .arg(up)
         .arg(up == 1 ? QString() : QStringLiteral("s"))
         .arg(unused());
@@ -151,12 +150,12 @@ QString HomebrewView::autoremoveLabel() const {
 
 QString HomebrewView::cleanupLabel() const {
     if (!inventory_ || !inventory_->cleanup) return {};
-    return QStringLiteral("Clean up (%1)").arg(q(*inventory_->cleanup));
+    return QStringLiteral("Clean up (%1)").arg(to_qstring(*inventory_->cleanup));
 }
 
 QString HomebrewView::finishedTitle() const {
     if (!finished_) return {};
-    return q(finished_->title + (finished_->failed ? " didn't finish" : " finished"));
+    return to_qstring(finished_->title + (finished_->failed ? " didn't finish" : " finished"));
 }
 
 QStringList HomebrewView::finishedLines() const {
@@ -164,7 +163,7 @@ QStringList HomebrewView::finishedLines() const {
     if (!finished_) return out;
     const auto& lines = finished_->lines;
     const std::size_t from = lines.size() > RESULT_LINES ? lines.size() - RESULT_LINES : 0;
-    for (std::size_t i = from; i < lines.size(); ++i) out.push_back(q(lines[i]));
+    for (std::size_t i = from; i < lines.size(); ++i) out.push_back(to_qstring(lines[i]));
     return out;
 }
 
@@ -190,13 +189,13 @@ QString HomebrewView::uninstallLabel() const {
     return n ? QStringLiteral("Uninstall %1").arg(n) : QStringLiteral("Uninstall");
 }
 
-QString HomebrewView::jobTitle() const { return job_ ? q(job_->title + "\u2026") : QString(); }
+QString HomebrewView::jobTitle() const { return job_ ? to_qstring(job_->title + "\u2026") : QString(); }
 
 QString HomebrewView::jobLine() const {
     if (!job_) return {};
     std::lock_guard g(job_->log->lock);
     if (job_->log->lines.empty()) return QStringLiteral("Starting\u2026");
-    return q(job_->log->lines.back());
+    return to_qstring(job_->log->lines.back());
 }
 
 // ---- actions ----
@@ -228,7 +227,7 @@ void HomebrewView::toggle(const QString& name) {
 void HomebrewView::ask(std::string title, std::string body, std::string ok, brew::Action action) {
     if (job_) return;
     pending_ = Pending{title, std::move(action)};
-    emit confirmRequested(q(title), q(body), q(ok));
+    emit confirmRequested(to_qstring(title), to_qstring(body), to_qstring(ok));
 }
 
 void HomebrewView::acceptAsk() {
@@ -345,7 +344,7 @@ void HomebrewView::rerunInTerminal() {
     const std::string file = (std::filesystem::path(kit::temp_folder()) / "tidyvane-brew.command").string();
     // A script that could not be written whole is never opened.
     if (kit::write_script_file(file, rerun_script(line))) (void)platform::open_in_terminal(file);
-    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(q(line));
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(to_qstring(line));
 }
 
 void HomebrewView::openSite() { platform::open(SITE); }

@@ -16,7 +16,6 @@ using tovel::leftovers::Leftover;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::uint64_t age_of(const Leftover& l, std::uint64_t now) { return now > l.modified ? now - l.modified : 0; }
 
@@ -95,12 +94,12 @@ void LeftoversView::redraw() {
     for (const auto& l : rows_) {
         const std::uint64_t age = age_of(l, now);
         rows.push_back({
-            {"id", q(l.bundle_id)},
+            {"id", to_qstring(l.bundle_id)},
             {"checked", selected_.contains(l.bundle_id)},
             {"recent", age <= RECENT_SECONDS},
-            {"paths", q(paths_text(l, home))},
-            {"age", q(changed_text(age))},
-            {"size", q(size_text(l))},
+            {"paths", to_qstring(paths_text(l, home))},
+            {"age", to_qstring(changed_text(age))},
+            {"size", to_qstring(size_text(l))},
         });
     }
     model_->set_rows(rows);
@@ -109,7 +108,7 @@ void LeftoversView::redraw() {
 
 QString LeftoversView::summary() const {
     const auto& list = leftovers_.value_or(std::vector<Leftover>{});
-    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(q(services::format_bytes(total_of(list))));
+    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(services::format_bytes(total_of(list))));
 }
 
 bool LeftoversView::needsAccess() const {
@@ -122,7 +121,7 @@ QString LeftoversView::selectedLine() const {
 }
 
 QString LeftoversView::trashLabel() const {
-    return QStringLiteral("Move %1 to Trash").arg(q(services::format_bytes(total_of(picked()))));
+    return QStringLiteral("Move %1 to Trash").arg(to_qstring(services::format_bytes(total_of(picked()))));
 }
 
 QVariantMap LeftoversView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
@@ -160,7 +159,7 @@ void LeftoversView::confirmTrash() {
         QStringLiteral("Move leftovers of %1 app(s) to the Trash?").arg(chosen.size()),
         QStringLiteral("About %1 is freed when you empty the Trash. If an app turns out to need something, put it "
                        "back from the Trash.")
-            .arg(q(services::format_bytes(total_of(chosen)))),
+            .arg(to_qstring(services::format_bytes(total_of(chosen)))),
         QStringLiteral("Move to Trash"));
 }
 

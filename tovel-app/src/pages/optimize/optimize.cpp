@@ -12,14 +12,13 @@
 namespace tovel::views::optimize {
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 constexpr std::size_t SUMMARY_SHOWN = 3;
 constexpr std::size_t SECTION_LINES_SHOWN = 4;
 
 QVariantMap line_map(const ops::OptimizeLine& line, const kit::StatusColors& colors) {
     const auto style = kit::status_style(line.status, colors);
-    return {{"icon", style.icon}, {"color", style.color}, {"text", q(line.text)}};
+    return {{"icon", style.icon}, {"color", style.color}, {"text", to_qstring(line.text)}};
 }
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
@@ -132,7 +131,7 @@ void OptimizeView::acceptApply() {
 
 void OptimizeView::runTool(const QString& id) {
     for (const auto& tool : QUICK_TOOLS) {
-        if (q(tool.id) != id) continue;
+        if (to_qstring(tool.id) != id) continue;
         if (tool.command)
             notice_ = run_tool_in_terminal(tool.id, *tool.command, tool.admin);
         else
@@ -144,9 +143,9 @@ void OptimizeView::runTool(const QString& id) {
 
 // ---- drawing ----
 
-QString OptimizeView::headline_text() const { return q(headline(report_ ? &*report_ : nullptr, task_.has_value())); }
+QString OptimizeView::headline_text() const { return to_qstring(headline(report_ ? &*report_ : nullptr, task_.has_value())); }
 
-QString OptimizeView::system_line() const { return report_ && report_->title ? q(*report_->title) : QString(); }
+QString OptimizeView::system_line() const { return report_ && report_->title ? to_qstring(*report_->title) : QString(); }
 
 QVariantList OptimizeView::summary_lines() const {
     QVariantList out;
@@ -166,7 +165,7 @@ QVariantList OptimizeView::sections() const {
         QVariantList lines;
         for (std::size_t i = 0; i < section.lines.size() && i < SECTION_LINES_SHOWN; ++i)
             lines.push_back(line_map(section.lines[i], colors));
-        out.push_back(QVariantMap{{"title", q(section.header)}, {"icon", style.icon}, {"color", style.color}, {"lines", lines}});
+        out.push_back(QVariantMap{{"title", to_qstring(section.header)}, {"icon", style.icon}, {"color", style.color}, {"lines", lines}});
     }
     return out;
 }
@@ -174,7 +173,7 @@ QVariantList OptimizeView::sections() const {
 QVariantList OptimizeView::tools() const {
     QVariantList out;
     for (const auto& tool : QUICK_TOOLS)
-        out.push_back(QVariantMap{{"id", q(tool.id)}, {"icon", q(tool.icon)}, {"title", q(tool.title)}, {"subtitle", q(tool.subtitle)}});
+        out.push_back(QVariantMap{{"id", to_qstring(tool.id)}, {"icon", to_qstring(tool.icon)}, {"title", to_qstring(tool.title)}, {"subtitle", to_qstring(tool.subtitle)}});
     return out;
 }
 

@@ -229,11 +229,6 @@ Item {
     }
     Connections {
         target: page.view
-        function onConfirmRequested(title, body, ok) {
-            confirm.title = title
-            confirm.text = body
-            confirm.confirmText = ok
-            confirm.open()
-        }
+        function onConfirmRequested(title, body, ok) { confirm.ask(title, body, ok) }
     }
 }

@@ -11,7 +11,6 @@
 namespace tovel::views::services_page {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 bool passes(const launchd::Service& s, bool broken, Filter f) {
     switch (f) {
@@ -130,15 +129,15 @@ void ServicesView::redraw() {
                 links.push_back(QVariantMap{{"action", int(a)}, {"id", li.id}, {"label", li.label}});
             }
             rows.push_back({
-                {"key", q(s.plist.string())},
-                {"label", q(s.label)},
-                {"vendor", q(s.vendor())},
+                {"key", to_qstring(s.plist.string())},
+                {"label", to_qstring(s.label)},
+                {"vendor", to_qstring(s.vendor())},
                 {"lock", needs_password(s)},
                 {"status", st.text},
                 {"dot", st.color},
-                {"details", q(details)},
+                {"details", to_qstring(details)},
                 {"broken", broken},
-                {"program", s.program ? q(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
+                {"program", s.program ? to_qstring(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
                 {"links", links},
             });
             visible_.push_back(s);
@@ -202,7 +201,7 @@ void ServicesView::act(const launchd::Service& service, launchd::Action action) 
     if (needs_password(service)) name += " (needs your password)";
     if (action == launchd::Action::Remove) {
         removing_ = service;
-        emit confirmRequested(q("Remove " + name + "?"),
+        emit confirmRequested(to_qstring("Remove " + name + "?"),
                               QStringLiteral("It's stopped and its file goes to the Trash, so it won't start again. "
                                              "If the app that installed it is still here, it may put it back the next "
                                              "time it opens."),

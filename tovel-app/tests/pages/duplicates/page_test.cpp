@@ -40,11 +40,10 @@ void set_mtime(const fs::path& p, time_t secs) {
 
 // A made-up home with two groups of copies: a film in three places (oldest in Movies) and a
 // photo in two.
-struct DupesRoad {
+struct DupesRoad : tovel::testing::PageRoad {
     test::TempDir home;
     test::ScopedEnv home_env{"HOME", home.path().string()};
     test::ScopedEnv data_env{"XDG_DATA_HOME", std::nullopt};
-    std::unique_ptr<QQuickWindow> window;
 
     explicit DupesRoad(int width = 1200, int height = 760) {
         const fs::path h = home.path();
@@ -59,37 +58,17 @@ struct DupesRoad {
             set_mtime(h / rel, t);
             t += 86400;
         }
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), width, height);
+        open_window(width, height);
     }
     ~DupesRoad() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_window();
     }
 
-    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
     DuplicatesView* open() {
         app()->set_page(app::Page::Duplicates);
         return qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
     }
-    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
-    QString text(const QString& name) {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing>");
-    }
-    bool shown(const QString& name) {
-        QQuickItem* i = item(name);
-        return i && i->isVisible();
-    }
     bool checked(const QString& name) { return item(name) && item(name)->property("checked").toBool(); }
-    void click(const QString& name) {
-        QQuickItem* i = item(name);
-        ASSERT_NE(i, nullptr) << name.toStdString();
-        ASSERT_TRUE(i->isVisible()) << name.toStdString();
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
     QObject* dialog() {
         auto* page = item("page-loader")->property("item").value<QQuickItem*>();
         return page ? page->findChild<QObject*>("dupes-confirm") : nullptr;
@@ -104,10 +83,6 @@ struct DupesRoad {
         ASSERT_TRUE(wait_until([&] { return d->property("opened").toBool(); }));
         click("dupes-confirm-ok");
         ASSERT_TRUE(wait_until([&] { return !d->property("opened").toBool(); }));
-    }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
     }
     std::vector<std::string> trashed() {
         std::vector<std::string> names;

@@ -24,9 +24,8 @@ constexpr const char* INFO = R"({"formulae":[
  "casks":[{"token":"firefox","desc":"Web browser","version":"129.0","installed":"128.0","outdated":true}]})";
 
 // The window on the Homebrew page, with a fake brew (or none) at the first place it is looked for.
-struct BrewPage {
+struct BrewPage : tovel::testing::PageRoad {
     test::TempDir prefix;
-    std::unique_ptr<QQuickWindow> window;
     fs::path log = prefix / "brew.log";
 
     explicit BrewPage(bool installed) {
@@ -44,41 +43,17 @@ struct BrewPage {
         tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());
         tools::set_override(brew::brew_paths[1], (prefix / "none").string());
         tools::set_override(brew::brew_paths[2], (prefix / "none").string());
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), 1200, 760);
+        open_window(1200, 760);
         app()->set_page(app::Page::Homebrew);
         QTest::qWait(300);
     }
     ~BrewPage() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_window();
         tools::clear_overrides();
     }
 
-    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
     views::homebrew::HomebrewView* view() {
         return qobject_cast<views::homebrew::HomebrewView*>(app()->view_slot(app::Page::Homebrew));
-    }
-    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
-    QString text(const QString& name) {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing>");
-    }
-    bool shown(const QString& name) {
-        QQuickItem* i = item(name);
-        return i && i->isVisible();
-    }
-    void click(const QString& name) {
-        wait_until([&] { return shown(name); });  // list rows are made as the list lays out
-        QQuickItem* i = item(name);
-        ASSERT_NE(i, nullptr) << name.toStdString();
-        ASSERT_TRUE(i->isVisible()) << name.toStdString();
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-    }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
     }
 };
 

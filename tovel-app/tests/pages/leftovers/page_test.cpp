@@ -30,21 +30,15 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
                           "HTTPStorages/org.removed.editor/d"})
         test::write_file(home / ("Library/" + std::string(f)), std::string(4096, 'x'));
 
-    tovel::testing::use_test_engine();
-    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
-    tovel::testing::show_and_wait(window.get(), 1200, 760);
-    auto* application = window->property("shell").value<app::shell::AppShell*>()->app();
+    tovel::testing::PageRoad road;
+    road.open_window();
+    auto* application = road.app();
     application->set_page(app::Page::Leftovers);
     auto* view = qobject_cast<views::leftovers::LeftoversView*>(application->view_slot(app::Page::Leftovers));
     ASSERT_NE(view, nullptr);
-    const auto item = [&](const char* name) { return find_item(window.get(), QString::fromLatin1(name)); };
-    const auto text = [&](const char* name) { return item(name) ? item(name)->property("text").toString().toStdString() : std::string("<missing>"); };
-    const auto click = [&](const char* name) {
-        wait_until([&] { return item(name) && item(name)->isVisible(); });
-        QQuickItem* i = item(name);
-        ASSERT_TRUE(i && i->isVisible()) << name;
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-    };
+    const auto item = [&](const char* name) { return road.item(QString::fromLatin1(name)); };
+    const auto text = [&](const char* name) { return road.text(QString::fromLatin1(name)).toStdString(); };
+    const auto click = [&](const char* name) { road.click(QString::fromLatin1(name)); };
 
     QTest::qWait(300);
     EXPECT_FALSE(view->scanning());  // nothing runs before the user asks
@@ -58,8 +52,7 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
     EXPECT_NE(text("lo-paths:0").find(" and 2 more"), std::string::npos);
     EXPECT_TRUE(item("lo-recent:0")->isVisible());  // just written: used recently, not ticked
     EXPECT_FALSE(item("lo-trash")->isEnabled());
-    QTest::qWait(50);
-    tovel::testing::save_screenshot(tovel::testing::grab(window.get()), "page-leftovers");
+    road.shot("page-leftovers");
     click("lo-check:0");
     ASSERT_TRUE(wait_until([&] { return item("lo-trash")->isEnabled(); }));
     click("lo-trash");
@@ -67,7 +60,6 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
     click("lo-confirm-cancel");
     EXPECT_FALSE(view->moving());
 
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    road.close_window();
     tools::clear_overrides();
 }

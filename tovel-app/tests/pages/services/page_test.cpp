@@ -33,21 +33,15 @@ printf '%s\n' "${v#*=}"
     test::write_file(agents / "run.plist", "Label=org.run.agent\nProgram=" + (dir / "bin/prog").string() + "\nRunAtLoad=true\n");
     test::write_file(agents / "gone.plist", "Label=org.gone.agent\nProgram=" + (dir / "bin/missing").string() + "\n");
 
-    tovel::testing::use_test_engine();
-    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
-    tovel::testing::show_and_wait(window.get(), 1200, 760);
-    auto* application = window->property("shell").value<app::shell::AppShell*>()->app();
+    tovel::testing::PageRoad road;
+    road.open_window();
+    auto* application = road.app();
     application->set_page(app::Page::Services);
     auto* view = qobject_cast<views::services_page::ServicesView*>(application->view_slot(app::Page::Services));
     ASSERT_NE(view, nullptr);
-    const auto item = [&](const char* name) { return find_item(window.get(), QString::fromLatin1(name)); };
-    const auto text = [&](const char* name) { return item(name) ? item(name)->property("text").toString() : QString(); };
-    const auto click = [&](const char* name) {
-        wait_until([&] { return item(name) && item(name)->isVisible(); });
-        QQuickItem* i = item(name);
-        ASSERT_TRUE(i && i->isVisible()) << name;
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-    };
+    const auto item = [&](const char* name) { return road.item(QString::fromLatin1(name)); };
+    const auto text = [&](const char* name) { return road.text(QString::fromLatin1(name)); };
+    const auto click = [&](const char* name) { road.click(QString::fromLatin1(name)); };
 
     ASSERT_TRUE(wait_until([&] { return view->listed() && !view->busy(); }, 60000));
     EXPECT_EQ(text("sv-summary"), "2 background services from other apps \u00B7 1 running \u00B7 1 broken \u00B7 0 disabled");
@@ -56,8 +50,7 @@ printf '%s\n' "${v#*=}"
     EXPECT_EQ(item("sv-stop:0"), nullptr);  // the broken one comes first and offers Remove alone
     EXPECT_NE(item("sv-stop:1"), nullptr);
     EXPECT_FALSE(item("sv-lock:1")->isVisible());
-    QTest::qWait(50);
-    tovel::testing::save_screenshot(tovel::testing::grab(window.get()), "page-services");
+    road.shot("page-services");
 
     click("sv-remove:0");
     ASSERT_TRUE(wait_until([&] { return item("sv-confirm-ok") && item("sv-confirm-ok")->isVisible(); }));
@@ -69,7 +62,6 @@ printf '%s\n' "${v#*=}"
     click("sv-filter:1");
     EXPECT_TRUE(wait_until([&] { return text("sv-empty") == "No broken services. Every service's program is still there."; }));
 
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    road.close_window();
     tools::clear_overrides();
 }
