@@ -21,13 +21,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // A made-up home with junk for every group and fake macOS tools; the real stand-in tool previews it.
-struct CleanRoad {
+struct CleanRoad : tovel::testing::PageRoad {
     test::TempDir home;
     test::TempDir bin;
     test::ScopedEnv home_env{"HOME", home.path().string()};
     test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", (bin / "tool").string()};
     test::ScopedEnv review_env{"TOVEL_GUI_CLEAN_REVIEW", std::nullopt};
-    std::unique_ptr<QQuickWindow> window;
 
     // Full Disk Access is a macOS question: the road asks it the macOS way unless told otherwise.
     explicit CleanRoad(bool full_disk_access, platform::System system = platform::System::Mac,
@@ -53,15 +52,11 @@ struct CleanRoad {
             "echo \"$@\" >> '" + (bin / "osascript.log").string() + "'\n"
             // Emptying the Trash takes a moment, so the clean can be seen on its way.
             "case \"$*\" in *'empty trash'*) sleep 3 ;; esac\n").string());
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), size.width(), size.height());
+        open_window(size.width(), size.height());
     }
     ~CleanRoad() {
         platform::set_system_for_tests(std::nullopt);
-        window.reset();
-        // Textures of painted items go by deferred deletion; let it run before the next test.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_window();
         tools::clear_overrides();
     }
 
@@ -70,30 +65,9 @@ struct CleanRoad {
         test::write_script(bin / "tool/tov", before + "exec '" + std::string(TOVEL_VENDOR_DIR) + "/tov' \"$@\"\n");
     }
 
-    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
     views::clean::CleanView* open() {
         app()->set_page(app::Page::Clean);
         return qobject_cast<views::clean::CleanView*>(app()->view_slot(app::Page::Clean));
-    }
-    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
-    QString text(const QString& name) {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing>");
-    }
-    bool shown(const QString& name) {
-        QQuickItem* i = item(name);
-        return i && i->isVisible();
-    }
-    void click(const QString& name) {
-        QQuickItem* i = item(name);
-        ASSERT_NE(i, nullptr) << name.toStdString();
-        ASSERT_TRUE(i->isVisible()) << name.toStdString();
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
     }
 };
 
@@ -143,7 +117,9 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     QQuickItem* clean_now = road.item("clean-now");
     ASSERT_TRUE(body && clean_now);
     EXPECT_EQ(clean_now->mapToScene(QPointF(0, clean_now->height())).y(), body->mapToScene(QPointF(0, body->height())).y());
-    for (int g = 0; g < 6; ++g) EXPECT_TRUE(road.shown(QStringLiteral("grp-head:%1").arg(g))) << g;
+    // The group heads are list rows, made as the list lays out.
+    for (int g = 0; g < 6; ++g)
+        EXPECT_TRUE(wait_until([&] { return road.shown(QStringLiteral("grp-head:%1").arg(g)); })) << g;
     EXPECT_EQ(road.text("clean-holders-line"), "\u00B7 Editor: 1 app holding cache \u00B7");
     road.click("grp-head:0");  // App Caches & Logs opens
     road.click("grp-head:2");  // AI Tools opens
