@@ -480,6 +480,37 @@ Item {
     EXPECT_FALSE(off->property("checked").toBool());  // the owner stores the value
 }
 
+TEST(KitControls, SwitchMovesItsKnobAndReportsTheNewValue) {
+    Scene s(R"QML(
+Item {
+    width: 200; height: 100
+    property var told: []
+    KitSwitch { objectName: "off"; x: 20; y: 20; onToggled: (v) => told = told.concat([v]) }
+    KitSwitch { objectName: "on"; x: 80; y: 20; checked: true; onToggled: (v) => told = told.concat([v]) }
+    KitSwitch { objectName: "dead"; x: 140; y: 20; enabled: false; onToggled: (v) => told = told.concat([v]) }
+})QML");
+    auto* off = s.item("off");
+    auto* on = s.item("on");
+    auto* dead = s.item("dead");
+    ASSERT_TRUE(off && on && dead);
+    const QImage img = s.grab();
+    auto at = [&](QQuickItem* item, qreal x, qreal y) { return img.pixelColor(item->mapToScene({x, y}).toPoint()); };
+    // on: accent track, the knob at the right; off: the knob at the left
+    expect_near(at(on, 6, 9), QColor("#6FA8FF"), 10);
+    EXPECT_GT(std::abs(at(on, 23, 9).lightness() - at(on, 6, 9).lightness()), 40);
+    EXPECT_GT(std::abs(at(off, 9, 9).lightness() - at(off, 24, 9).lightness()), 40);
+
+    s.click(off);
+    s.click(on);
+    s.click(dead);
+    off->forceActiveFocus();
+    QTest::keyClick(&s.window(), Qt::Key_Space);
+    QStringList got;
+    for (const QVariant& v : s.root()->property("told").toList()) got << (v.toBool() ? "true" : "false");
+    EXPECT_EQ(got.join(","), "true,false,true");
+    EXPECT_FALSE(off->property("checked").toBool());  // the owner stores the value
+}
+
 TEST(KitControls, ConfirmDialogReturnConfirmsEscapeCancels) {
     Scene s(R"QML(
 Item {

@@ -358,6 +358,7 @@ Item {
                     }
                     ActionButton {
                         objectName: "brew-uninstall"
+                        kind: "primary"
                         text: page.view.uninstallLabel
                         enabled: page.view.uninstallEnabled
                         onClicked: page.view.askUninstall()

@@ -83,6 +83,9 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
     EXPECT_EQ(page.text("brew-uninstall"), "Uninstall 1");
     page.shot("page-homebrew");
+    tovel::testing::show_and_wait(page.window.get(), 880, 560);
+    page.shot("page-homebrew-small");
+    tovel::testing::show_and_wait(page.window.get(), 1200, 760);
 
     page.click("brew-uninstall");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-confirm-ok"); }));

@@ -53,6 +53,9 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
     EXPECT_TRUE(item("lo-recent:0")->isVisible());  // just written: used recently, not ticked
     EXPECT_FALSE(item("lo-trash")->isEnabled());
     road.shot("page-leftovers");
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-leftovers-small");
+    tovel::testing::show_and_wait(road.window.get(), 1200, 760);
     click("lo-check:0");
     ASSERT_TRUE(wait_until([&] { return item("lo-trash")->isEnabled(); }));
     click("lo-trash");

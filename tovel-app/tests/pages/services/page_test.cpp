@@ -51,6 +51,9 @@ printf '%s\n' "${v#*=}"
     EXPECT_NE(item("sv-stop:1"), nullptr);
     EXPECT_FALSE(item("sv-lock:1")->isVisible());
     road.shot("page-services");
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-services-small");
+    tovel::testing::show_and_wait(road.window.get(), 1200, 760);
 
     click("sv-remove:0");
     ASSERT_TRUE(wait_until([&] { return item("sv-confirm-ok") && item("sv-confirm-ok")->isVisible(); }));
