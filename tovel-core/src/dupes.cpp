@@ -73,7 +73,7 @@ struct Entry {
 // Whether the path still names the very file, unchanged, that the walk saw.
 bool unchanged(const Entry& e) {
     struct stat st;
-    return ::lstat(e.file.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && stamp_of(st) == e.stamp;
+    return files::lstat_long(e.file.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && stamp_of(st) == e.stamp;
 }
 
 // The file opened for reading, or an empty Fd when it is no longer what the walk saw.

@@ -1,6 +1,9 @@
 #include "tovel/files.hpp"
 
 #include <fcntl.h>
+#include <cerrno>
+#include <mutex>
+#include <string>
 #include <unistd.h>
 
 #include "tovel/utf8.hpp"
@@ -33,8 +36,64 @@ Fd::~Fd() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+std::mutex FAIL_LOCK;
+std::string FAIL_ENTRY;
+
+bool simulated_failure(std::string_view name) {
+    std::lock_guard lock(FAIL_LOCK);
+    return !FAIL_ENTRY.empty() && name == FAIL_ENTRY;
+}
+
+// Below every system's PATH_MAX (1,024 on macOS), so that each piece opens.
+constexpr std::size_t piece_bytes = 512;
+
+// The folder that holds the last component of a long path, and that component.
+Fd open_parent_long(std::string_view path, std::string_view& leaf) {
+    const std::size_t slash = path.find_last_of('/');
+    leaf = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view folders = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    Fd at(::open(path.starts_with('/') ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (at && !folders.empty()) {
+        while (folders.starts_with('/')) folders.remove_prefix(1);
+        if (folders.empty()) break;
+        // As many whole components as fit in one piece (at least one).
+        std::size_t cut = folders.size();
+        if (cut > piece_bytes) {
+            cut = folders.find_last_of('/', piece_bytes);
+            if (cut == std::string_view::npos || cut == 0) cut = std::min(folders.find('/'), folders.size());
+        }
+        const std::string piece(folders.substr(0, cut));
+        at = Fd(::openat(at.get(), piece.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folders.remove_prefix(cut);
+    }
+    return at;
+}
+
+}  // namespace
+
+Fd open_long(const char* path, int flags) {
+    Fd fd(::open(path, flags, 0));
+    if (fd || errno != ENAMETOOLONG) return fd;
+    std::string_view leaf;
+    const Fd parent = open_parent_long(path, leaf);
+    if (!parent) return {};
+    return Fd(::openat(parent.get(), std::string(leaf.empty() ? "." : leaf).c_str(), flags, 0));
+}
+
+int lstat_long(const char* path, struct stat* st) {
+    if (::lstat(path, st) == 0) return 0;
+    if (errno != ENAMETOOLONG) return -1;
+    std::string_view leaf;
+    const Fd parent = open_parent_long(path, leaf);
+    if (!parent) return -1;
+    return ::fstatat(parent.get(), std::string(leaf.empty() ? "." : leaf).c_str(), st, AT_SYMLINK_NOFOLLOW);
+}
+
 Fd open_regular(const char* path, struct stat* st, int dir) {
-    Fd fd(::openat(dir, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    constexpr int open_flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    Fd fd = dir == AT_FDCWD ? open_long(path, open_flags) : Fd(::openat(dir, path, open_flags));
     if (!fd) return fd;
     struct stat own {};
     if (::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode)) return Fd();
@@ -45,11 +104,44 @@ Fd open_regular(const char* path, struct stat* st, int dir) {
 }
 
 Dir open_folder(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open_long(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC).release();
     if (fd < 0) return nullptr;
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) ::close(fd);
     return Dir(dir);
 }
+
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    const Dir dir = open_folder(folder.c_str());
+    if (!dir) return out;
+    // A damaged entry fails its read and the next read moves on; a folder that keeps failing
+    // is given up.
+    for (int failures_in_a_row = 0; failures_in_a_row < 64;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno == 0) break;
+            ++failures_in_a_row;
+            continue;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (simulated_failure(name)) {
+            ++failures_in_a_row;
+            continue;
+        }
+        failures_in_a_row = 0;
+        out.push_back(folder / name);
+    }
+    return out;
+}
+
+namespace testing {
+void fail_entry(std::string name) {
+    std::lock_guard lock(FAIL_LOCK);
+    FAIL_ENTRY = std::move(name);
+}
+}  // namespace testing
 
 }  // namespace tovel::files

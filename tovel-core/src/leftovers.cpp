@@ -74,14 +74,8 @@ constexpr std::array<LibraryFolder, 11> LIBRARY_FOLDERS = {{
     {"Cookies", false},
 }};
 
-// Lists a folder; entries that cannot be read end the listing quietly.
-std::vector<fs::path> list(const fs::path& folder) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) out.push_back(it->path());
-    return out;
-}
+// Lists a folder; an entry that cannot be read is passed over.
+std::vector<fs::path> list(const fs::path& folder) { return files::list_folder(folder); }
 
 struct Measure {
     std::uint64_t size = 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "tovel/utf8.hpp"
@@ -235,36 +236,82 @@ std::expected<std::string, std::error_code> read_to_end(int fd) {
     }
 }
 
-std::expected<RawOutput, std::string> collect(Child& child) {
+namespace {
+
+// How long a silent child goes between checks that it is still alive.
+constexpr int exit_check_ms = 100;
+// What is read from the pipes once the child has gone: what it left there, not what a process it
+// started goes on writing.
+constexpr std::size_t after_exit_bytes = 1 << 20;
+
+}  // namespace
+
+std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_out) {
     RawOutput result;
     pollfd fds[2] = {{child.out_fd(), POLLIN, 0}, {child.err_fd(), POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open_count = 2;
+    int open_count = (fds[0].fd >= 0) + (fds[1].fd >= 0);
     std::string failure;
+    std::optional<int> status;  // set once the child is reaped
+    std::size_t after_exit = 0;
     char buf[16384];
-    while (open_count > 0 && failure.empty()) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            failure = reason(errno);
-            break;
+
+    const auto reap_if_gone = [&] {
+        int st = 0;
+        pid_t r;
+        while ((r = ::waitpid(child.pid(), &st, WNOHANG)) < 0 && errno == EINTR) {
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                if (n < 0) failure = reason(errno);
-                fds[i].fd = -1;
-                --open_count;
+        if (r == child.pid()) status = st;
+    };
+    try {
+        while (open_count > 0 && failure.empty() && after_exit < after_exit_bytes) {
+            const int ready = ::poll(fds, 2, status ? 0 : exit_check_ms);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                failure = reason(errno);
+                break;
             }
+            if (ready == 0) {
+                if (status) break;  // gone, and nothing more is waiting in the pipes
+                reap_if_gone();
+                continue;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    if (status) after_exit += static_cast<std::size_t>(n);
+                    if (i == 0 && on_out) {
+                        if (!on_out({buf, static_cast<std::size_t>(n)})) {
+                            child.close_out();
+                            fds[0].fd = -1;
+                            --open_count;
+                        }
+                    } else {
+                        sinks[i]->append(buf, static_cast<std::size_t>(n));
+                    }
+                } else if (n == 0 || errno != EINTR) {
+                    if (n < 0) failure = reason(errno);
+                    fds[i].fd = -1;
+                    --open_count;
+                }
+            }
+            if (!status && open_count > 0) reap_if_gone();
         }
+    } catch (...) {
+        child.close_out();
+        child.close_err();
+        if (!status) kill_and_reap(child.pid());
+        throw;
     }
     child.close_out();
     child.close_err();
-    auto status = wait_status(child.pid());
+    if (!status) {
+        auto waited = wait_status(child.pid());
+        if (!waited) return std::unexpected(waited.error());
+        status = *waited;
+    }
     if (!failure.empty()) return std::unexpected(failure);
-    if (!status) return std::unexpected(status.error());
     if (WIFEXITED(*status)) {
         result.code = WEXITSTATUS(*status);
     } else {

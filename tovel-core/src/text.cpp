@@ -1,5 +1,6 @@
 #include "tovel/text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -35,13 +36,17 @@ std::string_view without_cr(std::string_view line) { return line.ends_with('\r')
 }  // namespace
 
 bool LineBuffer::feed(std::string_view bytes, const Sink& sink) {
-    pending_.append(bytes);
-    std::size_t start = 0;
-    bool more = true;
-    for (std::size_t nl; more && (nl = pending_.find('\n', start)) != std::string::npos; start = nl + 1)
-        more = sink(without_cr(std::string_view(pending_).substr(start, nl - start)));
-    pending_.erase(0, start);
-    return more;
+    // Only the new bytes are searched: the pending part holds no line feed.
+    for (;;) {
+        const std::size_t nl = bytes.find('\n');
+        const std::string_view part = bytes.substr(0, nl);
+        pending_.append(part.substr(0, max_line_ - std::min(max_line_, pending_.size())));
+        if (nl == std::string_view::npos) return true;
+        bytes.remove_prefix(nl + 1);
+        const bool more = sink(without_cr(pending_));
+        pending_.clear();
+        if (!more) return false;
+    }
 }
 
 bool LineBuffer::finish(const Sink& sink) {

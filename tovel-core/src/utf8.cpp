@@ -73,26 +73,22 @@ std::string decode_lossy(std::string_view bytes) {
 }
 
 char32_t next_char(std::string_view text, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > text.size()) {
+    std::size_t bad = 0;
+    const std::size_t len = valid_len(text, i, bad);
+    if (len == 0) {
         ++i;
         return 0xFFFD;
     }
+    const auto b = static_cast<unsigned char>(text[i]);
     char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const auto cont = static_cast<unsigned char>(text[i + k]);
-        if ((cont & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (cont & 0x3F);
-    }
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     i += len;
     return c;
 }
 
 void append(std::string& out, char32_t c) {
+    // Surrogates and values past U+10FFFF have no UTF-8 form.
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {

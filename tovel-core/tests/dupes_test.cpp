@@ -269,6 +269,25 @@ TEST(DupesFind, AFileChangingMidSearchNeverJoinsTwoContents) {
     EXPECT_EQ(copies_found, (std::vector<std::vector<std::string>>{all_a, all_b}));
 }
 
+TEST(DupesFind, CopiesDeeperThanAPathCanSpellAreFound) {
+    test::TempDir tmp;
+    test::DeepFolders deep(tmp / "root", 300);
+    const std::string data = noise(40'000, 10);
+    deep.write("copy", data);
+    test::write_file(tmp / "root" / "original", data);
+
+    DupeProgress progress;
+    const auto groups = find_duplicates({tmp / "root"}, 1, progress);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].files.size(), 2u);
+    std::vector<std::string> paths;
+    for (const auto& f : groups[0].files) paths.push_back(f.path.native());
+    std::vector<std::string> expected = {(tmp / "root" / "original").native(), deep.bottom() + "/copy"};
+    std::sort(paths.begin(), paths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(paths == expected);
+}
+
 TEST(DupesProgress, NoCandidatesAndCurrentName) {
     test::TempDir tmp;
     test::write_file(tmp / "only", "one");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include "tovel/planets.hpp"
 #include "tovel/time.hpp"
@@ -122,4 +124,30 @@ TEST(Clock, WholeSecondsSinceTheEpochAndZeroBefore) {
     const auto now = time::now_secs();
     EXPECT_LE(before, now);
     EXPECT_LE(now, time::secs_since_epoch(system_clock::now()));
+}
+
+TEST(Clock, AgesOfFileTimesToTheEndsOfTheirRange) {
+    using namespace std::chrono;
+    const auto now = system_clock::time_point(seconds(1'800'000'000) + milliseconds(500));
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        timespec t;
+        std::optional<std::uint64_t> age;
+    };
+    const Case cases[] = {
+        {{1'800'000'000, 0}, 0},
+        {{1'800'000'000, 500'000'000}, 0},
+        {{1'800'000'000, 500'000'001}, std::nullopt},  // half a second and a little later
+        {{1'799'999'999, 600'000'000}, 0},
+        {{1'799'999'000, 0}, 1000},
+        {{13'569'465'600, 0}, std::nullopt},  // the year 2400
+        {{max, 999'999'999}, std::nullopt},
+        {{-1, 0}, 1'800'000'001},
+        {{min, 0}, static_cast<std::uint64_t>(max) + 1 + 1'800'000'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(time::age_secs(c.t, now), c.age) << c.t.tv_sec << "." << c.t.tv_nsec;
+        EXPECT_EQ(time::is_after(c.t, now), !c.age) << c.t.tv_sec << "." << c.t.tv_nsec;
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <fcntl.h>
+#include <unistd.h>
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -41,6 +44,66 @@ inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A chain of folders deeper than the system takes as one path, built and removed folder by
+// folder from an open parent. `bottom` is the deepest folder's full path.
+class DeepFolders {
+public:
+    DeepFolders(const std::filesystem::path& top, int levels, const std::string& name = "deep-folder-level")
+        : top_(top), levels_(levels), name_(name) {
+        std::filesystem::create_directories(top);
+        int at = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bottom_ = top.native();
+        for (int i = 0; i < levels && at >= 0; ++i) {
+            ::mkdirat(at, name.c_str(), 0755);
+            const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(at);
+            at = next;
+            bottom_ += "/" + name;
+        }
+        bottom_fd_ = at;
+    }
+    ~DeepFolders() {
+        if (bottom_fd_ >= 0) ::close(bottom_fd_);
+        const int at = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (at >= 0) remove_at(at, name_, levels_);
+        if (at >= 0) ::close(at);
+    }
+    DeepFolders(const DeepFolders&) = delete;
+    DeepFolders& operator=(const DeepFolders&) = delete;
+
+    const std::string& bottom() const { return bottom_; }
+    // Writes a file into the deepest folder.
+    void write(const std::string& file, const std::string& text) const {
+        const int fd = ::openat(bottom_fd_, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        (void)!::write(fd, text.data(), text.size());
+        ::close(fd);
+    }
+
+private:
+    // Empties and removes `name` inside `at`, `levels` folders deep.
+    static void remove_at(int at, const std::string& name, int levels) {
+        const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (levels > 1) remove_at(fd, name, levels - 1);
+        if (DIR* dir = ::fdopendir(::dup(fd))) {
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != ".." && n != name) ::unlinkat(fd, n.c_str(), 0);
+            }
+            ::closedir(dir);
+        }
+        ::close(fd);
+        ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
+    }
+
+    std::filesystem::path top_;
+    int levels_;
+    std::string name_;
+    std::string bottom_;
+    int bottom_fd_ = -1;
+};
 
 // Writes an executable shell script (the body follows the "#!/bin/sh" line).
 inline std::filesystem::path write_script(const std::filesystem::path& p, const std::string& body) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <stdexcept>
 
 #include "test_support.hpp"
 #include "tovel/process.hpp"
@@ -22,6 +26,41 @@ TEST(Utf8, DecodeLossyReplacesEachMaximalInvalidSequence) {
     for (const auto& c : cases) {
         EXPECT_EQ(utf8::decode_lossy(c.in), c.out) << c.in;
         EXPECT_EQ(utf8::is_valid(c.in), c.in == c.out) << c.in;
+    }
+}
+
+TEST(Utf8, NextCharGivesOneReplacementPerBadByteAndAppendWritesOnlyValidText) {
+    const char32_t R = 0xFFFD;
+    const std::pair<std::string, std::u32string> cases[] = {
+        {"a\xC3\xA9", {U'a', 0xE9}},
+        {"\xF0\x9F\x98\x80", {0x1F600}},
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
+        {"\xC0\x80", {R, R}},                  // overlong
+        {"\xE0\x80\xAF", {R, R, R}},           // overlong
+        {"\xED\xA0\x80", {R, R, R}},           // surrogate
+        {"\xF4\x90\x80\x80", {R, R, R, R}},    // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", {R, R, R, R, R}},
+        {"\xE2\x82", {R, R}},                  // cut short
+        {"\xE2\x82x", {R, R, U'x'}},
+    };
+    for (const auto& [in, chars] : cases) {
+        std::u32string got;
+        std::string again;
+        for (std::size_t i = 0; i < in.size();) {
+            got += utf8::next_char(in, i);
+            utf8::append(again, got.back());
+        }
+        EXPECT_EQ(got, chars) << in;
+        EXPECT_TRUE(utf8::is_valid(again)) << in;
+    }
+    const std::pair<char32_t, std::string> appended[] = {
+        {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"}, {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const auto& [c, bytes] : appended) {
+        std::string out;
+        utf8::append(out, c);
+        EXPECT_EQ(out, bytes) << static_cast<unsigned long>(c);
     }
 }
 
@@ -78,4 +117,29 @@ TEST(Process, ExtraEnvironmentReplacesInherited) {
     auto r = proc::run_text(probe.string(), {}, {.env = {{"TOVEL_PROBE", "new"}, {"PATH_EXTRA", "x"}}});
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->out, "new x\n");
+}
+
+// A process the child leaves running with the pipes open is not waited for.
+TEST(Process, ReturnsOnceTheChildHasExitedEvenWhenAGrandchildHoldsThePipes) {
+    test::TempDir dir;
+    const auto script = test::write_script(
+        dir / "starter", "sleep 1000 & echo $! > '" + (dir / "grandchild").string() + "'\necho done\necho warn >&2\nexit 4\n");
+    auto r = proc::run(script.string(), {});
+    ::kill(std::stoi(test::read_file(dir / "grandchild")), SIGKILL);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->out, "done\n");
+    EXPECT_EQ(r->err, "warn\n");
+    EXPECT_EQ(r->code, 4);
+}
+
+TEST(Process, AThrowingOutputSinkKillsAndReapsTheChild) {
+    test::TempDir dir;
+    const auto script = test::write_script(dir / "talker", "echo $$ > '" + (dir / "pid").string() + "'\necho hello\nexec sleep 1000\n");
+    auto child = proc::spawn(script.string(), {});
+    ASSERT_TRUE(child.has_value());
+    EXPECT_THROW((void)proc::collect(*child, [](std::string_view) -> bool { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    // A zombie would still answer a signal; a reaped child is gone.
+    EXPECT_EQ(::kill(child->pid(), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Small helpers over the file system shared by the scans.
 namespace tovel::files {
@@ -60,6 +61,13 @@ private:
     int fd_ = -1;
 };
 
+// `::open`, and when the path is longer than the system takes whole, a walk down to it from the
+// root (or the working folder) in pieces that it does take.
+Fd open_long(const char* path, int flags);
+
+// `::lstat` for paths of any length.
+int lstat_long(const char* path, struct stat* st);
+
 // A regular file opened for reading, relative to `dir` (or the working folder). A final link is
 // not followed and a FIFO or device does not block the open: anything but a regular file gives
 // an empty Fd. `st`, when given, receives the open file's metadata.
@@ -71,6 +79,17 @@ struct DirCloser {
 using Dir = std::unique_ptr<DIR, DirCloser>;
 
 // A folder opened for listing, its descriptor close-on-exec; empty when it cannot be opened.
+// Paths of any length.
 Dir open_folder(const char* path);
+
+// The entries of a folder as full paths, "." and ".." left out, in listing order. An entry that
+// cannot be read is passed over and the listing goes on; a folder that cannot be opened lists
+// nothing.
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder);
+
+namespace testing {
+// Makes listings meet every entry with this name as one they cannot read; empty: none.
+void fail_entry(std::string name);
+}  // namespace testing
 
 }  // namespace tovel::files

@@ -2,7 +2,9 @@
 #include <sys/types.h>
 
 #include <expected>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -79,8 +81,15 @@ struct RawOutput {
     int signal = 0;   // the signal that ended the child, else 0
 };
 
-// Reads both pipes at once to their ends, then waits.
-std::expected<RawOutput, std::string> collect(Child& child);
+// Gets standard output's bytes as they arrive; false closes that pipe, and what the child writes
+// to it afterwards is lost.
+using OutSink = std::function<bool(std::string_view bytes)>;
+
+// Reads both pipes at once until the child has exited and what it left in them is read, then
+// reaps it. A process the child started that keeps the pipes open is not waited for. With
+// `on_out`, standard output goes there instead of into the result; when it throws, the child is
+// killed and reaped and the exception passes on.
+std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_out = {});
 
 // spawn + collect.
 std::expected<RawOutput, std::string> run(const std::string& exe, const std::vector<std::string>& args,

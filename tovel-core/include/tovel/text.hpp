@@ -21,18 +21,23 @@ std::string_view trim_end(std::string_view s);
 std::vector<std::string_view> lines(std::string_view s);
 
 // Cuts a stream into lines as its bytes arrive. A line ends at a line feed; a carriage return at
-// the end of a line is dropped, and the last line may lack its line feed.
+// the end of a line is dropped, and the last line may lack its line feed. Of a line longer than
+// `max_line` bytes only the first `max_line` are kept, so an endless line cannot eat the memory.
 class LineBuffer {
 public:
+    static constexpr std::size_t default_max_line = 16u << 20;
+    explicit LineBuffer(std::size_t max_line = default_max_line) : max_line_(max_line) {}
     // Gets each line without its end; returns false to stop.
     using Sink = std::function<bool(std::string_view line)>;
-    // Hands on the lines that `bytes` completes; false as soon as the sink stopped.
+    // Hands on the lines that `bytes` completes; false as soon as the sink stopped (the rest of
+    // `bytes` is then dropped).
     bool feed(std::string_view bytes, const Sink& sink);
     // At the end of the stream: hands on the unfinished last line, if any.
     bool finish(const Sink& sink);
 
 private:
     std::string pending_;
+    std::size_t max_line_;
 };
 
 // ASCII letters lower-cased; every other byte unchanged.

@@ -1,7 +1,5 @@
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "tovel/brew.hpp"
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
@@ -29,25 +27,6 @@ void split_by_kind(std::vector<std::vector<std::string>>& out, const std::string
 }
 
 template <class... F> struct Overloaded : F... { using F::operator()...; };
-
-// Passes each line of the pipe on; stops at the end, a read error or a line that is not UTF-8.
-void forward_lines(int fd, const std::function<void(std::string)>& on_line) {
-    const auto emit = [&](std::string_view line) {
-        if (!utf8::is_valid(line)) return false;
-        if (!text::trim(line).empty()) on_line(std::string(line));
-        return true;
-    };
-    text::LineBuffer lines;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;  // what is left unread is lost
-        if (n == 0) break;
-        if (!lines.feed({buf, static_cast<std::size_t>(n)}, emit)) return;
-    }
-    lines.finish(emit);
-}
 
 }  // namespace
 
@@ -85,17 +64,21 @@ std::expected<void, std::string> run(const fs::path& brew, const Action& action,
         auto child = proc::spawn(tools::path(tools::sh), sh_args, options);
         if (!child) return std::unexpected("couldn't run brew: " + child.error());
 
-        forward_lines(child->out_fd(), on_line);
-        child->close_out();
+        // Each line is passed on; a line that is not UTF-8 ends the reading and the rest is lost.
+        const auto emit = [&](std::string_view line) {
+            if (!utf8::is_valid(line)) return false;
+            if (!text::trim(line).empty()) on_line(std::string(line));
+            return true;
+        };
+        text::LineBuffer lines;
+        bool reading = true;
+        auto raw = proc::collect(*child, [&](std::string_view bytes) { return reading = lines.feed(bytes, emit); });
+        if (!raw) return std::unexpected(raw.error());
+        if (reading) lines.finish(emit);
         // Only the shell's own complaints arrive here (brew's go to the output); pass them on as
         // our standard error would have shown them.
-        if (auto err = proc::read_to_end(child->err_fd()); err && !err->empty())
-            (void)!::write(STDERR_FILENO, err->data(), err->size());
-        child->close_err();
-
-        const auto code = proc::wait(child->pid());
-        if (!code) return std::unexpected(code.error());
-        if (*code != 0) return std::unexpected("brew " + args.front() + " stopped with an error.");
+        if (!raw->err.empty()) (void)!::write(STDERR_FILENO, raw->err.data(), raw->err.size());
+        if (raw->code != 0) return std::unexpected("brew " + args.front() + " stopped with an error.");
     }
     return {};
 }

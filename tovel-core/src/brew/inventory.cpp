@@ -1,4 +1,5 @@
 #include "tovel/brew.hpp"
+#include "tovel/files.hpp"
 
 #include <sys/stat.h>
 
@@ -174,9 +175,7 @@ std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view o
 std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<fs::path>& folders) {
     std::vector<std::string> args = {"-sk"};
     for (const auto& folder : folders) {
-        std::error_code ec;
-        fs::directory_iterator it(folder, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) args.push_back(it->path().native());
+        for (const auto& entry : files::list_folder(folder)) args.push_back(entry.native());
     }
     if (args.size() == 1) return {};
     auto out = proc::run_text(tools::path(tools::du), args);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tovel/cli.hpp"
+#include "tovel/model/json.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/threads.hpp"
@@ -90,12 +91,10 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
     const auto take = [&](std::string_view line) {
         if (!utf8::is_valid(line)) return Next::EndOfStream;
         if (is_blank(line)) return Next::More;
-        StatusMessage message;
-        try {
-            message = nlohmann::ordered_json::parse(line);
-        } catch (const nlohmann::json::exception& e) {
-            message = std::string("bad status sample: ") + e.what();
-        }
+        // Read like a plain parse (a repeated key: first place, last value), within the depth limit.
+        auto value = model::de::parse(line);
+        StatusMessage message = value ? StatusMessage(*model::de::any(std::move(*value)))
+                                      : StatusMessage(std::string("bad status sample: ") + value.error());
         std::lock_guard lock(shared.m);
         if (shared.receiver_gone) return Next::Gone;
         shared.queue.push_back(std::move(message));

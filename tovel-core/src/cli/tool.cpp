@@ -140,22 +140,6 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
     auto child = proc::spawn(exe.native(), args, options);
     if (!child) return std::unexpected(spawn_error(exe, child.error()));
 
-    const int err_fd = child->take_err();
-    // Shared so that a reader left running after a failed wait never writes into a dead frame.
-    auto err_text = std::make_shared<std::string>();
-    std::thread err_reader;
-    try {
-        err_reader = std::thread([err_fd, err_text] {
-            auto bytes = proc::read_to_end(err_fd);
-            ::close(err_fd);
-            if (bytes) *err_text = utf8::decode_lossy(*bytes);
-        });
-    } catch (const std::system_error& e) {
-        ::close(err_fd);
-        proc::kill_and_reap(child->pid());
-        return std::unexpected(error::TovelError::Spawn{e.code().message()});
-    }
-
     std::string collected;
     const auto emit = [&](std::string_view raw_line) {
         // A stray invalid byte must not end the reading: the tool would then die of SIGPIPE.
@@ -166,23 +150,10 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
         return true;
     };
     text::LineBuffer lines;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(child->out_fd(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        lines.feed({buf, static_cast<std::size_t>(n)}, emit);
-    }
+    auto raw = proc::collect(*child, [&](std::string_view bytes) { return lines.feed(bytes, emit); });
+    if (!raw) return std::unexpected(error::TovelError::Spawn{raw.error()});
     lines.finish(emit);
-    child->close_out();
-
-    auto code = proc::wait(child->pid());
-    if (!code) {
-        err_reader.detach();
-        return std::unexpected(error::TovelError::Spawn{code.error()});
-    }
-    err_reader.join();
-    return CommandOutput{std::move(collected), std::move(*err_text), *code};
+    return CommandOutput{std::move(collected), utf8::decode_lossy(raw->err), raw->code};
 }
 
 Result<void> require_success(const CommandOutput& output) {

@@ -129,10 +129,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
     };
     std::vector<Listed> listed;
     for (const auto& [scope, folder] : folders) {
-        std::error_code ec;
-        fs::directory_iterator it(folder, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            const fs::path& file = it->path();
+        for (const fs::path& file : files::list_folder(folder)) {
             if (file.extension() != ".plist") continue;
             Service s;
             s.scope = scope;

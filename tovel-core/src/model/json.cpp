@@ -8,6 +8,10 @@ namespace {
 
 using Container = JsonObject::Container;
 
+// Deeper than any reply the tool writes, and shallow enough that every walk over the value (ours
+// and the library's copies and dumps recurse once per level) fits a small thread stack.
+constexpr std::size_t max_depth = 512;
+
 // Builds the decoded value like the library's own parser, except that a repeated key is appended
 // as a second member instead of overwriting the first.
 class Builder {
@@ -56,6 +60,10 @@ private:
     }
     // Only the innermost open container grows, so pointers to the outer ones stay valid.
     bool open(Json&& v) {
+        if (stack_.size() >= max_depth) {
+            error = "recursion limit exceeded: more than " + std::to_string(max_depth) + " nested arrays and objects";
+            return false;
+        }
         stack_.push_back(place(std::move(v)));
         return true;
     }

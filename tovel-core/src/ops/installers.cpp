@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tovel/files.hpp"
+#include "tovel/time.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -52,11 +53,7 @@ bool is_bundle(std::string_view name) {
 }
 
 std::optional<std::uint64_t> age_of(const struct stat& st, std::chrono::system_clock::time_point started) {
-    const timespec& t = files::modified(st);
-    const auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
-    if (modified > started) return std::nullopt;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(started - modified).count());
+    return time::age_secs(files::modified(st), started);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "tovel/files.hpp"
 #include "tovel/threads.hpp"
+#include "tovel/time.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::scan {
@@ -42,10 +43,6 @@ unsigned worker_count() {
     if (n <= 0) n = static_cast<long>(std::thread::hardware_concurrency());
     if (n <= 0) return 4;
     return static_cast<unsigned>(std::clamp<long>(n, 2, 12));
-}
-
-std::int64_t to_ns(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -153,9 +150,6 @@ void Engine::read(Job& job) {
     if (const files::Dir dir = files::open_folder(job.path.c_str())) {
         const int dfd = ::dirfd(dir.get());
         const bool make_nodes = job.node && job.depth < node_depth;
-        const std::int64_t cutoff_ns =
-            job.cutoff ? std::chrono::duration_cast<std::chrono::nanoseconds>(job.cutoff->time_since_epoch()).count()
-                       : 0;
         std::uint64_t total = 0;
         std::uint64_t count = 0;
         std::vector<NodePtr> fresh;
@@ -175,7 +169,7 @@ void Engine::read(Job& job) {
             struct stat st;
             if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode)) continue;
-            if (job.cutoff && to_ns(files::modified(st)) > cutoff_ns) continue;
+            if (job.cutoff && time::is_after(files::modified(st), *job.cutoff)) continue;
 
             if (S_ISDIR(st.st_mode)) {
                 if (static_cast<std::uint64_t>(st.st_dev) != job.device) continue;

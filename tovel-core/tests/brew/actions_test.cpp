@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <stdexcept>
 
 #include "test_support.hpp"
 #include "tovel/brew.hpp"
@@ -148,6 +152,19 @@ TEST(BrewActions, RunStopsReadingAtALineThatIsNotUtf8) {
     std::vector<std::string> lines;
     (void)brew::run(fake.path, brew::Action::Autoremove{}, [&](std::string line) { lines.push_back(std::move(line)); });
     EXPECT_EQ(lines, (std::vector<std::string>{"$ brew autoremove", "ok"}));
+}
+
+TEST(BrewActions, AThrowingLineCallbackLeavesNoChildBehind) {
+    FakeBrew fake;
+    test::write_script(fake.path, "echo $$ > \"$(dirname \"$0\")/pid\"\necho working\nexec sleep 1000\n");
+    int calls = 0;
+    EXPECT_THROW((void)brew::run(fake.path, brew::Action::Autoremove{},
+                                 [&](std::string) {
+                                     if (++calls == 2) throw std::runtime_error("log gone");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(::kill(std::stoi(test::read_file(fake.dir / "pid")), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(BrewActions, EmptyActionRunsNothingAndSucceeds) {

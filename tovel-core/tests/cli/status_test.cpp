@@ -60,7 +60,12 @@ std::vector<ProcInfo> live_processes() {
         ProcInfo p{std::stoi(name), 0, 0, '?', {}};
         rest >> p.state >> p.ppid >> p.pgrp;
         if (p.state == 'Z' || p.state == 'X') continue;
-        std::string cmd = test::read_file(entry.path() / "cmdline");
+        std::string cmd;
+        try {
+            cmd = test::read_file(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue;  // it ended while being read
+        }
         for (auto& c : cmd)
             if (c == '\0') c = ' ';
         p.cmdline = cmd;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <stdexcept>
 
 #include "test_support.hpp"
 #include "tovel/cli.hpp"
@@ -120,6 +124,29 @@ TEST(Cli, StreamingHandsOverEveryLineAndReadsPastInvalidBytes) {
     EXPECT_EQ(r->stdout_.substr(r->stdout_.size() - 5), "last\n");
     EXPECT_EQ(r->stderr_.size(), 204800u);
     EXPECT_EQ(r->code, 0);
+}
+
+TEST(Cli, StreamingEndsWithTheToolEvenWhenSomethingItStartedHoldsThePipes) {
+    test::TempDir dir;
+    make_tool(dir / "t", "sleep 1000 & echo $! > '" + (dir / "grandchild").string() + "'\necho done\necho note >&2\n");
+    cli::TovelCli tool{dir / "t"};
+    std::vector<std::string> lines;
+    auto r = tool.run_streaming({}, [&](const std::string& l) { lines.push_back(l); });
+    ::kill(std::stoi(test::read_file(dir / "grandchild")), SIGKILL);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(lines, std::vector<std::string>{"done"});
+    EXPECT_EQ(r->stderr_, "note\n");
+    EXPECT_EQ(r->code, 0);
+}
+
+TEST(Cli, AThrowingLineCallbackReachesTheCallerAndTheToolIsReaped) {
+    test::TempDir dir;
+    make_tool(dir / "t", "echo $$ > '" + (dir / "pid").string() + "'\necho one\necho err >&2\nexec sleep 1000\n");
+    cli::TovelCli tool{dir / "t"};
+    EXPECT_THROW((void)tool.run_streaming({}, [](const std::string&) { throw std::runtime_error("page gone"); }),
+                 std::runtime_error);
+    EXPECT_EQ(::kill(std::stoi(test::read_file(dir / "pid")), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(Cli, StreamingOfAToolKilledBySignalGivesMinusOne) {

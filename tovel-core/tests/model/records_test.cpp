@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
 
 #include "tovel/model/records.hpp"
 #include "tovel/ops/apps.hpp"
@@ -15,7 +18,44 @@ model::DeResult<model::StatusSnapshot> snapshot(const char* text) {
     return model::StatusSnapshot::deserialize(Json::parse(text));
 }
 
+// Runs `work` on a thread with a 512 KiB stack, the size macOS gives threads other than the main one.
+void on_small_stack(std::function<void()> work) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 }  // namespace
+
+TEST(HistoryReport, DeepNestingIsUnreadableNotACrash) {
+    const std::string limit_error = "recursion limit exceeded";
+    const std::pair<std::string, bool> cases[] = {
+        {"{\"sessions\": [" + nested(510) + "]}", true},  // 512 levels in all
+        {"{\"sessions\": [" + nested(511) + "]}", false},
+        {"{\"sessions\": [" + nested(5000) + "]}", false},
+        {"{\"logs\": {\"k\": " + nested(50000) + "}}", false},
+        {nested(100000), false},
+    };
+    for (const auto& [text, readable] : cases) {
+        on_small_stack([&, text = text, readable = readable] {
+            const auto r = model::read_history_report(text);
+            EXPECT_EQ(r.has_value(), readable) << text.size();
+            if (!readable && !r) {
+                EXPECT_EQ(r.error().rfind(limit_error, 0), 0u) << r.error();
+            }
+        });
+    }
+}
 
 TEST(HistoryReport, DefaultsForMissingAndNullMembers) {
     for (const char* text : {"{}", " \n{\"limit\": null, \"sessions\": null, \"deletions\": null, \"logs\": null}\t",

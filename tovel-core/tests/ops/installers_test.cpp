@@ -54,6 +54,7 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
     file("Downloads/notes.txt", 8000);
     file("Downloads/dmg", 8000);
     file("Downloads/future.iso", 100);
+    file("Downloads/far-future.iso", 50);
     fs::create_symlink(home / "Downloads/big.dmg", home / "Downloads/link.dmg");
     file("Desktop/eq.pkg", 2000);
     file("Desktop/X.app/in-bundle.dmg", 9000);
@@ -70,6 +71,8 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
     ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Downloads/big.dmg").c_str(), old, 0), 0);
     const timespec later[2] = {at(now + std::chrono::hours(24)), at(now + std::chrono::hours(24))};
     ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Downloads/future.iso").c_str(), later, 0), 0);
+    const timespec year_2400[2] = {{13'569'465'600, 0}, {13'569'465'600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Downloads/far-future.iso").c_str(), year_2400, 0), 0);
 
     auto found = scan_installers(home, 2);
     // "/Users/Shared/Downloads" is searched whatever the home folder; keep to the fixture.
@@ -85,6 +88,7 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
         {"Desktop/eq.pkg", 2000, "Desktop"},
         {"Downloads/sub/one-down.xip", 1500, "Downloads"},
         {"Downloads/future.iso", 100, "Downloads"},
+        {"Downloads/far-future.iso", 50, "Downloads"},
     };
     EXPECT_EQ(got, want);
 
@@ -92,7 +96,8 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
     ASSERT_TRUE(found[0].age);
     EXPECT_GE(*found[0].age, 1000u);
     EXPECT_LT(*found[0].age, 1000u + 3600u);
-    EXPECT_FALSE(found.back().age);  // modified in the future
+    EXPECT_FALSE(found[found.size() - 2].age);  // modified in the future
+    EXPECT_FALSE(found.back().age);
     EXPECT_TRUE(found[4].age);
 }
 

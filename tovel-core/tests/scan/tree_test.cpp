@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <thread>
 
@@ -70,6 +71,22 @@ int scan_threads() {
         if (name.rfind("tovel-scan-", 0) == 0) ++n;
     }
     return n;
+}
+
+TEST(ScanTree, FoldersDeeperThanAPathCanSpellAreCounted) {
+    test::TempDir tmp;
+    const int levels = 300;  // about 5,400 bytes of path
+    test::DeepFolders deep(tmp / "root", levels);
+    ASSERT_GT(deep.bottom().size(), std::size_t{PATH_MAX});
+    deep.write("bottom.bin", std::string(65'536, 'x'));
+    struct stat st;
+    ASSERT_EQ(::stat((tmp / "root").c_str(), &st), 0);
+
+    const Scan scan = Scan::folder(tmp / "root");
+    finish(scan);
+
+    EXPECT_EQ(scan.folders_read(), static_cast<std::uint64_t>(levels) + 1);
+    EXPECT_GE(scan.root->size(), 65'536u);
 }
 
 TEST(ScanTree, SizesNodesAndDepths) {
@@ -323,6 +340,7 @@ TEST(ScanOverview, AreasCategoriesAndOldDownloads) {
     write_bytes(home / "Downloads/after-cutoff.dmg", 20'000);
     write_bytes(home / "Downloads/old-folder/recent.bin", 40'000);
     write_bytes(home / "Downloads/new-folder/ancient.bin", 80'000);
+    write_bytes(home / "Downloads/far-future.dmg", 160'000);
 
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
     const auto cutoff = now - std::chrono::seconds(7'776'000);
@@ -332,6 +350,8 @@ TEST(ScanOverview, AreasCategoriesAndOldDownloads) {
     set_mtime(home / "Downloads/old-folder", cutoff - 24h);
     set_mtime(home / "Downloads/new-folder/ancient.bin", cutoff - 365 * 24h);
     set_mtime(home / "Downloads/new-folder", now - 24h);
+    const timespec year_2400[2] = {{13'569'465'600, 0}, {13'569'465'600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Downloads/far-future.dmg").c_str(), year_2400, 0), 0);
 
     auto scan = Scan::overview(home, now);
     EXPECT_TRUE(scan.root->is_listed());

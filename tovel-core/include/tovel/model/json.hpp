@@ -34,7 +34,8 @@ template <class T> DeResult<T> de_null_default(Json value) {
 namespace de {
 
 // Decodes JSON text for the record readers. A key written twice in one object stays twice, so a
-// record can refuse a repeated member; values kept whole get the usual last-one-wins form.
+// record can refuse a repeated member; values kept whole get the usual last-one-wins form. Text
+// nested deeper than a fixed, generous limit is not read.
 DeResult<Json> parse(std::string_view text);
 
 // "invalid type: <what was found>, expected <expected>"

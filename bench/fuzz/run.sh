@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses with clang and runs each for a given time from its seed corpus, at
+# low priority and at most JOBS at a time.
+#
+# Usage: bench/fuzz/run.sh SECONDS [HARNESS...]     (default: every fuzz_*.cpp; JOBS=3)
+# Results: build/fuzz/logs/<harness>.log, grown corpora in build/fuzz/corpus/<harness>,
+# anything found in build/fuzz/found/<harness>/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:?usage: bench/fuzz/run.sh SECONDS [HARNESS...]}
+shift
+jobs=${JOBS:-3}
+cxx=${FUZZ_CXX:-clang++-19}
+build=build/fuzz
+
+cmake -S bench/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+if [ $# -eq 0 ]; then
+  set -- $(cd bench/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+fi
+mkdir -p "$build/logs"
+
+run_one() {
+  local name=$1 seeds=bench/fuzz/seeds/${1#fuzz_}
+  mkdir -p "$build/corpus/$name" "$build/found/$name"
+  # -timeout: an input taking longer than this counts as a hang; -rss_limit_mb bounds memory.
+  nice -n 19 "$build/$name" "$build/corpus/$name" "$seeds" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/found/$name/" \
+    >"$build/logs/$name.log" 2>&1
+  local rc=$?
+  local runs
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
+  echo "$name: exit $rc, $runs inputs in ${seconds}s, found: $(ls "$build/found/$name" | wc -l)"
+}
+
+pids=()
+for name in "$@"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_one "$name" &
+  pids+=($!)
+done
+wait
