@@ -77,4 +77,33 @@ QQuickItem* find_item(QQuickWindow* window, const QString& object_name) {
     return find_item(window->contentItem(), object_name);
 }
 
+QString text_of(QQuickWindow* window, const QString& object_name) {
+    QQuickItem* i = find_item(window, object_name);
+    return i ? i->property("text").toString() : QStringLiteral("<missing>");
+}
+
+bool shown(QQuickWindow* window, const QString& object_name) {
+    QQuickItem* i = find_item(window, object_name);
+    return i && i->isVisible();
+}
+
+void click(QQuickWindow* window, const QString& object_name) {
+    QQuickItem* i = find_item(window, object_name);
+    ASSERT_NE(i, nullptr) << object_name.toStdString();
+    ASSERT_TRUE(i->isVisible()) << object_name.toStdString();
+    const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void shot(QQuickWindow* window, const char* name) {
+    QTest::qWait(50);
+    save_screenshot(grab(window), QString::fromLatin1(name));
+}
+
+QObject* page_child(QQuickWindow* window, const char* object_name) {
+    QQuickItem* loader = find_item(window, QStringLiteral("page-loader"));
+    auto* page = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    return page ? page->findChild<QObject*>(QString::fromLatin1(object_name)) : nullptr;
+}
+
 }  // namespace tovel::testing

@@ -67,20 +67,9 @@ struct OptimizeRoad {
         return qobject_cast<views::optimize::OptimizeView*>(app->view_slot(app::Page::Optimize));
     }
     QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
-    QString text(const QString& name) {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing>");
-    }
-    void click(const QString& name) {
-        QQuickItem* i = item(name);
-        ASSERT_NE(i, nullptr) << name.toStdString();
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
-    }
+    QString text(const QString& name) { return tovel::testing::text_of(window.get(), name); }
+    void click(const QString& name) { tovel::testing::click(window.get(), name); }
+    void shot(const char* name) { tovel::testing::shot(window.get(), name); }
 };
 
 }  // namespace
@@ -107,8 +96,7 @@ TEST(OptimizePage, ShowsTheReportAndHandsTheRunToTerminal) {
     road.shot("optimize-report");
 
     road.click("opt-run");
-    auto* page = road.item("page-loader")->property("item").value<QQuickItem*>();
-    QObject* dialog = page->findChild<QObject*>("opt-confirm");
+    QObject* dialog = tovel::testing::page_child(road.window.get(), "opt-confirm");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Optimize your Mac?");
