@@ -93,28 +93,44 @@ void PageRoad::close_window() {
 
 app::TovelApp* PageRoad::app() const { return window->property("shell").value<app::shell::AppShell*>()->app(); }
 
-QString PageRoad::text(const QString& name) const {
-    QQuickItem* i = item(name);
-    return i ? i->property("text").toString() : QStringLiteral("<missing>");
-}
+QString PageRoad::text(const QString& name) const { return text_of(window.get(), name); }
 
-bool PageRoad::shown(const QString& name) const {
-    QQuickItem* i = item(name);
-    return i && i->isVisible();
-}
+bool PageRoad::shown(const QString& name) const { return testing::shown(window.get(), name); }
 
 void PageRoad::click(const QString& name) const {
     wait_until([&] { return shown(name); });
-    QQuickItem* i = item(name);
-    ASSERT_NE(i, nullptr) << name.toStdString();
-    ASSERT_TRUE(i->isVisible()) << name.toStdString();
-    const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    testing::click(window.get(), name);
 }
 
-void PageRoad::shot(const char* name) const {
+void PageRoad::shot(const char* name) const { testing::shot(window.get(), name); }
+
+QString text_of(QQuickWindow* window, const QString& object_name) {
+    QQuickItem* i = find_item(window, object_name);
+    return i ? i->property("text").toString() : QStringLiteral("<missing>");
+}
+
+bool shown(QQuickWindow* window, const QString& object_name) {
+    QQuickItem* i = find_item(window, object_name);
+    return i && i->isVisible();
+}
+
+void click(QQuickWindow* window, const QString& object_name) {
+    QQuickItem* i = find_item(window, object_name);
+    ASSERT_NE(i, nullptr) << object_name.toStdString();
+    ASSERT_TRUE(i->isVisible()) << object_name.toStdString();
+    const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void shot(QQuickWindow* window, const char* name) {
     QTest::qWait(50);
-    save_screenshot(grab(window.get()), QString::fromLatin1(name));
+    save_screenshot(grab(window), QString::fromLatin1(name));
+}
+
+QObject* page_child(QQuickWindow* window, const char* object_name) {
+    QQuickItem* loader = find_item(window, QStringLiteral("page-loader"));
+    auto* page = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    return page ? page->findChild<QObject*>(QString::fromLatin1(object_name)) : nullptr;
 }
 
 }  // namespace tovel::testing

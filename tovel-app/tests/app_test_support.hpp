@@ -61,4 +61,14 @@ struct PageRoad {
     void shot(const char* name) const;
 };
 
+// An item's "text" ("<missing>" when there is no such item), and whether it is there and visible.
+QString text_of(QQuickWindow* window, const QString& object_name);
+bool shown(QQuickWindow* window, const QString& object_name);
+// Clicks the middle of a visible item; a test failure when it is missing or hidden.
+void click(QQuickWindow* window, const QString& object_name);
+// Lets the next frame draw, then saves what the window shows under the name.
+void shot(QQuickWindow* window, const char* name);
+// An object named so inside the current page (dialogs live there, outside the item tree).
+QObject* page_child(QQuickWindow* window, const char* object_name);
+
 }  // namespace tovel::testing

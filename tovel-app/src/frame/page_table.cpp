@@ -4,9 +4,10 @@
 
 #include "pages/clean/clean.hpp"
 #include "pages/duplicates/duplicates.hpp"
-#include "pages/optimize/optimize.hpp"
 #include "pages/homebrew/homebrew.hpp"
 #include "pages/leftovers/leftovers.hpp"
+#include "pages/optimize/optimize.hpp"
+#include "pages/purge/purge.hpp"
 #include "pages/services/services_page.hpp"
 
 namespace tovel::app {
@@ -38,7 +39,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", nullptr},
         {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", nullptr},
         {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", nullptr},
-        {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", nullptr},
+        {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", make<views::purge::PurgeView>},
         {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", make<views::duplicates::DuplicatesView>},
         {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},
         {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", make<views::leftovers::LeftoversView>},

@@ -1,0 +1,148 @@
+// The purge page with a large list: opens it offscreen with N artifacts from a fake tool, then
+// moves them all with a fake Trash command, and prints the frame times.
+//
+// Usage: bench_purge_page [artifacts (5000)] [move seconds per item (0.002)]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/app.hpp"
+#include "frame/main_window.hpp"
+#include "frame/qml_engine.hpp"
+#include "frame/shell.hpp"
+#include "frame/theme.hpp"
+#include "pages/purge/purge.hpp"
+#include "tovel/tools.hpp"
+
+Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
+
+namespace fs = std::filesystem;
+using namespace tovel;
+
+namespace {
+
+void write_script(const fs::path& p, const std::string& body) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "#!/bin/sh\n" << body;
+    ::chmod(p.c_str(), 0755);
+}
+
+double mean(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0 : s / double(v.size());
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+bool wait_for(const std::function<bool()>& done, int timeout_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const std::string pause = argc > 2 ? argv[2] : "0.002";
+
+    char tmpl[] = "/tmp/tidyvane-bench-XXXXXX";
+    const fs::path root = ::mkdtemp(tmpl);
+    const fs::path home = root / "home";
+    for (int i = 0; i < count; ++i) fs::create_directories(home / "dev" / ("p" + std::to_string(i)) / "node_modules");
+    // The tool prints every artifact at once; the Trash command removes the folder after a pause.
+    write_script(root / "tool/tov",
+                 "i=0\nwhile [ $i -lt " + std::to_string(count) +
+                     " ]; do printf '\\342\\234\\223 ~/dev/p%d/node_modules, 1.5 MB\\n' $i; i=$((i+1)); done\n");
+    write_script(root / "trash", "sleep " + pause + "\nrmdir \"$1\"\n");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("TOVEL_GUI_CLI_ROOT", (root / "tool").c_str(), 1);
+    tools::set_override(tools::trash, (root / "trash").string());
+
+    QApplication app(argc, argv);
+    app::theme::apply_theme();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    app::prepare_engine(engine);
+    set_window_engine(&engine);
+    auto built = build_main_window();
+    if (!built) {
+        std::fprintf(stderr, "no window: %s\n", qPrintable(built.error()));
+        return 1;
+    }
+    QQuickWindow* window = *built;
+    window->resize(1200, 760);
+    window->show();
+
+    // Each frame's time: from the start of the frame to the swap (synchronising and rendering).
+    QElapsedTimer clock;
+    clock.start();
+    qint64 frame_start = -1;
+    std::vector<double> frames;
+    bool recording = false;
+    QObject::connect(window, &QQuickWindow::beforeFrameBegin, window, [&] { frame_start = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (recording && frame_start >= 0) frames.push_back(double(clock.nsecsElapsed() - frame_start) / 1e6);
+        frame_start = -1;
+    }, Qt::DirectConnection);
+    wait_for([] { return false; }, 300);
+
+    auto* tovel_app = window->property("shell").value<app::shell::AppShell*>()->app();
+    tovel_app->set_page(app::Page::Purge);
+    auto* view = qobject_cast<views::purge::PurgeView*>(tovel_app->view_slot(app::Page::Purge));
+    if (!wait_for([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 120000)) {
+        std::fprintf(stderr, "scan did not finish: %s\n", qPrintable(view->error_text()));
+        return 1;
+    }
+    // First frame with the full list: from the result's arrival to its swap.
+    const qint64 shown = clock.nsecsElapsed();
+    bool swapped = false;
+    auto once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    window->update();
+    wait_for([&] { return swapped; }, 10000);
+    QObject::disconnect(once);
+    const double first = double(clock.nsecsElapsed() - shown) / 1e6;
+    std::printf("artifacts: %zu rows: %d\n", view->report()->items.size(), view->rows()->rowCount());
+    std::printf("first frame with the list: %.1f ms\n", first);
+
+    // The move: every frame while the panel moves.
+    QElapsedTimer move;
+    move.start();
+    recording = true;
+    view->start_trash();
+    wait_for([&] { return view->job_name().isEmpty(); }, 600000);
+    recording = false;
+    std::printf("move of %d items: %.1f s, %zu frames\n", count, double(move.elapsed()) / 1000, frames.size());
+    std::printf("frame time during the move: mean %.2f ms, p95 %.2f ms, max %.2f ms\n", mean(frames),
+                percentile(frames, 0.95), percentile(frames, 1.0));
+    std::printf("left after the move: %zu (%s)\n", view->report()->items.size(), qPrintable(view->notice_text()));
+
+    delete window;
+    set_window_engine(nullptr);
+    fs::remove_all(root);
+    return 0;
+}

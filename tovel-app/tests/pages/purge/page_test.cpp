@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QQuickWindow>
+#include <chrono>
+
+#include "frame/app.hpp"
+#include "app_test_support.hpp"
+#include "frame/shell.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+#include "pages/purge/purge.hpp"
+
+using namespace tovel;
+using tovel::testing::find_item;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+void set_age(const fs::path& p, std::chrono::seconds age) {
+    const auto when = std::chrono::system_clock::now() - age;
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+}
+
+// A home with three projects and two installers, the stand-in tool behind a logging wrapper,
+// the real Trash (trash-cli) behind a slow wrapper that refuses anything named "stuck", and a
+// logging xdg-open.
+struct PurgeRoad {
+    test::TempDir tmp;
+    fs::path home = tmp / "home";
+    fs::path bin = tmp / "bin";
+    test::ScopedEnv home_env{"HOME", home.string()};
+    test::ScopedEnv data_env{"XDG_DATA_HOME", (home / ".local/share").string()};
+    test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", (bin / "tool").string()};
+    test::ScopedEnv path_env{"PATH", bin.string() + ":/usr/bin:/bin"};
+    std::unique_ptr<QQuickWindow> window;
+
+    explicit PurgeRoad(int width = 1200, int height = 760) {
+        for (const char* project : {"web", "app", "stuck"}) {
+            test::write_file(home / "Projects" / project / "package.json", "{}");
+            test::write_file(home / "Projects" / project / "node_modules/dep/index.js", std::string(4000, 'x'));
+        }
+        test::write_file(home / "Downloads/Old Installer.dmg", std::string(3000, 'o'));
+        test::write_file(home / "Downloads/fresh.pkg", std::string(2000, 'f'));
+        set_age(home / "Downloads/Old Installer.dmg", std::chrono::hours(24 * 20));
+        use_tool("sleep 0.4\n");
+        test::write_script(bin / "trash",
+                           "sleep 0.3\ncase \"$1\" in *stuck*) echo 'trash: cannot move: in use' >&2; exit 1 ;; esac\n"
+                           "exec /usr/bin/trash \"$@\"\n");
+        tools::set_override(tools::trash, (bin / "trash").string());
+        test::write_script(bin / "xdg-open", test::log_args(tmp / "open.log"));
+        tovel::testing::use_test_engine();
+        window.reset(tovel::testing::build_window());
+        tovel::testing::show_and_wait(window.get(), width, height);
+    }
+    ~PurgeRoad() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tools::clear_overrides();
+    }
+
+    void use_tool(const std::string& before) {
+        test::write_script(bin / "tool/tov", "echo \"$*\" >> '" + (tmp / "tool.log").string() + "'\n" + before +
+                                                 "exec '" + std::string(TOVEL_VENDOR_DIR) + "/tov' \"$@\"\n");
+    }
+    int purge_runs() {
+        const std::string log = test::read_file(tmp / "tool.log");
+        int n = 0;
+        for (std::size_t at = 0; (at = log.find("purge --dry-run\n", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }
+
+    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
+    views::purge::PurgeView* open() {
+        app()->set_page(app::Page::Purge);
+        return qobject_cast<views::purge::PurgeView*>(app()->view_slot(app::Page::Purge));
+    }
+    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
+    QString text(const QString& name) { return tovel::testing::text_of(window.get(), name); }
+    bool shown(const QString& name) { return tovel::testing::shown(window.get(), name); }
+    bool enabled(const QString& name) {
+        QQuickItem* i = item(name);
+        return i && i->isEnabled();
+    }
+    bool checked(int row) {
+        QQuickItem* i = item(QStringLiteral("purge-check:%1").arg(row));
+        return i && i->property("checked").toBool();
+    }
+    void click(const QString& name) { tovel::testing::click(window.get(), name); }
+    void shot(const char* name) { tovel::testing::shot(window.get(), name); }
+    QObject* dialog(const char* name) { return tovel::testing::page_child(window.get(), name); }
+};
+
+const QStringList BUTTONS{"purge-none", "purge-all", "purge-rescan", "purge-trash"};
+
+}  // namespace
+
+TEST(PurgePage, ScansEachTabOnceAndPreselects) {
+    PurgeRoad road;
+    auto* view = road.open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return view->job_name() == "projects"; }));
+    EXPECT_TRUE(road.shown("purge-loading"));
+    for (const auto& b : BUTTONS) EXPECT_FALSE(road.enabled(b)) << b.toStdString();
+    EXPECT_EQ(road.text("purge-rescan"), "Scanning\u2026");
+    EXPECT_TRUE(road.item("purge-rescan")->property("busy").toBool());
+    road.shot("purge-scanning");
+
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(view->report()) << view->error_text().toStdString();
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
+    EXPECT_FALSE(road.shown("purge-loading"));
+    EXPECT_TRUE(road.shown("purge-list"));
+    for (int row = 0; row < 3; ++row) EXPECT_TRUE(road.checked(row)) << row;
+    for (const auto& b : BUTTONS) EXPECT_TRUE(road.enabled(b)) << b.toStdString();
+    road.shot("purge-projects");
+
+    // A later visit does not scan again.
+    road.app()->set_page(app::Page::Home);
+    road.open();
+    QTest::qWait(300);
+    EXPECT_EQ(road.purge_runs(), 1);
+
+    // Installers scan on their first opening; the old one is ticked, the fresh one is not.
+    road.click("purge-tab-installers");
+    EXPECT_EQ(view->job_name(), "installers");
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(view->installers());
+    ASSERT_EQ(view->installers()->size(), 2u);
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
+    EXPECT_EQ(road.text("purge-title:0"), "Old Installer.dmg");
+    EXPECT_TRUE(road.checked(0));
+    EXPECT_FALSE(road.checked(1));
+    road.shot("purge-installers");
+
+    // Select none applies to the shown tab only, and then there is nothing here to move.
+    road.click("purge-none");
+    EXPECT_FALSE(road.checked(0));
+    EXPECT_FALSE(road.enabled("purge-trash"));
+    road.click("purge-all");
+    EXPECT_TRUE(road.checked(1));
+    road.click("purge-tab-projects");
+    road.click("purge-tab-installers");
+    EXPECT_TRUE(view->job_name().isEmpty());  // no second installer scan
+    EXPECT_EQ(road.purge_runs(), 1);
+}
+
+TEST(PurgePage, RowsToggleOnceAndTheRevealButtonOnlyReveals) {
+    PurgeRoad road;
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:0"); }));
+    road.click("purge-row:0");
+    EXPECT_FALSE(road.checked(0));
+    road.click("purge-check:0");
+    EXPECT_TRUE(road.checked(0));
+    road.click("purge-reveal:0");
+    EXPECT_TRUE(road.checked(0));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(road.tmp / "open.log"); }));
+    EXPECT_EQ(test::read_file(road.tmp / "open.log"), "[" + view->report()->items[0].path.parent_path().string() + "]\n");
+}
+
+TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
+    PurgeRoad road;
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_EQ(view->report()->items.size(), 3u);
+
+    road.click("purge-trash");
+    QObject* dialog = road.dialog("purge-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Move 3 item(s) to the Trash?");
+    EXPECT_TRUE(dialog->property("text").toString().startsWith("About "));
+    road.shot("purge-confirm");
+    QMetaObject::invokeMethod(dialog, "accept");
+
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-work"); }));
+    EXPECT_EQ(road.text("purge-trash"), "Moving\u2026");
+    EXPECT_TRUE(road.shown("purge-row:2"));  // the list stays under the panel
+    ASSERT_TRUE(wait_until([&] { return view->work()["itemsDone"].toInt() >= 1; }));
+    road.shot("purge-moving");
+
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    const fs::path stuck = road.home / "Projects/stuck/node_modules";
+    EXPECT_EQ(road.text("purge-notice").toStdString(),
+              "Moved 2 item(s) to the Trash. 1 could not be moved: " + stuck.string() + " (trash: cannot move: in use)");
+    EXPECT_FALSE(fs::exists(road.home / "Projects/web/node_modules"));
+    EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/node_modules/dep/index.js"));
+    EXPECT_TRUE(fs::exists(stuck));
+    ASSERT_EQ(view->report()->items.size(), 1u);
+    EXPECT_EQ(view->report()->items[0].path, stuck);
+    EXPECT_TRUE(road.checked(0));
+    EXPECT_FALSE(road.shown("purge-row:1"));
+    road.shot("purge-moved");
+}
+
+TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
+    PurgeRoad road;
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    // A tool that cannot start.
+    test::write_file(road.bin / "tool/tov", "#!/nonexistent/interpreter\n");
+    road.click("purge-rescan");
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    EXPECT_TRUE(road.shown("purge-error"));
+    EXPECT_EQ(road.item("purge-error")->property("title").toString(), "Scan failed");
+    EXPECT_TRUE(road.shown("purge-row:2"));
+    road.shot("purge-rescan-failed");
+    road.click("purge-tab-installers");
+    EXPECT_FALSE(road.shown("purge-error"));
+}
+
+TEST(PurgePage, EmptyTabsSaySoAtTheSmallestWindow) {
+    PurgeRoad road(880, 560);
+    fs::remove_all(road.home / "Projects");
+    fs::remove_all(road.home / "Downloads");
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    EXPECT_EQ(road.text("purge-empty"), "No project artifacts found in the configured scan roots.");
+    EXPECT_FALSE(road.shown("purge-list"));
+    road.shot("purge-empty-small");
+    road.click("purge-tab-installers");
+    ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }, 20000));
+    EXPECT_EQ(road.text("purge-empty"), "No installer files found.");
+}
