@@ -2,6 +2,7 @@
 // its view type in its row; rows without one show their title alone.
 #include "frame/app.hpp"
 
+#include "pages/analyze/analyze.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/duplicates/duplicates.hpp"
 #include "pages/homebrew/homebrew.hpp"
@@ -33,7 +34,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Clean, "Clean", "page-clean", {0.62, 0.32, 0.17}, {0.61, 0.30, 0.13}, "CleanPage", make<views::clean::CleanView>},
         {Page::Apps, "Apps", "page-apps", {0.99, 0.30, 0.15}, {0.98, 0.26, 0.11}, "AppsPage", nullptr},
         {Page::Optimize, "Optimize", "page-optimize", {0.47, 0.30, 0.14}, {0.48, 0.28, 0.10}, "OptimizePage", make<views::optimize::OptimizeView>},
-        {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", nullptr},
+        {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", make<views::analyze::AnalyzeView>},
         {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", nullptr},
         {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", nullptr},
         {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", nullptr},

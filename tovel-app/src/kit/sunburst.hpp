@@ -35,14 +35,19 @@ struct BasicSeg {
 // growing: each size is read once and every arc is clamped to its parent's span.
 template <class Node>
 void lay(const Node& node, std::uint64_t depth, bool colored, std::vector<BasicSeg<Node>>& out, float start,
-         float end, float hue) {
+         float end, float hue);
+
+// The same for a node whose size and children were already read (a page that shows the children
+// elsewhere too reads them once).
+template <class Node>
+void lay_children(std::uint64_t size, const std::vector<std::shared_ptr<Node>>& children, std::uint64_t depth,
+                  bool colored, std::vector<BasicSeg<Node>>& out, float start, float end, float hue) {
     if (depth >= DEPTHS) return;
-    const std::uint64_t size = node.size();
     if (size == 0) return;
     const float per = (end - start) / static_cast<float>(size);
     float a = start;
     std::uint64_t i = 0, drawn = 0, more = 0, more_bytes = 0;
-    for (const std::shared_ptr<Node>& child : node.children()) {
+    for (const std::shared_ptr<Node>& child : children) {
         const std::uint64_t s = child->size();
         if (s == 0) {
             ++i;
@@ -88,6 +93,15 @@ void lay(const Node& node, std::uint64_t depth, bool colored, std::vector<BasicS
         seg.end = std::min(a + static_cast<float>(more_bytes) * per, end);
         out.push_back(std::move(seg));
     }
+}
+
+template <class Node>
+void lay(const Node& node, std::uint64_t depth, bool colored, std::vector<BasicSeg<Node>>& out, float start,
+         float end, float hue) {
+    if (depth >= DEPTHS) return;
+    const std::uint64_t size = node.size();
+    if (size == 0) return;
+    lay_children(size, node.children(), depth, colored, out, start, end, hue);
 }
 
 using Seg = BasicSeg<scan::Node>;

@@ -38,8 +38,9 @@ public:
     // A snapshot of the children, largest first; equal sizes keep the order they were added in.
     std::vector<std::shared_ptr<Node>> children() const;
 
-    // Takes a child out of the tree (after it went to the Trash) and lowers this node's size.
-    bool remove_child(const std::filesystem::path& path);
+    // Takes a child out of the tree (after it went to the Trash) and lowers this node's size by
+    // the child's; gives that size, or nothing when no child has the path.
+    std::optional<std::uint64_t> remove_child(const std::filesystem::path& path);
     // Lowers the size after a removal below this node, never below 0.
     void subtract(std::uint64_t bytes);
 

@@ -79,18 +79,20 @@ std::vector<std::shared_ptr<Node>> Node::children() const {
     return out;
 }
 
-bool Node::remove_child(const std::filesystem::path& path) {
+std::optional<std::uint64_t> Node::remove_child(const std::filesystem::path& path) {
     NodePtr removed;
+    std::uint64_t bytes = 0;
     {
         std::lock_guard lock(mutex_);
         const auto it = std::find_if(children_.begin(), children_.end(),
                                      [&](const NodePtr& child) { return child->path() == path; });
-        if (it == children_.end()) return false;
+        if (it == children_.end()) return std::nullopt;
         removed = std::move(*it);
         children_.erase(it);
-        subtract(removed->size());
+        bytes = removed->size();
+        subtract(bytes);
     }
-    return true;
+    return bytes;
 }
 
 void Node::subtract(std::uint64_t bytes) {

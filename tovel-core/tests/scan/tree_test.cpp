@@ -283,12 +283,12 @@ TEST(ScanNode, RemoveChildAndSubtract) {
     std::vector<NodePtr> kids{x, y};
     parent->append_children(kids);
 
-    EXPECT_FALSE(parent->remove_child("/p/z"));
+    EXPECT_EQ(parent->remove_child("/p/z"), std::nullopt);
     EXPECT_EQ(parent->size(), 1000u);
-    EXPECT_TRUE(parent->remove_child("/p//x"));  // compared component by component
+    EXPECT_EQ(parent->remove_child("/p//x"), 300u);  // compared component by component
     EXPECT_EQ(parent->size(), 700u);
     EXPECT_EQ(names(parent->children()), std::vector<std::string>{"y"});
-    EXPECT_TRUE(parent->remove_child("/p/y"));  // larger than what is left: stops at 0
+    EXPECT_EQ(parent->remove_child("/p/y"), 5000u);  // larger than what is left: stops at 0
     EXPECT_EQ(parent->size(), 0u);
 
     auto n = std::make_shared<Node>("/n", "n", true, false, true, true, 50);

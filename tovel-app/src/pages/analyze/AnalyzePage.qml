@@ -1,11 +1,330 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tidyvane
 
+// The disk analysis page: status and the folder's entries at the left; breadcrumbs, disk figures
+// and the rings or the tile map at the right.
 Item {
+    id: page
     property QtObject view
 
-    PageHeader {
-        title: "Analyze"
-        subtitle: ""
+    Component.onCompleted: if (view) view.firstRender()
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: Ui.rem
+
+        // ------------------------------------------------------------ side column
+        ColumnLayout {
+            Layout.preferredWidth: 230
+            Layout.maximumWidth: 230
+            Layout.fillHeight: true
+            spacing: 0.75 * Ui.rem
+
+            Column {
+                objectName: "an-status-block"
+                Layout.fillWidth: true
+                Layout.topMargin: 0.5 * Ui.rem
+                spacing: 0.5 * Ui.rem
+
+                Orb {
+                    objectName: "an-orb"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: implicitWidth
+                    height: implicitHeight
+                    kind: 2
+                    size: 96
+                    busy: page.view.folderBusy
+                }
+                Text {
+                    objectName: "an-summary"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: page.view.summary
+                    color: Ui.textPrimary
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(Ui.rem)
+                    font.weight: Font.DemiBold
+                }
+                Column {
+                    objectName: "an-progress"
+                    visible: page.view.progressState === "scanning"
+                    x: 0.75 * Ui.rem
+                    width: parent.width - 1.5 * Ui.rem
+                    spacing: 6
+                    Item {
+                        width: parent.width
+                        height: scanningLine.implicitHeight
+                        Text {
+                            id: scanningLine
+                            objectName: "an-scanning"
+                            text: page.view.scanningText
+                            color: Ui.accent
+                            font.family: Ui.fontFamily
+                            font.pixelSize: Ui.px(0.75 * Ui.rem)
+                            font.weight: Font.DemiBold
+                        }
+                        Small {
+                            objectName: "an-elapsed"
+                            anchors.right: parent.right
+                            text: page.view.elapsedText
+                        }
+                    }
+                    Meter {
+                        width: parent.width
+                        fill: Ui.accent
+                        fraction: page.view.scanFraction
+                    }
+                    Small {
+                        objectName: "an-folders"
+                        text: page.view.foldersText
+                    }
+                }
+                Small {
+                    objectName: "an-measuring"
+                    visible: page.view.progressState === "measuring"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Measuring in the background \u00B7 " + page.view.elapsedText
+                }
+            }
+
+            Text {
+                Layout.leftMargin: 0.5 * Ui.rem
+                Layout.rightMargin: 0.5 * Ui.rem
+                Layout.topMargin: 0.5 * Ui.rem
+                text: "This Folder"
+                color: Ui.textSecondary
+                font.family: Ui.fontFamily
+                font.pixelSize: Ui.px(0.75 * Ui.rem)
+                font.weight: Font.DemiBold
+            }
+
+            ListView {
+                id: side
+                objectName: "an-side"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+                clip: true
+                spacing: 2
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.view.sideRows
+                ScrollBar.vertical: ScrollBar { policy: side.contentHeight > side.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                delegate: AnalyzeSideRow {
+                    width: side.width
+                    view: page.view
+                    onMenu: (number) => itemMenu.show(page.view.rowMenu(number))
+                }
+            }
+
+            Text {
+                Layout.leftMargin: 0.5 * Ui.rem
+                Layout.rightMargin: 0.5 * Ui.rem
+                text: "Right-click to move to Trash"
+                color: Ui.textMuted
+                font.family: Ui.fontFamily
+                font.pixelSize: Ui.px(0.75 * Ui.rem)
+            }
+        }
+
+        // ------------------------------------------------------------ main column
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumWidth: 0
+            spacing: 0.5 * Ui.rem
+
+            RowLayout {
+                objectName: "an-header"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 34
+                spacing: 0.75 * Ui.rem
+
+                Row {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    clip: true
+                    spacing: 0.5 * Ui.rem
+                    Repeater {
+                        model: page.view.crumbs
+                        delegate: Row {
+                            required property var modelData
+                            required property int index
+                            spacing: 0.5 * Ui.rem
+                            KitIcon {
+                                visible: index > 0
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 12
+                                height: 12
+                                name: "chevron-right"
+                                color: Ui.textMuted
+                            }
+                            Text {
+                                objectName: "crumb:" + index
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.name
+                                color: modelData.last || crumbMouse.containsMouse ? Ui.textPrimary : Ui.textSecondary
+                                font.family: Ui.fontFamily
+                                font.pixelSize: Ui.px(0.875 * Ui.rem)
+                                font.weight: Font.DemiBold
+                                MouseArea {
+                                    id: crumbMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: modelData.last ? Qt.ArrowCursor : Qt.PointingHandCursor
+                                    onClicked: page.view.crumbClicked(index)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Row {
+                    Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+                    spacing: 0.75 * Ui.rem
+                    Row {
+                        visible: page.view.diskShown
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 0.5 * Ui.rem
+                        Meter {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 70
+                            fill: Qt.hsla(0.07, 0.55, 0.62, 1.0)
+                            fraction: page.view.diskFraction
+                        }
+                        Small {
+                            objectName: "an-disk"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: page.view.diskLine
+                        }
+                    }
+                    Link {
+                        objectName: "trash-sel"
+                        visible: page.view.trashLink !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.view.trashLink
+                        onClicked: page.view.trashSelection()
+                    }
+                    Segmented {
+                        name: "an-viz"
+                        objectName: "an-viz"
+                        anchors.verticalCenter: parent.verticalCenter
+                        choices: [{ value: 0, label: "Rings" }, { value: 1, label: "Map" }]
+                        current: page.view.viz
+                        onSelected: (value) => page.view.setViz(value)
+                    }
+                    Text {
+                        objectName: "select-mode"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.view.selectMode ? "Done" : "Select"
+                        color: page.view.selectMode ? Ui.accent : Ui.textPrimary
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.weight: Font.DemiBold
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: page.view.toggleSelect()
+                        }
+                    }
+                    IconButton {
+                        objectName: "an-refresh"
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "rotate-cw"
+                        onClicked: page.view.refresh()
+                    }
+                }
+            }
+
+            WorkPanel {
+                objectName: "an-trash-panel"
+                visible: page.view.trashRunning
+                Layout.fillWidth: true
+                title: "Moving to the Trash"
+                snapshot: page.view.work
+                orbKind: 2
+            }
+            Small {
+                objectName: "an-status"
+                visible: !page.view.trashRunning && text !== ""
+                text: page.view.statusText
+            }
+
+            Rectangle {
+                objectName: "an-body"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+                radius: 12
+                color: Qt.rgba(0, 0, 0, 0.15)
+                border.width: 1
+                border.color: Ui.surfaceBorder
+
+                AnalyzeRingsView {
+                    anchors.fill: parent
+                    anchors.margins: 0.25 * Ui.rem
+                    visible: page.view.viz === 0
+                    view: page.view
+                    onMenu: itemMenu.show(page.view.ringsMenu())
+                }
+                AnalyzeTileMap {
+                    anchors.fill: parent
+                    anchors.margins: 0.25 * Ui.rem
+                    visible: page.view.viz === 1
+                    view: page.view
+                    onMenu: (number) => itemMenu.show(page.view.tileMenu(number))
+                }
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- menu and confirmation
+    Menu {
+        id: itemMenu
+        objectName: "an-menu"
+        property string path
+        property bool trashable: true
+        function show(item) {
+            if (!item || !item.path) return
+            path = item.path
+            trashable = item.trashable
+            popup()
+        }
+        MenuItem {
+            objectName: "menu-copy"
+            text: "Copy Path"
+            icon.source: "qrc:/qt/qml/Tidyvane/assets/copy.svg"
+            onTriggered: page.view.copyPath(itemMenu.path)
+        }
+        MenuItem {
+            objectName: "menu-reveal"
+            text: "Reveal in Finder"
+            icon.source: "qrc:/qt/qml/Tidyvane/assets/folder-open.svg"
+            onTriggered: page.view.reveal(itemMenu.path)
+        }
+        MenuItem {
+            objectName: "menu-trash"
+            text: "Move to Trash"
+            visible: itemMenu.trashable
+            height: visible ? implicitHeight : 0
+            icon.source: "qrc:/qt/qml/Tidyvane/assets/trash.svg"
+            onTriggered: page.view.askTrash(itemMenu.path)
+        }
+    }
+
+    ConfirmDialog {
+        id: confirm
+        objectName: "an-confirm"
+        confirmText: "Move to Trash"
+        destructive: true
+        onAccepted: if (page.view) page.view.acceptTrash()
+    }
+    Connections {
+        target: page.view
+        function onConfirmRequested(title, body) {
+            confirm.title = title
+            confirm.text = body
+            confirm.open()
+        }
     }
 }

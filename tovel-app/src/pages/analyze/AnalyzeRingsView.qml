@@ -1,0 +1,85 @@
+import QtQuick
+import Tidyvane
+
+// The rings: the painted arcs, the first ring's names and the label in the centre.
+Item {
+    id: rings
+    objectName: "an-rings"
+    property QtObject view
+    signal menu()
+
+    AnalyzeRings {
+        id: canvas
+        objectName: "an-rings-canvas"
+        anchors.fill: parent
+        view: rings.view
+        onMenuRequested: rings.menu()
+    }
+
+    Item {
+        anchors.fill: parent
+        visible: rings.view.emptyText !== ""
+        Small {
+            objectName: "an-rings-empty"
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: 48
+            text: rings.view.emptyText
+        }
+    }
+
+    Repeater {
+        model: rings.view.ringLabels
+        delegate: Text {
+            required property var modelData
+            x: modelData.x
+            y: modelData.y
+            width: modelData.w
+            text: modelData.text
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: modelData.index === rings.view.hoveredIndex ? Qt.hsla(0, 0, 0.05, 1) : Qt.hsla(0, 0, 0.1, 0.85)
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.75 * Ui.rem)
+            font.weight: Font.DemiBold
+        }
+    }
+
+    Column {
+        objectName: "an-centre"
+        anchors.centerIn: parent
+        width: rings.view.centreWidth
+        spacing: 2
+        Text {
+            objectName: "an-centre-name"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: rings.view.centreName
+            color: Ui.textPrimary
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.875 * Ui.rem)
+            font.weight: Font.DemiBold
+        }
+        Text {
+            objectName: "an-centre-size"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: rings.view.centreSize
+            color: Ui.textPrimary
+            font.family: Ui.monoFamily
+            font.pixelSize: 20
+            font.weight: Font.Bold
+        }
+        Text {
+            objectName: "an-centre-detail"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: rings.view.centreDetail
+            color: Ui.textSecondary
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.75 * Ui.rem)
+        }
+    }
+}

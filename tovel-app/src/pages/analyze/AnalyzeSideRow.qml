@@ -1,0 +1,104 @@
+import QtQuick
+import Tidyvane
+
+// One line of the side list: a heading, or an entry with its colour dot, icon, name, size and
+// change since the last measurement.
+Item {
+    id: row
+    required property var model
+    property QtObject view
+    signal menu(int number)
+
+    readonly property bool heading: model.kind === "heading"
+    objectName: model.key
+    height: heading ? headingText.implicitHeight + headingText.topPadding + headingText.bottomPadding
+                    : entry.implicitHeight + 10
+
+    Text {
+        id: headingText
+        visible: row.heading
+        width: parent.width
+        topPadding: model.key === "head:grew" ? 0.25 * Ui.rem : 0.75 * Ui.rem
+        bottomPadding: 0.25 * Ui.rem
+        leftPadding: 0.5 * Ui.rem
+        rightPadding: 0.5 * Ui.rem
+        text: row.heading ? model.text : ""
+        color: model.key === "head:grew" ? Ui.amber : Ui.textSecondary
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(0.75 * Ui.rem)
+        font.weight: Font.DemiBold
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: !row.heading
+        radius: 8
+        color: model.selected || mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+
+        Row {
+            id: entry
+            x: 0.5 * Ui.rem
+            width: parent.width - Ui.rem
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0.5 * Ui.rem
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 8
+                height: 8
+                radius: 4
+                color: row.heading ? "transparent" : model.dot
+            }
+            KitIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                name: row.heading ? "" : model.icon
+                color: model.insight ? Ui.green : Ui.textSecondary
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: entry.width - 8 - 16 - Ui.rem
+                Text {
+                    width: parent.width
+                    text: row.heading ? "" : model.name
+                    elide: Text.ElideRight
+                    color: Ui.textPrimary
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                    font.weight: Font.Medium
+                }
+                Row {
+                    spacing: 0.25 * Ui.rem
+                    Text {
+                        text: row.heading ? "" : model.size
+                        color: model.measuring ? Ui.accent : Ui.textMuted
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    }
+                    Text {
+                        visible: text !== ""
+                        text: row.heading ? "" : model.badge
+                        color: model.up ? Ui.amber : Ui.green
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.75 * Ui.rem)
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            enabled: !row.heading
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            cursorShape: Qt.PointingHandCursor
+            onClicked: (mouse) => {
+                if (!row.view) return
+                if (mouse.button === Qt.RightButton) row.menu(model.number)
+                else row.view.rowClicked(model.number)
+            }
+        }
+    }
+}

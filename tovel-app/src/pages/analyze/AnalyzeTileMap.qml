@@ -1,0 +1,92 @@
+import QtQuick
+import Tidyvane
+
+// The tile map: the folder's largest entries as tiles whose areas follow their sizes.
+Item {
+    id: map
+    objectName: "an-map"
+    property QtObject view
+    signal menu(int number)
+
+    // Measures the map; the view lays the tiles out for this size from the next redraw on.
+    onWidthChanged: if (view && visible) view.treemapResized(width, height)
+    onHeightChanged: if (view && visible) view.treemapResized(width, height)
+    onVisibleChanged: if (view && visible) view.treemapResized(width, height)
+
+    Item {
+        anchors.fill: parent
+        visible: map.view.emptyText !== ""
+        Small {
+            objectName: "an-map-empty"
+            anchors.centerIn: parent
+            text: map.view.emptyText
+        }
+    }
+
+    Repeater {
+        model: map.view.tiles
+        delegate: Rectangle {
+            id: tile
+            required property var model
+            objectName: model.key
+            x: model.x
+            y: model.y
+            width: model.w
+            height: model.h
+            radius: 6
+            clip: true
+            color: mouse.containsMouse ? Qt.hsla(0.29, 0.28, 0.52, 1)
+                 : model.selected ? Qt.hsla(0.58, 0.45, 0.48, 1)
+                 : model.done ? Qt.hsla(0.29, 0.26, 0.46, 1) : Qt.hsla(0.29, 0.20, 0.40, 1)
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 0.25 * Ui.rem
+                Row {
+                    visible: tile.model.room
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 0.5 * Ui.rem
+                    KitIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        name: tile.model.icon
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                    }
+                    Text {
+                        visible: !tile.model.small
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, tile.width - 12 - 14 - 0.5 * Ui.rem)
+                        text: tile.model.name
+                        elide: Text.ElideRight
+                        color: Ui.textPrimary
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Text {
+                    visible: !tile.model.small
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tile.model.size
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    font.family: Ui.monoFamily
+                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                }
+            }
+
+            MouseArea {
+                id: mouse
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                cursorShape: Qt.PointingHandCursor
+                onClicked: (mouse) => {
+                    if (!tile.model.item || !map.view) return
+                    if (mouse.button === Qt.RightButton) map.menu(tile.model.number)
+                    else map.view.tileClicked(tile.model.number)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "pages/analyze/ring_canvas.hpp"
+
+#include <QCursor>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "kit/paint.hpp"
+
+namespace tovel::views::analyze {
+
+RingCanvas::RingCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+}
+
+void RingCanvas::setView(AnalyzeView* view) {
+    if (view_ == view) return;
+    if (view_) disconnect(view_, nullptr, this, nullptr);
+    view_ = view;
+    if (view_) {
+        connect(view_, &View::changed, this, &RingCanvas::follow_view);
+        connect(view_, &AnalyzeView::centreChanged, this, &RingCanvas::follow_view);
+        view_->set_rings_bounds({0, 0, float(width()), float(height())});
+    }
+    follow_view();
+    emit viewChanged();
+}
+
+void RingCanvas::follow_view() {
+    setCursor(view_ && view_->ringsHand() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (view_ && view_->opened() < 1.0f && !frames_.isActive()) frames_.start();
+    update();
+}
+
+void RingCanvas::geometryChange(const QRectF& now, const QRectF& before) {
+    QQuickPaintedItem::geometryChange(now, before);
+    if (view_) view_->set_rings_bounds({0, 0, float(now.width()), float(now.height())});
+}
+
+void RingCanvas::paint(QPainter* painter) {
+    if (!view_) return;
+    const float opened = view_->opened();
+    const bool opening = opened < 1.0f;
+    const RingGeometry g = ring_geometry({0, 0, float(width()), float(height())});
+    const auto& segs = view_->segs();
+    const RingHover hover = view_->hover();
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        const Seg& seg = segs[i];
+        const auto outline = arc_outline(g, seg, opened);
+        if (outline.empty()) continue;
+        QPolygonF polygon;
+        polygon.reserve(static_cast<qsizetype>(outline.size()));
+        for (const ArcPoint& p : outline) polygon << QPointF(p.x, p.y);
+        const bool hovered = hover.kind == RingHover::Kind::Segment && hover.index == i;
+        const bool selected = seg.node && view_->selected(*seg.node);
+        QPainterPath path;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        painter->fillPath(path, ui::to_qcolor(sunburst::color(seg, hovered, selected)));
+        if (hovered || selected) {
+            QPen pen(ui::to_qcolor({0, 0, 1, selected ? 0.95f : 0.6f}), selected ? 2.0 : 1.5);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter->strokePath(path, pen);
+        }
+    }
+    if (!opening && frames_.isActive()) frames_.stop();
+    // The first ring's names wait for the arcs to open; tell the page once they have.
+    if (was_opening_ && !opening) QMetaObject::invokeMethod(view_, &AnalyzeView::labelsChanged, Qt::QueuedConnection);
+    was_opening_ = opening;
+}
+
+void RingCanvas::hoverMoveEvent(QHoverEvent* event) {
+    if (view_) view_->pointer_at(float(event->position().x()), float(event->position().y()));
+}
+
+void RingCanvas::hoverLeaveEvent(QHoverEvent*) {
+    if (view_) view_->pointer_left();
+}
+
+void RingCanvas::mousePressEvent(QMouseEvent* event) {
+    if (!view_) return;
+    const QPointF at = event->position();
+    if (event->button() == Qt::RightButton) {
+        view_->pointer_at(float(at.x()), float(at.y()));
+        emit menuRequested(at.x(), at.y());
+    } else {
+        view_->press_at(float(at.x()), float(at.y()));
+    }
+    event->accept();
+}
+
+}  // namespace tovel::views::analyze

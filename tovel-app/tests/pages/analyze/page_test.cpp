@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <fcntl.h>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "frame/shell.hpp"
+#include "kit/list_model.hpp"
+#include "pages/analyze/analyze.hpp"
+#include "test_support.hpp"
+#include "tovel/time.hpp"
+
+using namespace tovel;
+using tovel::testing::find_item;
+using tovel::testing::wait_until;
+using views::analyze::AnalyzeView;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A made-up home whose "work" folder the page opens on; folders grown since a measurement
+// seeded in the sizes cache a day and a half ago.
+struct AnalyzeRoad {
+    test::TempDir home;
+    test::TempDir bin;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ScopedEnv analyze_env;
+    test::ToolsReset tools_reset;
+    std::unique_ptr<QQuickWindow> window;
+    fs::path work = home.path() / "work";
+
+    explicit AnalyzeRoad(int width = 1200, int height = 760)
+        : analyze_env("TOVEL_GUI_ANALYZE", (home.path() / "work").string()) {
+        const fs::path h = home.path();
+        test::write_file(h / "Library/Caches/app/blob", std::string(400000, 'l'));
+        for (int i = 0; i < 6; ++i)
+            test::write_file(work / ("project" + std::to_string(i) + "/src/lib/code.bin"),
+                             std::string(300000 * (6 - i), 'p'));
+        test::write_file(work / "photos/2024/summer/a.jpg", std::string(900000, 'j'));
+        test::write_file(work / "photos/2024/winter/b.jpg", std::string(500000, 'j'));
+        test::write_file(work / "notes.txt", std::string(280000, 'n'));
+        tools::set_override(tools::df, test::write_script(bin / "df",
+            "echo 'Filesystem 1024-blocks Used Available'; echo '/dev/x 100000000 0 40000000'\n").string());
+        tovel::testing::use_test_engine();
+        window.reset(tovel::testing::build_window());
+        tovel::testing::show_and_wait(window.get(), width, height);
+    }
+    ~AnalyzeRoad() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
+    AnalyzeView* open() {
+        app()->set_page(app::Page::Analyze);
+        return qobject_cast<AnalyzeView*>(app()->view_slot(app::Page::Analyze));
+    }
+    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
+    QString text(const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool shown(const QString& name) {
+        QQuickItem* i = item(name);
+        return i && i->isVisible();
+    }
+    QPoint centre_of(QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    void click(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
+        QQuickItem* i = item(name);
+        ASSERT_NE(i, nullptr) << name.toStdString();
+        ASSERT_TRUE(i->isVisible()) << name.toStdString();
+        QTest::mouseClick(window.get(), button, {}, centre_of(i));
+    }
+    // Clicks the rings at an angle (radians from 12 o'clock) in ring d (0 to 2).
+    void click_ring(float angle, int ring) {
+        QQuickItem* canvas = item("an-rings-canvas");
+        const auto g = views::analyze::ring_geometry({0, 0, float(canvas->width()), float(canvas->height())});
+        const float r = g.hole + (float(ring) + 0.5f) * g.width;
+        const QPointF at = canvas->mapToScene(QPointF(g.cx + r * std::sin(angle), g.cy - r * std::cos(angle)));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, at.toPoint());
+    }
+    void shot(const char* name) {
+        QTest::qWait(600);  // the rings' opening animation
+        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
+    }
+};
+
+bool settled(AnalyzeView* v) { return wait_until([&] { return !v->ticking(); }, 30000); }
+
+}  // namespace
+
+TEST(AnalyzePage, DrillingInAndOut) {
+    AnalyzeRoad road;
+    auto* view = road.open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(road.text("crumb:0"), "Whole Disk");
+    EXPECT_EQ(road.text("crumb:1"), "work");
+    // While it measures, the percentage never reaches 100.
+    while (view->ticking()) {
+        if (road.shown("an-scanning")) {
+            const QString s = road.text("an-scanning");
+            EXPECT_TRUE(s.startsWith("Scanning ") && s.endsWith("%")) << s.toStdString();
+            EXPECT_LT(s.mid(9).chopped(1).toInt(), 100);
+        }
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(settled(view));
+    EXPECT_EQ(road.text("an-summary"), "8 items \u00B7 " + QString::fromStdString(services::format_bytes(view->stack().back()->size())));
+    EXPECT_EQ(road.text("an-centre-name"), "work");
+    EXPECT_EQ(road.text("an-centre-detail"), "Click to go up");
+    EXPECT_TRUE(road.text("an-disk").startsWith("Files "));
+    EXPECT_TRUE(wait_until([&] { return road.shown("an-row:0"); }));
+    road.shot("analyze-rings");
+
+    // The photos arc of the first ring; its ring-2 folder opens three levels at once.
+    const auto& segs = view->segs();
+    const auto summer = std::find_if(segs.begin(), segs.end(), [](const auto& s) { return s.depth == 2 && s.name == "summer"; });
+    ASSERT_NE(summer, segs.end());
+    road.click_ring((summer->start + summer->end) / 2, 2);
+    EXPECT_EQ(road.text("crumb:4"), "summer");
+    ASSERT_TRUE(settled(view));
+    road.shot("analyze-rings-deep");
+
+    // The centre climbs out one level per click.
+    QQuickItem* canvas = road.item("an-rings-canvas");
+    QTest::mouseClick(road.window.get(), Qt::LeftButton, {}, road.centre_of(canvas));
+    EXPECT_EQ(view->stack().size(), 4u);
+    EXPECT_EQ(road.text("crumb:3"), "2024");
+    // A crumb drops everything deeper, scans included.
+    road.click("crumb:1");
+    EXPECT_EQ(view->stack().size(), 2u);
+    EXPECT_EQ(view->scans().size(), 2u);
+}
+
+TEST(AnalyzePage, TheMapAndTheSmallWindow) {
+    AnalyzeRoad road(880, 560);
+    auto* view = road.open();
+    ASSERT_TRUE(settled(view));
+    road.shot("analyze-rings-small");
+    road.click("an-viz:1");
+    ASSERT_EQ(view->viz(), views::analyze::Viz::Map);
+    QTest::qWait(100);
+    ASSERT_TRUE(wait_until([&] { return road.shown("tile:0"); }));
+    QQuickItem* map = road.item("an-map");
+    double right = 0;
+    for (const auto& r : view->tile_rects()) right = std::max(right, r.x + r.w);
+    EXPECT_NEAR(right, map->width(), 1);  // laid out for the measured size, not 800 × 560
+    road.shot("analyze-map");
+    const QString first = QString::fromStdString(view->tile_list().front().node->name());
+    road.click("tile:0");
+    EXPECT_EQ(road.text("crumb:2"), first);
+}
+
+TEST(AnalyzePage, GrowthSinceYesterday) {
+    test::TempDir home;
+    // The sizes file is read once, when the view is made: seed it before the window opens.
+    const std::uint64_t then = time::now_secs() - 30 * 3600;
+    std::string lines;
+    const fs::path work = home.path() / "work";
+    for (int i = 0; i < 7; ++i) {
+        const fs::path f = work / ("grown" + std::to_string(i)) / "data.bin";
+        fs::create_directories(f.parent_path());
+        const int fd = ::open(f.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_EQ(::posix_fallocate(fd, 0, 110'000'000), 0);
+        ::close(fd);
+        lines += std::to_string(1'000'000 * i) + "\t" + std::to_string(then) + "\t" + f.parent_path().string() + "\n";
+    }
+    test::write_file(home.path() / "Library/Caches/Tidyvane/folder-sizes.tsv", lines);
+    test::ScopedEnv env("HOME", home.path().string());
+    test::ScopedEnv folder("TOVEL_GUI_ANALYZE", work.string());
+    tovel::testing::use_test_engine();
+    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+    tovel::testing::show_and_wait(window.get(), 1200, 760);
+    auto* application = window->property("shell").value<app::shell::AppShell*>()->app();
+    application->set_page(app::Page::Analyze);
+    auto* view = qobject_cast<AnalyzeView*>(application->view_slot(app::Page::Analyze));
+    ASSERT_TRUE(settled(view));
+    auto* rows = static_cast<views::kit::ListModel*>(view->sideRows());
+    EXPECT_EQ(rows->row(0).value("text"), "Grew since yesterday");
+    // The five largest growths: the smallest old sizes.
+    for (int i = 0; i < 5; ++i) {
+        const QVariantMap row = rows->row(1 + i);
+        EXPECT_EQ(row.value("key"), QStringLiteral("an-row:%1").arg(2000 + i));
+        EXPECT_EQ(row.value("name"), QStringLiteral("grown%1").arg(i));
+        EXPECT_TRUE(row.value("badge").toString().startsWith("\u00B7 +"));
+    }
+    EXPECT_EQ(rows->row(6).value("text"), "Everything");
+    EXPECT_EQ(rows->row(7).value("key"), "an-row:0");
+    EXPECT_TRUE(wait_until([&] { return find_item(window.get(), "an-row:2004") != nullptr; }));
+    QTest::qWait(600);
+    tovel::testing::save_screenshot(tovel::testing::grab(window.get()), "analyze-grew");
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(AnalyzePage, MovingTwoItemsToTheTrash) {
+    AnalyzeRoad road;
+    auto* view = road.open();
+    ASSERT_TRUE(settled(view));
+    road.click("select-mode");
+    EXPECT_EQ(road.text("select-mode"), "Done");
+    ASSERT_TRUE(wait_until([&] { return road.shown("an-row:2"); }));
+    road.click("an-row:1");
+    road.click("an-row:2");
+    const auto rows = static_cast<views::kit::ListModel*>(view->sideRows());
+    EXPECT_TRUE(rows->row(rows->indexOf("an-row:1")).value("selected").toBool());
+    ASSERT_TRUE(wait_until([&] { return road.shown("trash-sel"); }));
+    EXPECT_EQ(road.text("trash-sel"), "Move 2 to Trash");
+    const std::uint64_t before = view->stack().back()->size();
+    const std::uint64_t top = view->stack().front()->size();
+    const auto one = view->entries()[1], two = view->entries()[2];
+    const std::uint64_t gone = one->size() + two->size();
+    road.shot("analyze-select");
+
+    road.click("trash-sel");
+    auto* page = road.item("page-loader")->property("item").value<QQuickItem*>();
+    QObject* dialog = page->findChild<QObject*>("an-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Move 2 items to the Trash?");
+    road.shot("analyze-confirm");
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(wait_until([&] { return !view->trash_running() && view->status().has_value(); }, 20000));
+    EXPECT_EQ(road.text("an-status"), "Moved 2 item(s) to the Trash.");
+    EXPECT_FALSE(fs::exists(one->path()));
+    EXPECT_FALSE(fs::exists(two->path()));
+    EXPECT_EQ(view->stack().back()->size(), before - gone);
+    EXPECT_EQ(view->stack().front()->size(), top - gone);
+    EXPECT_FALSE(road.shown("trash-sel"));
+    road.shot("analyze-moved");
+}

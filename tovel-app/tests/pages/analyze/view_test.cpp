@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app_test_support.hpp"
+#include "kit/list_model.hpp"
+#include "pages/analyze/analyze.hpp"
+#include "test_support.hpp"
+#include "tovel/files.hpp"
+#include "tovel/time.hpp"
+
+using namespace tovel;
+using namespace tovel::views::analyze;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A made-up home with a Library, old downloads and a small tree to measure.
+struct Home {
+    test::TempDir home;
+    test::TempDir bin;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ScopedEnv analyze_env{"TOVEL_GUI_ANALYZE", std::nullopt};
+    test::ToolsReset tools_reset;
+    fs::path tree = home.path() / "tree";
+
+    Home() {
+        test::write_file(home / "Library/Caches/app/blob", std::string(40000, 'l'));
+        test::write_file(home / "Downloads/old.bin", std::string(30000, 'd'));
+        // Files from 256 KB on get nodes of their own.
+        test::write_file(tree / "a/a1/a11/deep.bin", std::string(500000, 'a'));
+        test::write_file(tree / "a/a1/f.bin", std::string(20000, 'a'));
+        test::write_file(tree / "b/f.bin", std::string(300000, 'b'));
+        test::write_file(tree / "c/f.bin", std::string(100000, 'c'));
+        test::write_file(tree / "note.txt", std::string(280000, 'n'));
+        // df: disk figures, and no inode column unless a test asks for one.
+        fake_df("echo 'Filesystem 1024-blocks Used Available'; echo '/dev/x 1000 0 250'");
+    }
+
+    // The view's first display, on a folder of the home.
+    void show(AnalyzeView& v, const fs::path& folder) {
+        test::ScopedEnv env("TOVEL_GUI_ANALYZE", folder.string());
+        v.firstRender();
+    }
+
+    void fake_df(const std::string& body) {
+        tools::set_override(tools::df, test::write_script(bin / "df", test::log_args(bin / "df.log") + body + "\n").string());
+    }
+};
+
+bool settled(AnalyzeView& v) {
+    return wait_until([&] { return !v.ticking(); }, 30000);
+}
+
+scan::NodePtr child(const scan::NodePtr& parent, const std::string& name) {
+    for (const auto& c : parent->children())
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+std::vector<std::string> crumb_names(const AnalyzeView& v) {
+    std::vector<std::string> out;
+    for (const auto& n : v.stack()) out.push_back(n->name());
+    return out;
+}
+
+
+}  // namespace
+
+TEST(AnalyzeView, FirstDisplay) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> folder;  // relative to the home folder
+        std::vector<std::string> crumbs;
+        std::size_t children;
+    } cases[] = {
+        {"overview alone", std::nullopt, {"Whole Disk"}, 2},  // Home and User Library here
+        {"a folder on top", "tree", {"Whole Disk", "tree"}, 4},
+        {"a missing folder still gets its crumb", "gone", {"Whole Disk", "gone"}, 0},
+    };
+    for (const auto& c : cases) {
+        Home h;
+        std::optional<test::ScopedEnv> env;
+        if (c.folder) env.emplace("TOVEL_GUI_ANALYZE", (h.home.path() / *c.folder).string());
+        AnalyzeView v;
+        EXPECT_TRUE(v.stack().empty());
+        v.firstRender();
+        v.firstRender();  // once only
+        EXPECT_EQ(crumb_names(v), c.crumbs) << c.what;
+        ASSERT_TRUE(settled(v)) << c.what;
+        EXPECT_EQ(v.stack().back()->children().size(), c.children) << c.what;
+        EXPECT_TRUE(v.stack().back()->is_done()) << c.what;
+        EXPECT_EQ(v.disk(), (DiskFigures{750 * 1024, 1000 * 1024})) << c.what;
+        EXPECT_EQ(v.scans().size(), c.crumbs.size()) << c.what;
+    }
+}
+
+TEST(AnalyzeView, OpeningRefreshingAndClimbing) {
+    Home h;
+    AnalyzeView v;
+    h.show(v, h.tree);
+    ASSERT_TRUE(settled(v));
+    const auto tree = v.stack().back();
+
+    // A recorded folder opens as it is: no new scan.
+    const auto a = child(tree, "a");
+    v.open(a);
+    EXPECT_EQ(v.stack().back(), a);
+    EXPECT_EQ(v.scans().size(), 2u);
+    const auto a1 = child(a, "a1");
+    v.open(a1);
+    // At the scan's depth limit a folder gets a scan of its own: a fresh node of the same path.
+    const auto a11 = child(a1, "a11");
+    ASSERT_FALSE(a11->expanded());
+    v.open(a11);
+    EXPECT_NE(v.stack().back(), a11);
+    EXPECT_EQ(v.stack().back()->path(), a11->path());
+    EXPECT_EQ(v.scans().size(), 3u);
+    ASSERT_TRUE(settled(v));
+    EXPECT_EQ(v.stack().back()->children().size(), 1u);
+
+    // A file does not open; in select mode it toggles.
+    const auto deep = v.stack().back()->children().front();
+    const auto depth = v.stack().size();
+    v.open(deep);
+    EXPECT_EQ(v.stack().size(), depth);
+    v.toggle_select_mode();
+    v.handle_click(deep);
+    EXPECT_TRUE(v.selection().contains(deep->path()));
+
+    // Deeper down, refresh measures the folder on screen again and keeps the rest.
+    const auto before = v.stack().back();
+    v.refresh_folder();
+    EXPECT_EQ(v.stack().size(), depth);
+    EXPECT_NE(v.stack().back(), before);
+    EXPECT_EQ(v.scans().size(), 3u);
+    EXPECT_TRUE(v.selection().contains(deep->path()));
+    v.handle_click(deep);
+    EXPECT_TRUE(v.selection().empty());
+    ASSERT_TRUE(settled(v));
+
+    // Refresh on a folder reused from an earlier scan starts a scan for its path; that earlier
+    // scan stays while its root is on the stack.
+    v.crumb(3);  // a1
+    EXPECT_EQ(v.scans().size(), 2u);
+    v.refresh_folder();
+    EXPECT_EQ(v.stack()[3]->path(), a1->path());
+    EXPECT_NE(v.stack()[3], a1);
+    EXPECT_EQ(v.scans().size(), 3u);
+    ASSERT_TRUE(settled(v));
+
+    // Clicking the centre climbs out; at the top it does nothing.
+    v.set_rings_bounds({0, 0, 400, 400});
+    for (std::size_t n = v.stack().size(); n > 1; --n) {
+        v.press_at(200, 200);
+        EXPECT_EQ(v.stack().size(), n - 1);
+    }
+    v.press_at(200, 200);
+    EXPECT_EQ(crumb_names(v), std::vector<std::string>{"Whole Disk"});
+    EXPECT_EQ(v.scans().size(), 1u);
+
+    // At the top, refresh restarts the overview and clears the selection.
+    const auto top = v.stack().front();
+    v.handle_click(v.stack().front()->children().front());
+    v.refresh_folder();
+    EXPECT_NE(v.stack().front(), top);
+    EXPECT_TRUE(v.selection().empty());
+    ASSERT_TRUE(settled(v));
+}
+
+TEST(AnalyzeView, ARingTwoFolderOpensThreeLevels) {
+    Home h;
+    AnalyzeView v;
+    h.show(v, h.tree);
+    ASSERT_TRUE(settled(v));
+    v.redraw();
+    v.set_rings_bounds({0, 0, 400, 400});
+    const auto& segs = v.segs();
+    const auto it = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return s.depth == 2 && s.is_dir && s.node; });
+    ASSERT_NE(it, segs.end());
+    const RingGeometry g = ring_geometry({0, 0, 400, 400});
+    const float mid = (it->start + it->end) / 2, r = g.hole + 2.5f * g.width;
+    const scan::NodePtr target = it->node;
+    v.press_at(g.cx + r * std::sin(mid), g.cy - r * std::cos(mid));
+    EXPECT_EQ(v.stack().size(), 5u);
+    EXPECT_EQ(v.stack().back()->path(), target->path());
+    ASSERT_TRUE(settled(v));
+}
+
+TEST(AnalyzeView, FinishedScansAreRecordedOnceAndDroppedOnesNever) {
+    Home h;
+    // Enough folders that the scan is still running when the crumb drops it.
+    for (int i = 0; i < 1000; ++i)
+        test::write_file(h.home / ("x/y/wide/d" + std::to_string(i) + "/e/f/x"), "x");
+    AnalyzeView v;
+    h.show(v, h.tree);
+    ASSERT_TRUE(settled(v));
+    const std::string totals = test::read_file(totals_file());
+    EXPECT_NE(totals.find("\t" + h.tree.string() + "\n"), std::string::npos);
+    EXPECT_NE(totals.find("\t/\n"), std::string::npos);
+    const SizeMap sizes = load_folder_sizes();
+    EXPECT_TRUE(sizes.contains(h.tree / "a"));
+    EXPECT_TRUE(sizes.contains(h.tree / "a/a1"));
+    EXPECT_FALSE(sizes.contains(h.tree / "a/a1/a11"));  // deeper than grandchildren
+    EXPECT_EQ(v.recorded().size(), 2u);
+    v.scan_tick();
+    EXPECT_EQ(test::read_file(totals_file()), totals);
+
+    // The whole home folder measured again neither records nor shows a growth for itself: the
+    // overview's "Home" leaves the Library out.
+    v.crumb(0);
+    const auto home_node = child(v.stack().front(), "Home");
+    v.open(home_node);
+    v.refresh_folder();
+    const auto home_root = v.stack().back();
+    ASSERT_TRUE(settled(v));
+    EXPECT_EQ(load_folder_sizes().at(h.home.path()).size, home_node->size());
+    EXPECT_EQ(v.growth(*home_root), std::nullopt);
+
+    v.open(child(home_root, "x"));
+    v.open(child(v.stack().back(), "y"));
+    v.open(child(v.stack().back(), "wide"));  // at the depth limit: a scan of its own
+    const auto wide = v.stack().back();
+    ASSERT_TRUE(v.scans().back().scan.is_running());
+    const std::uint64_t dropped = v.scans().back().id;
+    v.crumb(1);
+    EXPECT_EQ(v.scans().size(), 2u);
+    ASSERT_TRUE(settled(v));
+    EXPECT_FALSE(v.recorded().contains(dropped));
+    EXPECT_EQ(test::read_file(totals_file()).find("/wide"), std::string::npos);
+    EXPECT_FALSE(load_folder_sizes().contains(wide->path()));
+}
+
+TEST(AnalyzeView, SizeHints) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> cached;  // a scan-totals line for "/"
+        std::string df;
+        std::uint64_t expected;
+        bool asks_df;
+    } cases[] = {
+        {"the cached total comes first", "123\t/\n",
+         "echo 'Filesystem iused'; echo '/dev/x 999'", 123, false},
+        {"df's used inodes", std::nullopt, "echo 'Filesystem 512-blocks iused'; echo '/dev/x 5 4321'", 4321, true},
+        {"Linux df has no iused column", std::nullopt, "echo 'Filesystem Inodes IUsed'; echo '/dev/x 5 77'", 0, true},
+    };
+    for (const auto& c : cases) {
+        Home h;
+        h.fake_df(c.df);
+        if (c.cached) test::write_file(totals_file(), *c.cached);
+        AnalyzeView v;
+        v.firstRender();
+        const auto engine = v.scans().front().scan.engine;
+        ASSERT_TRUE(settled(v)) << c.what;
+        EXPECT_EQ(engine->expected_entries.load(), c.expected) << c.what;
+        const std::string log = test::read_file(h.bin / "df.log");
+        EXPECT_EQ(log.find("[-i][" + h.home.path().string() + "]") != std::string::npos, c.asks_df) << c.what;
+    }
+}
+
+TEST(AnalyzeView, MovingToTheTrash) {
+    Home h;
+    AnalyzeView v;
+    h.show(v, h.tree);
+    ASSERT_TRUE(settled(v));
+    const auto tree = v.stack().back();
+    const auto b = child(tree, "b"), c = child(tree, "c"), note = child(tree, "note.txt");
+    std::vector<std::uint64_t> above;
+    for (std::size_t i = 0; i + 1 < v.stack().size(); ++i) above.push_back(v.stack()[i]->size());
+    const std::uint64_t folder = tree->size(), gone = b->size() + c->size();
+
+    // Two selected children go to the real Trash.
+    v.toggle_select_mode();
+    v.handle_click(b);
+    v.handle_click(c);
+    v.handle_click(note);
+    v.handle_click(note);
+    EXPECT_EQ(v.trashLink(), "Move 2 to Trash");
+    QSignalSpy asked(&v, &AnalyzeView::confirmRequested);
+    v.trashSelection();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toString(), "Move 2 items to the Trash?");
+    EXPECT_EQ(asked[0][1].toString(), QString::fromStdString(b->path().string() + ", " + c->path().string()));
+    v.acceptTrash();
+    ASSERT_TRUE(v.trash_running());
+    EXPECT_EQ(v.trashLink(), "");
+    v.start_trash({note->path()});  // a second move waits for the first: nothing happens
+    ASSERT_TRUE(wait_until([&] { return !v.trash_running(); }, 20000));
+    EXPECT_EQ(v.status(), "Moved 2 item(s) to the Trash.");
+    EXPECT_FALSE(fs::exists(h.tree / "b"));
+    EXPECT_FALSE(fs::exists(h.tree / "c"));
+    EXPECT_TRUE(fs::exists(h.tree / "note.txt"));
+    EXPECT_TRUE(fs::exists(h.home / ".local/share/Trash/files/b"));
+    EXPECT_EQ(tree->size(), folder - gone);
+    for (std::size_t i = 0; i < above.size(); ++i) EXPECT_EQ(v.stack()[i]->size(), above[i] - gone) << i;
+    EXPECT_EQ(child(tree, "b"), nullptr);
+    EXPECT_TRUE(v.selection().empty());
+
+    // One of three is gone from the disk already: the others still go, it stays selected.
+    test::write_file(h.tree / "d/f", std::string(5000, 'd'));
+    v.refresh_folder();
+    ASSERT_TRUE(settled(v));
+    const auto fresh = v.stack().back();
+    const auto a = child(fresh, "a"), d = child(fresh, "d"), n2 = child(fresh, "note.txt");
+    for (const auto& n : {a, d, n2}) v.handle_click(n);
+    fs::remove_all(h.tree / "d");
+    v.start_trash({a->path(), d->path(), n2->path()});
+    ASSERT_TRUE(wait_until([&] { return !v.trash_running(); }, 20000));
+    ASSERT_TRUE(v.status().has_value());
+    EXPECT_TRUE(v.status()->starts_with("Moved 2; could not move 1: ")) << *v.status();
+    EXPECT_EQ(v.selection(), (std::set<fs::path>{d->path()}));
+    EXPECT_NE(child(fresh, "d"), nullptr);
+}
+
+TEST(AnalyzeView, ConfirmationTexts) {
+    EXPECT_EQ(AnalyzeView::confirm_texts({}), std::nullopt);
+    EXPECT_EQ(AnalyzeView::confirm_texts({"/a/b"})->first, "Move 1 item to the Trash?");
+    const std::vector<fs::path> many(40, fs::path("/Users/me/Library/x"));
+    const std::string body = AnalyzeView::confirm_texts(many)->second;
+    std::string joined;
+    for (std::size_t i = 0; i < many.size(); ++i) joined += (i ? ", " : "") + many[i].string();
+    EXPECT_EQ(body, joined.substr(0, 150) + "\u2026" + joined.substr(joined.size() - 149));
+}
+
+TEST(AnalyzeView, OldDownloadsCannotBeTrashedOrSelected) {
+    Home h;
+    // Old enough to count.
+    const auto old = h.home / "Downloads/old.bin";
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(time::now_secs() - 200 * 86400), 0}};
+    ::utimensat(AT_FDCWD, old.c_str(), times, 0);
+    test::write_file(h.home / "Library/Logs/x.log", std::string(9000, 'l'));
+    AnalyzeView v;
+    v.firstRender();
+    ASSERT_TRUE(settled(v));
+    auto* model = static_cast<views::kit::ListModel*>(v.sideRows());
+    int downloads = -1, logs = -1;
+    for (int i = 0; i < model->count(); ++i) {
+        const QVariantMap row = model->row(i);
+        if (row.value("name") == "Old Downloads (90d+)") downloads = row.value("number").toInt();
+        if (row.value("name") == "System Logs") logs = row.value("number").toInt();
+    }
+    ASSERT_GE(downloads, 1000);
+    ASSERT_GE(logs, 1000);
+    EXPECT_EQ(v.rowMenu(downloads).value("trashable"), false);
+    EXPECT_EQ(v.rowMenu(logs).value("trashable"), true);
+    EXPECT_EQ(v.rowMenu(downloads).value("path").toString(), QString::fromStdString((h.home / "Downloads").string()));
+    v.toggle_select_mode();
+    v.rowClicked(downloads);
+    v.rowClicked(logs);
+    EXPECT_EQ(v.selection(), (std::set<fs::path>{h.home / "Library/Logs"}));
+}
+
+TEST(AnalyzeView, TilesFollowTheMeasuredSize) {
+    Home h;
+    for (int i = 0; i < 20; ++i) test::write_file(h.home / ("many/f" + std::to_string(i)), std::string(262144 + 4096 * i, 'x'));
+    AnalyzeView v;
+    h.show(v, (h.home / "many"));
+    ASSERT_TRUE(settled(v));
+    v.set_viz(Viz::Map);
+    ASSERT_EQ(v.tile_list().size(), 15u);
+    EXPECT_EQ(v.tile_list().back().node, nullptr);
+    EXPECT_EQ(v.tile_list().back().count, 6u);
+    std::uint64_t six = 0;
+    for (std::size_t i = 14; i < 20; ++i) six += v.entries()[i]->size();
+    EXPECT_EQ(v.tile_list().back().size, six);
+    auto extent = [&] {
+        double right = 0, bottom = 0;
+        for (const auto& r : v.tile_rects()) right = std::max(right, r.x + r.w), bottom = std::max(bottom, r.y + r.h);
+        return std::pair{std::round(right), std::round(bottom)};
+    };
+    EXPECT_EQ(extent(), (std::pair{800.0, 560.0}));  // before the map was measured
+    v.set_treemap_size(600, 400);
+    QTest::qWait(20);
+    EXPECT_EQ(extent(), (std::pair{600.0, 400.0}));
+    v.set_treemap_size(601, 400);  // 1 px: no new layout
+    QTest::qWait(20);
+    EXPECT_EQ(extent(), (std::pair{600.0, 400.0}));
+    v.set_treemap_size(602, 400);
+    QTest::qWait(20);
+    EXPECT_EQ(extent(), (std::pair{602.0, 400.0}));
+}
