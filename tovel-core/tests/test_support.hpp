@@ -1,11 +1,13 @@
 #pragma once
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "tovel/tools.hpp"
@@ -40,6 +42,20 @@ inline void write_file(const std::filesystem::path& p, const std::string& text) 
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// n bytes of reproducible noise; different seeds give different bytes.
+inline std::string noise(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+// Sets a path's access and modification times to whole seconds (a link itself, not its target).
+inline void set_mtime(const std::filesystem::path& p, time_t secs) {
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 // Writes an executable shell script (the body follows the "#!/bin/sh" line).

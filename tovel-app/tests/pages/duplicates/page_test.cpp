@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAbstractItemModel>
 #include <QQuickWindow>
@@ -9,7 +7,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <random>
 
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
@@ -26,18 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string noise(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-void set_mtime(const fs::path& p, time_t secs) {
-    const timespec times[2] = {{secs, 0}, {secs, 0}};
-    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
-}
-
 // A made-up home with two groups of copies: a film in three places (oldest in Movies) and a
 // photo in two.
 struct DupesRoad {
@@ -48,7 +33,7 @@ struct DupesRoad {
 
     explicit DupesRoad(int width = 1200, int height = 760) {
         const fs::path h = home.path();
-        const std::string film = noise(2 * 1024 * 1024, 1), photo = noise(1536 * 1024, 2);
+        const std::string film = test::noise(2 * 1024 * 1024, 1), photo = test::noise(1536 * 1024, 2);
         const std::pair<const char*, const std::string*> files[] = {
             {"Movies/holiday.mov", &film}, {"Desktop/holiday.mov", &film}, {"Downloads/holiday (1).mov", &film},
             {"Pictures/beach.jpg", &photo}, {"Documents/beach.jpg", &photo},
@@ -56,7 +41,7 @@ struct DupesRoad {
         time_t t = 1'600'000'000;
         for (const auto& [rel, data] : files) {
             test::write_file(h / rel, *data);
-            set_mtime(h / rel, t);
+            test::set_mtime(h / rel, t);
             t += 86400;
         }
         tovel::testing::use_test_engine();
@@ -72,6 +57,12 @@ struct DupesRoad {
     DuplicatesView* open() {
         app()->set_page(app::Page::Duplicates);
         return qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
+    }
+    // Opens the page and runs its search to the results.
+    DuplicatesView* search() {
+        DuplicatesView* view = open();
+        click("dupes-scan");
+        return wait_until([&] { return shown("dupes-results"); }, 30000) ? view : nullptr;
     }
     QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
     QString text(const QString& name) {
@@ -203,9 +194,8 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
 
 TEST(DuplicatesPage, TicksThenTheRealTrash) {
     DupesRoad road;
-    DuplicatesView* view = road.open();
-    road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
 
     // The photo's last unticked copy cannot be ticked.
     road.click("dupe:1000");
@@ -238,9 +228,8 @@ TEST(DuplicatesPage, TicksThenTheRealTrash) {
 
 TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
     DupesRoad road;
-    DuplicatesView* view = road.open();
-    road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
     // Only the photo's extra copy is picked; then its kept copy goes behind the page's back.
     road.click("dupe:1");
     road.click("dupe:2");
@@ -256,9 +245,8 @@ TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
 
 TEST(DuplicatesPage, AFailedSearchShowsOverTheEarlierResults) {
     DupesRoad road;
-    DuplicatesView* view = road.open();
-    road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
     road.click("dupe:1");
     view->set_finder([](const std::vector<fs::path>&, std::uint64_t, dupes::DupeProgress) -> Groups {
         throw std::runtime_error("disk gone");
