@@ -56,13 +56,21 @@ struct DupesRoad {
     app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
     DuplicatesView* open() {
         app()->set_page(app::Page::Duplicates);
+        // The page fades in; pictures are taken once it is whole.
+        QQuickItem* fade = item("page-transition");
+        if (fade) wait_until([&] { return fade->opacity() == 1.0; });
         return qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
     }
     // Opens the page and runs its search to the results.
     DuplicatesView* search() {
         DuplicatesView* view = open();
         click("dupes-scan");
-        return wait_until([&] { return shown("dupes-results"); }, 30000) ? view : nullptr;
+        return wait_until([&] { return listed(); }, 30000) ? view : nullptr;
+    }
+    // The results show, with their first row made when there is one.
+    bool listed() {
+        auto* view = qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
+        return view && shown("dupes-results") && (view->cards()->rowCount() == 0 || item("dupe:0"));
     }
     QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
     QString text(const QString& name) {
@@ -75,6 +83,8 @@ struct DupesRoad {
     }
     bool checked(const QString& name) { return item(name) && item(name)->property("checked").toBool(); }
     void click(const QString& name) {
+        // List rows are made once the list has laid itself out.
+        wait_until([&] { return item(name) != nullptr; });
         QQuickItem* i = item(name);
         ASSERT_NE(i, nullptr) << name.toStdString();
         ASSERT_TRUE(i->isVisible()) << name.toStdString();
@@ -174,7 +184,7 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
         road.shot(("dupes-comparing-" + size).c_str());
 
         gate.open(2);
-        ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+        ASSERT_TRUE(wait_until([&] { return road.listed(); }, 30000));
         EXPECT_FALSE(road.shown("dupes-hero"));
         EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
         // The film first (more space in extra copies), its oldest copy first and kept.
@@ -252,7 +262,7 @@ TEST(DuplicatesPage, AFailedSearchShowsOverTheEarlierResults) {
         throw std::runtime_error("disk gone");
     });
     road.click("dupes-rescan");
-    ASSERT_TRUE(wait_until([&] { return !view->searching() && road.shown("dupes-results"); }));
+    ASSERT_TRUE(wait_until([&] { return !view->searching() && road.listed(); }));
     EXPECT_EQ(road.text("dupes-message"), "the background task panicked");
     EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
     EXPECT_FALSE(road.checked("dupe:1"));
@@ -274,7 +284,7 @@ TEST(DuplicatesPage, FiveHundredCardsOfMany) {
         return groups;
     });
     road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }));
+    ASSERT_TRUE(wait_until([&] { return road.listed(); }));
     EXPECT_EQ(view->cards()->rowCount(), 500);
     EXPECT_EQ(road.text("dupes-selected"), "1002 selected");
     EXPECT_EQ(road.text("dupes-trash"), "Move 1002 MB to Trash");
