@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "tovel/tools.hpp"
@@ -104,6 +105,20 @@ private:
     std::string bottom_;
     int bottom_fd_ = -1;
 };
+
+// n bytes of reproducible noise; different seeds give different bytes.
+inline std::string noise(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+// Sets a path's access and modification times to whole seconds (a link itself, not its target).
+inline void set_mtime(const std::filesystem::path& p, time_t secs) {
+    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
 
 // Writes an executable shell script (the body follows the "#!/bin/sh" line).
 inline std::filesystem::path write_script(const std::filesystem::path& p, const std::string& body) {

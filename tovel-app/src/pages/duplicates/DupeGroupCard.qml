@@ -27,7 +27,7 @@ Glass {
             maximumLineCount: 1
             text: card.title
             font.family: Ui.fontFamily
-            font.pixelSize: Ui.px(0.875 * Ui.rem)
+            font.pointSize: Ui.pt(0.875 * Ui.rem)
             font.weight: 600
             color: Ui.textPrimary
         }
@@ -56,7 +56,7 @@ Glass {
             }
             HoverHandler { id: hover }
 
-            DupesCheck {
+            KitCheckBox {
                 id: check
                 objectName: "dupe:" + row.modelData.id
                 x: Ui.rem
@@ -76,7 +76,7 @@ Glass {
                     maximumLineCount: 1
                     text: row.modelData.shown
                     font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    font.pointSize: Ui.pt(0.75 * Ui.rem)
                     color: Ui.textSecondary
                 }
                 Text {
@@ -86,7 +86,7 @@ Glass {
                     maximumLineCount: 1
                     text: row.modelData.age
                     font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    font.pointSize: Ui.pt(0.75 * Ui.rem)
                     color: Ui.textMuted
                 }
             }

@@ -234,7 +234,7 @@ Item {
     }
 
     // ---------------------------------------------------------------- confirmation
-    DupesConfirm {
+    ConfirmDialog {
         id: confirm
         objectName: "dupes-confirm"
         confirmText: "Move to Trash"

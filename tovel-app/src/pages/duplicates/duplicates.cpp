@@ -70,7 +70,7 @@ DuplicatesView::DuplicatesView(QObject* parent)
       started_(std::chrono::steady_clock::now()),
       finder_(dupes::find_duplicates),
       mover_(move_to_trash),
-      cards_(new CardModel(CARD_ROLES, "key", this)) {}
+      cards_(new kit::ListModel(CARD_ROLES, "key", this)) {}
 
 DuplicatesView::~DuplicatesView() {
     // Nobody will read the result: let the worker stop reading the disk.

@@ -16,9 +16,9 @@
 
 #include "tovel/dupes.hpp"
 #include "tovel/ops/paths.hpp"
-#include "pages/duplicates/card_model.hpp"
 #include "pages/duplicates/keep.hpp"
 #include "kit/actions.hpp"
+#include "kit/list_model.hpp"
 #include "kit/progress.hpp"
 #include "kit/services.hpp"
 #include "kit/view.hpp"
@@ -136,7 +136,7 @@ private:
     kit::TrashItems pending_;  // what the open dialog asks about
     Finder finder_;
     Mover mover_;
-    CardModel* cards_;
+    kit::ListModel* cards_;
 };
 
 }  // namespace tovel::views::duplicates

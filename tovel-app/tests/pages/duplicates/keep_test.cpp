@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "test_support.hpp"
@@ -17,11 +16,6 @@ std::uint64_t mtime(const fs::path& p) {
     struct stat st;
     ::lstat(p.c_str(), &st);
     return files::modified_seconds(st);
-}
-
-void set_mtime(const fs::path& p, time_t secs) {
-    const timespec times[2] = {{secs, 0}, {secs, 0}};
-    ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace
@@ -41,7 +35,7 @@ TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
         {"kept copy deleted", {"b", "c"}, [](const fs::path& d) { fs::remove(d / "a"); }, {}},
         {"kept copy rewritten", {"b", "c"}, rewrite("a", "other"), {}},
         {"kept copy rewritten at the same size", {"b", "c"}, rewrite("a", "abcdf"), {}},  // its time moved on
-        {"kept copy touched", {"b", "c"}, [](const fs::path& d) { set_mtime(d / "a", 9'000); }, {}},
+        {"kept copy touched", {"b", "c"}, [](const fs::path& d) { test::set_mtime(d / "a", 9'000); }, {}},
         {"kept copy now a link to a picked one", {"b", "c"},
          [](const fs::path& d) {
              fs::remove(d / "a");
@@ -60,7 +54,7 @@ TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
         group.size = 5;
         for (const char* name : {"a", "b", "c"}) {
             test::write_file(dir / name, "abcde");
-            set_mtime(dir / name, 1'000);
+            test::set_mtime(dir / name, 1'000);
             group.files.push_back({dir / name, mtime(dir / name)});
         }
         test::write_file(dir / "stray", "abcde");

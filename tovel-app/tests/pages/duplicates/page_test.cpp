@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAbstractItemModel>
 #include <QQuickWindow>
@@ -9,7 +7,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <random>
 
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
@@ -26,18 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string noise(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-void set_mtime(const fs::path& p, time_t secs) {
-    const timespec times[2] = {{secs, 0}, {secs, 0}};
-    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
-}
-
 // A made-up home with two groups of copies: a film in three places (oldest in Movies) and a
 // photo in two.
 struct DupesRoad : tovel::testing::PageRoad {
@@ -47,7 +32,7 @@ struct DupesRoad : tovel::testing::PageRoad {
 
     explicit DupesRoad(int width = 1200, int height = 760) {
         const fs::path h = home.path();
-        const std::string film = noise(2 * 1024 * 1024, 1), photo = noise(1536 * 1024, 2);
+        const std::string film = test::noise(2 * 1024 * 1024, 1), photo = test::noise(1536 * 1024, 2);
         const std::pair<const char*, const std::string*> files[] = {
             {"Movies/holiday.mov", &film}, {"Desktop/holiday.mov", &film}, {"Downloads/holiday (1).mov", &film},
             {"Pictures/beach.jpg", &photo}, {"Documents/beach.jpg", &photo},
@@ -55,7 +40,7 @@ struct DupesRoad : tovel::testing::PageRoad {
         time_t t = 1'600'000'000;
         for (const auto& [rel, data] : files) {
             test::write_file(h / rel, *data);
-            set_mtime(h / rel, t);
+            test::set_mtime(h / rel, t);
             t += 86400;
         }
         open_window(width, height);
@@ -66,7 +51,21 @@ struct DupesRoad : tovel::testing::PageRoad {
 
     DuplicatesView* open() {
         app()->set_page(app::Page::Duplicates);
+        // The page fades in; pictures are taken once it is whole.
+        QQuickItem* fade = item("page-transition");
+        if (fade) wait_until([&] { return fade->opacity() == 1.0; });
         return qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
+    }
+    // Opens the page and runs its search to the results.
+    DuplicatesView* search() {
+        DuplicatesView* view = open();
+        click("dupes-scan");
+        return wait_until([&] { return listed(); }, 30000) ? view : nullptr;
+    }
+    // The results show, with their first row made when there is one.
+    bool listed() {
+        auto* view = qobject_cast<DuplicatesView*>(app()->view_slot(app::Page::Duplicates));
+        return view && shown("dupes-results") && (view->cards()->rowCount() == 0 || item("dupe:0"));
     }
     bool checked(const QString& name) { return item(name) && item(name)->property("checked").toBool(); }
     QObject* dialog() {
@@ -158,7 +157,7 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
         road.shot(("dupes-comparing-" + size).c_str());
 
         gate.open(2);
-        ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+        ASSERT_TRUE(wait_until([&] { return road.listed(); }, 30000));
         EXPECT_FALSE(road.shown("dupes-hero"));
         EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
         // The film first (more space in extra copies), its oldest copy first and kept.
@@ -178,9 +177,8 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
 
 TEST(DuplicatesPage, TicksThenTheRealTrash) {
     DupesRoad road;
-    DuplicatesView* view = road.open();
-    road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
 
     // The photo's last unticked copy cannot be ticked.
     road.click("dupe:1000");
@@ -213,9 +211,8 @@ TEST(DuplicatesPage, TicksThenTheRealTrash) {
 
 TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
     DupesRoad road;
-    DuplicatesView* view = road.open();
-    road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
     // Only the photo's extra copy is picked; then its kept copy goes behind the page's back.
     road.click("dupe:1");
     road.click("dupe:2");
@@ -231,15 +228,14 @@ TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
 
 TEST(DuplicatesPage, AFailedSearchShowsOverTheEarlierResults) {
     DupesRoad road;
-    DuplicatesView* view = road.open();
-    road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }, 30000));
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
     road.click("dupe:1");
     view->set_finder([](const std::vector<fs::path>&, std::uint64_t, dupes::DupeProgress) -> Groups {
         throw std::runtime_error("disk gone");
     });
     road.click("dupes-rescan");
-    ASSERT_TRUE(wait_until([&] { return !view->searching() && road.shown("dupes-results"); }));
+    ASSERT_TRUE(wait_until([&] { return !view->searching() && road.listed(); }));
     EXPECT_EQ(road.text("dupes-message"), "the background task panicked");
     EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
     EXPECT_FALSE(road.checked("dupe:1"));
@@ -261,7 +257,7 @@ TEST(DuplicatesPage, FiveHundredCardsOfMany) {
         return groups;
     });
     road.click("dupes-scan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-results"); }));
+    ASSERT_TRUE(wait_until([&] { return road.listed(); }));
     EXPECT_EQ(view->cards()->rowCount(), 500);
     EXPECT_EQ(road.text("dupes-selected"), "1002 selected");
     EXPECT_EQ(road.text("dupes-trash"), "Move 1002 MB to Trash");

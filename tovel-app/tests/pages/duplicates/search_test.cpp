@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <random>
 #include <set>
 
 #include "test_support.hpp"
@@ -15,13 +14,6 @@ using namespace tovel;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string noise(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 using FileId = std::pair<dev_t, ino_t>;
 using Grouping = std::set<std::set<FileId>>;
@@ -74,8 +66,8 @@ TEST(DuplicatesSearch, TheSameGroupsAsJdupesOutsideTheSkippedFolders) {
     test::TempDir home;
     test::ScopedEnv env("HOME", home.path().string());
     const fs::path h = home.path();
-    const std::string x = noise(1536 * 1024, 1), y = noise(1024 * 1024, 2), z = noise(2 * 1024 * 1024, 3),
-                      w = noise(1200 * 1024, 4), small = noise(900 * 1024, 5);
+    const std::string x = test::noise(1536 * 1024, 1), y = test::noise(1024 * 1024, 2), z = test::noise(2 * 1024 * 1024, 3),
+                      w = test::noise(1200 * 1024, 4), small = test::noise(900 * 1024, 5);
     std::string z_middle = z;
     z_middle[z.size() / 2] ^= 1;
     const fs::path cloud = h / "Library/Mobile Documents/com~apple~CloudDocs";
