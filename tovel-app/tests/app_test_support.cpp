@@ -77,4 +77,31 @@ QQuickItem* find_item(QQuickWindow* window, const QString& object_name) {
     return find_item(window->contentItem(), object_name);
 }
 
+QString WindowItems::text(const QString& name) const {
+    QQuickItem* i = item(name);
+    return i ? i->property("text").toString() : QStringLiteral("<missing>");
+}
+
+bool WindowItems::shown(const QString& name) const {
+    QQuickItem* i = item(name);
+    return i && i->isVisible();
+}
+
+void WindowItems::click(const QString& name) const {
+    QQuickItem* i = item(name);
+    ASSERT_NE(i, nullptr) << name.toStdString();
+    ASSERT_TRUE(i->isVisible()) << name.toStdString();
+    const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void WindowItems::type(const QString& text) const {
+    for (QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+void WindowItems::shot(const char* name) const {
+    QTest::qWait(50);
+    save_screenshot(grab(window), QString::fromLatin1(name));
+}
+
 }  // namespace tovel::testing

@@ -27,4 +27,20 @@ QString save_screenshot(const QImage& image, const QString& name);
 QQuickItem* find_item(QQuickItem* root, const QString& object_name);
 QQuickItem* find_item(QQuickWindow* window, const QString& object_name);
 
+// What a page test does with the items of a window, found by objectName.
+struct WindowItems {
+    QQuickWindow* window;
+
+    QQuickItem* item(const QString& name) const { return find_item(window, name); }
+    // The item's "text" property, or "<missing>".
+    QString text(const QString& name) const;
+    bool shown(const QString& name) const;
+    // A left click in the middle of the item; fails the test when it is missing or hidden.
+    void click(const QString& name) const;
+    // Types the text's characters as key presses.
+    void type(const QString& text) const;
+    // Saves what the window shows under the screenshots folder.
+    void shot(const char* name) const;
+};
+
 }  // namespace tovel::testing

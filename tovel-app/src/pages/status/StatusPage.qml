@@ -63,7 +63,7 @@ Item {
         onChosen: (value) => page.view.rowMenuAction(value)
     }
 
-    KillConfirm {
+    ConfirmDialog {
         id: dialog
         objectName: "status-confirm"
         destructive: true

@@ -19,17 +19,6 @@ std::vector<std::string_view> output_lines(std::string_view output) {
     return lines;
 }
 
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && text::is_space(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !text::is_space(line[i])) ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
 
 // A plain decimal number ("12", "-3.5", "+.5"); no exponent, no "inf" or "nan".
 std::optional<double> decimal(std::string_view s) {
@@ -69,7 +58,7 @@ std::uint64_t saturating_bytes(double value) {
 std::vector<RawProc> parse_ps(std::string_view output) {
     std::vector<RawProc> procs;
     for (std::string_view line : output_lines(output)) {
-        const auto f = fields(line);
+        const auto f = text::fields(line);
         if (f.size() < 5) continue;
         const auto pid = int32(f[0]);
         const auto cpu = decimal(f[2]);
@@ -120,7 +109,7 @@ TopData parse_top(std::string_view output) {
             continue;
         }
         if (headers < 2) continue;
-        const auto f = fields(line);
+        const auto f = text::fields(line);
         if (f.size() < 3) continue;
         const auto pid = int32(f[0]);
         if (!pid) continue;

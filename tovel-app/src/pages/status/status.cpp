@@ -35,6 +35,16 @@ QString one_decimal(double v) {
     return QString::fromLatin1(buf);
 }
 
+// A finished task's value; the handle goes once it has answered (a failure just drops it).
+template <class T> std::optional<T> take(std::optional<services::TaskHandle<T>>& task) {
+    if (!task) return std::nullopt;
+    auto answer = task->poll();
+    if (answer.pending()) return std::nullopt;
+    task.reset();
+    if (T* value = answer.ready()) return std::move(*value);
+    return std::nullopt;
+}
+
 struct Column {
     SortColumn column;
     const char* id;
@@ -100,42 +110,25 @@ bool StatusView::tick() {
         }
     }
 
-    if (gpu_task_) {
-        auto p = gpu_task_->poll();
-        if (auto* read = p.ready()) {
-            gpu_ = read->first;
-            thermal_ = read->second;
-            if (sample_) {
-                sample_->gpu = gpu_;
-                sample_->thermal = thermal_;
-            }
-            gpu_task_.reset();
-            changed = true;
-        } else if (p.failed()) {
-            gpu_task_.reset();
+    if (auto read = take(gpu_task_)) {
+        gpu_ = read->first;
+        thermal_ = std::move(read->second);
+        if (sample_) {
+            sample_->gpu = gpu_;
+            sample_->thermal = thermal_;
         }
+        changed = true;
     }
 
     bool regroup = false;
-    if (ps_task_) {
-        auto p = ps_task_->poll();
-        if (auto* list = p.ready()) {
-            procs_ = std::move(*list);
-            regroup = true;
-            ps_task_.reset();
-        } else if (p.failed()) {
-            ps_task_.reset();
-        }
+    if (auto list = take(ps_task_)) {
+        procs_ = std::move(*list);
+        regroup = true;
     }
-    if (top_task_) {
-        auto p = top_task_->poll();
-        if (auto* data = p.ready()) {
-            top_ = std::move(*data);
-            regroup = true;
-            top_task_.reset();
-        } else if (p.failed()) {
-            top_task_.reset();
-        }
+    // Without a new `top`, the previous one serves.
+    if (auto data = take(top_task_)) {
+        top_ = std::move(*data);
+        regroup = true;
     }
     if (regroup) {
         rows_ = group_processes(procs_, top_, std::int32_t(::getpid()));
@@ -144,16 +137,10 @@ bool StatusView::tick() {
         changed = true;
     }
 
-    if (icon_task_) {
-        auto p = icon_task_->poll();
-        if (auto* map = p.ready()) {
-            for (auto& [bundle, png] : *map) icons_.insert_or_assign(bundle, std::move(png));
-            icon_task_.reset();
-            refresh_table();
-            changed = true;
-        } else if (p.failed()) {
-            icon_task_.reset();
-        }
+    if (auto map = take(icon_task_)) {
+        for (auto& [bundle, png] : *map) icons_.insert_or_assign(bundle, std::move(png));
+        refresh_table();
+        changed = true;
     }
 
     if (!shown) {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "pages/status/proc_model.hpp"
+#include "kit/list_model.hpp"
 #include "kit/services.hpp"
 #include "kit/view.hpp"
 #include "pages/status/readers.hpp"
@@ -134,7 +134,7 @@ private:
     TableSort sort_;
     bool search_open_ = false;
     QString filter_;
-    ProcModel model_;
+    kit::ListModel model_;
     std::optional<ProcRow> menu_row_;
     std::optional<std::pair<ProcRow, bool>> pending_kill_;
 };

@@ -15,7 +15,6 @@
 #include "tovel/tools.hpp"
 
 using namespace tovel;
-using tovel::testing::find_item;
 using tovel::testing::wait_until;
 using views::status::StatusView;
 
@@ -28,6 +27,7 @@ struct StatusRoad {
     test::TempDir bin;
     test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR)};
     std::unique_ptr<QQuickWindow> window;
+    tovel::testing::WindowItems items{nullptr};
 
     explicit StatusRoad(int width = 1200, int height = 760) {
         tools::set_override(tools::top, test::write_script(bin / "top", "echo PID MEM POWER\necho PID MEM POWER\n").string());
@@ -36,6 +36,7 @@ struct StatusRoad {
         tovel::testing::use_test_engine();
         window.reset(tovel::testing::build_window());
         tovel::testing::show_and_wait(window.get(), width, height);
+        items.window = window.get();
     }
     ~StatusRoad() {
         app()->set_page(app::Page::Home);
@@ -47,29 +48,6 @@ struct StatusRoad {
     StatusView* open() {
         app()->set_page(app::Page::Status);
         return qobject_cast<StatusView*>(app()->view_slot(app::Page::Status));
-    }
-    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
-    QString text(const QString& name) {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QStringLiteral("<missing>");
-    }
-    bool shown(const QString& name) {
-        QQuickItem* i = item(name);
-        return i && i->isVisible();
-    }
-    void click(const QString& name) {
-        QQuickItem* i = item(name);
-        ASSERT_NE(i, nullptr) << name.toStdString();
-        ASSERT_TRUE(i->isVisible()) << name.toStdString();
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
-    }
-    void type(const QString& text) {
-        for (QChar c : text) QTest::keyClick(window.get(), c.toLatin1());
     }
     int row_of(StatusView* view, std::int32_t pid) {
         for (std::size_t i = 0; i < view->visible().size(); ++i)
@@ -84,70 +62,70 @@ TEST(StatusPage, WaitsThenShowsEightCardsOfThisMachine) {
     StatusRoad road;
     StatusView* view = road.open();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(road.shown("status-waiting-orb"));
-    EXPECT_EQ(road.text("status-waiting-text"), "Reading sensors…");
-    EXPECT_TRUE(road.shown("proc-table"));
-    road.shot("page-status-waiting");
+    EXPECT_TRUE(road.items.shown("status-waiting-orb"));
+    EXPECT_EQ(road.items.text("status-waiting-text"), "Reading sensors…");
+    EXPECT_TRUE(road.items.shown("proc-table"));
+    road.items.shot("page-status-waiting");
 
     ASSERT_TRUE(wait_until([&] { return view->hasSample(); }, 10000));
     ASSERT_TRUE(wait_until([&] { return !view->rows().empty(); }, 10000));
-    EXPECT_FALSE(road.shown("status-waiting"));
+    EXPECT_FALSE(road.items.shown("status-waiting"));
     for (const char* card : {"card-health", "card-cpu", "card-gpu", "card-memory", "card-disk", "card-network", "card-thermal"})
-        EXPECT_TRUE(road.shown(card)) << card;
-    EXPECT_TRUE(road.shown("card-power") || road.shown("card-battery"));
+        EXPECT_TRUE(road.items.shown(card)) << card;
+    EXPECT_TRUE(road.items.shown("card-power") || road.items.shown("card-battery"));
     const auto& s = view->sample()->snapshot;
-    EXPECT_EQ(road.text("health-score"), QString::number(s.health_score));
-    EXPECT_TRUE(road.text("cpu-line").contains(QStringLiteral(" · %1 cores · Load avg ").arg(s.cpu.logical_cpu)));
-    EXPECT_EQ(road.item("cpu-value")->property("value").toString(), QString::number(std::lround(s.cpu.usage)));
+    EXPECT_EQ(road.items.text("health-score"), QString::number(s.health_score));
+    EXPECT_TRUE(road.items.text("cpu-line").contains(QStringLiteral(" · %1 cores · Load avg ").arg(s.cpu.logical_cpu)));
+    EXPECT_EQ(road.items.item("cpu-value")->property("value").toString(), QString::number(std::lround(s.cpu.usage)));
     // No GPU tool here: no figure, and the thermal state stays normal.
-    EXPECT_EQ(road.item("gpu-value")->property("value").toString(), "--");
-    EXPECT_TRUE(road.text("gpu-line").startsWith("unavailable"));
-    EXPECT_TRUE(road.text("memory-line").endsWith(" swap"));
-    EXPECT_TRUE(road.text("disk-io").startsWith("Read "));
-    EXPECT_TRUE(road.text("network-upload").startsWith("Upload "));
-    EXPECT_EQ(road.text("h-mem-text"), "MEM ↓");
-    EXPECT_EQ(road.text("h-name-text"), QStringLiteral("NAME (%1)").arg(view->rows().size()));
-    EXPECT_TRUE(road.shown("proc:0"));
-    road.shot("page-status");
+    EXPECT_EQ(road.items.item("gpu-value")->property("value").toString(), "--");
+    EXPECT_TRUE(road.items.text("gpu-line").startsWith("unavailable"));
+    EXPECT_TRUE(road.items.text("memory-line").endsWith(" swap"));
+    EXPECT_TRUE(road.items.text("disk-io").startsWith("Read "));
+    EXPECT_TRUE(road.items.text("network-upload").startsWith("Upload "));
+    EXPECT_EQ(road.items.text("h-mem-text"), "MEM ↓");
+    EXPECT_EQ(road.items.text("h-name-text"), QStringLiteral("NAME (%1)").arg(view->rows().size()));
+    EXPECT_TRUE(road.items.shown("proc:0"));
+    road.items.shot("page-status");
 }
 
 TEST(StatusPage, SmallWindowScrollsToTheTable) {
     StatusRoad road(880, 560);
     StatusView* view = road.open();
     ASSERT_TRUE(wait_until([&] { return view->hasSample() && !view->rows().empty(); }, 10000));
-    QQuickItem* table = road.item("proc-table");
+    QQuickItem* table = road.items.item("proc-table");
     ASSERT_NE(table, nullptr);
     EXPECT_GE(table->height(), 220);
-    road.shot("page-status-small");
+    road.items.shot("page-status-small");
 }
 
 TEST(StatusPage, HeadersSortAndTheFilterKeepsItsText) {
     StatusRoad road;
     StatusView* view = road.open();
     ASSERT_TRUE(wait_until([&] { return view->rows().size() > 3; }, 10000));
-    road.click("h-mem");
-    EXPECT_EQ(road.text("h-mem-text"), "MEM ↑");
-    road.click("h-name");
-    EXPECT_EQ(road.text("h-name-text"), QStringLiteral("NAME (%1) ↑").arg(view->rows().size()));
-    EXPECT_EQ(road.text("h-mem-text"), "MEM");
-    road.click("h-cpu");
-    EXPECT_EQ(road.text("h-cpu-text"), "% CPU ↓");
+    road.items.click("h-mem");
+    EXPECT_EQ(road.items.text("h-mem-text"), "MEM ↑");
+    road.items.click("h-name");
+    EXPECT_EQ(road.items.text("h-name-text"), QStringLiteral("NAME (%1) ↑").arg(view->rows().size()));
+    EXPECT_EQ(road.items.text("h-mem-text"), "MEM");
+    road.items.click("h-cpu");
+    EXPECT_EQ(road.items.text("h-cpu-text"), "% CPU ↓");
 
     // Filtering by our own id leaves our row; the header still counts every row.
     const QString own = QString::number(QCoreApplication::applicationPid());
-    road.click("proc-search");
-    ASSERT_TRUE(road.shown("sv-filter"));
-    EXPECT_TRUE(road.item("sv-filter")->hasActiveFocus());
-    road.type(own);
+    road.items.click("proc-search");
+    ASSERT_TRUE(road.items.shown("sv-filter"));
+    EXPECT_TRUE(road.items.item("sv-filter")->hasActiveFocus());
+    road.items.type(own);
     ASSERT_TRUE(wait_until([&] { return view->visible().size() == 1; }));
     EXPECT_EQ(view->visible()[0].name, "Tidyvane");
-    EXPECT_TRUE(road.text("h-name-text").startsWith(QStringLiteral("NAME (%1)").arg(view->rows().size())));
-    road.shot("page-status-filter");
-    road.click("proc-search");
-    EXPECT_FALSE(road.shown("sv-filter"));
+    EXPECT_TRUE(road.items.text("h-name-text").startsWith(QStringLiteral("NAME (%1)").arg(view->rows().size())));
+    road.items.shot("page-status-filter");
+    road.items.click("proc-search");
+    EXPECT_FALSE(road.items.shown("sv-filter"));
     EXPECT_GT(view->visible().size(), 1u);
-    road.click("proc-search");
-    EXPECT_EQ(road.item("sv-filter")->property("text").toString(), own);
+    road.items.click("proc-search");
+    EXPECT_EQ(road.items.item("sv-filter")->property("text").toString(), own);
     EXPECT_EQ(view->visible().size(), 1u);
 }
 
@@ -159,22 +137,22 @@ TEST(StatusPage, QuitAfterConfirmationEndsTheProcess) {
     StatusView* view = road.open();
     ASSERT_TRUE(wait_until([&] { return road.row_of(view, pid) >= 0; }, 15000));
     // Filter to the row so that it is in view.
-    road.click("proc-search");
-    road.type(QString::number(pid));
+    road.items.click("proc-search");
+    road.items.type(QString::number(pid));
     ASSERT_TRUE(wait_until([&] { return view->visible().size() == 1 && view->visible()[0].pid == pid; }));
-    ASSERT_TRUE(wait_until([&] { return road.shown("proc-menu:0"); }));
-    road.click("proc-menu:0");
-    ASSERT_TRUE(wait_until([&] { return road.shown("proc-menu-item:quit"); }));
-    EXPECT_TRUE(road.shown("proc-menu-item:copy"));
-    EXPECT_EQ(road.item("proc-menu-item:reveal"), nullptr);  // no bundle
+    ASSERT_TRUE(wait_until([&] { return road.items.shown("proc-menu:0"); }));
+    road.items.click("proc-menu:0");
+    ASSERT_TRUE(wait_until([&] { return road.items.shown("proc-menu-item:quit"); }));
+    EXPECT_TRUE(road.items.shown("proc-menu-item:copy"));
+    EXPECT_EQ(road.items.item("proc-menu-item:reveal"), nullptr);  // no bundle
     QSignalSpy asked(view, &StatusView::confirmRequested);
-    road.click("proc-menu-item:quit");
+    road.items.click("proc-menu-item:quit");
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked[0][0].toString(), "Quit sleep?");
     EXPECT_EQ(asked[0][1].toString(), "The app is asked to quit normally and can save its work first.");
-    ASSERT_TRUE(wait_until([&] { return road.shown("status-confirm-ok"); }));
-    road.shot("page-status-confirm");
-    road.click("status-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return road.items.shown("status-confirm-ok"); }));
+    road.items.shot("page-status-confirm");
+    road.items.click("status-confirm-ok");
     int status = 0;
     ASSERT_TRUE(wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000));
     EXPECT_TRUE(WIFSIGNALED(status));
