@@ -102,6 +102,10 @@ void PageRoad::click(const QString& name) const {
     testing::click(window.get(), name);
 }
 
+void PageRoad::type(const QString& text) const {
+    for (QChar c : text) QTest::keyClick(window.get(), c.toLatin1());
+}
+
 void PageRoad::shot(const char* name) const { testing::shot(window.get(), name); }
 
 QString text_of(QQuickWindow* window, const QString& object_name) {

@@ -57,6 +57,8 @@ struct PageRoad {
     // A left click in the middle of the item once it shows (list rows come as the list lays
     // out); fails the test when it is missing or hidden.
     void click(const QString& name) const;
+    // Types the text's characters as key presses.
+    void type(const QString& text) const;
     // Saves what the window shows under the screenshots folder.
     void shot(const char* name) const;
 };

@@ -10,6 +10,7 @@
 #include "pages/optimize/optimize.hpp"
 #include "pages/purge/purge.hpp"
 #include "pages/services/services_page.hpp"
+#include "pages/status/status.hpp"
 
 namespace tovel::app {
 namespace {
@@ -35,7 +36,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Apps, "Apps", "page-apps", {0.99, 0.30, 0.15}, {0.98, 0.26, 0.11}, "AppsPage", nullptr},
         {Page::Optimize, "Optimize", "page-optimize", {0.47, 0.30, 0.14}, {0.48, 0.28, 0.10}, "OptimizePage", make<views::optimize::OptimizeView>},
         {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", make<views::analyze::AnalyzeView>},
-        {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", nullptr},
+        {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", make<views::status::StatusView>},
         {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", nullptr},
         {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", nullptr},
         {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", nullptr},

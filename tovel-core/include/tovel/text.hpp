@@ -40,6 +40,9 @@ private:
     std::size_t max_line_;
 };
 
+// The non-empty runs of a line between white space.
+std::vector<std::string_view> fields(std::string_view line);
+
 // ASCII letters lower-cased; every other byte unchanged.
 std::string ascii_lower(std::string_view s);
 

@@ -63,20 +63,6 @@ constexpr Separate SEPARATE_ITEMS[] = {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && text::is_space(line[i])) ++i;
-        const std::size_t b = i;
-        while (i < line.size() && !text::is_space(line[i])) ++i;
-        if (i > b) out.push_back(line.substr(b, i - b));
-    }
-    return out;
-}
-
-
 std::optional<std::string> command_reason(const std::string& exe, const std::vector<std::string>& args) {
     auto r = proc::run_text(exe, args);
     if (!r) return r.error();
@@ -215,7 +201,7 @@ std::optional<std::uint64_t> du_bytes(const fs::path& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     auto r = proc::run_text(tools::path(tools::du), {"-sk", path.string()});
     if (!r) return std::nullopt;
-    const auto f = fields(r->out);
+    const auto f = text::fields(r->out);
     if (f.empty()) return std::nullopt;
     auto kib = text::parse_unsigned(f.front());
     if (!kib) return std::nullopt;
@@ -238,7 +224,7 @@ std::uint64_t parse_df_free(std::string_view df_output) {
     if (nl == std::string_view::npos) return 0;
     std::string_view second = df_output.substr(nl + 1);
     second = second.substr(0, second.find('\n'));
-    const auto f = fields(second);
+    const auto f = text::fields(second);
     if (f.size() < 4) return 0;
     const auto kib = text::parse_unsigned(f[3]);
     return kib ? *kib * 1024 : 0;

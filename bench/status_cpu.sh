@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# CPU cost of the status page: the app on Status for a while under a virtual display, then the
+# same time on Home (the status view kept, hidden), beside htop and btop at a 2 s interval.
+# CPU time comes from /proc: the app itself, the status helper with everything it starts, and
+# the readers the app runs (ps, top, pmset, ioreg), which the app reaps.
+# Usage: bash bench/status_cpu.sh [seconds]      (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+missing=()
+for p in htop btop xdotool xvfb tmux; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel 3 --target tidyvane >/dev/null
+app="$build/tovel-app/tidyvane"
+
+display=""
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+socket=$(mktemp -u /tmp/status-bench-tmux.XXXXXX)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY="$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+hz=$(getconf CLK_TCK)
+# Own and reaped children's CPU ticks of one process.
+ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+children() { cat /proc/"$1"/task/*/children 2>/dev/null | tr ' ' '\n' | grep . || true; }
+descendants() { local c; for c in $(children "$1"); do echo "$c"; descendants "$c"; done; }
+# The whole tree's ticks: every live process's own and reaped time (a process that ended was
+# reaped by its parent, whose count holds it).
+tree_ticks() { local sum p; sum=$(ticks "$1"); for p in $(descendants "$1"); do sum=$((sum + $(ticks "$p"))); done; echo "$sum"; }
+self_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+helper_of() { local p; for p in $(children "$1"); do tr '\0' ' ' < "/proc/$p/cmdline" | grep -q -e status-go -e 'watch=1' 2>/dev/null && { echo "$p"; return; }; done; true; }
+
+# htop and btop in terminals of their own, 2 s interval.
+btop_conf=$(mktemp -d)
+mkdir -p "$btop_conf/btop"
+echo 'update_ms = 2000' > "$btop_conf/btop/btop.conf"
+tmux -S "$socket" new-session -d -x 160 -y 50 "htop -d 20"
+tmux -S "$socket" new-window -d "XDG_CONFIG_HOME=$btop_conf btop"
+sleep 2
+htop_pid=$(pgrep -n -x htop)
+btop_pid=$(pgrep -n -x btop)
+
+TOVEL_GUI_PAGE=status "$app" >/dev/null 2>&1 &
+app_pid=$!
+sleep 5  # start-up, first samples
+
+# Measures one phase: prints "app helper readers total htop btop" in CPU seconds, and whether a
+# helper or reader was still alive from `quiet_after` seconds on.
+measure() {
+  local quiet_after=$1 t0 a0 h0 b0 hp hlast hsum t1 a1 late=0 i p
+  t0=$(tree_ticks "$app_pid"); a0=$(self_ticks "$app_pid")
+  h0=$(awk '{print $14 + $15}' "/proc/$htop_pid/stat"); b0=$(awk '{print $14 + $15}' "/proc/$btop_pid/stat")
+  hp=$(helper_of "$app_pid"); hlast=0; hsum=0; hbase=$( [ -n "$hp" ] && tree_ticks "$hp" || echo 0)
+  for i in $(seq "$seconds"); do
+    sleep 1
+    p=$(helper_of "$app_pid")
+    if [ "$p" != "$hp" ]; then hsum=$((hsum + hlast)); hp=$p; hlast=0; hbase=$( [ -n "$p" ] && tree_ticks "$p" || echo 0); fi
+    [ -n "$p" ] && hlast=$(( $(tree_ticks "$p") - hbase ))
+    if [ "$i" -gt "$quiet_after" ]; then
+      for p in $(children "$app_pid"); do late=1; echo "  alive at ${i} s: $(tr '\0' ' ' < "/proc/$p/cmdline" | cut -c1-60)" >&2; done
+    fi
+  done
+  hsum=$((hsum + hlast))
+  t1=$(tree_ticks "$app_pid"); a1=$(self_ticks "$app_pid")
+  local h1 b1
+  h1=$(awk '{print $14 + $15}' "/proc/$htop_pid/stat"); b1=$(awk '{print $14 + $15}' "/proc/$btop_pid/stat")
+  awk -v hz="$hz" -v app=$((a1 - a0)) -v helper="$hsum" -v total=$((t1 - t0)) -v htop=$((h1 - h0)) -v btop=$((b1 - b0)) -v late="$late" \
+    'BEGIN { printf "app %.2f s  helper %.2f s  readers %.2f s  all %.2f s  |  htop %.2f s  btop %.2f s  |  helper or reader alive late: %s\n",
+             app / hz, helper / hz, (total - app - helper) / hz, total / hz, htop / hz, btop / hz, late ? "yes" : "no" }'
+}
+
+echo "Status page shown, $seconds s:"
+measure "$seconds"
+# Away to Home: the Home pill of the title bar.
+win=$(xdotool search --sync --pid "$app_pid" --onlyvisible | head -n 1)
+xdotool mousemove --window "$win" 423 28 click 1
+echo "Home page shown (status view hidden), $seconds s:"
+measure 4

@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Layouts
+import Tidyvane
+
+// The upper half of the status page: the waiting placeholder, or two rows of four cards.
+Item {
+    id: root
+    required property QtObject view
+    readonly property var cards: view.cards
+    readonly property bool ready: view.hasSample
+
+    implicitHeight: ready ? grid.implicitHeight : 320
+
+    // ---------------------------------------------------------------- waiting
+    Column {
+        objectName: "status-waiting"
+        visible: !root.ready
+        anchors.centerIn: parent
+        spacing: 0.75 * Ui.rem
+        Orb {
+            objectName: "status-waiting-orb"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: implicitWidth
+            height: implicitHeight
+            kind: 3
+            size: 80
+            busy: true
+            visible: !root.ready
+        }
+        Small {
+            objectName: "status-waiting-text"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.view.waitingText
+        }
+    }
+
+    // ---------------------------------------------------------------- grid
+    ColumnLayout {
+        id: grid
+        objectName: "status-grid"
+        visible: root.ready
+        width: root.width
+        spacing: 0.75 * Ui.rem
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0.75 * Ui.rem
+
+            StatusCard {
+                id: healthCard
+                objectName: "card-health"
+                readonly property var c: root.cards.health || ({})
+                icon: "sun"
+                title: "HEALTH"
+                tone: c.color || Ui.green
+                chip: c.chip
+                RowLayout {
+                    spacing: 0.5 * Ui.rem
+                    Text {
+                        objectName: "health-score"
+                        text: healthCard.c.score || ""
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 28
+                        font.weight: 700
+                        color: Ui.textPrimary
+                    }
+                    Text {
+                        objectName: "health-label"
+                        Layout.alignment: Qt.AlignBaseline
+                        text: healthCard.c.label || ""
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.weight: 600
+                        color: Ui.textSecondary
+                    }
+                }
+                Small { objectName: "health-verdict"; text: healthCard.c.verdict || "" }
+                Item { Layout.fillHeight: true }
+                Small { objectName: "health-uptime"; text: healthCard.c.uptime || "" }
+                corner: Orb {
+                    objectName: "health-orb"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 6
+                    width: implicitWidth
+                    height: implicitHeight
+                    kind: 3
+                    size: 66
+                    busy: false
+                }
+            }
+            StatusCard {
+                id: cpuCard
+                objectName: "card-cpu"
+                readonly property var c: root.cards.cpu || ({})
+                icon: "cpu"
+                title: "CPU"
+                tone: Ui.green
+                chip: c.chip
+                BigValue { objectName: "cpu-value"; value: cpuCard.c.value || ""; unit: "%" }
+                BarStrip {
+                    objectName: "cpu-cores"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 24
+                    values: cpuCard.c.cores || []
+                    tone: Ui.green
+                }
+                Small { objectName: "cpu-line"; text: cpuCard.c.line || "" }
+            }
+            StatusCard {
+                id: gpuCard
+                objectName: "card-gpu"
+                readonly property var c: root.cards.gpu || ({})
+                icon: "gpu"
+                title: "GPU"
+                tone: Ui.amber
+                BigValue { objectName: "gpu-value"; value: gpuCard.c.value || ""; unit: "%" }
+                Sparkline {
+                    objectName: "gpu-spark"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 24
+                    values: gpuCard.c.history || []
+                    color: Ui.amber
+                    maximum: 100
+                }
+                Small { objectName: "gpu-line"; text: gpuCard.c.line || "" }
+            }
+            StatusCard {
+                id: memoryCard
+                objectName: "card-memory"
+                readonly property var c: root.cards.memory || ({})
+                icon: "memory-stick"
+                title: "MEMORY"
+                tone: Ui.amber
+                chip: c.chip
+                BigValue { objectName: "memory-value"; value: memoryCard.c.value || ""; unit: "%" }
+                Sparkline {
+                    objectName: "memory-spark"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 24
+                    values: memoryCard.c.history || []
+                    color: Qt.hsla(0.11, 0.7, 0.7, 1.0)
+                    maximum: 100
+                }
+                Small { objectName: "memory-line"; text: memoryCard.c.line || "" }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0.75 * Ui.rem
+
+            StatusPowerCard { power: root.cards.power || ({}) }
+            StatusCard {
+                id: diskCard
+                objectName: "card-disk"
+                readonly property var c: root.cards.disk || ({})
+                icon: c.present ? "database" : "hard-drive"
+                title: "FREE SPACE"
+                tone: Ui.accent
+                chip: c.present ? c.total : undefined
+                BigValue {
+                    objectName: "disk-value"
+                    visible: diskCard.c.present === true
+                    value: diskCard.c.number || ""
+                    unit: diskCard.c.unit || ""
+                }
+                Small { visible: diskCard.c.present !== true; objectName: "disk-none"; text: "No disks reported" }
+                Item { Layout.fillHeight: true }
+                Meter {
+                    visible: diskCard.c.present === true
+                    Layout.fillWidth: true
+                    fraction: diskCard.c.fraction || 0
+                    fill: Qt.hsla(0.08, 0.55, 0.65, 1.0)
+                }
+                Small { visible: diskCard.c.present === true; objectName: "disk-io"; text: diskCard.c.io || "" }
+            }
+            StatusCard {
+                id: networkCard
+                objectName: "card-network"
+                readonly property var c: root.cards.network || ({})
+                icon: "globe"
+                title: "NETWORK"
+                tone: Ui.accent
+                chip: c.chip
+                BigValue { objectName: "network-value"; value: networkCard.c.number || ""; unit: networkCard.c.unit || "" }
+                Sparkline {
+                    objectName: "network-spark"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 24
+                    values: networkCard.c.history || []
+                    color: Ui.accent
+                    maximum: networkCard.c.scale || 0.05
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Small { objectName: "network-upload"; text: networkCard.c.upload || "" }
+                    Item { Layout.fillWidth: true }
+                    Small { objectName: "network-ip"; text: networkCard.c.ip || "" }
+                }
+            }
+            StatusCard {
+                id: thermalCard
+                objectName: "card-thermal"
+                readonly property var c: root.cards.thermal || ({})
+                icon: "thermometer"
+                title: "THERMAL"
+                tone: Ui.green
+                chip: c.chip
+                Row {
+                    spacing: 1.25 * Ui.rem
+                    StatusTemperature { objectName: "thermal-main"; value: thermalCard.c.headline || "--"; label: thermalCard.c.label || "" }
+                    StatusTemperature { objectName: "thermal-gpu"; value: thermalCard.c.gpu || "--"; label: "GPU" }
+                }
+                Item { Layout.fillHeight: true }
+                Meter {
+                    objectName: "thermal-meter"
+                    Layout.fillWidth: true
+                    fraction: thermalCard.c.fraction || 0
+                    fill: thermalCard.c.color || Ui.green
+                }
+                Small { objectName: "thermal-model"; text: thermalCard.c.model || "" }
+            }
+        }
+    }
+}

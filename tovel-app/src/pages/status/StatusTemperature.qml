@@ -1,0 +1,21 @@
+import QtQuick
+import Tidyvane
+
+// One temperature with its label, on one baseline.
+Row {
+    property string value
+    property string label
+    spacing: 0.25 * Ui.rem
+    Text {
+        id: figure
+        text: parent.value
+        font.family: Ui.fontFamily
+        font.pixelSize: 26
+        font.weight: 700
+        color: Ui.textPrimary
+    }
+    Small {
+        anchors.baseline: figure.baseline
+        text: parent.label
+    }
+}

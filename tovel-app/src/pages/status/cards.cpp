@@ -1,0 +1,220 @@
+#include "pages/status/cards.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "kit/services.hpp"
+#include "tovel/text.hpp"
+
+namespace tovel::views::status {
+namespace {
+
+std::string format(const char* fmt, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+const model::Json* member(const model::Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<double> above_zero(std::optional<double> v) {
+    return v && *v > 0 ? v : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> raw_number(const model::Json& raw, std::string_view parent, std::string_view key) {
+    const model::Json* p = member(raw, parent);
+    const model::Json* v = p ? member(*p, key) : nullptr;
+    if (!v || !v->is_number()) return std::nullopt;
+    return v->get<double>();
+}
+
+std::string whole(double v) { return format("%.0f", v); }
+
+std::string without_apple(std::string_view model) {
+    std::string out;
+    static constexpr std::string_view APPLE = "Apple ";
+    std::size_t i = 0;
+    while (i < model.size()) {
+        if (model.substr(i).starts_with(APPLE)) {
+            i += APPLE.size();
+        } else {
+            out += model[i++];
+        }
+    }
+    return out;
+}
+
+Label score_label(std::int32_t score) {
+    if (score >= 90) return {"Excellent", GREEN};
+    if (score >= 75) return {"Good", GREEN};
+    if (score >= 60) return {"Fair", AMBER};
+    return {"Needs care", RED};
+}
+
+std::string verdict(const model::StatusSnapshot& s) {
+    const std::string pressure = text::ascii_lower(s.memory.pressure);
+    if (pressure == "warn" || pressure == "critical") return "Memory pressure is high";
+    auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
+    if (root != s.disks.end() && root->used_percent >= 90.0) return "Startup disk nearly full";
+    if (s.cpu.usage >= 80.0) return "CPU is under heavy load";
+    if (s.uptime_seconds > 604800) return "Long time since restart";
+    if (s.health_score_msg && !s.health_score_msg->empty()) return *s.health_score_msg;
+    return "All systems normal";
+}
+
+std::string uptime_text(std::uint64_t seconds) {
+    const std::uint64_t days = seconds / 86400;
+    const std::uint64_t hours = seconds % 86400 / 3600;
+    const std::uint64_t minutes = seconds % 3600 / 60;
+    if (days == 0 && seconds % 86400 < 3600) return "up " + std::to_string(minutes) + " min";
+    if (days == 0) return "up " + std::to_string(hours) + " hrs, " + std::to_string(minutes) + " min";
+    if (days == 1) return "up 1 day, " + std::to_string(hours) + " hrs";
+    return "up " + std::to_string(days) + " days, " + std::to_string(hours) + " hrs";
+}
+
+std::optional<std::string> cpu_chip(const model::Json& raw) {
+    auto t = above_zero(raw_number(raw, "thermal", "cpu_temp"));
+    if (!t) return std::nullopt;
+    return whole(*t) + "°C";
+}
+
+std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw) {
+    const double usage = s.cpu.usage;
+    const char* word = usage >= 80.0 ? "busy" : usage >= 40.0 ? "active" : "normal";
+    const std::int32_t cores = s.cpu.logical_cpu >= 1 ? s.cpu.logical_cpu : s.cpu.core_count;
+    return std::string(word) + " · " + std::to_string(cores) + " cores · Load avg " +
+           format("%.1f", raw_number(raw, "cpu", "load1").value_or(0));
+}
+
+std::optional<std::int64_t> gpu_cores(const model::Json& raw) {
+    const model::Json* gpu = member(raw, "gpu");
+    if (!gpu || !gpu->is_object() || gpu->empty()) return std::nullopt;
+    const model::Json* cores = member(*gpu, "core_count");
+    if (!cores) return std::nullopt;
+    if (cores->is_number_unsigned()) {
+        const auto v = cores->get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
+    if (cores->is_number_integer()) return cores->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::string gpu_value(std::optional<double> gpu) { return gpu ? whole(*gpu) : "--"; }
+
+std::string gpu_line(std::optional<double> gpu, const model::Json& raw) {
+    std::string word = !gpu ? "unavailable" : *gpu >= 60 ? "busy" : *gpu >= 15 ? "active" : "idle";
+    if (auto cores = gpu_cores(raw)) word += " · " + std::to_string(*cores) + " cores";
+    return word;
+}
+
+std::string memory_chip(const model::MemoryStatus& m) {
+    return "Pressure " + (m.pressure.empty() ? std::string("normal") : m.pressure);
+}
+
+std::string memory_line(const model::MemoryStatus& m) {
+    return services::format_bytes(m.used) + " · " + services::format_bytes(m.swap_used) + " swap";
+}
+
+bool adapter_shown(std::string_view status) {
+    // "discharging" contains "charg" too; only plugged-in states show the adapter.
+    const std::string lower = text::ascii_lower(status);
+    return lower == "ac" || lower.starts_with("charg");
+}
+
+std::string battery_status_line(const model::BatteryStatus& b) {
+    const std::string lower = text::ascii_lower(b.status);
+    if (lower == "ac" || lower == "charged") return "Plugged in, not charging";
+    if (lower == "charging") return "Charging";
+    if (b.time_left.empty()) return "On battery";
+    return "On battery · " + b.time_left + " left";
+}
+
+BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows) {
+    BatteryCard card;
+    card.percent = whole(b.percent);
+    card.color = b.percent <= 20.0 ? RED : GREEN;
+    if (b.cycle_count >= 1) card.cycles = std::to_string(b.cycle_count) + " cycles";
+    if (b.capacity > 0) card.health = std::to_string(b.capacity) + "% Health";
+    if (auto w = above_zero(raw_number(raw, "thermal", "adapter_power")); w && adapter_shown(b.status))
+        card.watts = whole(*w) + "W";
+    card.status = battery_status_line(b);
+    const ProcRow* busiest = nullptr;
+    for (const ProcRow& r : rows)
+        if (!busiest || r.cpu >= busiest->cpu) busiest = &r;
+    if (busiest && busiest->cpu > 5.0) card.drain = "Top drain now " + busiest->name;
+    card.fraction = b.percent / 100;
+    return card;
+}
+
+std::pair<std::string, std::string> split_size(std::string_view formatted) {
+    const auto space = formatted.find(' ');
+    std::string number(formatted.substr(0, space));
+    std::string unit = space == std::string_view::npos ? std::string() : std::string(formatted.substr(space + 1));
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (!number.empty() && ec == std::errc() && ptr == number.data() + number.size())
+        number = format(v < 10 ? "%.1f" : "%.0f", v);
+    return {number, unit};
+}
+
+std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
+    if (s.disks.empty()) return std::nullopt;
+    auto disk = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
+    if (disk == s.disks.end()) disk = s.disks.begin();
+    const std::uint64_t room = disk->used > disk->total ? 0 : disk->total - disk->used;
+    const std::uint64_t free = disk->purgeable > UINT64_MAX - room ? UINT64_MAX : room + disk->purgeable;
+    FreeSpaceCard card;
+    std::tie(card.number, card.unit) = split_size(services::format_bytes(free));
+    card.total = services::format_bytes(disk->total);
+    card.used_fraction = disk->used_percent / 100;
+    card.io = "Read " + rate_mb(s.disk_io.read_rate) + " · Write " + rate_mb(s.disk_io.write_rate);
+    return card;
+}
+
+NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history) {
+    double down = 0;
+    double up = 0;
+    for (const auto& n : network) {
+        down += n.rx_rate_mbs;
+        up += n.tx_rate_mbs;
+    }
+    NetworkCard card;
+    std::tie(card.number, card.unit) = rate_split(down);
+    card.upload = "Upload " + rate_mb(up);
+    auto main = std::find_if(network.begin(), network.end(), [](const auto& n) { return !n.ip.empty(); });
+    if (main == network.end()) main = network.begin();
+    if (main != network.end()) {
+        card.chip = main->name == "en0" ? std::string("Wi-Fi") : main->name;
+        card.ip = main->ip;
+    }
+    for (float v : history) card.scale = std::max(card.scale, double(v));
+    return card;
+}
+
+ThermalCard thermal_card(const model::StatusSnapshot& s, const model::Json& raw, std::string_view thermal) {
+    ThermalCard card;
+    auto headline = above_zero(raw_number(raw, "thermal", "cpu_temp"));
+    card.label = "CPU";
+    if (!headline) {
+        headline = above_zero(raw_number(raw, "thermal", "battery_temp"));
+        card.label = "Battery";
+    }
+    card.headline = headline ? whole(*headline) + "°" : "--";
+    const auto gpu = above_zero(raw_number(raw, "thermal", "gpu_temp"));
+    card.gpu = gpu ? whole(*gpu) + "°" : "--";
+    card.color = thermal == THERMAL_NORMAL ? GREEN : AMBER;
+    card.fraction = headline ? *headline / 100 : 0;
+    card.model = s.hardware.cpu_model ? without_apple(*s.hardware.cpu_model) : std::string();
+    return card;
+}
+
+}  // namespace tovel::views::status

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The status page's own system readers: the process listing, per-process memory and energy from
+// `top`, the thermal state and the GPU load. The parsers are pure; the readers run the tool, block
+// until it exits and never fail (an empty or neutral result instead), so they run on workers only.
+namespace tovel::views::status {
+
+// One line of the process listing.
+struct RawProc {
+    std::string comm;                   // white-space runs joined by one space
+    std::optional<std::string> bundle;  // the ".app" holding the command
+    std::int32_t pid = 0;
+    double cpu = 0;
+    std::uint64_t rss_kb = 0;
+
+    bool operator==(const RawProc&) const = default;
+};
+
+// One `top` run: both maps by process id.
+struct TopData {
+    std::map<std::int32_t, double> power;          // energy impact, only values above 0
+    std::map<std::int32_t, std::uint64_t> memory;  // bytes
+
+    bool operator==(const TopData&) const = default;
+};
+
+inline constexpr std::string_view THERMAL_NORMAL = "Normal";
+inline constexpr std::string_view THERMAL_WARM = "Warm";
+inline constexpr std::string_view THERMAL_THROTTLED = "Throttled";
+
+std::vector<RawProc> parse_ps(std::string_view output);
+TopData parse_top(std::string_view output);
+std::string parse_thermal(std::string_view output);
+std::optional<double> parse_gpu(std::string_view output);
+
+// A `top` memory field ("12M+", "830B") in bytes; none without a number and an upper-case unit.
+std::optional<std::uint64_t> top_memory(std::string_view field);
+// A byte count from a real: negative and NaN give 0, values past the 64-bit range the largest count.
+std::uint64_t saturating_bytes(double value);
+
+std::vector<RawProc> read_ps();
+TopData top_by_pid();
+std::string thermal_state();
+std::optional<double> gpu_utilization();
+
+}  // namespace tovel::views::status

@@ -1,0 +1,91 @@
+#include "pages/status/sampling.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+namespace tovel::views::status {
+namespace {
+
+std::string bundle_name(const std::string& bundle) {
+    return std::filesystem::path(bundle).stem().string();
+}
+
+std::string after_last_slash(const std::string& comm) {
+    const auto at = comm.rfind('/');
+    return at == std::string::npos ? comm : comm.substr(at + 1);
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
+std::string ProcRow::key() const { return bundle ? *bundle : name + "#" + std::to_string(pid); }
+
+void push_history(std::deque<float>& history, float value) {
+    history.push_back(value);
+    while (history.size() > HISTORY_POINTS) history.pop_front();
+}
+
+double network_total(const std::vector<model::NetworkStatus>& network) {
+    double sum = 0;
+    for (const auto& n : network) sum += n.rx_rate_mbs + n.tx_rate_mbs;
+    return sum;
+}
+
+std::vector<ProcRow> group_processes(const std::vector<RawProc>& procs, const TopData& top, std::int32_t own_pid) {
+    std::map<std::string, std::size_t> index;
+    std::vector<ProcRow> rows;
+    for (const RawProc& p : procs) {
+        std::string name;
+        std::string key;
+        if (p.bundle) {
+            name = bundle_name(*p.bundle);
+            key = *p.bundle;
+        } else {
+            name = after_last_slash(p.comm);
+            key = name + "#" + std::to_string(p.pid);
+        }
+        auto [it, fresh] = index.try_emplace(key, rows.size());
+        if (fresh) {
+            ProcRow row;
+            row.name = p.pid == own_pid ? "Tidyvane" : name;
+            row.bundle = p.bundle;
+            row.pid = p.pid;
+            rows.push_back(std::move(row));
+        }
+        ProcRow& row = rows[it->second];
+        row.pids.push_back(p.pid);
+        row.commands.push_back(p.comm);
+        row.pid = std::min(row.pid, p.pid);
+        const auto m = top.memory.find(p.pid);
+        const std::uint64_t bytes =
+            m != top.memory.end() ? m->second : (p.rss_kb > UINT64_MAX / 1024 ? UINT64_MAX : p.rss_kb * 1024);
+        row.memory = bytes > UINT64_MAX - row.memory ? UINT64_MAX : row.memory + bytes;
+        row.cpu += p.cpu;
+        if (auto e = top.power.find(p.pid); e != top.power.end()) row.power = row.power.value_or(0) + e->second;
+    }
+    std::erase_if(rows, [](const ProcRow& r) { return r.memory == 0; });
+    std::stable_sort(rows.begin(), rows.end(), [](const ProcRow& a, const ProcRow& b) { return a.memory > b.memory; });
+    return rows;
+}
+
+std::pair<std::string, std::string> rate_split(double mb_per_s) {
+    const double kb = mb_per_s * 1024;
+    if (kb < 1) return {"<1", "KB/s"};
+    if (kb < 1024) return {fixed(kb, 0), "KB/s"};
+    return {fixed(mb_per_s, 1), "MB/s"};
+}
+
+std::string rate_mb(double mb_per_s) {
+    auto [number, unit] = rate_split(mb_per_s);
+    return number + " " + unit;
+}
+
+}  // namespace tovel::views::status

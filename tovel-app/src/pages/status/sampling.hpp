@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pages/status/readers.hpp"
+#include "tovel/model/records.hpp"
+
+namespace tovel::views::status {
+
+// One row of the process table: an application with all its processes, or one process that
+// belongs to no application bundle.
+struct ProcRow {
+    std::string name;
+    std::vector<std::int32_t> pids;  // in listing order
+    // The command of each id in `pids`, so that a quit signals only processes still running it.
+    std::vector<std::string> commands;
+    std::optional<std::string> bundle;
+    std::optional<double> power;
+    std::uint64_t memory = 0;
+    double cpu = 0;
+    std::int32_t pid = 0;  // the lowest id
+
+    // The row's identity across listings.
+    std::string key() const;
+    bool operator==(const ProcRow&) const = default;
+};
+
+inline constexpr std::size_t HISTORY_POINTS = 48;
+
+// Appends a point, dropping the oldest past 48.
+void push_history(std::deque<float>& history, float value);
+
+// Total receive plus send rate over all interfaces, MB/s.
+double network_total(const std::vector<model::NetworkStatus>& network);
+
+// One row per application bundle (helpers included) or per process without one, largest memory
+// first; rows of 0 bytes are left out. The row started by `own_pid` is named "Tidyvane".
+std::vector<ProcRow> group_processes(const std::vector<RawProc>& procs, const TopData& top, std::int32_t own_pid);
+
+// A rate in MB/s as number and unit: "<1" KB/s, whole KB/s below 1024 KB/s, else MB/s with one decimal.
+std::pair<std::string, std::string> rate_split(double mb_per_s);
+std::string rate_mb(double mb_per_s);
+
+}  // namespace tovel::views::status

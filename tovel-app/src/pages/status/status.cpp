@@ -1,0 +1,382 @@
+#include "pages/status/status.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "kit/actions.hpp"
+#include "kit/icons.hpp"
+#include "kit/paint.hpp"
+#include "kit/poll_loop.hpp"
+#include "pages/status/cards.hpp"
+#include "pages/status/kill.hpp"
+
+namespace tovel::views::status {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QVariant opt(const std::optional<std::string>& s) { return s ? QVariant(qs(*s)) : QVariant(); }
+
+QVariantList values(const std::deque<float>& history) {
+    QVariantList out;
+    for (float v : history) out.append(double(v));
+    return out;
+}
+
+QString one_decimal(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return QString::fromLatin1(buf);
+}
+
+// A finished task's value; the handle goes once it has answered (a failure just drops it).
+template <class T> std::optional<T> take(std::optional<services::TaskHandle<T>>& task) {
+    if (!task) return std::nullopt;
+    auto answer = task->poll();
+    if (answer.pending()) return std::nullopt;
+    task.reset();
+    if (T* value = answer.ready()) return std::move(*value);
+    return std::nullopt;
+}
+
+struct Column {
+    SortColumn column;
+    const char* id;
+    const char* label;
+    int width;  // 0: takes the remaining width
+};
+constexpr Column COLUMNS[] = {
+    {SortColumn::Name, "h-name", "NAME", 0},
+    {SortColumn::Memory, "h-mem", "MEM", 80},
+    {SortColumn::Cpu, "h-cpu", "% CPU", 150},
+    {SortColumn::Power, "h-pwr", "PWR", 70},
+    {SortColumn::Pid, "h-pid", "PID", 70},
+};
+
+const QStringList ROLES{"key", "name", "count", "memory", "cpu", "cpuColor", "fill", "meterColor",
+                        "power", "powerColor", "pid", "heat", "icon"};
+
+}  // namespace
+
+StatusView::StatusView(QObject* parent) : View(parent), model_(ROLES, QStringLiteral("key")) {
+    last_render_ = now();
+}
+
+bool StatusView::older_than(std::optional<Clock::time_point> stamp, int seconds) const {
+    if (!stamp) return true;
+    return std::chrono::duration_cast<std::chrono::seconds>(now() - *stamp).count() >= seconds;
+}
+
+void StatusView::render() {
+    last_render_ = now();
+    if (polling_) return;
+    polling_ = true;
+    kit::poll_loop(this, [](StatusView& v) { return v.tick(); });
+}
+
+bool StatusView::take_sample(model::Json value) {
+    auto snapshot = model::StatusSnapshot::deserialize(model::Json(value));
+    if (!snapshot) return false;  // not a status object: keep what is shown
+    Sample s{std::move(*snapshot), std::move(value), gpu_, thermal_};
+    push_history(cpu_history_, float(s.snapshot.cpu.usage));
+    push_history(memory_history_, float(s.snapshot.memory.used_percent));
+    push_history(gpu_history_, float(gpu_.value_or(0)));
+    push_history(network_history_, float(network_total(s.snapshot.network)));
+    sample_ = std::move(s);
+    watch_error_.reset();
+    return true;
+}
+
+bool StatusView::tick() {
+    const bool shown = !older_than(last_render_, 4);
+    bool changed = false;
+
+    if (watch_) {
+        if (auto message = watch_->latest()) {
+            if (auto* text = std::get_if<std::string>(&*message)) {
+                watch_error_ = *text;
+                watch_.reset();
+                watch_failed_at_ = now();
+                changed = true;
+            } else {
+                changed = take_sample(std::get<model::Json>(std::move(*message)));
+            }
+        }
+    }
+
+    if (auto read = take(gpu_task_)) {
+        gpu_ = read->first;
+        thermal_ = std::move(read->second);
+        if (sample_) {
+            sample_->gpu = gpu_;
+            sample_->thermal = thermal_;
+        }
+        changed = true;
+    }
+
+    bool regroup = false;
+    if (auto list = take(ps_task_)) {
+        procs_ = std::move(*list);
+        regroup = true;
+    }
+    // Without a new `top`, the previous one serves.
+    if (auto data = take(top_task_)) {
+        top_ = std::move(*data);
+        regroup = true;
+    }
+    if (regroup) {
+        rows_ = group_processes(procs_, top_, std::int32_t(::getpid()));
+        if (!icon_task_) fetch_icons();
+        refresh_table();
+        changed = true;
+    }
+
+    if (auto map = take(icon_task_)) {
+        for (auto& [bundle, png] : *map) icons_.insert_or_assign(bundle, std::move(png));
+        refresh_table();
+        changed = true;
+    }
+
+    if (!shown) {
+        if (watch_) {
+            watch_.reset();
+            watch_failed_at_.reset();
+        }
+    } else {
+        if (!watch_ && older_than(watch_failed_at_, 5)) {
+            auto started = services::with_cli([](const cli::TovelCli& tool) { return tool.status_watch("2s"); });
+            if (started) {
+                watch_.emplace(std::move(*started));
+            } else {
+                watch_error_ = started.error();
+                watch_failed_at_ = now();
+                changed = true;
+            }
+        }
+        if (!gpu_task_ && older_than(gpu_started_at_, 2)) {
+            gpu_started_at_ = now();
+            gpu_task_ = services::spawn_task([]() -> services::TaskResult<GpuRead> {
+                auto gpu = gpu_utilization();
+                return GpuRead{gpu, thermal_state()};
+            });
+        }
+        if (!ps_task_ && !top_task_ && older_than(procs_started_at_, 3)) {
+            procs_started_at_ = now();
+            ps_task_ = services::spawn_task([]() -> services::TaskResult<std::vector<RawProc>> { return read_ps(); });
+            top_task_ = services::spawn_task([]() -> services::TaskResult<TopData> { return top_by_pid(); });
+        }
+    }
+
+    if (changed) notify();
+    const bool again = readers_running() || shown;
+    if (!again) polling_ = false;
+    return again;
+}
+
+void StatusView::fetch_icons() {
+    std::vector<std::string> wanted;
+    std::set<std::string> seen;
+    for (const ProcRow& r : rows_)
+        if (r.bundle && !icons_.contains(*r.bundle) && seen.insert(*r.bundle).second) wanted.push_back(*r.bundle);
+    if (wanted.empty()) return;
+    icon_task_ = services::spawn_task([wanted = std::move(wanted)]() -> services::TaskResult<IconMap> {
+        IconMap out;
+        for (const auto& bundle : wanted) out[bundle] = icons::app_icon_png(bundle);
+        return out;
+    });
+}
+
+// The table's rows as the list shows them: filtered, sorted and scaled once per change.
+void StatusView::refresh_table() {
+    VisibleRows v = visible_rows(rows_, search_open_ ? filter_.toStdString() : std::string(), sort_);
+    visible_ = std::move(v.rows);
+    cpu_scale_ = v.cpu_scale;
+    QList<QVariantMap> out;
+    out.reserve(qsizetype(visible_.size()));
+    for (const ProcRow& r : visible_) {
+        QString icon;
+        if (r.bundle)
+            if (auto it = icons_.find(*r.bundle); it != icons_.end() && it->second)
+                icon = QUrl::fromLocalFile(qs(*it->second)).toString();
+        const std::string_view heat = heat_color(r.cpu);
+        out.append(QVariantMap{
+            {"key", qs(r.key())},
+            {"name", qs(r.name)},
+            {"count", r.pids.size() > 1 ? QString::number(r.pids.size()) : QString()},
+            {"memory", qs(services::format_bytes(r.memory))},
+            {"cpu", one_decimal(r.cpu)},
+            {"cpuColor", qs(r.cpu >= 50 ? RED : PRIMARY)},
+            {"fill", cpu_fill(r.cpu, cpu_scale_)},
+            {"meterColor", ui::load_color(std::min(r.cpu, 100.0))},
+            {"power", r.power ? one_decimal(*r.power) : QStringLiteral("--")},
+            {"powerColor", qs(r.power && *r.power >= 50 ? AMBER : SECONDARY)},
+            {"pid", QString::number(r.pid)},
+            {"heat", heat.empty() ? QStringLiteral("transparent") : qs(heat)},
+            {"icon", icon},
+        });
+    }
+    model_.set_rows(out);
+}
+
+QString StatusView::waitingText() const {
+    return watch_error_ ? qs(*watch_error_) : QStringLiteral("Reading sensors…");
+}
+
+QVariantMap StatusView::cards() const {
+    if (!sample_) return {};
+    const model::StatusSnapshot& s = sample_->snapshot;
+    const model::Json& raw = sample_->raw;
+    const Label score = score_label(s.health_score);
+    QVariantMap out;
+    out["health"] = QVariantMap{
+        {"score", QString::number(s.health_score)},
+        {"label", qs(score.text)},
+        {"color", qs(score.color)},
+        {"chip", s.hardware.cpu_model ? QVariant(qs(without_apple(*s.hardware.cpu_model))) : QVariant()},
+        {"verdict", qs(verdict(s))},
+        {"uptime", qs(uptime_text(s.uptime_seconds))},
+    };
+    QVariantList cores;
+    for (double c : s.cpu.per_core) cores.append(double(float(c)));
+    out["cpu"] = QVariantMap{
+        {"value", qs(whole(s.cpu.usage))},
+        {"chip", opt(cpu_chip(raw))},
+        {"cores", cores},
+        {"line", qs(cpu_line(s, raw))},
+    };
+    out["gpu"] = QVariantMap{
+        {"value", qs(gpu_value(sample_->gpu))},
+        {"history", values(gpu_history_)},
+        {"line", qs(gpu_line(sample_->gpu, raw))},
+    };
+    out["memory"] = QVariantMap{
+        {"value", qs(whole(s.memory.used_percent))},
+        {"chip", qs(memory_chip(s.memory))},
+        {"history", values(memory_history_)},
+        {"line", qs(memory_line(s.memory))},
+    };
+    if (s.batteries.empty()) {
+        out["power"] = QVariantMap{{"battery", false}};
+    } else {
+        const BatteryCard b = battery_card(s.batteries.front(), raw, rows_);
+        out["power"] = QVariantMap{
+            {"battery", true},     {"percent", qs(b.percent)}, {"color", qs(b.color)},
+            {"cycles", qs(b.cycles)}, {"health", opt(b.health)}, {"watts", opt(b.watts)},
+            {"status", qs(b.status)}, {"drain", opt(b.drain)},   {"fraction", b.fraction},
+        };
+    }
+    if (auto d = free_space_card(s)) {
+        out["disk"] = QVariantMap{
+            {"present", true},          {"number", qs(d->number)}, {"unit", qs(d->unit)},
+            {"total", qs(d->total)},    {"fraction", d->used_fraction}, {"io", qs(d->io)},
+        };
+    } else {
+        out["disk"] = QVariantMap{{"present", false}};
+    }
+    const NetworkCard n = network_card(s.network, network_history_);
+    out["network"] = QVariantMap{
+        {"number", qs(n.number)}, {"unit", qs(n.unit)},   {"chip", opt(n.chip)},        {"upload", qs(n.upload)},
+        {"ip", qs(n.ip)},         {"scale", n.scale},     {"history", values(network_history_)},
+    };
+    const ThermalCard t = thermal_card(s, raw, sample_->thermal);
+    out["thermal"] = QVariantMap{
+        {"chip", qs(sample_->thermal)}, {"headline", qs(t.headline)}, {"label", qs(t.label)}, {"gpu", qs(t.gpu)},
+        {"color", qs(t.color)},         {"fraction", t.fraction},     {"model", qs(t.model)},
+    };
+    return out;
+}
+
+QVariantList StatusView::headers() const {
+    QVariantList out;
+    for (const Column& c : COLUMNS) {
+        std::string label = c.label;
+        if (c.column == SortColumn::Name) label += " (" + std::to_string(rows_.size()) + ")";
+        out.append(QVariantMap{
+            {"id", QString::fromLatin1(c.id)},
+            {"column", int(c.column)},
+            {"text", qs(header_label(label, c.column, sort_))},
+            {"active", c.column == sort_.column},
+            {"width", c.width},
+        });
+    }
+    return out;
+}
+
+void StatusView::headerClick(int column) {
+    if (column < 0 || column > int(SortColumn::Pid)) return;
+    sort_.click(SortColumn(column));
+    refresh_table();
+    notify();
+}
+
+void StatusView::toggleSearch() {
+    search_open_ = !search_open_;
+    refresh_table();
+    notify();
+}
+
+void StatusView::setFilter(const QString& text) {
+    if (text == filter_) return;
+    filter_ = text;
+    refresh_table();
+    notify();
+}
+
+QVariantList StatusView::openRowMenu(int index) {
+    menu_row_.reset();
+    if (index < 0 || std::size_t(index) >= visible_.size()) return {};
+    menu_row_ = visible_[std::size_t(index)];
+    QVariantList items{
+        QVariantMap{{"value", "quit"}, {"label", "Quit"}, {"icon", "circle-x"}},
+        QVariantMap{{"value", "force"}, {"label", "Force Quit"}, {"icon", "octagon-x"}},
+        QVariantMap{{"separator", true}},
+        QVariantMap{{"value", "copy"}, {"label", "Copy PID"}, {"icon", "copy"}},
+    };
+    if (menu_row_->bundle)
+        items.append(QVariantMap{{"value", "reveal"}, {"label", "Reveal in Finder"}, {"icon", "folder-open"}});
+    return items;
+}
+
+void StatusView::rowMenuAction(const QString& action) {
+    if (!menu_row_) return;
+    if (action == QLatin1String("quit")) {
+        confirm_kill(false);
+    } else if (action == QLatin1String("force")) {
+        confirm_kill(true);
+    } else if (action == QLatin1String("copy")) {
+        if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::number(menu_row_->pid));
+    } else if (action == QLatin1String("reveal") && menu_row_->bundle) {
+        kit::reveal_in_finder(*menu_row_->bundle);
+    }
+}
+
+void StatusView::confirm_kill(bool force) {
+    pending_kill_.emplace(*menu_row_, force);
+    const QString name = qs(menu_row_->name);
+    if (force)
+        emit confirmRequested(QStringLiteral("Force quit %1?").arg(name),
+                              QStringLiteral("Unsaved changes in this app will be lost."), QStringLiteral("Force Quit"));
+    else
+        emit confirmRequested(QStringLiteral("Quit %1?").arg(name),
+                              QStringLiteral("The app is asked to quit normally and can save its work first."),
+                              QStringLiteral("Quit"));
+}
+
+void StatusView::acceptKill() {
+    if (!pending_kill_) return;
+    auto [row, force] = std::move(*pending_kill_);
+    pending_kill_.reset();
+    // The listing is read again and the signal sent on a worker; nothing waits for it.
+    (void)services::spawn_task([row = std::move(row), force]() -> services::TaskResult<std::monostate> {
+        signal_row(row, force);
+        return std::monostate{};
+    });
+}
+
+}  // namespace tovel::views::status

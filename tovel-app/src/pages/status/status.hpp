@@ -1,0 +1,142 @@
+#pragma once
+#include <QAbstractItemModel>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/list_model.hpp"
+#include "kit/services.hpp"
+#include "kit/view.hpp"
+#include "pages/status/readers.hpp"
+#include "pages/status/sampling.hpp"
+#include "pages/status/table.hpp"
+#include "tovel/cli.hpp"
+#include "tovel/model/records.hpp"
+
+namespace tovel::views::status {
+
+// One status sample: the decoded record, the same JSON kept whole for the members the record
+// does not carry, and the GPU load and thermal state read beside it.
+struct Sample {
+    model::StatusSnapshot snapshot;
+    model::Json raw;
+    std::optional<double> gpu;
+    std::string thermal;
+};
+
+// The status page: a live monitor that samples only while the page is drawn. Each draw stamps
+// `last_render`; the tick stops the stream 4 s after the last draw and ends its loop once no
+// reader is running.
+class StatusView : public View {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application object")
+
+    Q_PROPERTY(bool hasSample READ hasSample NOTIFY changed)
+    Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed)
+    Q_PROPERTY(QVariantMap cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList headers READ headers NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* procs READ procs CONSTANT)
+    Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
+    Q_PROPERTY(QString filterText READ filterText NOTIFY changed)
+
+public:
+    using Clock = std::chrono::steady_clock;
+    using GpuRead = std::pair<std::optional<double>, std::string>;
+    using IconMap = std::map<std::string, std::optional<std::string>>;
+
+    explicit StatusView(QObject* parent = nullptr);
+
+    // A draw of the page: stamps the time and starts the poll loop when none runs.
+    Q_INVOKABLE void render();
+    // One 150 ms step; false ends the loop.
+    bool tick();
+
+    bool hasSample() const { return sample_.has_value(); }
+    QString waitingText() const;
+    QVariantMap cards() const;
+    QVariantList headers() const;
+    QAbstractItemModel* procs() { return &model_; }
+    bool searchOpen() const { return search_open_; }
+    QString filterText() const { return filter_; }
+
+    Q_INVOKABLE void headerClick(int column);
+    Q_INVOKABLE void toggleSearch();
+    Q_INVOKABLE void setFilter(const QString& text);
+    // The row menu works on the row as it was drawn when the menu opened.
+    Q_INVOKABLE QVariantList openRowMenu(int index);
+    Q_INVOKABLE void rowMenuAction(const QString& action);
+    Q_INVOKABLE void acceptKill();
+
+    // For tests: the clock the view reads, and what it holds.
+    void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
+    const std::optional<Sample>& sample() const { return sample_; }
+    const std::deque<float>& cpu_history() const { return cpu_history_; }
+    const std::deque<float>& memory_history() const { return memory_history_; }
+    const std::deque<float>& gpu_history() const { return gpu_history_; }
+    const std::deque<float>& network_history() const { return network_history_; }
+    const std::optional<std::string>& watch_error() const { return watch_error_; }
+    bool watching() const { return watch_.has_value(); }
+    bool polling() const { return polling_; }
+    const std::vector<ProcRow>& rows() const { return rows_; }
+    const std::vector<ProcRow>& visible() const { return visible_; }
+    double cpu_scale() const { return cpu_scale_; }
+    Clock::time_point last_render() const { return last_render_; }
+    bool readers_running() const { return gpu_task_ || ps_task_ || top_task_; }
+
+signals:
+    // Asks the page for the confirmation dialog; acceptKill() is its confirm.
+    void confirmRequested(const QString& title, const QString& text, const QString& confirm);
+
+private:
+    Clock::time_point now() const { return clock_(); }
+    bool older_than(std::optional<Clock::time_point> stamp, int seconds) const;
+    bool take_sample(model::Json value);
+    void fetch_icons();
+    void refresh_table();
+    void confirm_kill(bool force);
+
+    std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
+    std::optional<Sample> sample_;
+    std::vector<ProcRow> rows_;
+    std::optional<cli::StatusWatch> watch_;
+    std::optional<double> gpu_;
+    std::string thermal_{THERMAL_NORMAL};
+    std::optional<services::TaskHandle<GpuRead>> gpu_task_;
+    std::vector<RawProc> procs_;
+    TopData top_;
+    std::optional<services::TaskHandle<std::vector<RawProc>>> ps_task_;
+    std::optional<services::TaskHandle<TopData>> top_task_;
+    std::optional<services::TaskHandle<IconMap>> icon_task_;
+    IconMap icons_;
+    std::deque<float> cpu_history_;
+    std::deque<float> memory_history_;
+    std::deque<float> gpu_history_;
+    std::deque<float> network_history_;
+    std::optional<std::string> watch_error_;
+    std::vector<ProcRow> visible_;
+    Clock::time_point last_render_;
+    std::optional<Clock::time_point> watch_failed_at_;
+    std::optional<Clock::time_point> gpu_started_at_;
+    std::optional<Clock::time_point> procs_started_at_;
+    double cpu_scale_ = 100;
+    bool polling_ = false;
+    TableSort sort_;
+    bool search_open_ = false;
+    QString filter_;
+    kit::ListModel model_;
+    std::optional<ProcRow> menu_row_;
+    std::optional<std::pair<ProcRow, bool>> pending_kill_;
+};
+
+}  // namespace tovel::views::status

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "pages/status/cards.hpp"
+
+using namespace tovel;
+using namespace tovel::views::status;
+using model::Json;
+using Snap = model::StatusSnapshot;
+
+namespace {
+
+model::DiskStatus disk(std::string mount, double used_percent, std::uint64_t used = 0, std::uint64_t total = 0,
+                       std::uint64_t purgeable = 0) {
+    model::DiskStatus d;
+    d.mount = std::move(mount);
+    d.used_percent = used_percent;
+    d.used = used;
+    d.total = total;
+    d.purgeable = purgeable;
+    return d;
+}
+
+model::BatteryStatus battery(std::string status, double percent, std::string time_left = "") {
+    model::BatteryStatus b;
+    b.status = std::move(status);
+    b.percent = percent;
+    b.time_left = std::move(time_left);
+    return b;
+}
+
+model::NetworkStatus iface(std::string name, std::string ip, double rx = 0, double tx = 0) {
+    model::NetworkStatus n;
+    n.name = std::move(name);
+    n.ip = std::move(ip);
+    n.rx_rate_mbs = rx;
+    n.tx_rate_mbs = tx;
+    return n;
+}
+
+// The records hold ordered JSON, which cannot be copy-assigned; swap in instead.
+void set_disks(model::StatusSnapshot& s, std::vector<model::DiskStatus> disks) { s.disks.swap(disks); }
+
+constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+
+}  // namespace
+
+TEST(StatusHealth, ScoreLabels) {
+    const struct {
+        int score;
+        const char* label;
+        std::string_view color;
+    } cases[] = {{100, "Excellent", GREEN}, {90, "Excellent", GREEN}, {89, "Good", GREEN}, {75, "Good", GREEN},
+                 {74, "Fair", AMBER},       {60, "Fair", AMBER},      {59, "Needs care", RED}, {-3, "Needs care", RED}};
+    for (const auto& c : cases) EXPECT_EQ(score_label(c.score), (Label{c.label, c.color})) << c.score;
+}
+
+TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {
+    const struct {
+        const char* what;
+        std::function<void(model::StatusSnapshot&)> set;
+        const char* verdict;
+    } cases[] = {
+        {"nothing", [](Snap&) {}, "All systems normal"},
+        {"empty message", [](Snap& s) { s.health_score_msg = ""; }, "All systems normal"},
+        {"message", [](Snap& s) { s.health_score_msg = "Fine, mostly"; }, "Fine, mostly"},
+        {"WARN", [](Snap& s) { s.memory.pressure = "WARN"; }, "Memory pressure is high"},
+        {"Critical", [](Snap& s) { s.memory.pressure = "Critical"; }, "Memory pressure is high"},
+        {"warning is not warn", [](Snap& s) { s.memory.pressure = "warning"; }, "All systems normal"},
+        {"full startup disk", [](Snap& s) { set_disks(s, {disk("/Volumes/x", 99), disk("/", 90)}); }, "Startup disk nearly full"},
+        {"only the first / disk", [](Snap& s) { set_disks(s, {disk("/", 85), disk("/", 95)}); }, "All systems normal"},
+        {"busy CPU before long uptime",
+         [](Snap& s) {
+             s.cpu.usage = 80.0;
+             s.uptime_seconds = 8 * 86400;
+         },
+         "CPU is under heavy load"},
+        {"a week exactly", [](Snap& s) { s.uptime_seconds = 604800; }, "All systems normal"},
+        {"over a week",
+         [](Snap& s) {
+             s.uptime_seconds = 604801;
+             s.health_score_msg = "later";
+         },
+         "Long time since restart"},
+        {"pressure before disk",
+         [](Snap& s) {
+             s.memory.pressure = "critical";
+             set_disks(s, {disk("/", 99)});
+         },
+         "Memory pressure is high"},
+    };
+    for (const auto& c : cases) {
+        model::StatusSnapshot s;
+        c.set(s);
+        EXPECT_EQ(verdict(s), c.verdict) << c.what;
+    }
+}
+
+TEST(StatusHealth, UptimeTexts) {
+    const struct {
+        std::uint64_t seconds;
+        const char* text;
+    } cases[] = {{59, "up 0 min"},          {3599, "up 59 min"},          {3600, "up 1 hrs, 0 min"},
+                 {86399, "up 23 hrs, 59 min"}, {90000, "up 1 day, 1 hrs"}, {200000, "up 2 days, 7 hrs"}};
+    for (const auto& c : cases) EXPECT_EQ(uptime_text(c.seconds), c.text) << c.seconds;
+}
+
+TEST(StatusCards, ProcessorGraphicsMemory) {
+    EXPECT_EQ(without_apple("Apple M2 Pro"), "M2 Pro");
+    EXPECT_EQ(without_apple("Intel Xeon"), "Intel Xeon");
+
+    EXPECT_EQ(cpu_chip(Json::parse(R"({"thermal":{"cpu_temp":47.4}})")), "47°C");
+    EXPECT_EQ(cpu_chip(Json::parse(R"({"thermal":{"cpu_temp":0}})")), std::nullopt);
+    EXPECT_EQ(cpu_chip(Json::parse(R"({"thermal":{"cpu_temp":"47"}})")), std::nullopt);
+    EXPECT_EQ(cpu_chip(Json::parse(R"({})")), std::nullopt);
+
+    model::StatusSnapshot s;
+    s.cpu.core_count = 8;
+    s.cpu.usage = 40;
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":2.26}})")), "active · 8 cores · Load avg 2.3");
+    s.cpu.logical_cpu = 10;
+    s.cpu.usage = 80;
+    EXPECT_EQ(cpu_line(s, Json::object()), "busy · 10 cores · Load avg 0.0");
+    s.cpu.usage = 39.9;
+    EXPECT_EQ(cpu_line(s, Json::object()), "normal · 10 cores · Load avg 0.0");
+
+    const Json ten = Json::parse(R"({"gpu":{"core_count":10}})");
+    EXPECT_EQ(gpu_value(std::nullopt), "--");
+    EXPECT_EQ(gpu_line(std::nullopt, ten), "unavailable · 10 cores");
+    EXPECT_EQ(gpu_line(15.0, Json::object()), "active");
+    EXPECT_EQ(gpu_line(59.9, Json::object()), "active");
+    EXPECT_EQ(gpu_line(60.0, Json::object()), "busy");
+    EXPECT_EQ(gpu_line(14.9, Json::object()), "idle");
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":10.0}})")), "idle");
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":18446744073709551615}})")), "idle");
+
+    model::MemoryStatus m;
+    EXPECT_EQ(memory_chip(m), "Pressure normal");
+    m.pressure = "warn";
+    m.used = 8 * GiB;
+    m.swap_used = 512 * 1024 * 1024;
+    EXPECT_EQ(memory_chip(m), "Pressure warn");
+    EXPECT_EQ(memory_line(m), "8.0 GB · 512 MB swap");
+}
+
+TEST(StatusCards, BatteryStatusAndAdapter) {
+    const Json watts = Json::parse(R"({"thermal":{"adapter_power":65}})");
+    const struct {
+        model::BatteryStatus battery;
+        const char* status;
+        std::optional<std::string> watts;
+    } cases[] = {
+        {battery("AC", 80), "Plugged in, not charging", "65W"},
+        {battery("ac", 80), "Plugged in, not charging", "65W"},
+        {battery("charged", 100), "Plugged in, not charging", "65W"},
+        {battery("charging", 50), "Charging", "65W"},
+        {battery("discharging", 50, "3:12"), "On battery · 3:12 left", std::nullopt},
+        {battery("discharging", 50), "On battery", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const BatteryCard card = battery_card(c.battery, watts, {});
+        EXPECT_EQ(card.status, c.status) << c.battery.status;
+        EXPECT_EQ(card.watts, c.watts) << c.battery.status;
+    }
+    EXPECT_EQ(battery_card(battery("charging", 50), Json::object(), {}).watts, std::nullopt);
+}
+
+TEST(StatusCards, BatteryLooks) {
+    auto b = battery("AC", 20.0);
+    EXPECT_EQ(battery_card(b, Json::object(), {}).color, RED);
+    b.percent = 20.5;
+    BatteryCard card = battery_card(b, Json::object(), {});
+    EXPECT_EQ(card.color, GREEN);
+    EXPECT_EQ(card.cycles, "");
+    EXPECT_EQ(card.health, std::nullopt);
+    b.cycle_count = 312;
+    b.capacity = 91;
+    card = battery_card(b, Json::object(), {});
+    EXPECT_EQ(card.cycles, "312 cycles");
+    EXPECT_EQ(card.health, "91% Health");
+
+    ProcRow quiet{.name = "quiet", .cpu = 5.0};
+    ProcRow busy{.name = "busy", .cpu = 5.1};
+    ProcRow tie{.name = "tie", .cpu = 5.1};
+    EXPECT_EQ(battery_card(b, Json::object(), {quiet}).drain, std::nullopt);
+    EXPECT_EQ(battery_card(b, Json::object(), {quiet, busy, tie}).drain, "Top drain now tie");
+}
+
+TEST(StatusCards, FreeSpace) {
+    EXPECT_EQ(split_size("512 B"), std::make_pair(std::string("512"), std::string("B")));
+    EXPECT_EQ(split_size("9.9 GB"), std::make_pair(std::string("9.9"), std::string("GB")));
+    EXPECT_EQ(split_size("10.0 GB"), std::make_pair(std::string("10"), std::string("GB")));
+    EXPECT_EQ(split_size("12.3 GB"), std::make_pair(std::string("12"), std::string("GB")));
+    EXPECT_EQ(split_size("lots"), std::make_pair(std::string("lots"), std::string()));
+
+    model::StatusSnapshot s;
+    EXPECT_EQ(free_space_card(s), std::nullopt);
+    // An external volume alone is used; more used than total counts 0 free, plus purgeable.
+    set_disks(s, {disk("/Volumes/Ext", 50, 3 * GiB, 2 * GiB, GiB)});
+    s.disk_io.read_rate = 0.5;
+    s.disk_io.write_rate = 2.5;
+    auto card = free_space_card(s);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->number, "1.0");
+    EXPECT_EQ(card->unit, "GB");
+    EXPECT_EQ(card->total, "2.0 GB");
+    EXPECT_EQ(card->io, "Read 512 KB/s · Write 2.5 MB/s");
+    s.disks.push_back(disk("/", 25, 100 * GiB, 200 * GiB));
+    card = free_space_card(s);
+    EXPECT_EQ(card->number, "100");
+    EXPECT_DOUBLE_EQ(card->used_fraction, 0.25);
+}
+
+TEST(StatusCards, Network) {
+    NetworkCard none = network_card({}, {0, 0, 0});
+    EXPECT_EQ(none.number, "<1");
+    EXPECT_EQ(none.unit, "KB/s");
+    EXPECT_EQ(none.upload, "Upload <1 KB/s");
+    EXPECT_EQ(none.chip, std::nullopt);
+    EXPECT_EQ(none.ip, "");
+    EXPECT_DOUBLE_EQ(none.scale, 0.05);
+
+    NetworkCard wifi = network_card({iface("en0", "10.0.0.2", 0.6, 0.2), iface("en5", "", 0.4, 0)}, {0.3f, 1.5f});
+    EXPECT_EQ(wifi.number, "1.0");
+    EXPECT_EQ(wifi.unit, "MB/s");
+    EXPECT_EQ(wifi.chip, "Wi-Fi");
+    EXPECT_EQ(wifi.ip, "10.0.0.2");
+    EXPECT_DOUBLE_EQ(wifi.scale, 1.5);
+
+    EXPECT_EQ(network_card({iface("en0", ""), iface("en5", "192.168.1.4")}, {}).chip, "en5");
+    EXPECT_EQ(network_card({iface("en0", ""), iface("en5", "")}, {}).chip, "Wi-Fi");
+}
+
+TEST(StatusCards, Thermal) {
+    model::StatusSnapshot s;
+    s.hardware.cpu_model = "Apple M1";
+    ThermalCard c = thermal_card(s, Json::parse(R"({"thermal":{"cpu_temp":52.2,"gpu_temp":48}})"), "Normal");
+    EXPECT_EQ(c.headline, "52°");
+    EXPECT_EQ(c.label, "CPU");
+    EXPECT_EQ(c.gpu, "48°");
+    EXPECT_EQ(c.color, GREEN);
+    EXPECT_DOUBLE_EQ(c.fraction, 0.522);
+    EXPECT_EQ(c.model, "M1");
+
+    c = thermal_card(s, Json::parse(R"({"thermal":{"battery_temp":31.6}})"), "Warm");
+    EXPECT_EQ(c.headline, "32°");
+    EXPECT_EQ(c.label, "Battery");
+    EXPECT_EQ(c.gpu, "--");
+    EXPECT_EQ(c.color, AMBER);
+
+    s.hardware.cpu_model.reset();
+    c = thermal_card(s, Json::object(), "Throttled");
+    EXPECT_EQ(c.headline, "--");
+    EXPECT_EQ(c.label, "Battery");
+    EXPECT_EQ(c.fraction, 0);
+    EXPECT_EQ(c.color, AMBER);
+    EXPECT_EQ(c.model, "");
+}

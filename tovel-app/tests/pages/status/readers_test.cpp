@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "pages/status/readers.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::status;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const std::string& name) { return test::read_file(fs::path(TIDYVANE_TESTS_DIR) / "pages/status/fixtures" / name); }
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+}  // namespace
+
+TEST(StatusReaders, PsLinesBecomeProcesses) {
+    const auto procs = parse_ps(
+        "  101     1   2.5  2048 /Applications/Safari.app/Contents/MacOS/Safari\n"
+        "  102   101   0.0   512 /Applications/My  App.app/Contents/MacOS/My  App\r\n"
+        "    0     0   0.0   100 kernel_task\n"       // no process 0
+        "   -1     0   0.0   100 /bin/evil\n"         // nor a group id
+        "  103     1   0.0  12.5 /bin/half\n"         // resident size not whole
+        "  104     1   0.0   100\n"                   // no command
+        "  105     1   abc   100 /bin/nocpu\n"
+        "junk line\n"
+        "  106     1   1.0     0 /usr/libexec/logd\n");
+    ASSERT_EQ(procs.size(), 3u);
+    EXPECT_EQ(procs[0], (RawProc{"/Applications/Safari.app/Contents/MacOS/Safari", "/Applications/Safari.app", 101, 2.5, 2048}));
+    EXPECT_EQ(procs[1].comm, "/Applications/My App.app/Contents/MacOS/My App");
+    EXPECT_EQ(procs[1].bundle, "/Applications/My App.app");
+    EXPECT_EQ(procs[2], (RawProc{"/usr/libexec/logd", std::nullopt, 106, 1.0, 0}));
+}
+
+TEST(StatusReaders, TopMemoryFields) {
+    const struct {
+        const char* field;
+        std::optional<std::uint64_t> bytes;
+    } cases[] = {
+        {"12M+", 12 * MiB},
+        {"512K-", 512 * 1024},
+        {"1.5G", 1536 * MiB},
+        {"830B", 830},
+        {"7M+-+", 7 * MiB},
+        {"123", std::nullopt},
+        {"12k", std::nullopt},
+        {"12MB", std::nullopt},
+        {"M", std::nullopt},
+        {"-2M", 0},
+        {"99999999999999999999G", std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(top_memory(c.field), c.bytes) << c.field;
+}
+
+TEST(StatusReaders, SaturatingBytes) {
+    EXPECT_EQ(saturating_bytes(-1), 0u);
+    EXPECT_EQ(saturating_bytes(std::nan("")), 0u);
+    EXPECT_EQ(saturating_bytes(1e30), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(saturating_bytes(std::numeric_limits<double>::infinity()), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(saturating_bytes(1023.9), 1023u);
+}
+
+TEST(StatusReaders, TopReadsTheSecondSampleOnly) {
+    const TopData top = parse_top(fixture("top.txt"));
+    const std::map<std::int32_t, std::uint64_t> memory{
+        {501, 14 * MiB}, {612, 512 * 1024}, {700, 1536 * MiB}, {701, 830}, {705, 0}};
+    const std::map<std::int32_t, double> power{{501, 13.0}, {700, 3.0}, {701, 0.1}, {702, 1.0}, {703, 2.0}, {705, 1.0}};
+    EXPECT_EQ(top.memory, memory);
+    EXPECT_EQ(top.power, power);
+}
+
+TEST(StatusReaders, TopWithOneSampleGivesNothing) {
+    EXPECT_EQ(parse_top("PID MEM POWER\n501 12M 3.0\n"), TopData{});
+    EXPECT_EQ(parse_top(""), TopData{});
+}
+
+TEST(StatusReaders, ThermalState) {
+    const struct {
+        std::string text;
+        const char* state;
+    } cases[] = {
+        {fixture("pmset-normal.txt"), "Normal"},
+        {fixture("pmset-warm.txt"), "Warm"},
+        {fixture("pmset-throttled.txt"), "Throttled"},
+        {fixture("pmset-unlimited.txt"), "Normal"},
+        {"CPU_Speed_Limit = 100\n", "Normal"},
+        {"", "Normal"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_thermal(c.text), c.state) << c.text;
+}
+
+TEST(StatusReaders, GpuUtilisation) {
+    EXPECT_EQ(parse_gpu(fixture("ioreg.txt")), 37.0);
+    EXPECT_EQ(parse_gpu("{\"Device Utilization %\"=,\"x\"=1}"), std::nullopt);
+    EXPECT_EQ(parse_gpu("{\"Renderer Utilization %\"=35}"), std::nullopt);
+    EXPECT_EQ(parse_gpu(""), std::nullopt);
+}
+
+// The readers run their tools through the tool table; a missing tool gives the neutral result.
+TEST(StatusReaders, ReadersRunTheirToolsAndFailQuietly) {
+    test::ToolsReset reset;
+    test::TempDir bin;
+    const fs::path log = bin / "args.log";
+    auto fake = [&](std::string_view tool, const std::string& name, const std::string& file) {
+        tools::set_override(tool, test::write_script(bin / name, test::log_args(log) + "cat '" +
+            (fs::path(TIDYVANE_TESTS_DIR) / "pages/status/fixtures" / file).string() + "'\n").string());
+    };
+    fake(tools::top, "top", "top.txt");
+    fake(tools::pmset, "pmset", "pmset-throttled.txt");
+    fake(tools::ioreg, "ioreg", "ioreg.txt");
+    tools::set_override(tools::ps, test::write_script(bin / "ps", test::log_args(log) +
+        "echo '  42 1 3.0 100 /usr/bin/thing'\n").string());
+    EXPECT_EQ(top_by_pid(), parse_top(fixture("top.txt")));
+    EXPECT_EQ(thermal_state(), "Throttled");
+    EXPECT_EQ(gpu_utilization(), 37.0);
+    ASSERT_EQ(read_ps().size(), 1u);
+    EXPECT_EQ(test::read_file(log),
+              "[-l][2][-s][1][-stats][pid,mem,power][-n][600][-o][power]\n"
+              "[-g][therm]\n"
+              "[-r][-d][1][-c][IOAccelerator]\n"
+              "[-axo][pid=,ppid=,pcpu=,rss=,comm=]\n");
+
+    for (auto tool : {tools::top, tools::pmset, tools::ioreg, tools::ps})
+        tools::set_override(tool, (bin / "missing").string());
+    EXPECT_EQ(top_by_pid(), TopData{});
+    EXPECT_EQ(thermal_state(), "Normal");
+    EXPECT_EQ(gpu_utilization(), std::nullopt);
+    EXPECT_TRUE(read_ps().empty());
+}
