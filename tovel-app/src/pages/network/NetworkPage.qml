@@ -232,43 +232,47 @@ Item {
                     Small {
                         text: "Since each process started"
                     }
-                    Column {
+                    ListView {
+                        objectName: "traffic-list"
                         width: parent.width
+                        height: contentHeight
+                        interactive: false
                         spacing: 0.25 * Ui.rem
-                        Repeater {
-                            model: page.view.trafficRows
-                            Column {
-                                required property var modelData
-                                required property int index
-                                objectName: "traffic-row:" + index
+                        model: page.view.trafficRows
+                        delegate: Column {
+                            id: row
+                            required property string name
+                            required property string bytes
+                            required property real fraction
+                            required property int index
+                            objectName: "traffic-row:" + index
+                            width: ListView.view.width
+                            spacing: 3
+                            Item {
                                 width: parent.width
-                                spacing: 3
-                                Item {
-                                    width: parent.width
-                                    height: Math.max(name.implicitHeight, bytes.implicitHeight)
-                                    Text {
-                                        id: name
-                                        objectName: "traffic-name:" + index
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: parent.width - bytes.implicitWidth - 0.5 * Ui.rem
-                                        elide: Text.ElideRight
-                                        text: modelData.name
-                                        font.family: Ui.fontFamily
-                                        font.pixelSize: Ui.px(0.875 * Ui.rem)
-                                        color: Ui.textPrimary
-                                    }
-                                    Small {
-                                        id: bytes
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: modelData.bytes
-                                    }
+                                height: Math.max(nameText.implicitHeight, bytesText.implicitHeight)
+                                Text {
+                                    id: nameText
+                                    objectName: "traffic-name:" + row.index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width - bytesText.implicitWidth - 0.5 * Ui.rem
+                                    elide: Text.ElideRight
+                                    text: row.name
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                                    color: Ui.textPrimary
                                 }
-                                Meter {
-                                    objectName: "traffic-meter:" + index
-                                    fill: Ui.accent
-                                    fraction: modelData.fraction
+                                Small {
+                                    id: bytesText
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.bytes
                                 }
+                            }
+                            Meter {
+                                objectName: "traffic-meter:" + row.index
+                                fill: Ui.accent
+                                fraction: row.fraction
                             }
                         }
                     }

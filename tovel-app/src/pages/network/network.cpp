@@ -1,5 +1,6 @@
 #include "pages/network/network.hpp"
 
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,7 +49,11 @@ std::vector<std::string> connection_values(const Connection& c) {
             latency_text(c.internet_ms)};
 }
 
-NetworkView::NetworkView(QObject* parent) : View(parent) {}
+NetworkView::NetworkView(QObject* parent)
+    : View(parent),
+      traffic_rows_(new kit::ListModel({QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("bytes"),
+                                        QStringLiteral("fraction")},
+                                       QStringLiteral("key"), this)) {}
 
 QString NetworkView::speedState() const {
     if (speed_task_) return QStringLiteral("running");
@@ -83,15 +88,18 @@ QStringList NetworkView::connectionValues() const {
     return out;
 }
 
-QVariantList NetworkView::trafficRows() const {
+QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
     std::uint64_t largest = 0;
-    for (const Traffic& t : traffic_) largest = std::max(largest, t.bytes_in + t.bytes_out);
+    for (const Traffic& t : traffic) largest = std::max(largest, t.bytes_in + t.bytes_out);
     const float scale = largest == 0 ? 1.0f : float(largest);
-    QVariantList out;
-    for (std::size_t i = 0; i < traffic_.size() && i < 12; ++i) {
-        const Traffic& t = traffic_[i];
+    QList<QVariantMap> out;
+    QHash<QString, int> seen;
+    for (std::size_t i = 0; i < traffic.size() && i < 12; ++i) {
+        const Traffic& t = traffic[i];
+        const QString name = qs(t.name);
         out << QVariantMap{
-            {QStringLiteral("name"), qs(t.name)},
+            {QStringLiteral("key"), name + QLatin1Char('#') + QString::number(seen[name]++)},
+            {QStringLiteral("name"), name},
             {QStringLiteral("bytes"), qs("\u2193 " + services::format_bytes(t.bytes_in) + "  \u2191 " +
                                          services::format_bytes(t.bytes_out))},
             {QStringLiteral("fraction"), float(t.bytes_in + t.bytes_out) / scale},
@@ -137,6 +145,7 @@ bool NetworkView::tick() {
         auto poll = traffic_task_->poll();
         if (auto* t = poll.ready()) {
             traffic_ = std::move(*t);
+            traffic_rows_->set_rows(traffic_rows(traffic_));
             changed = true;
         }
         if (!poll.pending()) traffic_task_.reset();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractItemModel>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/list_model.hpp"
 #include "kit/services.hpp"
 #include "kit/view.hpp"
 #include "pages/network/readers.hpp"
@@ -22,6 +24,9 @@ std::string latency_text(std::optional<double> ms);
 std::string responsiveness_word(std::optional<double> rpm);
 // The six connection rows' values, in order.
 std::vector<std::string> connection_values(const Connection& c);
+// The traffic card's rows: the first twelve processes, each meter against the largest total of
+// the whole list.
+QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
 
 // The network page: connection details, latency, traffic per process and a speed test. Readings
 // run as background tasks: connection and traffic once after the first frame and on each
@@ -39,7 +44,7 @@ class NetworkView : public View {
     Q_PROPERTY(QString speedError READ speedError NOTIFY changed)
     Q_PROPERTY(bool connectionRead READ connectionRead NOTIFY changed)
     Q_PROPERTY(QStringList connectionValues READ connectionValues NOTIFY changed)
-    Q_PROPERTY(QVariantList trafficRows READ trafficRows NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* trafficRows READ trafficRows CONSTANT)
 
 public:
     explicit NetworkView(QObject* parent = nullptr);
@@ -53,8 +58,7 @@ public:
     QString speedError() const { return speed_error_ ? QString::fromStdString(*speed_error_) : QString(); }
     bool connectionRead() const { return connection_.has_value(); }
     QStringList connectionValues() const;
-    // The first twelve processes: name, the two byte counts and the meter's fraction.
-    QVariantList trafficRows() const;
+    QAbstractItemModel* trafficRows() const { return traffic_rows_; }
 
     Q_INVOKABLE void firstRender();
     Q_INVOKABLE void refresh();
@@ -77,6 +81,7 @@ private:
     std::optional<services::TaskHandle<std::vector<Traffic>>> traffic_task_;
     std::optional<services::TaskHandle<SpeedResult>> speed_task_;
     bool started_ = false;
+    kit::ListModel* traffic_rows_;
 };
 
 }  // namespace tovel::views::network
