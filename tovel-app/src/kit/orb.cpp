@@ -38,18 +38,6 @@ namespace {
 
 constexpr float TAU = 2 * std::numbers::pi_v<float>;
 
-// The 32-bit linear congruential source the surfaces are drawn from.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    float next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<float>(state_ >> 8) / 16777216.0f;
-    }
-
-private:
-    std::uint32_t state_;
-};
 
 std::uint8_t surface_kind(std::uint8_t kind) { return kind > 5 ? 4 : kind; }
 

@@ -37,7 +37,7 @@ void ring_outline(QPainter& p, QPointF c, float radius, float width, const ui::H
 std::vector<Disc> stars(float width, float height, float t) {
     std::vector<Disc> out;
     out.reserve(180);
-    SkyRandom rng(2026);
+    ui::Lcg rng(2026);
     for (int i = 0; i < 180; ++i) {
         const float f1 = rng.next(), f2 = rng.next(), f3 = rng.next(), f4 = rng.next(), f5 = rng.next();
         const float alpha = (std::sin(t * (f4 * 1.6f + 0.4f) + f5 * 6.3f) * 0.5f + 0.5f) * 0.38f + 0.12f;
@@ -58,7 +58,7 @@ std::vector<Disc> sun_glow(float S, float t) {
 std::vector<Disc> rocks(float S, float t) {
     std::vector<Disc> out;
     out.reserve(140);
-    SkyRandom rng(77);
+    ui::Lcg rng(77);
     for (int i = 0; i < 140; ++i) {
         const float f1 = rng.next(), f2 = rng.next(), f3 = rng.next(), f4 = rng.next();
         const float rho = 0.274f * S + (0.292f * S - 0.274f * S) * f1;

@@ -16,19 +16,6 @@ class QPainter;
 // the animation time alone, so two paints at one time give the same picture.
 namespace tovel::views::home {
 
-// The 32-bit linear congruential source the sky's features are drawn from.
-class SkyRandom {
-public:
-    explicit SkyRandom(std::uint32_t seed) : state_(seed) {}
-    float next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<float>(state_ >> 8) / 16777216.0f;
-    }
-
-private:
-    std::uint32_t state_;
-};
-
 struct Disc {
     float x, y, r;
     ui::Hsla color;

@@ -133,23 +133,21 @@ void NetworkView::runSpeed() {
 
 bool NetworkView::tick() {
     bool changed = false;
-    if (conn_task_) {
-        auto poll = conn_task_->poll();
-        if (Connection* c = poll.ready()) {
-            connection_ = std::move(*c);
+    // A reading that failed is dropped quietly; the card keeps what it showed.
+    const auto take = [&changed](auto& task, auto&& store) {
+        if (!task) return;
+        auto poll = task->poll();
+        if (auto* value = poll.ready()) {
+            store(std::move(*value));
             changed = true;
         }
-        if (!poll.pending()) conn_task_.reset();
-    }
-    if (traffic_task_) {
-        auto poll = traffic_task_->poll();
-        if (auto* t = poll.ready()) {
-            traffic_ = std::move(*t);
-            traffic_rows_->set_rows(traffic_rows(traffic_));
-            changed = true;
-        }
-        if (!poll.pending()) traffic_task_.reset();
-    }
+        if (!poll.pending()) task.reset();
+    };
+    take(conn_task_, [this](Connection c) { connection_ = std::move(c); });
+    take(traffic_task_, [this](std::vector<Traffic> t) {
+        traffic_ = std::move(t);
+        traffic_rows_->set_rows(traffic_rows(traffic_));
+    });
     if (speed_task_) {
         auto poll = speed_task_->poll();
         if (SpeedResult* r = poll.ready()) {
