@@ -38,6 +38,18 @@ struct HomeRoad {
         tovel::testing::show_and_wait(window.get(), width, height);
         views::ui::set_paused(false);
     }
+    // Frames a tenth of a second apart on a fixed date, however slowly the machine draws them:
+    // the entrance ends after 26 frames and the bodies then hold still.
+    void steady_frames() {
+        view()->set_seam({[this] { return now; }, [] { return TODAY; }, [] { return true; },
+                          [this] { return QSizeF(window->size()); }});
+        QObject::connect(window.get(), &QQuickWindow::afterAnimating, view(), [this] { now += 100ms; });
+        window->update();
+        ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }));
+        QTest::qWait(50);
+    }
+    static constexpr double TODAY = 1797206400.0;  // 14 Dec 2026 00:00 UTC
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     ~HomeRoad() {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -79,11 +91,8 @@ TEST(HomePage, WaterCardAndEveryBodyOpensItsPage) {
     EXPECT_EQ(road.text("home-water-message"), "Scan for junk to see how much water you can save.");
     EXPECT_FALSE(road.item("home-water-legend")->isVisible());
     EXPECT_EQ(road.text("home-name:2"), "Earth \u00B7 40% water");
-    const double now = double(std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::system_clock::now().time_since_epoch()).count());
-    EXPECT_EQ(road.text("home-footer"), QString::fromStdString(footer_text(now)));
-    // Let the entrance finish so the bodies hold still for the clicks.
-    QTest::qWait(2700);
+    road.steady_frames();
+    EXPECT_EQ(road.text("home-footer"), QString::fromStdString(footer_text(HomeRoad::TODAY)));
     road.shot("home-1200x760");
 
     set_junk(200ull << 30);
@@ -118,7 +127,7 @@ TEST(HomePage, WaterCardAndEveryBodyOpensItsPage) {
 
 TEST(HomePage, HoverGrowsAPlanetAndBrightensItsLabel) {
     HomeRoad road;
-    QTest::qWait(2700);
+    road.steady_frames();
     HomeView* view = road.view();
     const qreal before = view->layout()[3 * 3 + 2];
     QTest::mouseMove(road.window.get(), road.centre("home-body:3"));
@@ -156,7 +165,7 @@ TEST(HomePage, AnIdlePageAsksForNoFrames) {
 
 TEST(HomePage, SmallWindow) {
     HomeRoad road(880, 560);
-    QTest::qWait(2700);
+    road.steady_frames();
     EXPECT_EQ(road.view()->systemSize(), 486);
     // The left column and the system sit side by side without overlapping.
     QQuickItem* left = road.item("home-left");
