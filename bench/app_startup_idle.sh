@@ -59,9 +59,9 @@ command -v xdotool >/dev/null || apt-get install -y -qq xdotool >/dev/null
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 frames_out=$(mktemp)
-TOVEL_GUI_PAGE=home TIDYVANE_BENCH_FRAMES=1 TIDYVANE_BENCH_FIRST_FRAME=1 "$app" >"$frames_out" 2>/dev/null &
+HOME="$idle_home" TOVEL_GUI_PAGE=home TIDYVANE_BENCH_FRAMES=1 TIDYVANE_BENCH_FIRST_FRAME=1 "$app" >"$frames_out" 2>/dev/null &
 app_pid=$!
-trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$out" "$frames_out"' EXIT
+trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$out" "$idle_home" "$frames_out"' EXIT
 for _ in $(seq 100); do grep -q first-frame "$frames_out" && break; sleep 0.1; done
 sleep 3
 win=$(xdotool search --pid "$app_pid" --onlyvisible | head -1)
