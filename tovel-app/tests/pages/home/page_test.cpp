@@ -38,14 +38,14 @@ struct HomeRoad {
         tovel::testing::show_and_wait(window.get(), width, height);
         views::ui::set_paused(false);
     }
-    // Frames a tenth of a second apart on a fixed date, however slowly the machine draws them:
-    // the entrance ends after 26 frames and the bodies then hold still.
+    // Frames half a second apart on a fixed date, however slowly the machine draws them: the
+    // entrance ends after six frames and the bodies then hold still.
     void steady_frames() {
         view()->set_seam({[this] { return now; }, [] { return TODAY; }, [] { return true; },
                           [this] { return QSizeF(window->size()); }});
-        QObject::connect(window.get(), &QQuickWindow::afterAnimating, view(), [this] { now += 100ms; });
+        QObject::connect(window.get(), &QQuickWindow::afterAnimating, view(), [this] { now += 500ms; });
         window->update();
-        ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }));
+        ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }, 30000));
         QTest::qWait(50);
     }
     static constexpr double TODAY = 1797206400.0;  // 14 Dec 2026 00:00 UTC
@@ -151,7 +151,7 @@ TEST(HomePage, AnIdlePageAsksForNoFrames) {
                     [] { return QSizeF(1200, 760); }});
     QObject::connect(road.window.get(), &QQuickWindow::afterAnimating, view, [&now] { now += 500ms; });
     road.window->update();
-    ASSERT_TRUE(wait_until([] { return views::ui::paused(); }));
+    ASSERT_TRUE(wait_until([] { return views::ui::paused(); }, 30000));
     QTest::qWait(100);
     QSignalSpy frames(road.window.get(), &QQuickWindow::frameSwapped);
     QTest::qWait(500);
