@@ -39,6 +39,19 @@ void watch_first_frame() {
     });
 }
 
+// For bench/: prints "frame" for every frame the main window shows.
+void watch_frames() {
+    if (qgetenv("TIDYVANE_BENCH_FRAMES").isEmpty()) return;
+    QTimer::singleShot(0, qApp, [] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (auto* window = qobject_cast<QQuickWindow*>(w))
+                QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+                    std::fputs("frame\n", stdout);
+                    std::fflush(stdout);
+                });
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +73,6 @@ int main(int argc, char** argv) {
     tovel::init_reopen_handler();
     tovel::start_up(engine);
     watch_first_frame();
+    watch_frames();
     return app.exec();
 }

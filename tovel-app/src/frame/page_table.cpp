@@ -5,8 +5,10 @@
 #include "pages/analyze/analyze.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/duplicates/duplicates.hpp"
+#include "pages/home/home.hpp"
 #include "pages/homebrew/homebrew.hpp"
 #include "pages/leftovers/leftovers.hpp"
+#include "pages/network/network.hpp"
 #include "pages/optimize/optimize.hpp"
 #include "pages/purge/purge.hpp"
 #include "pages/services/services_page.hpp"
@@ -31,13 +33,13 @@ views::View* make_services(QObject* parent) {
 
 const std::array<PageInfo, PAGE_COUNT>& pages() {
     static const std::array<PageInfo, PAGE_COUNT> table{{
-        {Page::Home, "Home", "page-home", {0.67, 0.38, 0.08}, {0.72, 0.30, 0.04}, "HomePage", nullptr},
+        {Page::Home, "Home", "page-home", {0.67, 0.38, 0.08}, {0.72, 0.30, 0.04}, "HomePage", make<views::home::HomeView>},
         {Page::Clean, "Clean", "page-clean", {0.62, 0.32, 0.17}, {0.61, 0.30, 0.13}, "CleanPage", make<views::clean::CleanView>},
         {Page::Apps, "Apps", "page-apps", {0.99, 0.30, 0.15}, {0.98, 0.26, 0.11}, "AppsPage", nullptr},
         {Page::Optimize, "Optimize", "page-optimize", {0.47, 0.30, 0.14}, {0.48, 0.28, 0.10}, "OptimizePage", make<views::optimize::OptimizeView>},
         {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", make<views::analyze::AnalyzeView>},
         {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", make<views::status::StatusView>},
-        {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", nullptr},
+        {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", make<views::network::NetworkView>},
         {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", nullptr},
         {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", nullptr},
         {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", nullptr},

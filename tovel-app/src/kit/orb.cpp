@@ -20,22 +20,24 @@ const OrbStyle ORB_STYLES[6] = {
     {0.02f, 0.55f, 0.22f, 0.04f, 0.55f, 0.58f, 0.20f, 5},
 };
 
+QVariantMap look_map(const OrbStyle& s) {
+    return {{QStringLiteral("darkH"), s.dark_h},   {QStringLiteral("darkS"), s.dark_s},
+            {QStringLiteral("darkL"), s.dark_l},   {QStringLiteral("lightH"), s.light_h},
+            {QStringLiteral("lightS"), s.light_s}, {QStringLiteral("lightL"), s.light_l},
+            {QStringLiteral("spin"), s.spin},      {QStringLiteral("kind"), int(s.kind)}};
+}
+
+OrbStyle look_from_map(const QVariantMap& m) {
+    const auto f = [&m](const char* key) { return m.value(QLatin1String(key)).toFloat(); };
+    const int kind = m.value(QStringLiteral("kind")).toInt();
+    return {f("darkH"), f("darkS"), f("darkL"), f("lightH"), f("lightS"), f("lightL"), f("spin"),
+            static_cast<std::uint8_t>(kind >= 0 && kind <= 5 ? kind : 4)};
+}
+
 namespace {
 
 constexpr float TAU = 2 * std::numbers::pi_v<float>;
 
-// The 32-bit linear congruential source the surfaces are drawn from.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    float next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<float>(state_ >> 8) / 16777216.0f;
-    }
-
-private:
-    std::uint32_t state_;
-};
 
 std::uint8_t surface_kind(std::uint8_t kind) { return kind > 5 ? 4 : kind; }
 

@@ -2,8 +2,10 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QTimer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kit/paint.hpp"
@@ -18,10 +20,16 @@ struct OrbStyle {
     float light_h, light_s, light_l;
     float spin;          // radians per second
     std::uint8_t kind;   // surface recipe 0..5; anything else draws as 4
+    bool operator==(const OrbStyle&) const = default;
 };
 
 // The six looks the pages use, by kind.
 extern const OrbStyle ORB_STYLES[6];
+
+// A look as the orb's `look` property takes it: darkH, darkS, darkL, lightH, lightS, lightL,
+// spin and kind.
+QVariantMap look_map(const OrbStyle& style);
+OrbStyle look_from_map(const QVariantMap& map);
 
 // One surface mark.
 struct Feature {
@@ -75,11 +83,13 @@ int orb_frame_ticks(const OrbStyle& style, bool busy, float size);
 
 // QML: Orb { kind: 2; busy: true; size: 36 } is 1.22 × size square. The layers are drawn once
 // per look and size into textures; a frame only moves, scales and fades the marks and turns
-// the comet, and frames come only while the planet is shown and turning.
+// the comet, and frames come only while the planet is shown and turning. A page with a look of
+// its own sets `look` instead of `kind`.
 class OrbItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Orb)
     Q_PROPERTY(int kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(QVariantMap look READ look WRITE setLook NOTIFY kindChanged)
     Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
     Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
 public:
@@ -87,6 +97,8 @@ public:
 
     int kind() const { return kind_; }
     void setKind(int kind);
+    QVariantMap look() const { return look_map(style()); }
+    void setLook(const QVariantMap& look);
     bool busy() const { return busy_; }
     void setBusy(bool busy);
     qreal size() const { return size_; }
@@ -113,6 +125,7 @@ private:
     void turn_comet();
 
     int kind_ = 0;
+    std::optional<OrbStyle> look_;
     bool busy_ = false;
     qreal size_ = 36;
     int frames_asked_ = 0;

@@ -5,6 +5,7 @@
 #include <QSGTexture>
 #include <QSGTransformNode>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -28,6 +29,7 @@ struct Layers {
 };
 
 struct LayerKey {
+    std::array<float, 6> colours;
     int kind;
     int side;  // device pixels
     int dpr_percent;
@@ -105,10 +107,11 @@ std::shared_ptr<const Layers> draw_layers(const OrbStyle& style, int side, qreal
 }
 
 // A page shows the same planets again and again: keep the pictures of recent looks and sizes.
-std::shared_ptr<const Layers> layers_for(int kind, const OrbStyle& style, int side, qreal dpr) {
+std::shared_ptr<const Layers> layers_for(const OrbStyle& style, int side, qreal dpr) {
     static std::mutex lock;
     static std::map<LayerKey, std::shared_ptr<const Layers>> cache;
-    const LayerKey key{kind, side, int(std::lround(dpr * 100))};
+    const LayerKey key{{style.dark_h, style.dark_s, style.dark_l, style.light_h, style.light_s, style.light_l},
+                       style.kind, side, int(std::lround(dpr * 100))};
     std::lock_guard guard(lock);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= 24) cache.clear();
@@ -232,7 +235,18 @@ OrbItem::OrbItem(QQuickItem* parent) : QQuickItem(parent) {
     connect(&timer_, &QTimer::timeout, this, &OrbItem::advance);
 }
 
-const OrbStyle& OrbItem::style() const { return ORB_STYLES[kind_ >= 0 && kind_ <= 5 ? kind_ : 4]; }
+const OrbStyle& OrbItem::style() const {
+    return look_ ? *look_ : ORB_STYLES[kind_ >= 0 && kind_ <= 5 ? kind_ : 4];
+}
+
+void OrbItem::setLook(const QVariantMap& look) {
+    const OrbStyle style = look_from_map(look);
+    if (look_ == style) return;
+    look_ = style;
+    emit kindChanged();
+    update();
+    schedule();
+}
 
 void OrbItem::setKind(int kind) {
     if (kind == kind_) return;
@@ -274,7 +288,7 @@ QSGNode* OrbItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     }
     const qreal dpr = window()->effectiveDevicePixelRatio();
     const int device_side = int(std::ceil(side * dpr));
-    auto layers = layers_for(kind_, style(), device_side, dpr);
+    auto layers = layers_for(style(), device_side, dpr);
     if (!node || node->layers() != layers) {
         delete node;
         node = new OrbNode(window(), std::move(layers), dpr);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QPointF>
+#include <cstdint>
 #include <vector>
 
 namespace tovel::views::ui {
@@ -36,5 +37,20 @@ QColor load_color(double percent);
 std::vector<QPointF> ring_arc(float x, float y, float width, float fraction);
 
 float clamp01(float f);
+
+// The 32-bit linear congruential source that painted surfaces and skies are drawn from: the
+// same seed gives the same features every time.
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed) : state_(seed) {}
+    // The next fraction in [0, 1).
+    float next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<float>(state_ >> 8) / 16777216.0f;
+    }
+
+private:
+    std::uint32_t state_;
+};
 
 }  // namespace tovel::views::ui

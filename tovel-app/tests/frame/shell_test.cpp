@@ -139,6 +139,10 @@ TEST(TitleBar, HomeAt1200x760) {
 
 // Every page renders; the images land in the build's screenshots folder for looking at.
 TEST(Pages, EveryPageRendersItsHeader) {
+    // The network page reads the connection when shown: no probe leaves this machine.
+    test::ToolsReset reset;
+    for (std::string_view tool : {tools::ping, tools::network_quality})
+        tools::set_override(tool, "/nonexistent/tool");
     std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
     ASSERT_TRUE(window);
     tovel::testing::show_and_wait(window.get(), 1200, 760);

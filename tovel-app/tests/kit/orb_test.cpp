@@ -79,3 +79,15 @@ TEST(OrbPainting, AMarkFacingTheViewerIsDrawnAtTheCentre) {
     const QColor here = facing.pixelColor(122, 163), there = away.pixelColor(122, 163);
     EXPECT_GT(here.redF() - here.blueF(), there.redF() - there.blueF() + 0.05);
 }
+
+TEST(OrbLook, AWholeLookTravelsThroughItsMap) {
+    const ui::OrbStyle venus{0.10f, 0.45f, 0.32f, 0.12f, 0.60f, 0.76f, 0.06f, 4};
+    EXPECT_EQ(ui::look_from_map(ui::look_map(venus)), venus);
+    QVariantMap odd = ui::look_map(venus);
+    odd[QStringLiteral("kind")] = 9;
+    EXPECT_EQ(ui::look_from_map(odd).kind, 4);
+    ui::OrbItem orb;
+    EXPECT_EQ(ui::look_from_map(orb.look()), ui::ORB_STYLES[0]);
+    orb.setLook(ui::look_map(venus));
+    EXPECT_EQ(ui::look_from_map(orb.look()), venus);
+}

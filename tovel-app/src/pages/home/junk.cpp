@@ -1,13 +1,13 @@
 #include "pages/home/junk.hpp"
 
-#include <atomic>
-
 namespace tovel::views::home {
 namespace {
-std::atomic<std::uint64_t> JUNK{0};
-}
+// Read and written on the UI thread only.
+std::optional<std::uint64_t> JUNK;
+}  // namespace
 
-std::uint64_t junk() { return JUNK.load(); }
-void set_junk(std::uint64_t bytes) { JUNK.store(bytes); }
+std::optional<std::uint64_t> junk() { return JUNK; }
+void set_junk(std::uint64_t bytes) { JUNK = bytes; }
+void clear_junk() { JUNK.reset(); }
 
 }  // namespace tovel::views::home

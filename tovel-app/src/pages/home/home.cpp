@@ -1,0 +1,227 @@
+#include "pages/home/home.hpp"
+
+#include <QQuickWindow>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "frame/menubar_nav.hpp"
+#include "kit/orb.hpp"
+#include "kit/ui_clock.hpp"
+#include "pages/home/junk.hpp"
+
+namespace tovel::views::home {
+namespace {
+
+using namespace std::chrono;
+
+float seconds(steady_clock::duration d) { return duration<float>(d).count(); }
+
+double wall_unix_time() {
+    const auto since = system_clock::now().time_since_epoch();
+    if (since < system_clock::duration::zero()) return 0;
+    const auto whole = duration_cast<std::chrono::seconds>(since);
+    return double(whole.count()) + double(duration_cast<nanoseconds>(since - whole).count()) / 1e9;
+}
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+}  // namespace
+
+HomeView::HomeView(QObject* parent) : View(parent) {
+    seam_.now = [] { return steady_clock::now(); };
+    seam_.unix_time = wall_unix_time;
+    seam_.window_active = [this] { return window_ && window_->isActive(); };
+    seam_.content_size = [this] { return window_ ? QSizeF(window_->size()) : QSizeF(1200, 760); };
+    intro_start_ = last_frame_ = last_move_ = seam_.now();
+    layout_.fill(0, 30);
+}
+
+void HomeView::set_seam(HomeSeam seam) {
+    seam_ = std::move(seam);
+    intro_start_ = last_frame_ = last_move_ = seam_.now();
+}
+
+void HomeView::set_window(QQuickWindow* window) { window_ = window; }
+
+void HomeView::refresh_disk() {
+    disk_task_ = services::spawn_task(*this, []() -> services::TaskResult<Disk> { return disk_space(); });
+}
+
+void HomeView::draw() {
+    const Instant now = seam_.now();
+    if (seconds(now - last_frame_) > 0.6f) intro_start_ = now;
+    last_frame_ = now;
+
+    if (!disk_task_) {
+        if (!disk_at_ || duration_cast<std::chrono::seconds>(now - *disk_at_).count() >= 30) refresh_disk();
+    } else {
+        auto poll = disk_task_->poll();
+        if (!poll.pending()) {
+            if (Disk* d = poll.ready()) disk_ = *d;
+            disk_task_.reset();
+            disk_at_ = now;
+        }
+    }
+
+    const double unix_time = seam_.unix_time();
+    p_ = entrance(seconds(now - intro_start_));
+    const bool idle = p_ >= 1 && seconds(now - last_move_) > 10.0f;
+    ui::set_paused(idle || !seam_.window_active());
+
+    bool changed = false;
+    const WaterCard card = water_card(disk_, junk());
+    if (!(card == card_)) {
+        card_ = card;
+        changed = true;
+    }
+    std::string footer = footer_text(unix_time);
+    if (footer != footer_) {
+        footer_ = std::move(footer);
+        changed = true;
+    }
+    char earth[64] = "Earth";
+    if (measured(disk_)) std::snprintf(earth, sizeof earth, "Earth \u00B7 %.0f%% water", double(free_percent(disk_)));
+    if (earth_name_ != earth) {
+        earth_name_ = earth;
+        changed = true;
+    }
+    lay_out(unix_time);
+    if (changed) notify();
+}
+
+void HomeView::lay_out(double unix_time) {
+    const QSizeF size = seam_.content_size();
+    const float S = system_size(float(size.width()), float(size.height()));
+    jd_ = picture_day(unix_time, p_);
+    QList<qreal> out(30, 0);
+    auto put = [&out](int body, Point c, float d) {
+        out[body * 3] = c.x;
+        out[body * 3 + 1] = c.y;
+        out[body * 3 + 2] = d;
+    };
+    Point earth;
+    float earth_size = 0;
+    for (int r = 0; r < 8; ++r) {
+        const Point c = planet_centre(r, S, jd_);
+        const float d = planet_size(r, S, hovered_ == r);
+        put(r, c, d);
+        if (PLANETS[std::size_t(r)].index == 2) {
+            earth = c;
+            earth_size = d;
+        }
+    }
+    put(SUN, {S / 2.0, S / 2.0}, 0.115f * S);
+    put(MOON, moon_centre(earth, earth_size, S, jd_), moon_size(S, hovered_ == MOON));
+    system_size_ = S;
+    layout_ = std::move(out);
+    emit frame();
+}
+
+QVariantList HomeView::bodies() const {
+    QVariantList out;
+    for (int r = 0; r < 8; ++r) {
+        const Planet& p = PLANETS[std::size_t(r)];
+        const char* element = p.index == 2 ? "globe" : p.index == 5 ? "saturn" : "orb";
+        out.append(QVariantMap{
+            {QStringLiteral("name"), p.index == 2 ? QString::fromStdString(earth_name_) : qs(p.name)},
+            {QStringLiteral("label"), qs(p.label)},
+            {QStringLiteral("tooltip"), QString::fromStdString(planet_tooltip(r))},
+            {QStringLiteral("element"), QString::fromLatin1(element)},
+            {QStringLiteral("look"), ui::look_map(p.look)},
+        });
+    }
+    out.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Sun")},
+                           {QStringLiteral("label"), QStringLiteral("Status")},
+                           {QStringLiteral("tooltip"), qs(SUN_TOOLTIP)},
+                           {QStringLiteral("element"), QStringLiteral("orb")},
+                           {QStringLiteral("look"), ui::look_map(SUN_LOOK)}});
+    out.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Moon")},
+                           {QStringLiteral("label"), QStringLiteral("AI Tools")},
+                           {QStringLiteral("tooltip"), qs(MOON_TOOLTIP)},
+                           {QStringLiteral("element"), QStringLiteral("orb")},
+                           {QStringLiteral("look"), ui::look_map(MOON_LOOK)}});
+    return out;
+}
+
+QVariantList HomeView::tools() const {
+    QVariantList out;
+    for (app::Page page : SATURN_TOOLS)
+        out.append(QVariantMap{{QStringLiteral("page"), int(page)},
+                               {QStringLiteral("name"), qs(app::info(page).name)},
+                               {QStringLiteral("id"), qs(app::info(page).id)}});
+    return out;
+}
+
+void HomeView::mouseMoved() {
+    last_move_ = seam_.now();
+    if (!ui::paused()) return;
+    last_frame_ = last_move_;
+    ui::set_paused(false);
+    emit redrawRequested();
+}
+
+void HomeView::enterBody(int body) {
+    if (body < 0 || body > MOON) return;
+    hovered_ = body;
+    notify();
+    emit redrawRequested();
+}
+
+void HomeView::leaveBody(int body) {
+    if (hovered_ == body) hovered_.reset();
+    notify();
+    emit redrawRequested();
+}
+
+void HomeView::openBody(int body) {
+    if (const auto page = body_page(body))
+        menubar::go_to(*page);
+    else if (body == 5)
+        emit toolsRequested();
+}
+
+void HomeView::openTool(int page) {
+    for (app::Page tool : SATURN_TOOLS)
+        if (int(tool) == page) menubar::go_to(tool);
+}
+
+void HomeView::saveWater() { menubar::go_to(app::Page::Clean); }
+
+HomeFrames::HomeFrames(QQuickItem* parent) : QQuickItem(parent) {}
+
+void HomeFrames::setView(QObject* view) {
+    auto* home = qobject_cast<HomeView*>(view);
+    if (home == view_) return;
+    view_ = home;
+    attach();
+    emit viewChanged();
+}
+
+void HomeFrames::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) attach();
+}
+
+void HomeFrames::attach() {
+    for (const auto& c : connections_) disconnect(c);
+    connections_.clear();
+    QQuickWindow* w = window();
+    if (!w || !view_) return;
+    view_->set_window(w);
+    // A frame of the window is a draw of the page, done before the scene is synchronised.
+    connections_ << connect(w, &QQuickWindow::afterAnimating, this, [this] {
+        if (view_) view_->draw();
+    });
+    connections_ << connect(w, &QQuickWindow::frameSwapped, this, &HomeFrames::onFrameSwapped, Qt::QueuedConnection);
+    connections_ << connect(view_, &HomeView::redrawRequested, w, [w] { w->update(); });
+    w->update();
+}
+
+// The next frame is asked for only while the animations run; paused, the page stays still.
+void HomeFrames::onFrameSwapped() {
+    if (view_ && window() && !ui::paused()) window()->update();
+}
+
+}  // namespace tovel::views::home

@@ -1,0 +1,99 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame/app.hpp"
+#include "kit/orb.hpp"
+
+// The home page's solar system: its bodies, where they stand and how big they are drawn.
+namespace tovel::views::home {
+
+struct Planet {
+    std::string_view name;
+    std::string_view label;  // the page it opens, by name
+    std::string_view tooltip;
+    float size;  // of the system size
+    ui::OrbStyle look;
+    std::uint8_t index;  // for planets::longitude; 2 is the water globe, 5 has rings
+    app::Page opens;
+};
+
+// Saturn opens a small chooser of these tools instead of one page.
+inline constexpr std::array<app::Page, 5> SATURN_TOOLS{app::Page::Homebrew, app::Page::Leftovers,
+                                                        app::Page::Services, app::Page::Developer,
+                                                        app::Page::Duplicates};
+
+extern const std::array<Planet, 8> PLANETS;
+
+inline constexpr int SUN = 8;
+inline constexpr int MOON = 9;
+inline constexpr std::string_view SUN_TOOLTIP = "Sun \u00B7 Status: live CPU, memory, disk and network";
+inline constexpr std::string_view MOON_TOOLTIP = "Moon \u00B7 AI Tools: caches and old versions of AI apps";
+extern const ui::OrbStyle SUN_LOOK;
+extern const ui::OrbStyle MOON_LOOK;
+
+// The side of the square system for the window's content size; never below 360.
+float system_size(float width, float height);
+
+// The entrance progress after `seconds`, 0 to 1.
+float entrance(float seconds);
+
+// The Julian day the picture shows: today at p = 1, 150 days earlier at p = 0.
+double picture_day(double unix_time, float p);
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+// A planet row's centre in the system area and its drawn size.
+Point planet_centre(int row, float S, double jd);
+float planet_size(int row, float S, bool hovered);
+
+// The Moon's geocentric ecliptic longitude in radians, 0 to 2π.
+double moon_longitude(double jd);
+float moon_size(float S, bool hovered);
+// Beside the Earth drawn at `earth` with size `earth_size`.
+Point moon_centre(Point earth, float earth_size, float S, double jd);
+
+// "{name} · {label}: {tooltip}" for a planet row.
+std::string planet_tooltip(int row);
+// The page a body opens; none for Saturn, which offers its tools.
+std::optional<app::Page> body_page(int body);
+
+// The footer's date of the unix time, in UTC: "14 Dec 2026".
+std::string footer_date(double unix_time);
+std::string footer_text(double unix_time);
+
+// The water card, by disk reading and junk.
+struct WaterCard {
+    std::string figure;
+    std::string free_line;
+    std::string message;
+    bool legend = false;  // also the globe's after-line
+    std::string button;   // empty: no button
+    float after = 0;      // the water level a clean would give back
+    float level = 0.6f;   // the water level shown
+    bool operator==(const WaterCard&) const = default;
+};
+
+struct Disk {
+    std::uint64_t free = 0;
+    std::uint64_t total = 0;
+};
+
+inline constexpr std::uint64_t JUNK_WORTH_CLEANING = 52'428'800;  // 50 MiB
+
+WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_t> junk);
+bool measured(const std::optional<Disk>& disk);
+// The free percent; not a number when not measured.
+float free_percent(const std::optional<Disk>& disk);
+
+// df's report: (free, total) bytes from its first data line; zeros where it says nothing.
+Disk parse_df(std::string_view report);
+// The volume of the home folder ("/" without HOME), by df; zeros when df cannot tell.
+Disk disk_space();
+
+}  // namespace tovel::views::home

@@ -1,0 +1,87 @@
+#pragma once
+#include <QAbstractItemModel>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/list_model.hpp"
+#include "kit/services.hpp"
+#include "kit/view.hpp"
+#include "pages/network/readers.hpp"
+
+namespace tovel::views::network {
+
+// Whole number, a half going to the even neighbour.
+std::string whole(double value);
+// "no reply", or "12 ms · Low lag".
+std::string latency_text(std::optional<double> ms);
+std::string responsiveness_word(std::optional<double> rpm);
+// The six connection rows' values, in order.
+std::vector<std::string> connection_values(const Connection& c);
+// The traffic card's rows: the first twelve processes, each meter against the largest total of
+// the whole list.
+QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
+
+// The network page: connection details, latency, traffic per process and a speed test. Readings
+// run as background tasks: connection and traffic once after the first frame and on each
+// refresh, the speed test on request.
+class NetworkView : public View {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application object")
+
+    Q_PROPERTY(QString speedState READ speedState NOTIFY changed)
+    Q_PROPERTY(bool speedBusy READ speedBusy NOTIFY changed)
+    Q_PROPERTY(QVariantList speedFigures READ speedFigures NOTIFY changed)
+    Q_PROPERTY(QString speedSummary READ speedSummary NOTIFY changed)
+    Q_PROPERTY(QString speedElapsed READ speedElapsed NOTIFY changed)
+    Q_PROPERTY(QString speedError READ speedError NOTIFY changed)
+    Q_PROPERTY(bool connectionRead READ connectionRead NOTIFY changed)
+    Q_PROPERTY(QStringList connectionValues READ connectionValues NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* trafficRows READ trafficRows CONSTANT)
+
+public:
+    explicit NetworkView(QObject* parent = nullptr);
+
+    // "prompt", "running" or "result".
+    QString speedState() const;
+    bool speedBusy() const { return speed_task_.has_value(); }
+    QVariantList speedFigures() const;
+    QString speedSummary() const;
+    QString speedElapsed() const;
+    QString speedError() const { return speed_error_ ? QString::fromStdString(*speed_error_) : QString(); }
+    bool connectionRead() const { return connection_.has_value(); }
+    QStringList connectionValues() const;
+    QAbstractItemModel* trafficRows() const { return traffic_rows_; }
+
+    Q_INVOKABLE void firstRender();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void runSpeed();
+    bool tick();
+
+    // For tests.
+    const std::optional<Connection>& connection() const { return connection_; }
+    const std::vector<Traffic>& traffic() const { return traffic_; }
+    const std::optional<SpeedResult>& speed() const { return speed_; }
+    bool reading() const { return conn_task_ || traffic_task_; }
+
+private:
+    std::optional<Connection> connection_;
+    std::vector<Traffic> traffic_;
+    std::optional<SpeedResult> speed_;
+    std::optional<std::string> speed_error_;
+    std::optional<std::chrono::steady_clock::time_point> speed_started_;
+    std::optional<services::TaskHandle<Connection>> conn_task_;
+    std::optional<services::TaskHandle<std::vector<Traffic>>> traffic_task_;
+    std::optional<services::TaskHandle<SpeedResult>> speed_task_;
+    bool started_ = false;
+    kit::ListModel* traffic_rows_;
+};
+
+}  // namespace tovel::views::network

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the network page shows, read from the macOS tools. Every reader blocks and runs on a
+// worker; only the speed test reports a failure.
+namespace tovel::views::network {
+
+struct Connection {
+    std::string interface;
+    std::string port_name;  // "Network" when the interface is not listed
+    std::string ip;
+    std::string router;
+    std::vector<std::string> dns;  // at most three, each once, in the order first seen
+    std::optional<double> router_ms;
+    std::optional<double> internet_ms;
+    bool operator==(const Connection&) const = default;
+};
+
+struct Traffic {
+    std::string name;
+    std::uint64_t bytes_in = 0;
+    std::uint64_t bytes_out = 0;
+    bool operator==(const Traffic&) const = default;
+};
+
+struct SpeedResult {
+    double download_mbps = 0;
+    double upload_mbps = 0;
+    std::optional<double> rpm;
+    std::optional<double> base_rtt;
+    std::string interface;
+    bool operator==(const SpeedResult&) const = default;
+};
+
+// Pinged for the internet latency: a public DNS resolver that answers ping.
+inline constexpr std::string_view INTERNET_PROBE = "1.1.1.1";
+
+// The tool's standard output, lossily decoded; empty when it cannot be started.
+std::string output(const std::string& program, const std::vector<std::string>& args);
+
+// Parsers over the tools' text.
+// The rest of the first trimmed line that starts with the key, trimmed; empty when none does.
+std::string key_lookup(std::string_view text, std::string_view key);
+// The hardware port whose device line names the interface, from networksetup's listing.
+std::string port_name(std::string_view listing, std::string_view interface);
+// The resolvers' first servers from scutil's report.
+std::vector<std::string> dns_servers(std::string_view report);
+// The average round trip of ping's summary line, in milliseconds.
+std::optional<double> ping_average(std::string_view text);
+// nettop's comma-separated listing, largest total first.
+std::vector<Traffic> traffic_rows(std::string_view text);
+// networkQuality's JSON reply; err is its standard error.
+std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err);
+
+std::optional<double> ping_ms(const std::string& host);
+Connection read_connection();
+std::vector<Traffic> read_traffic();
+std::expected<SpeedResult, std::string> speed_test();
+
+}  // namespace tovel::views::network

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <chrono>
+#include <memory>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "frame/shell.hpp"
+#include "kit/ui_clock.hpp"
+#include "pages/home/home.hpp"
+#include "pages/home/junk.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::home;
+using namespace std::chrono_literals;
+using tovel::testing::find_item;
+using tovel::testing::wait_until;
+
+namespace {
+
+// The app's window on the home page with a disk of 1000 GiB, 400 GiB of it free.
+struct HomeRoad {
+    test::TempDir bin;
+    test::ToolsReset reset;
+    std::unique_ptr<QQuickWindow> window;
+
+    explicit HomeRoad(int width = 1200, int height = 760) {
+        tools::set_override(tools::df, test::write_script(bin / "df", "echo 'Filesystem 1024-blocks Used Available'\n"
+                                                                      "echo '/dev/disk1 1048576000 600 419430400 60%'\n")
+                                           .string());
+        tovel::testing::use_test_engine();
+        window.reset(tovel::testing::build_window());
+        tovel::testing::show_and_wait(window.get(), width, height);
+        views::ui::set_paused(false);
+    }
+    // Frames half a second apart on a fixed date, however slowly the machine draws them: the
+    // entrance ends after six frames and the bodies then hold still.
+    void steady_frames() {
+        view()->set_seam({[this] { return now; }, [] { return TODAY; }, [] { return true; },
+                          [this] { return QSizeF(window->size()); }});
+        QObject::connect(window.get(), &QQuickWindow::afterAnimating, view(), [this] { now += 500ms; });
+        window->update();
+        ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }, 30000));
+        QTest::qWait(50);
+    }
+    static constexpr double TODAY = 1797206400.0;  // 14 Dec 2026 00:00 UTC
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    ~HomeRoad() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clear_junk();
+        views::ui::set_paused(false);
+    }
+    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
+    HomeView* view() { return qobject_cast<HomeView*>(app()->view_slot(app::Page::Home)); }
+    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
+    QString text(const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QStringLiteral("<missing>");
+    }
+    QPoint centre(const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint() : QPoint(-1, -1);
+    }
+    void click(const QString& name) {
+        ASSERT_NE(item(name), nullptr) << name.toStdString();
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(name));
+    }
+    void home() {
+        app()->set_page(app::Page::Home);
+        ASSERT_TRUE(wait_until([&] { return item("home-page") != nullptr; }));
+    }
+    void shot(const char* name) {
+        QTest::qWait(50);
+        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
+    }
+};
+
+}  // namespace
+
+TEST(HomePage, WaterCardAndEveryBodyOpensItsPage) {
+    HomeRoad road;
+    ASSERT_NE(road.view(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return road.text("home-water-figure") == "40%"; }));
+    EXPECT_EQ(road.text("home-water-free"), "400 GB free of 1000 GB");
+    EXPECT_EQ(road.text("home-water-message"), "Scan for junk to see how much water you can save.");
+    EXPECT_FALSE(road.item("home-water-legend")->isVisible());
+    EXPECT_EQ(road.text("home-name:2"), "Earth \u00B7 40% water");
+    road.steady_frames();
+    EXPECT_EQ(road.text("home-footer"), QString::fromStdString(footer_text(HomeRoad::TODAY)));
+    road.shot("home-1200x760");
+
+    set_junk(200ull << 30);
+    ASSERT_TRUE(wait_until([&] { return road.item("home-water-legend")->isVisible(); }));
+    EXPECT_EQ(road.text("home-water-message"),
+              "200 GB of junk is drying your Earth. Clean it and the water rises to 60%.");
+    EXPECT_EQ(road.text("home-save-water"), "Save water \u00B7 200 GB");
+    road.click("home-save-water");
+    ASSERT_TRUE(wait_until([&] { return road.app()->current_page() == app::Page::Clean; }));
+
+    const std::pair<int, app::Page> bodies[] = {
+        {0, app::Page::Optimize}, {1, app::Page::Network}, {2, app::Page::Clean},     {3, app::Page::Apps},
+        {4, app::Page::Analyze},  {6, app::Page::Doctor},  {7, app::Page::Purge},     {SUN, app::Page::Status},
+        {MOON, app::Page::AiTools},
+    };
+    tools::set_override(tools::ping, "/nonexistent/ping");  // Venus opens the network page
+    for (const auto& [body, page] : bodies) {
+        road.home();
+        QTest::qWait(100);
+        road.click(QStringLiteral("home-body:%1").arg(body));
+        EXPECT_TRUE(wait_until([&, page = page] { return road.app()->current_page() == page; })) << body;
+    }
+    // Saturn offers its five tools.
+    road.home();
+    QTest::qWait(100);
+    road.click("home-body:5");
+    ASSERT_TRUE(wait_until([&] { return road.item("home-tool:Duplicates") != nullptr; }));
+    road.shot("home-saturn-tools");
+    road.click("home-tool:Duplicates");
+    EXPECT_TRUE(wait_until([&] { return road.app()->current_page() == app::Page::Duplicates; }));
+}
+
+TEST(HomePage, HoverGrowsAPlanetAndBrightensItsLabel) {
+    HomeRoad road;
+    road.steady_frames();
+    HomeView* view = road.view();
+    const qreal before = view->layout()[3 * 3 + 2];
+    QTest::mouseMove(road.window.get(), road.centre("home-body:3"));
+    ASSERT_TRUE(wait_until([&] { return view->hovered() == 3; }));
+    QTest::qWait(100);
+    EXPECT_NEAR(view->layout()[3 * 3 + 2], before * 1.18, 1e-3);
+    EXPECT_EQ(road.item("home-label:3")->property("color").value<QColor>(), QColor("#F4F5F7"));
+    EXPECT_EQ(road.item("home-label:4")->property("color").value<QColor>(), QColor("#B9BDC7"));
+    road.shot("home-hover-mars");
+    // The Moon's label is there only under the pointer.
+    EXPECT_FALSE(road.item("home-label:9")->isVisible());
+}
+
+TEST(HomePage, AnIdlePageAsksForNoFrames) {
+    HomeRoad road;
+    HomeView* view = road.view();
+    // A clock that the test steps: each frame is half a second after the one before, so the
+    // frames play the entrance out and then sit 10 s without a mouse move.
+    auto now = std::chrono::steady_clock::now();
+    view->set_seam({[&now] { return now; }, [] { return 1797206400.0; }, [] { return true; },
+                    [] { return QSizeF(1200, 760); }});
+    QObject::connect(road.window.get(), &QQuickWindow::afterAnimating, view, [&now] { now += 500ms; });
+    road.window->update();
+    ASSERT_TRUE(wait_until([] { return views::ui::paused(); }, 30000));
+    QTest::qWait(100);
+    QSignalSpy frames(road.window.get(), &QQuickWindow::frameSwapped);
+    QTest::qWait(500);
+    EXPECT_EQ(frames.count(), 0);
+    // A mouse move resumes at once, without replaying the entrance.
+    QTest::mouseMove(road.window.get(), QPoint(600, 700));
+    EXPECT_FALSE(views::ui::paused());
+    ASSERT_TRUE(wait_until([&] { return frames.count() > 2; }));
+    EXPECT_FLOAT_EQ(view->progress(), 1);
+}
+
+TEST(HomePage, SmallWindow) {
+    HomeRoad road(880, 560);
+    road.steady_frames();
+    EXPECT_EQ(road.view()->systemSize(), 486);
+    // The left column and the system sit side by side without overlapping.
+    QQuickItem* left = road.item("home-left");
+    QQuickItem* system = road.item("home-system");
+    EXPECT_LE(left->mapToScene(QPointF(left->width(), 0)).x(), system->mapToScene(QPointF(0, 0)).x());
+    QQuickItem* footer = road.item("home-footer");
+    EXPECT_LE(footer->mapToScene(QPointF(0, footer->height())).y(), 560);
+    road.shot("home-880x560");
+}

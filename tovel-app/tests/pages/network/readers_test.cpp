@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pages/network/readers.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::network;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const char* name) {
+    return test::read_file(fs::path(TIDYVANE_TESTS_DIR) / "pages/network/fixtures" / name);
+}
+
+}  // namespace
+
+TEST(NetworkReaders, RouteKeysAreTheRestOfTheFirstTrimmedLineThatStartsWithThem) {
+    const std::string route = fixture("route.txt");
+    EXPECT_EQ(key_lookup(route, "interface:"), "en0");
+    EXPECT_EQ(key_lookup(route, "gateway:"), "192.168.1.1");
+    EXPECT_EQ(key_lookup("destination: default\n", "interface:"), "");
+    EXPECT_EQ(key_lookup("  gateway:   10.0.0.1  \r\n gateway: 10.0.0.2\n", "gateway:"), "10.0.0.1");
+}
+
+TEST(NetworkReaders, PortNameFollowsTheDeviceLineOfTheInterface) {
+    const std::string listing = fixture("hardware_ports.txt");
+    struct Case {
+        std::string listing, interface, port;
+    } cases[] = {
+        {listing, "en0", "Wi-Fi"},  // carriage returns belong to the line ends
+        {listing, "en1", "Ethernet"},
+        {listing, "en9", "Network"},
+        {listing, "", "Network"},
+        {"Hardware Port: Wi-Fi\nDevice: \n", "", "Wi-Fi"},
+        {"Device: en0\nHardware Port: Wi-Fi\n", "en0", ""},  // before any port line
+        {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en0\n", "en0", "B"},
+        {"Hardware Port: A\n Device: en0\nDevice: en0 \n", "en0", "Network"},  // lines are not trimmed
+    };
+    for (const Case& c : cases) EXPECT_EQ(port_name(c.listing, c.interface), c.port) << c.listing;
+}
+
+TEST(NetworkReaders, DnsKeepsTheFirstThreeDistinctFirstServers) {
+    EXPECT_EQ(dns_servers(fixture("dns.txt")), (std::vector<std::string>{"192.168.1.1"}));
+    std::string five;
+    for (const char* s : {"1.1.1.1", "8.8.8.8", "1.1.1.1", "9.9.9.9", "4.4.4.4", "5.5.5.5"})
+        five += std::string("resolver\n  nameserver[0] : ") + s + "\n  nameserver[1] : 7.7.7.7\n";
+    EXPECT_EQ(dns_servers(five), (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
+    EXPECT_TRUE(dns_servers("").empty());
+}
+
+TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
+    struct Case {
+        std::string text;
+        std::optional<double> ms;
+    } cases[] = {
+        {fixture("ping.txt"), 5.678},
+        {"round-trip min/avg/max/stddev = 1/2/3/4 ms\n", 2},
+        {"rtt min/avg/max/mdev = 0.040/ 0.055 /0.070/0.012 ms\n", 0.055},
+        {"round-trip min/avg/max/stddev = 1.5\n", std::nullopt},  // no "/"
+        {"round-trip min/avg/max/stddev 1/2/3\n", std::nullopt},  // no "="
+        {"round-trip min/avg/max = 1/x/3 ms\n", std::nullopt},
+        {"round-trip min/avg/max = 1/2/3 = 9/8/7\n", 2},
+        {"Request timeout for icmp_seq 0\n100.0% packet loss\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ping_average(c.text), c.ms) << c.text;
+}
+
+TEST(NetworkReaders, TrafficSkipsBadLinesAndSortsStablyByTotal) {
+    const std::vector<Traffic> expected{
+        {"Safari", 50000, 2000}, {"Mail", 1200, 300}, {"Music", 1000, 500}, {"a.b.c", 700, 100}, {"plus", 40, 2}};
+    EXPECT_EQ(traffic_rows(fixture("nettop.txt")), expected);
+    EXPECT_TRUE(traffic_rows(",bytes_in,bytes_out,\n").empty());
+    EXPECT_TRUE(traffic_rows("").empty());
+    // Names keep their spaces; only the text after the last dot goes.
+    EXPECT_EQ(traffic_rows("h\n Google Chrome H.77,1,2,\nnodot,3,0\n"),
+              (std::vector<Traffic>{{" Google Chrome H", 1, 2}, {"nodot", 3, 0}}));
+}
+
+TEST(NetworkReaders, SpeedResultReadsTheReplyOrFailsWithStandardError) {
+    const auto full = speed_result(fixture("quality.json"), "");
+    ASSERT_TRUE(full.has_value());
+    EXPECT_DOUBLE_EQ(full->download_mbps, 412.345678);
+    EXPECT_DOUBLE_EQ(full->upload_mbps, 40.5);
+    EXPECT_EQ(full->rpm, 1250.5);
+    EXPECT_EQ(full->base_rtt, 21.5);
+    EXPECT_EQ(full->interface, "en0");
+
+    struct Case {
+        std::string out, err;
+        std::optional<SpeedResult> result;
+        std::string failure;
+    } cases[] = {
+        {R"({"dl_throughput": 1000000, "dl_responsiveness": 300})", "", SpeedResult{1, 0, 300, {}, ""}, ""},
+        {R"({"ul_throughput": 2e6, "responsiveness": "high", "dl_responsiveness": 12})", "",
+         SpeedResult{0, 2, 12, {}, ""}, ""},
+        {R"({"dl_throughput": 1, "interface_name": 5, "base_rtt": null})", "", SpeedResult{0.000001, 0, {}, {}, ""}, ""},
+        {"", "  no network\n", {}, "speed test failed: no network"},
+        {"", "", {}, "speed test failed: "},
+        {R"({"dl_throughput": 1} trailing)", "bad", {}, "speed test failed: bad"},
+        // Nothing measured is a failure, not 0 Mbps.
+        {R"({"error_code": 7, "error_domain": "NSURLErrorDomain"})", " offline ", {}, "speed test failed: offline"},
+        {R"({"dl_throughput": "fast"})", "", {}, "speed test failed: "},
+        {"[1, 2]", "", {}, "speed test failed: "},
+    };
+    for (const Case& c : cases) {
+        const auto r = speed_result(c.out, c.err);
+        if (c.result) {
+            ASSERT_TRUE(r.has_value()) << c.out;
+            EXPECT_EQ(*r, *c.result) << c.out;
+        } else {
+            EXPECT_EQ(r.error(), c.failure) << c.out;
+        }
+    }
+}
+
+TEST(NetworkReaders, ReadConnectionRunsTheToolsInTurn) {
+    test::TempDir bin;
+    test::ToolsReset reset;
+    const fs::path log = bin / "log";
+    const auto fake = [&](std::string_view tool, const std::string& name, const std::string& fixture_name) {
+        const fs::path out = bin / (name + ".out");
+        test::write_file(out, fixture_name.empty() ? "" : fixture(fixture_name.c_str()));
+        tools::set_override(tool, test::write_script(bin / name, "echo " + name + " >> '" + log.string() + "'\n" +
+                                                               test::log_args(log) + "cat '" + out.string() + "'\n")
+                                      .string());
+    };
+    fake(tools::route, "route", "route.txt");
+    fake(tools::networksetup, "networksetup", "hardware_ports.txt");
+    fake(tools::scutil, "scutil", "dns.txt");
+    fake(tools::ping, "ping", "ping.txt");
+    tools::set_override(tools::ipconfig, test::write_script(bin / "ipconfig", "echo '  192.168.1.20 '\n").string());
+
+    const Connection c = read_connection();
+    EXPECT_EQ(c, (Connection{"en0", "Wi-Fi", "192.168.1.20", "192.168.1.1", {"192.168.1.1"}, 5.678, 5.678}));
+    EXPECT_EQ(test::read_file(log),
+              "route\n[-n][get][default]\nnetworksetup\n[-listallhardwareports]\nscutil\n[--dns]\n"
+              "ping\n[-c][3][-i][0.2][-t][3][192.168.1.1]\nping\n[-c][3][-i][0.2][-t][3][" +
+                  std::string(INTERNET_PROBE) + "]\n");
+
+    // No route: ipconfig still asked (with an empty name), no ping of the router.
+    fake(tools::route, "route", "");
+    tools::set_override(tools::ipconfig, test::write_script(bin / "ipconfig", test::log_args(log)).string());
+    fs::remove(log);
+    const Connection bare = read_connection();
+    EXPECT_EQ(bare.interface, "");
+    EXPECT_EQ(bare.port_name, "Network");
+    EXPECT_FALSE(bare.router_ms);
+    EXPECT_EQ(test::read_file(log).find("[getifaddr][]\n"), std::string("route\n[-n][get][default]\n").size());
+    EXPECT_EQ(test::read_file(log).find("[192.168.1.1]"), std::string::npos);
+}
+
+TEST(NetworkReaders, MissingToolsGiveEmptyReadingsAndTheSpeedTestSaysSo) {
+    test::ToolsReset reset;
+    for (std::string_view tool : {tools::route, tools::ipconfig, tools::networksetup, tools::scutil, tools::ping,
+                                  tools::nettop, tools::network_quality})
+        tools::set_override(tool, "/nonexistent/" + std::string(tool.substr(tool.rfind('/') + 1)));
+    EXPECT_EQ(read_connection(), (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
+    EXPECT_TRUE(read_traffic().empty());
+    const auto speed = speed_test();
+    ASSERT_FALSE(speed.has_value());
+    EXPECT_EQ(speed.error(), "networkQuality is not available: No such file or directory");
+}
+
+TEST(NetworkReaders, SpeedTestAsksForTheJsonReport) {
+    test::TempDir bin;
+    test::ToolsReset reset;
+    tools::set_override(tools::network_quality,
+                        test::write_script(bin / "nq", "[ \"$*\" = '-c -M 30' ] || exit 3\n"
+                                                       "echo '{\"dl_throughput\": 5e6, \"ul_throughput\": 1e6}'\n"
+                                                       "echo chatter >&2\nexit 1\n")
+                            .string());
+    const auto speed = speed_test();
+    ASSERT_TRUE(speed.has_value()) << speed.error();
+    EXPECT_EQ(*speed, (SpeedResult{5, 1, std::nullopt, std::nullopt, ""}));
+}
