@@ -203,7 +203,7 @@ protected:
             return nullptr;
         }
         const qreal dpr = window()->effectiveDevicePixelRatio();
-        auto layers = layers_for(orb_->kind(), style_(), int(std::ceil(side * dpr)), dpr);
+        auto layers = layers_for(style_(), int(std::ceil(side * dpr)), dpr);
         if (!node || layers != layers_) {
             delete node;
             layers_ = layers;
