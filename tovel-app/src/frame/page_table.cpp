@@ -2,8 +2,10 @@
 // its view type in its row; rows without one show their title alone.
 #include "frame/app.hpp"
 
+#include "pages/aitools/aitools.hpp"
 #include "pages/analyze/analyze.hpp"
 #include "pages/clean/clean.hpp"
+#include "pages/devtools/devtools.hpp"
 #include "pages/duplicates/duplicates.hpp"
 #include "pages/home/home.hpp"
 #include "pages/homebrew/homebrew.hpp"
@@ -40,7 +42,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", make<views::analyze::AnalyzeView>},
         {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", make<views::status::StatusView>},
         {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", make<views::network::NetworkView>},
-        {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", nullptr},
+        {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", make<views::aitools::AiToolsView>},
         {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", nullptr},
         {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", nullptr},
         {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", make<views::purge::PurgeView>},
@@ -48,7 +50,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},
         {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", make<views::leftovers::LeftoversView>},
         {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", make_services},
-        {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage", nullptr},
+        {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage", make<views::devtools::DevToolsView>},
     }};
     return table;
 }

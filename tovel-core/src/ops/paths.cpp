@@ -121,6 +121,15 @@ bool is_refused(const fs::path& path, const fs::path& home) {
 
 }  // namespace
 
+std::string path_key(const fs::path& path) {
+    std::string key;
+    for (const auto& part : components(path)) {
+        if (!key.empty() && key != "/") key += '/';
+        key += part;
+    }
+    return key;
+}
+
 std::string tilde_path(const fs::path& path, const fs::path& home) {
     auto p = path.begin();
     for (auto h = home.begin(); h != home.end(); ++h, ++p) {

@@ -18,6 +18,15 @@ TEST(TildePath, Table) {
     for (const auto& [in, out] : cases) EXPECT_EQ(ops::tilde_path(in, "/Users/ann"), out) << in;
 }
 
+TEST(PathKey, SpellingsOfOnePathMeet) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b", "/a/b"},   {"/a//b/", "/a/b"}, {"//a/./b", "/a/b"},
+        {"/", "/"},         {"a/b/", "a/b"},    {"/a/b/c", "/a/b/c"},
+    };
+    for (const auto& [in, key] : cases) EXPECT_EQ(ops::path_key(in), key) << in;
+    EXPECT_NE(ops::path_key("/a/b"), ops::path_key("/a/bc"));
+}
+
 TEST(ExpandHome, Table) {
     const std::pair<const char*, const char*> cases[] = {
         {"  ~/dev/app  ", "/Users/ann/dev/app"},

@@ -11,6 +11,10 @@ namespace tovel::ops {
 // A path as shown on screen: "~" for the home folder, "~/rest" under it, else unchanged.
 std::string tilde_path(const std::filesystem::path& path, const std::filesystem::path& home);
 
+// One spelling of a path for comparing paths component by component: repeated and trailing
+// separators and "." references drop out ("/a//b/" and "/a/b" give one key).
+std::string path_key(const std::filesystem::path& path);
+
 // A typed path with "$HOME", "${HOME}" or a leading "~" made real.
 std::filesystem::path expand_home(std::string_view text, const std::filesystem::path& home);
 

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Layouts
+import Tidyvane
+
+// One row of the AI tools list: a tool's header or one of its items. A tool's rows together
+// draw one glass panel: the header holds its top, the last item its bottom and the gap after.
+Item {
+    id: row
+    property QtObject view
+    required property string kind
+    required property int item
+    required property string name
+    required property string label
+    required property string path
+    required property string size
+    required property bool checked
+    required property bool last
+
+    readonly property bool header: kind === "group"
+    readonly property real padEnd: 0.5 * Ui.rem
+    readonly property real gap: 0.5 * Ui.rem
+
+    implicitHeight: header ? padEnd + headerRow.implicitHeight + 0.5 * Ui.rem
+                           : itemRow.implicitHeight + 10 + (last ? padEnd + gap : 0)
+
+    // The panel's slice: a rounded rectangle cut to this row, so only its own edges show.
+    Item {
+        anchors.fill: parent
+        anchors.bottomMargin: !row.header && row.last ? row.gap : 0
+        clip: true
+        Rectangle {
+            x: 0
+            y: row.header ? 0 : -20
+            width: parent.width
+            height: parent.height + (row.header ? 20 : (row.last ? 20 : 40))
+            radius: 12
+            color: Ui.surface
+            border.width: 1
+            border.color: Ui.surfaceBorder
+        }
+    }
+
+    RowLayout {
+        id: headerRow
+        visible: row.header
+        x: Ui.rem
+        y: row.padEnd + 0.25 * Ui.rem
+        width: parent.width - 2 * Ui.rem
+        Text {
+            objectName: "ai-group:" + row.name
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            elide: Text.ElideRight
+            text: row.name
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.875 * Ui.rem)
+            font.weight: 600
+            color: Ui.textPrimary
+        }
+        Text {
+            objectName: "ai-group-size:" + row.name
+            text: row.size
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.875 * Ui.rem)
+            font.weight: 600
+            color: Ui.accent
+        }
+    }
+
+    Rectangle {
+        visible: !row.header
+        x: 1
+        width: parent.width - 2
+        height: itemRow.implicitHeight + 10
+        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+        HoverHandler { id: hover }
+
+        RowLayout {
+            id: itemRow
+            x: Ui.rem - 1
+            y: 5
+            width: parent.width - 2 * Ui.rem + 2
+            spacing: 0.75 * Ui.rem
+            KitCheckBox {
+                objectName: "ai-" + row.path
+                checked: row.checked
+                onToggled: row.view.toggle(row.item)
+            }
+            Column {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: row.label
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.875 * Ui.rem)
+                    color: Ui.textPrimary
+                }
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.path
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.75 * Ui.rem)
+                    color: Ui.textMuted
+                }
+            }
+            Small {
+                objectName: "ai-size:" + row.path
+                text: row.size
+            }
+            IconButton {
+                objectName: "ai-r-" + row.path
+                icon: "folder-open"
+                onClicked: row.view.reveal(row.item)
+            }
+        }
+    }
+}

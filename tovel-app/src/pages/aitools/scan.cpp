@@ -1,0 +1,302 @@
+#include "pages/aitools/scan.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kit/actions.hpp"
+#include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::views::aitools {
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Base { Home, Support, Caches };
+
+struct Fixed {
+    std::string_view tool;
+    std::string_view label;
+    Base base;
+    std::string_view rel;
+    bool preselected;
+};
+
+constexpr std::string_view CLAUDE = "Claude";
+constexpr std::string_view MCP = "MCP servers";
+constexpr std::string_view SKILLS = "Skills & plugins";
+
+const Fixed FIXED[] = {
+    {CLAUDE, "Claude Code CLI cache", Base::Caches, "claude-cli-nodejs", true},
+    {CLAUDE, "Shell snapshots", Base::Home, ".claude/shell-snapshots", true},
+    {CLAUDE, "Stale todo lists", Base::Home, ".claude/todos", true},
+    {CLAUDE, "Telemetry cache", Base::Home, ".claude/statsig", true},
+    {CLAUDE, "Agent worktrees", Base::Home, ".claude/worktrees", false},
+    {CLAUDE, "Desktop app cache", Base::Support, "Claude/Cache", true},
+    {CLAUDE, "Desktop code cache", Base::Support, "Claude/Code Cache", true},
+    {CLAUDE, "Desktop GPU cache", Base::Support, "Claude/GPUCache", true},
+    {CLAUDE, "Desktop logs", Base::Home, "Library/Logs/Claude", true},
+    {"Codex", "Logs", Base::Home, ".codex/log", true},
+    {"Codex", "Agent worktrees", Base::Home, ".codex/worktrees", false},
+    {"Codex", "Shell snapshots", Base::Home, ".codex/shell_snapshots", true},
+    {"Gemini", "Temp files", Base::Home, ".gemini/tmp", true},
+    {"Cursor", "Cache", Base::Support, "Cursor/Cache", true},
+    {"Cursor", "Cached data", Base::Support, "Cursor/CachedData", true},
+    {"Cursor", "Code cache", Base::Support, "Cursor/Code Cache", true},
+    {"Cursor", "Logs", Base::Support, "Cursor/logs", true},
+    {"Cursor", "Updater cache", Base::Caches, "cursor-updater", true},
+    {"GitHub Copilot", "Cache", Base::Caches, "copilot", true},
+    {"Windsurf", "Cache", Base::Support, "Windsurf/Cache", true},
+    {"Windsurf", "Cached data", Base::Support, "Windsurf/CachedData", true},
+    {"Windsurf", "Logs", Base::Support, "Windsurf/logs", true},
+    {"ChatGPT", "App cache", Base::Caches, "com.openai.chat", true},
+    {"Ollama", "Logs", Base::Home, ".ollama/logs", true},
+    {"DeepSeek", "Updater cache", Base::Caches, "@deepseek-aidsh-desktop-updater", true},
+};
+
+// Names in labels are text; the paths keep the bytes the system gave.
+std::string shown(std::string_view name) { return utf8::decode_lossy(name); }
+
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    auto value = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.substr(i, 2) == "{}" && value != values.end()) {
+            out += shown(*value++);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+bool is_broken_link(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    return ::stat(p.c_str(), &st) != 0;
+}
+
+// Entries of a folder with their own type; unreadable folders and entries give nothing.
+template <class Take> std::vector<std::string> names_where(const fs::path& folder, Take take) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        const auto status = it->symlink_status(type_ec);
+        if (!type_ec && take(status)) out.push_back(it->path().filename().native());
+    }
+    return out;
+}
+
+struct Dated {
+    timespec time;
+    fs::path path;
+};
+
+// Newest first; equal times keep the listing order.
+void newest_first(std::vector<Dated>& entries) {
+    std::ranges::stable_sort(entries, [](const Dated& a, const Dated& b) {
+        if (a.time.tv_sec != b.time.tv_sec) return a.time.tv_sec > b.time.tv_sec;
+        return a.time.tv_nsec > b.time.tv_nsec;
+    });
+}
+
+// Every entry's own modification time (links not followed), in listing order.
+std::vector<Dated> dated_entries(const fs::path& folder, bool folders_only) {
+    std::vector<Dated> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        if (folders_only && !S_ISDIR(st.st_mode)) continue;
+        out.push_back({files::modified(st), it->path()});
+    }
+    return out;
+}
+
+std::optional<std::uint64_t> parse_revision(std::string_view name, std::string_view& prefix) {
+    const auto dash = name.rfind('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    prefix = name.substr(0, dash);
+    return text::parse_unsigned(name.substr(dash + 1));
+}
+
+std::optional<std::string> read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
+
+void old_claude_versions(const fs::path& folder, std::vector<Candidate>& out) {
+    auto entries = dated_entries(folder, false);
+    newest_first(entries);
+    for (std::size_t i = 2; i < entries.size(); ++i) {
+        const auto& p = entries[i].path;
+        out.push_back({CLAUDE, fill("Old Claude Code version {}", {p.filename().native()}), p, true});
+    }
+}
+
+void mcp_downloads(const fs::path& home, std::vector<Candidate>& out) {
+    const fs::path playwright = home / "Library/Caches/ms-playwright";
+    for (const auto& name : superseded_revisions(dir_names(playwright)))
+        out.push_back({MCP, fill("Old Playwright browser {}", {name}), playwright / name, true});
+    const fs::path puppeteer = home / ".cache/puppeteer";
+    for (const auto& browser : dir_names(puppeteer))
+        for (const auto& p : all_but_newest(puppeteer / browser))
+            out.push_back({MCP, fill("Old Puppeteer {} {}", {browser, p.filename().native()}), p, true});
+    out.push_back({MCP, "npx package cache (servers re-download on next start)", home / ".npm/_npx", true});
+    out.push_back({MCP, "uv / uvx package cache", home / ".cache/uv", true});
+}
+
+void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out) {
+    const fs::path plugins = home / ".claude/plugins";
+    const auto text = read_text(plugins / "installed_plugins.json");
+    if (!text) return;
+    const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
+    if (index.is_discarded()) return;
+    std::set<std::string> installed;
+    install_paths::walk(index, installed);
+    const fs::path cache = plugins / "cache";
+    for (const auto& m : dir_names(cache))
+        for (const auto& p : dir_names(cache / m))
+            for (const auto& v : dir_names(cache / m / p)) {
+                const fs::path path = cache / m / p / v;
+                if (!installed.contains(ops::path_key(path)))
+                    out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {p, v}), path, true});
+            }
+}
+
+void skills(const fs::path& home, std::vector<Candidate>& out) {
+    for (const char* rel : {".claude/skills", ".agents/skills", ".codex/skills"}) {
+        const fs::path folder = home / rel;
+        for (const auto& name : dir_names_and_links(folder)) {
+            const fs::path p = folder / name;
+            if (is_broken_link(p)) {
+                out.push_back({SKILLS, fill("Broken skill link {}", {name}), p, true});
+                continue;
+            }
+            if (fs::is_symlink(fs::symlink_status(p))) continue;  // linked skills are someone else's
+            const auto bytes = du(p);
+            if (bytes && *bytes >= LARGE_SKILL_BYTES)
+                out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<AiItem> scan_ai() { return keep(candidates(kit::home_or_root())); }
+
+std::vector<Candidate> candidates(const fs::path& home) {
+    const fs::path support = home / "Library/Application Support";
+    const fs::path caches = home / "Library/Caches";
+    std::vector<Candidate> out;
+    for (const auto& row : FIXED) {
+        const fs::path& base = row.base == Base::Home ? home : row.base == Base::Support ? support : caches;
+        out.push_back({row.tool, std::string(row.label), base / row.rel, row.preselected});
+    }
+    old_claude_versions(home / ".local/share/claude/versions", out);
+    old_claude_versions(home / ".claude/local/versions", out);
+    mcp_downloads(home, out);
+    uninstalled_plugins(home, out);
+    skills(home, out);
+    return out;
+}
+
+std::vector<AiItem> keep(std::vector<Candidate> found) {
+    std::vector<AiItem> items;
+    for (auto& c : found) {
+        if (is_broken_link(c.path)) {
+            items.push_back({c.tool, std::move(c.label), std::move(c.path), 0, c.preselected});
+            continue;
+        }
+        const auto bytes = du(c.path);
+        if (!bytes || *bytes < MIN_BYTES) continue;
+        items.push_back({c.tool, std::move(c.label), std::move(c.path), *bytes, c.preselected});
+    }
+    return items;
+}
+
+std::optional<std::uint64_t> parse_du(std::string_view output) {
+    const std::string_view s = text::trim(output);
+    std::size_t n = 0;
+    while (n < s.size() && !text::is_space(s[n])) ++n;
+    const auto kib = text::parse_unsigned(s.substr(0, n));
+    if (!kib || *kib > UINT64_MAX / 1024) return std::nullopt;
+    return *kib * 1024;
+}
+
+std::optional<std::uint64_t> du(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    const auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
+    if (!out) return std::nullopt;
+    return parse_du(out->out);
+}
+
+std::vector<std::string> dir_names(const fs::path& folder) {
+    return names_where(folder, [](const fs::file_status& s) { return fs::is_directory(s); });
+}
+
+std::vector<std::string> dir_names_and_links(const fs::path& folder) {
+    return names_where(folder, [](const fs::file_status& s) { return fs::is_directory(s) || fs::is_symlink(s); });
+}
+
+std::vector<fs::path> all_but_newest(const fs::path& folder) {
+    auto entries = dated_entries(folder, true);
+    newest_first(entries);
+    std::vector<fs::path> out;
+    for (std::size_t i = 1; i < entries.size(); ++i) out.push_back(std::move(entries[i].path));
+    return out;
+}
+
+std::vector<std::string> superseded_revisions(const std::vector<std::string>& names) {
+    std::map<std::string_view, std::uint64_t> highest;
+    for (const auto& name : names) {
+        std::string_view prefix;
+        if (const auto rev = parse_revision(name, prefix)) {
+            auto [it, fresh] = highest.try_emplace(prefix, *rev);
+            if (!fresh) it->second = std::max(it->second, *rev);
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& name : names) {
+        std::string_view prefix;
+        if (const auto rev = parse_revision(name, prefix); rev && *rev < highest[prefix]) out.push_back(name);
+    }
+    std::ranges::sort(out);
+    return out;
+}
+
+namespace install_paths {
+
+void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
+    if (value.is_array()) {
+        for (const auto& element : value) walk(element, keys);
+    } else if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (key != "installPath") {
+                walk(member, keys);
+            } else if (member.is_string()) {
+                keys.insert(ops::path_key(member.get<std::string>()));
+            }
+        }
+    }
+}
+
+}  // namespace install_paths
+
+}  // namespace tovel::views::aitools

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// What AI tools leave in the home folder: caches, logs, old versions, MCP downloads, plugin
+// copies and skill leftovers at known places. Conversations, projects and models are never
+// looked at. Everything here blocks; the page calls it from a background task.
+namespace tovel::views::aitools {
+
+// One place worth showing.
+struct AiItem {
+    std::string_view tool;  // the group it shows under
+    std::string label;
+    std::filesystem::path path;
+    std::uint64_t bytes = 0;
+    bool preselected = false;
+    bool operator==(const AiItem&) const = default;
+};
+
+// A place to measure: an item without its size.
+struct Candidate {
+    std::string_view tool;
+    std::string label;
+    std::filesystem::path path;
+    bool preselected = false;
+};
+
+// Smaller places are not worth listing; skills from this size on are listed for review.
+inline constexpr std::uint64_t MIN_BYTES = 64 * 1024;
+inline constexpr std::uint64_t LARGE_SKILL_BYTES = 100 * 1024 * 1024;
+
+// Every item of the home folder (HOME, "/" when unset or empty), in candidate order.
+std::vector<AiItem> scan_ai();
+
+// The places to measure under `home`, in order: fixed places, old Claude Code versions, MCP
+// downloads, uninstalled plugin copies, skills to look at.
+std::vector<Candidate> candidates(const std::filesystem::path& home);
+// Measures each candidate; keeps broken links at 0 bytes and what holds at least MIN_BYTES.
+std::vector<AiItem> keep(std::vector<Candidate> found);
+
+// Disk usage of a path from `du -sk`; nothing when the path is not there, du cannot start or
+// prints no number.
+std::optional<std::uint64_t> du(const std::filesystem::path& path);
+// The first word of `du -sk` output as bytes; nothing when it is not a number.
+std::optional<std::uint64_t> parse_du(std::string_view output);
+
+// A folder's entries, as raw names: sub-folders only (links not followed), or sub-folders and
+// links of any kind, in listing order. Unreadable folders give nothing.
+std::vector<std::string> dir_names(const std::filesystem::path& folder);
+std::vector<std::string> dir_names_and_links(const std::filesystem::path& folder);
+// The sub-folders of a folder, newest first, without the newest one.
+std::vector<std::filesystem::path> all_but_newest(const std::filesystem::path& folder);
+// Names "<prefix>-<revision>" that another name of the same prefix outranks, in byte order.
+std::vector<std::string> superseded_revisions(const std::vector<std::string>& names);
+
+namespace install_paths {
+// Adds every text value of an "installPath" key, anywhere in `value`, as a path key.
+void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys);
+}  // namespace install_paths
+
+}  // namespace tovel::views::aitools

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QQuickWindow>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "kit/list_model.hpp"
+#include "pages/aitools/aitools.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_aged(const fs::path& p, std::size_t bytes, time_t when) {
+    test::write_file(p, std::string(bytes, 'x'));
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+}
+
+std::vector<std::string> row_keys(views::aitools::AiToolsView* view, const fs::path& home) {
+    auto* rows = qobject_cast<views::kit::ListModel*>(view->rowModel());
+    std::vector<std::string> out;
+    for (int r = 0; r < rows->count(); ++r) {
+        std::string key = rows->row(r).value("key").toString().toStdString();
+        if (const auto at = key.find(home.string()); at != std::string::npos) key.replace(at, home.string().size(), "~");
+        out.push_back(key);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Real du over written files, held while a "hold" file exists; a fake trash that moves into
+// ~/.Trash and refuses the uv cache.
+TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    const fs::path hold = home / "hold";
+    tools::set_override(tools::du, test::write_script(home / "bin/du",
+        "while [ -e '" + hold.string() + "' ]; do sleep 0.05; done\nexec /usr/bin/du \"$@\"\n").string());
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "case \"$1\" in */.cache/uv) echo 'in use' >&2; exit 1;; esac\n"
+        "mkdir -p \"$HOME/.Trash\" && mv \"$1\" \"$HOME/.Trash/\"\n").string());
+    const std::size_t kib100 = 100 * 1024;
+    test::write_file(home / ".claude/todos/list.json", std::string(kib100, 'x'));
+    test::write_file(home / ".claude/worktrees/feature/file", std::string(kib100, 'x'));
+    write_aged(home / ".local/share/claude/versions/1.0.1", kib100, 1000);
+    write_aged(home / ".local/share/claude/versions/1.0.2", kib100, 2000);
+    write_aged(home / ".local/share/claude/versions/1.0.3", kib100, 3000);
+    test::write_file(home / ".cache/uv/wheels/a.whl", std::string(kib100, 'x'));
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    auto* application = road.app();
+    application->set_page(app::Page::AiTools);
+    auto* view = qobject_cast<views::aitools::AiToolsView*>(application->view_slot(app::Page::AiTools));
+    ASSERT_NE(view, nullptr);
+    const auto item = [&](const std::string& name) { return road.item(QString::fromStdString(name)); };
+    const auto text = [&](const std::string& name) { return road.text(QString::fromStdString(name)).toStdString(); };
+    const auto click = [&](const std::string& name) { road.click(QString::fromStdString(name)); };
+    const std::string h = home.path().string();
+
+    QTest::qWait(300);
+    EXPECT_FALSE(view->scanning());  // nothing runs before the user asks
+    EXPECT_EQ(text("ai-scan"), "Scan AI data");
+    EXPECT_EQ(text("ai-lead"), "AI tools, MCP servers and skills leave caches, old versions and downloads behind.");
+    road.shot("page-aitools-hero");
+
+    click("ai-earth-clean");
+    ASSERT_TRUE(wait_until([&] { return application->current_page() == app::Page::Clean; }));
+    application->set_page(app::Page::AiTools);
+
+    test::write_file(hold, "");
+    click("ai-scan");
+    ASSERT_TRUE(wait_until([&] { return text("ai-scan") == "Scanning\u2026"; }));
+    EXPECT_FALSE(item("ai-scan")->isEnabled());
+    EXPECT_EQ(text("ai-lead"), "Looking through your AI tools\u2026");
+    fs::remove(hold);
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    EXPECT_EQ(row_keys(view, home.path()),
+              (std::vector<std::string>{"tool:Claude", "path:~/.claude/todos", "path:~/.claude/worktrees",
+                                        "path:~/.local/share/claude/versions/1.0.1", "tool:MCP servers",
+                                        "path:~/.cache/uv"}));
+    ASSERT_TRUE(wait_until([&] { return item("ai-" + h + "/.cache/uv") != nullptr; }));
+    EXPECT_TRUE(item("ai-" + h + "/.claude/todos")->property("checked").toBool());
+    EXPECT_FALSE(item("ai-" + h + "/.claude/worktrees")->property("checked").toBool());
+    EXPECT_EQ(text("ai-selected"), "3 selected");
+    road.shot("page-aitools-results");
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-aitools-results-small");
+    tovel::testing::show_and_wait(road.window.get(), 1200, 760);
+
+    std::uint64_t freed = 0;
+    for (const auto& i : *view->items())
+        if (i.path != home / ".cache/uv" && i.preselected) freed += i.bytes;
+    click("ai-clean");
+    ASSERT_TRUE(wait_until([&] { return item("ai-confirm-ok") && item("ai-confirm-ok")->isVisible(); }));
+    test::write_file(hold, "");  // holds the rescan that follows the move
+    click("ai-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->showResults(); }, 10000));
+    const std::string moved = "Moved 2 item(s), " + services::format_bytes(freed) + ", to the Trash; 1 skipped.";
+    ASSERT_TRUE(wait_until([&] { return text("ai-hero-status") == moved && item("ai-hero-status")->isVisible(); }));
+    EXPECT_EQ(text("ai-scan"), "Scanning\u2026");
+    road.shot("page-aitools-rescan");
+    fs::remove(hold);
+
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    EXPECT_EQ(row_keys(view, home.path()),
+              (std::vector<std::string>{"tool:Claude", "path:~/.claude/worktrees", "tool:MCP servers",
+                                        "path:~/.cache/uv"}));
+    EXPECT_EQ(text("ai-status"), moved);
+    EXPECT_TRUE(fs::exists(home / ".Trash/todos"));
+    EXPECT_TRUE(fs::exists(home / ".Trash/1.0.1"));
+
+    road.close_window();
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
+#include "kit/actions.hpp"
+#include "pages/aitools/scan.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::aitools;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A home folder with a fake du that answers from a table of (path, reply) lines.
+struct FakeHome {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    fs::path sizes = dir / "du-sizes";
+
+    FakeHome() {
+        test::write_file(sizes, "");
+        tools::set_override(tools::du, test::write_script(dir / "bin/du",
+            "reply=$(awk -F '\\t' -v p=\"$2\" '$1 == p { print $2 }' '" + sizes.string() + "')\n"
+            "printf '%b\\n' \"${reply:-0}\"\n"
+            "case \"$reply\" in *error*) exit 1;; esac\n").string());
+    }
+    fs::path home() const { return dir / "home"; }
+    // A folder du reports with this reply ("64" is 64 KiB; a written \t or \n is a tab or line feed).
+    fs::path folder(const std::string& rel, const std::string& reply) const {
+        const fs::path p = home() / rel;
+        fs::create_directories(p);
+        std::ofstream(sizes, std::ios::app) << p.string() << '\t' << reply << '\n';
+        return p;
+    }
+    void link(const std::string& rel, const fs::path& target) const {
+        fs::create_directories((home() / rel).parent_path());
+        fs::create_symlink(target, home() / rel);
+    }
+};
+
+// An entry's modification time, in seconds.
+void age(const fs::path& p, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// "tool|label|path below home|bytes|preselected"
+std::vector<std::string> rows(const std::vector<AiItem>& items, const fs::path& home) {
+    std::vector<std::string> out;
+    for (const auto& i : items)
+        out.push_back(std::string(i.tool) + "|" + i.label + "|" + i.path.lexically_relative(home).string() + "|" +
+                      std::to_string(i.bytes) + "|" + (i.preselected ? "1" : "0"));
+    return out;
+}
+
+std::string plugin_index(const fs::path& home) {
+    std::string text = test::read_file(fs::path(TIDYVANE_TESTS_DIR) / "pages/aitools/fixtures/installed_plugins.json");
+    for (std::size_t at; (at = text.find("$HOME")) != std::string::npos;) text.replace(at, 5, home.string());
+    return text;
+}
+
+}  // namespace
+
+TEST(AiScan, PlacesAndTheirSizes) {
+    struct Case {
+        const char* name;
+        std::function<void(const FakeHome&)> setup;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"64 KiB is listed, 63 KiB and missing places are not",
+         [](const FakeHome& h) {
+             h.folder(".claude/todos", "64");
+             h.folder(".claude/statsig", "63");
+         },
+         {"Claude|Stale todo lists|.claude/todos|65536|1"}},
+        {"a dangling link is listed at 0 bytes with its row's preselection",
+         [](const FakeHome& h) {
+             h.link(".claude/worktrees", "/nonexistent/worktrees");
+             h.link(".codex/log", "/nonexistent/log");
+         },
+         {"Claude|Agent worktrees|.claude/worktrees|0|0", "Codex|Logs|.codex/log|0|1"}},
+        {"du's first word counts even with an error after it",
+         [](const FakeHome& h) { h.folder(".gemini/tmp", "128\\t/x\\ndu: cannot read /x/y: error"); },
+         {"Gemini|Temp files|.gemini/tmp|131072|1"}},
+        {"the two newest Claude Code versions stay; files count too",
+         [](const FakeHome& h) {
+             const auto old = h.folder(".local/share/claude/versions/1.0.1", "100");
+             const auto mid = h.folder(".local/share/claude/versions/1.0.2", "100");
+             const fs::path file = h.home() / ".local/share/claude/versions/1.0.3";
+             test::write_file(file, "x");
+             std::ofstream(h.sizes, std::ios::app) << file.string() << "\t100\n";
+             age(old, 1000);
+             age(mid, 2000);
+             age(file, 3000);
+             h.folder(".claude/local/versions/2.0.0", "100");
+             h.folder(".claude/local/versions/2.0.1", "100");
+         },
+         {"Claude|Old Claude Code version 1.0.1|.local/share/claude/versions/1.0.1|102400|1"}},
+        {"Playwright keeps each browser's highest revision",
+         [](const FakeHome& h) {
+             for (const char* name : {"chromium-1091", "chromium-1097", "chromium_headless_shell-1091",
+                                      "ffmpeg-1009", "webkit", "chromium-+1090"})
+                 h.folder(std::string("Library/Caches/ms-playwright/") + name, "100");
+         },
+         {"MCP servers|Old Playwright browser chromium-+1090|Library/Caches/ms-playwright/chromium-+1090|102400|1",
+          "MCP servers|Old Playwright browser chromium-1091|Library/Caches/ms-playwright/chromium-1091|102400|1"}},
+        {"Puppeteer keeps each browser's newest version; links are not versions",
+         [](const FakeHome& h) {
+             h.folder(".cache/puppeteer/chrome/131.0", "100");
+             h.link(".cache/puppeteer/chrome/latest", h.home() / ".cache/puppeteer/chrome/131.0");
+             const auto old = h.folder(".cache/puppeteer/firefox/v1", "100");
+             const auto fresh = h.folder(".cache/puppeteer/firefox/v2", "100");
+             h.link(".cache/puppeteer/firefox/newest-link", fresh);
+             age(old, 1000);
+             age(fresh, 2000);
+         },
+         {"MCP servers|Old Puppeteer firefox v1|.cache/puppeteer/firefox/v1|102400|1"}},
+        {"npx and uv caches",
+         [](const FakeHome& h) {
+             h.folder(".npm/_npx", "64");
+             h.folder(".cache/uv", "64");
+         },
+         {"MCP servers|npx package cache (servers re-download on next start)|.npm/_npx|65536|1",
+          "MCP servers|uv / uvx package cache|.cache/uv|65536|1"}},
+        {"without a plugin index no plugin copy is listed",
+         [](const FakeHome& h) { h.folder(".claude/plugins/cache/tools/review/1.0.0", "100"); },
+         {}},
+        {"a plugin index that is not JSON lists nothing",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", "{ not json");
+         },
+         {}},
+        {"an index without install paths lists every cached version",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
+             h.folder(".claude/plugins/cache/tools/lint/0.3.0", "100");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", R"({"version": 2, "plugins": {}})");
+         },
+         {"Skills & plugins|Uninstalled plugin review 1.0.0|.claude/plugins/cache/tools/review/1.0.0|102400|1",
+          "Skills & plugins|Uninstalled plugin lint 0.3.0|.claude/plugins/cache/tools/lint/0.3.0|102400|1"}},
+        {"text install paths count; numbers and objects do not, nor what an object holds",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.2.0", "100");
+             h.folder(".claude/plugins/cache/tools/format/2.0.0", "100");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", plugin_index(h.home()));
+         },
+         {"Skills & plugins|Uninstalled plugin format 2.0.0|.claude/plugins/cache/tools/format/2.0.0|102400|1"}},
+        {"skills: 100 MiB is large and unticked, smaller is not listed, links are another's",
+         [](const FakeHome& h) {
+             const auto big = h.folder(".claude/skills/big", "102400");
+             h.folder(".agents/skills/small", "102399");
+             h.link(".codex/skills/linked", big);
+             h.link(".codex/skills/gone", "/nonexistent/skill");
+         },
+         {"Skills & plugins|Large skill big (review before removing)|.claude/skills/big|104857600|0",
+          "Skills & plugins|Broken skill link gone|.codex/skills/gone|0|1"}},
+    };
+    for (const auto& c : cases) {
+        FakeHome h;
+        test::ScopedEnv env("HOME", h.home().string());
+        c.setup(h);
+        EXPECT_EQ(rows(scan_ai(), h.home()), c.expected) << c.name;
+    }
+}
+
+TEST(AiScan, RealDuMeasuresWrittenBytes) {
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    test::write_file(home / ".ollama/logs/server.log", std::string(200 * 1024, 'x'));
+    const auto items = scan_ai();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].label, "Logs");
+    EXPECT_GE(items[0].bytes, 200u * 1024);
+}
+
+TEST(AiScan, WithoutHomeEverythingIsLookedForUnderRoot) {
+    for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        test::ScopedEnv env("HOME", value);
+        const auto found = candidates(views::kit::home_or_root());
+        ASSERT_GE(found.size(), 3u);
+        EXPECT_EQ(found[0].path, "/Library/Caches/claude-cli-nodejs");
+        EXPECT_EQ(found[2].path, "/.claude/todos");
+    }
+}
+
+TEST(AiScan, DuReplies) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"64\t/x\n", 65536},
+        {"+2 /x", 2048},
+        {"  7\n", 7168},
+        {"0", 0},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-3 /x", std::nullopt},
+        {"12k /x", std::nullopt},
+        {"du: /x: Permission denied", std::nullopt},
+        {"99999999999999999999 /x", std::nullopt},
+        {"18014398509481984 /x", std::nullopt},  // fits 64 bits, its bytes do not
+    };
+    for (const auto& [reply, bytes] : cases) EXPECT_EQ(parse_du(reply), bytes) << reply;
+    EXPECT_EQ(du("/nonexistent/path"), std::nullopt);
+}
+
+TEST(AiScan, SupersededRevisions) {
+    EXPECT_EQ(superseded_revisions({"a-3", "a-10", "a-2", "b-1", "c", "c-", "d-x", "e-+5", "e-6", "f-99999999999999999999"}),
+              (std::vector<std::string>{"a-2", "a-3", "e-+5"}));
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+
+#include <fstream>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "pages/devtools/devtools.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+// The core's cache table over a made-up home: a fake du answers from a table of sizes and holds
+// the device support folders until a gate file exists; a fake trash logs each path and refuses
+// the uv cache.
+TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    const fs::path sizes = home / "du-sizes", gate = home / "gate", log = home / "trash.log";
+    std::ofstream table(sizes);
+    for (const auto& [rel, kib] : std::vector<std::pair<std::string, int>>{
+             {"Library/Developer/Xcode/DerivedData", 2048},
+             {"Library/Developer/Xcode/iOS DeviceSupport", 4096},
+             {".npm/_cacache", 1024},
+             {"Library/Caches/go-build", 1023},
+             {"Library/Caches/pip", 1024},
+             {".cache/uv", 1024}}) {
+        fs::create_directories(home / rel);
+        table << (home / rel).string() << '\t' << kib << '\n';
+    }
+    table.close();
+    tools::set_override(tools::du, test::write_script(home / "bin/du",
+        "case \"$2\" in *DeviceSupport) while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done;; esac\n"
+        "awk -F '\\t' -v p=\"$2\" '$1 == p { print $2 \"\\t\" p }' '" + sizes.string() + "'\n").string());
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        test::log_args(log) + "case \"$1\" in */.cache/uv) exit 1;; esac\nrm -rf \"$1\"\n").string());
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    auto* application = road.app();
+    application->set_page(app::Page::Developer);
+    auto* view = qobject_cast<views::devtools::DevToolsView*>(application->view_slot(app::Page::Developer));
+    ASSERT_NE(view, nullptr);
+    const auto item = [&](const std::string& name) { return road.item(QString::fromStdString(name)); };
+    const auto text = [&](const std::string& name) { return road.text(QString::fromStdString(name)).toStdString(); };
+    const auto click = [&](const std::string& name) { road.click(QString::fromStdString(name)); };
+
+    QTest::qWait(300);
+    EXPECT_FALSE(view->measuring());
+    EXPECT_EQ(text("dev-title"), "Developer Cleanup");
+    EXPECT_EQ(text("dev-intro"), "Xcode, simulators, Swift, npm, pip, Cargo, Go, Gradle, JetBrains, VS Code and "
+                                 "Homebrew caches. 18 places checked.");
+    EXPECT_FALSE(road.shown("dev-trash"));
+    road.shot("page-devtools-hero");
+
+    click("dev-scan");
+    ASSERT_TRUE(wait_until([&] { return text("dev-title") == "Measuring\u2026 5%"; }));
+    EXPECT_EQ(text("dev-measuring"), "Device support files");
+    EXPECT_TRUE(item("dev-meter")->isVisible());
+    EXPECT_FALSE(item("dev-scan")->isVisible());
+    road.shot("page-devtools-measuring");
+    test::write_file(gate, "");
+
+    ASSERT_TRUE(wait_until([&] { return view->showResults(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return item("dev-row:3") != nullptr; }));
+    EXPECT_EQ(text("dev-summary"), "9.0 MB in developer caches");
+    EXPECT_EQ(text("dev-group-size:Xcode"), "6.0 MB");
+    EXPECT_EQ(text("dev-group-size:JavaScript"), "1.0 MB");
+    EXPECT_EQ(text("dev-paths:0"), "~/Library/Developer/Xcode/DerivedData");
+    EXPECT_EQ(text("dev-paths:3"), "~/Library/Caches/pip \u00B7 ~/.cache/uv");
+    EXPECT_TRUE(item("dev-review:1")->isVisible());
+    EXPECT_FALSE(item("dev-review:0")->isVisible());
+    EXPECT_FALSE(item("dev-check:1")->property("checked").toBool());
+    EXPECT_TRUE(item("dev-check:0")->property("checked").toBool());
+    EXPECT_EQ(text("dev-selected"), "3 selected");
+    road.shot("page-devtools-results");
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-devtools-results-small");
+    tovel::testing::show_and_wait(road.window.get(), 1200, 760);
+
+    click("dev-check:2");  // npm stays
+    ASSERT_TRUE(wait_until([&] { return text("dev-selected") == "2 selected"; }));
+    EXPECT_EQ(text("dev-trash"), "Clear 4.0 MB");
+    EXPECT_EQ(text("dev-group-size:JavaScript"), "1.0 MB");
+    click("dev-trash");
+    ASSERT_TRUE(wait_until([&] { return item("dev-confirm-ok") && item("dev-confirm-ok")->isVisible(); }));
+    EXPECT_EQ(text("dev-confirm-title"), "Clear 4.0 MB?");
+    EXPECT_EQ(text("dev-confirm-text"), "Derived Data, pip, uv and Poetry caches. Each tool rebuilds or downloads what "
+                                        "it needs again. Quit Xcode and editors first for the best result.");
+    click("dev-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return view->message().has_value(); }, 10000));
+
+    const std::string h = home.path().string();
+    EXPECT_EQ(test::read_file(log), "[" + h + "/Library/Developer/Xcode/DerivedData]\n[" + h + "/Library/Caches/pip]\n[" +
+                                        h + "/.cache/uv]\n");
+    EXPECT_EQ(*view->message(), "Moved 2; 1 couldn't be moved (the tool may be running).");
+    ASSERT_TRUE(wait_until([&] { return text("dev-message") == *view->message(); }));
+    ASSERT_EQ(view->items()->size(), 3u);
+    EXPECT_EQ(view->items()->at(2).paths, std::vector<fs::path>{home / ".cache/uv"});
+    EXPECT_EQ(view->items()->at(2).bytes, 2u << 20);
+    EXPECT_TRUE(view->selected().empty());
+    EXPECT_EQ(text("dev-selected"), "0 selected");
+    EXPECT_FALSE(item("dev-trash")->isEnabled());
+
+    click("dev-purge");
+    ASSERT_TRUE(wait_until([&] { return application->current_page() == app::Page::Purge; }));
+    application->set_page(app::Page::Developer);
+    ASSERT_TRUE(wait_until([&] { return item("dev-results") && item("dev-results")->isVisible(); }));
+    EXPECT_EQ(view->items()->size(), 3u);
+
+    road.close_window();
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app_test_support.hpp"
+#include "pages/devtools/devtools.hpp"
+#include "test_support.hpp"
+
+using namespace tovel;
+using namespace tovel::views::devtools;
+using devcaches::DevItem;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+DevItem dev(std::string_view group, std::string_view label, std::vector<fs::path> paths, std::uint64_t bytes,
+            bool pre = true) {
+    return DevItem{group, label, "", std::move(paths), bytes, pre};
+}
+
+// A measurement that gives the next list, or fails once `fail` is set; it waits while `hold` is set.
+struct Measure {
+    std::vector<std::vector<DevItem>> replies;
+    std::shared_ptr<std::atomic<bool>> hold = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> fail = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<int>> runs = std::make_shared<std::atomic<int>>(0);
+
+    DevToolsView::Scan scan() const {
+        return [replies = replies, hold = hold, fail = fail, runs = runs](
+                   const fs::path&, const std::function<void(std::string_view, float)>& progress) {
+            progress("Derived Data", 0);
+            while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (*fail) throw std::runtime_error("worker failed");
+            const int n = (*runs)++;
+            return replies[std::min<std::size_t>(std::size_t(n), replies.size() - 1)];
+        };
+    }
+};
+
+}  // namespace
+
+TEST(DevToolsView, MeasuringTitleRoundsDown) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "Measuring\u2026 0%"},
+        {1.0f / 18, "Measuring\u2026 5%"},
+        {17.0f / 18, "Measuring\u2026 94%"},
+        {0.5f, "Measuring\u2026 50%"},
+        {-0.2f, "Measuring\u2026 0%"},
+    };
+    for (const auto& [fraction, title] : cases) EXPECT_EQ(measuring_title(fraction), title) << fraction;
+}
+
+TEST(DevToolsView, TrashPairsAndPruning) {
+    const std::vector<DevItem> picked = {dev("Xcode", "Derived Data", {"/h/dd"}, 10),
+                                         dev("Python", "pip", {"/h/pip", "/h/uv"}, 1'000'001)};
+    EXPECT_EQ(trash_pairs(picked), (views::kit::TrashItems{{"/h/dd", 10}, {"/h/pip", 500'000}, {"/h/uv", 500'000}}));
+
+    auto items = picked;
+    prune(items, {"/h/dd/", "/h//pip"});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].paths, std::vector<fs::path>{"/h/uv"});
+    EXPECT_EQ(items[0].bytes, 1'000'001u);  // the measured size stays until the next measurement
+
+    EXPECT_EQ(outcome_text(3, 0), "Done. Empty the Trash to get the space back.");
+    EXPECT_EQ(outcome_text(1, 1), "Moved 1; 1 couldn't be moved (the tool may be running).");
+}
+
+TEST(DevToolsView, RemeasuringResetsTheSelectionAndHidesTheList) {
+    Measure m{{{dev("Xcode", "Derived Data", {"/h/dd"}, 2 << 20), dev("Xcode", "Archives", {"/h/ar"}, 2 << 20, false)}}};
+    DevToolsView v(m.scan());
+    EXPECT_FALSE(v.showResults());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    EXPECT_EQ(v.selected(), std::set<std::string>{"Derived Data"});
+    v.toggle(0);
+    v.toggle(1);
+    EXPECT_EQ(v.selected(), std::set<std::string>{"Archives"});
+    EXPECT_EQ(v.selectedLine().toStdString(), "1 selected");
+
+    m.hold->store(true);
+    v.startScan();
+    EXPECT_TRUE(v.measuring());
+    EXPECT_FALSE(v.showResults());  // the measuring view replaces the list
+    v.startScan();                  // one at a time
+    ASSERT_TRUE(wait_until([&] { return v.measuringLabel() == "Derived Data"; }));
+    EXPECT_EQ(v.measuringTitle().toStdString(), "Measuring\u2026 0%");
+    m.hold->store(false);
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    EXPECT_EQ(*m.runs, 2);
+    EXPECT_EQ(v.selected(), std::set<std::string>{"Derived Data"});
+}
+
+TEST(DevToolsView, AFailedMeasurementKeepsTheList) {
+    Measure m{{{dev("Go", "Go build cache", {"/h/go"}, 2 << 20)}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    m.fail->store(true);
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return !v.measuring(); }));
+    EXPECT_EQ(v.message().value_or(""), std::string(services::PANICKED));
+    EXPECT_TRUE(v.showResults());
+    EXPECT_EQ(v.items()->size(), 1u);
+    EXPECT_EQ(v.selected(), std::set<std::string>{"Go build cache"});
+}
+
+TEST(DevToolsView, NothingFoundIsAnEmptyList) {
+    Measure m{{{}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    EXPECT_EQ(v.itemCount(), 0);
+    EXPECT_EQ(v.summary().toStdString(), "0 B in developer caches");
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 0 B");
+    EXPECT_FALSE(v.trashEnabled());
+    QSignalSpy asked(&v, &DevToolsView::confirmRequested);
+    v.confirmTrash();
+    EXPECT_EQ(asked.size(), 0);
+}
