@@ -48,6 +48,12 @@ std::string changed_text(std::uint64_t age) {
     return words == "today" ? "last changed today" : "last changed " + words + " ago";
 }
 
+std::string changed_line(const Leftover& l, std::uint64_t now) {
+    return l.modified == 0 ? "last change unknown" : changed_text(age_of(l, now));
+}
+
+bool recent(const Leftover& l, std::uint64_t now) { return l.modified != 0 && age_of(l, now) <= RECENT_SECONDS; }
+
 std::string paths_text(const Leftover& l, const std::string& home) {
     std::string out;
     const std::size_t shown = std::min<std::size_t>(3, l.paths.size());
@@ -92,13 +98,12 @@ void LeftoversView::redraw() {
     const std::uint64_t now = time::now_secs();
     QList<QVariantMap> rows;
     for (const auto& l : rows_) {
-        const std::uint64_t age = age_of(l, now);
         rows.push_back({
             {"id", to_qstring(l.bundle_id)},
             {"checked", selected_.contains(l.bundle_id)},
-            {"recent", age <= RECENT_SECONDS},
+            {"recent", recent(l, now)},
             {"paths", to_qstring(paths_text(l, home))},
-            {"age", to_qstring(changed_text(age))},
+            {"age", to_qstring(changed_line(l, now))},
             {"size", to_qstring(size_text(l))},
         });
     }
@@ -140,8 +145,9 @@ void LeftoversView::startScan() {
 
 void LeftoversView::accept_scan(std::vector<Leftover> list, std::uint64_t now) {
     selected_.clear();
+    // A time that could not be read (0) is not old: such a group waits for the user.
     for (const auto& l : list)
-        if (age_of(l, now) > RECENT_SECONDS) selected_.insert(l.bundle_id);
+        if (l.modified != 0 && age_of(l, now) > RECENT_SECONDS) selected_.insert(l.bundle_id);
     leftovers_ = std::move(list);
 }
 

@@ -34,6 +34,10 @@ kit::TrashItems trash_items(const std::vector<tovel::leftovers::Leftover>& picke
 std::string size_text(const tovel::leftovers::Leftover& l);
 // "last changed 3 days ago"; "last changed today" within the day.
 std::string changed_text(std::uint64_t age);
+// The age line of a leftover; "last change unknown" when its newest change could not be read.
+std::string changed_line(const tovel::leftovers::Leftover& l, std::uint64_t now);
+// Changed within the last 30 days; an unknown time is not recent.
+bool recent(const tovel::leftovers::Leftover& l, std::uint64_t now);
 // The first three paths shown from the home folder, then " and {} more".
 std::string paths_text(const tovel::leftovers::Leftover& l, const std::string& home);
 

@@ -53,7 +53,7 @@ TEST(LeftoversView, OnlyGroupsUntouchedForOverThirtyDaysStartTicked) {
                    leftover("from.the.future", {"/x/c"}, 1, now + 100),
                    leftover("unknown.time", {"/x/d"}, 1, 0)},
                   now);
-    EXPECT_EQ(v.selected(), (std::set<std::string>{"one.more.second", "unknown.time"}));
+    EXPECT_EQ(v.selected(), (std::set<std::string>{"one.more.second"}));
 }
 
 TEST(LeftoversRows, SharesSizesAndPaths) {
@@ -66,6 +66,13 @@ TEST(LeftoversRows, SharesSizesAndPaths) {
 
     EXPECT_EQ(changed_text(3600), "last changed today");
     EXPECT_EQ(changed_text(3 * 86400), "last changed 3 days ago");
+
+    // A newest change that could not be read: no age, no "Used recently" badge.
+    const std::uint64_t now = 2'000'000'000;
+    EXPECT_EQ(changed_line(leftover("a", {"/p"}, 1, 0), now), "last change unknown");
+    EXPECT_FALSE(recent(leftover("a", {"/p"}, 1, 0), now));
+    EXPECT_EQ(changed_line(leftover("a", {"/p"}, 1, now - 7 * 86400), now), "last changed 7 days ago");
+    EXPECT_TRUE(recent(leftover("a", {"/p"}, 1, now - RECENT_SECONDS), now));
 
     const auto five = leftover("a", {"/h/L/1", "/h/L/2", "/h/L/3", "/h/L/4", "/h/L/5"}, 0, 0);
     EXPECT_EQ(paths_text(five, "/h"), "~/L/1 \u00B7 ~/L/2 \u00B7 ~/L/3 and 2 more");
