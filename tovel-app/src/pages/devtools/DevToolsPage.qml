@@ -21,7 +21,7 @@ Item {
 
         Column {
             id: hero
-            width: Math.min(heroScroll.width, 600)
+            width: Math.min(heroScroll.width, 720)
             x: (heroScroll.width - width) / 2
             y: Math.max(0, (heroScroll.height - implicitHeight) / 2)
             spacing: 2 * Ui.rem
