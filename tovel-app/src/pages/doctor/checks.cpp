@@ -42,18 +42,6 @@ std::string percent(double value) {
     return out;
 }
 
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && text::is_space(s[i])) ++i;
-        const std::size_t start = i;
-        while (i < s.size() && !text::is_space(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
-
 // A plain decimal number such as "9" or "12.5"; nothing else.
 std::optional<double> parse_decimal(std::string_view s) {
     double value = 0;
@@ -116,11 +104,11 @@ Check full_disk_access_verdict(const std::vector<FolderState>& folders) {
 std::optional<Check> disk_verdict(std::string_view df_text) {
     const auto all = text::lines(df_text);
     if (all.size() < 2) return std::nullopt;
-    const auto fields = words(all[1]);
+    const auto cols = text::fields(all[1]);
     // A line we cannot read is no reading at all: it would pass for an empty or a full disk.
-    if (fields.size() < 4) return std::nullopt;
-    const auto total_blocks = text::parse_unsigned(fields[1]);
-    const auto free_blocks = text::parse_unsigned(fields[3]);
+    if (cols.size() < 4) return std::nullopt;
+    const auto total_blocks = text::parse_unsigned(cols[1]);
+    const auto free_blocks = text::parse_unsigned(cols[3]);
     if (!total_blocks || !free_blocks) return std::nullopt;
 
     const std::uint64_t total = kib_to_bytes(*total_blocks);
@@ -222,7 +210,7 @@ Check homebrew_verdict(const std::optional<std::string>& brew) {
 }
 
 std::optional<Check> trash_verdict(std::string_view du_text) {
-    const auto all = words(du_text);
+    const auto all = text::fields(du_text);
     if (all.empty()) return std::nullopt;
     const auto blocks = text::parse_unsigned(all.front());
     if (!blocks) return std::nullopt;

@@ -214,9 +214,12 @@ bool SettingsView::hasLog() const {
     return history_ && !history_->sessions.empty() && operations_log(*history_).has_value();
 }
 
+// The path comes from the tool's reply; only an absolute one is handed on, so that it can never
+// read as an option of the opener.
 void SettingsView::openOperationsLog() {
     if (!hasLog()) return;
-    kit::reveal_in_finder(*operations_log(*history_));
+    const std::string log = *operations_log(*history_);
+    if (log.starts_with('/')) kit::reveal_in_finder(log);
 }
 
 void SettingsView::openConfigFolder() { kit::open_path((fs::path(kit::home_or_root()) / ".config/tovel").string()); }

@@ -23,6 +23,7 @@ struct FakeLoads {
     std::shared_ptr<std::atomic<bool>> hold = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> tool_missing = std::make_shared<std::atomic<bool>>(false);
     Info info{"1.2.3", "/opt/tovel", {}};
+    std::shared_ptr<std::string> log = std::make_shared<std::string>();  // "logs"."operations"; none when empty
 
     SettingsView::Loaders loaders() const {
         return {
@@ -32,11 +33,12 @@ struct FakeLoads {
                 if (*missing) return std::unexpected(std::string("Tidyvane couldn't find the Tovel CLI."));
                 return info;
             },
-            [runs = history_runs, missing = tool_missing]() -> services::TaskResult<model::HistoryReport> {
+            [runs = history_runs, missing = tool_missing, log = log]() -> services::TaskResult<model::HistoryReport> {
                 ++*runs;
                 if (*missing) return std::unexpected(std::string("Tidyvane couldn't find the Tovel CLI."));
                 model::HistoryReport report;
                 report.sessions.push_back({{"command", "clean"}, {"items", 3}});
+                if (!log->empty()) report.logs["operations"] = *log;
                 return report;
             },
         };
@@ -128,4 +130,24 @@ TEST_F(SettingsViewTest, UseDefaultsTakesTheToolsRootsFromHome) {
     EXPECT_EQ(v.editor(true).entries, (std::vector<std::string>{"~/Code", "~", "/opt/src"}));
     EXPECT_TRUE(v.purgeCard()["unsaved"].toBool());
     EXPECT_FALSE(v.editor(true).status);
+}
+
+// The log's path comes from the tool: one that is not absolute is never handed to the opener.
+TEST_F(SettingsViewTest, OnlyAnAbsoluteOperationsLogIsRevealed) {
+    const auto opened = home / "opened.log";
+    test::write_script(home / "bin/xdg-open", test::log_args(opened));
+    test::ScopedEnv path{"PATH", (home / "bin").string() + ":/usr/bin:/bin"};
+    FakeLoads fake;
+    *fake.log = "-n";
+    SettingsView v(fake.loaders());
+    v.firstRender();
+    ASSERT_TRUE(wait_until([&] { return v.hasLog() && !v.loading(); }));
+    v.openOperationsLog();
+
+    *fake.log = "/var/log/tovel/operations.log";
+    v.reload();
+    ASSERT_TRUE(wait_until([&] { return v.hasLog() && !v.loading(); }));
+    v.openOperationsLog();
+    ASSERT_TRUE(wait_until([&] { return test::read_file(opened).ends_with("\n"); }));
+    EXPECT_EQ(test::read_file(opened), "[/var/log/tovel]\n");  // the file manager opens its folder here
 }
