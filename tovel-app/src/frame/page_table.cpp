@@ -6,6 +6,7 @@
 #include "pages/analyze/analyze.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/devtools/devtools.hpp"
+#include "pages/doctor/doctor.hpp"
 #include "pages/duplicates/duplicates.hpp"
 #include "pages/home/home.hpp"
 #include "pages/homebrew/homebrew.hpp"
@@ -14,6 +15,7 @@
 #include "pages/optimize/optimize.hpp"
 #include "pages/purge/purge.hpp"
 #include "pages/services/services_page.hpp"
+#include "pages/settings/settings.hpp"
 #include "pages/status/status.hpp"
 
 namespace tovel::app {
@@ -43,8 +45,8 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Status, "Status", "page-status", {0.10, 0.28, 0.17}, {0.09, 0.26, 0.12}, "StatusPage", make<views::status::StatusView>},
         {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", make<views::network::NetworkView>},
         {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", make<views::aitools::AiToolsView>},
-        {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", nullptr},
-        {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", nullptr},
+        {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", make<views::doctor::DoctorView>},
+        {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", make<views::settings::SettingsView>},
         {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", make<views::purge::PurgeView>},
         {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", make<views::duplicates::DuplicatesView>},
         {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},

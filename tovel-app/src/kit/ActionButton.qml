@@ -2,7 +2,7 @@ import QtQuick
 import Tidyvane
 
 // The button of the control set: kind "primary" (white), "ghost" (no fill until hovered) or
-// "default"; an optional 14 px icon before the label; while busy a turning loader stands in
+// "default"; an optional icon (14 px unless told) before the label; while busy a turning loader stands in
 // for the icon and clicks do nothing. Space and Return press it when it has focus.
 Item {
     id: root
@@ -10,6 +10,7 @@ Item {
     property string kind: "default"
     property string icon
     property string trailingIcon
+    property real iconSize: 14
     property bool busy: false
     // In a dialog Return belongs to the dialog's confirm, whichever button has focus.
     property bool returnPresses: true
@@ -54,8 +55,8 @@ Item {
             id: glyph
             visible: root.busy || root.icon !== ""
             anchors.verticalCenter: parent.verticalCenter
-            width: 14
-            height: 14
+            width: root.iconSize
+            height: root.iconSize
             name: root.busy ? "loader" : root.icon
             color: label.color
             RotationAnimator on rotation {

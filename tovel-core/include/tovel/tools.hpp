@@ -44,6 +44,9 @@ inline constexpr std::string_view csrutil = "/usr/bin/csrutil";
 inline constexpr std::string_view fdesetup = "/usr/bin/fdesetup";
 inline constexpr std::string_view spctl = "/usr/sbin/spctl";
 inline constexpr std::string_view xcode_select = "/usr/bin/xcode-select";
+inline constexpr std::string_view socketfilterfw = "/usr/libexec/ApplicationFirewall/socketfilterfw";
+// Not a tool but a fixed system file the app reads; tests point it elsewhere the same way.
+inline constexpr std::string_view sudo_local = "/etc/pam.d/sudo_local";
 inline constexpr std::string_view sh = "/bin/sh";
 inline constexpr std::string_view open = "open";
 

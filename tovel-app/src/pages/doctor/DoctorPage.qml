@@ -1,11 +1,123 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tidyvane
 
+// The Doctor: a header with the planet, the summary and the rerun button, then one card per check.
 Item {
+    id: page
     property QtObject view
 
-    PageHeader {
-        title: "Doctor"
-        subtitle: ""
+    Component.onCompleted: if (view) view.firstRender()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 0.5 * Ui.rem
+        anchors.rightMargin: 0.5 * Ui.rem
+        spacing: 0.75 * Ui.rem
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Ui.rem
+            Orb {
+                kind: 4
+                size: 64
+                busy: page.view.running
+                Layout.preferredWidth: implicitWidth
+                Layout.preferredHeight: implicitHeight
+            }
+            Column {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                spacing: 0.25 * Ui.rem
+                Text {
+                    text: "Doctor"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.weight: 700
+                    color: Ui.textPrimary
+                }
+                Small {
+                    objectName: "doc-summary"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: page.view.summary
+                }
+            }
+            IconButton {
+                objectName: "doc-rerun"
+                icon: "rotate-cw"
+                onClicked: page.view.run()
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "doc-scroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            clip: true
+            spacing: 0.5 * Ui.rem
+            model: page.view.rows
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            delegate: Glass {
+                id: card
+                required property int index
+                required property string name
+                required property string detail
+                required property string icon
+                required property string color
+                required property string fixLabel
+                objectName: "doc-check:" + index
+                width: ListView.view.width
+                topPadding: 0.75 * Ui.rem
+                bottomPadding: 0.75 * Ui.rem
+                leftPadding: Ui.rem
+                rightPadding: Ui.rem
+
+                RowLayout {
+                    width: card.contentWidth
+                    spacing: 0.75 * Ui.rem
+                    KitIcon {
+                        objectName: "doc-icon:" + card.index
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+                        name: card.icon
+                        color: card.color
+                    }
+                    Column {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: card.name
+                            font.family: Ui.fontFamily
+                            font.pointSize: Ui.pt(0.875 * Ui.rem)
+                            font.weight: 600
+                            color: Ui.textPrimary
+                        }
+                        Text {
+                            objectName: "doc-detail:" + card.index
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: card.detail
+                            font.family: Ui.fontFamily
+                            font.pointSize: Ui.pt(0.75 * Ui.rem)
+                            color: Ui.textSecondary
+                        }
+                    }
+                    Link {
+                        objectName: "fix:" + card.index
+                        visible: card.fixLabel !== ""
+                        text: card.fixLabel
+                        onClicked: page.view.fix(card.index)
+                    }
+                }
+            }
+        }
     }
 }

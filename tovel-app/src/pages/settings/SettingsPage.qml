@@ -1,11 +1,84 @@
 import QtQuick
 import Tidyvane
 
+// Settings: the tool's two list editors on the left; preferences, recent activity and the
+// engine card in a fixed column on the right.
 Item {
+    id: page
     property QtObject view
 
-    PageHeader {
-        title: "Settings"
-        subtitle: "Protected paths, scan roots, history and licensing."
+    Component.onCompleted: if (view) view.firstRender()
+
+    PageContainer {
+        anchors.fill: parent
+
+        Column {
+            width: parent.width
+            spacing: 1.25 * Ui.rem
+            bottomPadding: 1.5 * Ui.rem
+
+            PageHeader {
+                title: "Settings"
+                subtitle: "Protected paths, scan roots, history and licensing."
+            }
+
+            Column {
+                width: parent.width
+                spacing: Ui.rem
+
+                ErrorCard {
+                    objectName: "engine-error"
+                    visible: page.view.engineError !== ""
+                    title: "Tovel CLI unavailable"
+                    message: page.view.engineError
+                }
+
+                Row {
+                    id: columns
+                    width: parent.width
+                    spacing: Ui.rem
+
+                    Column {
+                        width: Math.max(0, columns.width - right.width - columns.spacing)
+                        spacing: Ui.rem
+                        SettingsListCard {
+                            width: parent.width
+                            view: page.view
+                            which: false
+                            card: page.view.whitelist
+                            rows: page.view.whitelistRows
+                            prefix: "wl"
+                            icon: "eye"
+                            title: "Protected paths"
+                            description: "Clean and Optimize never touch these paths or optimize items. Globs (*) are allowed."
+                            emptyText: "Nothing protected yet \u2014 Tovel's built-in safety rules still apply."
+                            placeholder: "Path or glob to protect, e.g. ~/Library/Caches/JetBrains*"
+                        }
+                        SettingsListCard {
+                            width: parent.width
+                            view: page.view
+                            which: true
+                            card: page.view.purge
+                            rows: page.view.purgeRows
+                            prefix: "pr"
+                            icon: "folder"
+                            title: "Purge scan roots"
+                            description: "Folders Purge searches for node_modules, target, .venv, build and other artifacts."
+                            emptyText: "No custom roots \u2014 Purge uses the defaults below."
+                            placeholder: "Project folder to scan, e.g. ~/Code"
+                        }
+                    }
+
+                    Column {
+                        id: right
+                        width: 420
+                        spacing: Ui.rem
+                        SettingsPrefsCard { width: parent.width; view: page.view }
+                        SettingsActivityCard { width: parent.width; view: page.view }
+                        SettingsEngineCard { width: parent.width; view: page.view }
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,278 @@
+#include "pages/doctor/checks.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "kit/actions.hpp"
+#include "kit/services.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/cli.hpp"
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/time.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::views::doctor {
+namespace {
+
+using text::trim;
+
+constexpr std::uint64_t TWO_WEEKS = 1'209'600;
+constexpr std::uint64_t TRASH_LIMIT = 5'368'709'120;  // 5 GiB
+
+bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+std::uint64_t kib_to_bytes(std::uint64_t blocks) {
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    return blocks > max / 1024 ? max : blocks * 1024;
+}
+
+std::string percent(double value) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%.0f", value);
+    return out;
+}
+
+// A plain decimal number such as "9" or "12.5"; nothing else.
+std::optional<double> parse_decimal(std::string_view s) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+Check with_fix(std::string name, Status status, std::string detail, std::string label, Fix::Kind kind,
+               std::string_view target) {
+    return Check{std::move(name), status, std::move(detail),
+                 std::pair{std::move(label), Fix{kind, std::string(target)}}};
+}
+
+std::optional<std::string> read_text_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto data = proc::read_to_end(fd);
+    ::close(fd);
+    if (!data || !utf8::is_valid(*data)) return std::nullopt;
+    return std::move(*data);
+}
+
+}  // namespace
+
+Probe sh(std::string_view program, const std::vector<std::string>& args) {
+    auto raw = proc::run(tools::path(program), args);
+    if (!raw) return {false, raw.error()};
+    const std::string joined = utf8::decode_lossy(raw->out) + utf8::decode_lossy(raw->err);
+    return {raw->code == 0, std::string(trim(joined))};
+}
+
+std::string first_line(std::string_view text) {
+    if (text.empty()) return "Unknown";
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.ends_with('\r') && line.size() < text.size()) line.remove_suffix(1);
+    return std::string(line);
+}
+
+Check tovel_verdict(const std::expected<std::pair<std::string, std::string>, std::string>& found) {
+    if (!found) return {"Tovel CLI", Status::Problem, found.error(), std::nullopt};
+    return {"Tovel CLI", Status::Good, "Version " + found->first + " at " + found->second, std::nullopt};
+}
+
+Check full_disk_access_verdict(const std::vector<FolderState>& folders) {
+    bool any_listable = false;
+    bool any_exists = false;
+    for (const auto& f : folders) {
+        any_listable = any_listable || (f.exists && f.listable);
+        any_exists = any_exists || f.exists;
+    }
+    if (!any_listable && any_exists)
+        return with_fix("Full Disk Access", Status::Warning,
+                        "Not granted. Some caches (Mail, Safari, Messages) can't be measured or cleaned.",
+                        "Open Settings", Fix::Kind::Url, FULL_DISK_ACCESS_URL);
+    return {"Full Disk Access", Status::Good, "Granted. Tidyvane can measure and clean every cache folder.",
+            std::nullopt};
+}
+
+std::optional<Check> disk_verdict(std::string_view df_text) {
+    const auto all = text::lines(df_text);
+    if (all.size() < 2) return std::nullopt;
+    const auto cols = text::fields(all[1]);
+    // A line we cannot read is no reading at all: it would pass for an empty or a full disk.
+    if (cols.size() < 4) return std::nullopt;
+    const auto total_blocks = text::parse_unsigned(cols[1]);
+    const auto free_blocks = text::parse_unsigned(cols[3]);
+    if (!total_blocks || !free_blocks) return std::nullopt;
+
+    const std::uint64_t total = kib_to_bytes(*total_blocks);
+    const std::uint64_t available = kib_to_bytes(*free_blocks);
+    const double shown = *total_blocks == 0 ? 100.0 : double(*free_blocks) * 100.0 / double(*total_blocks);
+    // free / total < 1 / n, compared in whole numbers so that exactly 10 % and 20 % fall on the
+    // better side.
+    const auto below = [&](std::uint64_t n) {
+        const std::uint64_t t = *total_blocks;
+        return *free_blocks < t / n + (t % n != 0);
+    };
+    const bool below_10 = below(10);
+    const bool below_20 = below(5);
+    const Status status = below_10 ? Status::Problem : below_20 ? Status::Warning : Status::Good;
+    return Check{"Startup disk space", status,
+                 services::format_bytes(available) + " free of " + services::format_bytes(total) + " (" +
+                     percent(shown) + "%)",
+                 std::nullopt};
+}
+
+std::optional<Check> memory_verdict(std::string_view text) {
+    constexpr std::string_view marker = "free percentage:";
+    for (const auto line : text::lines(text)) {
+        const auto at = line.find(marker);
+        if (at == std::string_view::npos) continue;
+        std::string_view rest = line.substr(at + marker.size());
+        rest = rest.substr(0, rest.find(marker));
+        rest = trim(rest);
+        while (rest.ends_with('%')) rest.remove_suffix(1);
+        const auto value = parse_decimal(rest);
+        if (!value) return std::nullopt;
+        const std::string detail = percent(*value) + "% of memory is free or reclaimable";
+        if (*value < 10)
+            return with_fix("Memory", Status::Warning, detail, "Optimize", Fix::Kind::Cli, "optimize");
+        return Check{"Memory", Status::Good, detail, std::nullopt};
+    }
+    return std::nullopt;
+}
+
+std::optional<Check> uptime_verdict(std::string_view text, std::uint64_t now) {
+    constexpr std::string_view marker = "sec = ";
+    const auto at = text.find(marker);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view rest = text.substr(at + marker.size());
+    const auto boot = text::parse_unsigned(trim(rest.substr(0, rest.find(','))));
+    if (!boot) return std::nullopt;
+    const std::uint64_t up = now > *boot ? now - *boot : 0;
+    const std::string days = std::to_string(up / 86400);
+    if (up < TWO_WEEKS) return Check{"Uptime", Status::Good, "Up " + days + " day(s).", std::nullopt};
+    return Check{"Uptime", Status::Warning,
+                 "Up " + days + " days. A restart clears memory leaks and applies pending updates.", std::nullopt};
+}
+
+Check sip_verdict(std::string_view text) {
+    return {"System Integrity Protection", contains(text, "enabled") ? Status::Good : Status::Warning,
+            first_line(text), std::nullopt};
+}
+
+Check filevault_verdict(std::string_view text) {
+    if (contains(text, "On")) return {"FileVault disk encryption", Status::Good, first_line(text), std::nullopt};
+    return with_fix("FileVault disk encryption", Status::Warning, first_line(text), "Open Settings", Fix::Kind::Url,
+                    FILEVAULT_URL);
+}
+
+Check firewall_verdict(std::string_view text) {
+    if (contains(text, "enabled") || contains(text, "State = 1") || contains(text, "State = 2"))
+        return {"Firewall", Status::Good, "On", std::nullopt};
+    return with_fix("Firewall", Status::Info, "Off. Turn it on if you use public networks.", "Open Settings",
+                    Fix::Kind::Url, FIREWALL_URL);
+}
+
+Check gatekeeper_verdict(std::string_view text) {
+    return {"Gatekeeper", contains(text, "enabled") ? Status::Good : Status::Warning, first_line(text), std::nullopt};
+}
+
+Check touch_id_verdict(const std::optional<std::string>& sudo_local) {
+    if (sudo_local) {
+        for (auto line : text::lines(*sudo_local)) {
+            while (!line.empty() && text::is_space(line.front())) line.remove_prefix(1);
+            if (line.starts_with("auth") && contains(line, "pam_tid.so"))
+                return {"Touch ID for sudo", Status::Good, "Enabled. Terminal admin prompts accept your fingerprint.",
+                        std::nullopt};
+        }
+    }
+    return with_fix("Touch ID for sudo", Status::Info, "Off. Tidyvane can enable it so admin tasks accept Touch ID.",
+                    "Enable", Fix::Kind::Cli, "touchid");
+}
+
+Check command_line_tools_verdict(const Probe& probe) {
+    if (probe.ok) return {"Command Line Tools", Status::Good, "Installed at " + probe.text, std::nullopt};
+    return {"Command Line Tools", Status::Info, "Not installed (only needed for development).", std::nullopt};
+}
+
+Check homebrew_verdict(const std::optional<std::string>& brew) {
+    if (brew)
+        return {"Homebrew", Status::Info, "Installed at " + *brew + ". Updates are listed in Apps \u203A Updates.",
+                std::nullopt};
+    return {"Homebrew", Status::Info, "Not installed.", std::nullopt};
+}
+
+std::optional<Check> trash_verdict(std::string_view du_text) {
+    const auto all = text::fields(du_text);
+    if (all.empty()) return std::nullopt;
+    const auto blocks = text::parse_unsigned(all.front());
+    if (!blocks) return std::nullopt;
+    const std::uint64_t bytes = kib_to_bytes(*blocks);
+    return Check{"Trash", bytes > TRASH_LIMIT ? Status::Warning : Status::Good,
+                 services::format_bytes(bytes) + " in the Trash", std::nullopt};
+}
+
+FolderState folder_state(const std::string& path) {
+    struct stat st {};
+    FolderState state;
+    state.exists = ::stat(path.c_str(), &st) == 0;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        state.listable = true;
+        ::closedir(dir);
+    }
+    return state;
+}
+
+std::vector<Check> run_checks() {
+    namespace fs = std::filesystem;
+    const fs::path home = kit::home_or_root();
+    std::vector<Check> out;
+    const auto add = [&](std::optional<Check> c) {
+        if (c) out.push_back(std::move(*c));
+    };
+
+    const auto found = services::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::pair<std::string, std::string>> {
+        auto version = tool.version();
+        if (!version) return std::unexpected(version.error());
+        return std::pair{std::move(*version), cli::display_path(tool.root)};
+    });
+    add(tovel_verdict(found));
+
+    std::vector<FolderState> folders;
+    for (const char* f : {"Library/Mail", "Library/Safari", "Library/Messages"})
+        folders.push_back(folder_state((home / f).string()));
+    add(full_disk_access_verdict(folders));
+
+    add(disk_verdict(sh(tools::df, {"-k", "/"}).text));
+    add(memory_verdict(sh(tools::memory_pressure, {"-Q"}).text));
+    add(uptime_verdict(sh(tools::sysctl, {"-n", "kern.boottime"}).text, time::now_secs()));
+    add(sip_verdict(sh(tools::csrutil, {"status"}).text));
+    add(filevault_verdict(sh(tools::fdesetup, {"status"}).text));
+    add(firewall_verdict(sh(tools::socketfilterfw, {"--getglobalstate"}).text));
+    add(gatekeeper_verdict(sh(tools::spctl, {"--status"}).text));
+    add(touch_id_verdict(read_text_file(tools::path(tools::sudo_local))));
+    add(command_line_tools_verdict(sh(tools::xcode_select, {"-p"})));
+
+    std::optional<std::string> brew;
+    for (const auto candidate : {brew::brew_paths[0], brew::brew_paths[1]}) {
+        const std::string p = tools::path(candidate);
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0) {
+            brew = p;
+            break;
+        }
+    }
+    add(homebrew_verdict(brew));
+
+    add(trash_verdict(sh(tools::du, {"-sk", (home / ".Trash").string()}).text));
+    return out;
+}
+
+}  // namespace tovel::views::doctor

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The Doctor's health checks of the Mac's setup. Each verdict is a pure function over what its
+// probe printed; run_checks() runs the probes one after another and blocks, so it belongs on a
+// background task.
+namespace tovel::views::doctor {
+
+enum class Status { Good, Warning, Problem, Info };
+
+// What a fix link does: open a System Settings pane, or run one Tovel command in Terminal.
+struct Fix {
+    enum class Kind { Url, Cli };
+    Kind kind;
+    std::string target;
+
+    bool operator==(const Fix&) const = default;
+};
+
+struct Check {
+    std::string name;
+    Status status;
+    std::string detail;
+    std::optional<std::pair<std::string, Fix>> fix;  // the link's label and its action
+
+    bool operator==(const Check&) const = default;
+};
+
+inline constexpr std::string_view FULL_DISK_ACCESS_URL =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
+inline constexpr std::string_view FILEVAULT_URL = "x-apple.systempreferences:com.apple.preference.security?FileVault";
+inline constexpr std::string_view FIREWALL_URL =
+    "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall";
+
+// What a probe's command gave: whether it exited with 0, and its standard output followed by
+// its error output, trimmed (the system's reason, untrimmed, when it could not start).
+struct Probe {
+    bool ok = false;
+    std::string text;
+};
+
+// Runs the program with its arguments and waits.
+Probe sh(std::string_view program, const std::vector<std::string>& args);
+
+// The text up to the first line feed (a carriage return before it dropped); "Unknown" for an
+// empty text.
+std::string first_line(std::string_view text);
+
+// One of the Full Disk Access folders as found: present at all, and listable.
+struct FolderState {
+    bool exists = false;
+    bool listable = false;
+
+    bool operator==(const FolderState&) const = default;
+};
+
+// The verdicts, in the order the checks run. No value means the check shows no row.
+Check tovel_verdict(const std::expected<std::pair<std::string, std::string>, std::string>& version_and_root);
+Check full_disk_access_verdict(const std::vector<FolderState>& folders);
+std::optional<Check> disk_verdict(std::string_view df_text);
+std::optional<Check> memory_verdict(std::string_view memory_pressure_text);
+std::optional<Check> uptime_verdict(std::string_view boottime_text, std::uint64_t now);
+Check sip_verdict(std::string_view text);
+Check filevault_verdict(std::string_view text);
+Check firewall_verdict(std::string_view text);
+Check gatekeeper_verdict(std::string_view text);
+// The sudo_local file's text; no value when it is missing or unreadable.
+Check touch_id_verdict(const std::optional<std::string>& sudo_local);
+Check command_line_tools_verdict(const Probe& probe);
+Check homebrew_verdict(const std::optional<std::string>& brew);
+std::optional<Check> trash_verdict(std::string_view du_text);
+
+// How a folder of the home looks to this process.
+FolderState folder_state(const std::string& path);
+
+// Every check, in order; 9 to 13 rows. Never fails.
+std::vector<Check> run_checks();
+
+}  // namespace tovel::views::doctor

@@ -1,0 +1,120 @@
+#include "pages/doctor/doctor.hpp"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "kit/actions.hpp"
+#include "kit/list_model.hpp"
+#include "kit/poll_loop.hpp"
+
+namespace tovel::views::doctor {
+namespace {
+
+const char* icon_of(Status s) {
+    switch (s) {
+        case Status::Good: return "circle-check";
+        case Status::Warning: return "triangle-alert";
+        case Status::Problem: return "circle-x";
+        case Status::Info: return "info";
+    }
+    return "info";
+}
+
+const char* color_of(Status s) {
+    switch (s) {
+        case Status::Good: return "#5FD08A";
+        case Status::Warning: return "#F0B45A";
+        case Status::Problem: return "#EF6B63";
+        case Status::Info: return "#B9BDC7";
+    }
+    return "#B9BDC7";
+}
+
+}  // namespace
+
+std::string summary_of(const std::vector<Check>& checks) {
+    const auto n = std::ranges::count_if(
+        checks, [](const Check& c) { return c.status == Status::Warning || c.status == Status::Problem; });
+    if (n == 0) return "Everything looks healthy";
+    return std::to_string(n) + " thing" + (n == 1 ? "" : "s") + " worth a look";
+}
+
+DoctorView::DoctorView(QObject* parent) : DoctorView(run_checks, parent) {}
+
+DoctorView::DoctorView(Runner runner, QObject* parent)
+    : View(parent),
+      runner_(std::move(runner)),
+      model_(new kit::ListModel({"key", "name", "detail", "icon", "color", "fixLabel"}, "key", this)) {}
+
+DoctorView::~DoctorView() = default;
+
+QAbstractItemModel* DoctorView::rowModel() const { return model_; }
+
+QString DoctorView::summary() const {
+    if (task_) return QStringLiteral("Examining your Mac\u2026");
+    // A run whose worker failed has no rows to vouch for; it says so until the next run ends.
+    if (failure_) return to_qstring("Couldn't run the checks: " + *failure_);
+    return to_qstring(summary_of(checks_.value_or(std::vector<Check>{})));
+}
+
+void DoctorView::firstRender() {
+    if (started_) return;
+    started_ = true;
+    QTimer::singleShot(0, this, [this] { run(); });
+}
+
+void DoctorView::run() {
+    if (task_) return;
+    task_ = services::spawn_task(*this, [runner = runner_]() -> services::TaskResult<std::vector<Check>> { return runner(); });
+    kit::poll_loop(this, [](DoctorView& v) { return v.tick(); });
+    redraw();
+}
+
+bool DoctorView::tick() {
+    if (!task_) return false;
+    auto poll = task_->poll();
+    if (poll.pending()) return true;
+    if (auto* list = poll.ready()) {
+        checks_ = std::move(*list);
+        failure_.reset();
+    } else if (const auto* failed = poll.failed()) {
+        checks_ = std::vector<Check>{};
+        failure_ = *failed;
+    }
+    task_.reset();
+    redraw();
+    return false;
+}
+
+void DoctorView::redraw() {
+    QList<QVariantMap> rows;
+    const auto& list = checks_.value_or(std::vector<Check>{});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& c = list[i];
+        rows.push_back({
+            {"key", int(i)},
+            {"name", to_qstring(c.name)},
+            {"detail", to_qstring(c.detail)},
+            {"icon", QString::fromLatin1(icon_of(c.status))},
+            {"color", QString::fromLatin1(color_of(c.status))},
+            {"fixLabel", c.fix ? to_qstring(c.fix->first) : QString()},
+        });
+    }
+    model_->set_rows(rows);
+    notify();
+}
+
+void DoctorView::fix(int row) {
+    if (!checks_ || row < 0 || std::size_t(row) >= checks_->size()) return;
+    const auto& action = (*checks_)[std::size_t(row)].fix;
+    if (!action) return;
+    const Fix& f = action->second;
+    if (f.kind == Fix::Kind::Url)
+        kit::open_path(f.target);
+    else
+        (void)kit::run_in_terminal("tidyvane-doctor-fix", {f.target}, *QGuiApplication::clipboard());
+}
+
+}  // namespace tovel::views::doctor

@@ -1,0 +1,63 @@
+#include "pages/settings/editor.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tovel/files.hpp"
+#include "tovel/ops/lists.hpp"
+#include "tovel/text.hpp"
+
+namespace tovel::views::settings {
+
+ListEditor ListEditor::load(const std::filesystem::path& path) {
+    ListEditor e;
+    e.path = path;
+    auto list = ops::read_config_list(path);
+    if (list) {
+        e.entries = std::move(*list);
+        e.saved = e.entries;
+    } else {
+        e.status = "Could not read " + files::display_path(path) + ": " + list.error().display();
+    }
+    return e;
+}
+
+bool ListEditor::add_entry() {
+    if (!input) return false;
+    const std::string typed(text::trim(*input));
+    if (typed.empty()) return false;
+    if (typed.find("..") != std::string::npos) {
+        status = std::string(DOTS_REFUSED);
+        return true;
+    }
+    if (!(typed.starts_with('/') || typed.starts_with('~') || typed.starts_with("$HOME"))) {
+        status = std::string(RELATIVE_REFUSED);
+        return true;
+    }
+    if (std::ranges::find(entries, typed) != entries.end()) return true;
+    entries.push_back(typed);
+    status.reset();
+    input = std::string();
+    return true;
+}
+
+void ListEditor::remove(const std::string& text) { std::erase(entries, text); }
+
+void ListEditor::save(std::string_view header) {
+    if (auto written = ops::write_config_list(path, entries, header)) {
+        saved = entries;
+        status = "Saved to " + files::display_path(path);
+    } else {
+        status = "Could not save: " + written.error().display();
+    }
+}
+
+std::optional<RevealAction> reveal_action(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return RevealAction{true, path.string()};
+    if (path.has_parent_path()) return RevealAction{false, path.parent_path().string()};
+    return std::nullopt;
+}
+
+}  // namespace tovel::views::settings

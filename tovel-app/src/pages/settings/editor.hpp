@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An editor of one of the Tovel tool's list files. Edits stay in memory until Save; the file is
+// read when the editor is made and written by Save, both on the UI thread (the lists are short).
+namespace tovel::views::settings {
+
+inline constexpr std::string_view DOTS_REFUSED = "Paths containing `..` are rejected by Tovel.";
+inline constexpr std::string_view RELATIVE_REFUSED = "Use an absolute path, or one starting with ~.";
+
+struct ListEditor {
+    std::filesystem::path path;
+    std::vector<std::string> entries;  // as the user is editing them
+    std::vector<std::string> saved;    // as last read from or written to the file
+    std::optional<std::string> input;  // the text input's text, once the page has made it
+    std::optional<std::string> status;
+
+    // Reads the file; an unreadable one gives empty lists and the reason in `status`.
+    static ListEditor load(const std::filesystem::path& path);
+
+    bool unsaved() const { return entries != saved; }
+
+    // Takes the typed path from `input`: refuses it with a reason, appends it, or (already
+    // listed) leaves everything as it is. Returns whether the card needs drawing again.
+    bool add_entry();
+    // Removes every entry equal to the text.
+    void remove(const std::string& text);
+    // Writes the entries under the file's own leading comments, else under `header`.
+    void save(std::string_view header);
+};
+
+// What "Reveal file" does for a path: show it selected when it is there, else open its folder.
+struct RevealAction {
+    bool select = false;  // true: reveal `target`; false: open the folder `target`
+    std::string target;
+};
+std::optional<RevealAction> reveal_action(const std::filesystem::path& path);
+
+}  // namespace tovel::views::settings

@@ -1,0 +1,256 @@
+#include "pages/settings/settings.hpp"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <climits>
+#include <filesystem>
+
+#include "frame/prefs.hpp"
+#include "kit/actions.hpp"
+#include "kit/list_model.hpp"
+#include "kit/poll_loop.hpp"
+#include "tovel/cli.hpp"
+#include "tovel/files.hpp"
+#include "tovel/ops/lists.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
+
+namespace tovel::views::settings {
+namespace fs = std::filesystem;
+
+namespace {
+
+QList<QVariantMap> entry_rows(const std::vector<std::string>& entries) {
+    QList<QVariantMap> rows;
+    for (std::size_t i = 0; i < entries.size(); ++i) rows.push_back({{"key", int(i)}, {"text", to_qstring(entries[i])}});
+    return rows;
+}
+
+}  // namespace
+
+SettingsView::Loaders SettingsView::tool_loaders() {
+    return {
+        [] {
+            return services::with_cli([](const cli::TovelCli& tool) -> cli::Result<Info> {
+                return Info{tool.version().value_or("unknown"), files::display_path(tool.root),
+                            tool.purge_default_paths().value_or(std::vector<std::string>{})};
+            });
+        },
+        [] { return services::with_cli([](const cli::TovelCli& tool) { return tool.history(); }); },
+    };
+}
+
+SettingsView::SettingsView(QObject* parent) : SettingsView(tool_loaders(), parent) {}
+
+SettingsView::SettingsView(Loaders loaders, QObject* parent)
+    : View(parent),
+      loaders_(std::move(loaders)),
+      whitelist_(ListEditor::load(ops::whitelist_file(kit::home_or_root()))),
+      purge_(ListEditor::load(ops::purge_paths_file(kit::home_or_root()))),
+      whitelist_rows_(new kit::ListModel({"key", "text"}, "key", this)),
+      purge_rows_(new kit::ListModel({"key", "text"}, "key", this)),
+      history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {
+    whitelist_rows_->set_rows(entry_rows(whitelist_.entries));
+    purge_rows_->set_rows(entry_rows(purge_.entries));
+}
+
+SettingsView::~SettingsView() = default;
+
+QAbstractItemModel* SettingsView::whitelistRows() const { return whitelist_rows_; }
+QAbstractItemModel* SettingsView::purgeRows() const { return purge_rows_; }
+QAbstractItemModel* SettingsView::historyRows() const { return history_rows_; }
+
+QVariantMap SettingsView::card(bool which) const {
+    const ListEditor& e = editor(which);
+    return {
+        {"count", int(e.entries.size())},
+        {"unsaved", e.unsaved()},
+        {"line", to_qstring(e.status ? *e.status : files::display_path(e.path))},
+        {"input", e.input ? to_qstring(*e.input) : QString()},
+        {"hasInput", e.input.has_value()},
+    };
+}
+
+void SettingsView::redraw() {
+    whitelist_rows_->set_rows(entry_rows(whitelist_.entries));
+    purge_rows_->set_rows(entry_rows(purge_.entries));
+    QList<QVariantMap> runs;
+    if (history_) {
+        const auto rows = activity_rows(*history_);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& r = rows[i];
+            runs.push_back({
+                {"key", int(i)},
+                {"command", to_qstring(r.command)},
+                {"started", to_qstring(r.started)},
+                {"items", QStringLiteral("%1 items").arg(r.items)},
+                {"size", to_qstring(r.size)},
+                {"failed", r.failed > 0 ? QStringLiteral("%1 failed").arg(r.failed) : QString()},
+                {"preview", r.preview},
+            });
+        }
+    }
+    history_rows_->set_rows(runs);
+    notify();
+}
+
+// ---------------------------------------------------------------- list editors
+
+void SettingsView::ensure_inputs() {
+    for (ListEditor* e : {&whitelist_, &purge_})
+        if (!e->input) e->input = std::string();
+}
+
+void SettingsView::firstRender() {
+    ensure_inputs();
+    if (loaded_) return;
+    loaded_ = true;
+    QTimer::singleShot(0, this, [this] { load_remote(); });
+}
+
+// The input shows the stored text, so the stored text follows every key; clearing it after an
+// Add then clears the input.
+void SettingsView::setInput(bool which, const QString& text) {
+    auto& e = editor_of(which);
+    if (!e.input) return;
+    e.input = text.toStdString();
+    notify();
+}
+
+void SettingsView::addEntry(bool which) {
+    if (editor_of(which).add_entry()) redraw();
+}
+
+void SettingsView::removeEntry(bool which, const QString& text) {
+    editor_of(which).remove(text.toStdString());
+    redraw();
+}
+
+void SettingsView::save(bool which) {
+    editor_of(which).save(which ? ops::PURGE_PATHS_HEADER : ops::WHITELIST_HEADER);
+    redraw();
+}
+
+void SettingsView::reveal(bool which) {
+    const auto action = reveal_action(editor(which).path);
+    if (!action) return;
+    if (action->select)
+        kit::reveal_in_finder(action->target);
+    else
+        kit::open_path(action->target);
+}
+
+void SettingsView::useDefaults() {
+    if (!info_) return;
+    const std::string home = kit::home_or_root();
+    purge_.entries.clear();
+    for (const auto& d : info_->defaults) purge_.entries.push_back(ops::tilde_path(d, home));
+    redraw();
+}
+
+QString SettingsView::defaultsLine() const {
+    if (!info_ || info_->defaults.empty()) return {};
+    return to_qstring("Defaults: " + text::join(info_->defaults, ", "));
+}
+
+// ---------------------------------------------------------------- engine facts and history
+
+void SettingsView::load_remote() {
+    if (!info_task_) info_task_ = services::spawn_task(*this, loaders_.info);
+    if (!history_task_) history_task_ = services::spawn_task(*this, loaders_.history);
+    kit::poll_loop(this, [](SettingsView& v) { return v.tick(); });
+}
+
+bool SettingsView::tick() {
+    bool running = false;
+    if (info_task_) {
+        auto poll = info_task_->poll();
+        if (auto* value = poll.ready()) {
+            info_ = std::move(*value);
+            info_task_.reset();
+        } else if (const auto* failed = poll.failed()) {
+            engine_error_ = *failed;
+            info_task_.reset();
+        } else {
+            running = true;
+        }
+    }
+    if (history_task_) {
+        auto poll = history_task_->poll();
+        if (auto* report = poll.ready()) {
+            history_ = std::move(*report);
+            history_task_.reset();
+        } else if (poll.failed()) {
+            history_task_.reset();
+        } else {
+            running = true;
+        }
+    }
+    // One redraw when both are done.
+    if (running) return true;
+    redraw();
+    return false;
+}
+
+void SettingsView::reload() {
+    history_.reset();
+    load_remote();
+    redraw();
+}
+
+QString SettingsView::engineLine() const {
+    if (!info_) return QStringLiteral("Locating the Tovel CLI\u2026");
+    return to_qstring("Tovel CLI " + info_->version + " \u00B7 " + info_->path);
+}
+
+QString SettingsView::historyNote() const {
+    if (!history_) return history_task_ ? QStringLiteral("Loading `tov history`\u2026") : QStringLiteral("No history available.");
+    if (history_->sessions.empty()) return QStringLiteral("No cleanup runs recorded yet.");
+    return {};
+}
+
+bool SettingsView::hasLog() const {
+    return history_ && !history_->sessions.empty() && operations_log(*history_).has_value();
+}
+
+// The path comes from the tool's reply; only an absolute one is handed on, so that it can never
+// read as an option of the opener.
+void SettingsView::openOperationsLog() {
+    if (!hasLog()) return;
+    const std::string log = *operations_log(*history_);
+    if (log.starts_with('/')) kit::reveal_in_finder(log);
+}
+
+void SettingsView::openConfigFolder() { kit::open_path((fs::path(kit::home_or_root()) / ".config/tovel").string()); }
+void SettingsView::openLogsFolder() { kit::open_path((fs::path(kit::home_or_root()) / "Library/Logs/tovel").string()); }
+void SettingsView::openLicense() {
+    if (info_) kit::open_path((fs::path(info_->path) / "LICENSE").string());
+}
+
+// ---------------------------------------------------------------- preferences
+
+bool SettingsView::menuBar() const { return current_prefs().menu_bar; }
+bool SettingsView::lowSpaceAlert() const { return current_prefs().low_space_alert; }
+int SettingsView::alertGb() const {
+    const auto gb = current_prefs().alert_gb;
+    return gb > std::uint64_t(INT_MAX) ? INT_MAX : int(gb);
+}
+
+void SettingsView::setMenuBar(bool on) {
+    update_prefs([on](Prefs& p) { p.menu_bar = on; });
+    notify();
+}
+
+void SettingsView::setLowSpaceAlert(bool on) {
+    update_prefs([on](Prefs& p) { p.low_space_alert = on; });
+    notify();
+}
+
+void SettingsView::setAlertGb(int gb) {
+    if (gb <= 0) return;
+    update_prefs([gb](Prefs& p) { p.alert_gb = std::uint64_t(gb); });
+    notify();
+}
+
+}  // namespace tovel::views::settings

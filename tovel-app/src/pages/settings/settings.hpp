@@ -1,0 +1,123 @@
+#pragma once
+#include <QAbstractItemModel>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "kit/services.hpp"
+#include "kit/view.hpp"
+#include "pages/settings/activity.hpp"
+#include "pages/settings/editor.hpp"
+#include "tovel/model/records.hpp"
+
+namespace tovel::views::kit {
+class ListModel;
+}
+
+namespace tovel::views::settings {
+
+// The Settings page: editors of the tool's protected paths and purge roots, the tool's facts and
+// recent runs, and the menu-bar and low-space preferences. In the methods taking `which`, false
+// is the protected paths and true the purge roots.
+class SettingsView : public View {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application object")
+
+    Q_PROPERTY(QVariantMap whitelist READ whitelistCard NOTIFY changed)
+    Q_PROPERTY(QVariantMap purge READ purgeCard NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* whitelistRows READ whitelistRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* purgeRows READ purgeRows CONSTANT)
+    Q_PROPERTY(QString defaultsLine READ defaultsLine NOTIFY changed)
+    Q_PROPERTY(QString engineError READ engineError NOTIFY changed)
+    Q_PROPERTY(QString engineLine READ engineLine NOTIFY changed)
+    Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
+    Q_PROPERTY(QString historyNote READ historyNote NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* historyRows READ historyRows CONSTANT)
+    Q_PROPERTY(bool hasLog READ hasLog NOTIFY changed)
+    Q_PROPERTY(bool menuBar READ menuBar NOTIFY changed)
+    Q_PROPERTY(bool lowSpaceAlert READ lowSpaceAlert NOTIFY changed)
+    Q_PROPERTY(int alertGb READ alertGb NOTIFY changed)
+
+public:
+    // The two background loads; tests give their own.
+    struct Loaders {
+        std::function<services::TaskResult<Info>()> info;
+        std::function<services::TaskResult<model::HistoryReport>()> history;
+    };
+    // Asks the located Tovel tool.
+    static Loaders tool_loaders();
+
+    // Reads both list files of HOME ("/" when unset or empty).
+    explicit SettingsView(QObject* parent = nullptr);
+    SettingsView(Loaders loaders, QObject* parent = nullptr);
+    ~SettingsView() override;
+
+    QVariantMap whitelistCard() const { return card(false); }
+    QVariantMap purgeCard() const { return card(true); }
+    QAbstractItemModel* whitelistRows() const;
+    QAbstractItemModel* purgeRows() const;
+    QString defaultsLine() const;
+    QString engineError() const { return engine_error_ ? to_qstring(*engine_error_) : QString(); }
+    QString engineLine() const;
+    bool hasInfo() const { return info_.has_value(); }
+    QString historyNote() const;
+    QAbstractItemModel* historyRows() const;
+    bool hasLog() const;
+    bool menuBar() const;
+    bool lowSpaceAlert() const;
+    int alertGb() const;
+
+    // The page's showing: makes the text inputs' state, and the first time schedules one load.
+    Q_INVOKABLE void firstRender();
+    void ensure_inputs();
+    Q_INVOKABLE void setInput(bool which, const QString& text);
+    Q_INVOKABLE void addEntry(bool which);
+    Q_INVOKABLE void removeEntry(bool which, const QString& text);
+    Q_INVOKABLE void save(bool which);
+    Q_INVOKABLE void reveal(bool which);
+    Q_INVOKABLE void useDefaults();
+
+    void load_remote();
+    bool tick();
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void openOperationsLog();
+    Q_INVOKABLE void openConfigFolder();
+    Q_INVOKABLE void openLogsFolder();
+    Q_INVOKABLE void openLicense();
+
+    Q_INVOKABLE void setMenuBar(bool on);
+    Q_INVOKABLE void setLowSpaceAlert(bool on);
+    Q_INVOKABLE void setAlertGb(int gb);
+
+    // For tests.
+    const ListEditor& editor(bool which) const { return which ? purge_ : whitelist_; }
+    const std::optional<Info>& info() const { return info_; }
+    const std::optional<model::HistoryReport>& history() const { return history_; }
+    bool loading() const { return info_task_ || history_task_; }
+    bool loaded() const { return loaded_; }
+
+private:
+    ListEditor& editor_of(bool which) { return which ? purge_ : whitelist_; }
+    QVariantMap card(bool which) const;
+    void redraw();
+
+    Loaders loaders_;
+    ListEditor whitelist_;
+    ListEditor purge_;
+    std::optional<Info> info_;
+    std::optional<services::TaskHandle<Info>> info_task_;
+    std::optional<model::HistoryReport> history_;
+    std::optional<services::TaskHandle<model::HistoryReport>> history_task_;
+    std::optional<std::string> engine_error_;
+    bool loaded_ = false;
+    kit::ListModel* whitelist_rows_;
+    kit::ListModel* purge_rows_;
+    kit::ListModel* history_rows_;
+};
+
+}  // namespace tovel::views::settings

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "pages/doctor/checks.hpp"
+#include "test_support.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel::views::doctor;
+namespace fs = std::filesystem;
+namespace test = tovel::test;
+namespace tools = tovel::tools;
+
+namespace {
+
+constexpr const char* DF_HEADER = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n";
+
+std::string df_line(const std::string& total, const std::string& available) {
+    return std::string(DF_HEADER) + "/dev/disk3s1s1 " + total + " 100 " + available + " 3% 1 2 1% /\n";
+}
+
+std::optional<Status> status_of(const std::optional<Check>& c) {
+    return c ? std::optional(c->status) : std::nullopt;
+}
+
+Fix url(std::string_view target) { return Fix{Fix::Kind::Url, std::string(target)}; }
+Fix cli(std::string_view target) { return Fix{Fix::Kind::Cli, std::string(target)}; }
+
+}  // namespace
+
+TEST(DoctorChecks, FirstLine) {
+    EXPECT_EQ(first_line(""), "Unknown");
+    EXPECT_EQ(first_line("one\r\ntwo"), "one");
+    EXPECT_EQ(first_line("only"), "only");
+}
+
+TEST(DoctorChecks, DiskSpaceBoundariesAndUnreadableLines) {
+    struct Case {
+        std::string text;
+        std::optional<Status> want;
+    };
+    const Case cases[] = {
+        {DF_HEADER, std::nullopt},                         // no data line: no row
+        {df_line("10000", "999"), Status::Problem},        // 9.99 %
+        {df_line("10000", "1000"), Status::Warning},       // 10 %
+        {df_line("10000", "1990"), Status::Warning},       // 19.9 %
+        {df_line("10000", "2000"), Status::Good},          // 20 %
+        {df_line("0", "0"), Status::Good},                 // a total of 0 reads as all free
+        {df_line("big", "2000"), std::nullopt},            // unreadable total
+        {df_line("10000", "-"), std::nullopt},             // unreadable available
+        {std::string(DF_HEADER) + "/dev/disk3s1s1 10000 100\n", std::nullopt},  // too few fields
+    };
+    for (const auto& c : cases) EXPECT_EQ(status_of(disk_verdict(c.text)), c.want) << c.text;
+
+    const auto row = disk_verdict(df_line("1048576", "262144"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->name, "Startup disk space");
+    EXPECT_EQ(row->detail, "256 MB free of 1.0 GB (25%)");
+    EXPECT_FALSE(row->fix);
+}
+
+TEST(DoctorChecks, Memory) {
+    const auto low = memory_verdict("The system has 17179869184 (4194304 pages with a page size of 4096).\n"
+                                    "System-wide memory free percentage: 9%\n");
+    ASSERT_TRUE(low);
+    EXPECT_EQ(*low, (Check{"Memory", Status::Warning, "9% of memory is free or reclaimable",
+                           std::pair{std::string("Optimize"), cli("optimize")}}));
+    EXPECT_EQ(*memory_verdict("System-wide memory free percentage: 10%"),
+              (Check{"Memory", Status::Good, "10% of memory is free or reclaimable", std::nullopt}));
+
+    struct Case {
+        const char* text;
+        std::optional<Status> want;
+    };
+    const Case cases[] = {
+        {"System-wide memory free percentage:   42%%  ", Status::Good},
+        {"System-wide memory free percentage: 42", Status::Good},
+        {"free percentage: 9.5%", Status::Warning},
+        {"free percentage: many", std::nullopt},
+        {"free percentage:", std::nullopt},
+        {"no such report", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(status_of(memory_verdict(c.text)), c.want) << c.text;
+}
+
+TEST(DoctorChecks, Uptime) {
+    const std::string boot = "{ sec = 1700000000, usec = 12 } Tue Nov 14 22:13:20 2023";
+    const std::uint64_t at = 1'700'000'000;
+    EXPECT_EQ(*uptime_verdict(boot, at + 1'209'600),
+              (Check{"Uptime", Status::Warning,
+                     "Up 14 days. A restart clears memory leaks and applies pending updates.", std::nullopt}));
+    EXPECT_EQ(*uptime_verdict(boot, at + 1'209'599), (Check{"Uptime", Status::Good, "Up 13 day(s).", std::nullopt}));
+    EXPECT_EQ(uptime_verdict(boot, at + 86'400)->detail, "Up 1 day(s).");
+    EXPECT_EQ(uptime_verdict(boot, 0)->detail, "Up 0 day(s).");  // a clock before the boot
+    EXPECT_FALSE(uptime_verdict("sysctl: unknown oid 'kern.boottime'", at));
+    EXPECT_FALSE(uptime_verdict("{ sec = soon, usec = 0 }", at));
+}
+
+TEST(DoctorChecks, SecurityFeatures) {
+    struct Case {
+        Check got;
+        Status want;
+        std::optional<Fix> fix;
+    };
+    const Case cases[] = {
+        {sip_verdict("System Integrity Protection status: enabled."), Status::Good, {}},
+        {sip_verdict("System Integrity Protection status: disabled."), Status::Warning, {}},
+        {sip_verdict("No such file or directory (os error 2)"), Status::Warning, {}},
+        {gatekeeper_verdict("assessments enabled"), Status::Good, {}},
+        {gatekeeper_verdict("assessments disabled"), Status::Warning, {}},
+        {filevault_verdict("FileVault is On."), Status::Good, {}},
+        {filevault_verdict("FileVault is Off."), Status::Warning, url(FILEVAULT_URL)},
+        {filevault_verdict("filevault is on"), Status::Warning, url(FILEVAULT_URL)},  // case counts
+        {firewall_verdict("Firewall is enabled. (State = 1)"), Status::Good, {}},
+        {firewall_verdict("Firewall is on. (State = 1)"), Status::Good, {}},
+        {firewall_verdict("Firewall is blocking all non-essential incoming connections. (State = 2)"), Status::Good, {}},
+        {firewall_verdict("Firewall is disabled. (State = 0)"), Status::Info, url(FIREWALL_URL)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.got.status, c.want) << c.got.name << ": " << c.got.detail;
+        EXPECT_EQ(c.got.fix ? std::optional(c.got.fix->second) : std::nullopt, c.fix) << c.got.detail;
+    }
+    EXPECT_EQ(sip_verdict("line one\nline two").detail, "line one");
+    EXPECT_EQ(gatekeeper_verdict("").detail, "Unknown");
+    EXPECT_EQ(firewall_verdict("State = 1").detail, "On");
+    EXPECT_EQ(firewall_verdict("State = 0").detail, "Off. Turn it on if you use public networks.");
+}
+
+TEST(DoctorChecks, TouchIdLines) {
+    struct Case {
+        std::optional<std::string> file;
+        Status want;
+    };
+    const Case cases[] = {
+        {std::nullopt, Status::Info},
+        {"", Status::Info},
+        {"auth       sufficient     pam_tid.so\n", Status::Good},
+        {"# sudo_local\n    auth sufficient pam_tid.so\n", Status::Good},
+        {"#auth sufficient pam_tid.so\n", Status::Info},
+        {"account required pam_tid.so\nauth sufficient pam_opendirectory.so\n", Status::Info},
+    };
+    for (const auto& c : cases) {
+        const Check got = touch_id_verdict(c.file);
+        EXPECT_EQ(got.status, c.want) << c.file.value_or("<missing>");
+        if (c.want == Status::Info)
+            EXPECT_EQ(got.fix, (std::pair{std::string("Enable"), cli("touchid")}));
+        else
+            EXPECT_FALSE(got.fix);
+    }
+}
+
+TEST(DoctorChecks, ToolsHomebrewAndTrash) {
+    EXPECT_EQ(command_line_tools_verdict({true, "/Library/Developer/CommandLineTools"}).detail,
+              "Installed at /Library/Developer/CommandLineTools");
+    EXPECT_EQ(command_line_tools_verdict({false, "xcode-select: error: unable to get active developer directory"}),
+              (Check{"Command Line Tools", Status::Info, "Not installed (only needed for development).", std::nullopt}));
+    EXPECT_EQ(homebrew_verdict("/opt/homebrew/bin/brew").detail,
+              "Installed at /opt/homebrew/bin/brew. Updates are listed in Apps \u203A Updates.");
+    EXPECT_EQ(homebrew_verdict(std::nullopt), (Check{"Homebrew", Status::Info, "Not installed.", std::nullopt}));
+
+    struct Case {
+        const char* text;
+        std::optional<Status> want;
+    };
+    const Case cases[] = {
+        {"5242880\t/Users/me/.Trash", Status::Good},  // exactly 5 GiB
+        {"5242881\t/Users/me/.Trash", Status::Warning},
+        {"0\t/Users/me/.Trash", Status::Good},
+        {"du: /Users/me/.Trash: No such file or directory", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(status_of(trash_verdict(c.text)), c.want) << c.text;
+    EXPECT_EQ(trash_verdict("1536 /x")->detail, "1.5 MB in the Trash");
+}
+
+TEST(DoctorChecks, FullDiskAccessFolders) {
+    const FolderState missing{false, false}, locked{true, false}, open{true, true};
+    struct Case {
+        std::vector<FolderState> folders;
+        Status want;
+    };
+    const Case cases[] = {
+        {{missing, missing, missing}, Status::Good},
+        {{locked, missing, missing}, Status::Warning},
+        {{missing, missing, locked}, Status::Warning},
+        {{locked, locked, open}, Status::Good},
+        {{open, locked, locked}, Status::Good},
+    };
+    for (const auto& c : cases) {
+        const Check got = full_disk_access_verdict(c.folders);
+        EXPECT_EQ(got.status, c.want);
+        EXPECT_EQ(got.fix.has_value(), c.want == Status::Warning);
+    }
+    EXPECT_EQ(full_disk_access_verdict({locked}).fix->second, url(FULL_DISK_ACCESS_URL));
+
+    // Running as root, a folder cannot be locked by its mode; a file in its place cannot be listed.
+    test::TempDir home;
+    fs::create_directories(home / "Library/Mail");
+    test::write_file(home / "Library/Safari", "not a folder");
+    EXPECT_EQ(folder_state((home / "Library/Mail").string()), open);
+    EXPECT_EQ(folder_state((home / "Library/Safari").string()), locked);
+    EXPECT_EQ(folder_state((home / "Library/Messages").string()), missing);
+}
+
+TEST(DoctorChecks, ShJoinsBothStreamsTrimmed) {
+    test::TempDir dir;
+    const auto script = test::write_script(dir / "probe", "printf '  out\\n'; printf 'err  \\n' >&2; exit 3\n");
+    const Probe p = sh(script.string(), {"x"});
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.text, "out\nerr");
+    EXPECT_TRUE(sh(test::write_script(dir / "fine", "echo fine\n").string(), {"x"}).ok);
+    const Probe missing = sh((dir / "nowhere").string(), {"x"});
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.text.empty());
+}
+
+// Every probe answered by a fake, in a home of the test's own.
+class DoctorRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake(tools::df, std::string("printf '") + DF_HEADER + "/dev/disk1 1000 1 500 50%% /\\n'");
+        fake(tools::memory_pressure, "echo 'System-wide memory free percentage: 55%'");
+        fake(tools::sysctl, "echo \"{ sec = $(date +%s), usec = 0 } now\"");
+        fake(tools::csrutil, "echo 'System Integrity Protection status: enabled.'");
+        fake(tools::fdesetup, "echo 'FileVault is Off.'");
+        fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
+        fake(tools::spctl, "echo 'assessments enabled'");
+        fake(tools::xcode_select, "exit 2");
+        fake(tools::du, "echo \"12\t$2\"");
+        tools::set_override(tools::sudo_local, (dir / "sudo_local").string());
+        for (const auto p : tovel::brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
+    }
+    void fake(std::string_view tool, const std::string& body) {
+        const std::string name(tool.substr(tool.rfind('/') + 1));
+        tools::set_override(tool, test::write_script(dir / "bin" / name, body + "\n").string());
+    }
+
+    test::TempDir dir;
+    test::ToolsReset reset;
+    test::ScopedEnv home{"HOME", (dir / "home").string()};
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR};
+};
+
+TEST_F(DoctorRun, ThirteenRowsInOrder) {
+    const auto rows = run_checks();
+    std::vector<std::string> names;
+    for (const auto& r : rows) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Tovel CLI", "Full Disk Access", "Startup disk space", "Memory", "Uptime",
+                                               "System Integrity Protection", "FileVault disk encryption", "Firewall",
+                                               "Gatekeeper", "Touch ID for sudo", "Command Line Tools", "Homebrew",
+                                               "Trash"}));
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[0].status, Status::Good);
+    EXPECT_TRUE(rows[0].detail.starts_with("Version ")) << rows[0].detail;
+    EXPECT_EQ(rows[2].detail, "500 KB free of 1000 KB (50%)");
+    EXPECT_EQ(rows[4].detail, "Up 0 day(s).");
+    EXPECT_EQ(rows[6].status, Status::Warning);
+    EXPECT_EQ(rows[9].status, Status::Info);  // no sudo_local
+    EXPECT_EQ(rows[11].detail, "Not installed.");
+    EXPECT_EQ(rows[12].detail, "12.0 KB in the Trash");
+}
+
+TEST_F(DoctorRun, UnreadableProbesLeaveTheirRowsOutAndTheRestInOrder) {
+    fake(tools::df, std::string("printf '") + DF_HEADER + "'");
+    fake(tools::memory_pressure, "exit 1");
+    fake(tools::sysctl, "echo 'unknown oid'");
+    fake(tools::du, "exit 1");
+    test::write_file(dir / "sudo_local", "auth sufficient pam_tid.so\n");
+    test::write_file(dir / "usr-local-brew", "");
+    tools::set_override(tovel::brew::brew_paths[1], (dir / "usr-local-brew").string());
+    // Found but not a program: it cannot tell its version.
+    test::write_file(dir / "tool/tov", "not a program\n");
+    test::ScopedEnv broken_tool{"TOVEL_GUI_CLI_ROOT", (dir / "tool").string()};
+
+    const auto rows = run_checks();
+    std::vector<std::string> names;
+    for (const auto& r : rows) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Tovel CLI", "Full Disk Access", "System Integrity Protection",
+                                               "FileVault disk encryption", "Firewall", "Gatekeeper",
+                                               "Touch ID for sudo", "Command Line Tools", "Homebrew"}));
+    EXPECT_EQ(rows[0].status, Status::Problem);
+    EXPECT_EQ(rows[6].status, Status::Good);
+    EXPECT_EQ(rows[8].detail, "Installed at " + (dir / "usr-local-brew").string() +
+                                  ". Updates are listed in Apps \u203A Updates.");
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+
+#include <algorithm>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "pages/doctor/doctor.hpp"
+#include "test_support.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+int lines_in(const fs::path& file) {
+    const std::string text = test::read_file(file);
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+// Every probe is a fake; FileVault is off and Touch ID has no sudo_local, so those two rows
+// offer fixes. The opener and the terminal are fakes on PATH that log what they were given.
+TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    test::ScopedEnv home{"HOME", (dir / "home").string()};
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR};
+    test::ScopedEnv tmpdir{"TMPDIR", (dir / "tmp").string()};
+    test::ScopedEnv path{"PATH", (dir / "path").string() + ":/usr/bin:/bin"};
+    fs::create_directories(dir / "tmp");
+    const fs::path runs = dir / "runs.log";
+    const auto fake = [&](std::string_view tool, const std::string& body) {
+        const std::string name(tool.substr(tool.rfind('/') + 1));
+        tools::set_override(tool, test::write_script(dir / "bin" / name, body + "\n").string());
+    };
+    fake(tools::df, "printf 'Filesystem 1024-blocks Used Available\\n/dev/disk1 1000 500 500\\n'");
+    fake(tools::memory_pressure, "echo 'System-wide memory free percentage: 55%'");
+    fake(tools::sysctl, "echo \"{ sec = $(date +%s), usec = 0 }\"");
+    // The SIP probe marks each run and takes a moment, so a run can be caught while it goes.
+    fake(tools::csrutil, "echo run >> '" + runs.string() + "'; sleep 0.3; echo 'System Integrity Protection status: enabled.'");
+    fake(tools::fdesetup, "echo 'FileVault is Off.'");
+    fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
+    fake(tools::spctl, "echo 'assessments enabled'");
+    fake(tools::xcode_select, "echo /Library/Developer/CommandLineTools");
+    fake(tools::du, "echo \"2048\t$2\"");
+    tools::set_override(tools::sudo_local, (dir / "no-sudo_local").string());
+    for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
+    const fs::path opened = dir / "opened.log";
+    test::write_script(dir / "path/xdg-open", test::log_args(opened));
+    test::write_script(dir / "path/x-terminal-emulator", "true\n");
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    auto* application = road.app();
+    application->set_page(app::Page::Doctor);
+    auto* view = qobject_cast<views::doctor::DoctorView*>(application->view_slot(app::Page::Doctor));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return view->running(); }));
+    EXPECT_EQ(road.text("doc-summary"), "Examining your Mac\u2026");
+    road.click("doc-rerun");
+    road.click("doc-rerun");
+    ASSERT_TRUE(wait_until([&] { return !view->running(); }, 20000));
+    EXPECT_EQ(lines_in(runs), 1);
+    ASSERT_EQ(view->checks()->size(), 13u);
+    EXPECT_EQ(road.text("doc-summary"), "1 thing worth a look");
+    ASSERT_TRUE(wait_until([&] { return road.item("doc-check:12") != nullptr || road.item("fix:9") != nullptr; }));
+
+    // Fixes only on FileVault (row 6) and Touch ID (row 9).
+    for (int i = 0; i < 10; ++i) {
+        const bool has_fix = i == 6 || i == 9;
+        EXPECT_EQ(road.shown(QStringLiteral("fix:%1").arg(i)), has_fix) << i;
+    }
+    EXPECT_EQ(road.text("fix:6"), "Open Settings");
+    EXPECT_EQ(road.text("fix:9"), "Enable");
+    road.shot("page-doctor");
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-doctor-small");
+    tovel::testing::show_and_wait(road.window.get(), 1200, 760);
+
+    road.click("fix:6");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(opened); }));
+    EXPECT_EQ(test::read_file(opened), "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n");
+
+    road.click("fix:9");
+    const fs::path script = dir / "tmp/tidyvane-doctor-fix.command";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(script); }));
+    EXPECT_NE(test::read_file(script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(script);
+
+    // Back from another page: the results are still there and nothing runs again.
+    application->set_page(app::Page::Home);
+    QTest::qWait(100);
+    application->set_page(app::Page::Doctor);
+    QTest::qWait(300);
+    EXPECT_FALSE(view->running());
+    EXPECT_EQ(lines_in(runs), 1);
+    EXPECT_EQ(road.text("doc-summary"), "1 thing worth a look");
+
+    road.close_window();
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "app_test_support.hpp"
+#include "pages/doctor/doctor.hpp"
+
+using namespace tovel::views::doctor;
+using tovel::testing::wait_until;
+
+namespace {
+
+Check row(Status s) { return {"Check", s, "detail", std::nullopt}; }
+
+}  // namespace
+
+TEST(DoctorSummary, CountsWarningsAndProblems) {
+    struct Case {
+        std::vector<Check> rows;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{}, "Everything looks healthy"},
+        {{row(Status::Good), row(Status::Info), row(Status::Info)}, "Everything looks healthy"},
+        {{row(Status::Good), row(Status::Warning)}, "1 thing worth a look"},
+        {{row(Status::Warning), row(Status::Info), row(Status::Problem)}, "2 things worth a look"},
+        {{row(Status::Problem), row(Status::Problem), row(Status::Warning)}, "3 things worth a look"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(summary_of(c.rows), c.want);
+}
+
+// A run that waits while `hold` is set and counts how often it started.
+TEST(DoctorView, OneRunAtATimeAndOnlyTheFirstShowingStartsOne) {
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto hold = std::make_shared<std::atomic<bool>>(true);
+    DoctorView v([runs, hold] {
+        ++*runs;
+        while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::vector<Check>{row(Status::Warning), row(Status::Good)};
+    });
+    EXPECT_EQ(v.summary(), "Everything looks healthy");
+    v.firstRender();
+    v.firstRender();
+    ASSERT_TRUE(wait_until([&] { return v.running(); }));
+    EXPECT_EQ(v.summary(), "Examining your Mac\u2026");
+    v.run();
+    v.run();
+    *hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    EXPECT_EQ(*runs, 1);
+    EXPECT_EQ(v.summary(), "1 thing worth a look");
+    EXPECT_EQ(v.rowModel()->rowCount(), 2);
+
+    // A rerun keeps the old rows listed until it ends.
+    *hold = true;
+    v.run();
+    EXPECT_EQ(v.rowModel()->rowCount(), 2);
+    *hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    EXPECT_EQ(*runs, 2);
+    v.firstRender();
+    QTest::qWait(200);
+    EXPECT_EQ(*runs, 2);
+}
+
+TEST(DoctorView, AFailedRunSaysSoUntilTheNextRunEnds) {
+    auto fail = std::make_shared<std::atomic<bool>>(false);
+    DoctorView v([fail] {
+        if (*fail) throw std::runtime_error("boom");
+        return std::vector<Check>{row(Status::Good)};
+    });
+    v.run();
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    EXPECT_EQ(v.rowModel()->rowCount(), 1);
+
+    *fail = true;
+    v.run();
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    EXPECT_EQ(v.summary(), "Couldn't run the checks: the background task panicked");
+    EXPECT_EQ(v.rowModel()->rowCount(), 0);
+    ASSERT_TRUE(v.checks());
+    EXPECT_TRUE(v.checks()->empty());
+
+    *fail = false;
+    v.run();
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    EXPECT_EQ(v.summary(), "Everything looks healthy");
+    EXPECT_EQ(v.rowModel()->rowCount(), 1);
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
+
+#include "app_test_support.hpp"
+#include "pages/settings/settings.hpp"
+#include "test_support.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+using views::settings::Info;
+using views::settings::SettingsView;
+
+namespace {
+
+// Loaders that count their runs and, while `hold` is set, keep the engine facts waiting.
+struct FakeLoads {
+    std::shared_ptr<std::atomic<int>> info_runs = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> history_runs = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> hold = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> tool_missing = std::make_shared<std::atomic<bool>>(false);
+    Info info{"1.2.3", "/opt/tovel", {}};
+    std::shared_ptr<std::string> log = std::make_shared<std::string>();  // "logs"."operations"; none when empty
+
+    SettingsView::Loaders loaders() const {
+        return {
+            [runs = info_runs, hold = hold, missing = tool_missing, info = info]() -> services::TaskResult<Info> {
+                ++*runs;
+                while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (*missing) return std::unexpected(std::string("Tidyvane couldn't find the Tovel CLI."));
+                return info;
+            },
+            [runs = history_runs, missing = tool_missing, log = log]() -> services::TaskResult<model::HistoryReport> {
+                ++*runs;
+                if (*missing) return std::unexpected(std::string("Tidyvane couldn't find the Tovel CLI."));
+                model::HistoryReport report;
+                report.sessions.push_back({{"command", "clean"}, {"items", 3}});
+                if (!log->empty()) report.logs["operations"] = *log;
+                return report;
+            },
+        };
+    }
+};
+
+// Each view reads its list files from a home of its own.
+class SettingsViewTest : public ::testing::Test {
+protected:
+    test::TempDir home;
+    test::ScopedEnv env{"HOME", home.path().string()};
+};
+
+}  // namespace
+
+TEST_F(SettingsViewTest, TheFirstShowingLoadsOnceAndRedrawsOnceBothAreDone) {
+    FakeLoads fake;
+    *fake.hold = true;
+    SettingsView v(fake.loaders());
+    EXPECT_EQ(v.engineLine(), "Locating the Tovel CLI\u2026");
+    EXPECT_EQ(v.historyNote(), "No history available.");
+    v.firstRender();
+    v.firstRender();
+    EXPECT_TRUE(v.whitelistCard()["hasInput"].toBool());
+    ASSERT_TRUE(wait_until([&] { return v.loading(); }));
+    EXPECT_EQ(v.historyNote(), "Loading `tov history`\u2026");
+
+    QSignalSpy redraws(&v, &views::View::changed);
+    ASSERT_TRUE(wait_until([&] { return v.history().has_value(); }));  // taken by a tick, not drawn
+    EXPECT_EQ(redraws.count(), 0);
+    *fake.hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.loading(); }));
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(*fake.info_runs, 1);
+    EXPECT_EQ(*fake.history_runs, 1);
+    EXPECT_EQ(v.engineLine(), "Tovel CLI 1.2.3 \u00B7 /opt/tovel");
+    EXPECT_EQ(v.historyRows()->rowCount(), 1);
+    EXPECT_EQ(v.historyNote(), "");
+}
+
+TEST_F(SettingsViewTest, ReloadClearsOnlyTheHistory) {
+    FakeLoads fake;
+    SettingsView v(fake.loaders());
+    v.firstRender();
+    ASSERT_TRUE(wait_until([&] { return v.hasInfo() && v.history() && !v.loading(); }));
+    *fake.hold = true;
+    v.reload();
+    EXPECT_FALSE(v.history());
+    EXPECT_EQ(v.historyNote(), "Loading `tov history`\u2026");
+    EXPECT_EQ(v.historyRows()->rowCount(), 0);
+    EXPECT_TRUE(v.hasInfo());  // the old facts stay until new ones come
+    v.reload();                // while loading: no second task of either kind
+    *fake.hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.loading(); }));
+    EXPECT_EQ(*fake.info_runs, 2);
+    EXPECT_EQ(*fake.history_runs, 2);
+    EXPECT_EQ(v.historyRows()->rowCount(), 1);
+}
+
+TEST_F(SettingsViewTest, AMissingToolShowsTheErrorWhichStaysAfterALaterLoad) {
+    FakeLoads fake;
+    *fake.tool_missing = true;
+    SettingsView v(fake.loaders());
+    v.firstRender();
+    ASSERT_TRUE(wait_until([&] { return !v.engineError().isEmpty() && !v.loading(); }));
+    EXPECT_EQ(v.engineError(), "Tidyvane couldn't find the Tovel CLI.");
+    EXPECT_EQ(v.engineLine(), "Locating the Tovel CLI\u2026");
+    EXPECT_EQ(v.historyNote(), "No history available.");
+
+    *fake.tool_missing = false;
+    v.reload();
+    ASSERT_TRUE(wait_until([&] { return v.hasInfo() && !v.loading(); }));
+    EXPECT_EQ(v.engineError(), "Tidyvane couldn't find the Tovel CLI.");
+    EXPECT_EQ(v.engineLine(), "Tovel CLI 1.2.3 \u00B7 /opt/tovel");
+}
+
+TEST_F(SettingsViewTest, UseDefaultsTakesTheToolsRootsFromHome) {
+    FakeLoads fake;
+    fake.info.defaults = {(home / "Code").string(), home.path().string(), "/opt/src"};
+    SettingsView v(fake.loaders());
+    v.useDefaults();  // nothing known yet
+    EXPECT_TRUE(v.editor(true).entries.empty());
+    EXPECT_EQ(v.defaultsLine(), "");
+    v.firstRender();
+    ASSERT_TRUE(wait_until([&] { return v.hasInfo() && !v.loading(); }));
+    EXPECT_EQ(v.defaultsLine().toStdString(),
+              "Defaults: " + (home / "Code").string() + ", " + home.path().string() + ", /opt/src");
+    v.useDefaults();
+    EXPECT_EQ(v.editor(true).entries, (std::vector<std::string>{"~/Code", "~", "/opt/src"}));
+    EXPECT_TRUE(v.purgeCard()["unsaved"].toBool());
+    EXPECT_FALSE(v.editor(true).status);
+}
+
+// The log's path comes from the tool: one that is not absolute is never handed to the opener.
+TEST_F(SettingsViewTest, OnlyAnAbsoluteOperationsLogIsRevealed) {
+    const auto opened = home / "opened.log";
+    test::write_script(home / "bin/xdg-open", test::log_args(opened));
+    test::ScopedEnv path{"PATH", (home / "bin").string() + ":/usr/bin:/bin"};
+    FakeLoads fake;
+    *fake.log = "-n";
+    SettingsView v(fake.loaders());
+    v.firstRender();
+    ASSERT_TRUE(wait_until([&] { return v.hasLog() && !v.loading(); }));
+    v.openOperationsLog();
+
+    *fake.log = "/var/log/tovel/operations.log";
+    v.reload();
+    ASSERT_TRUE(wait_until([&] { return v.hasLog() && !v.loading(); }));
+    v.openOperationsLog();
+    ASSERT_TRUE(wait_until([&] { return test::read_file(opened).ends_with("\n"); }));
+    EXPECT_EQ(test::read_file(opened), "[/var/log/tovel]\n");  // the file manager opens its folder here
+}
