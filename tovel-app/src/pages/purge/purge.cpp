@@ -35,13 +35,6 @@ std::string parent_text(const fs::path& path, const fs::path& home) {
 
 }  // namespace
 
-fs::path path_key(const fs::path& path) {
-    fs::path out;
-    for (const auto& part : path)
-        if (!part.empty()) out /= part;
-    return out;
-}
-
 bool preselected(const ops::InstallerFile& file) { return file.age && *file.age >= OLD_INSTALLER_SECONDS; }
 
 std::string trash_notice(const ops::TrashOutcome& outcome) {
@@ -143,7 +136,7 @@ bool PurgeView::tick() {
 }
 
 void PurgeView::take_report(ops::PurgeReport report) {
-    for (const auto& item : report.items) selected_.insert(path_key(item.path));
+    for (const auto& item : report.items) selected_.insert(ops::path_key(item.path));
     report_ = std::move(report);
     sync_rows();
     notify();
@@ -151,7 +144,7 @@ void PurgeView::take_report(ops::PurgeReport report) {
 
 void PurgeView::take_installers(std::vector<ops::InstallerFile> files) {
     for (const auto& file : files)
-        if (preselected(file)) selected_.insert(path_key(file.path));
+        if (preselected(file)) selected_.insert(ops::path_key(file.path));
     installers_ = std::move(files);
     sync_rows();
     notify();
@@ -159,10 +152,10 @@ void PurgeView::take_installers(std::vector<ops::InstallerFile> files) {
 
 void PurgeView::take_trash(const ops::TrashOutcome& outcome, bool tab) {
     notice_ = trash_notice(outcome);
-    std::set<fs::path> moved;
-    for (const auto& path : outcome.trashed) moved.insert(path_key(path));
+    std::set<std::string> moved;
+    for (const auto& path : outcome.trashed) moved.insert(ops::path_key(path));
     for (const auto& key : moved) selected_.erase(key);
-    const auto gone = [&](const fs::path& p) { return moved.contains(path_key(p)); };
+    const auto gone = [&](const fs::path& p) { return moved.contains(ops::path_key(p)); };
     if (tab && installers_)
         std::erase_if(*installers_, [&](const ops::InstallerFile& f) { return gone(f.path); });
     else if (!tab && report_)
@@ -201,9 +194,9 @@ void PurgeView::setTab(bool installers) {
 void PurgeView::setAll(bool on) {
     for (const auto& e : entries(tab_)) {
         if (on)
-            selected_.insert(path_key(e.path));
+            selected_.insert(ops::path_key(e.path));
         else
-            selected_.erase(path_key(e.path));
+            selected_.erase(ops::path_key(e.path));
     }
     sync_rows();
     notify();
@@ -212,7 +205,7 @@ void PurgeView::setAll(bool on) {
 void PurgeView::toggle(int index) {
     const auto shown = entries(tab_);
     if (index < 0 || std::size_t(index) >= shown.size()) return;
-    const fs::path key = path_key(shown[std::size_t(index)].path);
+    const std::string key = ops::path_key(shown[std::size_t(index)].path);
     if (!selected_.erase(key)) selected_.insert(key);
     QVariantMap row = row_map(std::size_t(index), kit::home_or_root());
     row["key"] = rows_->row(index)["key"];

@@ -25,8 +25,6 @@ namespace tovel::views::purge {
 // Installers untouched this long are ticked after a scan.
 inline constexpr std::uint64_t OLD_INSTALLER_SECONDS = 1'209'600;  // 14 days
 
-// The path as the page compares it: component by component, so "/a//b/" names "/a/b".
-std::filesystem::path path_key(const std::filesystem::path& path);
 // Whether an installer is ticked when a scan finds it.
 bool preselected(const ops::InstallerFile& file);
 // The result line of a move to the Trash.
@@ -105,7 +103,7 @@ public:
     const std::optional<ops::PurgeReport>& report() const { return report_; }
     const std::optional<std::vector<ops::InstallerFile>>& installers() const { return installers_; }
     const std::optional<Job>& running() const { return job_; }
-    bool ticked(const std::filesystem::path& path) const { return selected_.contains(path_key(path)); }
+    bool ticked(const std::filesystem::path& path) const { return selected_.contains(ops::path_key(path)); }
     std::vector<Entry> entries(bool tab) const;
     std::vector<Entry> checked_entries() const;
 
@@ -121,7 +119,7 @@ private:
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;
-    std::set<std::filesystem::path> selected_;  // by path_key
+    std::set<std::string> selected_;  // by ops::path_key
     std::optional<Job> job_;
     std::optional<std::string> error_;
     std::optional<std::string> notice_;

@@ -30,9 +30,6 @@ ops::TrashOutcome outcome(std::vector<fs::path> moved, std::vector<std::pair<fs:
 }  // namespace
 
 TEST(PurgeView, PathsCompareComponentByComponent) {
-    EXPECT_EQ(path_key("/a//b/"), path_key("/a/b"));
-    EXPECT_EQ(path_key("/a/b/"), fs::path("/a/b"));
-    EXPECT_NE(path_key("/a/b"), path_key("/a/b/c"));
     PurgeView v;
     v.take_report(artifacts({{"/p/web/node_modules/", 10}, {"/p/rs//target", 20}}));
     EXPECT_TRUE(v.ticked("/p/web/node_modules"));
