@@ -8,6 +8,7 @@
 #include "platform/desktop.hpp"
 #include "tovel/brew.hpp"
 #include "tovel/process.hpp"
+#include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::views::apps {
@@ -54,25 +55,14 @@ services::TaskResult<std::vector<Outdated>> load_outdated() {
     return parse_outdated(out->out);
 }
 
-std::string quote_name(std::string_view name) {
-    std::string out = "'";
-    for (const char c : name) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
 std::string update_all_command(const std::vector<Outdated>& list) {
     std::string cmd = "brew upgrade";
-    for (const auto& o : list) cmd += " " + quote_name(o.name);
+    for (const auto& o : list) cmd += " " + shell_quote(o.name);
     return cmd;
 }
 
 std::string update_one_command(const Outdated& o) {
-    return std::string("brew upgrade ") + (o.cask ? "--cask " : "") + quote_name(o.name);
+    return std::string("brew upgrade ") + (o.cask ? "--cask " : "") + shell_quote(o.name);
 }
 
 std::string shell_script(std::string_view command) {

@@ -23,8 +23,6 @@ services::TaskResult<std::vector<Outdated>> parse_outdated(std::string_view json
 // Asks the first Homebrew found at its macOS places. Blocks.
 services::TaskResult<std::vector<Outdated>> load_outdated();
 
-// The name as one single-quoted shell word.
-std::string quote_name(std::string_view name);
 // "brew upgrade 'a' 'b'" for every package, formulae and casks alike.
 std::string update_all_command(const std::vector<Outdated>& list);
 // "brew upgrade [--cask ]'name'".
