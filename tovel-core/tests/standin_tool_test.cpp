@@ -211,7 +211,7 @@ TEST_F(StandinTool, RefusesWhatItDoesNotAnswerWithAReason) {
     test::ScopedEnv env("HOME", home().string());
     const auto before = snapshot(home());
     const std::vector<std::string> refused[] = {
-        {}, {"bogus"}, {"clean"}, {"purge"}, {"purge", "--yes"}, {"uninstall", "My App"}, {"optimize", "--yes"}, {"touchid", "--yes"},
+        {}, {"bogus"}, {"clean"}, {"purge"}, {"purge", "--yes"}, {"uninstall", "--yes"}, {"optimize", "--yes"}, {"touchid", "--yes"},
         {"history"},
     };
     for (const auto& args : refused) {
@@ -229,6 +229,7 @@ TEST_F(StandinTool, TerminalCommandsSayWhatTheyWouldChangeAndFail) {
     const std::pair<std::vector<std::string>, const char*> commands[] = {
         {{"optimize"}, "maintenance tasks"},
         {{"touchid"}, "Touch ID"},
+        {{"uninstall", "My App"}, "~/Applications/My App.app"},
     };
     for (const auto& [args, subject] : commands) {
         const auto out = tool_.run(args);

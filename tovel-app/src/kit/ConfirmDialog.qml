@@ -10,6 +10,7 @@ Popup {
     id: root
     property string title
     property string text
+    property string note
     property string confirmText: "OK"
     property string cancelText: "Cancel"
     property bool destructive: false
@@ -17,9 +18,11 @@ Popup {
     signal rejected()
 
     // Shows the dialog with these texts; the confirm button keeps its text when none is given.
-    function ask(title, text, confirmText) {
+    // A note, when given, follows the text in small muted type.
+    function ask(title, text, confirmText, note) {
         root.title = title
         root.text = text
+        root.note = note === undefined ? "" : note
         if (confirmText !== undefined) root.confirmText = confirmText
         open()
     }
@@ -87,6 +90,13 @@ Popup {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: root.text
+            }
+            Muted {
+                objectName: root.objectName + "-note"
+                visible: root.note !== ""
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: root.note
             }
             Item { width: 1; height: 0.25 * Ui.rem }
             Row {

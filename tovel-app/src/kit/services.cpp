@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "tovel/text.hpp"
 #include "tovel/threads.hpp"
+#include "kit/actions.hpp"
 #include "kit/progress.hpp"
 
 namespace tovel::services {
@@ -61,6 +63,15 @@ std::string middle_truncate(std::string_view text, std::size_t n) {
     out += "\u2026";
     out += text.substr(offset(count - tail));
     return out;
+}
+
+std::filesystem::path expand_tilde(std::string_view typed) { return expand_tilde(typed, views::kit::home_or_root()); }
+
+std::filesystem::path expand_tilde(std::string_view typed, const std::filesystem::path& home) {
+    const std::string_view t = text::trim(typed);
+    if (t == "~") return home;
+    if (t.starts_with("~/")) return home / t.substr(2);
+    return std::filesystem::path(t);
 }
 
 }  // namespace tovel::services

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -221,5 +222,9 @@ std::string format_bytes(std::uint64_t bytes);
 std::string format_count(std::uint64_t n);
 // Keeps the start and the end of a text longer than n characters, joined by "…".
 std::string middle_truncate(std::string_view text, std::size_t n);
+// A typed path, trimmed, with a leading "~" or "~/" read as the home folder (HOME, else "/").
+// "~user" and "$HOME" stay as typed.
+std::filesystem::path expand_tilde(std::string_view typed);
+std::filesystem::path expand_tilde(std::string_view typed, const std::filesystem::path& home);
 
 }  // namespace tovel::services

@@ -123,6 +123,19 @@ TEST(TextHelpers, FormatBytes) {
     for (const auto& [bytes, text] : cases) EXPECT_EQ(services::format_bytes(bytes), text) << bytes;
 }
 
+TEST(TextHelpers, ExpandTilde) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"~", "/Users/ann"},
+        {"  ~/Library/Caches/x \n", "/Users/ann/Library/Caches/x"},
+        {"~/", "/Users/ann/"},
+        {"~bob/x", "~bob/x"},
+        {"$HOME/x", "$HOME/x"},
+        {"Library/x", "Library/x"},
+        {"/opt/~/x", "/opt/~/x"},
+    };
+    for (const auto& [typed, path] : cases) EXPECT_EQ(services::expand_tilde(typed, "/Users/ann").string(), path) << typed;
+}
+
 TEST(TextHelpers, FormatCount) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},

@@ -1,0 +1,140 @@
+#include "pages/apps/startup.hpp"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "kit/actions.hpp"
+#include "tovel/launchd.hpp"
+#include "tovel/process.hpp"
+#include "tovel/shell_quote.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
+#include "tovel/unicode_case.hpp"
+#include "tovel/utf8.hpp"
+
+namespace tovel::views::apps {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view LOGIN_ITEMS = "tell application \"System Events\" to get the name of every login item";
+
+std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, const std::set<std::string>& disabled,
+                                      const std::set<std::string>& running) {
+    struct Keyed {
+        std::string key;
+        StartupItem item;
+    };
+    std::vector<Keyed> found;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& file = it->path();
+        if (file.extension() != ".plist") continue;
+        StartupItem item;
+        item.kind = kind;
+        item.plist = file;
+        item.label = plist_label(file).value_or(utf8::decode_lossy(file.stem().native()));
+        item.enabled = !disabled.contains(item.label);
+        item.running = running.contains(item.label);
+        found.push_back({unicode::lower(item.label), std::move(item)});
+    }
+    std::ranges::stable_sort(found, {}, &Keyed::key);
+    std::vector<StartupItem> items;
+    for (auto& k : found) items.push_back(std::move(k.item));
+    return items;
+}
+
+}  // namespace
+
+StartupFolders startup_folders() {
+    return {{{StartupKind::UserAgent, fs::path(kit::home_or_root()) / "Library/LaunchAgents"},
+             {StartupKind::SystemAgent, "/Library/LaunchAgents"},
+             {StartupKind::SystemDaemon, "/Library/LaunchDaemons"}}};
+}
+
+std::vector<std::string> parse_login_items(std::string_view output) {
+    std::vector<std::string> names;
+    std::string_view rest = text::trim(output);
+    while (!rest.empty()) {
+        const auto comma = rest.find(", ");
+        const auto piece = rest.substr(0, comma);
+        if (!piece.empty()) names.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 2);
+    }
+    return names;
+}
+
+std::vector<StartupItem> load_startup() { return load_startup(startup_folders()); }
+
+std::vector<StartupItem> load_startup(const StartupFolders& folders) {
+    std::vector<StartupItem> items;
+    for (auto& name : parse_login_items(launchd::run(tools::path(tools::osascript), {"-e", std::string(LOGIN_ITEMS)})))
+        items.push_back({std::move(name), std::nullopt, true, false, StartupKind::LoginItem});
+    const std::string launchctl = tools::path(tools::launchctl);
+    const auto disabled = launchd::parse_disabled(launchd::run(launchctl, {"print-disabled", "gui/" + uid()}));
+    const auto running = launchd::parse_running(launchd::run(launchctl, {"list"}));
+    for (const auto& [kind, folder] : folders) {
+        auto more = folder_items(kind, folder, disabled, running);
+        items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return items;
+}
+
+std::optional<std::string> plist_label(const fs::path& path) {
+    auto r = proc::run_text(tools::path(tools::plutil), {"-extract", "Label", "raw", "-o", "-", path.string()});
+    if (!r || r->code != 0) return std::nullopt;
+    return std::string(text::trim(r->out));
+}
+
+// The process's own user id: a guessed one would point launchctl at someone else's domain.
+std::string uid() { return launchd::uid(); }
+
+void set_agent_enabled(const StartupItem& item, bool on) {
+    const std::string launchctl = tools::path(tools::launchctl);
+    const std::string user = uid();
+    const std::string target = "gui/" + user + "/" + item.label;
+    const auto run = [&](std::vector<std::string> args) { (void)proc::run_text(launchctl, args); };
+    if (on) {
+        run({"enable", target});
+        if (item.plist) run({"bootstrap", "gui/" + user, item.plist->string()});
+    } else {
+        run({"disable", target});
+        run({"bootout", target});
+    }
+}
+
+std::string remove_login_item_script(std::string_view label) {
+    std::string name(label);
+    std::erase(name, '"');
+    // A literal built by the quoting helper, so a backslash in the name cannot end it early.
+    return "tell application \"System Events\" to delete login item " + applescript_string(name);
+}
+
+void remove_login_item(const StartupItem& item) {
+    (void)proc::run_text(tools::path(tools::osascript), {"-e", remove_login_item_script(item.label)});
+}
+
+std::string_view group_title(StartupKind kind) {
+    switch (kind) {
+        case StartupKind::LoginItem: return "Open at Login";
+        case StartupKind::UserAgent: return "Your Launch Agents";
+        case StartupKind::SystemAgent: return "System Launch Agents";
+        case StartupKind::SystemDaemon: return "System Launch Daemons";
+    }
+    return {};
+}
+
+std::string_view kind_text(StartupKind kind) {
+    switch (kind) {
+        case StartupKind::LoginItem: return "Login item";
+        case StartupKind::UserAgent: return "Launch agent";
+        case StartupKind::SystemAgent: return "System agent \u00B7 needs admin";
+        case StartupKind::SystemDaemon: return "System daemon \u00B7 needs admin";
+    }
+    return {};
+}
+
+}  // namespace tovel::views::apps

@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// What starts by itself: login items and the launch agents and daemons of the three launchd
+// folders. Everything here runs tools and waits for them.
+namespace tovel::views::apps {
+
+enum class StartupKind : std::uint8_t { LoginItem, UserAgent, SystemAgent, SystemDaemon };
+
+struct StartupItem {
+    std::string label;
+    std::optional<std::filesystem::path> plist;
+    bool enabled = true;
+    bool running = false;
+    StartupKind kind = StartupKind::LoginItem;
+    bool operator==(const StartupItem&) const = default;
+};
+
+using StartupFolders = std::array<std::pair<StartupKind, std::filesystem::path>, 3>;
+
+// The user's agents under the home folder (HOME, else "/"), then the system's agents and daemons.
+StartupFolders startup_folders();
+
+// System Events' answer: names split at ", ", in its order.
+std::vector<std::string> parse_login_items(std::string_view output);
+
+// Login items first, then each folder's items sorted by label. Never fails: a tool that cannot
+// run contributes nothing.
+std::vector<StartupItem> load_startup();
+std::vector<StartupItem> load_startup(const StartupFolders& folders);
+
+// The property list's Label; nothing when plutil cannot run or refuses.
+std::optional<std::string> plist_label(const std::filesystem::path& path);
+
+// The user's numeric id.
+std::string uid();
+
+// Enables and bootstraps, or disables and boots out, the agent in the user's gui domain.
+void set_agent_enabled(const StartupItem& item, bool on);
+
+// The AppleScript line that deletes the login item (double quotes dropped from its name).
+std::string remove_login_item_script(std::string_view label);
+// Asks System Events to delete the login item; the outcome is not looked at.
+void remove_login_item(const StartupItem& item);
+
+// Group title and row kind text of a kind.
+std::string_view group_title(StartupKind kind);
+std::string_view kind_text(StartupKind kind);
+
+}  // namespace tovel::views::apps

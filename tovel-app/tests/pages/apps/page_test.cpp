@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QQuickWindow>
+
+#include <unistd.h>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "pages/apps/apps.hpp"
+#include "test_support.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string info_plist(const std::string& id) {
+    return "<plist><dict>\n  <key>CFBundleIdentifier</key>\n  <string>" + id + "</string>\n</dict></plist>\n";
+}
+
+// The Apps page on a temporary home: three made-up bundles that the stand-in tool lists, their
+// Library files, and fake macOS tools. The Trash refuses Big.app, as it would one that needs an
+// administrator; the stand-in cannot size Fresh.app, so its row waits for the measurement.
+struct AppsPageRoad : tovel::testing::PageRoad {
+    test::TempDir home;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ScopedEnv tmp_env{"TMPDIR", (home / "tmp").string()};
+    test::ScopedEnv path_env{"PATH", (home / "bin").string() + ":/usr/bin:/bin"};
+    test::ScopedEnv tool_env{"TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR)};
+    test::ToolsReset reset;
+    fs::path lib = home / "Library";
+    fs::path log = home / "calls.log";
+    views::apps::AppsView* view = nullptr;
+
+    AppsPageRoad() {
+        fs::create_directories(home / "tmp");
+        const auto bundle = [&](const std::string& name, const std::string& id, std::size_t bytes) {
+            test::write_file(home / ("Applications/" + name + ".app/Contents/Info.plist"), info_plist(id));
+            test::write_file(home / ("Applications/" + name + ".app/Contents/MacOS/bin"), std::string(bytes, 'x'));
+        };
+        bundle("Alpha", "com.alpha", 40'000);
+        bundle("Big", "com.big", 400'000);
+        bundle("Fresh", "org.fresh", 4'000);
+        for (const char* f : {"Caches/com.alpha/c", "Preferences/com.alpha.plist", "Logs/Alpha/log",
+                              "Application Support/Alpha/keep", "Caches/com.big/c"})
+            test::write_file(lib / f, std::string(3000, 'y'));
+
+        const std::string logging = "printf '%s' \"$(basename \"$0\")\" >> '" + log.string() + "'; " + test::log_args(log);
+        test::write_script(home / "bin/du", "case \"$*\" in *Fresh.app*) exit 1 ;; esac\nexec /usr/bin/du \"$@\"\n");
+        test::write_script(home / "bin/x-terminal-emulator", logging);
+        test::write_script(home / "bin/xdg-open", logging);
+        const auto fake = [&](std::string_view tool, const std::string& name, const std::string& body) {
+            tools::set_override(tool, test::write_script(home / ("fake/" + name), logging + body).string());
+        };
+        fake(tools::du, "du", "sleep 0.2\nexec /usr/bin/du \"$@\"\n");
+        fake(tools::trash, "trash", "case \"$1\" in *Big.app) echo 'Operation not permitted' >&2; exit 1 ;; esac\n"
+                                    "exec /usr/bin/trash \"$@\"\n");
+        fake(tools::mdls, "mdls", "");
+        fake(tools::sips, "sips", "exit 1\n");
+        fake(tools::plutil, "plutil", "case \"$2\" in CFBundleShortVersionString) echo 2.1 ;; Label) head -n1 \"$6\" ;; "
+                                      "*) exit 1 ;; esac\n");
+        fake(tools::osascript, "osascript", "case \"$2\" in *'every login item'*) echo 'Zeta, Beta Tool' ;; esac\n");
+        fake(tools::launchctl, "launchctl", "case \"$1\" in\n"
+                                            "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n' ;;\n"
+                                            "list) printf 'PID\\tStatus\\tLabel\\n412\\t0\\tcom.on.agent\\n' ;;\nesac\n");
+        test::write_file(lib / "LaunchAgents/on.plist", "com.on.agent\n");
+        test::write_file(lib / "LaunchAgents/off.plist", "com.off.agent\n");
+        test::write_file(home / "outdated.json",
+                         R"({"formulae":[{"name":"wget","installed_versions":["1.24"],"current_version":"1.25"},)"
+                         R"({"name":"git","installed_versions":[],"current_version":"2.47"}],)"
+                         R"("casks":[{"name":"it's","installed_versions":["1.0"],"current_version":"2.0"}]})");
+        fake(brew::brew_paths[0], "brew", "cat '" + (home / "outdated.json").string() + "'\n");
+        tools::set_override(brew::brew_paths[1], (home / "none").string());
+
+        open_window();
+        app()->set_page(app::Page::Apps);
+        view = qobject_cast<views::apps::AppsView*>(app()->view_slot(app::Page::Apps));
+    }
+    ~AppsPageRoad() { close_window(); }
+
+    std::string calls() const { return test::read_file(log); }
+    std::string txt(const QString& name) const { return text(name).toStdString(); }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (const auto& a : view->visible()) out.push_back(a.app.name);
+        return out;
+    }
+    int row_of(const std::string& name) const {
+        const auto r = rows();
+        return int(std::find(r.begin(), r.end(), name) - r.begin());
+    }
+};
+
+}  // namespace
+
+TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
+    AppsPageRoad road;
+    ASSERT_NE(road.view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr; }, 20000)) << road.txt("apps-error");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
+    // Rows first, sizes after: the unsized bundle waits for its measurement.
+    EXPECT_TRUE(road.view->measuring());
+    EXPECT_TRUE(road.shown("apps-loading"));
+    EXPECT_EQ(road.txt("app-details:2"), "2.1  \u00B7  measuring\u2026  \u00B7  never opened");
+    ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }, 20000));
+    EXPECT_FALSE(road.shown("apps-loading"));
+    EXPECT_TRUE(road.txt("app-details:2").starts_with("2.1  \u00B7  ")) << road.txt("app-details:2");
+    EXPECT_EQ(road.txt("app-details:2").find("measuring"), std::string::npos);
+    EXPECT_TRUE(road.txt("apps-count").starts_with("3 apps \u00B7 ")) << road.txt("apps-count");
+    road.shot("page-apps-uninstall");
+
+    // Search: a closed field filters nothing, and reopening applies the old text again.
+    road.click("apps-search");
+    ASSERT_TRUE(wait_until([&] { return road.item("apps-query")->hasActiveFocus(); }));
+    for (const char c : std::string("FRE")) QTest::keyClick(road.window.get(), c);
+    EXPECT_EQ(road.rows(), std::vector<std::string>{"Fresh"});
+    road.click("apps-search");
+    EXPECT_EQ(road.rows().size(), 3u);
+    road.click("apps-search");
+    EXPECT_EQ(road.rows(), std::vector<std::string>{"Fresh"});
+    road.click("apps-search");
+
+    // Sorts: a new key starts largest (or newest) first; a second click reverses it.
+    EXPECT_EQ(road.txt("Name"), "Name \u2191");
+    road.click("App size");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Big", "Alpha", "Fresh"}));
+    EXPECT_EQ(road.txt("App size"), "App size \u2193");
+    EXPECT_EQ(road.txt("Name"), "Name");
+    road.click("App size");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Fresh", "Alpha", "Big"}));
+    // Only Alpha has support files (changed just now); nothing has a Spotlight date here, so
+    // the ties keep the list's order both ways.
+    road.click("Last Used");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
+    road.click("Last Used");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Big", "Fresh", "Alpha"}));
+    road.click("Installed");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
+    road.click("Installed");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
+    road.click("Name");
+    road.click("Name");
+    EXPECT_EQ(road.rows(), (std::vector<std::string>{"Fresh", "Big", "Alpha"}));
+    road.click("Name");
+
+    // Ticks: the check box and the row each toggle once; the reveal button leaves the row alone.
+    road.click("app-check:0");
+    road.click("app:1");
+    road.click("app-reveal:1");
+    EXPECT_EQ(road.view->selected(), (std::set<std::string>{"Alpha", "Big"}));
+    EXPECT_TRUE(wait_until([&] { return road.calls().find("xdg-open[" + (road.home / "Applications").string() + "]") != std::string::npos; }));
+    EXPECT_EQ(road.txt("apps-selected"), "2 selected");
+    EXPECT_TRUE(road.txt("apps-uninstall").starts_with("Uninstall 2 apps \u00B7 "));
+    road.shot("page-apps-selected");
+
+    road.click("apps-uninstall");
+    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }));
+    EXPECT_EQ(road.txt("apps-confirm-title"), "Uninstall 2 apps?");
+    EXPECT_EQ(road.txt("apps-confirm-text"), "Alpha, Big");
+    EXPECT_TRUE(road.txt("apps-confirm-note").ends_with(
+        " of apps plus their caches, preferences and support files go to the Trash, so you can restore them. Quit "
+        "the apps first. Items that need admin rights open in Terminal."));
+    road.shot("page-apps-confirm");
+    road.click("apps-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return !road.view->status() && road.view->uninstalling(); }));
+    ASSERT_TRUE(wait_until([&] { return road.view->status().has_value(); }, 30000));
+    EXPECT_EQ(*road.view->status(), "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal: Big");
+    EXPECT_EQ(road.txt("apps-status"), *road.view->status());
+    for (const char* gone : {"Applications/Alpha.app", "Library/Caches/com.alpha", "Library/Preferences/com.alpha.plist",
+                             "Library/Logs/Alpha"})
+        EXPECT_FALSE(fs::exists(road.home / gone)) << gone;
+    EXPECT_FALSE(fs::exists(road.home / "Library/Caches/com.big"));
+    for (const char* kept : {"Applications/Big.app", "Library/Application Support/Alpha", "Applications/Fresh.app"})
+        EXPECT_TRUE(fs::exists(road.home / kept)) << kept;
+    EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/Alpha.app"));
+    // Big's own files went; its bundle goes to the tool's uninstall in Terminal.
+    const fs::path script = road.home / "tmp/tidyvane-uninstall.command";
+    ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }));
+    EXPECT_NE(test::read_file(script).find("' 'uninstall' 'Big'"), std::string::npos) << test::read_file(script);
+    // The list is read again.
+    ASSERT_TRUE(wait_until([&] { return road.view->apps().size() == 2 && !road.view->busy(); }, 20000));
+    EXPECT_TRUE(road.view->selected().empty());
+    EXPECT_FALSE(road.shown("apps-uninstall"));
+}
+
+TEST(AppsPage, UpdatesAndStartupTabs) {
+    AppsPageRoad road;
+    ASSERT_NE(road.view, nullptr);
+    // No Homebrew first: the failure stays drawn until a check succeeds, across tab switches.
+    tools::set_override(brew::brew_paths[0], (road.home / "none").string());
+    road.click("apps-tab:1");
+    EXPECT_FALSE(road.shown("apps-search"));
+    ASSERT_TRUE(wait_until([&] { return road.shown("updates-empty"); }, 20000));
+    const auto expect_failure = [&] {
+        EXPECT_EQ(road.txt("updates-title"), "Couldn't check for updates");
+        EXPECT_EQ(road.txt("updates-note"), views::apps::NO_HOMEBREW);
+        EXPECT_EQ(road.item("updates-icon")->property("name").toString(), "triangle-alert");
+    };
+    expect_failure();
+    EXPECT_FALSE(road.shown("apps-error"));
+    road.shot("page-apps-updates-failed");
+    road.click("apps-tab:0");
+    road.click("apps-tab:1");
+    expect_failure();
+
+    tools::set_override(brew::brew_paths[0], (road.home / "fake/brew").string());
+    road.click("apps-refresh");
+    ASSERT_TRUE(wait_until([&] { return road.shown("upd:2"); }, 20000)) << road.txt("updates-note");
+    EXPECT_EQ(road.txt("updates-count"), "3 updates available");
+    EXPECT_EQ(road.txt("upd-line:2"), "1.0 \u2192 2.0  \u00B7  Homebrew cask");
+    EXPECT_EQ(road.txt("upd-line:1"), "? \u2192 2.47  \u00B7  Homebrew formula");
+    EXPECT_EQ(road.item("upd-icon:2")->property("name").toString(), "app-window-mac");
+    EXPECT_EQ(road.item("upd-icon:0")->property("name").toString(), "package");
+    road.shot("page-apps-updates");
+    road.click("upd:2");
+    const fs::path one = road.home / "tmp/tidyvane-brew-upgrade-one.command";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(one); }));
+    EXPECT_NE(test::read_file(one).find("\nbrew upgrade --cask 'it'\\''s'\n"), std::string::npos);
+    road.click("update-all");
+    const fs::path all = road.home / "tmp/tidyvane-brew-upgrade.command";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(all); }));
+    EXPECT_NE(test::read_file(all).find("\nbrew upgrade 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
+
+    road.click("apps-tab:2");
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }, 20000));
+    EXPECT_EQ(road.txt("su-group:0"), "Open at Login");
+    EXPECT_FALSE(road.shown("su-group:1"));
+    EXPECT_EQ(road.txt("su-group:2"), "Your Launch Agents");
+    EXPECT_EQ(road.txt("su-sub:0"), "Login item");
+    EXPECT_EQ(road.txt("su-sub:2"), "Launch agent \u00B7 disabled");
+    EXPECT_EQ(road.txt("su-sub:3"), "Launch agent \u00B7 running");
+    EXPECT_EQ(road.item("su-dot:3")->property("color").value<QColor>(), QColor("#5FD08A"));
+    EXPECT_TRUE(road.shown("su-remove:0"));
+    EXPECT_FALSE(road.shown("su-reveal:0"));
+    EXPECT_TRUE(road.shown("su-reveal:2"));
+    EXPECT_FALSE(road.item("su-switch:2")->property("checked").toBool());
+    EXPECT_TRUE(road.item("su-switch:3")->property("checked").toBool());
+    road.shot("page-apps-startup");
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-apps-startup-small");
+    tovel::testing::show_and_wait(road.window.get(), 1200, 760);
+
+    const std::string gui = "gui/" + std::to_string(::getuid());
+    road.click("su-switch:3");
+    const std::string switched =
+        "launchctl[disable][" + gui + "/com.on.agent]\nlaunchctl[bootout][" + gui + "/com.on.agent]\n";
+    ASSERT_TRUE(wait_until([&] { return road.calls().find(switched) != std::string::npos; })) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    road.click("su-remove:1");
+    const std::string removed = "osascript[-e][tell application \"System Events\" to delete login item \"Beta Tool\"]\n";
+    ASSERT_TRUE(wait_until([&] { return road.calls().find(removed) != std::string::npos; })) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+
+    road.click("apps-tab:0");
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
+    tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    road.shot("page-apps-uninstall-small");
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "pages/apps/startup.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::apps;
+namespace fs = std::filesystem;
+
+TEST(LoginItems, SplitInSystemEventsOrder) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"Zeta, Beta Tool, Alpha\n", {"Zeta", "Beta Tool", "Alpha"}},
+        {"  \n", {}},
+        {"One", {"One"}},
+        {"A, , B,C", {"A", "B,C"}},
+    };
+    for (const auto& [out, names] : cases) EXPECT_EQ(parse_login_items(out), names) << out;
+}
+
+// Fake osascript, launchctl and plutil log their arguments; three temporary folders stand in
+// for the launchd folders.
+struct FakeLaunchd {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    fs::path log = dir / "calls.log";
+    StartupFolders folders{{{StartupKind::UserAgent, dir / "user"},
+                            {StartupKind::SystemAgent, dir / "agents"},
+                            {StartupKind::SystemDaemon, dir / "daemons"}}};
+
+    FakeLaunchd() {
+        const std::string logging = "printf '%s' \"$(basename \"$0\")\" >> '" + log.string() + "'; " + test::log_args(log);
+        tools::set_override(tools::osascript, test::write_script(dir / "bin/osascript", logging +
+            "case \"$2\" in *'every login item'*) echo 'Zeta, Beta Tool, Alpha' ;; esac\n").string());
+        tools::set_override(tools::launchctl, test::write_script(dir / "bin/launchctl", logging +
+            "case \"$1\" in\n"
+            "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n\\t\"com.on.agent\" => enabled\\n\\t\"org.old\" => true\\n' ;;\n"
+            "list) printf 'PID\\tStatus\\tLabel\\n412\\t0\\tcom.on.agent\\n-\\t0\\tcom.off.agent\\n' ;;\n"
+            "esac\n").string());
+        // A plist's Label is its first line; a file holding "unreadable" makes plutil fail.
+        tools::set_override(tools::plutil, test::write_script(dir / "bin/plutil",
+            "[ \"$(head -n1 \"$6\")\" = unreadable ] && exit 1; head -n1 \"$6\"\n").string());
+        test::write_file(dir / "user/b.plist", "com.on.agent\n");
+        test::write_file(dir / "user/a.plist", "com.off.agent\n");
+        test::write_file(dir / "user/named-by-file.plist", "unreadable\n");
+        test::write_file(dir / "user/CAPS.PLIST", "com.caps\n");
+        test::write_file(dir / "agents/1.plist", "beta\n");
+        test::write_file(dir / "agents/2.plist", "Alpha\n");
+        test::write_file(dir / "daemons/d.plist", "org.old\n");
+    }
+    std::string calls() const { return test::read_file(log); }
+};
+
+TEST(Startup, GroupsInOrderWithTheirState) {
+    FakeLaunchd fake;
+    const auto items = load_startup(fake.folders);
+    struct Row {
+        std::string label;
+        StartupKind kind;
+        bool enabled;
+        bool running;
+        bool has_plist;
+    };
+    const Row want[] = {
+        {"Zeta", StartupKind::LoginItem, true, false, false},
+        {"Beta Tool", StartupKind::LoginItem, true, false, false},
+        {"Alpha", StartupKind::LoginItem, true, false, false},
+        {"com.off.agent", StartupKind::UserAgent, false, false, true},
+        {"com.on.agent", StartupKind::UserAgent, true, true, true},
+        {"named-by-file", StartupKind::UserAgent, true, false, true},
+        {"Alpha", StartupKind::SystemAgent, true, false, true},
+        {"beta", StartupKind::SystemAgent, true, false, true},
+        {"org.old", StartupKind::SystemDaemon, false, false, true},
+    };
+    ASSERT_EQ(items.size(), std::size(want));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].label, want[i].label) << i;
+        EXPECT_EQ(items[i].kind, want[i].kind) << i;
+        EXPECT_EQ(items[i].enabled, want[i].enabled) << i;
+        EXPECT_EQ(items[i].running, want[i].running) << i;
+        EXPECT_EQ(items[i].plist.has_value(), want[i].has_plist) << i;
+    }
+    EXPECT_EQ(items[3].plist, fake.dir / "user/a.plist");
+    const std::string calls = fake.calls();
+    EXPECT_NE(calls.find("osascript[-e][tell application \"System Events\" to get the name of every login item]\n"),
+              std::string::npos) << calls;
+    EXPECT_NE(calls.find("launchctl[print-disabled][gui/" + std::to_string(::getuid()) + "]\n"), std::string::npos);
+    EXPECT_NE(calls.find("launchctl[list]\n"), std::string::npos);
+}
+
+TEST(Startup, ToolsMissingGiveFileNamesAndNoLoginItems) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    for (auto tool : {tools::osascript, tools::launchctl, tools::plutil})
+        tools::set_override(tool, (dir / "missing").string());
+    test::write_file(dir / "user/com.x.plist", "");
+    const StartupFolders folders{{{StartupKind::UserAgent, dir / "user"},
+                                  {StartupKind::SystemAgent, dir / "none"},
+                                  {StartupKind::SystemDaemon, dir / "none"}}};
+    const auto items = load_startup(folders);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], (StartupItem{"com.x", dir / "user/com.x.plist", true, false, StartupKind::UserAgent}));
+    EXPECT_EQ(uid(), std::to_string(::getuid()));
+}
+
+TEST(Startup, SwitchAndRemovalRunTheExactCommands) {
+    FakeLaunchd fake;
+    const std::string gui = "gui/" + std::to_string(::getuid());
+    const StartupItem agent{"com.on.agent", fake.dir / "user/b.plist", true, true, StartupKind::UserAgent};
+    set_agent_enabled(agent, false);
+    set_agent_enabled(agent, true);
+    StartupItem no_plist = agent;
+    no_plist.plist.reset();
+    set_agent_enabled(no_plist, true);
+    remove_login_item({"My \"Quoted\" App\\", std::nullopt, true, false, StartupKind::LoginItem});
+    EXPECT_EQ(fake.calls(),
+              "launchctl[disable][" + gui + "/com.on.agent]\n"
+              "launchctl[bootout][" + gui + "/com.on.agent]\n"
+              "launchctl[enable][" + gui + "/com.on.agent]\n"
+              "launchctl[bootstrap][" + gui + "][" + (fake.dir / "user/b.plist").string() + "]\n"
+              "launchctl[enable][" + gui + "/com.on.agent]\n"
+              "osascript[-e][tell application \"System Events\" to delete login item \"My Quoted App\\\\\"]\n");
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "app_test_support.hpp"
+#include "pages/apps/updates.hpp"
+#include "test_support.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::apps;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+TEST(Outdated, ReadsFormulaeThenCasks) {
+    const auto list = parse_outdated(R"({
+        "casks": [{"name": "it's", "installed_versions": ["1.0"], "current_version": "2.0"}],
+        "formulae": [
+            {"name": "a", "installed_versions": ["1.0", "1.1"], "current_version": "1.2"},
+            {"name": "b", "installed_versions": [], "current_version": 3},
+            {"name": ""}, {"name": 5}, "junk",
+            {"name": "c", "installed_versions": [1]}
+        ]})");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (std::vector<Outdated>{{"a", "1.1", "1.2", false}, {"b", "?", "?", false}, {"c", "?", "?", false},
+                                            {"it's", "1.0", "2.0", true}}));
+    EXPECT_EQ(parse_outdated(R"({"formulae": {}, "casks": null})")->size(), 0u);
+    const auto bad = parse_outdated("Error: no network");
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().starts_with("brew outdated: ")) << bad.error();
+}
+
+TEST(Outdated, Commands) {
+    const std::vector<Outdated> list{{"a", "1", "2", false}, {"b", "1", "2", false}, {"c", "1", "2", true}};
+    EXPECT_EQ(update_all_command(list), "brew upgrade 'a' 'b' 'c'");
+    EXPECT_EQ(update_all_command({}), "brew upgrade");
+    EXPECT_EQ(update_one_command({"it's", "1", "2", true}), "brew upgrade --cask 'it'\\''s'");
+    EXPECT_EQ(update_one_command({"wget", "1", "2", false}), "brew upgrade 'wget'");
+    EXPECT_EQ(shell_script("brew upgrade --cask 'it'\\''s'"),
+              "#!/bin/sh\nclear\necho '$ brew upgrade --cask it\\s'\nbrew upgrade --cask 'it'\\''s'\necho\n"
+              "echo \"[Tidyvane] done \u2014 you can close this window.\"\n");
+}
+
+// Only the two macOS places are tried, and the one found is asked for its JSON report.
+TEST(Outdated, LoadsFromTheFirstHomebrewFound) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    tools::set_override(brew::brew_paths[0], (dir / "none").string());
+    tools::set_override(brew::brew_paths[1], (dir / "none").string());
+    tools::set_override(brew::brew_paths[2], test::write_script(dir / "linuxbrew", "echo '{}'\n").string());
+    const auto missing = load_outdated();
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), NO_HOMEBREW);
+
+    const auto log = dir / "brew.log";
+    tools::set_override(brew::brew_paths[1], test::write_script(dir / "brew", test::log_args(log) +
+        "echo '{\"formulae\":[{\"name\":\"wget\",\"installed_versions\":[\"1\"],\"current_version\":\"2\"}]}'\n").string());
+    const auto found = load_outdated();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (std::vector<Outdated>{{"wget", "1", "2", false}}));
+    EXPECT_EQ(test::read_file(log), "[outdated][--json=v2]\n");
+}
+
+TEST(Outdated, RunShellWritesTheScriptAndOpensIt) {
+    test::TempDir tmp;
+    test::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    test::ScopedEnv path_env("PATH", (tmp / "bin").string() + ":/usr/bin:/bin");
+    const auto opened = tmp / "terminal.log";
+    test::write_script(tmp / "bin/x-terminal-emulator", "echo \"$@\" >> '" + opened.string() + "'\n");
+    const fs::path script = tmp / "tidyvane-brew-upgrade-one.command";
+
+    run_shell("brew-upgrade-one", "brew upgrade 'a'");
+    ASSERT_TRUE(wait_until([&] { return !test::read_file(opened).empty(); }));
+    EXPECT_EQ(test::read_file(opened), "-e " + script.string() + "\n");
+    EXPECT_EQ(test::read_file(script), shell_script("brew upgrade 'a'"));
+    EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, fs::perms(0755));
+
+    // Run again: the same file, rewritten.
+    run_shell("brew-upgrade-one", "brew upgrade 'b'");
+    ASSERT_TRUE(wait_until([&] { return test::read_file(opened).size() > script.string().size() + 5; }));
+    EXPECT_EQ(test::read_file(script), shell_script("brew upgrade 'b'"));
+
+    // A script that cannot be written opens nothing.
+    fs::remove(opened);
+    fs::remove(script);
+    fs::create_directories(script / "in-the-way");
+    run_shell("brew-upgrade-one", "brew upgrade 'c'");
+    QTest::qWait(300);
+    EXPECT_FALSE(fs::exists(opened));
+}

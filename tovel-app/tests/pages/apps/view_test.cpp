@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app_test_support.hpp"
+#include "pages/apps/apps.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::apps;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+AppInfo an_app(std::string name, std::string bundle_id = "", std::string size_text = "") {
+    AppInfo a;
+    a.app.name = name;
+    a.app.bundle_id = std::move(bundle_id);
+    a.app.uninstall_name = name;
+    a.app.path = "/Applications/" + name + ".app";
+    a.app.size = std::move(size_text);
+    return a;
+}
+
+std::vector<std::string> names(const std::vector<AppInfo>& list) {
+    std::vector<std::string> out;
+    for (const auto& a : list) out.push_back(a.app.name);
+    return out;
+}
+
+// Sources that hand out what the test puts in; a measurement waits while `hold` is set. Workers
+// share the feed, so one that a test abandoned can still finish after the test.
+struct Feed {
+    std::mutex lock;
+    std::vector<std::vector<AppInfo>> lists;
+    std::atomic<int> loads{0};
+    std::atomic<bool> hold{false};
+    MeasureMap sizes;
+    services::TaskResult<std::vector<Outdated>> outdated = std::unexpected(std::string(NO_HOMEBREW));
+};
+
+AppsView::Sources sources(const std::shared_ptr<Feed>& feed) {
+    return {[feed]() -> services::TaskResult<std::vector<AppInfo>> {
+                std::lock_guard g(feed->lock);
+                const int n = feed->loads++;
+                return feed->lists.at(std::min<std::size_t>(std::size_t(n), feed->lists.size() - 1));
+            },
+            [feed](std::vector<MeasureInput> in) {
+                while (feed->hold) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                MeasureMap m;
+                std::lock_guard g(feed->lock);
+                for (const auto& [path, id, name] : in)
+                    if (feed->sizes.contains(path)) m[path] = feed->sizes[path];
+                return m;
+            },
+            [feed] {
+                std::lock_guard g(feed->lock);
+                return feed->outdated;
+            },
+            [] { return std::vector<StartupItem>{{"Login", std::nullopt, true, false, StartupKind::LoginItem}}; }};
+}
+
+}  // namespace
+
+TEST(AppsList, SearchAndEverySortBothWays) {
+    auto xcode = an_app("Xcode", "com.apple.dt.Xcode", "10 GB");
+    auto vscode = an_app("Visual Studio", "com.microsoft.VSCode");
+    auto zed = an_app("zed", "dev.zed");
+    auto alpha = an_app("Alpha", "a.b");
+    xcode.app_size = 5;
+    vscode.app_size = 5;  // ties with Xcode
+    alpha.app.size = "1.0 KB";  // unmeasured: the tool's size counts
+    xcode.last_used = 100;
+    vscode.last_used = 50;
+    vscode.activity = 900;  // changed since it was opened: counts as used then
+    zed.added = 30;
+    alpha.added = 20;
+    const std::vector<AppInfo> all{xcode, vscode, zed, alpha};
+    struct Case {
+        std::string query;
+        SortKey key;
+        bool ascending;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"", SortKey::Name, true, {"Alpha", "Visual Studio", "Xcode", "zed"}},
+        {"", SortKey::Name, false, {"zed", "Xcode", "Visual Studio", "Alpha"}},
+        {"", SortKey::AppSize, false, {"Alpha", "Xcode", "Visual Studio", "zed"}},
+        {"", SortKey::AppSize, true, {"zed", "Xcode", "Visual Studio", "Alpha"}},
+        {"", SortKey::LastUsed, false, {"Visual Studio", "Xcode", "zed", "Alpha"}},
+        {"", SortKey::LastUsed, true, {"zed", "Alpha", "Xcode", "Visual Studio"}},
+        {"", SortKey::Installed, false, {"zed", "Alpha", "Xcode", "Visual Studio"}},
+        {"", SortKey::Installed, true, {"Xcode", "Visual Studio", "Alpha", "zed"}},
+        {"code", SortKey::Name, true, {"Visual Studio", "Xcode"}},
+        {"code ", SortKey::Name, true, {}},
+        {"ZED", SortKey::Name, true, {}},  // the page lower-cases the query before it gets here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(visible_apps(all, c.query, c.key, c.ascending)), c.want) << c.query << int(c.key) << c.ascending;
+}
+
+TEST(AppsList, DetailsLine) {
+    const std::int64_t now = 2'000'000'000;
+    auto plain = an_app("A");
+    auto full = an_app("B", "", "2.0 MB");
+    full.version = "1.2";
+    full.data_size = 104'857'600;
+    full.last_used = now - 2 * 3600;
+    auto just_below = an_app("C");
+    just_below.app_size = 1536;
+    just_below.data_size = 104'857'599;
+    just_below.activity = now - 11 * 86400;
+    auto newer_activity = just_below;
+    newer_activity.last_used = now - 20 * 86400;
+    auto menu = an_app("D");
+    menu.menu_bar_app = true;
+    menu.last_used = now;
+    const std::tuple<AppInfo, bool, const char*> cases[] = {
+        {plain, true, "measuring\u2026  \u00B7  never opened"},
+        {plain, false, "--  \u00B7  never opened"},
+        {full, false, "1.2  \u00B7  2.0 MB  \u00B7  100 MB data  \u00B7  opened 2 hours ago"},
+        {just_below, false, "1.5 KB  \u00B7  activity 11 days ago"},
+        {newer_activity, false, "1.5 KB  \u00B7  activity 11 days ago"},
+        {menu, false, "--  \u00B7  Menu bar app"},
+    };
+    for (const auto& [a, measuring, text] : cases) EXPECT_EQ(details_line(a, measuring, now), text) << a.app.name;
+    EXPECT_EQ(sort_label(SortKey::Name, SortKey::Name, true), "Name \u2191");
+    EXPECT_EQ(sort_label(SortKey::Name, SortKey::Name, false), "Name \u2193");
+    EXPECT_EQ(sort_label(SortKey::LastUsed, SortKey::Name, false), "Last Used");
+}
+
+TEST(AppsView, FirstRenderLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{an_app("A")}};
+    feed->hold = true;
+    AppsView v(sources(feed));
+    v.rendered();
+    v.rendered();
+    EXPECT_FALSE(v.loading_apps());  // deferred past the frame
+    ASSERT_TRUE(wait_until([&] { return v.measuring(); }));
+    v.refresh();  // a new load while measuring is fine
+    ASSERT_TRUE(wait_until([&] { return !v.loading_apps(); }));
+    EXPECT_EQ(feed->loads, 2);
+
+    feed->hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    feed->hold = true;
+    v.refresh();
+    ASSERT_TRUE(v.loading_apps());
+    QSignalSpy redraws(&v, &AppsView::changed);
+    v.refresh();
+    EXPECT_EQ(redraws.size(), 0);
+    feed->hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_EQ(feed->loads, 3);
+}
+
+TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
+    auto feed = std::make_shared<Feed>();
+    auto a = an_app("A"), b = an_app("B"), c = an_app("C");
+    feed->lists = {{a, b, c}, {a, c}};
+    feed->sizes[a.app.path] = {1'288'490'189, std::nullopt, std::nullopt};
+    feed->hold = true;
+    AppsView v(sources(feed));
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return v.measuring(); }));
+    for (int row : {0, 1, 2}) v.toggleRow(row);
+    v.toggleRow(2);
+    EXPECT_EQ(v.selected(), (std::set<std::string>{"A", "B"}));
+    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 0 B");
+
+    v.refresh();  // the older measurement is still held back
+    ASSERT_TRUE(wait_until([&] { return v.apps().size() == 2; }));
+    EXPECT_EQ(v.selected(), std::set<std::string>{"A"});
+    feed->hold = false;
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_EQ(v.apps()[0].app_size, 1'288'490'189u);
+    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 1 app \u00B7 1.2 GB");
+    v.setChecked(1, true);
+    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 1.2 GB");
+    v.setChecked(1, false);
+    v.deselect();
+    EXPECT_TRUE(v.selected().empty());
+}
+
+TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{an_app("A")}};
+    AppsView w([&] {
+        auto s = sources(feed);
+        s.load_apps = [] { return services::TaskResult<std::vector<AppInfo>>(std::unexpected(std::string("no tool"))); };
+        return s;
+    }());
+    w.refresh();
+    ASSERT_TRUE(wait_until([&] { return !w.busy(); }));
+    EXPECT_EQ(w.error(), "no tool");
+    EXPECT_TRUE(w.apps().empty());
+    EXPECT_FALSE(w.firstLoad());
+    w.setTab(int(Tab::Updates));
+    EXPECT_FALSE(w.error());
+}
+
+TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{}};
+    AppsView v(sources(feed));
+    v.setTab(int(Tab::Updates));
+    EXPECT_EQ(v.updatesState(), AppsView::Checking);
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_EQ(v.updatesState(), AppsView::CheckFailed);
+    EXPECT_EQ(v.updatesNote().toStdString(), NO_HOMEBREW);
+    EXPECT_EQ(v.error(), std::string(NO_HOMEBREW));
+    v.setTab(int(Tab::Startup));
+    ASSERT_TRUE(wait_until([&] { return v.startupLoaded(); }));
+    v.setTab(int(Tab::Updates));
+    EXPECT_FALSE(v.busy());  // loaded already: no new check
+    EXPECT_FALSE(v.error());
+    EXPECT_EQ(v.updatesState(), AppsView::CheckFailed);
+    EXPECT_EQ(v.updatesNote().toStdString(), NO_HOMEBREW);
+
+    {
+        std::lock_guard g(feed->lock);
+        feed->outdated = std::vector<Outdated>{};
+    }
+    v.refreshPressed();
+    EXPECT_EQ(v.updatesState(), AppsView::Checking);
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_EQ(v.updatesState(), AppsView::UpToDate);
+    EXPECT_EQ(v.updatesNote().toStdString(), "Homebrew formulae and casks are on their latest versions.");
+
+    {
+        std::lock_guard g(feed->lock);
+        feed->outdated = std::vector<Outdated>{{"a", "1", "2", false}, {"b", "1", "2", false}, {"c", "1", "2", true}};
+    }
+    v.refreshPressed();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_EQ(v.updatesState(), AppsView::List);
+    EXPECT_EQ(v.updatesHeader().toStdString(), "3 updates available");
+}
+
+TEST(Uninstall, RemovalList) {
+    ops::UninstallPlan plan;
+    plan.files = {{"~/Library/Caches/com.x", 10},
+                  {"  /Applications/X.app  ", std::nullopt},
+                  {"Library/relative", std::nullopt},
+                  {"Review only ~/Library/Mail", std::nullopt},
+                  {"~/Library/Caches/com.x", std::nullopt},
+                  {"~", std::nullopt}};
+    EXPECT_EQ(removal_list("/Applications/X.app", plan, "/Users/ann"),
+              (std::vector<fs::path>{"/Applications/X.app", "/Users/ann/Library/Caches/com.x", "/Users/ann"}));
+}
+
+TEST(Uninstall, StatusLine) {
+    EXPECT_EQ(uninstall_status({{"/a", "/b", "/c", "/d"}, {}}), "Moved 4 item(s) to the Trash.");
+    EXPECT_EQ(uninstall_status({{"/a"}, {"Big", "Other"}}),
+              "Moved 1 item(s) to the Trash. Needs admin rights, opened in Terminal: Big, Other");
+}

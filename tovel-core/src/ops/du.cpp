@@ -1,0 +1,40 @@
+#include "tovel/ops/du.hpp"
+
+#include <sys/stat.h>
+
+#include <limits>
+
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::ops {
+
+std::optional<std::uint64_t> parse_du(std::string_view output) {
+    std::size_t start = 0;
+    while (start < output.size() && text::is_space(output[start])) ++start;
+    std::size_t end = start;
+    while (end < output.size() && !text::is_space(output[end])) ++end;
+    const auto kib = text::parse_unsigned(output.substr(start, end - start));
+    if (!kib || *kib > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
+    return *kib * 1024;
+}
+
+std::optional<std::uint64_t> du(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
+    if (!out) return std::nullopt;
+    return parse_du(out->out);
+}
+
+std::vector<std::optional<std::uint64_t>> du_each(std::span<const fs::path> paths) {
+    std::vector<std::optional<std::uint64_t>> sizes;
+    sizes.reserve(paths.size());
+    for (const auto& p : paths) sizes.push_back(du(p));
+    return sizes;
+}
+
+}  // namespace tovel::ops

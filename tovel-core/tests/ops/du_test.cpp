@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "tovel/ops/du.hpp"
+#include "test_support.hpp"
+
+using namespace tovel;
+
+TEST(ParseDu, Table) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"123\t/Applications/Xcode.app\n", 125952},
+        {"  +7 /x", 7168},
+        {"0\t/x", 0},
+        {"64 du: /x/y: Permission denied", 65536},
+        {"", std::nullopt},
+        {"   \n", std::nullopt},
+        {"+ /x", std::nullopt},
+        {"-3 /x", std::nullopt},
+        {"12k /x", std::nullopt},
+        {"du: /x: No such file or directory", std::nullopt},
+        {"18446744073709551615 /x", std::nullopt},  // fits 64 bits, but not once in bytes
+        {"99999999999999999999 /x", std::nullopt},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(ops::parse_du(in), want) << in;
+}
+
+TEST(Du, RunsDuPerPathAndSkipsMissingPaths) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    const auto log = dir / "du.log";
+    tools::set_override(tools::du, test::write_script(dir / "du", test::log_args(log) + "printf '5\\t%s\\n' \"$2\"\n"));
+    std::filesystem::create_directories(dir / "a");
+    const std::filesystem::path paths[] = {dir / "a", dir / "missing"};
+    const auto sizes = ops::du_each(paths);
+    EXPECT_EQ(sizes, (std::vector<std::optional<std::uint64_t>>{5120, std::nullopt}));
+    EXPECT_EQ(test::read_file(log), "[-sk][" + (dir / "a").string() + "]\n");
+
+    tools::set_override(tools::du, (dir / "no-such-du").string());
+    EXPECT_EQ(ops::du(dir / "a"), std::nullopt);
+}
