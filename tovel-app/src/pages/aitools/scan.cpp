@@ -10,6 +10,7 @@
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
@@ -189,7 +190,7 @@ void skills(const fs::path& home, std::vector<Candidate>& out) {
                 continue;
             }
             if (fs::is_symlink(fs::symlink_status(p))) continue;  // linked skills are someone else's
-            const auto bytes = du(p);
+            const auto bytes = ops::du(p);
             if (bytes && *bytes >= LARGE_SKILL_BYTES)
                 out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false});
         }
@@ -223,28 +224,11 @@ std::vector<AiItem> keep(std::vector<Candidate> found) {
             items.push_back({c.tool, std::move(c.label), std::move(c.path), 0, c.preselected});
             continue;
         }
-        const auto bytes = du(c.path);
+        const auto bytes = ops::du(c.path);
         if (!bytes || *bytes < MIN_BYTES) continue;
         items.push_back({c.tool, std::move(c.label), std::move(c.path), *bytes, c.preselected});
     }
     return items;
-}
-
-std::optional<std::uint64_t> parse_du(std::string_view output) {
-    const std::string_view s = text::trim(output);
-    std::size_t n = 0;
-    while (n < s.size() && !text::is_space(s[n])) ++n;
-    const auto kib = text::parse_unsigned(s.substr(0, n));
-    if (!kib || *kib > UINT64_MAX / 1024) return std::nullopt;
-    return *kib * 1024;
-}
-
-std::optional<std::uint64_t> du(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    const auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
-    if (!out) return std::nullopt;
-    return parse_du(out->out);
 }
 
 std::vector<std::string> dir_names(const fs::path& folder) {

@@ -45,11 +45,6 @@ std::vector<Candidate> candidates(const std::filesystem::path& home);
 // Measures each candidate; keeps broken links at 0 bytes and what holds at least MIN_BYTES.
 std::vector<AiItem> keep(std::vector<Candidate> found);
 
-// Disk usage of a path from `du -sk`; nothing when the path is not there, du cannot start or
-// prints no number.
-std::optional<std::uint64_t> du(const std::filesystem::path& path);
-// The first word of `du -sk` output as bytes; nothing when it is not a number.
-std::optional<std::uint64_t> parse_du(std::string_view output);
 
 // A folder's entries, as raw names: sub-folders only (links not followed), or sub-folders and
 // links of any kind, in listing order. Unreadable folders give nothing.

@@ -191,24 +191,6 @@ TEST(AiScan, WithoutHomeEverythingIsLookedForUnderRoot) {
     }
 }
 
-TEST(AiScan, DuReplies) {
-    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
-        {"64\t/x\n", 65536},
-        {"+2 /x", 2048},
-        {"  7\n", 7168},
-        {"0", 0},
-        {"", std::nullopt},
-        {"+", std::nullopt},
-        {"-3 /x", std::nullopt},
-        {"12k /x", std::nullopt},
-        {"du: /x: Permission denied", std::nullopt},
-        {"99999999999999999999 /x", std::nullopt},
-        {"18014398509481984 /x", std::nullopt},  // fits 64 bits, its bytes do not
-    };
-    for (const auto& [reply, bytes] : cases) EXPECT_EQ(parse_du(reply), bytes) << reply;
-    EXPECT_EQ(du("/nonexistent/path"), std::nullopt);
-}
-
 TEST(AiScan, SupersededRevisions) {
     EXPECT_EQ(superseded_revisions({"a-3", "a-10", "a-2", "b-1", "c", "c-", "d-x", "e-+5", "e-6", "f-99999999999999999999"}),
               (std::vector<std::string>{"a-2", "a-3", "e-+5"}));
