@@ -122,6 +122,11 @@ int main(int argc, char** argv) {
 
     std::printf("folder %s: %s entries, measured in %.1f s\n", argv[1],
                 std::to_string(scans.back().scan.entries_seen()).c_str(), scan_s);
+    // The first stretch builds the page (its QML is compiled and made): reported on its own.
+    if (!scanning.ms.empty()) {
+        std::printf("%-22s %6.2f ms\n", "opening the page", scanning.ms.front());
+        scanning.ms.erase(scanning.ms.begin());
+    }
     scanning.report("while scanning");
     after.report("after (3 s)");
     hovering.report("hover (300 moves)");

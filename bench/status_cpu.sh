@@ -80,7 +80,7 @@ measure() {
     if [ "$p" != "$hp" ]; then hsum=$((hsum + hlast)); hp=$p; hlast=0; hbase=$( [ -n "$p" ] && tree_ticks "$p" || echo 0); fi
     [ -n "$p" ] && hlast=$(( $(tree_ticks "$p") - hbase ))
     if [ "$i" -gt "$quiet_after" ]; then
-      for p in $(children "$app_pid"); do late=1; echo "  alive at ${i} s: $(tr '\0' ' ' < "/proc/$p/cmdline" | cut -c1-60)" >&2; done
+      for p in $(children "$app_pid"); do late=1; echo "  alive at ${i} s: $(cat "/proc/$p/comm" 2>/dev/null) $(tr '\0' ' ' < "/proc/$p/cmdline" 2>/dev/null | cut -c1-60)" >&2; done
     fi
   done
   hsum=$((hsum + hlast))

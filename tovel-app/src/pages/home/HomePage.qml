@@ -19,7 +19,15 @@ Item {
         view: page.view
     }
     HoverHandler {
-        onPointChanged: page.view.mouseMoved()
+        // The scene sends hover updates to a resting pointer whenever items move under it:
+        // only a change of place is a mouse move.
+        property point last: Qt.point(-1, -1)
+        onPointChanged: {
+            const at = point.scenePosition
+            if (at.x === last.x && at.y === last.y) return
+            last = at
+            page.view.mouseMoved()
+        }
     }
 
     HomeStarfield {

@@ -65,10 +65,14 @@ void HomeView::draw() {
         }
     }
 
-    const double unix_time = seam_.unix_time();
     p_ = entrance(seconds(now - intro_start_));
     const bool idle = p_ >= 1 && seconds(now - last_move_) > 10.0f;
-    ui::set_paused(idle || !seam_.window_active());
+    const bool pause = idle || !seam_.window_active();
+    ui::set_paused(pause);
+    // A paused sky stands still: were the planets to follow the wall clock, each draw would move
+    // them a hair and so ask for the next frame.
+    if (!pause || !picture_time_) picture_time_ = seam_.unix_time();
+    const double unix_time = *picture_time_;
 
     bool changed = false;
     const WaterCard card = water_card(disk_, junk());
@@ -76,7 +80,7 @@ void HomeView::draw() {
         card_ = card;
         changed = true;
     }
-    std::string footer = footer_text(unix_time);
+    std::string footer = footer_text(seam_.unix_time());
     if (footer != footer_) {
         footer_ = std::move(footer);
         changed = true;
@@ -114,6 +118,7 @@ void HomeView::lay_out(double unix_time) {
     }
     put(SUN, {S / 2.0, S / 2.0}, 0.115f * S);
     put(MOON, moon_centre(earth, earth_size, S, jd_), moon_size(S, hovered_ == MOON));
+    if (out == layout_ && qreal(S) == system_size_) return;
     system_size_ = S;
     layout_ = std::move(out);
     emit frame();

@@ -115,6 +115,7 @@ private:
 
     // What the last draw derived.
     float p_ = 0;
+    std::optional<double> picture_time_;  // the wall time the picture shows
     double jd_ = 0;
     WaterCard card_;
     std::string footer_;

@@ -145,11 +145,15 @@ TEST(HomePage, AnIdlePageAsksForNoFrames) {
     HomeRoad road;
     HomeView* view = road.view();
     // A clock that the test steps: each frame is half a second after the one before, so the
-    // frames play the entrance out and then sit 10 s without a mouse move.
-    auto now = std::chrono::steady_clock::now();
-    view->set_seam({[&now] { return now; }, [] { return 1797206400.0; }, [] { return true; },
-                    [] { return QSizeF(1200, 760); }});
+    // frames play the entrance out and then sit 10 s without a mouse move. The wall clock runs
+    // with it, and the pointer rests over the page while the bodies move under it.
+    const auto start = std::chrono::steady_clock::now();
+    auto now = start;
+    view->set_seam({[&now] { return now; },
+                    [&now, start] { return 1797206400.0 + std::chrono::duration<double>(now - start).count(); },
+                    [] { return true; }, [] { return QSizeF(1200, 760); }});
     QObject::connect(road.window.get(), &QQuickWindow::afterAnimating, view, [&now] { now += 500ms; });
+    QTest::mouseMove(road.window.get(), QPoint(140, 600));
     road.window->update();
     ASSERT_TRUE(wait_until([] { return views::ui::paused(); }, 30000));
     QTest::qWait(100);

@@ -131,6 +131,15 @@ TEST(HomeView, PausesWhenIdleOrInactiveAndReplaysTheEntranceAfterAGap) {
     f.step(500ms);
     f.view.draw();
     EXPECT_TRUE(views::ui::paused());
+    // Paused, the sky stands still whatever the wall clock says: a stray draw moves nothing and
+    // so asks for no further frame.
+    const QList<qreal> still = f.view.layout();
+    QSignalSpy frames(&f.view, &HomeView::frame);
+    f.step(500ms);
+    f.unix_time += 30 * 86400.0;
+    f.view.draw();
+    EXPECT_EQ(f.view.layout(), still);
+    EXPECT_EQ(frames.count(), 0);
 
     // A mouse move much later resumes without replaying the entrance.
     f.step(30s);
