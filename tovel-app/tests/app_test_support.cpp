@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QQmlEngine>
 #include <QSGRendererInterface>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 #include "frame/app.hpp"
@@ -55,6 +56,7 @@ void show_and_wait(QQuickWindow* window, int width, int height) {
     window->resize(width, height);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickTest::qWaitForPolish(window);
     QTest::qWait(50);
 }
 
@@ -119,10 +121,21 @@ bool shown(QQuickWindow* window, const QString& object_name) {
 }
 
 void click(QQuickWindow* window, const QString& object_name) {
-    QQuickItem* i = find_item(window, object_name);
+    // A resize or a new model lays items out again over the next polishes: click where the item
+    // settles, once two looks a frame apart agree.
+    QQuickItem* i = nullptr;
+    QPointF centre(-1, -1);
+    for (int look = 0; look < 50; ++look) {
+        QQuickTest::qWaitForPolish(window);
+        i = find_item(window, object_name);
+        if (!i) break;
+        const QPointF now = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        if (now == centre) break;
+        centre = now;
+        QTest::qWait(16);
+    }
     ASSERT_NE(i, nullptr) << object_name.toStdString();
     ASSERT_TRUE(i->isVisible()) << object_name.toStdString();
-    const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }
 

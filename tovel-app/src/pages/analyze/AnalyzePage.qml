@@ -141,16 +141,23 @@ Item {
                 spacing: 0.75 * Ui.rem
 
                 Row {
+                    id: crumbRow
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     clip: true
                     spacing: 0.5 * Ui.rem
                     Repeater {
                         model: page.view.crumbs
-                        delegate: Row {
+                        // New crumbs are placed at once; left to the next polish they were at
+                        // times never placed, all stacked at the row's left edge.
+                        onItemAdded: crumbRow.forceLayout()
+                        // Sized from its text at once: the row skips an item of no width, and a
+                        // nested Row has none until it lays itself out.
+                        delegate: Item {
                             required property var modelData
                             required property int index
-                            spacing: 0.5 * Ui.rem
+                            width: crumbText.x + crumbText.implicitWidth
+                            height: crumbText.implicitHeight
                             KitIcon {
                                 visible: index > 0
                                 anchors.verticalCenter: parent.verticalCenter
@@ -160,7 +167,9 @@ Item {
                                 color: Ui.textMuted
                             }
                             Text {
+                                id: crumbText
                                 objectName: "crumb:" + index
+                                x: index > 0 ? 12 + 0.5 * Ui.rem : 0
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData.name
                                 color: modelData.last || crumbMouse.containsMouse ? Ui.textPrimary : Ui.textSecondary

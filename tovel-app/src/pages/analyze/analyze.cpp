@@ -480,6 +480,7 @@ void AnalyzeView::redraw() {
         build_tiles();
     }
     build_side_rows();
+    update_crumbs();
     notify();
     emit centreChanged();
     emit labelsChanged();
@@ -587,12 +588,14 @@ void AnalyzeView::build_tiles() {
 
 // ---- what QML reads ----
 
-QVariantList AnalyzeView::crumbs() const {
+void AnalyzeView::update_crumbs() {
     QVariantList out;
     for (std::size_t i = 0; i < stack_.size(); ++i)
         out.push_back(QVariantMap{{"name", q(services::middle_truncate(stack_[i]->name(), 28))},
                                   {"last", i + 1 == stack_.size()}});
-    return out;
+    if (out == crumbs_) return;
+    crumbs_ = std::move(out);
+    emit crumbsChanged();
 }
 
 double AnalyzeView::diskFraction() const {

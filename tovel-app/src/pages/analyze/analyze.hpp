@@ -73,7 +73,7 @@ class AnalyzeView : public View {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
 
-    Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY changed)
+    Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY crumbsChanged)
     Q_PROPERTY(bool diskShown READ diskShown NOTIFY changed)
     Q_PROPERTY(double diskFraction READ diskFraction NOTIFY changed)
     Q_PROPERTY(QString diskLine READ diskLine NOTIFY changed)
@@ -163,7 +163,7 @@ public:
     Q_INVOKABLE void ringsPress(double x, double y) { press_at(float(x), float(y)); }
     Q_INVOKABLE void treemapResized(double w, double h) { set_treemap_size(float(w), float(h)); }
 
-    QVariantList crumbs() const;
+    QVariantList crumbs() const { return crumbs_; }
     bool diskShown() const { return disk_.has_value(); }
     double diskFraction() const;
     QString diskLine() const;
@@ -215,6 +215,9 @@ public:
     bool selected(const scan::Node& node) const;
 
 signals:
+    // Only when the path itself changed: rebuilding the crumbs on every tick of a scan would drop
+    // a click whose press and release fall on either side of a tick.
+    void crumbsChanged();
     // The hover or anything the centre label shows changed; the painted rings redraw too.
     void centreChanged();
     // Where the first ring's names go changed: a redraw, a new size, the end of the opening.
@@ -231,11 +234,13 @@ private:
     bool is_shadow_root(const scan::Node& node) const;
     std::string scanning_percent() const;
     void build_side_rows();
+    void update_crumbs();
     void build_tiles();
     QVariantMap menu_for(const scan::NodePtr& node) const;
 
     // Resources first.
     std::vector<scan::NodePtr> stack_;
+    QVariantList crumbs_;
     std::vector<HeldScan> scans_;
     std::vector<scan::NodePtr> insights_;
     std::set<std::filesystem::path> selection_;
