@@ -9,18 +9,6 @@
 namespace tovel::views::analyze {
 namespace {
 
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && text::is_space(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !text::is_space(line[i])) ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
 std::optional<std::string> run_df(const std::vector<std::string>& args) {
     auto out = proc::run_text(tools::path(tools::df), args);
     if (!out) return std::nullopt;
@@ -32,7 +20,7 @@ std::optional<std::string> run_df(const std::vector<std::string>& args) {
 std::optional<DiskFigures> parse_df_k(std::string_view out) {
     const auto lines = text::lines(out);
     if (lines.size() < 2) return std::nullopt;
-    const auto w = words(lines[1]);
+    const auto w = text::fields(lines[1]);
     if (w.size() < 4) return std::nullopt;
     const auto total = text::parse_unsigned(w[1]);
     const auto available = text::parse_unsigned(w[3]);
@@ -44,11 +32,11 @@ std::optional<DiskFigures> parse_df_k(std::string_view out) {
 std::optional<std::uint64_t> parse_df_inodes(std::string_view out) {
     const auto lines = text::lines(out);
     if (lines.size() < 2) return std::nullopt;
-    const auto head = words(lines[0]);
+    const auto head = text::fields(lines[0]);
     std::size_t column = 0;
     while (column < head.size() && head[column] != "iused") ++column;
     if (column == head.size()) return std::nullopt;
-    const auto values = words(lines[1]);
+    const auto values = text::fields(lines[1]);
     if (column >= values.size()) return std::nullopt;
     return text::parse_unsigned(values[column]);
 }
