@@ -3,6 +3,7 @@
 # virtual X display. Usage: bash bench/app_startup_idle.sh [runs] [idle-seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 runs=${1:-10}
 idle_seconds=${2:-30}
 build=build/release
@@ -10,16 +11,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=O
 cmake --build "$build" --parallel "${JOBS:-3}" --target tidyvane >/dev/null
 app="$build/tovel-app/tidyvane"
 
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+start_xvfb
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 now_ms() { date +%s%3N; }
 

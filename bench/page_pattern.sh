@@ -8,6 +8,7 @@
 # BENCH_BUILD names another configured build folder to measure instead (build/asan: an upper bound).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 idle_seconds=${1:-20}
 review_rows=${2:-1000}
 cache_items=${3:-350}
@@ -19,12 +20,7 @@ cmake --build "$build" --parallel "${JOBS:-3}" --target tidyvane bench_review_cl
 app="$build/tovel-app/tidyvane"
 work=$(mktemp -d)
 
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+start_xvfb
 app_pid=""
 cleanup() {
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
@@ -32,9 +28,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # A home with cache folders for the stand-in's preview: each with a file of its own size and a
 # small subfolder.

@@ -7,6 +7,7 @@
 # here only; they are not needed by the build or the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 data=${1:-/tmp/tovel-bench}
 tree=$data/tree
 dupes=$data/dupes
@@ -14,17 +15,7 @@ out=$data/results
 mkdir -p "$out"
 
 # --- tools -----------------------------------------------------------------------------
-missing=()
-for p in gdu ncdu jdupes fdupes rmlint time; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+need_packages gdu ncdu jdupes fdupes rmlint time
 
 # --- our programs: Release, no sanitizers -----------------------------------------------
 build=build/bench
