@@ -20,10 +20,8 @@
 #include <vector>
 
 #include "frame/app.hpp"
-#include "frame/main_window.hpp"
-#include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
-#include "frame/theme.hpp"
+#include "bench_window.hpp"
 #include "pages/analyze/analyze.hpp"
 
 Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
@@ -82,18 +80,9 @@ int main(int argc, char** argv) {
     qputenv("TOVEL_GUI_ANALYZE", argv[1]);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
-    tovel::app::theme::apply_theme();
     QQmlEngine engine;
-    tovel::app::prepare_engine(engine);
-    tovel::set_window_engine(&engine);
-    auto built = tovel::build_main_window();
-    if (!built) {
-        std::fprintf(stderr, "%s\n", qPrintable(built.error()));
-        return 1;
-    }
-    QQuickWindow* window = *built;
-    window->resize(1200, 760);
-    window->show();
+    QQuickWindow* window = tovel::bench::show_main_window(engine);
+    if (!window) return 1;
     auto* application = window->property("shell").value<tovel::app::shell::AppShell*>()->app();
 
     QElapsedTimer wall;

@@ -21,10 +21,8 @@
 #include <vector>
 
 #include "frame/app.hpp"
-#include "frame/main_window.hpp"
-#include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
-#include "frame/theme.hpp"
+#include "bench_window.hpp"
 #include "pages/purge/purge.hpp"
 #include "tovel/tools.hpp"
 
@@ -84,19 +82,10 @@ int main(int argc, char** argv) {
     tools::set_override(tools::trash, (root / "trash").string());
 
     QApplication app(argc, argv);
-    app::theme::apply_theme();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQmlEngine engine;
-    app::prepare_engine(engine);
-    set_window_engine(&engine);
-    auto built = build_main_window();
-    if (!built) {
-        std::fprintf(stderr, "no window: %s\n", qPrintable(built.error()));
-        return 1;
-    }
-    QQuickWindow* window = *built;
-    window->resize(1200, 760);
-    window->show();
+    QQuickWindow* window = tovel::bench::show_main_window(engine);
+    if (!window) return 1;
 
     // Each frame's time: from the start of the frame to the swap (synchronising and rendering).
     QElapsedTimer clock;

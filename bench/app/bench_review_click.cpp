@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "frame/app.hpp"
-#include "frame/main_window.hpp"
-#include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
-#include "frame/theme.hpp"
+#include "../bench_window.hpp"
 #include "pages/clean/clean.hpp"
 #include "platform/access.hpp"
 
@@ -48,18 +46,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 21;
-    tovel::app::theme::apply_theme();
     QQmlEngine engine;
-    tovel::app::prepare_engine(engine);
-    tovel::set_window_engine(&engine);
-    auto built = tovel::build_main_window();
-    if (!built) {
-        std::fprintf(stderr, "no window: %s\n", qPrintable(built.error()));
-        return 1;
-    }
-    QQuickWindow* window = *built;
-    window->resize(1200, 760);
-    window->show();
+    QQuickWindow* window = tovel::bench::show_main_window(engine);
+    if (!window) return 1;
     if (!QTest::qWaitForWindowExposed(window)) return 1;
 
     auto* shell = window->property("shell").value<tovel::app::shell::AppShell*>();
