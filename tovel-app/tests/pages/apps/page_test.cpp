@@ -246,9 +246,14 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
 
     const std::string gui = "gui/" + std::to_string(::getuid());
     road.click("su-switch:3");
-    const std::string switched =
-        "launchctl[disable][" + gui + "/com.on.agent]\nlaunchctl[bootout][" + gui + "/com.on.agent]\n";
-    ASSERT_TRUE(wait_until([&] { return road.calls().find(switched) != std::string::npos; })) << road.calls();
+    // Sizes are still being measured in the background, so other calls may fall between the two.
+    const auto switched = [&] {
+        const std::string calls = road.calls();
+        const auto disabled = calls.find("launchctl[disable][" + gui + "/com.on.agent]\n");
+        return disabled != std::string::npos &&
+               calls.find("launchctl[bootout][" + gui + "/com.on.agent]\n", disabled) != std::string::npos;
+    };
+    ASSERT_TRUE(wait_until(switched)) << road.calls();
     ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
     road.click("su-remove:1");
     const std::string removed = "osascript[-e][tell application \"System Events\" to delete login item \"Beta Tool\"]\n";
