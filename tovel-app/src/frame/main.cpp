@@ -12,6 +12,7 @@
 #include "menubar/menubar.hpp"
 #include "platform/status_item.hpp"
 #include "frame/qml_engine.hpp"
+#include "frame/renderer.hpp"
 #include "frame/theme.hpp"
 
 Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Tidyvane"));
     // Closing the main window leaves the app running; only an explicit quit ends it.
     app.setQuitOnLastWindowClosed(false);
+    tovel::app::choose_renderer();
     tovel::app::theme::apply_theme();
     tovel::Prefs::load();
     tovel::menubar::init();

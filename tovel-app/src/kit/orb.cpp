@@ -255,9 +255,10 @@ bool orb_wants_frames(bool busy) { return busy || !paused(); }
 
 int orb_frame_ticks(const OrbStyle& style, bool busy, float size) {
     if (busy) return 1;  // the comet sweeps several pixels a frame
-    // Fastest motion: a mark crossing the centre of the disc, r × spin px a second.
+    // Fastest motion: a mark crossing the centre of the disc, r × spin px a second. A turn this
+    // slow looks smooth at 30 frames a second even where it moves a little more than a pixel.
     const float speed = size / 2 * std::abs(style.spin);
-    int ticks = 1;
+    int ticks = 2;
     while (ticks < ORB_MAX_TICKS && (ticks * 2) / 60.0f * speed <= 1.0f) ticks *= 2;
     return ticks;
 }

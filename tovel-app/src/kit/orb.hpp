@@ -77,7 +77,8 @@ void paint_orb(QPainter& p, const QRectF& bounds, const OrbStyle& style, bool bu
 bool orb_wants_frames(bool busy);
 
 // How many sixtieths of a second may pass between two frames of a planet: a power of two, so
-// planets of one window change on the same frames; a slow planet moves about a pixel a frame.
+// planets of one window change on the same frames; an idle planet moves about a pixel a frame,
+// at no more than 30 frames a second.
 inline constexpr int ORB_MAX_TICKS = 16;
 int orb_frame_ticks(const OrbStyle& style, bool busy, float size);
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "app_test_support.hpp"
 #include "frame/qml_engine.hpp"
+#include "frame/renderer.hpp"
 
 namespace {
 
@@ -65,4 +67,18 @@ TEST(Theme, ControlsInTheMainWindowDrawWithTheDarkPalette) {
     auto* disabled = palette->property("disabled").value<QObject*>();
     ASSERT_NE(disabled, nullptr);
     EXPECT_EQ(disabled->property("buttonText").value<QColor>(), QColor(0x868B97));
+}
+
+TEST(Renderer, SoftwareRasterisersAreToldFromGpus) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Gallium 0.4 on SWR", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Apple M2", false},
+        {"", false},
+    };
+    for (const auto& [name, soft] : cases) EXPECT_EQ(tovel::app::is_software_gl(name), soft) << name;
 }

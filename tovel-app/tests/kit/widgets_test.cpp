@@ -655,10 +655,11 @@ TEST(KitOrb, SlowPlanetsAskForFewerFrames) {
     const auto& grey = tovel::views::ui::ORB_STYLES[0];
     EXPECT_EQ(orb_frame_ticks(blue, true, 220), 1);
     EXPECT_EQ(orb_frame_ticks(grey, true, 38), 1);
-    // idle: a mark at the centre moves at most about a pixel a frame
-    for (auto [style, size] : {std::pair{&blue, 220.0f}, {&grey, 38.0f}, {&blue, 36.0f}}) {
+    // idle: a mark at the centre moves at most about a pixel a frame, at 30 frames a second at most
+    for (auto [style, size] : {std::pair{&blue, 220.0f}, {&grey, 38.0f}, {&blue, 36.0f}, {&grey, 240.0f}}) {
         const int ticks = orb_frame_ticks(*style, false, size);
-        EXPECT_LE(ticks / 60.0f * size / 2 * style->spin, 1.0f);
+        EXPECT_GE(ticks, 2);
+        EXPECT_TRUE(ticks == 2 || ticks / 60.0f * size / 2 * style->spin <= 1.0f);
         EXPECT_TRUE(ticks == tovel::views::ui::ORB_MAX_TICKS || 2 * ticks / 60.0f * size / 2 * style->spin > 1.0f);
         EXPECT_EQ(ticks & (ticks - 1), 0);  // a power of two
     }
