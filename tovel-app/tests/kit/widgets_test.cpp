@@ -12,6 +12,7 @@
 
 #include "app_test_support.hpp"
 #include "frame/qml_engine.hpp"
+#include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/progress.hpp"
 #include "kit/ui_clock.hpp"
@@ -595,6 +596,40 @@ double mean_difference(const QImage& a, const QImage& b) {
 }
 
 }  // namespace
+
+TEST(KitFramePace, PicturesThatMoveEveryFrameAreKeptToThePaceYetAnyFrameCanMoveThem) {
+    Scene s("Rectangle { objectName: \"picture\"; width: 40; height: 40; color: \"red\" }");
+    QQuickItem* picture = s.item("picture");
+    ASSERT_TRUE(picture);
+    auto* pace = tovel::views::ui::FramePace::of(&s.window());
+    EXPECT_EQ(tovel::views::ui::FramePace::of(&s.window()), pace);
+    int moves = 0, frames = 0;
+    bool running = true;
+    // A picture that moves on every frame and asks for the next while it runs.
+    QObject::connect(pace, &tovel::views::ui::FramePace::frame, picture, [&] {
+        ++moves;
+        picture->setX(moves % 50);
+    });
+    QObject::connect(&s.window(), &QQuickWindow::frameSwapped, picture, [&] {
+        ++frames;
+        if (running) pace->next();
+    });
+    s.window().update();
+    QTest::qWait(1000);
+    running = false;
+    QTest::qWait(200);
+    // The software renderer waits for nothing: unpaced, this would be hundreds of frames.
+    EXPECT_GE(moves, 2);
+    EXPECT_LE(moves, 40);
+    EXPECT_LE(frames, 2 * moves + 2);
+
+    // Stopped, no frame comes; a frame for any other reason still moves the picture.
+    const int still = moves, swapped = frames;
+    QTest::qWait(200);
+    EXPECT_EQ(frames, swapped);
+    picture->setProperty("color", QColor(Qt::blue));
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return moves > still; }));
+}
 
 TEST(KitOrb, DrawsLikeThePainterAndAsksForFramesOnlyWhileTurning) {
     tovel::views::ui::set_paused(true);  // a still clock: the item and the painter see one moment

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "frame/menubar_nav.hpp"
+#include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/ui_clock.hpp"
 #include "pages/home/junk.hpp"
@@ -216,7 +217,7 @@ void HomeFrames::attach() {
     if (!w || !view_) return;
     view_->set_window(w);
     // A frame of the window is a draw of the page, done before the scene is synchronised.
-    connections_ << connect(w, &QQuickWindow::afterAnimating, this, [this] {
+    connections_ << connect(ui::FramePace::of(w), &ui::FramePace::frame, this, [this] {
         if (view_) view_->draw();
     });
     connections_ << connect(w, &QQuickWindow::frameSwapped, this, &HomeFrames::onFrameSwapped, Qt::QueuedConnection);
@@ -226,7 +227,7 @@ void HomeFrames::attach() {
 
 // The next frame is asked for only while the animations run; paused, the page stays still.
 void HomeFrames::onFrameSwapped() {
-    if (view_ && window() && !ui::paused()) window()->update();
+    if (view_ && window() && !ui::paused()) ui::FramePace::of(window())->next();
 }
 
 }  // namespace tovel::views::home

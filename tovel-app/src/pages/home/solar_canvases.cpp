@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kit/frame_pace.hpp"
 #include "kit/ui_clock.hpp"
 
 namespace tovel::views::home {
@@ -193,7 +194,7 @@ SkyCanvas::SkyCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntial
 void SkyCanvas::itemChange(ItemChange change, const ItemChangeData& data) {
     if (change == ItemSceneChange) {
         disconnect(frame_conn_);
-        if (data.window) frame_conn_ = connect(data.window, &QQuickWindow::afterAnimating, this, &SkyCanvas::onFrame);
+        if (data.window) frame_conn_ = connect(ui::FramePace::of(data.window), &ui::FramePace::frame, this, &SkyCanvas::onFrame);
     }
     QQuickPaintedItem::itemChange(change, data);
 }
