@@ -1,34 +1,26 @@
 #include "frame/renderer.hpp"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <array>
+#include <system_error>
 
 namespace tovel::app {
 
-bool is_software_gl(std::string_view renderer) {
-    static constexpr std::array<std::string_view, 4> soft = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
-    for (std::string_view name : soft)
-        if (renderer.find(name) != std::string_view::npos) return true;
-    return false;
+bool software_gl_only(const std::filesystem::path& dri_devices, std::string_view libgl_always_software) {
+    if (!libgl_always_software.empty() && libgl_always_software != "0" && libgl_always_software != "false") return true;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dri_devices, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("card") || name.starts_with("renderD")) return false;
+    }
+    return true;
 }
 
 void choose_renderer() {
-#ifndef __APPLE__
+#if defined(__linux__)
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) return;
-    QOpenGLContext context;
-    if (!context.create()) return;  // Qt Quick falls back to its software renderer by itself
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!context.makeCurrent(&surface)) return;
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    const bool soft = name && is_software_gl(name);
-    context.doneCurrent();
-    if (soft) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (software_gl_only("/dev/dri", qgetenv("LIBGL_ALWAYS_SOFTWARE").toStdString()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 #endif
 }
 

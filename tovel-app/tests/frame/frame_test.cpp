@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 
 #include "app_test_support.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/renderer.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -69,16 +69,19 @@ TEST(Theme, ControlsInTheMainWindowDrawWithTheDarkPalette) {
     EXPECT_EQ(disabled->property("buttonText").value<QColor>(), QColor(0x868B97));
 }
 
-TEST(Renderer, SoftwareRasterisersAreToldFromGpus) {
-    const std::pair<const char*, bool> cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-        {"softpipe", true},
-        {"Software Rasterizer", true},
-        {"Gallium 0.4 on SWR", true},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
-        {"Apple M2", false},
-        {"", false},
-    };
-    for (const auto& [name, soft] : cases) EXPECT_EQ(tovel::app::is_software_gl(name), soft) << name;
+TEST(Renderer, SoftwareOnlyWithoutAGpuDeviceOrWhenMesaIsToldSo) {
+    namespace fs = std::filesystem;
+    const tovel::test::TempDir dir;
+    const fs::path dri = dir.path() / "dri";
+    EXPECT_TRUE(tovel::app::software_gl_only(dri, ""));  // no such folder: no GPU
+    fs::create_directories(dri / "by-path");
+    EXPECT_TRUE(tovel::app::software_gl_only(dri, ""));
+    for (const char* device : {"renderD128", "card0"}) {
+        const fs::path node = dri / device;
+        tovel::test::write_file(node, "");
+        EXPECT_FALSE(tovel::app::software_gl_only(dri, "")) << device;
+        EXPECT_FALSE(tovel::app::software_gl_only(dri, "0")) << device;
+        EXPECT_TRUE(tovel::app::software_gl_only(dri, "1")) << device;
+        fs::remove(node);
+    }
 }
