@@ -34,7 +34,7 @@ descendants() { local c; for c in $(children "$1"); do echo "$c"; descendants "$
 # reaped by its parent, whose count holds it).
 tree_ticks() { local sum p; sum=$(ticks "$1"); for p in $(descendants "$1"); do sum=$((sum + $(ticks "$p"))); done; echo "$sum"; }
 self_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-helper_of() { local p; for p in $(children "$1"); do tr '\0' ' ' < "/proc/$p/cmdline" | grep -q -e status-go -e 'watch=1' 2>/dev/null && { echo "$p"; return; }; done; true; }
+helper_of() { local p; for p in $(children "$1"); do { tr '\0' ' ' < "/proc/$p/cmdline"; } 2>/dev/null | grep -q -e status-go -e 'watch=1' 2>/dev/null && { echo "$p"; return; }; done; true; }
 
 # htop and btop in terminals of their own, 2 s interval.
 btop_conf=$(mktemp -d)
@@ -63,7 +63,7 @@ measure() {
     if [ "$p" != "$hp" ]; then hsum=$((hsum + hlast)); hp=$p; hlast=0; hbase=$( [ -n "$p" ] && tree_ticks "$p" || echo 0); fi
     [ -n "$p" ] && hlast=$(( $(tree_ticks "$p") - hbase ))
     if [ "$i" -gt "$quiet_after" ]; then
-      for p in $(children "$app_pid"); do late=1; echo "  alive at ${i} s: $(cat "/proc/$p/comm" 2>/dev/null) $(tr '\0' ' ' < "/proc/$p/cmdline" 2>/dev/null | cut -c1-60)" >&2; done
+      for p in $(children "$app_pid"); do late=1; echo "  alive at ${i} s: $(cat "/proc/$p/comm" 2>/dev/null) $( { tr '\0' ' ' < "/proc/$p/cmdline"; } 2>/dev/null | cut -c1-60)" >&2; done
     fi
   done
   hsum=$((hsum + hlast))

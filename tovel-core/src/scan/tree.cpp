@@ -249,6 +249,7 @@ void Scan::start(const std::shared_ptr<Engine>& engine) {
         try {
             std::thread([engine, i] {
                 threads::set_name("tovel-scan-" + std::to_string(i));
+                threads::lower_priority();
                 Engine::worker(engine);
             }).detach();
             ++started;
