@@ -9,6 +9,13 @@
 
 namespace tovel::views::ui {
 
+int ms_to_grid(double interval_ms) {
+    using namespace std::chrono;
+    const double now = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    const double due = (std::floor(now / interval_ms) + 1) * interval_ms;
+    return std::max(1, int(std::lround(due - now)));
+}
+
 FramePace* FramePace::of(QQuickWindow* window) {
     if (auto* pace = window->findChild<FramePace*>(QString(), Qt::FindDirectChildrenOnly)) return pace;
     return new FramePace(window);
@@ -54,11 +61,7 @@ bool FramePace::recent() const {
 }
 
 void FramePace::schedule() {
-    if (timer_.isActive()) return;
-    using namespace std::chrono;
-    const double now = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-    const double due = (std::floor(now / SOFTWARE_INTERVAL_MS) + 1) * SOFTWARE_INTERVAL_MS;
-    timer_.start(std::max(1, int(std::lround(due - now))));
+    if (!timer_.isActive()) timer_.start(ms_to_grid(SOFTWARE_INTERVAL_MS));
 }
 
 bool FramePace::software() const {

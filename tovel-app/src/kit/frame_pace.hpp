@@ -9,6 +9,11 @@ class QQuickWindow;
 
 namespace tovel::views::ui {
 
+// Milliseconds from now to the next line of a grid of the given spacing, laid from one fixed
+// moment for the whole process, so that animations on the same spacing (or a multiple of it)
+// change on the same frames. At least 1.
+int ms_to_grid(double interval_ms);
+
 // Paces the frames of pictures that move on every frame while an animation runs. A GPU renderer
 // waits for the display's refresh by itself: the pictures move in every frame the window makes.
 // The software renderer draws as soon as it is asked, so a picture that moved in one frame would

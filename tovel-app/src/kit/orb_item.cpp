@@ -6,7 +6,6 @@
 #include <QSGTransformNode>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -14,6 +13,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/ui_clock.hpp"
 
@@ -298,7 +298,6 @@ QSGNode* OrbItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 void OrbItem::schedule() {
-    using namespace std::chrono;
     if (!window() || !isVisible() || !orb_wants_frames(busy_)) {
         timer_.stop();
         return;
@@ -306,10 +305,7 @@ void OrbItem::schedule() {
     if (timer_.isActive()) return;
     // Frames fall on a shared grid, so the planets of a window turn on the same frames.
     const float diameter = float(std::min(width(), height()) / 1.22);
-    const double interval = orb_frame_ticks(style(), busy_, diameter) * 1000.0 / 60;
-    const double now = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-    const double due = (std::floor(now / interval) + 1) * interval;
-    timer_.start(std::max(1, int(std::lround(due - now))));
+    timer_.start(ms_to_grid(orb_frame_ticks(style(), busy_, diameter) * 1000.0 / 60));
 }
 
 void OrbItem::advance() {
