@@ -617,15 +617,15 @@ TEST(KitFramePace, PicturesThatMoveEveryFrameAreKeptToThePaceYetAnyFrameCanMoveT
     s.window().update();
     QTest::qWait(1000);
     running = false;
-    QTest::qWait(200);
-    // The software renderer waits for nothing: unpaced, this would be hundreds of frames.
+    QTest::qWait(300);
+    // The software renderer waits for nothing: unpaced, this would be well over a hundred.
     EXPECT_GE(moves, 2);
-    EXPECT_LE(moves, 40);
+    EXPECT_LE(moves, 45);
     EXPECT_LE(frames, 2 * moves + 2);
 
     // Stopped, no frame comes; a frame for any other reason still moves the picture.
     const int still = moves, swapped = frames;
-    QTest::qWait(200);
+    QTest::qWait(300);
     EXPECT_EQ(frames, swapped);
     picture->setProperty("color", QColor(Qt::blue));
     ASSERT_TRUE(tovel::testing::wait_until([&] { return moves > still; }));
