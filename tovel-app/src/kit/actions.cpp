@@ -107,6 +107,16 @@ ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgres
     });
 }
 
+TrashMove start_trash_move(TrashItems items) {
+    std::uint64_t bytes = 0;
+    for (const auto& [path, share] : items) bytes += share;
+    WorkProgress progress(items.size(), bytes);
+    auto task = services::spawn_task([items = std::move(items), progress]() -> services::TaskResult<ops::TrashOutcome> {
+        return trash_with_progress(items, progress);
+    });
+    return {std::move(task), std::move(progress)};
+}
+
 std::string item_label(const std::string& path) {
     // "/a/b/" and "/a/b/." name b; "/" and "/a/.." name nothing, so the whole path shows.
     std::string_view p = path;

@@ -11,6 +11,7 @@
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/replies.hpp"
 #include "kit/progress.hpp"
+#include "kit/services.hpp"
 
 class QClipboard;
 
@@ -38,6 +39,14 @@ std::string temp_folder();
 // advances: one more item done each time, and the item's size when it was moved. A failure never
 // stops the rest. Runs on the worker thread of a delete operation.
 ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress);
+
+// A move of items to the Trash running on a worker thread, and the progress it advances.
+struct TrashMove {
+    services::TaskHandle<ops::TrashOutcome> task;
+    WorkProgress progress;
+};
+// Starts trash_with_progress on a worker; the progress counts the items and their sizes.
+TrashMove start_trash_move(TrashItems items);
 
 // The same walk over any mover of one path: (path, home) -> outcome with `trashed` and `failed`.
 template <class Outcome, class Move>

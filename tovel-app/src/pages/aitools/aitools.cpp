@@ -155,11 +155,7 @@ void AiToolsView::acceptTrash() {
 
 void AiToolsView::start_trash(kit::TrashItems items) {
     status_.reset();
-    kit::WorkProgress progress(items.size(), total_of(items));
-    auto task = services::spawn_task([items = std::move(items), progress]() -> services::TaskResult<ops::TrashOutcome> {
-        return kit::trash_with_progress(items, progress);
-    });
-    trash_.emplace(Trash{std::move(task), progress});
+    trash_.emplace(kit::start_trash_move(std::move(items)));
     kit::poll_loop(this, [](AiToolsView& v) { return v.tick(); });
     redraw();
 }

@@ -91,14 +91,9 @@ private:
     void start_scan_task();
     void redraw();
 
-    struct Trash {
-        services::TaskHandle<ops::TrashOutcome> task;
-        kit::WorkProgress progress;
-    };
-
     Scan scan_;
     std::optional<services::TaskHandle<std::vector<AiItem>>> scan_task_;
-    std::optional<Trash> trash_;
+    std::optional<kit::TrashMove> trash_;
     std::optional<std::vector<AiItem>> items_;
     std::optional<std::string> status_;
     std::set<std::string> selected_;  // path keys

@@ -255,7 +255,6 @@ void AnalyzeView::start_trash(const std::vector<fs::path>& paths) {
     std::vector<scan::NodePtr> ancestors(stack_.begin(), stack_.end() - 1);
     const auto children = folder->children();
     kit::TrashItems items;
-    std::uint64_t total = 0;
     for (const fs::path& path : paths) {
         std::uint64_t size = 0;
         auto same = [&](const scan::NodePtr& n) { return n->path() == path; };
@@ -264,14 +263,10 @@ void AnalyzeView::start_trash(const std::vector<fs::path>& paths) {
         else if (auto in = std::find_if(insights_.begin(), insights_.end(), same); in != insights_.end())
             size = (*in)->size();
         items.emplace_back(path.string(), size);
-        total += size;
     }
-    kit::WorkProgress progress(items.size(), total);
     status_.reset();
-    auto handle = services::spawn_task([items = std::move(items), progress]() -> services::TaskResult<ops::TrashOutcome> {
-        return kit::trash_with_progress(items, progress);
-    });
-    trash_.emplace(TrashJob{std::move(handle), progress, std::move(folder), std::move(ancestors)});
+    auto move = kit::start_trash_move(std::move(items));
+    trash_.emplace(TrashJob{std::move(move.task), move.progress, std::move(folder), std::move(ancestors)});
     kit::poll_loop(this, [](AnalyzeView& v) { return v.trash_tick(); });
     redraw();
 }

@@ -198,14 +198,8 @@ void DevToolsView::acceptTrash() {
 }
 
 void DevToolsView::start_trash(kit::TrashItems items) {
-    std::uint64_t bytes = 0;
-    for (const auto& [path, share] : items) bytes += share;
-    kit::WorkProgress progress(items.size(), bytes);
     message_.reset();
-    auto task = services::spawn_task([items = std::move(items), progress]() -> services::TaskResult<ops::TrashOutcome> {
-        return kit::trash_with_progress(items, progress);
-    });
-    trash_.emplace(Trash{std::move(task), progress});
+    trash_.emplace(kit::start_trash_move(std::move(items)));
     kit::poll_loop(this, [](DevToolsView& v) { return v.tick(); });
     redraw();
 }

@@ -118,14 +118,9 @@ private:
         services::TaskHandle<std::vector<devcaches::DevItem>> task;
         std::shared_ptr<Measuring> progress;
     };
-    struct Trash {
-        services::TaskHandle<ops::TrashOutcome> task;
-        kit::WorkProgress progress;
-    };
-
     Scan scan_fn_;
     std::optional<Scanning> scan_;
-    std::optional<Trash> trash_;
+    std::optional<kit::TrashMove> trash_;
     std::optional<std::vector<devcaches::DevItem>> items_;
     std::set<std::string> selected_;  // labels
     std::optional<std::string> message_;

@@ -106,15 +106,10 @@ signals:
 private:
     void redraw();
 
-    struct Trash {
-        services::TaskHandle<ops::TrashOutcome> task;
-        kit::WorkProgress progress;
-    };
-
     InstalledIds ids_;
     Scan scan_;
     std::optional<services::TaskHandle<std::vector<tovel::leftovers::Leftover>>> scan_task_;
-    std::optional<Trash> trash_;
+    std::optional<kit::TrashMove> trash_;
     std::vector<tovel::leftovers::Leftover> rows_;
     std::optional<std::vector<tovel::leftovers::Leftover>> leftovers_;
     std::optional<std::string> message_;

@@ -79,18 +79,11 @@ void PurgeView::scan() {
 void PurgeView::start_trash() {
     if (job_) return;
     kit::TrashItems items;
-    std::uint64_t total = 0;
-    for (const auto& e : checked_entries()) {
-        items.emplace_back(e.path.native(), e.size.value_or(0));
-        total += e.size.value_or(0);
-    }
-    kit::WorkProgress progress(items.size(), total);
+    for (const auto& e : checked_entries()) items.emplace_back(e.path.native(), e.size.value_or(0));
     notice_.reset();
     error_.reset();
-    auto task = services::spawn_task([items = std::move(items), progress]() -> services::TaskResult<ops::TrashOutcome> {
-        return kit::trash_with_progress(items, progress);
-    });
-    job_ = TrashJob{std::move(task), progress, tab_};
+    auto move = kit::start_trash_move(std::move(items));
+    job_ = TrashJob{std::move(move.task), move.progress, tab_};
     start_polling();
     notify();
     emit workChanged();
