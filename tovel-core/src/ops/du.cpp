@@ -13,11 +13,9 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 
 std::optional<std::uint64_t> parse_du(std::string_view output) {
-    std::size_t start = 0;
-    while (start < output.size() && text::is_space(output[start])) ++start;
-    std::size_t end = start;
-    while (end < output.size() && !text::is_space(output[end])) ++end;
-    const auto kib = text::parse_unsigned(output.substr(start, end - start));
+    const auto words = text::fields(output);
+    if (words.empty()) return std::nullopt;
+    const auto kib = text::parse_unsigned(words.front());
     if (!kib || *kib > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
     return *kib * 1024;
 }
@@ -28,13 +26,6 @@ std::optional<std::uint64_t> du(const fs::path& path) {
     auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
     if (!out) return std::nullopt;
     return parse_du(out->out);
-}
-
-std::vector<std::optional<std::uint64_t>> du_each(std::span<const fs::path> paths) {
-    std::vector<std::optional<std::uint64_t>> sizes;
-    sizes.reserve(paths.size());
-    for (const auto& p : paths) sizes.push_back(du(p));
-    return sizes;
 }
 
 }  // namespace tovel::ops

@@ -29,8 +29,7 @@ TEST(Du, RunsDuPerPathAndSkipsMissingPaths) {
     const auto log = dir / "du.log";
     tools::set_override(tools::du, test::write_script(dir / "du", test::log_args(log) + "printf '5\\t%s\\n' \"$2\"\n"));
     std::filesystem::create_directories(dir / "a");
-    const std::filesystem::path paths[] = {dir / "a", dir / "missing"};
-    const auto sizes = ops::du_each(paths);
+    const std::vector<std::optional<std::uint64_t>> sizes = {ops::du(dir / "a"), ops::du(dir / "missing")};
     EXPECT_EQ(sizes, (std::vector<std::optional<std::uint64_t>>{5120, std::nullopt}));
     EXPECT_EQ(test::read_file(log), "[-sk][" + (dir / "a").string() + "]\n");
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/du.hpp"
 #include "kit/icons.hpp"
 #include "kit/actions.hpp"
 #include "tovel/parse.hpp"
@@ -201,11 +202,7 @@ std::optional<std::uint64_t> du_bytes(const fs::path& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     auto r = proc::run_text(tools::path(tools::du), {"-sk", path.string()});
     if (!r) return std::nullopt;
-    const auto f = text::fields(r->out);
-    if (f.empty()) return std::nullopt;
-    auto kib = text::parse_unsigned(f.front());
-    if (!kib) return std::nullopt;
-    return *kib * 1024;
+    return ops::parse_du(r->out);
 }
 
 std::vector<std::string> local_snapshots() {

@@ -2,9 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string_view>
-#include <vector>
 
 // Disk usage as "du -sk" reports it. The runners block: call them from worker threads only.
 namespace tovel::ops {
@@ -16,8 +14,5 @@ std::optional<std::uint64_t> parse_du(std::string_view output);
 // Bytes used by the path and everything below it. Nothing when the path's metadata cannot be
 // read (links followed), du cannot be started or prints no number; du's exit status is ignored.
 std::optional<std::uint64_t> du(const std::filesystem::path& path);
-
-// du of each path, one run after another, in order.
-std::vector<std::optional<std::uint64_t>> du_each(std::span<const std::filesystem::path> paths);
 
 }  // namespace tovel::ops
