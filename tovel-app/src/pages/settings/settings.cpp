@@ -97,13 +97,18 @@ void SettingsView::redraw() {
 
 // ---------------------------------------------------------------- list editors
 
-void SettingsView::ensure_inputs() {
+bool SettingsView::ensure_inputs() {
+    bool made = false;
     for (ListEditor* e : {&whitelist_, &purge_})
-        if (!e->input) e->input = std::string();
+        if (!e->input) {
+            e->input = std::string();
+            made = true;
+        }
+    return made;
 }
 
 void SettingsView::firstRender() {
-    ensure_inputs();
+    if (ensure_inputs()) notify();
     if (loaded_) return;
     loaded_ = true;
     QTimer::singleShot(0, this, [this] { load_remote(); });
@@ -159,6 +164,8 @@ QString SettingsView::defaultsLine() const {
 void SettingsView::load_remote() {
     if (!info_task_) info_task_ = services::spawn_task(*this, loaders_.info);
     if (!history_task_) history_task_ = services::spawn_task(*this, loaders_.history);
+    // The spawns redrew before their handles were kept: draw "Loading" now.
+    notify();
     kit::poll_loop(this, [](SettingsView& v) { return v.tick(); });
 }
 

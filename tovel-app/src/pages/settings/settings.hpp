@@ -74,7 +74,6 @@ public:
 
     // The page's showing: makes the text inputs' state, and the first time schedules one load.
     Q_INVOKABLE void firstRender();
-    void ensure_inputs();
     Q_INVOKABLE void setInput(bool which, const QString& text);
     Q_INVOKABLE void addEntry(bool which);
     Q_INVOKABLE void removeEntry(bool which, const QString& text);
@@ -96,12 +95,13 @@ public:
 
     // For tests.
     const ListEditor& editor(bool which) const { return which ? purge_ : whitelist_; }
-    const std::optional<Info>& info() const { return info_; }
     const std::optional<model::HistoryReport>& history() const { return history_; }
     bool loading() const { return info_task_ || history_task_; }
     bool loaded() const { return loaded_; }
 
 private:
+    // Makes the text inputs' state where it is missing; whether it made any.
+    bool ensure_inputs();
     ListEditor& editor_of(bool which) { return which ? purge_ : whitelist_; }
     QVariantMap card(bool which) const;
     void redraw();

@@ -60,11 +60,15 @@ TEST_F(SettingsViewTest, TheFirstShowingLoadsOnceAndRedrawsOnceBothAreDone) {
     SettingsView v(fake.loaders());
     EXPECT_EQ(v.engineLine(), "Locating the Tovel CLI\u2026");
     EXPECT_EQ(v.historyNote(), "No history available.");
+    QStringList drawn;  // the history note each time the page redraws
+    QObject::connect(&v, &views::View::changed, &v, [&] { drawn << v.historyNote(); });
     v.firstRender();
     v.firstRender();
     EXPECT_TRUE(v.whitelistCard()["hasInput"].toBool());
     ASSERT_TRUE(wait_until([&] { return v.loading(); }));
     EXPECT_EQ(v.historyNote(), "Loading `tov history`\u2026");
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn.last(), "Loading `tov history`\u2026");
 
     QSignalSpy redraws(&v, &views::View::changed);
     ASSERT_TRUE(wait_until([&] { return v.history().has_value(); }));  // taken by a tick, not drawn
