@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "tovel/process.hpp"
-#include "tovel/text.hpp"
-#include "tovel/tools.hpp"
+#include "tovel/ops/du.hpp"
 
 namespace tovel::devcaches {
 namespace fs = std::filesystem;
@@ -54,19 +52,9 @@ const std::vector<CacheGroup>& table() {
     return rows;
 }
 
-std::uint64_t parse_du_total(std::string_view output) {
-    const std::string_view s = text::trim(output);
-    std::size_t n = 0;
-    while (n < s.size() && !text::is_space(s[n])) ++n;
-    const auto kib = text::parse_unsigned(s.substr(0, n));
-    if (!kib) return 0;
-    return *kib > UINT64_MAX / 1024 ? UINT64_MAX : *kib * 1024;
-}
+std::uint64_t parse_du_total(std::string_view output) { return ops::parse_du(output).value_or(0); }
 
-std::uint64_t du(const fs::path& path) {
-    auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
-    return out ? parse_du_total(out->out) : 0;
-}
+std::uint64_t du(const fs::path& path) { return ops::du(path).value_or(0); }
 
 std::vector<DevItem> scan(const fs::path& home,
                           const std::function<void(std::string_view label, float fraction)>& on_progress) {

@@ -180,12 +180,8 @@ bool AiToolsView::tick() {
     if (trash_) {
         auto poll = trash_->task.poll();
         if (auto* outcome = poll.ready()) {
-            std::set<std::string> moved;
-            for (const auto& p : outcome->trashed) moved.insert(ops::path_key(p));
-            std::uint64_t freed = 0;
-            if (items_)
-                for (const auto& i : *items_)
-                    if (moved.contains(ops::path_key(i.path))) freed += i.bytes;
+            // The progress counts an item's bytes only when it was moved.
+            const std::uint64_t freed = trash_->progress.snapshot().bytes_done;
             status_ = moved_text(outcome->trashed.size(), freed, outcome->failed.size());
             trash_.reset();
             // What is left shows after a fresh scan; the loop that runs this tick goes on for it.
@@ -198,8 +194,11 @@ bool AiToolsView::tick() {
             applied = true;
         }
     }
-    // The progress panel moves on every tick of a move; a scan alone has nothing to show.
-    if (applied || trash_) redraw();
+    // The progress panel moves on every tick of a move; the rows change only with a result.
+    if (applied)
+        redraw();
+    else if (trash_)
+        notify();
     return scan_task_ || trash_;
 }
 

@@ -192,7 +192,7 @@ void skills(const fs::path& home, std::vector<Candidate>& out) {
             if (fs::is_symlink(fs::symlink_status(p))) continue;  // linked skills are someone else's
             const auto bytes = ops::du(p);
             if (bytes && *bytes >= LARGE_SKILL_BYTES)
-                out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false});
+                out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false, bytes});
         }
     }
 }
@@ -224,7 +224,7 @@ std::vector<AiItem> keep(std::vector<Candidate> found) {
             items.push_back({c.tool, std::move(c.label), std::move(c.path), 0, c.preselected});
             continue;
         }
-        const auto bytes = ops::du(c.path);
+        const auto bytes = c.bytes ? c.bytes : ops::du(c.path);
         if (!bytes || *bytes < MIN_BYTES) continue;
         items.push_back({c.tool, std::move(c.label), std::move(c.path), *bytes, c.preselected});
     }

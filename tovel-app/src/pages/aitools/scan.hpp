@@ -30,6 +30,7 @@ struct Candidate {
     std::string label;
     std::filesystem::path path;
     bool preselected = false;
+    std::optional<std::uint64_t> bytes;  // already measured while finding it
 };
 
 // Smaller places are not worth listing; skills from this size on are listed for review.

@@ -503,7 +503,7 @@ bool AppsView::tick() {
         }
     }
     if (changed) redraw();
-    return apps_task_ || measure_task_ || uninstall_task_ || outdated_task_ || startup_task_;
+    return busy();
 }
 
 }  // namespace tovel::views::apps

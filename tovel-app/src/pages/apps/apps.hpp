@@ -51,7 +51,6 @@ class AppsView : public View {
     Q_PROPERTY(QString status READ statusText NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(int sortKey READ sortKey NOTIFY changed)
-    Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY changed)
     Q_PROPERTY(QStringList sortLabels READ sortLabels NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
     Q_PROPERTY(QString query READ queryText NOTIFY changed)
@@ -92,7 +91,6 @@ public:
     QString statusText() const { return status_ ? to_qstring(*status_) : QString(); }
     QString errorText() const { return error_ ? to_qstring(*error_) : QString(); }
     int sortKey() const { return int(sort_); }
-    bool sortAscending() const { return sort_ascending_; }
     QStringList sortLabels() const;
     bool searchOpen() const { return search_open_; }
     QString queryText() const { return search_ ? *search_ : QString(); }
@@ -136,17 +134,13 @@ public:
     bool tick();
 
     // For tests.
-    Tab tab() const { return tab_; }
     const std::vector<AppInfo>& apps() const { return apps_; }
     const std::vector<AppInfo>& visible() const { return visible_; }
     const std::set<std::string>& selected() const { return selected_; }
-    const std::optional<std::vector<Outdated>>& outdated() const { return outdated_; }
-    const std::optional<std::vector<StartupItem>>& startup() const { return startup_; }
     const std::optional<std::string>& status() const { return status_; }
     const std::optional<std::string>& error() const { return error_; }
     bool loading_apps() const { return apps_task_.has_value(); }
     bool measuring() const { return measure_task_.has_value(); }
-    bool started() const { return started_; }
     std::vector<AppInfo> selection() const;
 
 signals:

@@ -193,8 +193,6 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
     return map;
 }
 
-std::string ago(std::int64_t time) { return ago(time, std::int64_t(tovel::time::now_secs())); }
-
 std::string ago(std::int64_t time, std::int64_t now) {
     const Wide age = Wide(now) - time;
     if (age < 3600) return "just now";

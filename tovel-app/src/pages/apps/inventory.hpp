@@ -71,7 +71,6 @@ MeasureMap measure(std::vector<MeasureInput> inputs);
 MeasureMap measure(std::vector<MeasureInput> inputs, const std::filesystem::path& home);
 
 // "just now", "3 hours ago", "yesterday", "2 weeks ago"; a time ahead of now is "just now".
-std::string ago(std::int64_t time);
 std::string ago(std::int64_t time, std::int64_t now);
 
 }  // namespace tovel::views::apps

@@ -205,6 +205,7 @@ void DevToolsView::start_trash(kit::TrashItems items) {
 }
 
 bool DevToolsView::tick() {
+    bool applied = false;
     if (scan_) {
         auto poll = scan_->task.poll();
         if (auto* list = poll.ready()) {
@@ -213,9 +214,11 @@ bool DevToolsView::tick() {
                 if (i.preselected) selected_.insert(std::string(i.label));
             items_ = std::move(*list);
             scan_.reset();
+            applied = true;
         } else if (auto* failed = poll.failed()) {
             message_ = *failed;
             scan_.reset();
+            applied = true;
         }
     }
     if (trash_) {
@@ -225,12 +228,18 @@ bool DevToolsView::tick() {
             selected_.clear();
             message_ = outcome_text(outcome->trashed.size(), outcome->failed.size());
             trash_.reset();
+            applied = true;
         } else if (auto* failed = poll.failed()) {
             message_ = *failed;
             trash_.reset();
+            applied = true;
         }
     }
-    redraw();
+    // Between results only the progress moves: the rows stay as they are.
+    if (applied)
+        redraw();
+    else
+        notify();
     return scan_ || trash_;
 }
 

@@ -12,6 +12,8 @@
 namespace tovel::views::doctor {
 namespace {
 
+const std::vector<Check> NO_CHECKS;
+
 const char* icon_of(Status s) {
     switch (s) {
         case Status::Good: return "circle-check";
@@ -56,7 +58,7 @@ QString DoctorView::summary() const {
     if (task_) return QStringLiteral("Examining your Mac\u2026");
     // A run whose worker failed has no rows to vouch for; it says so until the next run ends.
     if (failure_) return to_qstring("Couldn't run the checks: " + *failure_);
-    return to_qstring(summary_of(checks_.value_or(std::vector<Check>{})));
+    return to_qstring(summary_of(checks_ ? *checks_ : NO_CHECKS));
 }
 
 void DoctorView::firstRender() {
@@ -90,7 +92,7 @@ bool DoctorView::tick() {
 
 void DoctorView::redraw() {
     QList<QVariantMap> rows;
-    const auto& list = checks_.value_or(std::vector<Check>{});
+    const auto& list = checks_ ? *checks_ : NO_CHECKS;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& c = list[i];
         rows.push_back({

@@ -53,7 +53,6 @@ public:
 
     // For tests.
     const std::optional<std::vector<Check>>& checks() const { return checks_; }
-    bool started() const { return started_; }
 
 private:
     void redraw();
