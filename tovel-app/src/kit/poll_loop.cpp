@@ -21,6 +21,7 @@ void PollLoop::wake() {
     if (again) {
         timer_.start();
     } else {
+        running_ = false;
         deleteLater();
     }
 }

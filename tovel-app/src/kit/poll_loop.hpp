@@ -16,12 +16,15 @@ class PollLoop final : public QObject {
     Q_OBJECT
 public:
     PollLoop(QObject* view, std::function<bool()> tick);
+    // False once the tick has said it is done (the loop then goes at the next turn of events).
+    bool running() const { return running_; }
 
 private:
     void wake();
 
     std::function<bool()> tick_;
     QTimer timer_;
+    bool running_ = true;
 };
 
 // Calls tick(view) on the UI thread every 150 ms, first 150 ms from now, until it returns false or
@@ -32,6 +35,18 @@ template <class V, class Tick> void poll_loop(V* view, Tick tick) {
         if (!weak) return false;
         return tick(*weak);
     });
+}
+
+// Polls the view's own tick() as poll_loop does, but in one loop only: while that loop runs, a
+// further call (a page starting work from several places) adds nothing, so the view ticks once
+// an interval.
+template <class V> void keep_ticking(V* view) {
+    static const QString name = QStringLiteral("tick-loop");
+    for (const PollLoop* loop : view->template findChildren<PollLoop*>(name, Qt::FindDirectChildrenOnly))
+        if (loop->running()) return;
+    QPointer<V> weak(view);
+    auto* loop = new PollLoop(view, [weak]() -> bool { return weak && weak->tick(); });
+    loop->setObjectName(name);
 }
 
 }  // namespace tovel::views::kit

@@ -73,3 +73,25 @@ TEST(PollLoop, TickTakesATaskResultOnce) {
     EXPECT_TRUE(wait_until([&] { return page.findChild<views::kit::PollLoop*>() == nullptr; }));
     EXPECT_EQ(page.results, std::vector<int>{5});
 }
+
+TEST(PollLoop, AViewsOwnTickRunsInOneLoopHoweverOftenItIsStarted) {
+    struct Page : views::View {
+        int ticks = 0, left = 0;
+        bool tick() {
+            ++ticks;
+            return --left > 0;
+        }
+    } page;
+    const auto loops = [&] { return page.findChildren<views::kit::PollLoop*>().size(); };
+    page.left = 3;
+    views::kit::keep_ticking(&page);
+    views::kit::keep_ticking(&page);
+    EXPECT_EQ(loops(), 1);
+    ASSERT_TRUE(wait_until([&] { return loops() == 0; }));
+    EXPECT_EQ(page.ticks, 3);
+
+    // Once that loop has ended, the next start makes a new one.
+    page.left = 1;
+    views::kit::keep_ticking(&page);
+    ASSERT_TRUE(wait_until([&] { return page.ticks == 4; }));
+}

@@ -117,7 +117,7 @@ QVariantMap AiToolsView::work() const { return trash_ ? kit::snapshot_map(trash_
 void AiToolsView::scan() {
     if (scan_task_) return;
     start_scan_task();
-    kit::poll_loop(this, [](AiToolsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
@@ -156,7 +156,7 @@ void AiToolsView::acceptTrash() {
 void AiToolsView::start_trash(kit::TrashItems items) {
     status_.reset();
     trash_.emplace(kit::start_trash_move(std::move(items)));
-    kit::poll_loop(this, [](AiToolsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 

@@ -260,7 +260,7 @@ void AppsView::refresh() {
                 });
             break;
     }
-    kit::poll_loop(this, [](AppsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
@@ -363,7 +363,7 @@ void AppsView::acceptUninstall() {
         return uninstall(snapshot, progress);
     });
     status_.reset();
-    kit::poll_loop(this, [](AppsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
@@ -383,7 +383,7 @@ void AppsView::revealStartup(int row) {
 // The change and the reload after it run as one task, so the page never waits on a tool.
 void AppsView::reload_startup() {
     startup_.reset();
-    kit::poll_loop(this, [](AppsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 

@@ -165,7 +165,7 @@ void DevToolsView::startScan() {
         });
     });
     scan_.emplace(Scanning{std::move(task), std::move(progress)});
-    kit::poll_loop(this, [](DevToolsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
@@ -200,7 +200,7 @@ void DevToolsView::acceptTrash() {
 void DevToolsView::start_trash(kit::TrashItems items) {
     message_.reset();
     trash_.emplace(kit::start_trash_move(std::move(items)));
-    kit::poll_loop(this, [](DevToolsView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 

@@ -88,7 +88,7 @@ void DuplicatesView::startScan() {
         return finder(roots, MIN_SIZE, progress);
     });
     scan_.emplace(Search{std::move(task), progress});
-    kit::poll_loop(this, [](DuplicatesView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     notify();
 }
 
@@ -214,7 +214,7 @@ void DuplicatesView::acceptTrash() {
             return trash_keeping_copies(items, groups, progress, mover);
         });
     trash_.emplace(Move{std::move(task), progress});
-    kit::poll_loop(this, [](DuplicatesView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     notify();
 }
 

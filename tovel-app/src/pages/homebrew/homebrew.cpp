@@ -208,7 +208,7 @@ void HomebrewView::scan() {
     if (scan_task_ || job_) return;
     error_.reset();
     start_scan();
-    kit::poll_loop(this, [](HomebrewView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     refresh_rows();
 }
 
@@ -293,7 +293,7 @@ void HomebrewView::start(std::string title, brew::Action action) {
     });
     finished_.reset();
     job_.emplace(Job{std::move(task), std::move(action), std::move(title), std::move(log)});
-    kit::poll_loop(this, [](HomebrewView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     refresh_rows();
 }
 

@@ -139,7 +139,7 @@ void LeftoversView::startScan() {
         if (installed.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
         return scan(installed);
     });
-    kit::poll_loop(this, [](LeftoversView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
@@ -179,7 +179,7 @@ void LeftoversView::acceptTrash() {
 void LeftoversView::start_trash(kit::TrashItems items) {
     message_.reset();
     trash_.emplace(kit::start_trash_move(std::move(items)));
-    kit::poll_loop(this, [](LeftoversView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 

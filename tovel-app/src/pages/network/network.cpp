@@ -119,7 +119,7 @@ void NetworkView::refresh() {
     if (!conn_task_) conn_task_ = services::spawn_task(*this, []() -> services::TaskResult<Connection> { return read_connection(); });
     if (!traffic_task_)
         traffic_task_ = services::spawn_task(*this, []() -> services::TaskResult<std::vector<Traffic>> { return read_traffic(); });
-    kit::poll_loop(this, [](NetworkView& v) { return v.tick(); });
+    kit::keep_ticking(this);
 }
 
 void NetworkView::runSpeed() {
@@ -127,7 +127,7 @@ void NetworkView::runSpeed() {
     speed_error_.reset();
     speed_started_ = Clock::now();
     speed_task_ = services::spawn_task(*this, [] { return speed_test(); });
-    kit::poll_loop(this, [](NetworkView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     notify();
 }
 

@@ -180,7 +180,7 @@ void ServicesView::reload() {
     load_task_ = services::spawn_task(*this, [load = load_, h = home()]() -> services::TaskResult<std::vector<launchd::Service>> {
         return load(h);
     });
-    kit::poll_loop(this, [](ServicesView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
@@ -227,7 +227,7 @@ void ServicesView::start_action(const launchd::Service& service, launchd::Action
             if (!r) return std::unexpected(r.error());
             return std::monostate{};
         });
-    kit::poll_loop(this, [](ServicesView& v) { return v.tick(); });
+    kit::keep_ticking(this);
     redraw();
 }
 
