@@ -107,6 +107,11 @@ ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgres
     });
 }
 
+void add_even_shares(TrashItems& items, const std::vector<std::filesystem::path>& paths, std::uint64_t bytes) {
+    const std::uint64_t share = paths.empty() ? 0 : bytes / paths.size();
+    for (const auto& p : paths) items.emplace_back(p.native(), share);
+}
+
 TrashMove start_trash_move(TrashItems items) {
     std::uint64_t bytes = 0;
     for (const auto& [path, share] : items) bytes += share;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,9 @@ std::string temp_folder();
 // advances: one more item done each time, and the item's size when it was moved. A failure never
 // stops the rest. Runs on the worker thread of a delete operation.
 ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress);
+
+// Adds one item per path, each with an even share of the bytes the paths hold together.
+void add_even_shares(TrashItems& items, const std::vector<std::filesystem::path>& paths, std::uint64_t bytes);
 
 // A move of items to the Trash running on a worker thread, and the progress it advances.
 struct TrashMove {

@@ -39,10 +39,7 @@ std::string measuring_title(float fraction) {
 
 kit::TrashItems trash_pairs(const std::vector<DevItem>& picked) {
     kit::TrashItems pairs;
-    for (const auto& item : picked) {
-        const std::uint64_t share = item.bytes / std::max<std::size_t>(1, item.paths.size());
-        for (const auto& p : item.paths) pairs.emplace_back(p.native(), share);
-    }
+    for (const auto& item : picked) kit::add_even_shares(pairs, item.paths, item.bytes);
     return pairs;
 }
 

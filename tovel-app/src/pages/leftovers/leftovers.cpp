@@ -29,10 +29,7 @@ std::uint64_t total_of(const std::vector<Leftover>& list) {
 
 kit::TrashItems trash_items(const std::vector<Leftover>& picked) {
     kit::TrashItems items;
-    for (const auto& l : picked) {
-        const std::uint64_t share = l.paths.empty() ? 0 : l.size / l.paths.size();
-        for (const auto& p : l.paths) items.emplace_back(p.string(), share);
-    }
+    for (const auto& l : picked) kit::add_even_shares(items, l.paths, l.size);
     return items;
 }
 
