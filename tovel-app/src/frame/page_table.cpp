@@ -15,7 +15,7 @@
 #include "pages/network/network.hpp"
 #include "pages/optimize/optimize.hpp"
 #include "pages/purge/purge.hpp"
-#include "pages/services/services_page.hpp"
+#include "pages/services/services.hpp"
 #include "pages/settings/settings.hpp"
 #include "pages/status/status.hpp"
 
@@ -29,7 +29,7 @@ views::View* make(QObject* parent) {
 
 // The services page reads its list as soon as it exists, before it is first drawn.
 views::View* make_services(QObject* parent) {
-    auto* view = new views::services_page::ServicesView(parent);
+    auto* view = new views::services::ServicesView(parent);
     view->reload();
     return view;
 }

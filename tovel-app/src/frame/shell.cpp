@@ -45,8 +45,8 @@ using views::to_qstring;
 
 AppShell::AppShell(TovelApp* app, QObject* parent) : views::View(parent), app_(app) {
     app_->setParent(this);
-    version_task_ = services::spawn_task(
-        *this, [] { return services::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
+    version_task_ = views::kit::spawn_task(
+        *this, [] { return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
     views::kit::poll_loop(this, [](AppShell& shell) { return shell.tick(); });
 }
 
@@ -111,8 +111,8 @@ Dialog about_dialog(const QString& tool_line) {
 // The tool may hang: its version is asked off the UI thread and the dialog opens when it answers.
 void AppShell::openAbout() {
     if (about_task_) return;  // the dialog opens when the running request answers
-    about_task_ = services::spawn_task(
-        [] { return services::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
+    about_task_ = views::kit::spawn_task(
+        [] { return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
     views::kit::poll_loop(this, [](AppShell& shell) { return shell.about_tick(); });
 }
 

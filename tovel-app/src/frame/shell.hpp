@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frame/app.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 namespace tovel::app::shell {
@@ -85,9 +85,9 @@ private:
     bool about_tick();
 
     TovelApp* app_;
-    std::optional<services::TaskHandle<std::string>> version_task_;
+    std::optional<views::kit::TaskHandle<std::string>> version_task_;
     std::optional<std::string> version_;
-    std::optional<services::TaskHandle<std::string>> about_task_;
+    std::optional<views::kit::TaskHandle<std::string>> about_task_;
     Dialog dialog_;
 };
 

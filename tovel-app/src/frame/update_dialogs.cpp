@@ -35,7 +35,7 @@ void confirm_update(AppShell& shell) {
     checking.title = QStringLiteral("Checking for updates\u2026");
     checking.lines = {QStringLiteral("Looking for a newer version of Tidyvane.")};
     shell.show_dialog(checking);
-    auto task = std::make_shared<services::TaskHandle<updater::Check>>(services::spawn_task([] { return updater::check(); }));
+    auto task = std::make_shared<views::kit::TaskHandle<updater::Check>>(views::kit::spawn_task([] { return updater::check(); }));
     views::kit::poll_loop(&shell, [task](AppShell& s) {
         auto polled = task->poll();
         if (polled.pending()) return true;
@@ -65,7 +65,7 @@ void show_check_result(AppShell& shell, const std::expected<updater::Check, std:
     d.title = QStringLiteral("Tidyvane %1 is available").arg(to_qstring(release.version));
     d.lines = {QStringLiteral("You have %1. The download is %2 and includes the matching Tovel engine. Tidyvane "
                               "restarts when it's installed.")
-                   .arg(to_qstring(updater::VERSION), to_qstring(services::format_bytes(release.size)))};
+                   .arg(to_qstring(updater::VERSION), to_qstring(views::kit::format_bytes(release.size)))};
     d.muted = to_qstring(release.notes);
     d.confirm = QStringLiteral("Update and Restart");
     d.cancel = QStringLiteral("Later");
@@ -84,9 +84,9 @@ Dialog progress_dialog(const std::string& version, const updater::InstallState& 
     d.lines = {state.stage.empty() ? QStringLiteral("Starting\u2026") : to_qstring(state.stage) + QStringLiteral("\u2026")};
     d.meter = true;
     d.fraction = state.total > 0 ? double(float(state.downloaded) / float(state.total)) : 0.0;
-    d.muted = state.total > 0 ? QStringLiteral("%1 of %2").arg(to_qstring(services::format_bytes(state.downloaded)),
-                                                                to_qstring(services::format_bytes(state.total)))
-                              : to_qstring(services::format_bytes(state.downloaded));
+    d.muted = state.total > 0 ? QStringLiteral("%1 of %2").arg(to_qstring(views::kit::format_bytes(state.downloaded)),
+                                                                to_qstring(views::kit::format_bytes(state.total)))
+                              : to_qstring(views::kit::format_bytes(state.downloaded));
     return d;
 }
 

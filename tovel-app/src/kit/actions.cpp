@@ -17,7 +17,7 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/utf8.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +86,7 @@ std::string terminal_script(const std::string& executable, const std::vector<std
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
                             QClipboard& clipboard) {
     auto cli = cli::TovelCli::discover();
-    if (!cli) return "Cannot locate the Tovel CLI: " + services::report_tovel_error(cli.error());
+    if (!cli) return "Cannot locate the Tovel CLI: " + views::kit::report_tovel_error(cli.error());
     const std::string exe = cli->executable().native();
     if (!utf8::is_valid(exe)) return "Cannot locate the Tovel CLI: the CLI path is not valid UTF-8";
 
@@ -116,7 +116,7 @@ TrashMove start_trash_move(TrashItems items) {
     std::uint64_t bytes = 0;
     for (const auto& [path, share] : items) bytes += share;
     WorkProgress progress(items.size(), bytes);
-    auto task = services::spawn_task([items = std::move(items), progress]() -> services::TaskResult<ops::TrashOutcome> {
+    auto task = views::kit::spawn_task([items = std::move(items), progress]() -> views::kit::TaskResult<ops::TrashOutcome> {
         return trash_with_progress(items, progress);
     });
     return {std::move(task), std::move(progress)};

@@ -12,7 +12,7 @@
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/replies.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 
 class QClipboard;
 
@@ -46,7 +46,7 @@ void add_even_shares(TrashItems& items, const std::vector<std::filesystem::path>
 
 // A move of items to the Trash running on a worker thread, and the progress it advances.
 struct TrashMove {
-    services::TaskHandle<ops::TrashOutcome> task;
+    views::kit::TaskHandle<ops::TrashOutcome> task;
     WorkProgress progress;
 };
 // Starts trash_with_progress on a worker; the progress counts the items and their sizes.

@@ -6,7 +6,7 @@
 
 #include "app_test_support.hpp"
 #include "kit/poll_loop.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 using namespace tovel;
@@ -56,7 +56,7 @@ TEST(PollLoop, TwoLoopsOfOneViewRunIndependently) {
 // A task's result reaches the view through its tick, and the loop ends with nothing pending.
 TEST(PollLoop, TickTakesATaskResultOnce) {
     struct Page : views::View {
-        std::optional<services::TaskHandle<int>> task;
+        std::optional<views::kit::TaskHandle<int>> task;
         std::vector<int> results;
         bool tick() {
             if (!task) return false;
@@ -68,7 +68,7 @@ TEST(PollLoop, TickTakesATaskResultOnce) {
             return false;
         }
     } page;
-    page.task = services::spawn_task(page, []() -> services::TaskResult<int> { return 5; });
+    page.task = views::kit::spawn_task(page, []() -> views::kit::TaskResult<int> { return 5; });
     views::kit::poll_loop(&page, [](Page& p) { return p.tick(); });
     EXPECT_TRUE(wait_until([&] { return page.findChild<views::kit::PollLoop*>() == nullptr; }));
     EXPECT_EQ(page.results, std::vector<int>{5});

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string_view, std::vector<std::size_t>>> groups_of(con
 }  // namespace
 
 std::string moved_text(std::size_t moved, std::uint64_t freed, std::size_t skipped) {
-    std::string text = "Moved " + std::to_string(moved) + " item(s), " + services::format_bytes(freed) + ", to the Trash";
+    std::string text = "Moved " + std::to_string(moved) + " item(s), " + views::kit::format_bytes(freed) + ", to the Trash";
     if (skipped) text += "; " + std::to_string(skipped) + " skipped";
     return text + ".";
 }
@@ -79,7 +79,7 @@ void AiToolsView::redraw() {
                             {"name", to_qstring(tool)},
                             {"label", QString()},
                             {"path", QString()},
-                            {"size", to_qstring(services::format_bytes(group_bytes))},
+                            {"size", to_qstring(views::kit::format_bytes(group_bytes))},
                             {"checked", false},
                             {"last", false}});
             for (auto i : members) {
@@ -90,7 +90,7 @@ void AiToolsView::redraw() {
                                 {"name", to_qstring(tool)},
                                 {"label", to_qstring(item.label)},
                                 {"path", to_qstring(files::display_path(item.path))},
-                                {"size", to_qstring(services::format_bytes(item.bytes))},
+                                {"size", to_qstring(views::kit::format_bytes(item.bytes))},
                                 {"checked", selected_.contains(ops::path_key(item.path))},
                                 {"last", i == members.back()}});
             }
@@ -103,13 +103,13 @@ void AiToolsView::redraw() {
 QString AiToolsView::summary() const {
     if (scanning()) return QStringLiteral("Looking for AI tool caches, MCP downloads and skills leftovers\u2026");
     return QStringLiteral("%1 found \u00B7 conversations, projects and local models are kept")
-        .arg(to_qstring(services::format_bytes(items_ ? total_of(*items_) : 0)));
+        .arg(to_qstring(views::kit::format_bytes(items_ ? total_of(*items_) : 0)));
 }
 
 QString AiToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(selected_.size()); }
 
 QString AiToolsView::trashLabel() const {
-    return QStringLiteral("Move %1 to Trash").arg(to_qstring(services::format_bytes(total_of(picked()))));
+    return QStringLiteral("Move %1 to Trash").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
 }
 
 QVariantMap AiToolsView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
@@ -122,7 +122,7 @@ void AiToolsView::scan() {
 }
 
 void AiToolsView::start_scan_task() {
-    scan_task_ = services::spawn_task([scan = scan_]() -> services::TaskResult<std::vector<AiItem>> { return scan(); });
+    scan_task_ = views::kit::spawn_task([scan = scan_]() -> views::kit::TaskResult<std::vector<AiItem>> { return scan(); });
 }
 
 void AiToolsView::toggle(int item) {
@@ -139,7 +139,7 @@ void AiToolsView::confirm() {
     const std::size_t count = chosen.size();
     const std::uint64_t bytes = total_of(chosen);
     pending_ = std::move(chosen);
-    emit confirmRequested(QStringLiteral("Move %1 to the Trash?").arg(to_qstring(services::format_bytes(bytes))),
+    emit confirmRequested(QStringLiteral("Move %1 to the Trash?").arg(to_qstring(views::kit::format_bytes(bytes))),
                           QStringLiteral("%1 AI tool item(s). Conversations, projects and models are not touched. "
                                          "Quit the tools first for best results.")
                               .arg(count),

@@ -13,7 +13,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/aitools/scan.hpp"
 
@@ -92,7 +92,7 @@ private:
     void redraw();
 
     Scan scan_;
-    std::optional<services::TaskHandle<std::vector<AiItem>>> scan_task_;
+    std::optional<views::kit::TaskHandle<std::vector<AiItem>>> scan_task_;
     std::optional<kit::TrashMove> trash_;
     std::optional<std::vector<AiItem>> items_;
     std::optional<std::string> status_;

@@ -72,13 +72,13 @@ void AnalyzeView::with_hint(HeldScan& held) {
     if (root != fs::path("/")) return;
     // "df" may take a moment: it answers on a worker and the tick hands the count on.
     hint_for_ = held.id;
-    hint_task_ = services::spawn_task([home = kit::home_or_root()]() -> services::TaskResult<std::optional<std::uint64_t>> {
+    hint_task_ = views::kit::spawn_task([home = kit::home_or_root()]() -> views::kit::TaskResult<std::optional<std::uint64_t>> {
         return used_inodes(home);
     });
 }
 
 void AnalyzeView::start_disk_info() {
-    disk_task_ = services::spawn_task([]() -> services::TaskResult<std::optional<DiskFigures>> { return disk_info(); });
+    disk_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<std::optional<DiskFigures>> { return disk_info(); });
 }
 
 void AnalyzeView::poll_df_tasks() {
@@ -237,7 +237,7 @@ std::optional<std::pair<std::string, std::string>> AnalyzeView::confirm_texts(co
     for (std::size_t i = 0; i < paths.size(); ++i) joined += (i ? ", " : "") + files::display_path(paths[i]);
     std::string title =
         "Move " + std::to_string(paths.size()) + " item" + (paths.size() == 1 ? "" : "s") + " to the Trash?";
-    return std::pair{std::move(title), services::middle_truncate(joined, 300)};
+    return std::pair{std::move(title), views::kit::middle_truncate(joined, 300)};
 }
 
 void AnalyzeView::confirm_trash(std::vector<fs::path> paths) {
@@ -500,7 +500,7 @@ void AnalyzeView::build_side_rows() {
         rows.push_back({{"key", "an-row:" + QString::number(number)},
                         {"kind", "row"},
                         {"number", number},
-                        {"name", q(services::middle_truncate(node->name(), 24))},
+                        {"name", q(views::kit::middle_truncate(node->name(), 24))},
                         {"size", q(size_label(*node))},
                         {"measuring", !node->is_done()},
                         {"badge", g ? q("\u00B7 " + signed_bytes(g->diff)) : QString()},
@@ -571,7 +571,7 @@ void AnalyzeView::build_tiles() {
             m.insert("selected", selected(*t.node));
         } else {
             m.insert("name", q(std::to_string(t.count) + " items"));
-            m.insert("size", q(services::format_bytes(t.size)));
+            m.insert("size", q(views::kit::format_bytes(t.size)));
             m.insert("icon", "folders");
             m.insert("done", true);
             m.insert("selected", false);
@@ -586,7 +586,7 @@ void AnalyzeView::build_tiles() {
 void AnalyzeView::update_crumbs() {
     QVariantList out;
     for (std::size_t i = 0; i < stack_.size(); ++i)
-        out.push_back(QVariantMap{{"name", q(services::middle_truncate(stack_[i]->name(), 28))},
+        out.push_back(QVariantMap{{"name", q(views::kit::middle_truncate(stack_[i]->name(), 28))},
                                   {"last", i + 1 == stack_.size()}});
     if (out == crumbs_) return;
     crumbs_ = std::move(out);
@@ -602,8 +602,8 @@ double AnalyzeView::diskFraction() const {
 QString AnalyzeView::diskLine() const {
     if (!disk_) return {};
     const std::uint64_t files = stack_.empty() ? 0 : stack_.back()->size();
-    return q("Files " + services::format_bytes(files) + " \u00B7 Used " + services::format_bytes(disk_->used) + " / " +
-             services::format_bytes(disk_->total));
+    return q("Files " + views::kit::format_bytes(files) + " \u00B7 Used " + views::kit::format_bytes(disk_->used) + " / " +
+             views::kit::format_bytes(disk_->total));
 }
 
 QString AnalyzeView::trashLink() const {
@@ -615,7 +615,7 @@ QVariantMap AnalyzeView::work() const { return trash_ ? kit::snapshot_map(trash_
 
 QString AnalyzeView::summary() const {
     if (stack_.empty() || !root_listed_) return QStringLiteral("Reading folder\u2026");
-    return q(services::format_count(entries_.size()) + " items \u00B7 " + services::format_bytes(root_size_));
+    return q(views::kit::format_count(entries_.size()) + " items \u00B7 " + views::kit::format_bytes(root_size_));
 }
 
 QString AnalyzeView::progressState() const {
@@ -639,7 +639,7 @@ double AnalyzeView::scanFraction() const {
 
 QString AnalyzeView::foldersText() const {
     const HeldScan* last = last_scan();
-    return q(services::format_count(last ? last->scan.folders_read() : 0) + " folders read");
+    return q(views::kit::format_count(last ? last->scan.folders_read() : 0) + " folders read");
 }
 
 QAbstractItemModel* AnalyzeView::sideRows() const { return side_model_; }
@@ -664,14 +664,14 @@ QString AnalyzeView::emptyText() const {
 
 QString AnalyzeView::centreName() const {
     if (hover_.kind == RingHover::Kind::Segment && hover_.index < segs_.size())
-        return q(services::middle_truncate(segs_[hover_.index].name, 22));
-    return stack_.empty() ? QString() : q(services::middle_truncate(stack_.back()->name(), 22));
+        return q(views::kit::middle_truncate(segs_[hover_.index].name, 22));
+    return stack_.empty() ? QString() : q(views::kit::middle_truncate(stack_.back()->name(), 22));
 }
 
 QString AnalyzeView::centreSize() const {
     if (hover_.kind == RingHover::Kind::Segment && hover_.index < segs_.size()) {
         const Seg& s = segs_[hover_.index];
-        return q(services::format_bytes(s.size) + (s.done ? "" : "\u2026"));
+        return q(views::kit::format_bytes(s.size) + (s.done ? "" : "\u2026"));
     }
     return stack_.empty() ? QString() : q(size_label(*stack_.back()));
 }
@@ -684,7 +684,7 @@ QString AnalyzeView::centreDetail() const {
         const double share = root_size_ == 0 ? 0.0 : static_cast<double>(s.size) * 100.0 / static_cast<double>(root_size_);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f", share);
-        const std::string root = stack_.empty() ? std::string() : services::middle_truncate(stack_.back()->name(), 18);
+        const std::string root = stack_.empty() ? std::string() : views::kit::middle_truncate(stack_.back()->name(), 18);
         return q(std::string(buf) + "% of " + root);
     }
     const HeldScan* last = last_scan();

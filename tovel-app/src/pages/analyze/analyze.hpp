@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/analyze/caches.hpp"
 #include "pages/analyze/disk.hpp"
@@ -48,7 +48,7 @@ struct HeldScan {
 };
 
 struct TrashJob {
-    services::TaskHandle<ops::TrashOutcome> handle;
+    views::kit::TaskHandle<ops::TrashOutcome> handle;
     kit::WorkProgress progress;
     scan::NodePtr folder;
     std::vector<scan::NodePtr> ancestors;
@@ -246,8 +246,8 @@ private:
     std::set<std::filesystem::path> selection_;
     std::optional<std::string> status_;
     std::optional<TrashJob> trash_;
-    std::optional<services::TaskHandle<std::optional<DiskFigures>>> disk_task_;
-    std::optional<services::TaskHandle<std::optional<std::uint64_t>>> hint_task_;
+    std::optional<views::kit::TaskHandle<std::optional<DiskFigures>>> disk_task_;
+    std::optional<views::kit::TaskHandle<std::optional<std::uint64_t>>> hint_task_;
     std::uint64_t hint_for_ = 0;  // the scan the inode count is for
     std::pair<float, float> treemap_size_{800, 560};
     std::vector<Seg> segs_;

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "kit/actions.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/files.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
@@ -145,7 +145,7 @@ std::optional<Growth> growth_of(const SizeMap& old_sizes, const fs::path& path, 
 }
 
 std::string size_label(const scan::Node& node) {
-    std::string out = services::format_bytes(node.size());
+    std::string out = views::kit::format_bytes(node.size());
     if (!node.is_done()) out += "\u2026";
     return out;
 }
@@ -161,7 +161,7 @@ std::string since_label(std::uint64_t when) { return since_label(when, time::now
 
 std::string signed_bytes(std::int64_t diff) {
     const std::uint64_t magnitude = diff < 0 ? 0 - static_cast<std::uint64_t>(diff) : static_cast<std::uint64_t>(diff);
-    return std::string(diff < 0 ? "\u2212" : "+") + services::format_bytes(magnitude);
+    return std::string(diff < 0 ? "\u2212" : "+") + views::kit::format_bytes(magnitude);
 }
 
 }  // namespace tovel::views::analyze

@@ -73,12 +73,12 @@ std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
     std::vector<std::string> parts;
     if (!a.version.empty()) parts.push_back(a.version);
     if (a.app_size)
-        parts.push_back(services::format_bytes(*a.app_size));
+        parts.push_back(views::kit::format_bytes(*a.app_size));
     else if (const auto listed = a.app.size_bytes())
-        parts.push_back(services::format_bytes(*listed));
+        parts.push_back(views::kit::format_bytes(*listed));
     else
         parts.emplace_back(measuring ? "measuring\u2026" : "--");
-    if (a.data_size && *a.data_size >= DATA_SHOWN_FROM) parts.push_back(services::format_bytes(*a.data_size) + " data");
+    if (a.data_size && *a.data_size >= DATA_SHOWN_FROM) parts.push_back(views::kit::format_bytes(*a.data_size) + " data");
     if (a.menu_bar_app)
         parts.emplace_back("Menu bar app");
     else if (a.activity && (!a.last_used || *a.activity > *a.last_used))
@@ -132,7 +132,7 @@ QStringList AppsView::sortLabels() const {
 QString AppsView::inventoryLine() const {
     std::uint64_t total = 0;
     for (const auto& a : apps_) total += size_of(a);
-    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(services::format_bytes(total)));
+    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(views::kit::format_bytes(total)));
 }
 
 std::vector<AppInfo> AppsView::selection() const {
@@ -151,7 +151,7 @@ std::uint64_t AppsView::selected_size() const {
 QString AppsView::uninstallLabel() const {
     const std::size_t n = selection().size();
     return to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + " \u00B7 " +
-                      services::format_bytes(selected_size()));
+                      views::kit::format_bytes(selected_size()));
 }
 
 QVariantMap AppsView::work() const { return progress_ ? kit::snapshot_map(progress_->snapshot()) : QVariantMap(); }
@@ -240,7 +240,7 @@ void AppsView::rendered() {
 }
 
 void AppsView::start_apps_load() {
-    apps_task_ = services::spawn_task(*this, [load = sources_.load_apps] { return load(); });
+    apps_task_ = views::kit::spawn_task(*this, [load = sources_.load_apps] { return load(); });
 }
 
 void AppsView::refresh() {
@@ -251,11 +251,11 @@ void AppsView::refresh() {
             start_apps_load();
             break;
         case Tab::Updates:
-            if (!outdated_task_) outdated_task_ = services::spawn_task(*this, [load = sources_.load_outdated] { return load(); });
+            if (!outdated_task_) outdated_task_ = views::kit::spawn_task(*this, [load = sources_.load_outdated] { return load(); });
             break;
         case Tab::Startup:
             if (!startup_task_)
-                startup_task_ = services::spawn_task(*this, [load = sources_.load_startup]() -> services::TaskResult<std::vector<StartupItem>> {
+                startup_task_ = views::kit::spawn_task(*this, [load = sources_.load_startup]() -> views::kit::TaskResult<std::vector<StartupItem>> {
                     return load();
                 });
             break;
@@ -344,8 +344,8 @@ void AppsView::confirmUninstall() {
     pending_ = std::move(snapshot);
     emit confirmRequested(
         to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + "?"),
-        to_qstring(services::middle_truncate(text::join(names, ", "), 240)), QStringLiteral("Uninstall"),
-        to_qstring(services::format_bytes(bytes) +
+        to_qstring(views::kit::middle_truncate(text::join(names, ", "), 240)), QStringLiteral("Uninstall"),
+        to_qstring(views::kit::format_bytes(bytes) +
                    " of apps plus their caches, preferences and support files go to the Trash, so you can restore "
                    "them. Quit the apps first. Items that need admin rights open in Terminal."));
 }
@@ -359,7 +359,7 @@ void AppsView::acceptUninstall() {
     kit::WorkProgress progress(snapshot.size(), bytes);
     progress_ = progress;
     drawn_work_.reset();
-    uninstall_task_ = services::spawn_task(*this, [snapshot = std::move(snapshot), progress]() -> services::TaskResult<UninstallResult> {
+    uninstall_task_ = views::kit::spawn_task(*this, [snapshot = std::move(snapshot), progress]() -> views::kit::TaskResult<UninstallResult> {
         return uninstall(snapshot, progress);
     });
     status_.reset();
@@ -391,7 +391,7 @@ void AppsView::removeLoginItem(int row) {
     if (!startup_ || startup_task_ || row < 0 || row >= int(startup_->size())) return;
     const StartupItem item = (*startup_)[std::size_t(row)];
     if (item.kind != StartupKind::LoginItem) return;
-    startup_task_ = services::spawn_task(*this, [item, load = sources_.load_startup]() -> services::TaskResult<std::vector<StartupItem>> {
+    startup_task_ = views::kit::spawn_task(*this, [item, load = sources_.load_startup]() -> views::kit::TaskResult<std::vector<StartupItem>> {
         remove_login_item(item);
         return load();
     });
@@ -402,7 +402,7 @@ void AppsView::switchAgent(int row, bool on) {
     if (!startup_ || startup_task_ || row < 0 || row >= int(startup_->size())) return;
     const StartupItem item = (*startup_)[std::size_t(row)];
     if (item.kind != StartupKind::UserAgent) return;
-    startup_task_ = services::spawn_task(*this, [item, on, load = sources_.load_startup]() -> services::TaskResult<std::vector<StartupItem>> {
+    startup_task_ = views::kit::spawn_task(*this, [item, on, load = sources_.load_startup]() -> views::kit::TaskResult<std::vector<StartupItem>> {
         set_agent_enabled(item, on);
         return load();
     });
@@ -424,8 +424,8 @@ bool AppsView::tick() {
             apps_ = std::move(*list);
             apps_task_.reset();
             // A new list abandons any older measurement: its result would describe other rows.
-            measure_task_ = services::spawn_task([measure = sources_.measure, inputs = std::move(inputs)]() mutable
-                                                 -> services::TaskResult<MeasureMap> { return measure(std::move(inputs)); });
+            measure_task_ = views::kit::spawn_task([measure = sources_.measure, inputs = std::move(inputs)]() mutable
+                                                 -> views::kit::TaskResult<MeasureMap> { return measure(std::move(inputs)); });
             changed = true;
         } else if (auto* failed = poll.failed()) {
             error_ = *failed;

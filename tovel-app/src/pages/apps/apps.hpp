@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/apps/inventory.hpp"
 #include "pages/apps/startup.hpp"
@@ -72,9 +72,9 @@ class AppsView : public View {
 public:
     // Where the page's data comes from; tests give their own.
     struct Sources {
-        std::function<services::TaskResult<std::vector<AppInfo>>()> load_apps;
+        std::function<views::kit::TaskResult<std::vector<AppInfo>>()> load_apps;
         std::function<MeasureMap(std::vector<MeasureInput>)> measure;
-        std::function<services::TaskResult<std::vector<Outdated>>()> load_outdated;
+        std::function<views::kit::TaskResult<std::vector<Outdated>>()> load_outdated;
         std::function<std::vector<StartupItem>()> load_startup;
         static Sources system();
     };
@@ -155,17 +155,17 @@ private:
 
     Sources sources_;
     std::vector<AppInfo> apps_;
-    std::optional<services::TaskHandle<std::vector<AppInfo>>> apps_task_;
-    std::optional<services::TaskHandle<MeasureMap>> measure_task_;
-    std::optional<services::TaskHandle<UninstallResult>> uninstall_task_;
+    std::optional<views::kit::TaskHandle<std::vector<AppInfo>>> apps_task_;
+    std::optional<views::kit::TaskHandle<MeasureMap>> measure_task_;
+    std::optional<views::kit::TaskHandle<UninstallResult>> uninstall_task_;
     std::optional<kit::WorkProgress> progress_;
     std::optional<kit::WorkSnapshot> drawn_work_;
     std::optional<std::vector<Outdated>> outdated_;
     // Why the last check failed; kept with the list until a check succeeds.
     std::optional<std::string> outdated_failure_;
-    std::optional<services::TaskHandle<std::vector<Outdated>>> outdated_task_;
+    std::optional<views::kit::TaskHandle<std::vector<Outdated>>> outdated_task_;
     std::optional<std::vector<StartupItem>> startup_;
-    std::optional<services::TaskHandle<std::vector<StartupItem>>> startup_task_;
+    std::optional<views::kit::TaskHandle<std::vector<StartupItem>>> startup_task_;
     std::set<std::string> selected_;
     std::optional<QString> search_;
     std::optional<std::string> status_;

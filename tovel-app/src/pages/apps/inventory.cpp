@@ -144,8 +144,8 @@ std::vector<Dates> spotlight_dates(const std::vector<std::string>& paths, const 
     return dates;
 }
 
-services::TaskResult<std::vector<AppInfo>> load_apps() {
-    auto listed = services::with_cli([](const cli::TovelCli& tool) { return tool.installed_apps(); });
+views::kit::TaskResult<std::vector<AppInfo>> load_apps() {
+    auto listed = views::kit::with_cli([](const cli::TovelCli& tool) { return tool.installed_apps(); });
     if (!listed) return std::unexpected(std::move(listed.error()));
     std::vector<AppInfo> apps;
     if (listed->empty()) return apps;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/ops/apps.hpp"
 
 // The installed applications: the Tovel tool's list with Spotlight dates and Info.plist facts,
@@ -64,7 +64,7 @@ MdlsRun mdls_runner();
 std::vector<Dates> spotlight_dates(const std::vector<std::string>& paths, const MdlsRun& run);
 
 // The tool's list with dates, versions, icons and the menu-bar flag; the failure is the sentence.
-services::TaskResult<std::vector<AppInfo>> load_apps();
+views::kit::TaskResult<std::vector<AppInfo>> load_apps();
 
 // Sizes and activity of each application under the given home folder (HOME, else "/").
 MeasureMap measure(std::vector<MeasureInput> inputs);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kit/actions.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/text.hpp"
 
@@ -15,7 +15,7 @@ std::vector<fs::path> removal_list(const std::string& bundle, const ops::Uninsta
     for (const auto& file : plan.files) {
         const std::string_view typed = text::trim(file.path);
         if (typed.starts_with("Review only")) continue;
-        fs::path p = services::expand_tilde(typed, home);
+        fs::path p = views::kit::expand_tilde(typed, home);
         if (!p.is_absolute()) continue;
         if (std::ranges::find(list, p) != list.end()) continue;
         list.push_back(std::move(p));
@@ -28,7 +28,7 @@ UninstallResult uninstall(const std::vector<AppInfo>& snapshot, const kit::WorkP
     UninstallResult result;
     for (const auto& a : snapshot) {
         progress.begin(a.app.name);
-        auto plan = services::with_cli(
+        auto plan = views::kit::with_cli(
             [&](const cli::TovelCli& tool) { return tool.uninstall_plan(a.app.uninstall_name); });
         const auto list = removal_list(a.app.path, plan ? *plan : ops::UninstallPlan{}, home);
         auto outcome = ops::move_to_trash(list, home);

@@ -15,7 +15,7 @@ namespace tovel::views::apps {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-services::TaskResult<std::vector<Outdated>> parse_outdated(std::string_view text) {
+views::kit::TaskResult<std::vector<Outdated>> parse_outdated(std::string_view text) {
     json doc;
     try {
         doc = json::parse(text);
@@ -40,7 +40,7 @@ services::TaskResult<std::vector<Outdated>> parse_outdated(std::string_view text
     return list;
 }
 
-services::TaskResult<std::vector<Outdated>> load_outdated() {
+views::kit::TaskResult<std::vector<Outdated>> load_outdated() {
     std::string brew;
     for (const auto fixed : {brew::brew_paths[0], brew::brew_paths[1]}) {
         std::error_code ec;

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 
 // Outdated Homebrew packages and their upgrade in Terminal.
 namespace tovel::views::apps {
@@ -19,9 +19,9 @@ struct Outdated {
 inline constexpr std::string_view NO_HOMEBREW = "Homebrew is not installed, so there is nothing to check.";
 
 // Homebrew's "outdated --json=v2" report: formulae, then casks; the failure is the sentence.
-services::TaskResult<std::vector<Outdated>> parse_outdated(std::string_view json);
+views::kit::TaskResult<std::vector<Outdated>> parse_outdated(std::string_view json);
 // Asks the first Homebrew found at its macOS places. Blocks.
-services::TaskResult<std::vector<Outdated>> load_outdated();
+views::kit::TaskResult<std::vector<Outdated>> load_outdated();
 
 // "brew upgrade 'a' 'b'" for every package, formulae and casks alike.
 std::string update_all_command(const std::vector<Outdated>& list);

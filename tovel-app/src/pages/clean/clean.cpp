@@ -18,7 +18,7 @@
 namespace tovel::views::clean {
 namespace {
 
-std::string bytes(std::uint64_t n) { return services::format_bytes(n); }
+std::string bytes(std::uint64_t n) { return views::kit::format_bytes(n); }
 
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
@@ -26,7 +26,7 @@ constexpr std::size_t PATH_CHARS = 110;
 // One poll of a task: true (after a redraw) while it runs; otherwise its failure message goes to
 // `error` and its value to `take`.
 template <class T, class Take>
-bool still_running(View& view, services::TaskHandle<T>& task, std::optional<std::string>& error, Take&& take) {
+bool still_running(View& view, views::kit::TaskHandle<T>& task, std::optional<std::string>& error, Take&& take) {
     auto poll = task.poll();
     if (poll.pending()) {
         view.notify();
@@ -69,7 +69,7 @@ void CleanView::scan() {
     review_ = false;
     scan_started_ = std::chrono::steady_clock::now();
     tracker_ = clean_progress::DryRunTracker::create();
-    scan_task_ = services::spawn_task(*this, [tracker = *tracker_] { return run_scan(tracker); });
+    scan_task_ = views::kit::spawn_task(*this, [tracker = *tracker_] { return run_scan(tracker); });
     kit::poll_loop(this, [](CleanView& v) { return v.scan_tick(); });
     notify();
 }
@@ -126,7 +126,7 @@ void CleanView::start_clean(std::vector<Item> items) {
         total += item.size;
     }
     work_ = kit::WorkProgress(count, total);
-    clean_task_ = services::spawn_task(*this, [items = std::move(items), work = *work_]() -> services::TaskResult<CleanOutcome> {
+    clean_task_ = views::kit::spawn_task(*this, [items = std::move(items), work = *work_]() -> views::kit::TaskResult<CleanOutcome> {
         return run_clean(items, work);
     });
     kit::poll_loop(this, [](CleanView& v) { return v.clean_tick(); });
@@ -362,7 +362,7 @@ QVariantMap CleanView::group_card(Group g) const {
             list.push_back(QVariantMap{
                 {"id", int(item->id)},
                 {"label", to_qstring(item->label)},
-                {"second", to_qstring(item->hint ? *item->hint : services::middle_truncate(item->path, PATH_CHARS))},
+                {"second", to_qstring(item->hint ? *item->hint : views::kit::middle_truncate(item->path, PATH_CHARS))},
                 {"size", to_qstring(bytes(item->size))},
                 {"selectable", item->selectable()},
                 {"checked", selected_.contains(item->id)},

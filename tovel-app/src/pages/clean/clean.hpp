@@ -14,7 +14,7 @@
 #include "pages/clean/scan.hpp"
 #include "kit/list_model.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 namespace tovel::views::clean {
@@ -110,8 +110,8 @@ private:
     QVariantMap group_card(Group g) const;
     void refresh_review();
 
-    std::optional<services::TaskHandle<ScanResult>> scan_task_;
-    std::optional<services::TaskHandle<CleanOutcome>> clean_task_;
+    std::optional<views::kit::TaskHandle<ScanResult>> scan_task_;
+    std::optional<views::kit::TaskHandle<CleanOutcome>> clean_task_;
     std::optional<ScanResult> result_;
     std::optional<CleanOutcome> outcome_;
     std::optional<std::string> error_;

@@ -4,8 +4,8 @@
 
 namespace tovel::views::clean {
 
-services::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker) {
-    auto preview = services::with_cli([&](const cli::TovelCli& tool) {
+views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker) {
+    auto preview = views::kit::with_cli([&](const cli::TovelCli& tool) {
         return run_preview(tool, [&](const std::string& line) { tracker.on_line(line); });
     });
     if (!preview) return std::unexpected(preview.error());

@@ -4,13 +4,13 @@
 #include "pages/clean/progress.hpp"
 #include "pages/clean/scan.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 
 // The clean page's two background jobs.
 namespace tovel::views::clean {
 
 // The whole scan: the tool's preview, then the page's own rows, free space and cache holders.
-services::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker);
+views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker);
 
 // Removes the items one by one; a failure on one never stops the rest.
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress);

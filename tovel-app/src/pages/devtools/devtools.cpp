@@ -95,7 +95,7 @@ void DevToolsView::redraw() {
                                 {"name", to_qstring(item.group)},
                                 {"note", QString()},
                                 {"paths", QString()},
-                                {"size", to_qstring(services::format_bytes(group_bytes))},
+                                {"size", to_qstring(views::kit::format_bytes(group_bytes))},
                                 {"checked", false},
                                 {"review", false}});
             }
@@ -105,7 +105,7 @@ void DevToolsView::redraw() {
                             {"name", to_qstring(item.label)},
                             {"note", to_qstring(item.note)},
                             {"paths", to_qstring(paths_text(item, home))},
-                            {"size", to_qstring(services::format_bytes(item.bytes))},
+                            {"size", to_qstring(views::kit::format_bytes(item.bytes))},
                             {"checked", selected_.contains(std::string(item.label))},
                             {"review", !item.preselected}});
         }
@@ -139,13 +139,13 @@ double DevToolsView::fraction() const {
 }
 
 QString DevToolsView::summary() const {
-    return QStringLiteral("%1 in developer caches").arg(to_qstring(services::format_bytes(items_ ? total_of(*items_) : 0)));
+    return QStringLiteral("%1 in developer caches").arg(to_qstring(views::kit::format_bytes(items_ ? total_of(*items_) : 0)));
 }
 
 QString DevToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
 
 QString DevToolsView::trashLabel() const {
-    return QStringLiteral("Clear %1").arg(to_qstring(services::format_bytes(total_of(picked()))));
+    return QStringLiteral("Clear %1").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
 }
 
 QVariantMap DevToolsView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
@@ -154,7 +154,7 @@ void DevToolsView::startScan() {
     if (scan_ || trash_) return;
     auto progress = std::make_shared<Measuring>();
     message_.reset();
-    auto task = services::spawn_task([scan = scan_fn_, progress]() -> services::TaskResult<std::vector<DevItem>> {
+    auto task = views::kit::spawn_task([scan = scan_fn_, progress]() -> views::kit::TaskResult<std::vector<DevItem>> {
         return scan(kit::home_or_root(), [&](std::string_view label, float fraction) {
             std::lock_guard g(progress->lock);
             progress->label = std::string(label);
@@ -180,7 +180,7 @@ void DevToolsView::confirmTrash() {
     for (const auto& i : chosen) names += (names.empty() ? "" : ", ") + std::string(i.label);
     pending_ = trash_pairs(chosen);
     emit confirmRequested(
-        QStringLiteral("Clear %1?").arg(to_qstring(services::format_bytes(total_of(chosen)))),
+        QStringLiteral("Clear %1?").arg(to_qstring(views::kit::format_bytes(total_of(chosen)))),
         QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors first for "
                        "the best result.")
             .arg(to_qstring(names)),

@@ -16,7 +16,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "tovel/devcaches.hpp"
 
@@ -115,7 +115,7 @@ private:
     void redraw();
 
     struct Scanning {
-        services::TaskHandle<std::vector<devcaches::DevItem>> task;
+        views::kit::TaskHandle<std::vector<devcaches::DevItem>> task;
         std::shared_ptr<Measuring> progress;
     };
     Scan scan_fn_;

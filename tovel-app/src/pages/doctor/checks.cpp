@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "kit/actions.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/brew.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/process.hpp"
@@ -124,7 +124,7 @@ std::optional<Check> disk_verdict(std::string_view df_text) {
     const bool below_20 = below(5);
     const Status status = below_10 ? Status::Problem : below_20 ? Status::Warning : Status::Good;
     return Check{"Startup disk space", status,
-                 services::format_bytes(available) + " free of " + services::format_bytes(total) + " (" +
+                 views::kit::format_bytes(available) + " free of " + views::kit::format_bytes(total) + " (" +
                      percent(shown) + "%)",
                  std::nullopt};
 }
@@ -216,7 +216,7 @@ std::optional<Check> trash_verdict(std::string_view du_text) {
     if (!blocks) return std::nullopt;
     const std::uint64_t bytes = kib_to_bytes(*blocks);
     return Check{"Trash", bytes > TRASH_LIMIT ? Status::Warning : Status::Good,
-                 services::format_bytes(bytes) + " in the Trash", std::nullopt};
+                 views::kit::format_bytes(bytes) + " in the Trash", std::nullopt};
 }
 
 FolderState folder_state(const std::string& path) {
@@ -238,7 +238,7 @@ std::vector<Check> run_checks() {
         if (c) out.push_back(std::move(*c));
     };
 
-    const auto found = services::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::pair<std::string, std::string>> {
+    const auto found = views::kit::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::pair<std::string, std::string>> {
         auto version = tool.version();
         if (!version) return std::unexpected(version.error());
         return std::pair{std::move(*version), cli::display_path(tool.root)};

@@ -69,7 +69,7 @@ void DoctorView::firstRender() {
 
 void DoctorView::run() {
     if (task_) return;
-    task_ = services::spawn_task(*this, [runner = runner_]() -> services::TaskResult<std::vector<Check>> { return runner(); });
+    task_ = views::kit::spawn_task(*this, [runner = runner_]() -> views::kit::TaskResult<std::vector<Check>> { return runner(); });
     kit::poll_loop(this, [](DoctorView& v) { return v.tick(); });
     redraw();
 }

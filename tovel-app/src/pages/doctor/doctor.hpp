@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/doctor/checks.hpp"
 
@@ -58,7 +58,7 @@ private:
     void redraw();
 
     Runner runner_;
-    std::optional<services::TaskHandle<std::vector<Check>>> task_;
+    std::optional<views::kit::TaskHandle<std::vector<Check>>> task_;
     std::optional<std::vector<Check>> checks_;
     std::optional<std::string> failure_;
     bool started_ = false;

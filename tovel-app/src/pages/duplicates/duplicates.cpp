@@ -55,7 +55,7 @@ QList<QVariantMap> card_rows(const Groups& groups, const std::unordered_set<std:
             {"key", group.files.empty() ? QString() : to_qstring(group.files[0].path.native())},
             {"group", static_cast<int>(g)},
             {"title", to_qstring(first)},
-            {"meta", to_qstring(std::to_string(group.files.size()) + " copies \u00B7 " + services::format_bytes(group.size) +
+            {"meta", to_qstring(std::to_string(group.files.size()) + " copies \u00B7 " + views::kit::format_bytes(group.size) +
                        " each")},
             {"files", files},
             {"ticks", ticks},
@@ -84,7 +84,7 @@ void DuplicatesView::startScan() {
     dupes::DupeProgress progress;
     message_.reset();
     started_ = std::chrono::steady_clock::now();
-    auto task = services::spawn_task(*this, [roots = roots_, progress, finder = finder_]() -> services::TaskResult<Groups> {
+    auto task = views::kit::spawn_task(*this, [roots = roots_, progress, finder = finder_]() -> views::kit::TaskResult<Groups> {
         return finder(roots, MIN_SIZE, progress);
     });
     scan_.emplace(Search{std::move(task), progress});
@@ -99,7 +99,7 @@ bool DuplicatesView::tick() {
     return scan_ || trash_;
 }
 
-void DuplicatesView::take_scan(services::TaskPoll<Groups> poll) {
+void DuplicatesView::take_scan(views::kit::TaskPoll<Groups> poll) {
     if (poll.pending()) return;
     if (const auto* failure = poll.failed()) {
         message_ = *failure;
@@ -111,7 +111,7 @@ void DuplicatesView::take_scan(services::TaskPoll<Groups> poll) {
     refresh_cards();
 }
 
-void DuplicatesView::take_trash(services::TaskPoll<ops::TrashOutcome> poll) {
+void DuplicatesView::take_trash(views::kit::TaskPoll<ops::TrashOutcome> poll) {
     if (poll.pending()) return;
     if (const auto* failure = poll.failed()) {
         message_ = *failure;
@@ -193,7 +193,7 @@ void DuplicatesView::confirmTrash() {
     for (const auto& item : items) total += item.second;
     pending_ = std::move(items);
     emit confirmRequested(to_qstring("Move " + std::to_string(pending_.size()) + " duplicate(s) to the Trash?"),
-                          to_qstring("About " + services::format_bytes(total) +
+                          to_qstring("About " + views::kit::format_bytes(total) +
                             " is freed when you empty the Trash. One copy of every file stays where it is."));
 }
 
@@ -208,9 +208,9 @@ void DuplicatesView::acceptTrash() {
     for (const auto& item : items) total += item.second;
     kit::WorkProgress progress(items.size(), total);
     message_.reset();
-    auto task = services::spawn_task(
+    auto task = views::kit::spawn_task(
         *this, [items = std::move(items), groups = groups_.value_or(Groups{}), progress,
-                mover = mover_]() -> services::TaskResult<ops::TrashOutcome> {
+                mover = mover_]() -> views::kit::TaskResult<ops::TrashOutcome> {
             return trash_keeping_copies(items, groups, progress, mover);
         });
     trash_.emplace(Move{std::move(task), progress});
@@ -248,7 +248,7 @@ QString DuplicatesView::heroLine() const {
     const auto snap = scan_->progress.snapshot();
     const std::string secs = std::to_string(elapsed_seconds()) + "s";
     if (!snap.comparing)
-        return to_qstring(services::format_count(snap.files) + " files of 1 MB or more found \u00B7 " + secs);
+        return to_qstring(views::kit::format_count(snap.files) + " files of 1 MB or more found \u00B7 " + secs);
     return to_qstring(snap.current + " \u00B7 " + secs);
 }
 
@@ -256,14 +256,14 @@ QString DuplicatesView::summary() const {
     if (!groups_ || groups_->empty()) return QStringLiteral("No duplicates of 1 MB or more. Nice and tidy.");
     std::uint64_t extra = 0;
     for (const auto& g : *groups_) extra += g.waste();
-    return to_qstring(services::format_count(groups_->size()) + " groups \u00B7 " + services::format_bytes(extra) +
+    return to_qstring(views::kit::format_count(groups_->size()) + " groups \u00B7 " + views::kit::format_bytes(extra) +
              " in extra copies");
 }
 
 QString DuplicatesView::trashLabel() const {
     std::uint64_t total = 0;
     for (const auto& item : picked()) total += item.second;
-    return to_qstring("Move " + services::format_bytes(total) + " to Trash");
+    return to_qstring("Move " + views::kit::format_bytes(total) + " to Trash");
 }
 
 QVariantMap DuplicatesView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }

@@ -20,7 +20,7 @@
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 namespace tovel::views::duplicates {
@@ -95,8 +95,8 @@ public:
     // Takes finished results; false once nothing is pending.
     bool tick();
     // What the tick does with one poll of each task.
-    void take_scan(services::TaskPoll<Groups> poll);
-    void take_trash(services::TaskPoll<ops::TrashOutcome> poll);
+    void take_scan(views::kit::TaskPoll<Groups> poll);
+    void take_trash(views::kit::TaskPoll<ops::TrashOutcome> poll);
 
     // The work behind the tasks; tests put in their own.
     void set_finder(Finder finder) { finder_ = std::move(finder); }
@@ -114,11 +114,11 @@ signals:
 
 private:
     struct Search {
-        services::TaskHandle<Groups> task;
+        views::kit::TaskHandle<Groups> task;
         dupes::DupeProgress progress;
     };
     struct Move {
-        services::TaskHandle<ops::TrashOutcome> task;
+        views::kit::TaskHandle<ops::TrashOutcome> task;
         kit::WorkProgress progress;
     };
 

@@ -47,7 +47,7 @@ void HomeView::set_seam(HomeSeam seam) {
 void HomeView::set_window(QQuickWindow* window) { window_ = window; }
 
 void HomeView::refresh_disk() {
-    disk_task_ = services::spawn_task(*this, []() -> services::TaskResult<Disk> { return disk_space(); });
+    disk_task_ = views::kit::spawn_task(*this, []() -> views::kit::TaskResult<Disk> { return disk_space(); });
 }
 
 void HomeView::draw() {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/home/solar.hpp"
 
@@ -107,7 +107,7 @@ private:
 
     std::optional<Disk> disk_;
     std::optional<int> hovered_;
-    std::optional<services::TaskHandle<Disk>> disk_task_;
+    std::optional<views::kit::TaskHandle<Disk>> disk_task_;
     Instant intro_start_;
     Instant last_frame_;
     Instant last_move_;

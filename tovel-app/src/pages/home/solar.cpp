@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/planets.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
@@ -149,7 +149,7 @@ WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_
     const float f = float(disk->free) / float(disk->total);
     card.level = f;
     card.figure = whole(f * 100.0f) + "%";
-    card.free_line = services::format_bytes(disk->free) + " free of " + services::format_bytes(disk->total);
+    card.free_line = views::kit::format_bytes(disk->free) + " free of " + views::kit::format_bytes(disk->total);
     if (!junk) {
         card.message = "Scan for junk to see how much water you can save.";
         card.button = "Find water to save";
@@ -160,7 +160,7 @@ WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_
     if (*junk < JUNK_WORTH_CLEANING) {
         card.message = "No junk left. Your Earth holds all the water it can.";
     } else {
-        const std::string amount = services::format_bytes(*junk);
+        const std::string amount = views::kit::format_bytes(*junk);
         card.message = amount + " of junk is drying your Earth. Clean it and the water rises to " +
                        whole(card.after * 100.0f) + "%.";
         card.button = "Save water \u00B7 " + amount;

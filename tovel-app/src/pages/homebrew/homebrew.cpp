@@ -105,7 +105,7 @@ void HomebrewView::refresh_rows() {
             {"desc", to_qstring(p.desc)},
             {"version", to_qstring(p.version)},
             {"newer", p.newer ? to_qstring(*p.newer) : QString()},
-            {"size", p.size ? to_qstring(services::format_bytes(*p.size)) : QString()},
+            {"size", p.size ? to_qstring(views::kit::format_bytes(*p.size)) : QString()},
             {"checked", selected_.contains(p.name)},
         });
     }
@@ -132,7 +132,7 @@ QString HomebrewView::summary() const {
     return QStringLiteral("%1 formulae \u00B7 %2 apps \u00B7 %3 \u00B7 %4 update%5 \u00B7 %6 unused")
         .arg(formulae)
         .arg(apps)
-        .arg(to_qstring(services::format_bytes(total)))
+        .arg(to_qstring(views::kit::format_bytes(total)))
         .arg(up)
         .arg(up == 1 ? QString() : QStringLiteral("s"))
         .arg(unused());
@@ -201,7 +201,7 @@ QString HomebrewView::jobLine() const {
 // ---- actions ----
 
 void HomebrewView::start_scan() {
-    scan_task_ = services::spawn_task(*this, [] { return brew::load(); });
+    scan_task_ = views::kit::spawn_task(*this, [] { return brew::load(); });
 }
 
 void HomebrewView::scan() {
@@ -283,7 +283,7 @@ void HomebrewView::askUninstall() {
 void HomebrewView::start(std::string title, brew::Action action) {
     if (!inventory_) return;
     auto log = std::make_shared<Log>();
-    auto task = services::spawn_task(*this, [brew = inventory_->brew, action, log]() -> services::TaskResult<std::monostate> {
+    auto task = views::kit::spawn_task(*this, [brew = inventory_->brew, action, log]() -> views::kit::TaskResult<std::monostate> {
         auto r = brew::run(brew, action, [&log](std::string line) {
             std::lock_guard g(log->lock);
             log->lines.push_back(std::move(line));

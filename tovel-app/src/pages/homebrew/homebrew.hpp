@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "tovel/brew.hpp"
 
@@ -32,7 +32,7 @@ struct Log {
 
 // The action that runs now.
 struct Job {
-    services::TaskHandle<std::monostate> task;
+    views::kit::TaskHandle<std::monostate> task;
     brew::Action action;
     std::string title;
     std::shared_ptr<Log> log;
@@ -150,7 +150,7 @@ private:
     void start_scan();
     void refresh_rows();
 
-    std::optional<services::TaskHandle<brew::Inventory>> scan_task_;
+    std::optional<views::kit::TaskHandle<brew::Inventory>> scan_task_;
     std::optional<Job> job_;
     std::optional<Finished> finished_;
     std::vector<brew::Package> rows_;

@@ -34,9 +34,9 @@ kit::TrashItems trash_items(const std::vector<Leftover>& picked) {
 }
 
 std::string size_text(const Leftover& l) {
-    if (l.size_complete) return services::format_bytes(l.size);
+    if (l.size_complete) return views::kit::format_bytes(l.size);
     if (l.size == 0) return "\u2014";
-    return services::format_bytes(l.size) + "+";
+    return views::kit::format_bytes(l.size) + "+";
 }
 
 std::string changed_text(std::uint64_t age) {
@@ -110,7 +110,7 @@ void LeftoversView::redraw() {
 
 QString LeftoversView::summary() const {
     const auto& list = leftovers_.value_or(std::vector<Leftover>{});
-    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(services::format_bytes(total_of(list))));
+    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(views::kit::format_bytes(total_of(list))));
 }
 
 bool LeftoversView::needsAccess() const {
@@ -123,7 +123,7 @@ QString LeftoversView::selectedLine() const {
 }
 
 QString LeftoversView::trashLabel() const {
-    return QStringLiteral("Move %1 to Trash").arg(to_qstring(services::format_bytes(total_of(picked()))));
+    return QStringLiteral("Move %1 to Trash").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
 }
 
 QVariantMap LeftoversView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
@@ -131,7 +131,7 @@ QVariantMap LeftoversView::work() const { return trash_ ? kit::snapshot_map(tras
 void LeftoversView::startScan() {
     if (scan_task_ || trash_) return;
     message_.reset();
-    scan_task_ = services::spawn_task(*this, [ids = ids_, scan = scan_]() -> services::TaskResult<std::vector<Leftover>> {
+    scan_task_ = views::kit::spawn_task(*this, [ids = ids_, scan = scan_]() -> views::kit::TaskResult<std::vector<Leftover>> {
         const auto installed = ids();
         if (installed.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
         return scan(installed);
@@ -162,7 +162,7 @@ void LeftoversView::confirmTrash() {
         QStringLiteral("Move leftovers of %1 app(s) to the Trash?").arg(chosen.size()),
         QStringLiteral("About %1 is freed when you empty the Trash. If an app turns out to need something, put it "
                        "back from the Trash.")
-            .arg(to_qstring(services::format_bytes(total_of(chosen)))),
+            .arg(to_qstring(views::kit::format_bytes(total_of(chosen)))),
         QStringLiteral("Move to Trash"));
 }
 

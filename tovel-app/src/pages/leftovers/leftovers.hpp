@@ -13,7 +13,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "tovel/leftovers.hpp"
 
@@ -108,7 +108,7 @@ private:
 
     InstalledIds ids_;
     Scan scan_;
-    std::optional<services::TaskHandle<std::vector<tovel::leftovers::Leftover>>> scan_task_;
+    std::optional<views::kit::TaskHandle<std::vector<tovel::leftovers::Leftover>>> scan_task_;
     std::optional<kit::TrashMove> trash_;
     std::vector<tovel::leftovers::Leftover> rows_;
     std::optional<std::vector<tovel::leftovers::Leftover>> leftovers_;

@@ -100,8 +100,8 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
         out << QVariantMap{
             {QStringLiteral("key"), name + QLatin1Char('#') + QString::number(seen[name]++)},
             {QStringLiteral("name"), name},
-            {QStringLiteral("bytes"), qs("\u2193 " + services::format_bytes(t.bytes_in) + "  \u2191 " +
-                                         services::format_bytes(t.bytes_out))},
+            {QStringLiteral("bytes"), qs("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
+                                         views::kit::format_bytes(t.bytes_out))},
             {QStringLiteral("fraction"), float(t.bytes_in + t.bytes_out) / scale},
         };
     }
@@ -116,9 +116,9 @@ void NetworkView::firstRender() {
 }
 
 void NetworkView::refresh() {
-    if (!conn_task_) conn_task_ = services::spawn_task(*this, []() -> services::TaskResult<Connection> { return read_connection(); });
+    if (!conn_task_) conn_task_ = views::kit::spawn_task(*this, []() -> views::kit::TaskResult<Connection> { return read_connection(); });
     if (!traffic_task_)
-        traffic_task_ = services::spawn_task(*this, []() -> services::TaskResult<std::vector<Traffic>> { return read_traffic(); });
+        traffic_task_ = views::kit::spawn_task(*this, []() -> views::kit::TaskResult<std::vector<Traffic>> { return read_traffic(); });
     kit::keep_ticking(this);
 }
 
@@ -126,7 +126,7 @@ void NetworkView::runSpeed() {
     if (speed_task_) return;
     speed_error_.reset();
     speed_started_ = Clock::now();
-    speed_task_ = services::spawn_task(*this, [] { return speed_test(); });
+    speed_task_ = views::kit::spawn_task(*this, [] { return speed_test(); });
     kit::keep_ticking(this);
     notify();
 }

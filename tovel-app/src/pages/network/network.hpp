@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/list_model.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/network/readers.hpp"
 
@@ -77,9 +77,9 @@ private:
     std::optional<SpeedResult> speed_;
     std::optional<std::string> speed_error_;
     std::optional<std::chrono::steady_clock::time_point> speed_started_;
-    std::optional<services::TaskHandle<Connection>> conn_task_;
-    std::optional<services::TaskHandle<std::vector<Traffic>>> traffic_task_;
-    std::optional<services::TaskHandle<SpeedResult>> speed_task_;
+    std::optional<views::kit::TaskHandle<Connection>> conn_task_;
+    std::optional<views::kit::TaskHandle<std::vector<Traffic>>> traffic_task_;
+    std::optional<views::kit::TaskHandle<SpeedResult>> speed_task_;
     bool started_ = false;
     kit::ListModel* traffic_rows_;
 };

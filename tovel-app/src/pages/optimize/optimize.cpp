@@ -90,8 +90,8 @@ void OptimizeView::firstRender() {
 void OptimizeView::refresh() {
     if (task_) return;
     error_.reset();
-    task_ = services::spawn_task([] {
-        return services::with_cli([](const cli::TovelCli& tool) { return tool.optimize_preview(); });
+    task_ = views::kit::spawn_task([] {
+        return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.optimize_preview(); });
     });
     kit::poll_loop(this, [](OptimizeView& v) { return v.tick(); });
     notify();

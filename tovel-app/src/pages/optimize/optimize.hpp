@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "tovel/ops/replies.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 namespace tovel::views::optimize {
@@ -95,7 +95,7 @@ signals:
     void reportChanged();
 
 private:
-    std::optional<services::TaskHandle<ops::OptimizeReport>> task_;
+    std::optional<views::kit::TaskHandle<ops::OptimizeReport>> task_;
     std::optional<ops::OptimizeReport> report_;
     std::optional<std::string> error_;
     std::optional<std::string> notice_;

@@ -64,12 +64,12 @@ void PurgeView::scan() {
     error_.reset();
     const fs::path home = kit::home_or_root();
     if (tab_) {
-        job_ = InstallersJob{services::spawn_task([home]() -> services::TaskResult<std::vector<ops::InstallerFile>> {
+        job_ = InstallersJob{views::kit::spawn_task([home]() -> views::kit::TaskResult<std::vector<ops::InstallerFile>> {
             return ops::scan_installers(home, 2);
         })};
     } else {
-        job_ = ProjectsJob{services::spawn_task([home] {
-            return services::with_cli([&](const cli::TovelCli& tool) { return tool.purge(home); });
+        job_ = ProjectsJob{views::kit::spawn_task([home] {
+            return views::kit::with_cli([&](const cli::TovelCli& tool) { return tool.purge(home); });
         })};
     }
     start_polling();
@@ -215,7 +215,7 @@ void PurgeView::confirmTrash() {
     const auto checked = checked_entries();
     if (checked.empty()) return;
     const std::string title = "Move " + std::to_string(checked.size()) + " item(s) to the Trash?";
-    const std::string body = "About " + services::format_bytes(sum(checked)) +
+    const std::string body = "About " + views::kit::format_bytes(sum(checked)) +
                              " will be moved to the Trash. Nothing is erased: you can put items back from the "
                              "Trash until you empty it.";
     emit confirmRequested(q(title), q(body));
@@ -236,9 +236,9 @@ QVariantMap PurgeView::summary() const {
     const auto all = entries(tab_);
     const auto checked = checked_entries();
     QVariantMap out{
-        {"found", q(services::format_bytes(sum(all)))},
-        {"count", q(services::format_count(all.size()))},
-        {"selected", q(services::format_bytes(sum(checked)))},
+        {"found", q(views::kit::format_bytes(sum(all)))},
+        {"count", q(views::kit::format_count(all.size()))},
+        {"selected", q(views::kit::format_bytes(sum(checked)))},
         {"listNote", q(std::to_string(checked.size()) + " of " + std::to_string(all.size()) + " selected")},
         {"skipped", QString()},
     };
@@ -280,9 +280,9 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
     }
     return {
         {"key", q(utf8::decode_lossy(path.native()))},
-        {"title", q(services::middle_truncate(title, TITLE_CHARS))},
+        {"title", q(views::kit::middle_truncate(title, TITLE_CHARS))},
         {"subtitle", q(parent_text(path, home))},
-        {"size", size ? q(services::format_bytes(*size)) : QStringLiteral("\u2014")},
+        {"size", size ? q(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
         {"checked", ticked(path)},
         {"badges", badges},
     };

@@ -17,7 +17,7 @@
 #include "tovel/ops/replies.hpp"
 #include "kit/list_model.hpp"
 #include "kit/progress.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 namespace tovel::views::purge {
@@ -32,13 +32,13 @@ std::string trash_notice(const ops::TrashOutcome& outcome);
 
 // The one running operation.
 struct ProjectsJob {
-    services::TaskHandle<ops::PurgeReport> task;
+    views::kit::TaskHandle<ops::PurgeReport> task;
 };
 struct InstallersJob {
-    services::TaskHandle<std::vector<ops::InstallerFile>> task;
+    views::kit::TaskHandle<std::vector<ops::InstallerFile>> task;
 };
 struct TrashJob {
-    services::TaskHandle<ops::TrashOutcome> task;
+    views::kit::TaskHandle<ops::TrashOutcome> task;
     kit::WorkProgress progress;
     bool tab;  // the tab the move started on
 };

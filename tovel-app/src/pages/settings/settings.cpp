@@ -32,12 +32,12 @@ QList<QVariantMap> entry_rows(const std::vector<std::string>& entries) {
 SettingsView::Loaders SettingsView::tool_loaders() {
     return {
         [] {
-            return services::with_cli([](const cli::TovelCli& tool) -> cli::Result<Info> {
+            return views::kit::with_cli([](const cli::TovelCli& tool) -> cli::Result<Info> {
                 return Info{tool.version().value_or("unknown"), files::display_path(tool.root),
                             tool.purge_default_paths().value_or(std::vector<std::string>{})};
             });
         },
-        [] { return services::with_cli([](const cli::TovelCli& tool) { return tool.history(); }); },
+        [] { return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.history(); }); },
     };
 }
 
@@ -162,8 +162,8 @@ QString SettingsView::defaultsLine() const {
 // ---------------------------------------------------------------- engine facts and history
 
 void SettingsView::load_remote() {
-    if (!info_task_) info_task_ = services::spawn_task(*this, loaders_.info);
-    if (!history_task_) history_task_ = services::spawn_task(*this, loaders_.history);
+    if (!info_task_) info_task_ = views::kit::spawn_task(*this, loaders_.info);
+    if (!history_task_) history_task_ = views::kit::spawn_task(*this, loaders_.history);
     // The spawns redrew before their handles were kept: draw "Loading" now.
     notify();
     kit::poll_loop(this, [](SettingsView& v) { return v.tick(); });

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/settings/activity.hpp"
 #include "pages/settings/editor.hpp"
@@ -46,8 +46,8 @@ class SettingsView : public View {
 public:
     // The two background loads; tests give their own.
     struct Loaders {
-        std::function<services::TaskResult<Info>()> info;
-        std::function<services::TaskResult<model::HistoryReport>()> history;
+        std::function<views::kit::TaskResult<Info>()> info;
+        std::function<views::kit::TaskResult<model::HistoryReport>()> history;
     };
     // Asks the located Tovel tool.
     static Loaders tool_loaders();
@@ -110,9 +110,9 @@ private:
     ListEditor whitelist_;
     ListEditor purge_;
     std::optional<Info> info_;
-    std::optional<services::TaskHandle<Info>> info_task_;
+    std::optional<views::kit::TaskHandle<Info>> info_task_;
     std::optional<model::HistoryReport> history_;
-    std::optional<services::TaskHandle<model::HistoryReport>> history_task_;
+    std::optional<views::kit::TaskHandle<model::HistoryReport>> history_task_;
     std::optional<std::string> engine_error_;
     bool loaded_ = false;
     kit::ListModel* whitelist_rows_;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/text.hpp"
 
 namespace tovel::views::status {
@@ -121,7 +121,7 @@ std::string memory_chip(const model::MemoryStatus& m) {
 }
 
 std::string memory_line(const model::MemoryStatus& m) {
-    return services::format_bytes(m.used) + " · " + services::format_bytes(m.swap_used) + " swap";
+    return views::kit::format_bytes(m.used) + " · " + views::kit::format_bytes(m.swap_used) + " swap";
 }
 
 bool adapter_shown(std::string_view status) {
@@ -173,8 +173,8 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
     const std::uint64_t room = disk->used > disk->total ? 0 : disk->total - disk->used;
     const std::uint64_t free = disk->purgeable > UINT64_MAX - room ? UINT64_MAX : room + disk->purgeable;
     FreeSpaceCard card;
-    std::tie(card.number, card.unit) = split_size(services::format_bytes(free));
-    card.total = services::format_bytes(disk->total);
+    std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(free));
+    card.total = views::kit::format_bytes(disk->total);
     card.used_fraction = disk->used_percent / 100;
     card.io = "Read " + rate_mb(s.disk_io.read_rate) + " · Write " + rate_mb(s.disk_io.write_rate);
     return card;

@@ -36,7 +36,7 @@ QString one_decimal(double v) {
 }
 
 // A finished task's value; the handle goes once it has answered (a failure just drops it).
-template <class T> std::optional<T> take(std::optional<services::TaskHandle<T>>& task) {
+template <class T> std::optional<T> take(std::optional<views::kit::TaskHandle<T>>& task) {
     if (!task) return std::nullopt;
     auto answer = task->poll();
     if (answer.pending()) return std::nullopt;
@@ -150,7 +150,7 @@ bool StatusView::tick() {
         }
     } else {
         if (!watch_ && older_than(watch_failed_at_, 5)) {
-            auto started = services::with_cli([](const cli::TovelCli& tool) { return tool.status_watch("2s"); });
+            auto started = views::kit::with_cli([](const cli::TovelCli& tool) { return tool.status_watch("2s"); });
             if (started) {
                 watch_.emplace(std::move(*started));
             } else {
@@ -161,15 +161,15 @@ bool StatusView::tick() {
         }
         if (!gpu_task_ && older_than(gpu_started_at_, 2)) {
             gpu_started_at_ = now();
-            gpu_task_ = services::spawn_task([]() -> services::TaskResult<GpuRead> {
+            gpu_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<GpuRead> {
                 auto gpu = gpu_utilization();
                 return GpuRead{gpu, thermal_state()};
             });
         }
         if (!ps_task_ && !top_task_ && older_than(procs_started_at_, 3)) {
             procs_started_at_ = now();
-            ps_task_ = services::spawn_task([]() -> services::TaskResult<std::vector<RawProc>> { return read_ps(); });
-            top_task_ = services::spawn_task([]() -> services::TaskResult<TopData> { return top_by_pid(); });
+            ps_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<std::vector<RawProc>> { return read_ps(); });
+            top_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<TopData> { return top_by_pid(); });
         }
     }
 
@@ -185,7 +185,7 @@ void StatusView::fetch_icons() {
     for (const ProcRow& r : rows_)
         if (r.bundle && !icons_.contains(*r.bundle) && seen.insert(*r.bundle).second) wanted.push_back(*r.bundle);
     if (wanted.empty()) return;
-    icon_task_ = services::spawn_task([wanted = std::move(wanted)]() -> services::TaskResult<IconMap> {
+    icon_task_ = views::kit::spawn_task([wanted = std::move(wanted)]() -> views::kit::TaskResult<IconMap> {
         IconMap out;
         for (const auto& bundle : wanted) out[bundle] = icons::app_icon_png(bundle);
         return out;
@@ -209,7 +209,7 @@ void StatusView::refresh_table() {
             {"key", qs(r.key())},
             {"name", qs(r.name)},
             {"count", r.pids.size() > 1 ? QString::number(r.pids.size()) : QString()},
-            {"memory", qs(services::format_bytes(r.memory))},
+            {"memory", qs(views::kit::format_bytes(r.memory))},
             {"cpu", one_decimal(r.cpu)},
             {"cpuColor", qs(r.cpu >= 50 ? RED : PRIMARY)},
             {"fill", cpu_fill(r.cpu, cpu_scale_)},
@@ -373,7 +373,7 @@ void StatusView::acceptKill() {
     auto [row, force] = std::move(*pending_kill_);
     pending_kill_.reset();
     // The listing is read again and the signal sent on a worker; nothing waits for it.
-    (void)services::spawn_task([row = std::move(row), force]() -> services::TaskResult<std::monostate> {
+    (void)views::kit::spawn_task([row = std::move(row), force]() -> views::kit::TaskResult<std::monostate> {
         signal_row(row, force);
         return std::monostate{};
     });

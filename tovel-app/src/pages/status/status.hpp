@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kit/list_model.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "pages/status/readers.hpp"
 #include "pages/status/sampling.hpp"
@@ -112,12 +112,12 @@ private:
     std::optional<cli::StatusWatch> watch_;
     std::optional<double> gpu_;
     std::string thermal_{THERMAL_NORMAL};
-    std::optional<services::TaskHandle<GpuRead>> gpu_task_;
+    std::optional<views::kit::TaskHandle<GpuRead>> gpu_task_;
     std::vector<RawProc> procs_;
     TopData top_;
-    std::optional<services::TaskHandle<std::vector<RawProc>>> ps_task_;
-    std::optional<services::TaskHandle<TopData>> top_task_;
-    std::optional<services::TaskHandle<IconMap>> icon_task_;
+    std::optional<views::kit::TaskHandle<std::vector<RawProc>>> ps_task_;
+    std::optional<views::kit::TaskHandle<TopData>> top_task_;
+    std::optional<views::kit::TaskHandle<IconMap>> icon_task_;
     IconMap icons_;
     std::deque<float> cpu_history_;
     std::deque<float> memory_history_;

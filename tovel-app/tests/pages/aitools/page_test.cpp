@@ -106,7 +106,7 @@ TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
     test::write_file(hold, "");  // holds the rescan that follows the move
     click("ai-confirm-ok");
     ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->showResults(); }, 10000));
-    const std::string moved = "Moved 2 item(s), " + services::format_bytes(freed) + ", to the Trash; 1 skipped.";
+    const std::string moved = "Moved 2 item(s), " + views::kit::format_bytes(freed) + ", to the Trash; 1 skipped.";
     ASSERT_TRUE(wait_until([&] { return text("ai-hero-status") == moved && item("ai-hero-status")->isVisible(); }));
     EXPECT_EQ(text("ai-scan"), "Scanning\u2026");
     road.shot("page-aitools-rescan");

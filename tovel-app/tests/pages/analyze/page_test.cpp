@@ -108,7 +108,7 @@ TEST(AnalyzePage, DrillingInAndOut) {
         QTest::qWait(20);
     }
     ASSERT_TRUE(settled(view));
-    EXPECT_EQ(road.text("an-summary"), "8 items \u00B7 " + QString::fromStdString(services::format_bytes(view->stack().back()->size())));
+    EXPECT_EQ(road.text("an-summary"), "8 items \u00B7 " + QString::fromStdString(views::kit::format_bytes(view->stack().back()->size())));
     EXPECT_EQ(road.text("an-centre-name"), "work");
     EXPECT_EQ(road.text("an-centre-detail"), "Click to go up");
     EXPECT_TRUE(road.text("an-disk").startsWith("Files "));

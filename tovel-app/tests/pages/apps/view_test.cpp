@@ -43,11 +43,11 @@ struct Feed {
     std::atomic<int> loads{0};
     std::atomic<bool> hold{false};
     MeasureMap sizes;
-    services::TaskResult<std::vector<Outdated>> outdated = std::unexpected(std::string(NO_HOMEBREW));
+    views::kit::TaskResult<std::vector<Outdated>> outdated = std::unexpected(std::string(NO_HOMEBREW));
 };
 
 AppsView::Sources sources(const std::shared_ptr<Feed>& feed) {
-    return {[feed]() -> services::TaskResult<std::vector<AppInfo>> {
+    return {[feed]() -> views::kit::TaskResult<std::vector<AppInfo>> {
                 std::lock_guard g(feed->lock);
                 const int n = feed->loads++;
                 return feed->lists.at(std::min<std::size_t>(std::size_t(n), feed->lists.size() - 1));
@@ -195,7 +195,7 @@ TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
     feed->lists = {{an_app("A")}};
     AppsView w([&] {
         auto s = sources(feed);
-        s.load_apps = [] { return services::TaskResult<std::vector<AppInfo>>(std::unexpected(std::string("no tool"))); };
+        s.load_apps = [] { return views::kit::TaskResult<std::vector<AppInfo>>(std::unexpected(std::string("no tool"))); };
         return s;
     }());
     w.refresh();

@@ -161,7 +161,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }, 20000));
     ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
     EXPECT_EQ(view->outcome()->failures.size(), 1u);
-    EXPECT_EQ(road.text("clean-title"), QString::fromStdString(services::format_bytes(view->outcome()->freed) + " freed"));
+    EXPECT_EQ(road.text("clean-title"), QString::fromStdString(views::kit::format_bytes(view->outcome()->freed) + " freed"));
     EXPECT_TRUE(road.text("clean-line").endsWith(" item(s) cleaned \u00B7 1 skipped (in use or protected)"));
     road.shot("clean-cleaned");
 

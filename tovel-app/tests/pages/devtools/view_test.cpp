@@ -104,7 +104,7 @@ TEST(DevToolsView, AFailedMeasurementKeepsTheList) {
     m.fail->store(true);
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return !v.measuring(); }));
-    EXPECT_EQ(v.message().value_or(""), std::string(services::PANICKED));
+    EXPECT_EQ(v.message().value_or(""), std::string(views::kit::PANICKED));
     EXPECT_TRUE(v.showResults());
     EXPECT_EQ(v.items()->size(), 1u);
     EXPECT_EQ(v.selected(), std::set<std::string>{"Go build cache"});

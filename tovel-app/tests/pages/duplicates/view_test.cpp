@@ -14,8 +14,8 @@
 using namespace tovel;
 using namespace tovel::views::duplicates;
 namespace fs = std::filesystem;
-using Poll = services::TaskPoll<Groups>;
-using TrashPoll = services::TaskPoll<ops::TrashOutcome>;
+using Poll = views::kit::TaskPoll<Groups>;
+using TrashPoll = views::kit::TaskPoll<ops::TrashOutcome>;
 
 namespace {
 

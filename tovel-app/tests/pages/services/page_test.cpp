@@ -5,7 +5,7 @@
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
 #include "frame/shell.hpp"
-#include "pages/services/services_page.hpp"
+#include "pages/services/services.hpp"
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 
@@ -37,7 +37,7 @@ printf '%s\n' "${v#*=}"
     road.open_window();
     auto* application = road.app();
     application->set_page(app::Page::Services);
-    auto* view = qobject_cast<views::services_page::ServicesView*>(application->view_slot(app::Page::Services));
+    auto* view = qobject_cast<views::services::ServicesView*>(application->view_slot(app::Page::Services));
     ASSERT_NE(view, nullptr);
     const auto item = [&](const char* name) { return road.item(QString::fromLatin1(name)); };
     const auto text = [&](const char* name) { return road.text(QString::fromLatin1(name)); };

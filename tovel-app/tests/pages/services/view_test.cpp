@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "app_test_support.hpp"
-#include "pages/services/services_page.hpp"
+#include "pages/services/services.hpp"
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
-using namespace tovel::views::services_page;
+using namespace tovel::views::services;
 using launchd::Action;
 using launchd::Scope;
 using launchd::Service;

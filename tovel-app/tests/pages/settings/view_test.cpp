@@ -27,13 +27,13 @@ struct FakeLoads {
 
     SettingsView::Loaders loaders() const {
         return {
-            [runs = info_runs, hold = hold, missing = tool_missing, info = info]() -> services::TaskResult<Info> {
+            [runs = info_runs, hold = hold, missing = tool_missing, info = info]() -> views::kit::TaskResult<Info> {
                 ++*runs;
                 while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (*missing) return std::unexpected(std::string("Tidyvane couldn't find the Tovel CLI."));
                 return info;
             },
-            [runs = history_runs, missing = tool_missing, log = log]() -> services::TaskResult<model::HistoryReport> {
+            [runs = history_runs, missing = tool_missing, log = log]() -> views::kit::TaskResult<model::HistoryReport> {
                 ++*runs;
                 if (*missing) return std::unexpected(std::string("Tidyvane couldn't find the Tovel CLI."));
                 model::HistoryReport report;

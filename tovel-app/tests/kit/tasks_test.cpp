@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app_test_support.hpp"
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
 using namespace tovel;
@@ -15,8 +15,8 @@ using tovel::testing::wait_until;
 
 namespace {
 
-template <class T> services::TaskPoll<T> wait_result(services::TaskHandle<T>& handle) {
-    std::optional<services::TaskPoll<T>> last;
+template <class T> views::kit::TaskPoll<T> wait_result(views::kit::TaskHandle<T>& handle) {
+    std::optional<views::kit::TaskPoll<T>> last;
     wait_until([&] {
         last.emplace(handle.poll());
         return !last->pending();
@@ -30,7 +30,7 @@ TEST(Tasks, ValueIsDeliveredOnceOnANamedWorker) {
     views::View view;
     int notified = 0;
     QObject::connect(&view, &views::View::changed, [&] { ++notified; });
-    auto handle = services::spawn_task(view, []() -> services::TaskResult<std::string> {
+    auto handle = views::kit::spawn_task(view, []() -> views::kit::TaskResult<std::string> {
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
         return std::string(name);
@@ -46,24 +46,24 @@ TEST(Tasks, ValueIsDeliveredOnceOnANamedWorker) {
 TEST(Tasks, FailuresReachThePageAsSentences) {
     struct Case {
         const char* what;
-        std::function<services::TaskHandle<int>()> start;
+        std::function<views::kit::TaskHandle<int>()> start;
         std::string message;
     };
     const Case cases[] = {
         {"failure text",
-         [] { return services::spawn_task([]() -> services::TaskResult<int> { return std::unexpected("no disk"); }); },
+         [] { return views::kit::spawn_task([]() -> views::kit::TaskResult<int> { return std::unexpected("no disk"); }); },
          "no disk"},
         {"exception",
          [] {
-             return services::spawn_task([]() -> services::TaskResult<int> { throw std::runtime_error("boom"); });
+             return views::kit::spawn_task([]() -> views::kit::TaskResult<int> { throw std::runtime_error("boom"); });
          },
          "the background task panicked"},
         {"non-standard throw",
-         [] { return services::spawn_task([]() -> services::TaskResult<int> { throw 42; }); },
+         [] { return views::kit::spawn_task([]() -> views::kit::TaskResult<int> { throw 42; }); },
          "the background task panicked"},
         {"worker gone without sending",
          [] {
-             auto [sender, handle] = services::task_channel<int>();
+             auto [sender, handle] = views::kit::task_channel<int>();
              { auto dropped = std::move(sender); }
              return std::move(handle);
          },
@@ -84,7 +84,7 @@ TEST(Tasks, ADroppedHandleLetsTheWorkFinishAndDropsItsResult) {
     auto value = std::make_shared<int>(7);
     std::weak_ptr<int> watch = value;
     {
-        auto handle = services::spawn_task([&, value = std::move(value)]() mutable -> services::TaskResult<std::shared_ptr<int>> {
+        auto handle = views::kit::spawn_task([&, value = std::move(value)]() mutable -> views::kit::TaskResult<std::shared_ptr<int>> {
             while (!release) std::this_thread::yield();
             finished = true;
             return std::move(value);
@@ -97,13 +97,13 @@ TEST(Tasks, ADroppedHandleLetsTheWorkFinishAndDropsItsResult) {
 TEST(WithCli, AFailureIsLoggedAndBecomesTheUserMessage) {
     ::testing::internal::CaptureStderr();
     const error::TovelError failure = error::TovelError::Failed{"bad flag", 2};
-    auto result = services::with_cli([&](const cli::TovelCli&) -> cli::Result<int> { return std::unexpected(failure); });
+    auto result = views::kit::with_cli([&](const cli::TovelCli&) -> cli::Result<int> { return std::unexpected(failure); });
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), failure.user_message());
     EXPECT_EQ(err, "tidyvane: tovel error: " + failure.display() + "\n");
 
-    auto ok = services::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::string> { return tool.root.string(); });
+    auto ok = views::kit::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::string> { return tool.root.string(); });
     ASSERT_TRUE(ok.has_value());
     EXPECT_FALSE(ok->empty());
 }
@@ -120,7 +120,7 @@ TEST(TextHelpers, FormatBytes) {
         {1024ull * 1024 * 1024 * 1024 * 1024 * 3, "3.0 PB"},
         {UINT64_MAX, "16384 PB"},  // never past PB
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(services::format_bytes(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(views::kit::format_bytes(bytes), text) << bytes;
 }
 
 TEST(TextHelpers, ExpandTilde) {
@@ -133,14 +133,14 @@ TEST(TextHelpers, ExpandTilde) {
         {"Library/x", "Library/x"},
         {"/opt/~/x", "/opt/~/x"},
     };
-    for (const auto& [typed, path] : cases) EXPECT_EQ(services::expand_tilde(typed, "/Users/ann").string(), path) << typed;
+    for (const auto& [typed, path] : cases) EXPECT_EQ(views::kit::expand_tilde(typed, "/Users/ann").string(), path) << typed;
 }
 
 TEST(TextHelpers, FormatCount) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
     };
-    for (const auto& [n, text] : cases) EXPECT_EQ(services::format_count(n), text) << n;
+    for (const auto& [n, text] : cases) EXPECT_EQ(views::kit::format_count(n), text) << n;
 }
 
 TEST(TextHelpers, MiddleTruncateCountsCharacters) {
@@ -159,5 +159,5 @@ TEST(TextHelpers, MiddleTruncateCountsCharacters) {
         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 6, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},  // 12 bytes, 6 characters
         {"\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00ee", 5, "\u00e9\u00e8\u2026\u00e2\u00ee"},
     };
-    for (const Case& c : cases) EXPECT_EQ(services::middle_truncate(c.text, c.n), c.out) << c.text << " " << c.n;
+    for (const Case& c : cases) EXPECT_EQ(views::kit::middle_truncate(c.text, c.n), c.out) << c.text << " " << c.n;
 }

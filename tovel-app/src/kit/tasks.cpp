@@ -1,4 +1,4 @@
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
 
-namespace tovel::services {
+namespace tovel::views::kit {
 namespace detail {
 
 void name_worker_thread() { threads::set_name(THREAD_NAME); }
@@ -74,4 +74,4 @@ std::filesystem::path expand_tilde(std::string_view typed, const std::filesystem
     return std::filesystem::path(t);
 }
 
-}  // namespace tovel::services
+}  // namespace tovel::views::kit

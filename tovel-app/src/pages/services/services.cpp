@@ -1,4 +1,4 @@
-#include "pages/services/services_page.hpp"
+#include "pages/services/services.hpp"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -8,7 +8,7 @@
 #include "kit/poll_loop.hpp"
 #include "tovel/ops/paths.hpp"
 
-namespace tovel::views::services_page {
+namespace tovel::views::services {
 namespace {
 
 
@@ -177,7 +177,7 @@ QString ServicesView::emptyText() const {
 
 void ServicesView::reload() {
     if (load_task_) return;
-    load_task_ = services::spawn_task(*this, [load = load_, h = home()]() -> services::TaskResult<std::vector<launchd::Service>> {
+    load_task_ = views::kit::spawn_task(*this, [load = load_, h = home()]() -> views::kit::TaskResult<std::vector<launchd::Service>> {
         return load(h);
     });
     kit::keep_ticking(this);
@@ -221,8 +221,8 @@ void ServicesView::acceptRemove() {
 }
 
 void ServicesView::start_action(const launchd::Service& service, launchd::Action action) {
-    action_task_ = services::spawn_task(
-        *this, [apply = apply_, service, action, h = home()]() -> services::TaskResult<std::monostate> {
+    action_task_ = views::kit::spawn_task(
+        *this, [apply = apply_, service, action, h = home()]() -> views::kit::TaskResult<std::monostate> {
             auto r = apply(service, action, h);
             if (!r) return std::unexpected(r.error());
             return std::monostate{};
@@ -251,8 +251,8 @@ bool ServicesView::tick() {
             action_task_.reset();
             message_.reset();
             // The newer read wins over one still running.
-            load_task_ = services::spawn_task(
-                [load = load_, h = home()]() -> services::TaskResult<std::vector<launchd::Service>> { return load(h); });
+            load_task_ = views::kit::spawn_task(
+                [load = load_, h = home()]() -> views::kit::TaskResult<std::vector<launchd::Service>> { return load(h); });
         }
     }
     redraw();
@@ -264,4 +264,4 @@ void ServicesView::reveal(int row) {
     kit::reveal_in_finder(visible_[std::size_t(row)].plist.string());
 }
 
-}  // namespace tovel::views::services_page
+}  // namespace tovel::views::services

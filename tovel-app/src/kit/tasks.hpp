@@ -21,7 +21,7 @@
 
 // Background work for views: every blocking job runs on its own worker thread and hands exactly one
 // result back, which the view takes from its tick (see views::kit::poll_loop).
-namespace tovel::services {
+namespace tovel::views::kit {
 
 // What a job produces: its value, or a finished sentence for the user.
 template <class T> using TaskResult = std::expected<T, std::string>;
@@ -227,4 +227,4 @@ std::string middle_truncate(std::string_view text, std::size_t n);
 std::filesystem::path expand_tilde(std::string_view typed);
 std::filesystem::path expand_tilde(std::string_view typed, const std::filesystem::path& home);
 
-}  // namespace tovel::services
+}  // namespace tovel::views::kit

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/services.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "tovel/launchd.hpp"
 
@@ -16,7 +16,7 @@ namespace tovel::views::kit {
 class ListModel;
 }
 
-namespace tovel::views::services_page {
+namespace tovel::views::services {
 
 enum class Filter { All, Broken, Running, Disabled };
 
@@ -101,8 +101,8 @@ private:
 
     Loader load_;
     Applier apply_;
-    std::optional<services::TaskHandle<std::vector<launchd::Service>>> load_task_;
-    std::optional<services::TaskHandle<std::monostate>> action_task_;
+    std::optional<views::kit::TaskHandle<std::vector<launchd::Service>>> load_task_;
+    std::optional<views::kit::TaskHandle<std::monostate>> action_task_;
     std::vector<launchd::Service> visible_;
     // Counted over every service on each redraw, whatever the filter.
     std::size_t running_ = 0, broken_ = 0, disabled_ = 0;
@@ -113,4 +113,4 @@ private:
     kit::ListModel* model_;
 };
 
-}  // namespace tovel::views::services_page
+}  // namespace tovel::views::services
