@@ -2,7 +2,9 @@
 """Builds the reproducible benchmark data: a disk-usage tree and a duplicates set.
 
 Usage: make_data.py TREE_DIR DUPES_DIR
-Both folders are removed and rebuilt; the same seed gives the same data every time.
+       make_data.py --dupes DUPES_DIR
+       make_data.py --look-alikes DIR COUNT
+The folders are removed and rebuilt; the same seed gives the same data every time.
 """
 import os
 import random
@@ -108,8 +110,27 @@ def make_dupes(root: str) -> None:
     os.link(lone, os.path.join(rng.choice(folders), "lone-link.bin"))
 
 
+def make_look_alikes(root: str, count: int) -> None:
+    """COUNT files of 1 MiB that agree in their first and last 16 KiB and differ in the middle."""
+    rng = random.Random(29)
+    if os.path.exists(root):
+        shutil.rmtree(root)
+    os.makedirs(root)
+    data = bytearray(rng.randbytes(MIB))
+    for n in range(count):
+        data[MIB // 2] = n & 0xFF
+        data[MIB // 2 + 1] = n >> 8
+        with open(os.path.join(root, f"look{n:04d}.bin"), "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) == 3 and sys.argv[1] == "--dupes":
+        make_dupes(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "--look-alikes":
+        make_look_alikes(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and not sys.argv[1].startswith("--"):
+        make_tree(sys.argv[1])
+        make_dupes(sys.argv[2])
+    else:
         sys.exit(__doc__)
-    make_tree(sys.argv[1])
-    make_dupes(sys.argv[2])

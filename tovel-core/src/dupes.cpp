@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -104,37 +105,6 @@ long fill(int fd, unsigned char* buf, std::size_t size) {
     return static_cast<long>(got);
 }
 
-enum class Verdict { Same, Differ, CandidateChanged, ReferenceChanged };
-
-// Both files read to the end with equal bytes while neither changed. A file that cannot be
-// opened or read differs from every other.
-Verdict compare(const Entry& ref, const Entry& cand, std::vector<unsigned char>& buf_a,
-                std::vector<unsigned char>& buf_b, const std::atomic<bool>& stop) {
-    const files::Fd fa = open_unchanged(ref);
-    if (!fa) return unchanged(ref) ? Verdict::Differ : Verdict::ReferenceChanged;
-    const files::Fd fb = open_unchanged(cand);
-    if (!fb) return Verdict::CandidateChanged;
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fa.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(fb.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-    bool same = true;
-    for (;;) {
-        if (stop.load(std::memory_order_relaxed)) return Verdict::Differ;  // large files: give up between chunks
-        const long na = fill(fa.get(), buf_a.data(), buf_a.size());
-        const long nb = fill(fb.get(), buf_b.data(), buf_b.size());
-        if (na < 0 || nb < 0 || na != nb || std::memcmp(buf_a.data(), buf_b.data(), static_cast<std::size_t>(na)) != 0) {
-            same = false;
-            break;
-        }
-        if (na == 0) break;
-    }
-    // Bytes read while either file was being written prove nothing.
-    if (!still(fa, ref)) return Verdict::ReferenceChanged;
-    if (!still(fb, cand)) return Verdict::CandidateChanged;
-    return same ? Verdict::Same : Verdict::Differ;
-}
-
 void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inner,
           std::map<std::uint64_t, std::vector<Entry>>& by_size) {
     std::vector<fs::path> root_keys;
@@ -223,8 +193,9 @@ void SipHasher::write(const unsigned char* data, std::size_t size) {
         }
     }
     for (; i + 8 <= size; i += 8) {
-        std::uint64_t m = 0;
-        for (int b = 0; b < 8; ++b) m |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
+        std::uint64_t m;
+        std::memcpy(&m, data + i, 8);
+        if constexpr (std::endian::native == std::endian::big) m = std::byteswap(m);
         compress(m);
     }
     for (; i < size; ++i) tail_ |= static_cast<std::uint64_t>(data[i]) << (8 * ntail_++);
@@ -280,6 +251,263 @@ std::optional<std::uint64_t> partial_hash(const fs::path& path, std::uint64_t le
     return hasher.finish();
 }
 
+namespace {
+
+// At most this many files are open and read side by side; more are first parted by a hash of
+// their whole contents.
+constexpr std::size_t max_open = 64;
+constexpr std::size_t buffer_budget = 8u << 20;  // all read buffers of one comparison together
+constexpr std::size_t min_chunk = 65'536;
+
+using Ids = std::vector<std::size_t>;
+
+std::uint64_t hash_bytes(const unsigned char* data, std::size_t size) {
+    SipHasher hasher(0, 0);
+    hasher.write(data, size);
+    return hasher.finish();
+}
+
+// Parts files of one length, whose partial hashes agree, into classes of identical contents.
+// Each file is read once while it still has a twin: the files of a class are read chunk by
+// chunk side by side and split where their bytes part, so look-alikes cost no pairwise
+// comparisons. Every member of a class was compared byte for byte with the others.
+class Splitter {
+public:
+    Splitter(std::vector<Entry>& files, std::uint64_t size, DupeProgress& progress)
+        : files_(files), size_(size), progress_(progress), inner_(progress.inner()), counted_(files.size(), 0) {}
+
+    // Classes of two or more files (indices into the files, ascending), in the order of their
+    // first member; empty once stopped.
+    std::vector<Ids> run() {
+        Ids all(files_.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        refine(std::move(all));
+        for (std::size_t id = 0; id < files_.size(); ++id) settle(id);
+        if (progress_.stopped()) return {};
+        // A member that changed after it was read is no longer known to match.
+        for (auto& members : classes_) {
+            std::erase_if(members, [&](std::size_t id) { return !unchanged(files_[id]); });
+            std::sort(members.begin(), members.end());
+        }
+        std::erase_if(classes_, [](const Ids& members) { return members.size() < 2; });
+        std::sort(classes_.begin(), classes_.end(), [](const Ids& a, const Ids& b) { return a.front() < b.front(); });
+        return std::move(classes_);
+    }
+
+private:
+    // Adds up to `bytes` of the file to the bytes examined; a file counts its length once.
+    void count(std::size_t id, std::uint64_t bytes) {
+        bytes = std::min(bytes, size_ - counted_[id]);
+        counted_[id] += bytes;
+        inner_.done.fetch_add(bytes, std::memory_order_relaxed);
+    }
+    void settle(std::size_t id) { count(id, size_); }
+
+    void refine(Ids ids) {
+        if (ids.size() < 2) {
+            for (const std::size_t id : ids) settle(id);
+            return;
+        }
+        if (ids.size() <= max_open) {
+            for (auto& members : compare(ids)) classes_.push_back(std::move(members));
+            return;
+        }
+        // Too many to read side by side: part them by a hash of all their bytes first.
+        std::vector<Ids> buckets;
+        std::unordered_map<std::uint64_t, std::size_t> index;
+        for (const std::size_t id : ids) {
+            if (progress_.stopped()) return;
+            progress_.set_current(files_[id].file.path);
+            const auto hash = whole_hash(files_[id]);
+            if (!hash) {
+                settle(id);
+                continue;
+            }
+            const auto [it, fresh] = index.emplace(*hash, buckets.size());
+            if (fresh) buckets.emplace_back();
+            buckets[it->second].push_back(id);
+        }
+        for (auto& bucket : buckets) {
+            if (progress_.stopped()) return;
+            if (bucket.size() < 2) {
+                settle(bucket.front());
+            } else if (bucket.size() <= max_open) {
+                for (auto& members : compare(bucket)) classes_.push_back(std::move(members));
+            } else {
+                verify_in_batches(std::move(bucket));
+            }
+        }
+    }
+
+    // Many files with one hash: each batch is read beside the first file. Those that match it
+    // join its class; the rest are parted again without it.
+    void verify_in_batches(Ids ids) {
+        const std::size_t first = ids.front();
+        Ids joined{first}, rest;
+        bool first_gone = false;
+        for (std::size_t at = 1; at < ids.size(); at += max_open - 1) {
+            const std::size_t end = std::min(ids.size(), at + max_open - 1);
+            if (first_gone || progress_.stopped()) {
+                rest.insert(rest.end(), ids.begin() + static_cast<std::ptrdiff_t>(at),
+                            ids.begin() + static_cast<std::ptrdiff_t>(end));
+                continue;
+            }
+            Ids batch{first};
+            batch.insert(batch.end(), ids.begin() + static_cast<std::ptrdiff_t>(at),
+                         ids.begin() + static_cast<std::ptrdiff_t>(end));
+            const auto parts = compare(batch);
+            const auto with_first = std::find_if(parts.begin(), parts.end(), [&](const Ids& members) {
+                return std::find(members.begin(), members.end(), first) != members.end();
+            });
+            // The first file no longer reads as the walk saw it: it leaves, the others start over.
+            first_gone = with_first == parts.end() && !unchanged(files_[first]);
+            for (std::size_t k = 1; k < batch.size(); ++k) {
+                const std::size_t id = batch[k];
+                const bool matched = with_first != parts.end() &&
+                                     std::find(with_first->begin(), with_first->end(), id) != with_first->end();
+                (matched && !first_gone ? joined : rest).push_back(id);
+            }
+        }
+        if (first_gone) {
+            joined.erase(joined.begin());
+            rest.insert(rest.begin(), joined.begin(), joined.end());
+            joined.clear();
+        }
+        if (joined.size() >= 2) classes_.push_back(std::move(joined));
+        std::sort(rest.begin(), rest.end());
+        if (!progress_.stopped()) refine(std::move(rest));
+    }
+
+    std::optional<std::uint64_t> whole_hash(const Entry& e) {
+        const files::Fd fd = open_unchanged(e);
+        if (!fd) return std::nullopt;
+#ifdef POSIX_FADV_SEQUENTIAL
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+        std::vector<unsigned char> buf(chunk_bytes);
+        SipHasher hasher(0, 0);
+        for (;;) {
+            if (progress_.stopped()) return std::nullopt;
+            const long n = fill(fd.get(), buf.data(), buf.size());
+            if (n < 0) return std::nullopt;
+            if (n == 0) break;
+            hasher.write(buf.data(), static_cast<std::size_t>(n));
+        }
+        return hasher.finish();
+    }
+
+    // Reads the files (at most max_open) side by side to their ends and returns the classes of
+    // two or more whose bytes all matched while none of them changed. A file that cannot be
+    // opened or read matches no other.
+    std::vector<Ids> compare(const Ids& ids) {
+        struct Open {
+            std::size_t id;
+            files::Fd fd;
+            long got = 0;
+        };
+        std::vector<Open> open;
+        for (const std::size_t id : ids) {
+            if (progress_.stopped()) return {};
+            progress_.set_current(files_[id].file.path);
+            files::Fd fd = open_unchanged(files_[id]);
+            if (!fd) {
+                settle(id);
+                continue;
+            }
+#ifdef POSIX_FADV_SEQUENTIAL
+            ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+            open.push_back(Open{id, std::move(fd)});
+        }
+        if (open.size() < 2) {
+            for (auto& o : open) settle(o.id);
+            return {};
+        }
+        const std::size_t chunk =
+            std::clamp(buffer_budget / open.size() / 4096 * 4096, min_chunk, chunk_bytes);
+        std::vector<unsigned char> pool(open.size() * chunk);
+        const auto buf = [&](std::size_t p) { return pool.data() + p * chunk; };
+        const auto same = [&](std::size_t p, std::size_t q) {
+            return open[p].got == open[q].got &&
+                   std::memcmp(buf(p), buf(q), static_cast<std::size_t>(open[p].got)) == 0;
+        };
+        const auto drop = [&](std::size_t p) {
+            settle(open[p].id);
+            open[p].fd = files::Fd();
+        };
+
+        std::vector<Ids> reading(1), finished;  // positions in `open`
+        for (std::size_t p = 0; p < open.size(); ++p) reading[0].push_back(p);
+        while (!reading.empty()) {
+            if (progress_.stopped()) return {};
+            std::vector<Ids> next;
+            for (const Ids& members : reading) {
+                Ids readable;
+                for (const std::size_t p : members) {
+                    open[p].got = fill(open[p].fd.get(), buf(p), chunk);
+                    if (open[p].got < 0) {
+                        drop(p);
+                        continue;
+                    }
+                    count(open[p].id, static_cast<std::uint64_t>(open[p].got));
+                    readable.push_back(p);
+                }
+                // Most chunks match the first member's; those that do not are sorted by a hash
+                // of the chunk and then compared with the first of their kind.
+                std::vector<Ids> parts;
+                std::unordered_map<std::uint64_t, std::vector<std::size_t>> kinds;  // hash -> parts
+                for (const std::size_t p : readable) {
+                    if (parts.empty() || same(p, parts[0][0])) {
+                        if (parts.empty()) parts.emplace_back();
+                        parts[0].push_back(p);
+                        continue;
+                    }
+                    auto& list = kinds[hash_bytes(buf(p), static_cast<std::size_t>(open[p].got))];
+                    const auto hit = std::find_if(list.begin(), list.end(),
+                                                  [&](std::size_t k) { return same(p, parts[k][0]); });
+                    if (hit != list.end()) {
+                        parts[*hit].push_back(p);
+                    } else {
+                        list.push_back(parts.size());
+                        parts.push_back({p});
+                    }
+                }
+                for (auto& part : parts) {
+                    if (part.size() < 2) {
+                        drop(part[0]);
+                    } else if (open[part[0]].got == 0) {
+                        finished.push_back(std::move(part));
+                    } else {
+                        next.push_back(std::move(part));
+                    }
+                }
+            }
+            reading = std::move(next);
+        }
+
+        // Bytes read while a file was being written prove nothing.
+        std::vector<Ids> out;
+        for (const Ids& members : finished) {
+            Ids kept;
+            for (const std::size_t p : members) {
+                if (still(open[p].fd, files_[open[p].id])) kept.push_back(open[p].id);
+                settle(open[p].id);
+            }
+            if (kept.size() >= 2) out.push_back(std::move(kept));
+        }
+        return out;
+    }
+
+    std::vector<Entry>& files_;
+    const std::uint64_t size_;
+    DupeProgress& progress_;
+    Inner& inner_;
+    std::vector<std::uint64_t> counted_;
+    std::vector<Ids> classes_;
+};
+
+}  // namespace
+
 std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::uint64_t min_size,
                                        DupeProgress progress) {
     Inner& inner = progress.inner();
@@ -303,7 +531,6 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
     if (groups.empty()) return {};
 
     std::vector<DupeGroup> result;
-    std::vector<unsigned char> buf_a(chunk_bytes), buf_b(chunk_bytes);
     for (auto& [size, list] : groups) {
         if (progress.stopped()) return {};
         std::vector<std::vector<Entry>> by_hash;
@@ -325,42 +552,14 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
                 inner.done.fetch_add(size, std::memory_order_relaxed);
                 continue;
             }
-            // A file joins a bucket only when its bytes matched the bucket's first file while
-            // neither changed. A first file that changed leaves, and the next member, which
-            // matched it while it was unchanged, takes its place.
-            std::vector<std::vector<Entry>> buckets;
-            for (auto& e : same) {
-                progress.set_current(e.file.path);
-                bool placed = false, left_out = false;
-                for (std::size_t i = 0; i < buckets.size() && !placed && !left_out;) {
-                    auto& bucket = buckets[i];
-                    switch (compare(bucket.front(), e, buf_a, buf_b, inner.stop)) {
-                        case Verdict::Same:
-                            bucket.push_back(std::move(e));
-                            placed = true;
-                            break;
-                        case Verdict::Differ:
-                            ++i;
-                            break;
-                        case Verdict::CandidateChanged:
-                            left_out = true;
-                            break;
-                        case Verdict::ReferenceChanged:
-                            bucket.erase(bucket.begin());
-                            if (bucket.empty()) buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(i));
-                            break;
-                    }
-                }
-                if (!placed && !left_out) buckets.push_back({std::move(e)});
-                inner.done.fetch_add(size, std::memory_order_relaxed);
-            }
-            for (auto& bucket : buckets) {
-                // A member that changed after it joined is no longer known to match.
-                std::erase_if(bucket, [](const Entry& e) { return !unchanged(e); });
-                if (bucket.size() < 2) continue;
+            Splitter splitter(same, size, progress);
+            auto classes = splitter.run();
+            if (progress.stopped()) return {};
+            for (const auto& members : classes) {
                 DupeGroup group;
                 group.size = size;
-                for (auto& e : bucket) group.files.push_back(DupeFile{std::move(e.file.path), e.file.modified});
+                for (const std::size_t id : members)
+                    group.files.push_back(DupeFile{std::move(same[id].file.path), same[id].file.modified});
                 std::sort(group.files.begin(), group.files.end(), [](const DupeFile& a, const DupeFile& b) {
                     if (a.modified != b.modified) return a.modified < b.modified;
                     return a.path < b.path;

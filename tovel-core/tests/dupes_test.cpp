@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <thread>
@@ -267,6 +268,52 @@ TEST(DupesFind, AFileChangingMidSearchNeverJoinsTwoContents) {
     std::sort(all_a.begin(), all_a.end());
     std::sort(all_b.begin(), all_b.end());
     EXPECT_EQ(copies_found, (std::vector<std::vector<std::string>>{all_a, all_b}));
+}
+
+// Many files of one length whose first and last 16 KiB agree: copies among look-alikes that
+// differ only in the middle, fewer and more than are read side by side at once.
+TEST(DupesFind, ManySameSizeLookAlikes) {
+    struct Case {
+        int copies_a, copies_b, look_alikes;
+    };
+    const std::size_t len = 100'000;
+    const std::string base = noise(len, 11);
+    const auto variant = [&](int k) {
+        std::string s = base;
+        s[len / 2] = static_cast<char>(k);
+        s[len / 2 + 1] = static_cast<char>(k >> 8);
+        s[len / 2 + 2] = 1;  // never equal to base
+        return s;
+    };
+    for (const Case c : {Case{3, 2, 20}, Case{70, 3, 80}, Case{0, 0, 150}, Case{130, 0, 0}}) {
+        test::TempDir tmp;
+        const auto name = [](char kind, int i) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%c%03d", kind, i);
+            return std::string(buf);
+        };
+        Names expected;
+        if (c.copies_a > 0) expected.emplace_back();
+        for (int i = 0; i < c.copies_a; ++i) {
+            test::write_file(tmp / name('a', i), base);
+            expected.back().push_back(name('a', i));
+        }
+        if (c.copies_b > 0) expected.emplace_back();
+        for (int i = 0; i < c.copies_b; ++i) {
+            test::write_file(tmp / "sub" / name('b', i), variant(9999));
+            expected.back().push_back(name('b', i));
+        }
+        for (int i = 0; i < c.look_alikes; ++i) test::write_file(tmp / name('l', i), variant(i));
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) set_mtime(e.path(), 1'000'000);
+
+        DupeProgress progress;
+        const auto groups = find_duplicates({tmp.path()}, 1, progress);
+        const std::string what = std::to_string(c.copies_a) + "/" + std::to_string(c.copies_b) + "/" +
+                                 std::to_string(c.look_alikes);
+        EXPECT_EQ(named(groups), expected) << what;
+        EXPECT_EQ(progress.snapshot().fraction, 1.0f) << what;
+        EXPECT_EQ(progress.inner().done.load(), progress.inner().total.load()) << what;
+    }
 }
 
 TEST(DupesFind, CopiesDeeperThanAPathCanSpellAreFound) {
