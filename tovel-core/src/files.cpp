@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <random>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "tovel/utf8.hpp"
@@ -40,6 +43,62 @@ namespace {
 
 std::mutex FAIL_LOCK;
 std::string FAIL_ENTRY;
+std::string NEXT_TEMP_NAME;
+int FAIL_NEXT_WRITE = 0;
+
+std::string take_next_temp_name() {
+    std::lock_guard lock(FAIL_LOCK);
+    return std::exchange(NEXT_TEMP_NAME, {});
+}
+
+int take_write_failure() {
+    std::lock_guard lock(FAIL_LOCK);
+    return std::exchange(FAIL_NEXT_WRITE, 0);
+}
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// A fresh name beside `path`: hidden, the target's name (cut to leave room in the system's
+// limit for one name) and random digits.
+std::filesystem::path temp_name(const std::filesystem::path& path, std::random_device& random) {
+    std::string name = path.filename().native();
+    if (name.size() > 200) name.resize(200);
+    char unique[24];
+    std::snprintf(unique, sizeof unique, ".%08x%08x.tmp", random(), random());
+    return path.parent_path() / ("." + name + unique);
+}
+
+// A temporary file of our own beside `path`, opened for writing.
+std::expected<std::pair<Fd, std::filesystem::path>, std::error_code> create_temp(const std::filesystem::path& path,
+                                                                                mode_t create_mode) {
+    std::random_device random;
+    std::filesystem::path tmp;
+    if (const std::string forced = take_next_temp_name(); !forced.empty()) tmp = path.parent_path() / forced;
+    for (int tries = 0; tries < 100; ++tries) {
+        if (tmp.empty()) tmp = temp_name(path, random);
+        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode));
+        if (fd) return std::pair{std::move(fd), std::move(tmp)};
+        if (errno != EEXIST) return std::unexpected(last_error());
+        tmp.clear();
+    }
+    return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
+    if (const int simulated = take_write_failure(); simulated != 0) {
+        if (auto half = write_all(fd, bytes.substr(0, bytes.size() / 2)); !half) return half;
+        return std::unexpected(std::error_code(simulated, std::generic_category()));
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
 
 bool simulated_failure(std::string_view name) {
     std::lock_guard lock(FAIL_LOCK);
@@ -137,10 +196,41 @@ std::vector<std::filesystem::path> list_folder(const std::filesystem::path& fold
     return out;
 }
 
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& path, std::string_view bytes,
+                                                  std::optional<mode_t> mode) {
+    if (!mode) {
+        struct stat old {};
+        if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    }
+    // Bits chosen here are set exactly, on a file no one else can read meanwhile; a new file
+    // without them takes the umask as any other new file would.
+    auto temp = create_temp(path, mode ? 0600 : 0666);
+    if (!temp) return std::unexpected(temp.error());
+    auto& [fd, tmp] = *temp;
+    auto done = write_all(fd.get(), bytes);
+    if (done && mode && ::fchmod(fd.get(), *mode) != 0) done = std::unexpected(last_error());
+    // On disk before the rename, so a crash shows the old file or the new one, never an empty one.
+    if (done && ::fsync(fd.get()) != 0) done = std::unexpected(last_error());
+    if (::close(fd.release()) != 0 && done) done = std::unexpected(last_error());
+    if (done && ::rename(tmp.c_str(), path.c_str()) != 0) done = std::unexpected(last_error());
+    if (!done) ::unlink(tmp.c_str());
+    return done;
+}
+
 namespace testing {
 void fail_entry(std::string name) {
     std::lock_guard lock(FAIL_LOCK);
     FAIL_ENTRY = std::move(name);
+}
+
+void next_temp_name(std::string name) {
+    std::lock_guard lock(FAIL_LOCK);
+    NEXT_TEMP_NAME = std::move(name);
+}
+
+void fail_next_write(int errnum) {
+    std::lock_guard lock(FAIL_LOCK);
+    FAIL_NEXT_WRITE = errnum;
 }
 }  // namespace testing
 

@@ -43,3 +43,109 @@ TEST(ListFolder, AnEntryThatCannotBeReadIsPassedOver) {
 
     EXPECT_TRUE(files::list_folder(tmp / "missing").empty());
 }
+
+namespace {
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+}  // namespace
+
+// What is at the target before, the mode asked for, and the file left after.
+TEST(WriteAtomic, ReplacesTheTargetWholeWithTheRightPermissions) {
+    const mode_t umask_was = ::umask(022);
+    struct Case {
+        const char* what;
+        std::optional<mode_t> old_mode;  // a regular file there first
+        bool link_there;                 // a link to another file there first
+        std::optional<mode_t> asked;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new file, no mode", std::nullopt, false, std::nullopt, 0644},
+        {"new file, script", std::nullopt, false, 0755, 0755},
+        {"old file keeps its bits", 0600, false, std::nullopt, 0600},
+        {"asked bits win", 0600, false, 0755, 0755},
+        {"a link is replaced, not followed", std::nullopt, true, std::nullopt, 0644},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const fs::path target = tmp / "prefs.json", victim = tmp / "victim";
+        if (c.old_mode) {
+            test::write_file(target, "old text that is longer than the new");
+            ::chmod(target.c_str(), *c.old_mode);
+        }
+        if (c.link_there) {
+            test::write_file(victim, "precious");
+            fs::create_symlink(victim, target);
+        }
+
+        const auto written = files::write_atomic(target, "new", c.asked);
+
+        ASSERT_TRUE(written) << c.what << ": " << written.error().message();
+        EXPECT_EQ(test::read_file(target), "new") << c.what;
+        EXPECT_TRUE(S_ISREG(mode_of(target))) << c.what;
+        EXPECT_EQ(mode_of(target) & 07777, c.expected) << c.what;
+        if (c.link_there) {
+            EXPECT_EQ(test::read_file(victim), "precious") << c.what;
+        }
+        EXPECT_EQ(names_in(tmp.path()).size(), c.link_there ? 2u : 1u) << c.what << ": a temporary file was left";
+    }
+    ::umask(umask_was);
+}
+
+TEST(WriteAtomic, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
+    test::TempDir tmp;
+    const fs::path target = tmp / "list", victim = tmp / "victim";
+    test::write_file(victim, "precious");
+    fs::create_symlink(victim, tmp / ".planted.tmp");
+    files::testing::next_temp_name(".planted.tmp");
+
+    ASSERT_TRUE(files::write_atomic(target, "mine"));
+
+    EXPECT_EQ(test::read_file(target), "mine");
+    EXPECT_EQ(test::read_file(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(tmp / ".planted.tmp"));
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{".planted.tmp", "list", "victim"}));
+}
+
+// Each failure gives the system's reason and leaves what was there as it was, with nothing beside.
+TEST(WriteAtomic, AFailureLeavesTheOldFileWhole) {
+    struct Case {
+        const char* what;
+        const char* target;
+        int simulated;  // a write that fails half way
+        std::errc reason;
+    };
+    const Case cases[] = {
+        {"disk full half way", "file", ENOSPC, std::errc::no_space_on_device},
+        {"a folder at the target", "folder", 0, std::errc::is_a_directory},
+        {"no such folder", "missing/file", 0, std::errc::no_such_file_or_directory},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const std::string old(100000, 'o');
+        test::write_file(tmp / "file", old);
+        test::write_file(tmp / "folder/inside", "kept");
+        const auto before = names_in(tmp.path());
+        files::testing::fail_next_write(c.simulated);
+
+        const auto written = files::write_atomic(tmp / c.target, std::string(200000, 'n'));
+        files::testing::fail_next_write(0);
+
+        ASSERT_FALSE(written) << c.what;
+        EXPECT_EQ(written.error(), std::make_error_code(c.reason)) << c.what;
+        EXPECT_EQ(test::read_file(tmp / "file"), old) << c.what;
+        EXPECT_EQ(test::read_file(tmp / "folder/inside"), "kept") << c.what;
+        EXPECT_EQ(names_in(tmp.path()), before) << c.what;
+    }
+}

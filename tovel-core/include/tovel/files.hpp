@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // Small helpers over the file system shared by the scans.
@@ -87,9 +89,23 @@ Dir open_folder(const char* path);
 // nothing.
 std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder);
 
+// Replaces the file at `path` with `bytes` whole, or leaves it as it was. The bytes go to a
+// temporary file beside it, created exclusively under a fresh name (a link planted there is never
+// followed), flushed to disk and renamed over `path`; a link at `path` is replaced, not followed,
+// and a file another user owns in a sticky folder is not replaced (the rename fails).
+// `mode`: the new file's permission bits exactly; without it, those of the regular file it
+// replaces, or 0666 less the umask for a new file. The folder must exist. The error is the
+// system's reason for the step that failed; the temporary file is gone then.
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& path, std::string_view bytes,
+                                                  std::optional<mode_t> mode = std::nullopt);
+
 namespace testing {
 // Makes listings meet every entry with this name as one they cannot read; empty: none.
 void fail_entry(std::string name);
+// The next atomic write first tries this temporary name (in the target's folder); empty: none.
+void next_temp_name(std::string name);
+// The next atomic write fails with this error after writing half its bytes; 0: none.
+void fail_next_write(int errnum);
 }  // namespace testing
 
 }  // namespace tovel::files

@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <set>
 
 #include "tovel/cli.hpp"
@@ -47,18 +45,6 @@ std::expected<std::optional<std::string>, error::TovelError> read_text(const fs:
 
 bool is_comment(std::string_view line) { return trim(line).starts_with('#'); }
 
-std::expected<void, error::TovelError> write_all(int fd, std::string_view text, const fs::path& path) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(io_error(errno, path));
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
 // Where a save lands: a list file that is a link (into a dotfiles folder, say) is saved to what
 // it points to, so the link stays a link.
 fs::path save_target(const fs::path& path) {
@@ -72,22 +58,6 @@ fs::path save_target(const fs::path& path) {
         p = to.is_absolute() ? to : p.parent_path() / to;
     }
     return p;
-}
-
-// A temporary file beside `target` that no other save shares: a fresh name, created exclusively,
-// so a link planted there is never followed and two saves never write into one file.
-std::expected<std::pair<files::Fd, fs::path>, error::TovelError> fresh_temp(const fs::path& target) {
-    std::random_device random;
-    for (;;) {
-        char unique[40];
-        std::snprintf(unique, sizeof unique, ".%08x%08x%08x", random(), random(), static_cast<unsigned>(::getpid()));
-        fs::path tmp = target;
-        tmp += unique;
-        tmp += ".tovel-gui.tmp";
-        files::Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd) return std::pair{std::move(fd), std::move(tmp)};
-        if (errno != EEXIST) return std::unexpected(io_error(errno, tmp));
-    }
 }
 
 }  // namespace
@@ -147,21 +117,10 @@ std::expected<void, error::TovelError> write_config_list(const fs::path& path, c
         fs::create_directories(target.parent_path(), ec);
         if (ec) return std::unexpected(error::TovelError::io(ec, cli::display_path(target.parent_path()) + ": " + ec.message()));
     }
-    struct stat old {};
-    const bool had_old = ::stat(target.c_str(), &old) == 0;
-    auto temp = fresh_temp(target);
-    if (!temp) return std::unexpected(temp.error());
-    auto& [fd, tmp] = *temp;
-    auto written_ok = write_all(fd.get(), text, tmp);
-    if (written_ok && had_old && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
-        written_ok = std::unexpected(io_error(errno, tmp));
-    if (written_ok && ::fsync(fd.get()) != 0) written_ok = std::unexpected(io_error(errno, tmp));
-    if (::close(fd.release()) != 0 && written_ok) written_ok = std::unexpected(io_error(errno, tmp));
-    if (!written_ok) {
-        ::unlink(tmp.c_str());
-        return written_ok;
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return std::unexpected(io_error(errno, path));
+    // A fresh file of its own renamed over the list, with the old file's permissions: readers see
+    // the old list or the new one, and of two saves at once the one renamed last wins whole.
+    if (auto written = files::write_atomic(target, text); !written)
+        return std::unexpected(io_error(written.error().value(), path));
     return {};
 }
 
