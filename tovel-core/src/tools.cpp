@@ -37,4 +37,10 @@ void clear_overrides() {
     overrides().clear();
 }
 
+Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options) {
+    auto out = proc::run_text(path(tool), args, options);
+    if (!out) return {.err = std::move(out.error())};
+    return {true, out->code, std::move(out->out), std::move(out->err)};
+}
+
 }  // namespace tovel::tools

@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "frame/main_window.hpp"
-#include "frame/prefs.hpp"
 #include "menubar/menubar.hpp"
 #include "platform/status_item.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/renderer.hpp"
 #include "frame/theme.hpp"
+#include "kit/prefs_store.hpp"
 
 Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
 
@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     tovel::app::choose_renderer();
     tovel::app::theme::apply_theme();
-    tovel::Prefs::load();
-    tovel::menubar::init();
+    // The one store of the run: the menu-bar item and every window's settings page share it.
+    auto* prefs = new tovel::views::kit::PrefsStore(tovel::views::kit::PrefsStore::user_file(), &app);
+    tovel::set_window_prefs(prefs);
+    tovel::menubar::init(*prefs);
 #ifndef __APPLE__
     // With no tray host nothing could bring a closed window back: closing the last one quits.
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] {

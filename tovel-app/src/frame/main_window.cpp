@@ -20,11 +20,13 @@
 #include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
 #include "frame/theme.hpp"
+#include "kit/prefs_store.hpp"
 
 namespace tovel {
 namespace {
 
 QQmlEngine* ENGINE = nullptr;
+QPointer<views::kit::PrefsStore> PREFS;
 
 QMutex MAIN_WINDOW_LOCK;
 QPointer<QQuickWindow> MAIN_WINDOW;
@@ -93,6 +95,9 @@ MainWindowOptions main_window_options() { return {}; }
 
 void set_window_engine(QQmlEngine* engine) { ENGINE = engine; }
 QQmlEngine* window_engine() { return ENGINE; }
+
+void set_window_prefs(views::kit::PrefsStore* prefs) { PREFS = prefs; }
+views::kit::PrefsStore* window_prefs() { return PREFS; }
 
 std::expected<QQuickWindow*, QString> build_main_window() {
     if (!ENGINE) return std::unexpected(QStringLiteral("no QML engine"));

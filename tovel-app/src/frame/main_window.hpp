@@ -8,6 +8,10 @@ class QAction;
 class QQmlEngine;
 class QQuickWindow;
 
+namespace tovel::views::kit {
+class PrefsStore;
+}
+
 namespace tovel {
 
 // How every main window opens.
@@ -20,6 +24,10 @@ MainWindowOptions main_window_options();
 // The engine that main windows are built with; set once at start-up (tests set their own).
 void set_window_engine(QQmlEngine* engine);
 QQmlEngine* window_engine();
+// The preferences store that main windows hand to their settings page; set once at start-up
+// (tests set their own). Without one the page shows the defaults.
+void set_window_prefs(views::kit::PrefsStore* prefs);
+views::kit::PrefsStore* window_prefs();
 
 // Builds one main window: a fresh application object, published as menubar::MainApp, inside a new
 // shell. Closing the window drops all three. The window is not shown yet.

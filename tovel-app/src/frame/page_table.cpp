@@ -1,6 +1,7 @@
 // The page table: one row per page, in the window's order. A page gets its own view by naming
 // its view type in its row; rows without one show their title alone.
 #include "frame/app.hpp"
+#include "frame/main_window.hpp"
 
 #include "pages/aitools/aitools.hpp"
 #include "pages/analyze/analyze.hpp"
@@ -27,6 +28,13 @@ views::View* make(QObject* parent) {
     return new V(parent);
 }
 
+// The settings page shows and changes the run's one preferences store.
+views::View* make_settings(QObject* parent) {
+    auto* view = new views::settings::SettingsView(parent);
+    view->set_prefs(window_prefs());
+    return view;
+}
+
 // The services page reads its list as soon as it exists, before it is first drawn.
 views::View* make_services(QObject* parent) {
     auto* view = new views::services::ServicesView(parent);
@@ -47,7 +55,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Network, "Network", "page-network", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "NetworkPage", make<views::network::NetworkView>},
         {Page::AiTools, "AI Tools", "page-aitools", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "AiToolsPage", make<views::aitools::AiToolsView>},
         {Page::Doctor, "Doctor", "page-doctor", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DoctorPage", make<views::doctor::DoctorView>},
-        {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", make<views::settings::SettingsView>},
+        {Page::Settings, "Settings", "page-settings", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "SettingsPage", make_settings},
         {Page::Purge, "Purge", "page-purge", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "PurgePage", make<views::purge::PurgeView>},
         {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", make<views::duplicates::DuplicatesView>},
         {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},

@@ -1,12 +1,6 @@
 #include "kit/actions.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QClipboard>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +8,7 @@
 #include "platform/desktop.hpp"
 #include "frame/theme.hpp"
 #include "tovel/cli.hpp"
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/utf8.hpp"
@@ -35,38 +30,21 @@ std::string join_quoted(const std::vector<std::string>& words) {
 
 }  // namespace
 
-// Opened exclusively under a fresh, unguessable name (O_EXCL never follows a planted link), made
-// executable, then renamed over the final name. Someone else's file at the final name in a shared
-// sticky folder cannot be replaced, so that fails instead of running what another user put there.
+// 0755 whatever the umask. The atomic write never follows a link planted at its temporary name,
+// and its rename cannot replace another user's file in a shared sticky folder, so that fails
+// instead of running what someone else put there.
 std::expected<void, std::string> write_script_file(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(proc::reason(errno));
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return std::unexpected(proc::reason(err));
-    };
-    std::size_t off = 0;
-    while (off < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        off += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, 0755) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(proc::reason(err));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(proc::reason(err));
-    }
+    if (auto written = files::write_atomic(path, text, 0755); !written) return std::unexpected(written.error().message());
+    return {};
+}
+
+std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view name, const std::string& script) {
+    const std::string file = (fs::path(temp_folder()) / (std::string(name) + ".command")).string();
+    // A script that could not be written whole is never opened.
+    if (auto written = write_script_file(file, script); !written)
+        return std::unexpected(TerminalFailure{TerminalFailure::Write, file, written.error()});
+    if (auto opened = platform::open_in_terminal(file); !opened)
+        return std::unexpected(TerminalFailure{TerminalFailure::Open, file, opened.error()});
     return {};
 }
 
@@ -91,13 +69,13 @@ std::string run_in_terminal(const std::string& script_name, const std::vector<st
     if (!utf8::is_valid(exe)) return "Cannot locate the Tovel CLI: the CLI path is not valid UTF-8";
 
     const std::string display = terminal_display_command(args);
-    const std::string file = (fs::path(temp_folder()) / (script_name + ".command")).string();
-    const auto written = write_script_file(file, terminal_script(exe, args));
+    const auto opened = open_script_in_terminal(script_name, terminal_script(exe, args));
     clipboard.setText(QString::fromStdString(display));
-    if (!written)
-        return "Could not write " + file + ": " + written.error() + ". `" + display + "` is on your clipboard.";
-    if (auto opened = platform::open_in_terminal(file); !opened)
-        return "Could not open Terminal (" + opened.error() + "). `" + display + "` is on your clipboard.";
+    if (!opened && opened.error().step == TerminalFailure::Write)
+        return "Could not write " + opened.error().file + ": " + opened.error().reason + ". `" + display +
+               "` is on your clipboard.";
+    if (!opened)
+        return "Could not open Terminal (" + opened.error().reason + "). `" + display + "` is on your clipboard.";
     return "Opened Terminal running `" + display + "` (also on your clipboard).";
 }
 

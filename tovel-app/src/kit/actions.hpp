@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,16 @@ std::string terminal_script(const std::string& executable, const std::vector<std
 // Writes an executable (0755) script to `path` so that no one else can swap or pre-plant it.
 // The error is the system's reason.
 std::expected<void, std::string> write_script_file(const std::string& path, const std::string& text);
+
+// Why a script did not reach Terminal: the step that failed, the script's path and the reason.
+struct TerminalFailure {
+    enum Step { Write, Open } step;
+    std::string file;
+    std::string reason;
+};
+// Writes `script` afresh as "<name>.command" in the temporary folder and opens it in Terminal;
+// a script that could not be written is never opened.
+std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view name, const std::string& script);
 
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();

@@ -1,13 +1,11 @@
 #include "kit/icons.hpp"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -94,9 +92,9 @@ std::string cache_dir() {
 
 std::optional<std::string> plist_value(const std::string& bundle, const std::string& key) {
     const auto plist = (fs::path(bundle) / "Contents/Info.plist").string();
-    auto out = proc::run_text(tools::path(tools::plutil), {"-extract", key, "raw", "-o", "-", plist});
-    if (!out || out->code != 0) return std::nullopt;
-    std::string value(text::trim(out->out));
+    const auto out = tools::run(tools::plutil, {"-extract", key, "raw", "-o", "-", plist});
+    if (!out.ok()) return std::nullopt;
+    std::string value(text::trim(out.out));
     if (value.empty()) return std::nullopt;
     return value;
 }
@@ -135,19 +133,21 @@ std::optional<std::string> app_icon_png(const std::string& bundle) {
     fs::create_directories(dir, ec);
     if (ec) return std::nullopt;
 
-    // Convert under a name of our own and rename into place, so an interrupted conversion never
-    // leaves a half-written file that would be served from then on.
-    static std::atomic<unsigned> counter{0};
-    const fs::path partial = dir / (target.stem().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(counter++) + ".png");
-    auto run = proc::run_text(tools::path(tools::sips),
-                              {"-s", "format", "png", "-Z", "64", source->string(), "--out", partial.string()});
-    const bool ok = run && run->code == 0 && fs::is_regular_file(partial, ec);
-    if (ok) fs::rename(partial, target, ec);
-    if (!ok || ec) {
-        fs::remove(partial, ec);
-        return std::nullopt;
+    // The converter writes into a folder of our own (nothing can be planted there); its result
+    // then enters the cache whole, so an interrupted conversion is never served.
+    std::string work = (dir / ".convert-XXXXXX").string();
+    if (::mkdtemp(work.data()) == nullptr) return std::nullopt;
+    const fs::path converted = fs::path(work) / "icon.png";
+    const auto run =
+        tools::run(tools::sips, {"-s", "format", "png", "-Z", "64", source->string(), "--out", converted.string()});
+    std::optional<std::string> png;
+    if (run.ok()) {
+        if (const files::Fd fd = files::open_regular(converted.c_str())) {
+            if (auto bytes = proc::read_to_end(fd.get())) png = std::move(*bytes);
+        }
     }
+    fs::remove_all(work, ec);
+    if (!png || !files::write_atomic(target, *png)) return std::nullopt;
     return target.string();
 }
 

@@ -9,7 +9,6 @@
 #include "frame/app.hpp"
 #include "frame/main_window.hpp"
 #include "frame/menubar_nav.hpp"
-#include "frame/prefs.hpp"
 #include "frame/quit.hpp"
 #include "kit/view.hpp"
 #include "platform/notifications.hpp"
@@ -86,7 +85,8 @@ void update_tray(const Stats& s) {
                           QStringLiteral("Free space %1 of %2").arg(to_qstring(size_text(s.disk_free)), to_qstring(size_text(s.disk_total))));
 }
 
-Loop::Loop(Clock::time_point start, Hooks hooks) : hooks_(std::move(hooks)), start_(start) {
+Loop::Loop(Clock::time_point start, const views::kit::PrefsStore& prefs, Hooks hooks)
+    : hooks_(std::move(hooks)), prefs_(prefs), start_(start) {
     if (!hooks_.sample) hooks_.sample = sample;
     if (!hooks_.alert) hooks_.alert = low_space_alert;
 }
@@ -97,7 +97,7 @@ bool Loop::sample_waiting() const {
 }
 
 void Loop::turn(Clock::time_point now) {
-    const Prefs prefs = current_prefs();
+    const prefs::Prefs prefs = prefs_.value();
     const std::uint64_t threshold = saturating_mul(prefs.alert_gb, GB);
     sync_tray(prefs.menu_bar);
 
@@ -168,10 +168,16 @@ void on_notification_response(const QString& id, const QString&) {
     if (id == QStringLiteral("tidyvane-low-space")) open_page(app::Page::Clean);
 }
 
-void init() {
+void follow(const views::kit::PrefsStore& prefs) {
+    QObject::connect(&prefs, &views::kit::PrefsStore::changed, QCoreApplication::instance(),
+                     [&prefs] { sync_tray(prefs.value().menu_bar); });
+}
+
+void init(const views::kit::PrefsStore& prefs) {
     platform::set_notification_response(on_notification_response);
+    follow(prefs);
     auto* timer = new QTimer(QCoreApplication::instance());
-    auto loop = std::make_shared<Loop>(Clock::now(), LoopHooks{});
+    auto loop = std::make_shared<Loop>(Clock::now(), prefs, LoopHooks{});
     timer->setInterval(TURN);
     QObject::connect(timer, &QTimer::timeout, timer, [loop] { loop->turn(Clock::now()); });
     timer->start();

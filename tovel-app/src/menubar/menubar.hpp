@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "kit/prefs_store.hpp"
 #include "menubar/sampler.hpp"
 #include "platform/status_item.hpp"
 
@@ -39,11 +40,12 @@ struct LoopHooks {
     std::function<void(std::uint64_t disk_free)> alert;  // default: low_space_alert
 };
 
-// The loop's state and one turn of it, fed the instant of the turn.
+// The loop's state and one turn of it, fed the instant of the turn. Each turn follows the store's
+// preferences; the store outlives the loop.
 class Loop {
 public:
     using Hooks = LoopHooks;
-    Loop(Clock::time_point start, Hooks hooks);
+    Loop(Clock::time_point start, const views::kit::PrefsStore& prefs, Hooks hooks);
 
     void turn(Clock::time_point now);
 
@@ -60,6 +62,7 @@ private:
     void start_sampler(Clock::time_point now);
 
     Hooks hooks_;
+    const views::kit::PrefsStore& prefs_;
     Clock::time_point start_;
     std::optional<Clock::time_point> last_sample_start_;
     bool sampling_ = false;
@@ -72,7 +75,10 @@ void low_space_alert(std::uint64_t disk_free);
 // Opens Clean for a response to our notification, whichever action was chosen.
 void on_notification_response(const QString& id, const QString& action);
 
-// Registers the notification response and starts the 250 ms loop on the UI thread.
-void init();
+// Shows or removes the item as soon as the store's menu-bar preference changes.
+void follow(const views::kit::PrefsStore& prefs);
+// Registers the notification response, follows the store and starts the 250 ms loop on the UI
+// thread.
+void init(const views::kit::PrefsStore& prefs);
 
 }  // namespace tovel::menubar

@@ -13,7 +13,6 @@
 #include "frame/app.hpp"
 #include "frame/main_window.hpp"
 #include "frame/menubar_nav.hpp"
-#include "frame/prefs.hpp"
 #include "frame/quit.hpp"
 #include "menubar/menubar.hpp"
 #include "test_support.hpp"
@@ -50,9 +49,9 @@ struct Scope {
     TempDir home;
     ScopedEnv env{"HOME", home.path().string()};
     test::ToolsReset tools;
+    views::kit::PrefsStore prefs{tovel::prefs::file(home.path())};
     Scope(bool menu_bar = true, bool alert = true) {
-        Prefs::load();
-        update_prefs([&](Prefs& p) {
+        prefs.update([&](tovel::prefs::Prefs& p) {
             p.menu_bar = menu_bar;
             p.low_space_alert = alert;
         });
@@ -132,7 +131,7 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
         "echo \"/dev/disk3s1 488245288 200000000 239550781 46% $2\"\n").string());
 
     const auto t0 = Clock::now();
-    menubar::Loop loop(t0, {.sample = menubar::sample, .alert = [](std::uint64_t) {}});
+    menubar::Loop loop(t0, scope.prefs, {.sample = menubar::sample, .alert = [](std::uint64_t) {}});
     loop.turn(t0 + 250ms);
     ASSERT_NE(tray_item(), nullptr);
     EXPECT_EQ(tray_item()->icon()->toolTip(), QStringLiteral("Tidyvane\n\u2026"));
@@ -149,13 +148,20 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
     EXPECT_EQ(rows()[2], QStringLiteral("Free space 245 GB of 500 GB"));
 
     // Switched off and on: a new item with the placeholders again.
-    update_prefs([](Prefs& p) { p.menu_bar = false; });
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.menu_bar = false; });
     loop.turn(t0 + 750ms);
     EXPECT_EQ(menubar::tray(), nullptr);
-    update_prefs([](Prefs& p) { p.menu_bar = true; });
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.menu_bar = true; });
     loop.turn(t0 + 1s);
     EXPECT_EQ(title(), QStringLiteral("\u2026"));
     EXPECT_EQ(rows()[0], QStringLiteral("CPU \u2014"));
+
+    // An item that follows the store goes and comes back with the change itself, before any turn.
+    menubar::follow(scope.prefs);
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.menu_bar = false; });
+    EXPECT_EQ(menubar::tray(), nullptr);
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.menu_bar = true; });
+    EXPECT_NE(tray_item(), nullptr);
 }
 
 TEST(MenuBarLoop, SamplesEveryFiveSecondsAndAlertsOnceADayAfterTheWarmUp) {
@@ -164,8 +170,8 @@ TEST(MenuBarLoop, SamplesEveryFiveSecondsAndAlertsOnceADayAfterTheWarmUp) {
     std::atomic<int> samples{0};
     std::vector<std::uint64_t> alerts;
     const auto t0 = Clock::now();
-    menubar::Loop loop(t0, {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
-                            .alert = [&](std::uint64_t f) { alerts.push_back(f); }});
+    menubar::Loop loop(t0, scope.prefs, {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
+                                         .alert = [&](std::uint64_t f) { alerts.push_back(f); }});
 
     // A sample started at one instant and taken in at another, under five seconds later.
     auto sample_at = [&](Clock::duration start, Clock::duration receive) {
@@ -193,15 +199,15 @@ TEST(MenuBarLoop, SamplesEveryFiveSecondsAndAlertsOnceADayAfterTheWarmUp) {
     sample_at(86439s, 36s + 86404s);
     EXPECT_EQ(alerts.size(), 2u);
 
-    update_prefs([](Prefs& p) { p.alert_gb = 10; });
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.alert_gb = 10; });
     sample_at(200000s, 200001s);
     EXPECT_EQ(alerts.size(), 2u) << "under the old threshold only";
 
     // Both off: no sampler at all, and a sample under way only clears the flag.
-    update_prefs([](Prefs& p) { p.alert_gb = 20; });
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.alert_gb = 20; });
     loop.turn(t0 + 400000s);
     ASSERT_TRUE(loop.sampling());
-    update_prefs([](Prefs& p) { p.low_space_alert = false; });
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.low_space_alert = false; });
     await_sample(loop);
     const int before = samples;
     loop.turn(t0 + 500000s);
@@ -220,7 +226,7 @@ TEST(MenuBarItem, ActionsWorkWithTheMainWindowClosed) {
     int quits = 0;
     app::set_quit_function([&] { ++quits; });
     const auto t0 = Clock::now();
-    menubar::Loop loop(t0, {.sample = [] { return menubar::Stats{}; }, .alert = [](std::uint64_t) {}});
+    menubar::Loop loop(t0, scope.prefs, {.sample = [] { return menubar::Stats{}; }, .alert = [](std::uint64_t) {}});
     loop.turn(t0);
     ASSERT_NE(tray_item(), nullptr);
 

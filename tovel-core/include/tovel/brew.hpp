@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,8 +48,11 @@ inline constexpr std::array<std::string_view, 3> brew_paths = {
 // The message of a scan on a Mac without Homebrew.
 inline constexpr std::string_view NOT_INSTALLED = "Homebrew isn't installed on this Mac.";
 
-// The first brew that exists, if any.
-std::optional<std::filesystem::path> find_brew();
+// The two macOS places alone, in the same order: where the Apps page and the Doctor look.
+inline constexpr std::span<const std::string_view> mac_brew_paths{brew_paths.data(), 2};
+
+// The first brew that exists (links followed, any kind of entry) of the places, if any.
+std::optional<std::filesystem::path> find_brew(std::span<const std::string_view> places = brew_paths);
 
 // A whole scan: installed list, autoremove and cleanup dry runs, package folder sizes.
 // Fails with a sentence for the user.
@@ -66,6 +70,21 @@ std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view o
 
 // Measures every entry of the given folders with a single du run; keyed by entry name.
 std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<std::filesystem::path>& folders);
+
+// One package of Homebrew's "outdated" report; "?" for a version it does not give.
+struct Outdated {
+    std::string name;
+    std::string installed;
+    std::string current;
+    bool cask = false;
+    bool operator==(const Outdated&) const = default;
+};
+
+// The "outdated --json=v2" report: formulae, then casks, each in Homebrew's order. Text that is
+// not JSON fails with "brew outdated: " and the parser's message.
+std::expected<std::vector<Outdated>, std::string> parse_outdated(std::string_view json);
+// Runs "outdated --json=v2" (its exit status is not examined) and reads the report. Blocks.
+std::expected<std::vector<Outdated>, std::string> outdated(const std::filesystem::path& brew);
 
 // Sorts packages by lower-cased name, keeping the order of equal names.
 void sort_packages(std::vector<Package>& packages);

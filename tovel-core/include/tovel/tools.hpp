@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tovel/process.hpp"
 
 // The fixed paths of the system tools the app runs. Tests point a tool at a fake script with
 // set_override; everything else calls path() with the fixed path.
@@ -52,6 +55,18 @@ inline constexpr std::string_view open = "open";
 
 // The path to run for a tool: its fixed path, unless a test replaced it.
 std::string path(std::string_view fixed);
+
+// One run of a tool: whether it started, its exit status and its text.
+struct Run {
+    bool started = false;
+    int code = -1;    // -1 as well when a signal ended it
+    std::string out;  // lossily decoded UTF-8
+    std::string err;  // the same; when it did not start, the reason
+    bool ok() const { return started && code == 0; }
+};
+
+// Runs a tool at path(tool) and waits for it: the one way the readers run a system tool.
+Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
 // Test hooks: run `replacement` wherever `fixed` would run, until cleared.
 void set_override(std::string_view fixed, std::string replacement);

@@ -95,8 +95,8 @@ std::string_view last_component(std::string_view path) {
 
 }  // namespace
 
-std::optional<fs::path> find_brew() {
-    for (const auto candidate : brew_paths) {
+std::optional<fs::path> find_brew(std::span<const std::string_view> places) {
+    for (const auto candidate : places) {
         const std::string p = tools::path(candidate);
         struct stat st;
         if (::stat(p.c_str(), &st) == 0) return fs::path(p);
@@ -127,6 +127,35 @@ std::expected<std::vector<Package>, std::string> parse_info(std::string_view jso
         for (const auto& c : *casks) out.push_back(cask_of(c));
     std::erase_if(out, [](const Package& p) { return p.name.empty(); });
     return out;
+}
+
+std::expected<std::vector<Outdated>, std::string> parse_outdated(std::string_view json) {
+    Json doc;
+    try {
+        doc = Json::parse(json);
+    } catch (const Json::exception& e) {
+        return std::unexpected("brew outdated: " + std::string(e.what()));
+    }
+    std::vector<Outdated> list;
+    for (const auto& [key, cask] : {std::pair{"formulae", false}, std::pair{"casks", true}}) {
+        const Json* entries = array_of(doc, key);
+        if (!entries) continue;
+        for (const auto& e : *entries) {
+            Outdated o{text_of(e, "name").value_or(""), "?", text_of(e, "current_version").value_or("?"), cask};
+            if (o.name.empty()) continue;
+            if (const Json* installed = array_of(e, "installed_versions"); installed && !installed->empty() &&
+                                                                            installed->back().is_string())
+                o.installed = installed->back().get<std::string>();
+            list.push_back(std::move(o));
+        }
+    }
+    return list;
+}
+
+std::expected<std::vector<Outdated>, std::string> outdated(const fs::path& brew) {
+    auto out = proc::run_text(brew.native(), {"outdated", "--json=v2"});
+    if (!out) return std::unexpected(out.error());
+    return parse_outdated(out->out);
 }
 
 std::vector<std::string> parse_autoremove(std::string_view output) {

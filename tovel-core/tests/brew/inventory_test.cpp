@@ -181,6 +181,24 @@ TEST(BrewParse, SortIgnoresCaseAndKeepsTheOrderOfEqualNames) {
     EXPECT_EQ(names_of(packages), expected);
 }
 
+TEST(BrewParse, OutdatedReadsFormulaeThenCasks) {
+    const auto list = brew::parse_outdated(R"({
+        "casks": [{"name": "it's", "installed_versions": ["1.0"], "current_version": "2.0"}],
+        "formulae": [
+            {"name": "a", "installed_versions": ["1.0", "1.1"], "current_version": "1.2"},
+            {"name": "b", "installed_versions": [], "current_version": 3},
+            {"name": ""}, {"name": 5}, "junk",
+            {"name": "c", "installed_versions": [1]}
+        ]})");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (std::vector<brew::Outdated>{{"a", "1.1", "1.2", false}, {"b", "?", "?", false},
+                                                  {"c", "?", "?", false}, {"it's", "1.0", "2.0", true}}));
+    EXPECT_EQ(brew::parse_outdated(R"({"formulae": {}, "casks": null})")->size(), 0u);
+    const auto bad = brew::parse_outdated("Error: no network");
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().starts_with("brew outdated: ")) << bad.error();
+}
+
 TEST_F(BrewScan, FindsTheFirstCandidateThatExists) {
     fs::create_directories(dir / "folder");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
@@ -196,6 +214,13 @@ TEST_F(BrewScan, FindsTheFirstCandidateThatExists) {
         const auto found = brew::find_brew();
         EXPECT_EQ(found ? std::optional(found->string()) : std::nullopt, c.found);
     }
+    // The macOS places alone never reach the Linux one.
+    tools::set_override(brew::brew_paths[0], d + "missing");
+    tools::set_override(brew::brew_paths[1], d + "missing");
+    tools::set_override(brew::brew_paths[2], brew_path.string());
+    EXPECT_EQ(brew::find_brew(brew::mac_brew_paths), std::nullopt);
+    tools::set_override(brew::brew_paths[1], d + "folder");
+    EXPECT_EQ(brew::find_brew(brew::mac_brew_paths), dir / "folder");
 }
 
 TEST_F(BrewScan, ScanRunsInfoAutoremoveDuCleanupAndFoldsTheResults) {

@@ -22,8 +22,7 @@ namespace tovel::views::analyze {
 namespace fs = std::filesystem;
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QString qpath(const fs::path& p) { return q(files::display_path(p)); }
+QString qpath(const fs::path& p) { return to_qstring(files::display_path(p)); }
 
 constexpr std::string_view PARTIAL_INSIGHT = "Old Downloads (90d+)";
 
@@ -244,7 +243,7 @@ void AnalyzeView::confirm_trash(std::vector<fs::path> paths) {
     const auto texts = confirm_texts(paths);
     if (!texts) return;
     pending_trash_ = std::move(paths);
-    emit confirmRequested(q(texts->first), q(texts->second));
+    emit confirmRequested(to_qstring(texts->first), to_qstring(texts->second));
 }
 
 void AnalyzeView::acceptTrash() { start_trash(std::exchange(pending_trash_, {})); }
@@ -485,7 +484,7 @@ void AnalyzeView::build_side_rows() {
     row_nodes_.clear();
     QList<QVariantMap> rows;
     auto heading = [&](const char* key, const std::string& text, bool grew) {
-        rows.push_back({{"key", key}, {"kind", "heading"}, {"number", -1}, {"text", q(text)}, {"up", grew}});
+        rows.push_back({{"key", key}, {"kind", "heading"}, {"number", -1}, {"text", to_qstring(text)}, {"up", grew}});
     };
     auto row = [&](int number, const scan::NodePtr& node) {
         row_nodes_[number] = node;
@@ -500,10 +499,10 @@ void AnalyzeView::build_side_rows() {
         rows.push_back({{"key", "an-row:" + QString::number(number)},
                         {"kind", "row"},
                         {"number", number},
-                        {"name", q(views::kit::middle_truncate(node->name(), 24))},
-                        {"size", q(size_label(*node))},
+                        {"name", to_qstring(views::kit::middle_truncate(node->name(), 24))},
+                        {"size", to_qstring(size_label(*node))},
                         {"measuring", !node->is_done()},
-                        {"badge", g ? q("\u00B7 " + signed_bytes(g->diff)) : QString()},
+                        {"badge", g ? to_qstring("\u00B7 " + signed_bytes(g->diff)) : QString()},
                         {"up", g && g->diff > 0},
                         {"icon", icon_for(*node)},
                         {"insight", node->is_insight()},
@@ -564,14 +563,14 @@ void AnalyzeView::build_tiles() {
         QVariantMap m{{"key", "tile:" + QString::number(i)}, {"number", int(i)}, {"x", look.x}, {"y", look.y},
                       {"w", look.w}, {"h", look.h}, {"small", look.small}, {"room", look.room}, {"item", bool(t.node)}};
         if (t.node) {
-            m.insert("name", q(t.node->name()));
-            m.insert("size", q(size_label(*t.node)));
+            m.insert("name", to_qstring(t.node->name()));
+            m.insert("size", to_qstring(size_label(*t.node)));
             m.insert("icon", icon_for(*t.node));
             m.insert("done", t.node->is_done());
             m.insert("selected", selected(*t.node));
         } else {
-            m.insert("name", q(std::to_string(t.count) + " items"));
-            m.insert("size", q(views::kit::format_bytes(t.size)));
+            m.insert("name", to_qstring(std::to_string(t.count) + " items"));
+            m.insert("size", to_qstring(views::kit::format_bytes(t.size)));
             m.insert("icon", "folders");
             m.insert("done", true);
             m.insert("selected", false);
@@ -586,7 +585,7 @@ void AnalyzeView::build_tiles() {
 void AnalyzeView::update_crumbs() {
     QVariantList out;
     for (std::size_t i = 0; i < stack_.size(); ++i)
-        out.push_back(QVariantMap{{"name", q(views::kit::middle_truncate(stack_[i]->name(), 28))},
+        out.push_back(QVariantMap{{"name", to_qstring(views::kit::middle_truncate(stack_[i]->name(), 28))},
                                   {"last", i + 1 == stack_.size()}});
     if (out == crumbs_) return;
     crumbs_ = std::move(out);
@@ -602,20 +601,20 @@ double AnalyzeView::diskFraction() const {
 QString AnalyzeView::diskLine() const {
     if (!disk_) return {};
     const std::uint64_t files = stack_.empty() ? 0 : stack_.back()->size();
-    return q("Files " + views::kit::format_bytes(files) + " \u00B7 Used " + views::kit::format_bytes(disk_->used) + " / " +
+    return to_qstring("Files " + views::kit::format_bytes(files) + " \u00B7 Used " + views::kit::format_bytes(disk_->used) + " / " +
              views::kit::format_bytes(disk_->total));
 }
 
 QString AnalyzeView::trashLink() const {
     if (!select_mode_ || selection_.empty() || trash_) return {};
-    return q("Move " + std::to_string(selection_.size()) + " to Trash");
+    return to_qstring("Move " + std::to_string(selection_.size()) + " to Trash");
 }
 
 QVariantMap AnalyzeView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
 
 QString AnalyzeView::summary() const {
     if (stack_.empty() || !root_listed_) return QStringLiteral("Reading folder\u2026");
-    return q(views::kit::format_count(entries_.size()) + " items \u00B7 " + views::kit::format_bytes(root_size_));
+    return to_qstring(views::kit::format_count(entries_.size()) + " items \u00B7 " + views::kit::format_bytes(root_size_));
 }
 
 QString AnalyzeView::progressState() const {
@@ -629,8 +628,8 @@ std::string AnalyzeView::scanning_percent() const {
     return "Scanning " + percent_of(last ? last->scan.progress() : 0.0f) + "%";
 }
 
-QString AnalyzeView::scanningText() const { return q(scanning_percent()); }
-QString AnalyzeView::elapsedText() const { return q(std::to_string(seconds_since(scan_start_)) + "s"); }
+QString AnalyzeView::scanningText() const { return to_qstring(scanning_percent()); }
+QString AnalyzeView::elapsedText() const { return to_qstring(std::to_string(seconds_since(scan_start_)) + "s"); }
 
 double AnalyzeView::scanFraction() const {
     const HeldScan* last = last_scan();
@@ -639,7 +638,7 @@ double AnalyzeView::scanFraction() const {
 
 QString AnalyzeView::foldersText() const {
     const HeldScan* last = last_scan();
-    return q(views::kit::format_count(last ? last->scan.folders_read() : 0) + " folders read");
+    return to_qstring(views::kit::format_count(last ? last->scan.folders_read() : 0) + " folders read");
 }
 
 QAbstractItemModel* AnalyzeView::sideRows() const { return side_model_; }
@@ -650,7 +649,7 @@ QString AnalyzeView::emptyText() const {
     const bool running = last && last->scan.is_running();
     if (viz_ == Viz::Rings) {
         if (!segs_.empty()) return {};
-        if (running && !root_done_) return q(scanning_percent());
+        if (running && !root_done_) return to_qstring(scanning_percent());
         if (root_done_) return QStringLiteral("This folder is empty.");
         return QStringLiteral("Measuring\u2026");
     }
@@ -658,39 +657,39 @@ QString AnalyzeView::emptyText() const {
     for (const auto& e : entries_)
         if (e->size() != 0) return {};
     if (root_listed_ && root_done_) return QStringLiteral("This folder is empty.");
-    if (running) return q(scanning_percent());
+    if (running) return to_qstring(scanning_percent());
     return QStringLiteral("Measuring\u2026");
 }
 
 QString AnalyzeView::centreName() const {
     if (hover_.kind == RingHover::Kind::Segment && hover_.index < segs_.size())
-        return q(views::kit::middle_truncate(segs_[hover_.index].name, 22));
-    return stack_.empty() ? QString() : q(views::kit::middle_truncate(stack_.back()->name(), 22));
+        return to_qstring(views::kit::middle_truncate(segs_[hover_.index].name, 22));
+    return stack_.empty() ? QString() : to_qstring(views::kit::middle_truncate(stack_.back()->name(), 22));
 }
 
 QString AnalyzeView::centreSize() const {
     if (hover_.kind == RingHover::Kind::Segment && hover_.index < segs_.size()) {
         const Seg& s = segs_[hover_.index];
-        return q(views::kit::format_bytes(s.size) + (s.done ? "" : "\u2026"));
+        return to_qstring(views::kit::format_bytes(s.size) + (s.done ? "" : "\u2026"));
     }
-    return stack_.empty() ? QString() : q(size_label(*stack_.back()));
+    return stack_.empty() ? QString() : to_qstring(size_label(*stack_.back()));
 }
 
 QString AnalyzeView::centreDetail() const {
     if (hover_.kind == RingHover::Kind::Segment && hover_.index < segs_.size()) {
         const Seg& s = segs_[hover_.index];
         if (s.node)
-            if (const auto g = growth(*s.node)) return q(signed_bytes(g->diff) + " " + since_label(g->when));
+            if (const auto g = growth(*s.node)) return to_qstring(signed_bytes(g->diff) + " " + since_label(g->when));
         const double share = root_size_ == 0 ? 0.0 : static_cast<double>(s.size) * 100.0 / static_cast<double>(root_size_);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f", share);
         const std::string root = stack_.empty() ? std::string() : views::kit::middle_truncate(stack_.back()->name(), 18);
-        return q(std::string(buf) + "% of " + root);
+        return to_qstring(std::string(buf) + "% of " + root);
     }
     const HeldScan* last = last_scan();
-    if (last && last->scan.is_running() && !root_done_) return q(scanning_percent());
+    if (last && last->scan.is_running() && !root_done_) return to_qstring(scanning_percent());
     if (stack_.size() >= 2) return QStringLiteral("Click to go up");
-    return q(std::to_string(root_children_) + " items");
+    return to_qstring(std::to_string(root_children_) + " items");
 }
 
 double AnalyzeView::centreWidth() const {
@@ -701,7 +700,7 @@ QVariantList AnalyzeView::ringLabels() const {
     QVariantList out;
     if (!rings_bounds_ || opened() < 1.0f) return out;
     for (const RingLabel& l : ring_labels(*rings_bounds_, segs_))
-        out.push_back(QVariantMap{{"x", l.x}, {"y", l.y}, {"w", l.width}, {"text", q(l.text)}, {"index", int(l.index)}});
+        out.push_back(QVariantMap{{"x", l.x}, {"y", l.y}, {"w", l.width}, {"text", to_qstring(l.text)}, {"index", int(l.index)}});
     return out;
 }
 

@@ -64,10 +64,10 @@ constexpr Separate SEPARATE_ITEMS[] = {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-std::optional<std::string> command_reason(const std::string& exe, const std::vector<std::string>& args) {
-    auto r = proc::run_text(exe, args);
-    if (!r) return r.error();
-    if (r->code != 0) return std::string(text::trim(r->err));
+std::optional<std::string> command_reason(std::string_view tool, const std::vector<std::string>& args) {
+    const auto r = tools::run(tool, args);
+    if (!r.started) return r.err;
+    if (r.code != 0) return std::string(text::trim(r.err));
     return std::nullopt;
 }
 
@@ -283,9 +283,9 @@ std::optional<std::string> clean_item(const Item& item, const fs::path& home) {
     switch (item.kind.tag) {
         case ItemKind::Tag::SizeOnly: return std::nullopt;
         case ItemKind::Tag::Snapshot:
-            return command_reason(tools::path(tools::tmutil), {"deletelocalsnapshots", item.kind.snapshot_date});
+            return command_reason(tools::tmutil, {"deletelocalsnapshots", item.kind.snapshot_date});
         case ItemKind::Tag::Trash:
-            return command_reason(tools::path(tools::osascript),
+            return command_reason(tools::osascript,
                                   {"-e", "tell application \"Finder\" to empty trash"});
         case ItemKind::Tag::Path: break;
     }

@@ -68,10 +68,9 @@ std::optional<std::string> read_text_file(const std::string& path) {
 }  // namespace
 
 Probe sh(std::string_view program, const std::vector<std::string>& args) {
-    auto raw = proc::run(tools::path(program), args);
-    if (!raw) return {false, raw.error()};
-    const std::string joined = utf8::decode_lossy(raw->out) + utf8::decode_lossy(raw->err);
-    return {raw->code == 0, std::string(trim(joined))};
+    const auto run = tools::run(program, args);
+    if (!run.started) return {false, run.err};
+    return {run.ok(), std::string(trim(run.out + run.err))};
 }
 
 std::string first_line(std::string_view text) {
@@ -260,16 +259,8 @@ std::vector<Check> run_checks() {
     add(touch_id_verdict(read_text_file(tools::path(tools::sudo_local))));
     add(command_line_tools_verdict(sh(tools::xcode_select, {"-p"})));
 
-    std::optional<std::string> brew;
-    for (const auto candidate : {brew::brew_paths[0], brew::brew_paths[1]}) {
-        const std::string p = tools::path(candidate);
-        struct stat st {};
-        if (::stat(p.c_str(), &st) == 0) {
-            brew = p;
-            break;
-        }
-    }
-    add(homebrew_verdict(brew));
+    const auto brew = brew::find_brew(brew::mac_brew_paths);
+    add(homebrew_verdict(brew ? std::optional(brew->string()) : std::nullopt));
 
     add(trash_verdict(sh(tools::du, {"-sk", (home / ".Trash").string()}).text));
     return out;

@@ -26,8 +26,6 @@ double wall_unix_time() {
     return double(whole.count()) + double(duration_cast<nanoseconds>(since - whole).count()) / 1e9;
 }
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 }  // namespace
 
 HomeView::HomeView(QObject* parent) : View(parent) {
@@ -131,8 +129,8 @@ QVariantList HomeView::bodies() const {
         const Planet& p = PLANETS[std::size_t(r)];
         const char* element = p.index == 2 ? "globe" : p.index == 5 ? "saturn" : "orb";
         out.append(QVariantMap{
-            {QStringLiteral("name"), p.index == 2 ? QString::fromStdString(earth_name_) : qs(p.name)},
-            {QStringLiteral("label"), qs(p.label)},
+            {QStringLiteral("name"), p.index == 2 ? QString::fromStdString(earth_name_) : to_qstring(p.name)},
+            {QStringLiteral("label"), to_qstring(p.label)},
             {QStringLiteral("tooltip"), QString::fromStdString(planet_tooltip(r))},
             {QStringLiteral("element"), QString::fromLatin1(element)},
             {QStringLiteral("look"), ui::look_map(p.look)},
@@ -140,12 +138,12 @@ QVariantList HomeView::bodies() const {
     }
     out.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Sun")},
                            {QStringLiteral("label"), QStringLiteral("Status")},
-                           {QStringLiteral("tooltip"), qs(SUN_TOOLTIP)},
+                           {QStringLiteral("tooltip"), to_qstring(SUN_TOOLTIP)},
                            {QStringLiteral("element"), QStringLiteral("orb")},
                            {QStringLiteral("look"), ui::look_map(SUN_LOOK)}});
     out.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Moon")},
                            {QStringLiteral("label"), QStringLiteral("AI Tools")},
-                           {QStringLiteral("tooltip"), qs(MOON_TOOLTIP)},
+                           {QStringLiteral("tooltip"), to_qstring(MOON_TOOLTIP)},
                            {QStringLiteral("element"), QStringLiteral("orb")},
                            {QStringLiteral("look"), ui::look_map(MOON_LOOK)}});
     return out;
@@ -155,8 +153,8 @@ QVariantList HomeView::tools() const {
     QVariantList out;
     for (app::Page page : SATURN_TOOLS)
         out.append(QVariantMap{{QStringLiteral("page"), int(page)},
-                               {QStringLiteral("name"), qs(app::info(page).name)},
-                               {QStringLiteral("id"), qs(app::info(page).id)}});
+                               {QStringLiteral("name"), to_qstring(app::info(page).name)},
+                               {QStringLiteral("id"), to_qstring(app::info(page).id)}});
     return out;
 }
 

@@ -341,9 +341,7 @@ void HomebrewView::dismiss() {
 void HomebrewView::rerunInTerminal() {
     if (!finished_ || !inventory_) return;
     const std::string line = finished_->action.shell_line(inventory_->brew);
-    const std::string file = (std::filesystem::path(kit::temp_folder()) / "tidyvane-brew.command").string();
-    // A script that could not be written whole is never opened.
-    if (kit::write_script_file(file, rerun_script(line))) (void)platform::open_in_terminal(file);
+    (void)kit::open_script_in_terminal("tidyvane-brew", rerun_script(line));
     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(to_qstring(line));
 }
 

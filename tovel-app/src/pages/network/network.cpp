@@ -13,11 +13,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 QVariantMap figure(const char* label, double value, const char* unit) {
     return {{QStringLiteral("label"), QString::fromLatin1(label)},
-            {QStringLiteral("value"), qs(whole(value))},
+            {QStringLiteral("value"), to_qstring(whole(value))},
             {QStringLiteral("unit"), QString::fromLatin1(unit)}};
 }
 
@@ -72,7 +70,7 @@ QVariantList NetworkView::speedFigures() const {
 QString NetworkView::speedSummary() const {
     if (!speed_) return {};
     const std::string route = speed_->interface.empty() ? "Default route" : speed_->interface;
-    return qs(route + " \u00B7 " + responsiveness_word(speed_->rpm));
+    return to_qstring(route + " \u00B7 " + responsiveness_word(speed_->rpm));
 }
 
 QString NetworkView::speedElapsed() const {
@@ -84,7 +82,7 @@ QString NetworkView::speedElapsed() const {
 QStringList NetworkView::connectionValues() const {
     QStringList out;
     if (connection_)
-        for (const std::string& v : connection_values(*connection_)) out << qs(v);
+        for (const std::string& v : connection_values(*connection_)) out << to_qstring(v);
     return out;
 }
 
@@ -96,11 +94,11 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
     QHash<QString, int> seen;
     for (std::size_t i = 0; i < traffic.size() && i < 12; ++i) {
         const Traffic& t = traffic[i];
-        const QString name = qs(t.name);
+        const QString name = to_qstring(t.name);
         out << QVariantMap{
             {QStringLiteral("key"), name + QLatin1Char('#') + QString::number(seen[name]++)},
             {QStringLiteral("name"), name},
-            {QStringLiteral("bytes"), qs("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
+            {QStringLiteral("bytes"), to_qstring("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
                                          views::kit::format_bytes(t.bytes_out))},
             {QStringLiteral("fraction"), float(t.bytes_in + t.bytes_out) / scale},
         };

@@ -12,8 +12,9 @@
 namespace tovel::views::network {
 namespace {
 
-std::string run(std::string_view tool, std::vector<std::string> args) {
-    return output(tools::path(tool), args);
+// The tool's standard output; empty when it cannot be started.
+std::string run(std::string_view tool, const std::vector<std::string>& args) {
+    return tools::run(tool, args, {.input = proc::Input::Null}).out;
 }
 
 std::optional<double> read_double(std::string_view s) {
@@ -32,11 +33,6 @@ std::optional<double> number_at(const nlohmann::json& doc, const char* key) {
 }
 
 }  // namespace
-
-std::string output(const std::string& program, const std::vector<std::string>& args) {
-    auto out = proc::run_text(program, args, {.input = proc::Input::Null});
-    return out ? std::move(out->out) : std::string();
-}
 
 std::string key_lookup(std::string_view text, std::string_view key) {
     for (std::string_view line : text::lines(text)) {

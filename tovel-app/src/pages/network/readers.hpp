@@ -40,9 +40,6 @@ struct SpeedResult {
 // Pinged for the internet latency: a public DNS resolver that answers ping.
 inline constexpr std::string_view INTERNET_PROBE = "1.1.1.1";
 
-// The tool's standard output, lossily decoded; empty when it cannot be started.
-std::string output(const std::string& program, const std::vector<std::string>& args);
-
 // Parsers over the tools' text.
 // The rest of the first trimmed line that starts with the key, trimmed; empty when none does.
 std::string key_lookup(std::string_view text, std::string_view key);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "platform/desktop.hpp"
 #include "kit/actions.hpp"
 #include "kit/poll_loop.hpp"
 
@@ -69,13 +68,11 @@ std::string tool_script(std::string_view command_line) {
 }
 
 std::string run_tool_in_terminal(std::string_view id, std::string_view command, bool admin) {
-    const std::string file =
-        (std::filesystem::path(kit::temp_folder()) / ("tidyvane-" + std::string(id) + ".command")).string();
-    // A fresh file swapped into place: a fixed name in a shared folder could be planted or rewritten
-    // by someone else before sudo runs it.
-    if (auto written = kit::write_script_file(file, tool_script(tool_command_line(command, admin))); !written)
-        return "Could not open Terminal: " + written.error();
-    if (auto opened = platform::open_in_terminal(file); !opened) return "Could not open Terminal: " + opened.error();
+    // Written afresh: a fixed name in a shared folder could be planted or rewritten by someone else
+    // before sudo runs it.
+    const auto opened =
+        kit::open_script_in_terminal("tidyvane-" + std::string(id), tool_script(tool_command_line(command, admin)));
+    if (!opened) return "Could not open Terminal: " + opened.error().reason;
     return "Opened Terminal.";
 }
 

@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 constexpr std::size_t TITLE_CHARS = 90;
 const QStringList ROLES{"key", "title", "subtitle", "size", "checked", "badges"};
 
@@ -218,7 +216,7 @@ void PurgeView::confirmTrash() {
     const std::string body = "About " + views::kit::format_bytes(sum(checked)) +
                              " will be moved to the Trash. Nothing is erased: you can put items back from the "
                              "Trash until you empty it.";
-    emit confirmRequested(q(title), q(body));
+    emit confirmRequested(to_qstring(title), to_qstring(body));
 }
 
 // ---- drawing ----
@@ -236,16 +234,16 @@ QVariantMap PurgeView::summary() const {
     const auto all = entries(tab_);
     const auto checked = checked_entries();
     QVariantMap out{
-        {"found", q(views::kit::format_bytes(sum(all)))},
-        {"count", q(views::kit::format_count(all.size()))},
-        {"selected", q(views::kit::format_bytes(sum(checked)))},
-        {"listNote", q(std::to_string(checked.size()) + " of " + std::to_string(all.size()) + " selected")},
+        {"found", to_qstring(views::kit::format_bytes(sum(all)))},
+        {"count", to_qstring(views::kit::format_count(all.size()))},
+        {"selected", to_qstring(views::kit::format_bytes(sum(checked)))},
+        {"listNote", to_qstring(std::to_string(checked.size()) + " of " + std::to_string(all.size()) + " selected")},
         {"skipped", QString()},
     };
     if (!tab_ && report_ && !report_->skipped.empty()) {
         std::string joined;
         for (const auto& line : report_->skipped) joined += (joined.empty() ? "" : ", ") + line;
-        out["skipped"] = q("Skipped (scan did not complete): " + joined);
+        out["skipped"] = to_qstring("Skipped (scan did not complete): " + joined);
     }
     return out;
 }
@@ -266,10 +264,10 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         path = f.path;
         title = utf8::decode_lossy(f.path.filename().native());
         size = f.size;
-        badges.push_back(QVariantMap{{"text", q(f.source)}, {"color", QColor(0xB9, 0xBD, 0xC7)}});
+        badges.push_back(QVariantMap{{"text", to_qstring(f.source)}, {"color", QColor(0xB9, 0xBD, 0xC7)}});
         if (f.age) {
             const QColor tone = *f.age < OLD_INSTALLER_SECONDS ? QColor(0x86, 0x8B, 0x97) : app::theme::slot("warning.background");
-            badges.push_back(QVariantMap{{"text", q(kit::format_age(*f.age))}, {"color", tone}});
+            badges.push_back(QVariantMap{{"text", to_qstring(kit::format_age(*f.age))}, {"color", tone}});
         }
     } else {
         const auto& item = report_->items[index];
@@ -279,10 +277,10 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         size = item.size;
     }
     return {
-        {"key", q(utf8::decode_lossy(path.native()))},
-        {"title", q(views::kit::middle_truncate(title, TITLE_CHARS))},
-        {"subtitle", q(parent_text(path, home))},
-        {"size", size ? q(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
+        {"key", to_qstring(utf8::decode_lossy(path.native()))},
+        {"title", to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
+        {"subtitle", to_qstring(parent_text(path, home))},
+        {"size", size ? to_qstring(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
         {"checked", ticked(path)},
         {"badges", badges},
     };

@@ -6,10 +6,10 @@
 #include <climits>
 #include <filesystem>
 
-#include "frame/prefs.hpp"
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "kit/poll_loop.hpp"
+#include "kit/prefs_store.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/lists.hpp"
@@ -237,27 +237,38 @@ void SettingsView::openLicense() {
 
 // ---------------------------------------------------------------- preferences
 
-bool SettingsView::menuBar() const { return current_prefs().menu_bar; }
-bool SettingsView::lowSpaceAlert() const { return current_prefs().low_space_alert; }
+namespace {
+prefs::Prefs value_or_defaults(const kit::PrefsStore* store) { return store ? store->value() : prefs::Prefs{}; }
+}  // namespace
+
+void SettingsView::set_prefs(kit::PrefsStore* store) {
+    if (prefs_) disconnect(prefs_, nullptr, this, nullptr);
+    prefs_ = store;
+    if (store) connect(store, &kit::PrefsStore::changed, this, &SettingsView::notify);
+    notify();
+}
+
+bool SettingsView::menuBar() const { return value_or_defaults(prefs_).menu_bar; }
+bool SettingsView::lowSpaceAlert() const { return value_or_defaults(prefs_).low_space_alert; }
 int SettingsView::alertGb() const {
-    const auto gb = current_prefs().alert_gb;
+    const auto gb = value_or_defaults(prefs_).alert_gb;
     return gb > std::uint64_t(INT_MAX) ? INT_MAX : int(gb);
 }
 
+// The store's change signal redraws the page; without a store a switch flipped in QML is put back.
 void SettingsView::setMenuBar(bool on) {
-    update_prefs([on](Prefs& p) { p.menu_bar = on; });
-    notify();
+    if (!prefs_) return notify();
+    prefs_->update([on](prefs::Prefs& p) { p.menu_bar = on; });
 }
 
 void SettingsView::setLowSpaceAlert(bool on) {
-    update_prefs([on](Prefs& p) { p.low_space_alert = on; });
-    notify();
+    if (!prefs_) return notify();
+    prefs_->update([on](prefs::Prefs& p) { p.low_space_alert = on; });
 }
 
 void SettingsView::setAlertGb(int gb) {
-    if (gb <= 0) return;
-    update_prefs([gb](Prefs& p) { p.alert_gb = std::uint64_t(gb); });
-    notify();
+    if (gb <= 0 || !prefs_) return;
+    prefs_->update([gb](prefs::Prefs& p) { p.alert_gb = std::uint64_t(gb); });
 }
 
 }  // namespace tovel::views::settings

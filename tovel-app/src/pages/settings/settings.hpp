@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +17,7 @@
 
 namespace tovel::views::kit {
 class ListModel;
+class PrefsStore;
 }
 
 namespace tovel::views::settings {
@@ -89,6 +91,8 @@ public:
     Q_INVOKABLE void openLogsFolder();
     Q_INVOKABLE void openLicense();
 
+    // The preferences the page shows and changes; without a store it shows the defaults.
+    void set_prefs(kit::PrefsStore* store);
     Q_INVOKABLE void setMenuBar(bool on);
     Q_INVOKABLE void setLowSpaceAlert(bool on);
     Q_INVOKABLE void setAlertGb(int gb);
@@ -118,6 +122,7 @@ private:
     kit::ListModel* whitelist_rows_;
     kit::ListModel* purge_rows_;
     kit::ListModel* history_rows_;
+    QPointer<kit::PrefsStore> prefs_;
 };
 
 }  // namespace tovel::views::settings

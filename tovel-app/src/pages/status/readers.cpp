@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "kit/icons.hpp"
-#include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -36,12 +35,6 @@ std::optional<std::int32_t> int32(std::string_view s) {
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
     return v;
-}
-
-std::string run_output(std::string_view tool, const std::vector<std::string>& args, bool* started = nullptr) {
-    auto out = proc::run_text(tools::path(tool), args);
-    if (started) *started = out.has_value();
-    return out ? std::move(out->out) : std::string();
 }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -147,19 +140,18 @@ std::optional<double> parse_gpu(std::string_view output) {
     return decimal(rest.substr(0, n));
 }
 
-std::vector<RawProc> read_ps() { return parse_ps(run_output(tools::ps, {"-axo", "pid=,ppid=,pcpu=,rss=,comm="})); }
+std::vector<RawProc> read_ps() { return parse_ps(tools::run(tools::ps, {"-axo", "pid=,ppid=,pcpu=,rss=,comm="}).out); }
 
 TopData top_by_pid() {
-    return parse_top(run_output(tools::top, {"-l", "2", "-s", "1", "-stats", "pid,mem,power", "-n", "600", "-o", "power"}));
+    return parse_top(tools::run(tools::top, {"-l", "2", "-s", "1", "-stats", "pid,mem,power", "-n", "600", "-o", "power"}).out);
 }
 
-std::string thermal_state() { return parse_thermal(run_output(tools::pmset, {"-g", "therm"})); }
+std::string thermal_state() { return parse_thermal(tools::run(tools::pmset, {"-g", "therm"}).out); }
 
 std::optional<double> gpu_utilization() {
-    bool started = false;
-    const std::string out = run_output(tools::ioreg, {"-r", "-d", "1", "-c", "IOAccelerator"}, &started);
-    if (!started) return std::nullopt;
-    return parse_gpu(out);
+    const auto ioreg = tools::run(tools::ioreg, {"-r", "-d", "1", "-c", "IOAccelerator"});
+    if (!ioreg.started) return std::nullopt;
+    return parse_gpu(ioreg.out);
 }
 
 }  // namespace tovel::views::status

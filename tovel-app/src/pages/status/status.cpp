@@ -19,9 +19,7 @@
 namespace tovel::views::status {
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-QVariant opt(const std::optional<std::string>& s) { return s ? QVariant(qs(*s)) : QVariant(); }
+QVariant opt(const std::optional<std::string>& s) { return s ? QVariant(to_qstring(*s)) : QVariant(); }
 
 QVariantList values(const std::deque<float>& history) {
     QVariantList out;
@@ -203,21 +201,21 @@ void StatusView::refresh_table() {
         QString icon;
         if (r.bundle)
             if (auto it = icons_.find(*r.bundle); it != icons_.end() && it->second)
-                icon = QUrl::fromLocalFile(qs(*it->second)).toString();
+                icon = QUrl::fromLocalFile(to_qstring(*it->second)).toString();
         const std::string_view heat = heat_color(r.cpu);
         out.append(QVariantMap{
-            {"key", qs(r.key())},
-            {"name", qs(r.name)},
+            {"key", to_qstring(r.key())},
+            {"name", to_qstring(r.name)},
             {"count", r.pids.size() > 1 ? QString::number(r.pids.size()) : QString()},
-            {"memory", qs(views::kit::format_bytes(r.memory))},
+            {"memory", to_qstring(views::kit::format_bytes(r.memory))},
             {"cpu", one_decimal(r.cpu)},
-            {"cpuColor", qs(r.cpu >= 50 ? RED : PRIMARY)},
+            {"cpuColor", to_qstring(r.cpu >= 50 ? RED : PRIMARY)},
             {"fill", cpu_fill(r.cpu, cpu_scale_)},
             {"meterColor", ui::load_color(std::min(r.cpu, 100.0))},
             {"power", r.power ? one_decimal(*r.power) : QStringLiteral("--")},
-            {"powerColor", qs(r.power && *r.power >= 50 ? AMBER : SECONDARY)},
+            {"powerColor", to_qstring(r.power && *r.power >= 50 ? AMBER : SECONDARY)},
             {"pid", QString::number(r.pid)},
-            {"heat", heat.empty() ? QStringLiteral("transparent") : qs(heat)},
+            {"heat", heat.empty() ? QStringLiteral("transparent") : to_qstring(heat)},
             {"icon", icon},
         });
     }
@@ -225,7 +223,7 @@ void StatusView::refresh_table() {
 }
 
 QString StatusView::waitingText() const {
-    return watch_error_ ? qs(*watch_error_) : QStringLiteral("Reading sensors…");
+    return watch_error_ ? to_qstring(*watch_error_) : QStringLiteral("Reading sensors…");
 }
 
 QVariantMap StatusView::cards() const {
@@ -236,58 +234,58 @@ QVariantMap StatusView::cards() const {
     QVariantMap out;
     out["health"] = QVariantMap{
         {"score", QString::number(s.health_score)},
-        {"label", qs(score.text)},
-        {"color", qs(score.color)},
-        {"chip", s.hardware.cpu_model ? QVariant(qs(without_apple(*s.hardware.cpu_model))) : QVariant()},
-        {"verdict", qs(verdict(s))},
-        {"uptime", qs(uptime_text(s.uptime_seconds))},
+        {"label", to_qstring(score.text)},
+        {"color", to_qstring(score.color)},
+        {"chip", s.hardware.cpu_model ? QVariant(to_qstring(without_apple(*s.hardware.cpu_model))) : QVariant()},
+        {"verdict", to_qstring(verdict(s))},
+        {"uptime", to_qstring(uptime_text(s.uptime_seconds))},
     };
     QVariantList cores;
     for (double c : s.cpu.per_core) cores.append(double(float(c)));
     out["cpu"] = QVariantMap{
-        {"value", qs(whole(s.cpu.usage))},
+        {"value", to_qstring(whole(s.cpu.usage))},
         {"chip", opt(cpu_chip(raw))},
         {"cores", cores},
-        {"line", qs(cpu_line(s, raw))},
+        {"line", to_qstring(cpu_line(s, raw))},
     };
     out["gpu"] = QVariantMap{
-        {"value", qs(gpu_value(sample_->gpu))},
+        {"value", to_qstring(gpu_value(sample_->gpu))},
         {"history", values(gpu_history_)},
-        {"line", qs(gpu_line(sample_->gpu, raw))},
+        {"line", to_qstring(gpu_line(sample_->gpu, raw))},
     };
     out["memory"] = QVariantMap{
-        {"value", qs(whole(s.memory.used_percent))},
-        {"chip", qs(memory_chip(s.memory))},
+        {"value", to_qstring(whole(s.memory.used_percent))},
+        {"chip", to_qstring(memory_chip(s.memory))},
         {"history", values(memory_history_)},
-        {"line", qs(memory_line(s.memory))},
+        {"line", to_qstring(memory_line(s.memory))},
     };
     if (s.batteries.empty()) {
         out["power"] = QVariantMap{{"battery", false}};
     } else {
         const BatteryCard b = battery_card(s.batteries.front(), raw, rows_);
         out["power"] = QVariantMap{
-            {"battery", true},     {"percent", qs(b.percent)}, {"color", qs(b.color)},
-            {"cycles", qs(b.cycles)}, {"health", opt(b.health)}, {"watts", opt(b.watts)},
-            {"status", qs(b.status)}, {"drain", opt(b.drain)},   {"fraction", b.fraction},
+            {"battery", true},     {"percent", to_qstring(b.percent)}, {"color", to_qstring(b.color)},
+            {"cycles", to_qstring(b.cycles)}, {"health", opt(b.health)}, {"watts", opt(b.watts)},
+            {"status", to_qstring(b.status)}, {"drain", opt(b.drain)},   {"fraction", b.fraction},
         };
     }
     if (auto d = free_space_card(s)) {
         out["disk"] = QVariantMap{
-            {"present", true},          {"number", qs(d->number)}, {"unit", qs(d->unit)},
-            {"total", qs(d->total)},    {"fraction", d->used_fraction}, {"io", qs(d->io)},
+            {"present", true},          {"number", to_qstring(d->number)}, {"unit", to_qstring(d->unit)},
+            {"total", to_qstring(d->total)},    {"fraction", d->used_fraction}, {"io", to_qstring(d->io)},
         };
     } else {
         out["disk"] = QVariantMap{{"present", false}};
     }
     const NetworkCard n = network_card(s.network, network_history_);
     out["network"] = QVariantMap{
-        {"number", qs(n.number)}, {"unit", qs(n.unit)},   {"chip", opt(n.chip)},        {"upload", qs(n.upload)},
-        {"ip", qs(n.ip)},         {"scale", n.scale},     {"history", values(network_history_)},
+        {"number", to_qstring(n.number)}, {"unit", to_qstring(n.unit)},   {"chip", opt(n.chip)},        {"upload", to_qstring(n.upload)},
+        {"ip", to_qstring(n.ip)},         {"scale", n.scale},     {"history", values(network_history_)},
     };
     const ThermalCard t = thermal_card(s, raw, sample_->thermal);
     out["thermal"] = QVariantMap{
-        {"chip", qs(sample_->thermal)}, {"headline", qs(t.headline)}, {"label", qs(t.label)}, {"gpu", qs(t.gpu)},
-        {"color", qs(t.color)},         {"fraction", t.fraction},     {"model", qs(t.model)},
+        {"chip", to_qstring(sample_->thermal)}, {"headline", to_qstring(t.headline)}, {"label", to_qstring(t.label)}, {"gpu", to_qstring(t.gpu)},
+        {"color", to_qstring(t.color)},         {"fraction", t.fraction},     {"model", to_qstring(t.model)},
     };
     return out;
 }
@@ -300,7 +298,7 @@ QVariantList StatusView::headers() const {
         out.append(QVariantMap{
             {"id", QString::fromLatin1(c.id)},
             {"column", int(c.column)},
-            {"text", qs(header_label(label, c.column, sort_))},
+            {"text", to_qstring(header_label(label, c.column, sort_))},
             {"active", c.column == sort_.column},
             {"width", c.width},
         });
@@ -358,7 +356,7 @@ void StatusView::rowMenuAction(const QString& action) {
 
 void StatusView::confirm_kill(bool force) {
     pending_kill_.emplace(*menu_row_, force);
-    const QString name = qs(menu_row_->name);
+    const QString name = to_qstring(menu_row_->name);
     if (force)
         emit confirmRequested(QStringLiteral("Force quit %1?").arg(name),
                               QStringLiteral("Unsaved changes in this app will be lost."), QStringLiteral("Force Quit"));

@@ -11,24 +11,6 @@ using namespace tovel::views::apps;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
-TEST(Outdated, ReadsFormulaeThenCasks) {
-    const auto list = parse_outdated(R"({
-        "casks": [{"name": "it's", "installed_versions": ["1.0"], "current_version": "2.0"}],
-        "formulae": [
-            {"name": "a", "installed_versions": ["1.0", "1.1"], "current_version": "1.2"},
-            {"name": "b", "installed_versions": [], "current_version": 3},
-            {"name": ""}, {"name": 5}, "junk",
-            {"name": "c", "installed_versions": [1]}
-        ]})");
-    ASSERT_TRUE(list);
-    EXPECT_EQ(*list, (std::vector<Outdated>{{"a", "1.1", "1.2", false}, {"b", "?", "?", false}, {"c", "?", "?", false},
-                                            {"it's", "1.0", "2.0", true}}));
-    EXPECT_EQ(parse_outdated(R"({"formulae": {}, "casks": null})")->size(), 0u);
-    const auto bad = parse_outdated("Error: no network");
-    ASSERT_FALSE(bad);
-    EXPECT_TRUE(bad.error().starts_with("brew outdated: ")) << bad.error();
-}
-
 TEST(Outdated, Commands) {
     const std::vector<Outdated> list{{"a", "1", "2", false}, {"b", "1", "2", false}, {"c", "1", "2", true}};
     EXPECT_EQ(update_all_command(list), "brew upgrade 'a' 'b' 'c'");

@@ -6,7 +6,8 @@
 
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
-#include "frame/prefs.hpp"
+#include "frame/main_window.hpp"
+#include "kit/prefs_store.hpp"
 #include "pages/settings/settings.hpp"
 #include "test_support.hpp"
 
@@ -47,13 +48,13 @@ history) echo x >> ')" + (dir / "history-calls").string() + "'; cat '" + (dir / 
 esac
 )");
         test::write_file(home / ".config/tovel/whitelist", "# mine\n/a\n");
-        test::write_file(Prefs::file(), R"({"alert_gb":30})");
-        Prefs::load();
+        test::write_file(prefs_file, R"({"alert_gb":30})");
+        store.emplace(prefs_file);
+        set_window_prefs(&*store);
     }
     void TearDown() override {
         road.close_window();
-        fs::remove(Prefs::file());
-        Prefs::load();
+        set_window_prefs(nullptr);
     }
 
     // Scrolls the page so that the item is in the window.
@@ -71,12 +72,14 @@ esac
         for (const char* c = text; *c; ++c) QTest::keyClick(road.window.get(), *c);
     }
     QString kind(const QString& name) const { return road.item(name)->property("kind").toString(); }
-    std::string prefs_text() const { return test::read_file(Prefs::file()); }
+    std::string prefs_text() const { return test::read_file(prefs_file); }
 
     test::TempDir dir;
     fs::path home = dir / "home";
     test::ScopedEnv home_env{"HOME", home.string()};
     test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", (dir / "tool").string()};
+    fs::path prefs_file = prefs::file(home);
+    std::optional<views::kit::PrefsStore> store;
     tovel::testing::PageRoad road;
 };
 
@@ -126,7 +129,7 @@ TEST_F(SettingsPage, ActivityEngineAndPreferences) {
     road.click("pref-menubar");
     ASSERT_TRUE(wait_until([&] { return !road.item(QStringLiteral("pref-menubar"))->property("checked").toBool(); }));
     EXPECT_EQ(prefs_text(), R"({"menu_bar":false,"low_space_alert":true,"alert_gb":50})");
-    EXPECT_FALSE(current_prefs().menu_bar);
+    EXPECT_FALSE(store->value().menu_bar);
 
     // Reload fetches the history again; leaving the page and coming back fetches nothing.
     EXPECT_EQ(lines_in(dir / "history-calls"), 1);

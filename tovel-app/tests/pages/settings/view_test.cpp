@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app_test_support.hpp"
+#include "kit/prefs_store.hpp"
 #include "pages/settings/settings.hpp"
 #include "test_support.hpp"
 
@@ -154,4 +155,31 @@ TEST_F(SettingsViewTest, OnlyAnAbsoluteOperationsLogIsRevealed) {
     v.openOperationsLog();
     ASSERT_TRUE(wait_until([&] { return test::read_file(opened).ends_with("\n"); }));
     EXPECT_EQ(test::read_file(opened), "[/var/log/tovel]\n");  // the file manager opens its folder here
+}
+
+// The page shows the store it is handed and redraws when anyone changes it; without one it shows
+// the defaults and changes nothing.
+TEST_F(SettingsViewTest, PreferencesFollowTheStore) {
+    FakeLoads fake;
+    SettingsView v(fake.loaders());
+    EXPECT_TRUE(v.menuBar());
+    v.setMenuBar(false);
+    EXPECT_TRUE(v.menuBar());
+
+    views::kit::PrefsStore store(prefs::file(home.path()));
+    v.set_prefs(&store);
+    QSignalSpy redraws(&v, &SettingsView::changed);
+    store.update([](prefs::Prefs& p) {
+        p.menu_bar = false;
+        p.alert_gb = 50;
+    });
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_FALSE(v.menuBar());
+    EXPECT_EQ(v.alertGb(), 50);
+
+    v.setLowSpaceAlert(false);
+    EXPECT_EQ(redraws.count(), 2);
+    EXPECT_FALSE(store.value().low_space_alert);
+    v.setAlertGb(0);
+    EXPECT_EQ(store.value().alert_gb, 50u);
 }
