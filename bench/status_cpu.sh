@@ -3,7 +3,7 @@
 # same time on Home (the status view kept, hidden), beside htop and btop at a 2 s interval.
 # CPU time comes from /proc: the app itself, the status helper with everything it starts, and
 # the readers the app runs (ps, top, pmset, ioreg), which the app reaps.
-# Usage: bash bench/status_cpu.sh [seconds]      (default 60)
+# Usage: bash bench/status_cpu.sh [seconds]      (default 60; BENCH_BUILD names another build folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib.sh
@@ -11,7 +11,7 @@ seconds=${1:-60}
 
 need_packages htop btop xdotool xvfb tmux
 
-build=build/release
+build=${BENCH_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel 3 --target tidyvane >/dev/null
 app="$build/tovel-app/tidyvane"
@@ -22,6 +22,7 @@ cleanup() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
   tmux -S "$socket" kill-server 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "${btop_conf:-}" ] && rm -rf "$btop_conf" || true
 }
 trap cleanup EXIT
 
@@ -36,10 +37,9 @@ tree_ticks() { local sum p; sum=$(ticks "$1"); for p in $(descendants "$1"); do 
 self_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 helper_of() { local p; for p in $(children "$1"); do { tr '\0' ' ' < "/proc/$p/cmdline"; } 2>/dev/null | grep -q -e status-go -e 'watch=1' 2>/dev/null && { echo "$p"; return; }; done; true; }
 
-# htop and btop in terminals of their own, 2 s interval.
+# htop at a 2 s interval and btop with its default settings (an empty configuration folder, so
+# no one's own settings apply; it samples every 2 s), each in a detached terminal of its own.
 btop_conf=$(mktemp -d)
-mkdir -p "$btop_conf/btop"
-echo 'update_ms = 2000' > "$btop_conf/btop/btop.conf"
 tmux -S "$socket" new-session -d -x 160 -y 50 "htop -d 20"
 tmux -S "$socket" new-window -d "XDG_CONFIG_HOME=$btop_conf btop"
 sleep 2

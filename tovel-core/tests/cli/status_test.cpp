@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -282,10 +283,31 @@ TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
             EXPECT_GT(snapshot->memory.total, 0u);
         }
         EXPECT_GE(samples[1]["uptime_seconds"].get<std::uint64_t>(), samples[0]["uptime_seconds"].get<std::uint64_t>());
+        for (const auto& s : samples) {
+            // Free space is what is available: blocks kept for the system count as used.
+            for (const auto& disk : s["disks"]) {
+                struct statvfs fs {};
+                ASSERT_EQ(::statvfs(disk["mount"].get<std::string>().c_str(), &fs), 0) << disk.dump();
+                const double total = static_cast<double>(fs.f_blocks) * static_cast<double>(fs.f_frsize);
+                const double available = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+                EXPECT_EQ(disk["total"].get<double>(), total) << disk.dump();
+                // Other programs write meanwhile: within 1 % of the disk.
+                EXPECT_NEAR(disk["used"].get<double>(), total - available, total / 100) << disk.dump();
+            }
+            const double cores = s["cpu"]["logical_cpu"].get<double>();
+            for (const auto& p : s["top_processes"]) {
+                EXPECT_GE(p["cpu"].get<double>(), 0.0) << p.dump();
+                EXPECT_LE(p["cpu"].get<double>(), 100.0 * cores + 1) << p.dump();
+            }
+        }
         pid = child_of(::getpid());
         ASSERT_GT(pid, 0);
-        // Its sleep between samples.
-        while ((started = children_of(pid)).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // It reads what it reports without starting a program for it, between samples and across one.
+        EXPECT_TRUE(children_of(pid).empty());
+        const auto third = next_message(*watch);
+        ASSERT_TRUE(third && std::holds_alternative<Json>(*third)) << show(third);
+        started = children_of(pid);
+        EXPECT_TRUE(started.empty());
     }
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); }));
