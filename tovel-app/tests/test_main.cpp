@@ -2,7 +2,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 
 Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     // Test discovery runs this binary outside CTest's environment too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tovel::app::theme::apply_theme();
+    tovel::views::kit::theme::apply_theme();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -26,10 +26,10 @@ Popup {
     }
 
     background: Rectangle {
-        radius: Theme.radius
-        color: Theme.color("popover.background")
+        radius: Ui.radius
+        color: Ui.color("popover.background")
         border.width: 1
-        border.color: Theme.color("border")
+        border.color: Ui.color("border")
     }
 
     contentItem: Column {
@@ -58,7 +58,7 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
                         height: 1
-                        color: Theme.color("border")
+                        color: Ui.color("border")
                     }
                 }
                 Rectangle {
@@ -66,8 +66,8 @@ Popup {
                     width: parent.width
                     implicitWidth: row.implicitWidth + 20
                     height: 28
-                    radius: Theme.radius - 2
-                    color: mouse.containsMouse || menu.current === entry.index ? Theme.color("list.hover.background") : "transparent"
+                    radius: Ui.radius - 2
+                    color: mouse.containsMouse || menu.current === entry.index ? Ui.color("list.hover.background") : "transparent"
                     Row {
                         id: row
                         anchors.verticalCenter: parent.verticalCenter
@@ -82,7 +82,7 @@ Popup {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.modelData.label
-                            color: Theme.color("popover.foreground")
+                            color: Ui.color("popover.foreground")
                             font.family: Ui.fontFamily
                             font.pointSize: Ui.pt(0.875 * Ui.rem)
                         }
@@ -96,7 +96,7 @@ Popup {
                         anchors.rightMargin: 8
                         name: "check"
                         size: 14
-                        color: Theme.color("popover.foreground")
+                        color: Ui.color("popover.foreground")
                     }
                     MouseArea {
                         id: mouse

@@ -12,7 +12,7 @@
 #include "platform/status_item.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/renderer.hpp"
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 #include "kit/prefs_store.hpp"
 
 Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     // Closing the main window leaves the app running; only an explicit quit ends it.
     app.setQuitOnLastWindowClosed(false);
     tovel::app::choose_renderer();
-    tovel::app::theme::apply_theme();
+    tovel::views::kit::theme::apply_theme();
     // The one store of the run: the menu-bar item and every window's settings page share it.
     auto* prefs = new tovel::views::kit::PrefsStore(tovel::views::kit::PrefsStore::user_file(), &app);
     tovel::set_window_prefs(prefs);

@@ -19,7 +19,7 @@
 #include "frame/menubar_nav.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 #include "kit/prefs_store.hpp"
 
 namespace tovel {
@@ -121,7 +121,7 @@ std::expected<QQuickWindow*, QString> build_main_window() {
     // Closing drops the window, then the shell with the application object and every page view.
     window->installEventFilter(new DropOnClose(window));
     QObject::connect(window, &QObject::destroyed, shell, [shell] { shell->deleteLater(); });
-    app::theme::apply_palette(window);
+    views::kit::theme::apply_palette(window);
     place(window, main_window_options());
     return window;
 }

@@ -38,14 +38,14 @@ Item {
     Rectangle {
         id: face
         anchors.fill: parent
-        radius: Theme.radius
+        radius: Ui.radius
         color: {
-            if (root.live && mouse.pressed) return Theme.color(root.slotPrefix + "active.background")
-            if (root.live && mouse.containsMouse) return Theme.color(root.slotPrefix + "hover.background")
-            return root.kind === "ghost" ? "transparent" : Theme.color(root.slotPrefix + "background")
+            if (root.live && mouse.pressed) return Ui.color(root.slotPrefix + "active.background")
+            if (root.live && mouse.containsMouse) return Ui.color(root.slotPrefix + "hover.background")
+            return root.kind === "ghost" ? "transparent" : Ui.color(root.slotPrefix + "background")
         }
         border.width: root.kind === "default" ? 1 : 0
-        border.color: Theme.color("border")
+        border.color: Ui.color("border")
     }
     Row {
         id: row
@@ -76,8 +76,8 @@ Item {
             font.family: Ui.fontFamily
             font.pointSize: Ui.pt(0.875 * Ui.rem)
             font.weight: 600
-            color: root.kind === "primary" ? Theme.color("button.primary.foreground")
-                                           : Theme.color("button.foreground")
+            color: root.kind === "primary" ? Ui.color("button.primary.foreground")
+                                           : Ui.color("button.foreground")
         }
         KitIcon {
             visible: root.trailingIcon !== ""
@@ -96,5 +96,5 @@ Item {
         cursorShape: root.live ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.press()
     }
-    FocusRing { targetRadius: Theme.radius }
+    FocusRing { targetRadius: Ui.radius }
 }

@@ -14,7 +14,7 @@ Item {
         id: valueText
         text: root.value
         font.family: Ui.fontFamily
-        font.pixelSize: 28
+        font.pixelSize: Ui.sizeValue
         font.weight: 700
         color: Ui.textPrimary
     }

@@ -43,19 +43,19 @@ Popup {
 
     background: Item {
         Rectangle {
-            visible: Theme.shadow
+            visible: Ui.shadow
             anchors.fill: parent
             anchors.topMargin: 6
             anchors.bottomMargin: -6
-            radius: Theme.radiusLarge
+            radius: Ui.radiusLarge
             color: Qt.rgba(0, 0, 0, 0.35)
         }
         Rectangle {
             anchors.fill: parent
-            radius: Theme.radiusLarge
-            color: Theme.color("popover.background")
+            radius: Ui.radiusLarge
+            color: Ui.color("popover.background")
             border.width: 1
-            border.color: Theme.color("border")
+            border.color: Ui.color("border")
         }
     }
 
@@ -83,7 +83,7 @@ Popup {
                 font.family: Ui.fontFamily
                 font.pointSize: Ui.pt(Ui.rem)
                 font.weight: 600
-                color: Theme.color("popover.foreground")
+                color: Ui.color("popover.foreground")
             }
             Secondary {
                 objectName: root.objectName + "-text"

@@ -24,10 +24,10 @@ ActionButton {
         onClosed: root.forceActiveFocus()
         background: Rectangle {
             implicitWidth: Math.max(root.width, 160)
-            radius: Theme.radius
-            color: Theme.color("popover.background")
+            radius: Ui.radius
+            color: Ui.color("popover.background")
             border.width: 1
-            border.color: Theme.color("border")
+            border.color: Ui.color("border")
         }
         Instantiator {
             model: root.items
@@ -57,12 +57,12 @@ ActionButton {
                         text: entry.text
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.875 * Ui.rem)
-                        color: entry.enabled ? Theme.color("popover.foreground") : Ui.textMuted
+                        color: entry.enabled ? Ui.color("popover.foreground") : Ui.textMuted
                     }
                 }
                 background: Rectangle {
-                    radius: Theme.radius - 2
-                    color: entry.highlighted ? Theme.color("list.hover.background") : "transparent"
+                    radius: Ui.radius - 2
+                    color: entry.highlighted ? Ui.color("list.hover.background") : "transparent"
                 }
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)

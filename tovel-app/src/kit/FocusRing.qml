@@ -12,6 +12,6 @@ Rectangle {
     radius: targetRadius + 3
     color: "transparent"
     border.width: 2
-    border.color: Theme.color("ring")
+    border.color: Ui.color("ring")
     z: 100
 }

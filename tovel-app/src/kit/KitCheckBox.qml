@@ -26,11 +26,11 @@ Item {
         id: box
         anchors.fill: parent
         radius: 4
-        color: !root.enabled ? Theme.color("muted.background")
-             : root.checked ? Theme.color("primary.background")
-             : (mouse.containsMouse ? Theme.color("button.hover.background") : Theme.color("button.background"))
+        color: !root.enabled ? Ui.color("muted.background")
+             : root.checked ? Ui.color("primary.background")
+             : (mouse.containsMouse ? Ui.color("button.hover.background") : Ui.color("button.background"))
         border.width: root.checked && root.enabled ? 0 : 1
-        border.color: root.enabled ? Theme.color("input.border") : Theme.color("border")
+        border.color: root.enabled ? Ui.color("input.border") : Ui.color("border")
         opacity: root.enabled ? 1 : 0.55
 
         KitIcon {
@@ -39,7 +39,7 @@ Item {
             width: 12
             height: 12
             name: "check"
-            color: root.enabled ? Theme.color("primary.foreground") : Theme.color("muted.foreground")
+            color: root.enabled ? Ui.color("primary.foreground") : Ui.color("muted.foreground")
         }
     }
     MouseArea {

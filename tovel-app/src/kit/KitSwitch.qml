@@ -26,10 +26,10 @@ Item {
         id: track
         anchors.fill: parent
         radius: height / 2
-        color: root.checked ? Theme.color("primary.background")
-             : (mouse.containsMouse ? Theme.color("button.hover.background") : Theme.color("button.background"))
+        color: root.checked ? Ui.color("primary.background")
+             : (mouse.containsMouse ? Ui.color("button.hover.background") : Ui.color("button.background"))
         border.width: root.checked ? 0 : 1
-        border.color: Theme.color("input.border")
+        border.color: Ui.color("input.border")
         opacity: root.enabled ? 1 : 0.45
 
         Rectangle {
@@ -39,7 +39,7 @@ Item {
             radius: width / 2
             y: 2
             x: root.checked ? parent.width - width - 2 : 2
-            color: root.checked ? Theme.color("primary.foreground") : Theme.color("foreground")
+            color: root.checked ? Ui.color("primary.foreground") : Ui.color("foreground")
             Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
         }
     }

@@ -12,10 +12,10 @@ Rectangle {
 
     implicitWidth: 12 * Ui.rem
     implicitHeight: 30
-    radius: Theme.radius
+    radius: Ui.radius
     color: Qt.rgba(1, 1, 1, 0.04)
     border.width: 1
-    border.color: input.activeFocus ? Ui.accent : Theme.color("input.border")
+    border.color: input.activeFocus ? Ui.accent : Ui.color("input.border")
 
     TextInput {
         id: input
@@ -30,7 +30,7 @@ Rectangle {
         font.family: Ui.fontFamily
         font.pointSize: Ui.pt(0.875 * Ui.rem)
         color: Ui.textPrimary
-        selectionColor: Theme.color("selection.background")
+        selectionColor: Ui.color("selection.background")
         onTextEdited: root.edited(text)
         onAccepted: root.accepted()
         Keys.onEscapePressed: (event) => { input.focus = false; event.accepted = true }

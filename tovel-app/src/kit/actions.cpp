@@ -6,7 +6,7 @@
 
 #include "platform/access.hpp"
 #include "platform/desktop.hpp"
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
@@ -143,8 +143,8 @@ std::string format_age(std::uint64_t seconds) {
 }
 
 StatusColors StatusColors::from_theme() {
-    return {app::theme::slot("success.background"), app::theme::slot("warning.background"),
-            app::theme::slot("danger.background")};
+    const auto& c = theme::colours();
+    return {c.green, c.amber, c.red};
 }
 
 StatusStyle status_style(std::optional<ops::LineStatus> status) {
@@ -152,7 +152,7 @@ StatusStyle status_style(std::optional<ops::LineStatus> status) {
 }
 
 StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors) {
-    const QColor secondary(0xB9, 0xBD, 0xC7), muted(0x86, 0x8B, 0x97);
+    const QColor secondary = theme::colours().text_secondary, muted = theme::colours().text_muted;
     if (!status) return {QStringLiteral("dash"), muted};
     switch (ops::LineStatus::Value(*status)) {
     case ops::LineStatus::Check: return {QStringLiteral("circle-check"), colors.success};

@@ -80,7 +80,7 @@ void open_full_disk_access_settings();
 // An age in words: "today", "1 day", "5 days", "3 weeks", "7 months", "2 years".
 std::string format_age(std::uint64_t seconds);
 
-// The theme's three status colours: its success, warning and danger background slots.
+// The theme's three status colours: green, amber and red.
 struct StatusColors {
     QColor success;
     QColor warning;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "kit/theme.hpp"
+
 namespace tovel::views::ui {
 
 QColor to_qcolor(const Hsla& c) {
@@ -50,9 +52,10 @@ float bar_height(float percent) { return std::min(std::max(percent / 100.0f, 0.0
 float bar_alpha_factor(float percent) { return 0.55f + 0.45f * bar_height(percent); }
 
 QColor load_color(double percent) {
-    if (percent >= 80) return QColor(0xEF, 0x6B, 0x63);
-    if (percent >= 50) return QColor(0xF0, 0xB4, 0x5A);
-    return QColor(0x5F, 0xD0, 0x8A);
+    const auto& c = kit::theme::colours();
+    if (percent >= 80) return c.red;
+    if (percent >= 50) return c.amber;
+    return c.green;
 }
 
 std::vector<QPointF> ring_arc(float x, float y, float width, float fraction) {

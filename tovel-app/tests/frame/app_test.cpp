@@ -11,7 +11,7 @@
 #include "app_test_support.hpp"
 #include "test_support.hpp"
 #include "frame/menubar_nav.hpp"
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 #include "tovel/tools.hpp"
 #include "kit/ui_clock.hpp"
 
@@ -189,6 +189,6 @@ TEST(Theme, DarkControlsWithTheAppPalette) {
         {"primary.foreground", QColor(0x0D1424)},
         {"warning.foreground", QColor(0x241A06)},
     };
-    for (const auto& [name, colour] : named) EXPECT_EQ(app::theme::slot(name), colour) << name;
-    EXPECT_FALSE(app::theme::slot("tab.background").isValid());
+    for (const auto& [name, colour] : named) EXPECT_EQ(views::kit::theme::slot(name), colour) << name;
+    EXPECT_FALSE(views::kit::theme::slot("tab.background").isValid());
 }

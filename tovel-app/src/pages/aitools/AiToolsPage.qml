@@ -140,7 +140,7 @@ Item {
                 Text {
                     text: "AI Tool Cleanup"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -210,7 +210,7 @@ Item {
                 visible: !page.view.moving
                 width: parent.width
                 implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                Rectangle { width: parent.width; height: 1; color: Ui.hairline }
                 RowLayout {
                     id: barRow
                     y: 0.75 * Ui.rem

@@ -72,7 +72,7 @@ Item {
         x: 1
         width: parent.width - 2
         height: itemRow.implicitHeight + 10
-        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+        color: hover.hovered ? Ui.rowHover : "transparent"
         HoverHandler { id: hover }
 
         RowLayout {

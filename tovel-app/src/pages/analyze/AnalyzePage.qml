@@ -198,7 +198,7 @@ Item {
                         Meter {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 70
-                            fill: Qt.hsla(0.07, 0.55, 0.62, 1.0)
+                            fill: Ui.volumeFill
                             fraction: page.view.diskFraction
                         }
                         Small {
@@ -265,7 +265,7 @@ Item {
                 Layout.fillHeight: true
                 Layout.minimumHeight: 0
                 radius: 12
-                color: Qt.rgba(0, 0, 0, 0.15)
+                color: Ui.chartWell
                 border.width: 1
                 border.color: Ui.surfaceBorder
 

@@ -38,7 +38,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: modelData.index === rings.view.hoveredIndex ? Qt.hsla(0, 0, 0.05, 1) : Qt.hsla(0, 0, 0.1, 0.85)
+            color: modelData.index === rings.view.hoveredIndex ? Ui.ringLabelHover : Ui.ringLabel
             font.family: Ui.fontFamily
             font.pixelSize: Ui.px(0.75 * Ui.rem)
             font.weight: Font.DemiBold
@@ -68,7 +68,7 @@ Item {
             text: rings.view.centreSize
             color: Ui.textPrimary
             font.family: Ui.monoFamily
-            font.pixelSize: 20
+            font.pixelSize: Ui.sizeFigure
             font.weight: Font.Bold
         }
         Text {

@@ -33,7 +33,7 @@ Item {
         anchors.fill: parent
         visible: !row.heading
         radius: 8
-        color: model.selected || mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+        color: model.selected || mouse.containsMouse ? Ui.rowHover : "transparent"
 
         Row {
             id: entry

@@ -35,9 +35,9 @@ Item {
             height: model.h
             radius: 6
             clip: true
-            color: mouse.containsMouse ? Qt.hsla(0.29, 0.28, 0.52, 1)
-                 : model.selected ? Qt.hsla(0.58, 0.45, 0.48, 1)
-                 : model.done ? Qt.hsla(0.29, 0.26, 0.46, 1) : Qt.hsla(0.29, 0.20, 0.40, 1)
+            color: mouse.containsMouse ? Ui.tileHover
+                 : model.selected ? Ui.tileSelected
+                 : model.done ? Ui.tileDone : Ui.tile
 
             Column {
                 anchors.centerIn: parent
@@ -51,7 +51,7 @@ Item {
                         width: 14
                         height: 14
                         name: tile.model.icon
-                        color: Qt.rgba(1, 1, 1, 0.85)
+                        color: Ui.tileText
                     }
                     Text {
                         visible: !tile.model.small
@@ -69,7 +69,7 @@ Item {
                     visible: !tile.model.small
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: tile.model.size
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ui.tileText
                     font.family: Ui.monoFamily
                     font.pixelSize: Ui.px(0.75 * Ui.rem)
                 }

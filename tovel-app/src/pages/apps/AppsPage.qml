@@ -207,7 +207,7 @@ Item {
                                 anchors.fill: parent
                                 anchors.bottomMargin: 2
                                 radius: 10
-                                color: row.checked || rowMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                                color: row.checked || rowMouse.containsMouse ? Ui.rowHover : "transparent"
 
                                 MouseArea {
                                     id: rowMouse
@@ -236,7 +236,7 @@ Item {
                                             visible: row.icon === ""
                                             anchors.fill: parent
                                             radius: 7.92
-                                            color: Qt.rgba(1, 1, 1, 0.10)
+                                            color: Ui.iconPlaceholder
                                             KitIcon {
                                                 anchors.centerIn: parent
                                                 width: 18
@@ -326,7 +326,7 @@ Item {
                     visible: !page.view.uninstalling && page.view.selectedCount > 0
                     Layout.fillWidth: true
                     implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                    Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                    Rectangle { width: parent.width; height: 1; color: Ui.hairline }
                     RowLayout {
                         id: barRow
                         y: 0.75 * Ui.rem
@@ -538,7 +538,7 @@ Item {
                             width: parent.width
                             implicitHeight: suRow.implicitHeight + Ui.rem
                             radius: 10
-                            color: suHover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                            color: suHover.hovered ? Ui.rowHover : "transparent"
                             HoverHandler { id: suHover }
                             RowLayout {
                                 id: suRow
@@ -552,8 +552,8 @@ Item {
                                     Layout.preferredHeight: 8
                                     radius: 4
                                     color: su.dot === "running" ? Ui.green
-                                           : su.dot === "enabled" ? Qt.rgba(1, 1, 1, 0.30)
-                                           : Qt.rgba(0xEF / 255, 0x6B / 255, 0x63 / 255, 0.60)
+                                           : su.dot === "enabled" ? Ui.dotEnabled
+                                           : Ui.dotDisabled
                                 }
                                 Column {
                                     Layout.fillWidth: true

@@ -72,15 +72,15 @@ Item {
                     width: 116
                     height: 116
                     radius: width / 2
-                    color: Qt.hsla(0.62, 0.45, 0.08, 0.55)
+                    color: Ui.percentDisc
                     Text {
                         objectName: "clean-percent-text"
                         anchors.centerIn: parent
                         text: Math.max(page.percent, 0) + "%"
                         font.family: Ui.fontFamily
-                        font.pixelSize: 40
+                        font.pixelSize: Ui.sizeHuge
                         font.weight: 700
-                        color: Qt.rgba(1, 1, 1, 0.96)
+                        color: Ui.percentText
                     }
                 }
             }
@@ -133,7 +133,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.view.heroTitle
                 font.family: Ui.fontFamily
-                font.pixelSize: 30
+                font.pixelSize: Ui.sizeHero
                 font.weight: 700
                 color: Ui.textPrimary
             }
@@ -260,7 +260,7 @@ Item {
                 text: page.view.errorText
                 font.family: Ui.fontFamily
                 font.pointSize: Ui.pt(0.75 * Ui.rem)
-                color: "#EF6B63"
+                color: Ui.red
             }
         }
     }
@@ -299,7 +299,7 @@ Item {
                 Text {
                     text: "Ready to clean"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -384,7 +384,7 @@ Item {
                 Rectangle {
                     width: parent.width
                     height: 1
-                    color: Qt.rgba(1, 1, 1, 0.08)
+                    color: Ui.hairline
                 }
                 Row {
                     id: footLeft

@@ -65,7 +65,7 @@ Item {
                     y: parent.height - 1
                     width: parent.width - 2
                     height: 1
-                    color: Qt.rgba(1, 1, 1, 0.08)
+                    color: Ui.hairline
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -91,7 +91,7 @@ Item {
                             radius: 4
                             color: "transparent"
                             border.width: 1
-                            border.color: Qt.rgba(1, 1, 1, 0.25)
+                            border.color: Ui.markBorder
                             Rectangle {
                                 anchors.centerIn: parent
                                 width: 5
@@ -119,7 +119,7 @@ Item {
                                 width: 8
                                 height: 2
                                 radius: 1
-                                color: "white"
+                                color: Ui.markGlyph
                             }
                             MouseArea {
                                 anchors.fill: parent
@@ -208,7 +208,7 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 1
                 anchors.rightMargin: 1
-                color: rowMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                color: rowMouse.containsMouse ? Ui.rowHover : "transparent"
             }
             MouseArea {
                 id: rowMouse

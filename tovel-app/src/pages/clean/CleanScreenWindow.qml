@@ -7,14 +7,14 @@ Window {
     id: window
     required property CleanScreen view
     title: "Clean Screen"
-    color: "black"
+    color: Ui.cleanScreen
     flags: Qt.Window | Qt.FramelessWindowHint
     visible: false
 
     Rectangle {
         objectName: "clean-screen"
         anchors.fill: parent
-        color: "black"
+        color: Ui.cleanScreen
         focus: true
         Keys.onEscapePressed: window.view.escape()
 
@@ -24,7 +24,7 @@ Window {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 2.5 * Ui.rem
             text: "Wipe away. Press Esc or triple-click to exit."
-            color: Qt.rgba(1, 1, 1, 0.25)
+            color: Ui.hintText
             font.family: Ui.fontFamily
             font.pointSize: Ui.pt(0.875 * Ui.rem)
         }

@@ -57,7 +57,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: page.view.measuring ? page.view.measuringTitle : "Developer Cleanup"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 30
+                    font.pixelSize: Ui.sizeHero
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -131,7 +131,7 @@ Item {
                 Text {
                     text: "Developer"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -213,7 +213,7 @@ Item {
                 visible: !page.view.moving
                 width: parent.width
                 implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                Rectangle { width: parent.width; height: 1; color: Ui.hairline }
                 RowLayout {
                     id: barRow
                     y: 0.75 * Ui.rem

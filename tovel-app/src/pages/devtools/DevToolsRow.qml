@@ -49,7 +49,7 @@ Item {
         visible: !row.header
         anchors.fill: parent
         radius: 10
-        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+        color: hover.hovered ? Ui.rowHover : "transparent"
         HoverHandler { id: hover }
 
         RowLayout {
@@ -84,7 +84,7 @@ Item {
                         visible: row.review
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Review first"
-                        tone: "#F0B45A"
+                        tone: Ui.amber
                     }
                 }
                 Text {

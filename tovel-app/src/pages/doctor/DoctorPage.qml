@@ -33,7 +33,7 @@ Item {
                 Text {
                     text: "Doctor"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }

@@ -51,7 +51,7 @@ Glass {
 
             Rectangle {
                 anchors.fill: parent
-                color: Qt.rgba(1, 1, 1, 0.07)
+                color: Ui.rowHover
                 visible: hover.hovered
             }
             HoverHandler { id: hover }

@@ -49,7 +49,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.view.heroTitle
                 font.family: Ui.fontFamily
-                font.pixelSize: 30
+                font.pixelSize: Ui.sizeHero
                 font.weight: 700
                 color: Ui.textPrimary
             }
@@ -126,7 +126,7 @@ Item {
                     Text {
                         text: "Duplicate Finder"
                         font.family: Ui.fontFamily
-                        font.pixelSize: 22
+                        font.pixelSize: Ui.sizeTitle
                         font.weight: 700
                         color: Ui.textPrimary
                     }

@@ -49,7 +49,7 @@ Item {
             Text {
                 text: "Your Mac's solar system"
                 font.family: Ui.fontFamily
-                font.pixelSize: 26
+                font.pixelSize: Ui.sizeDisplay
                 font.weight: 700
                 color: Ui.textPrimary
             }
@@ -99,9 +99,9 @@ Item {
                             objectName: "home-water-figure"
                             text: page.view.figure
                             font.family: Ui.fontFamily
-                            font.pixelSize: 30
+                            font.pixelSize: Ui.sizeHero
                             font.weight: 700
-                            color: Qt.hsla(0.56, 0.8, 0.66, 1)
+                            color: Ui.waterFigure
                         }
                         Small {
                             objectName: "home-water-free"
@@ -126,7 +126,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 18
                         height: 1
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ui.legendLine
                     }
                     Small {
                         text: "water level after cleaning"
@@ -149,7 +149,7 @@ Item {
             wrapMode: Text.Wrap
             text: page.view.footer
             font.family: Ui.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: Ui.sizeTiny
             color: Ui.textMuted
         }
     }
@@ -272,7 +272,7 @@ Item {
         padding: 0.25 * Ui.rem
         background: Rectangle {
             radius: 10
-            color: "#23262F"
+            color: Ui.popupFill
             border.width: 1
             border.color: Ui.surfaceBorder
         }

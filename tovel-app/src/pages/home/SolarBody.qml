@@ -53,7 +53,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.info.name || ""
                 font.family: Ui.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Ui.sizeTiny
                 color: root.hovered ? Ui.textSecondary : Ui.textMuted
             }
         }

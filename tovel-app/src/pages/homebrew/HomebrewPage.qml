@@ -55,7 +55,7 @@ Item {
                 text: heroTexts.state === "reading" ? "Reading Homebrew\u2026"
                       : heroTexts.state === "absent" ? "Homebrew isn't installed" : "Homebrew Manager"
                 font.family: Ui.fontFamily
-                font.pixelSize: 30
+                font.pixelSize: Ui.sizeHero
                 font.weight: 700
                 color: Ui.textPrimary
             }
@@ -121,7 +121,7 @@ Item {
                 Text {
                     text: "Homebrew"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -193,7 +193,7 @@ Item {
                     font.family: Ui.fontFamily
                     font.pixelSize: Ui.px(0.875 * Ui.rem)
                     font.weight: 600
-                    color: page.view.finishedFailed ? "#F0B45A" : "#5FD08A"
+                    color: page.view.finishedFailed ? Ui.amber : Ui.green
                 }
                 Link {
                     objectName: "brew-term"
@@ -260,7 +260,7 @@ Item {
                         anchors.fill: parent
                         anchors.bottomMargin: 2
                         radius: 10
-                        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                        color: hover.hovered ? Ui.rowHover : "transparent"
                         HoverHandler { id: hover }
 
                         RowLayout {
@@ -289,7 +289,7 @@ Item {
                                         spacing: 0.25 * Ui.rem
                                         anchors.verticalCenter: parent.verticalCenter
                                         ChipLabel { visible: row.chip !== ""; text: row.chip }
-                                        Badge { visible: row.unused && !row.cask; text: "Unused"; tone: "#F0B45A" }
+                                        Badge { visible: row.unused && !row.cask; text: "Unused"; tone: Ui.amber }
                                     }
                                 }
                                 Text {
@@ -340,7 +340,7 @@ Item {
                 visible: !page.view.running
                 width: parent.width
                 implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                Rectangle { width: parent.width; height: 1; color: Ui.hairline }
                 RowLayout {
                     id: barRow
                     y: 0.75 * Ui.rem

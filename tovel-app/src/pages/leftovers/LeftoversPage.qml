@@ -47,7 +47,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: page.view.scanning ? "Looking for leftovers\u2026" : "Find leftovers of deleted apps"
                 font.family: Ui.fontFamily
-                font.pixelSize: 30
+                font.pixelSize: Ui.sizeHero
                 font.weight: 700
                 color: Ui.textPrimary
             }
@@ -104,7 +104,7 @@ Item {
                 Text {
                     text: "Leftovers"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -177,7 +177,7 @@ Item {
                         anchors.fill: parent
                         anchors.bottomMargin: 2
                         radius: 10
-                        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                        color: hover.hovered ? Ui.rowHover : "transparent"
                         HoverHandler { id: hover }
 
                         RowLayout {
@@ -211,7 +211,7 @@ Item {
                                         visible: row.recent
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: "Used recently"
-                                        tone: "#F0B45A"
+                                        tone: Ui.amber
                                     }
                                 }
                                 Text {
@@ -275,7 +275,7 @@ Item {
                 visible: !page.view.moving
                 width: parent.width
                 implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                Rectangle { width: parent.width; height: 1; color: Ui.hairline }
                 RowLayout {
                     id: barRow
                     y: 0.75 * Ui.rem

@@ -22,7 +22,7 @@ Item {
             Text {
                 text: "Network & Speed Test"
                 font.family: Ui.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Ui.sizeTitle
                 font.weight: 700
                 color: Ui.textPrimary
             }
@@ -58,7 +58,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "How fast is your connection?"
                             font.family: Ui.fontFamily
-                            font.pixelSize: 24
+                            font.pixelSize: Ui.sizeHeadline
                             font.weight: 700
                             color: Ui.textPrimary
                         }
@@ -122,7 +122,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "Testing\u2026"
                             font.family: Ui.fontFamily
-                            font.pixelSize: 24
+                            font.pixelSize: Ui.sizeHeadline
                             font.weight: 700
                             color: Ui.textPrimary
                         }

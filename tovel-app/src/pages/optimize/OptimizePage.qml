@@ -51,7 +51,7 @@ Item {
                         wrapMode: Text.Wrap
                         text: page.view.headline
                         font.family: Ui.fontFamily
-                        font.pixelSize: 26
+                        font.pixelSize: Ui.sizeDisplay
                         font.weight: 700
                         color: Ui.textPrimary
                     }
@@ -101,7 +101,7 @@ Item {
                         text: page.view.errorText
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.75 * Ui.rem)
-                        color: "#EF6B63"
+                        color: Ui.red
                     }
                 }
                 Column {
@@ -154,7 +154,7 @@ Item {
                             width: toolsRow.width / toolsRow.perLine
                             height: toolLine.implicitHeight + 1.5 * Ui.rem
                             radius: 10
-                            color: toolMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                            color: toolMouse.containsMouse ? Ui.rowHover : "transparent"
                             Row {
                                 id: toolLine
                                 x: 0.75 * Ui.rem

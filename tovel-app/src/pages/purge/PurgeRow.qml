@@ -29,7 +29,7 @@ Item {
             y: -20
             height: parent.height + 20
             radius: root.last ? 10 : 0
-            color: mouse.containsMouse ? "#2A3550" : Ui.surface
+            color: mouse.containsMouse ? Ui.accentSurface : Ui.surface
             border.width: 1
             border.color: Ui.surfaceBorder
         }
@@ -40,7 +40,7 @@ Item {
         width: parent.width - 2
         anchors.bottom: parent.bottom
         height: 1
-        color: "#2C303A"
+        color: Ui.divider
     }
     MouseArea {
         id: mouse

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 #include "tovel/utf8.hpp"
 #include "kit/actions.hpp"
 #include "kit/poll_loop.hpp"
@@ -264,9 +264,9 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         path = f.path;
         title = utf8::decode_lossy(f.path.filename().native());
         size = f.size;
-        badges.push_back(QVariantMap{{"text", to_qstring(f.source)}, {"color", QColor(0xB9, 0xBD, 0xC7)}});
+        badges.push_back(QVariantMap{{"text", to_qstring(f.source)}, {"color", kit::theme::colours().text_secondary}});
         if (f.age) {
-            const QColor tone = *f.age < OLD_INSTALLER_SECONDS ? QColor(0x86, 0x8B, 0x97) : app::theme::slot("warning.background");
+            const QColor tone = *f.age < OLD_INSTALLER_SECONDS ? kit::theme::colours().text_muted : kit::theme::colours().amber;
             badges.push_back(QVariantMap{{"text", to_qstring(kit::format_age(*f.age))}, {"color", tone}});
         }
     } else {

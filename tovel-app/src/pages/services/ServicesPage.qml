@@ -30,7 +30,7 @@ Item {
                 Text {
                     text: "Services"
                     font.family: Ui.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: Ui.sizeTitle
                     font.weight: 700
                     color: Ui.textPrimary
                 }
@@ -55,7 +55,7 @@ Item {
             spacing: 0.5 * Ui.rem
             KitIcon {
                 name: "triangle-alert"
-                color: "#F0B45A"
+                color: Ui.amber
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
             }
@@ -130,7 +130,7 @@ Item {
                         anchors.fill: parent
                         anchors.bottomMargin: 2
                         radius: 10
-                        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                        color: hover.hovered ? Ui.rowHover : "transparent"
                         HoverHandler { id: hover }
 
                         RowLayout {
@@ -177,7 +177,7 @@ Item {
                                     text: row.details
                                     font.family: Ui.fontFamily
                                     font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: row.broken ? "#F0B45A" : Ui.textSecondary
+                                    color: row.broken ? Ui.amber : Ui.textSecondary
                                 }
                                 Text {
                                     width: parent.width

@@ -81,20 +81,20 @@ Card {
                         objectName: "hist-failed:" + run.index
                         visible: run.failed !== ""
                         text: run.failed
-                        tone: "#6FA8FF"
+                        tone: Ui.accent
                     }
                     Badge {
                         objectName: "hist-preview:" + run.index
                         visible: run.preview
                         text: "preview"
-                        tone: "#868B97"
+                        tone: Ui.textMuted
                     }
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: "#2C303A"
+                    color: Ui.divider
                 }
             }
         }

@@ -62,7 +62,7 @@ Card {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: "#2C303A"
+                    color: Ui.divider
                 }
             }
         }
@@ -137,7 +137,7 @@ Card {
             objectName: root.prefix + "-unsaved"
             visible: root.card.unsaved
             text: "unsaved"
-            tone: "#6FA8FF"
+            tone: Ui.accent
         }
         ActionButton {
             objectName: root.prefix + "-reveal"

@@ -7,7 +7,7 @@ Card {
     property QtObject view
 
     CardTitle { icon: "star"; title: "Preferences" }
-    Rectangle { width: root.contentWidth; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+    Rectangle { width: root.contentWidth; height: 1; color: Ui.hairline }
     SettingsSwitchRow {
         width: root.contentWidth
         switchId: "pref-menubar"

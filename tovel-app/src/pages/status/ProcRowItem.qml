@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: hover.hovered ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+        color: hover.hovered ? Ui.rowHover : "transparent"
     }
     HoverHandler { id: hover }
 
@@ -59,7 +59,7 @@ Item {
                     visible: row.icon === ""
                     anchors.fill: parent
                     radius: 4
-                    color: Qt.rgba(1, 1, 1, 0.10)
+                    color: Ui.iconPlaceholder
                     KitIcon { anchors.centerIn: parent; width: 11; height: 11; name: "cog"; color: Ui.textMuted }
                 }
             }

@@ -100,7 +100,7 @@ Rectangle {
                 placeholderTextColor: Ui.textMuted
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.px(0.875 * Ui.rem)
-                background: Rectangle { radius: 6; color: Qt.rgba(1, 1, 1, 0.06); border.width: 1; border.color: Ui.surfaceBorder }
+                background: Rectangle { radius: 6; color: Ui.fieldFill; border.width: 1; border.color: Ui.surfaceBorder }
                 onTextEdited: root.view.setFilter(text)
                 Keys.onEscapePressed: root.toggleSearch()
             }

@@ -60,7 +60,7 @@ Item {
                         objectName: "health-score"
                         text: healthCard.c.score || ""
                         font.family: Ui.fontFamily
-                        font.pixelSize: 28
+                        font.pixelSize: Ui.sizeValue
                         font.weight: 700
                         color: Ui.textPrimary
                     }
@@ -142,7 +142,7 @@ Item {
                     Layout.fillHeight: true
                     Layout.minimumHeight: 24
                     values: memoryCard.c.history || []
-                    color: Qt.hsla(0.11, 0.7, 0.7, 1.0)
+                    color: Ui.memorySpark
                     maximum: 100
                 }
                 Small { objectName: "memory-line"; text: memoryCard.c.line || "" }
@@ -174,7 +174,7 @@ Item {
                     visible: diskCard.c.present === true
                     Layout.fillWidth: true
                     fraction: diskCard.c.fraction || 0
-                    fill: Qt.hsla(0.08, 0.55, 0.65, 1.0)
+                    fill: Ui.diskFill
                 }
                 Small { visible: diskCard.c.present === true; objectName: "disk-io"; text: diskCard.c.io || "" }
             }

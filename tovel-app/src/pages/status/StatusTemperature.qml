@@ -10,7 +10,7 @@ Row {
         id: figure
         text: parent.value
         font.family: Ui.fontFamily
-        font.pixelSize: 26
+        font.pixelSize: Ui.sizeDisplay
         font.weight: 700
         color: Ui.textPrimary
     }

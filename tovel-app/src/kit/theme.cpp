@@ -1,4 +1,4 @@
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -6,7 +6,82 @@
 #include <QQuickStyle>
 #include <QScreen>
 
-namespace tovel::app::theme {
+#include <algorithm>
+#include <cmath>
+
+namespace tovel::views::kit::theme {
+
+namespace {
+
+QColor white(float alpha) { return QColor::fromRgbF(1, 1, 1, alpha); }
+
+QColor with_alpha(QColor colour, float alpha) {
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+}  // namespace
+
+const Colours& colours() {
+    static const Colours c{
+        .text_primary = QColor(0xF4F5F7),
+        .text_secondary = QColor(0xB9BDC7),
+        .text_muted = QColor(0x868B97),
+        .accent = QColor(0x6FA8FF),
+        .surface = white(0.055f),
+        .surface_border = white(0.08f),
+        .band = QColor(0x1C1F27),
+        .segment_track = white(0.07f),
+        .chip = white(0.08f),
+        .icon_hover = white(0.10f),
+        .segment_selected = white(0.14f),
+        .cta_disabled = white(0.15f),
+        .cta_fill = QColor::fromHslF(0, 0, 0.97f, 1),
+        .cta_text = QColor::fromHslF(0.62f, 0.20f, 0.10f, 1),
+        .meter_track = white(0.08f),
+        .green = QColor(0x5FD08A),
+        .amber = QColor(0xF0B45A),
+        .red = QColor(0xEF6B63),
+        .row_hover = white(0.07f),
+        .accent_surface = QColor(0x2A3550),
+        .hairline = white(0.08f),
+        .divider = QColor(0x2C303A),
+        .field_fill = white(0.06f),
+        .icon_placeholder = white(0.10f),
+        .mark_border = white(0.25f),
+        .popup_fill = QColor(0x23262F),
+        .chart_well = QColor::fromRgbF(0, 0, 0, 0.15f),
+        .hint_text = white(0.25f),
+        .percent_disc = QColor::fromHslF(0.62f, 0.45f, 0.08f, 0.55f),
+        .percent_text = white(0.96f),
+        .water_figure = QColor::fromHslF(0.56f, 0.8f, 0.66f, 1),
+        .legend_line = white(0.6f),
+        .memory_spark = QColor::fromHslF(0.11f, 0.7f, 0.7f, 1),
+        .disk_fill = QColor::fromHslF(0.08f, 0.55f, 0.65f, 1),
+        .volume_fill = QColor::fromHslF(0.07f, 0.55f, 0.62f, 1),
+        .ring_label = QColor::fromHslF(0, 0, 0.1f, 0.85f),
+        .ring_label_hover = QColor::fromHslF(0, 0, 0.05f, 1),
+        .tile = QColor::fromHslF(0.29f, 0.20f, 0.40f, 1),
+        .tile_done = QColor::fromHslF(0.29f, 0.26f, 0.46f, 1),
+        .tile_hover = QColor::fromHslF(0.29f, 0.28f, 0.52f, 1),
+        .tile_selected = QColor::fromHslF(0.58f, 0.45f, 0.48f, 1),
+        .tile_text = white(0.85f),
+        .dot_enabled = white(0.30f),
+        .dot_disabled = with_alpha(QColor(0xEF6B63), 0.60f),
+        .clean_screen = QColor(Qt::black),
+        .mark_glyph = QColor(Qt::white),
+    };
+    return c;
+}
+
+qreal font_dpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+qreal pt(qreal size) { return size * 72 / font_dpi(); }
+
+int px(qreal size) { return std::max(1, static_cast<int>(std::floor(size + 0.5))); }
 
 const std::vector<std::pair<std::string_view, QColor>>& palette_slots() {
     static const std::vector<std::pair<std::string_view, QColor>> table{
@@ -160,12 +235,6 @@ void apply_palette(QObject* window) {
     }
 }
 
-QColor ThemeValues::color(const QString& name) const { return slot(name.toStdString()); }
+QColor Tokens::color(const QString& name) const { return slot(name.toStdString()); }
 
-qreal ThemeValues::font_dpi() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
-}
-
-
-}  // namespace tovel::app::theme
+}  // namespace tovel::views::kit::theme
