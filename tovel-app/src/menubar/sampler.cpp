@@ -47,18 +47,23 @@ std::string run(const std::string& program, const std::vector<std::string>& args
 }
 
 float cpu_count(std::string_view sysctl_out) {
+    // "nan" and "inf" read as floats but count no processors.
     const auto n = read_float(text::trim(sysctl_out));
-    return n ? std::fmax(*n, 1.0f) : 1.0f;
+    return n && std::isfinite(*n) ? std::fmax(*n, 1.0f) : 1.0f;
 }
 
 float cpu_percent(std::string_view ps_out, float cpus) {
-    float sum = 0;
+    // A "nan" or "inf" line is not a figure; with finite figures only, the sum can reach an
+    // infinity but never NaN, and a double keeps many lines' sum exact enough.
+    double sum = 0;
     for (std::string_view line : text::lines(ps_out))
-        if (auto v = read_float(text::trim(line))) sum += *v;
-    const float cpu = sum / cpus;
-    if (cpu < 0) return 0;
+        if (auto v = read_float(text::trim(line)); v && std::isfinite(*v)) sum += *v;
+    // A count from elsewhere than cpu_count may be out of range: below 1 or not finite is 1.
+    const double count = std::isfinite(cpus) && cpus >= 1 ? cpus : 1.0;
+    const double cpu = sum / count;
+    if (!(cpu > 0)) return 0;
     if (cpu > 100) return 100;
-    return cpu;
+    return static_cast<float>(cpu);
 }
 
 std::uint64_t memory_total(std::string_view sysctl_out) { return read_unsigned(text::trim(sysctl_out)); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,38 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
     EXPECT_EQ(header_only.free, 0u);
     EXPECT_EQ(menubar::disk("h\n/dev/x 10\n").total, 10240u);
     EXPECT_EQ(menubar::disk("h\n/dev/x 10\n").free, 0u);
+}
+
+TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* ps;
+        float cpus;
+        float want;
+    } cases[] = {
+        {"nan\n", 1, 0},
+        {"12\nnan\n", 4, 3},           // a "nan" line is skipped, not summed
+        {"NAN(123)\n50\n", 1, 50},
+        {"inf\n", 1, 0},                // so are infinities
+        {"inf\n-inf\n", 1, 0},
+        {"-infinity\n30\n", 1, 30},
+        {"3e38\n3e38\n-3e38\n", 2, 100},  // sums beyond a float
+        {"1e-45\n", 1, 1e-45f},
+        {"50\n", 0, 50},                 // out-of-range counts read as one processor
+        {"50\n", -4, 50},
+        {"50\n", nan, 50},
+        {"50\n", inf, 50},
+        {"50\n", 0.25f, 50},
+        {"50\n", 2, 25},
+    };
+    for (const auto& c : cases) {
+        const float got = menubar::cpu_percent(c.ps, c.cpus);
+        EXPECT_EQ(got, c.want) << c.ps << " / " << c.cpus;
+    }
+    for (const char* count : {"nan", "inf", "-inf", "0", "-3", "1e40"})
+        EXPECT_EQ(menubar::cpu_count(count), 1.0f) << count;
+    EXPECT_EQ(menubar::cpu_percent("800\n", menubar::cpu_count("inf")), 100.0f);
 }
 
 TEST(MenuBarIcon, IsARingWithADimQuarterAroundADot) {
