@@ -61,10 +61,12 @@ std::vector<std::string> dns_servers(std::string_view report) {
     for (std::string_view line : text::lines(report)) {
         line = text::trim(line);
         if (!line.starts_with(FIRST)) continue;
-        std::string server(line.substr(FIRST.size()));
-        if (std::find(servers.begin(), servers.end(), server) == servers.end()) servers.push_back(std::move(server));
+        const std::string_view server = line.substr(FIRST.size());
+        if (std::find(servers.begin(), servers.end(), server) == servers.end()) servers.emplace_back(server);
+        // Only the first three distinct servers are kept: later lines cannot change them, and
+        // stopping here keeps each look-up to three comparisons.
+        if (servers.size() == 3) break;
     }
-    if (servers.size() > 3) servers.resize(3);
     return servers;
 }
 
@@ -96,12 +98,12 @@ std::vector<Traffic> traffic_rows(std::string_view text) {
         third = third.substr(0, third.find(','));
         const auto in = text::parse_unsigned(text::trim(line.substr(first + 1, second - first - 1)));
         const auto out = text::parse_unsigned(text::trim(third));
-        if (!in || !out || *in + *out == 0) continue;
+        if (!in || !out || (*in == 0 && *out == 0)) continue;
         const std::string_view name = line.substr(0, first);
         rows.push_back({std::string(name.substr(0, std::min(name.rfind('.'), name.size()))), *in, *out});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Traffic& a, const Traffic& b) {
-        return a.bytes_in + a.bytes_out > b.bytes_in + b.bytes_out;
+        return a.total() > b.total();
     });
     return rows;
 }

@@ -25,6 +25,8 @@ struct Traffic {
     std::string name;
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
+    // In plus out, held at the largest value rather than wrapping past it.
+    std::uint64_t total() const { return bytes_out > UINT64_MAX - bytes_in ? UINT64_MAX : bytes_in + bytes_out; }
     bool operator==(const Traffic&) const = default;
 };
 
@@ -49,7 +51,7 @@ std::string port_name(std::string_view listing, std::string_view interface);
 std::vector<std::string> dns_servers(std::string_view report);
 // The average round trip of ping's summary line, in milliseconds.
 std::optional<double> ping_average(std::string_view text);
-// nettop's comma-separated listing, largest total first.
+// nettop's comma-separated listing, largest total first (totals saturate, never wrap).
 std::vector<Traffic> traffic_rows(std::string_view text);
 // networkQuality's JSON reply; err is its standard error.
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err);

@@ -53,6 +53,24 @@ TEST(NetworkReaders, DnsKeepsTheFirstThreeDistinctFirstServers) {
     EXPECT_TRUE(dns_servers("").empty());
 }
 
+TEST(NetworkReaders, DnsReadsAHugeReportInOnePass) {
+    struct Case {
+        std::string what;
+        std::string report;
+        std::vector<std::string> servers;
+    } cases[] = {
+        {"40,000 distinct servers", {}, {"10.0.0.0", "10.0.0.1", "10.0.0.2"}},
+        {"40,000 repeats of one", {}, {"9.9.9.9"}},
+        {"repeats, then a second and third far down", {}, {"9.9.9.9", "1.0.0.1", "8.8.4.4"}},
+    };
+    for (int i = 0; i < 40'000; ++i) {
+        cases[0].report += "nameserver[0] : 10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + "\n";
+        cases[1].report += "nameserver[0] : 9.9.9.9\n";
+    }
+    cases[2].report = cases[1].report + "nameserver[0] : 1.0.0.1\n" + cases[1].report + "nameserver[0] : 8.8.4.4\n";
+    for (const Case& c : cases) EXPECT_EQ(dns_servers(c.report), c.servers) << c.what;
+}
+
 TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
     struct Case {
         std::string text;
@@ -80,6 +98,27 @@ TEST(NetworkReaders, TrafficSkipsBadLinesAndSortsStablyByTotal) {
     // Names keep their spaces; only the text after the last dot goes.
     EXPECT_EQ(traffic_rows("h\n Google Chrome H.77,1,2,\nnodot,3,0\n"),
               (std::vector<Traffic>{{" Google Chrome H", 1, 2}, {"nodot", 3, 0}}));
+}
+
+TEST(NetworkReaders, TrafficTotalsSaturateInsteadOfWrapping) {
+    const std::uint64_t max = UINT64_MAX;
+    struct Case {
+        std::string what;
+        std::string text;
+        std::vector<Traffic> rows;
+    } cases[] = {
+        {"a sum past the largest value sorts first", "h\nsmall.1,5,5\nhuge.2,18446744073709551615,2\n",
+         {{"huge", max, 2}, {"small", 5, 5}}},
+        {"a sum that wraps to 0 is not dropped", "h\nwrap.1,18446744073709551615,1\n", {{"wrap", max, 1}}},
+        {"saturated totals tie and keep the tool's order",
+         "h\na.1,18446744073709551615,1\nb.2,1,18446744073709551615\nc.3,9223372036854775808,9223372036854775808\n",
+         {{"a", max, 1}, {"b", 1, max}, {"c", 9223372036854775808u, 9223372036854775808u}}},
+        {"both zero is still skipped", "h\nzero.1,0,0\n", {}},
+        {"a count past the largest value is a bad line", "h\nover.1,18446744073709551616,0\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(traffic_rows(c.text), c.rows) << c.what;
+    EXPECT_EQ((Traffic{"t", max, max}).total(), max);
+    EXPECT_EQ((Traffic{"t", 3, 4}).total(), 7u);
 }
 
 TEST(NetworkReaders, SpeedResultReadsTheReplyOrFailsWithStandardError) {
