@@ -41,8 +41,20 @@ struct Growth {
 std::filesystem::path totals_file();
 std::filesystem::path folder_sizes_file();
 
-// The file readers and writers. Reading never fails (a bad file reads as empty); writing replaces
-// the whole file through a temporary file beside it, so a failed write leaves the old content.
+// Both files start with this line; a file without it (an older form) reads as empty and is
+// written anew.
+inline constexpr std::string_view CACHE_HEADER = "tidyvane-cache 2";
+
+// A path's bytes as one line's field: "\\", "\t", "\n" and "\r" for those characters, "\xHH" for
+// other control characters and for bytes of no well-formed UTF-8 character, the rest as they are.
+std::string escape_path(std::string_view bytes);
+// The bytes back; none for a field the escaping cannot have written (a bare control character, a
+// stray backslash).
+std::optional<std::string> unescape_path(std::string_view field);
+
+// The file readers and writers. Reading never fails (a bad file reads as empty, a bad line is
+// skipped); writing replaces the whole file through a temporary file beside it, so a failed write
+// leaves the old content.
 std::vector<ScanTotal> parse_scan_totals(std::string_view text);
 std::string scan_totals_text(const std::vector<ScanTotal>& totals);
 std::vector<ScanTotal> load_scan_totals();

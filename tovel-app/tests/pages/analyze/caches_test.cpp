@@ -6,6 +6,7 @@
 
 #include "pages/analyze/caches.hpp"
 #include "test_support.hpp"
+#include "tovel/utf8.hpp"
 
 using namespace tovel;
 using namespace tovel::views::analyze;
@@ -26,29 +27,32 @@ struct TempHome {
     test::ScopedEnv env{"HOME", home.path().string()};
 };
 
+// A cache file's text: the header line, then the lines.
+std::string cache(std::string_view lines) { return std::string(CACHE_HEADER) + "\n" + std::string(lines); }
+
 }  // namespace
 
 TEST(AnalyzeCaches, TotalsLines) {
-    const auto totals = parse_scan_totals(
+    const auto totals = parse_scan_totals(cache(
         "12\t/a\n"
-        "+7\t/with\ttab\r\n"
+        "+7\t/with\\ttab\n"
         "no tab here\n"
         "x1\t/bad number\n"
         "\t/empty number\n"
         "++3\t/two plus signs\n"
         "5\t\n"
         "99999999999999999999\t/too big\n"
-        "3\t/last");
+        "3\t/last"));
     const std::vector<ScanTotal> want{{12, "/a"}, {7, "/with\ttab"}, {5, ""}, {3, "/last"}};
     EXPECT_EQ(totals, want);
-    EXPECT_EQ(scan_totals_text(want), "12\t/a\n7\t/with\ttab\n5\t\n3\t/last\n");
+    EXPECT_EQ(scan_totals_text(want), cache("12\t/a\n7\t/with\\ttab\n5\t\n3\t/last\n"));
 }
 
 TEST(AnalyzeCaches, SavingATotalMovesItsPathToTheEndAndKeepsTwoHundred) {
     TempHome t;
     std::string seeded;
     for (int i = 0; i < 200; ++i) seeded += std::to_string(i + 1) + "\t/f" + std::to_string(i) + "\n";
-    test::write_file(totals_file(), seeded);
+    test::write_file(totals_file(), cache(seeded));
 
     save_scan_total("/f5", 555);  // already there: no line goes, it moves to the end
     auto totals = load_scan_totals();
@@ -67,12 +71,12 @@ TEST(AnalyzeCaches, SavingATotalMovesItsPathToTheEndAndKeepsTwoHundred) {
 }
 
 TEST(AnalyzeCaches, SizesLinesAndLimit) {
-    const SizeMap sizes = parse_folder_sizes(
+    const SizeMap sizes = parse_folder_sizes(cache(
         "10\t100\t/a\n"
         "20\t200\n"            // two fields only
         "x\t1\t/bad\n"
         "30\t300\t/a\n"        // a repeat: the later line wins
-        "+40\t400\t/t\tab\n");
+        "+40\t400\t/t\\tab\n"));
     const SizeMap want{{"/a", {30, 300}}, {"/t\tab", {40, 400}}};
     EXPECT_EQ(sizes, want);
 
@@ -83,7 +87,91 @@ TEST(AnalyzeCaches, SizesLinesAndLimit) {
     EXPECT_FALSE(kept.contains("/d0"));  // the oldest measurements go first
     EXPECT_FALSE(kept.contains("/d2"));
     EXPECT_TRUE(kept.contains("/d3"));
-    EXPECT_TRUE(folder_sizes_text(many).starts_with("1\t5002\t/d5002\n"));
+    EXPECT_TRUE(folder_sizes_text(many).starts_with(cache("1\t5002\t/d5002\n")));
+}
+
+// Every path reads back as itself, whatever bytes it holds.
+TEST(AnalyzeCaches, EveryPathReadsBackAsItself) {
+    const std::string paths[] = {
+        "/Users/me/a\n99\t/Users/me/Library",  // would plant a total for another folder
+        "/Users/me/caf\xe9",                     // not UTF-8
+        "/Users/me/ends in cr\r",
+        "/Users/me/\r\n",
+        "/back\\slash\\t\\x41\\",             // escapes written literally
+        "/tab\there",
+        std::string("/nul\0byte", 9),
+        "/ctl\x01\x1f\x7f",
+        "/\xc3\xa9t\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80",  // well-formed characters stay as they are
+        "/surrogate\xed\xa0\x80",
+        "/overlong\xc0\xaf",
+        "/cut\xe2\x82",
+        "/lead at end\xf0",
+        "/\xef\xbf\xbd",                       // a real U+FFFD
+        "",
+    };
+    for (const std::string& p : paths) {
+        const fs::path path(p);
+        const auto escaped = escape_path(p);
+        EXPECT_TRUE(utf8::is_valid(escaped)) << escaped;
+        EXPECT_EQ(escaped.find_first_of("\t\n\r"), std::string::npos) << escaped;
+        EXPECT_EQ(unescape_path(escaped), p) << escaped;
+
+        TempHome t;
+        save_scan_total(path, 5);
+        const auto totals = load_scan_totals();
+        ASSERT_EQ(totals.size(), 1u) << escaped;
+        EXPECT_EQ(totals.front().path.native(), p) << escaped;
+        save_scan_total(path, 6);  // the same entry again: replaced, not added
+        EXPECT_EQ(load_scan_totals(), (std::vector<ScanTotal>{{6, path}})) << escaped;
+
+        auto root = node(p, true, 77);
+        save_folder_sizes(*root, 9);
+        const SizeMap sizes = load_folder_sizes();
+        ASSERT_EQ(sizes.size(), 1u) << escaped;
+        EXPECT_EQ(sizes.begin()->first.native(), p) << escaped;
+        EXPECT_EQ(sizes.begin()->second, (OldSize{77, 9})) << escaped;
+    }
+    EXPECT_EQ(escape_path("/Users/me/a\n99\t/Users/me/Library"), "/Users/me/a\\n99\\t/Users/me/Library");
+    EXPECT_EQ(escape_path("/caf\xe9\r"), "/caf\\xe9\\r");
+}
+
+TEST(AnalyzeCaches, LinesTheWriterCannotHaveWrittenAreSkipped) {
+    const char* fields[] = {
+        "/a\\q", "/a\\", "/a\\x4", "/a\\xzz", "/a\\x", "/raw cr\r", "/raw\ttab", "/raw\x01",
+    };
+    for (const char* field : fields) {
+        EXPECT_EQ(unescape_path(field), std::nullopt) << field;
+        EXPECT_TRUE(parse_scan_totals(cache(std::string("1\t") + field + "\n2\t/good\n")) ==
+                    (std::vector<ScanTotal>{{2, "/good"}}))
+            << field;
+        EXPECT_EQ(parse_folder_sizes(cache(std::string("1\t2\t") + field + "\n")), SizeMap{}) << field;
+    }
+    EXPECT_EQ(unescape_path("/\\x41\\X4a"), std::nullopt);  // only the four short forms and \x
+    EXPECT_EQ(unescape_path("/\\x41\\x4A"), "/AJ");
+}
+
+TEST(AnalyzeCaches, FilesOfTheOlderFormAreIgnoredAndWrittenAnew) {
+    TempHome t;
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"older totals", "123\t/\n7\t/Users/me/Library\n"},
+        {"older sizes", "1\t2\t/a\n"},
+        {"another version", "tidyvane-cache 1\n1\t/a\n"},
+        {"a header that is not the first line", "\n" + cache("1\t/a\n")},
+        {"a header with a carriage return", std::string(CACHE_HEADER) + "\r\n1\t/a\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(parse_scan_totals(c.text).empty()) << c.what;
+        EXPECT_TRUE(parse_folder_sizes(c.text).empty()) << c.what;
+    }
+    test::write_file(totals_file(), "123\t/\n7\t/Users/me/Library\n");
+    test::write_file(folder_sizes_file(), "1\t2\t/a\n");
+    save_scan_total("/b", 4);
+    save_folder_sizes(*node("/c", true, 3), 8);
+    EXPECT_EQ(test::read_file(totals_file()), cache("4\t/b\n"));
+    EXPECT_EQ(test::read_file(folder_sizes_file()), cache("3\t8\t/c\n"));
 }
 
 TEST(AnalyzeCaches, RecordingKeepsFinishedFoldersThreeLevelsDown) {
@@ -119,7 +207,7 @@ TEST(AnalyzeCaches, AFailedWriteLeavesTheOldContent) {
     save_scan_total("/b", 2);
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(test::read_file(totals_file()), "1\t/a\n");
+    EXPECT_EQ(test::read_file(totals_file()), cache("1\t/a\n"));
     const fs::path folder = totals_file().parent_path();
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);  // no leftovers
 }
@@ -128,7 +216,7 @@ TEST(AnalyzeCaches, MissingOrNotUtf8FilesReadEmpty) {
     TempHome t;
     EXPECT_TRUE(load_scan_totals().empty());
     EXPECT_TRUE(load_folder_sizes().empty());
-    test::write_file(folder_sizes_file(), "1\t2\t/caf\xe9\n");
+    test::write_file(folder_sizes_file(), cache("1\t2\t/caf\xe9\n"));
     EXPECT_TRUE(load_folder_sizes().empty());
 }
 

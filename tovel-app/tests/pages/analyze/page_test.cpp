@@ -158,7 +158,7 @@ TEST(AnalyzePage, GrowthSinceYesterday) {
     test::TempDir home;
     // The sizes file is read once, when the view is made: seed it before the window opens.
     const std::uint64_t then = time::now_secs() - 30 * 3600;
-    std::string lines;
+    std::string lines = std::string(views::analyze::CACHE_HEADER) + "\n";
     const fs::path work = home.path() / "work";
     for (int i = 0; i < 7; ++i) {
         const fs::path f = work / ("grown" + std::to_string(i)) / "data.bin";

@@ -244,7 +244,7 @@ TEST(AnalyzeView, SizeHints) {
         std::uint64_t expected;
         bool asks_df;
     } cases[] = {
-        {"the cached total comes first", "123\t/\n",
+        {"the cached total comes first", scan_totals_text({{123, "/"}}),
          "echo 'Filesystem iused'; echo '/dev/x 999'", 123, false},
         {"df's used inodes", std::nullopt, "echo 'Filesystem 512-blocks iused'; echo '/dev/x 5 4321'", 4321, true},
         {"Linux df has no iused column", std::nullopt, "echo 'Filesystem Inodes IUsed'; echo '/dev/x 5 77'", 0, true},
