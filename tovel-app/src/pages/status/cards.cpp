@@ -27,6 +27,34 @@ std::optional<double> above_zero(std::optional<double> v) {
     return v && *v > 0 ? v : std::nullopt;
 }
 
+// The stream may send any number: a figure is shown only within what a Mac can report.
+constexpr double MAX_CELSIUS = 200;
+constexpr double MAX_WATTS = 1000;
+constexpr double MAX_LOAD = 99'999;
+constexpr std::int64_t MAX_CORES = 4096;
+constexpr std::int64_t MAX_CYCLES = 99'999;
+constexpr std::int32_t MAX_CAPACITY = 150;       // a new battery may hold a little over 100 %
+constexpr double MAX_RATE_MBS = 1'000'000;       // 1 TB/s
+constexpr std::uint64_t MAX_UPTIME = 36'500ull * 86'400;  // a hundred years
+
+bool within(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+// A percentage from the stream: 0 to 100, rounding noise allowed; none otherwise.
+std::optional<double> percent(double v) {
+    if (!within(v, -0.5, 100.5)) return std::nullopt;
+    return std::clamp(v, 0.0, 100.0) + 0.0;  // + 0.0 turns -0.0 into 0.0, which prints without a sign
+}
+
+std::optional<double> sane_temp(std::optional<double> t) {
+    return t && within(*t, 0, MAX_CELSIUS) && *t > 0 ? t : std::nullopt;
+}
+
+// Never below 0 here, so never "-0".
+std::string rounded(double v) { return format("%.0f", v); }
+
+// A rate in MB/s as the status tables write it; "--" for one no link carries.
+std::string sane_rate(double mb_per_s) { return within(mb_per_s, 0, MAX_RATE_MBS) ? rate_mb(mb_per_s) : "--"; }
+
 }  // namespace
 
 std::optional<double> raw_number(const model::Json& raw, std::string_view parent, std::string_view key) {
@@ -36,7 +64,10 @@ std::optional<double> raw_number(const model::Json& raw, std::string_view parent
     return v->get<double>();
 }
 
-std::string whole(double v) { return format("%.0f", v); }
+std::string whole(double v) {
+    const auto p = percent(v);
+    return p ? rounded(*p) : "--";
+}
 
 std::string without_apple(std::string_view model) {
     std::string out;
@@ -63,14 +94,15 @@ std::string verdict(const model::StatusSnapshot& s) {
     const std::string pressure = text::ascii_lower(s.memory.pressure);
     if (pressure == "warn" || pressure == "critical") return "Memory pressure is high";
     auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
-    if (root != s.disks.end() && root->used_percent >= 90.0) return "Startup disk nearly full";
-    if (s.cpu.usage >= 80.0) return "CPU is under heavy load";
-    if (s.uptime_seconds > 604800) return "Long time since restart";
+    if (root != s.disks.end() && percent(root->used_percent).value_or(0) >= 90.0) return "Startup disk nearly full";
+    if (percent(s.cpu.usage).value_or(0) >= 80.0) return "CPU is under heavy load";
+    if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
     if (s.health_score_msg && !s.health_score_msg->empty()) return *s.health_score_msg;
     return "All systems normal";
 }
 
 std::string uptime_text(std::uint64_t seconds) {
+    if (seconds > MAX_UPTIME) return "--";
     const std::uint64_t days = seconds / 86400;
     const std::uint64_t hours = seconds % 86400 / 3600;
     const std::uint64_t minutes = seconds % 3600 / 60;
@@ -81,17 +113,18 @@ std::string uptime_text(std::uint64_t seconds) {
 }
 
 std::optional<std::string> cpu_chip(const model::Json& raw) {
-    auto t = above_zero(raw_number(raw, "thermal", "cpu_temp"));
+    auto t = sane_temp(raw_number(raw, "thermal", "cpu_temp"));
     if (!t) return std::nullopt;
-    return whole(*t) + "°C";
+    return rounded(*t) + "°C";
 }
 
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw) {
-    const double usage = s.cpu.usage;
-    const char* word = usage >= 80.0 ? "busy" : usage >= 40.0 ? "active" : "normal";
+    const auto usage = percent(s.cpu.usage);
+    const char* word = !usage ? "--" : *usage >= 80.0 ? "busy" : *usage >= 40.0 ? "active" : "normal";
     const std::int32_t cores = s.cpu.logical_cpu >= 1 ? s.cpu.logical_cpu : s.cpu.core_count;
-    return std::string(word) + " · " + std::to_string(cores) + " cores · Load avg " +
-           format("%.1f", raw_number(raw, "cpu", "load1").value_or(0));
+    const double load = raw_number(raw, "cpu", "load1").value_or(0);
+    return std::string(word) + " · " + (cores >= 1 && cores <= MAX_CORES ? std::to_string(cores) : "--") +
+           " cores · Load avg " + (within(load, 0, MAX_LOAD) ? format("%.1f", load) : "--");
 }
 
 std::optional<std::int64_t> gpu_cores(const model::Json& raw) {
@@ -108,11 +141,19 @@ std::optional<std::int64_t> gpu_cores(const model::Json& raw) {
     return std::nullopt;
 }
 
+namespace {
+std::optional<std::int64_t> sane_cores(const model::Json& raw) {
+    const auto cores = gpu_cores(raw);
+    return cores && *cores >= 1 && *cores <= MAX_CORES ? cores : std::nullopt;
+}
+}  // namespace
+
 std::string gpu_value(std::optional<double> gpu) { return gpu ? whole(*gpu) : "--"; }
 
 std::string gpu_line(std::optional<double> gpu, const model::Json& raw) {
+    if (gpu) gpu = percent(*gpu);
     std::string word = !gpu ? "unavailable" : *gpu >= 60 ? "busy" : *gpu >= 15 ? "active" : "idle";
-    if (auto cores = gpu_cores(raw)) word += " · " + std::to_string(*cores) + " cores";
+    if (auto cores = sane_cores(raw)) word += " · " + std::to_string(*cores) + " cores";
     return word;
 }
 
@@ -140,18 +181,20 @@ std::string battery_status_line(const model::BatteryStatus& b) {
 
 BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows) {
     BatteryCard card;
+    const auto charge = percent(b.percent);
     card.percent = whole(b.percent);
-    card.color = b.percent <= 20.0 ? RED : GREEN;
-    if (b.cycle_count >= 1) card.cycles = std::to_string(b.cycle_count) + " cycles";
-    if (b.capacity > 0) card.health = std::to_string(b.capacity) + "% Health";
-    if (auto w = above_zero(raw_number(raw, "thermal", "adapter_power")); w && adapter_shown(b.status))
-        card.watts = whole(*w) + "W";
+    card.color = charge && *charge <= 20.0 ? RED : GREEN;
+    if (b.cycle_count >= 1 && b.cycle_count <= MAX_CYCLES) card.cycles = std::to_string(b.cycle_count) + " cycles";
+    if (b.capacity > 0 && b.capacity <= MAX_CAPACITY) card.health = std::to_string(b.capacity) + "% Health";
+    if (auto w = above_zero(raw_number(raw, "thermal", "adapter_power"));
+        w && *w <= MAX_WATTS && adapter_shown(b.status))
+        card.watts = rounded(*w) + "W";
     card.status = battery_status_line(b);
     const ProcRow* busiest = nullptr;
     for (const ProcRow& r : rows)
         if (!busiest || r.cpu >= busiest->cpu) busiest = &r;
     if (busiest && busiest->cpu > 5.0) card.drain = "Top drain now " + busiest->name;
-    card.fraction = b.percent / 100;
+    card.fraction = charge.value_or(0) / 100;
     return card;
 }
 
@@ -175,8 +218,8 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
     FreeSpaceCard card;
     std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(free));
     card.total = views::kit::format_bytes(disk->total);
-    card.used_fraction = disk->used_percent / 100;
-    card.io = "Read " + rate_mb(s.disk_io.read_rate) + " · Write " + rate_mb(s.disk_io.write_rate);
+    card.used_fraction = percent(disk->used_percent).value_or(0) / 100;
+    card.io = "Read " + sane_rate(s.disk_io.read_rate) + " · Write " + sane_rate(s.disk_io.write_rate);
     return card;
 }
 
@@ -188,31 +231,36 @@ NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const
         up += n.tx_rate_mbs;
     }
     NetworkCard card;
-    std::tie(card.number, card.unit) = rate_split(down);
-    card.upload = "Upload " + rate_mb(up);
+    if (within(down, 0, MAX_RATE_MBS)) {
+        std::tie(card.number, card.unit) = rate_split(down);
+    } else {
+        card.number = "--";
+    }
+    card.upload = "Upload " + sane_rate(up);
     auto main = std::find_if(network.begin(), network.end(), [](const auto& n) { return !n.ip.empty(); });
     if (main == network.end()) main = network.begin();
     if (main != network.end()) {
         card.chip = main->name == "en0" ? std::string("Wi-Fi") : main->name;
         card.ip = main->ip;
     }
-    for (float v : history) card.scale = std::max(card.scale, double(v));
+    for (float v : history)
+        if (within(v, 0, MAX_RATE_MBS)) card.scale = std::max(card.scale, double(v));
     return card;
 }
 
 ThermalCard thermal_card(const model::StatusSnapshot& s, const model::Json& raw, std::string_view thermal) {
     ThermalCard card;
-    auto headline = above_zero(raw_number(raw, "thermal", "cpu_temp"));
+    auto headline = sane_temp(raw_number(raw, "thermal", "cpu_temp"));
     card.label = "CPU";
     if (!headline) {
-        headline = above_zero(raw_number(raw, "thermal", "battery_temp"));
+        headline = sane_temp(raw_number(raw, "thermal", "battery_temp"));
         card.label = "Battery";
     }
-    card.headline = headline ? whole(*headline) + "°" : "--";
-    const auto gpu = above_zero(raw_number(raw, "thermal", "gpu_temp"));
-    card.gpu = gpu ? whole(*gpu) + "°" : "--";
+    card.headline = headline ? rounded(*headline) + "°" : "--";
+    const auto gpu = sane_temp(raw_number(raw, "thermal", "gpu_temp"));
+    card.gpu = gpu ? rounded(*gpu) + "°" : "--";
     card.color = thermal == THERMAL_NORMAL ? GREEN : AMBER;
-    card.fraction = headline ? *headline / 100 : 0;
+    card.fraction = headline ? std::min(*headline / 100, 1.0) : 0;
     card.model = s.hardware.cpu_model ? without_apple(*s.hardware.cpu_model) : std::string();
     return card;
 }

@@ -9,7 +9,8 @@
 #include "pages/status/sampling.hpp"
 #include "tovel/model/records.hpp"
 
-// What the status cards say, computed from one sample; the page only lays it out.
+// What the status cards say, computed from one sample; the page only lays it out. The stream may
+// send any number: a figure outside what a Mac can report shows as "--", never as it came.
 namespace tovel::views::status {
 
 inline constexpr std::string_view GREEN = "#5FD08A";
@@ -29,7 +30,7 @@ struct Label {
 // missing or not a number.
 std::optional<double> raw_number(const model::Json& raw, std::string_view parent, std::string_view key);
 
-// A value as a whole number, rounded.
+// A percentage as a whole number, rounded; "--" when it is not one (not finite, below 0, above 100).
 std::string whole(double v);
 // The processor name without "Apple ".
 std::string without_apple(std::string_view model);
@@ -37,6 +38,7 @@ std::string without_apple(std::string_view model);
 // Health card.
 Label score_label(std::int32_t score);
 std::string verdict(const model::StatusSnapshot& s);
+// "--" past a hundred years.
 std::string uptime_text(std::uint64_t seconds);
 
 // Processor card.

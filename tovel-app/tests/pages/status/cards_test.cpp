@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "pages/status/cards.hpp"
 
 using namespace tovel;
@@ -254,4 +258,94 @@ TEST(StatusCards, Thermal) {
     EXPECT_EQ(c.fraction, 0);
     EXPECT_EQ(c.color, AMBER);
     EXPECT_EQ(c.model, "");
+}
+
+// The stream may send any number; a card shows what a Mac can report and "--" for the rest.
+TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double value;
+        const char* text;
+    } percents[] = {
+        {0, "0"},      {42.4, "42"}, {100, "100"}, {100.4, "100"}, {-0.2, "0"}, {-0.0, "0"},
+        {-5, "--"},    {101, "--"},  {1e300, "--"}, {-1e300, "--"}, {inf, "--"}, {nan, "--"},
+    };
+    for (const auto& c : percents) {
+        EXPECT_EQ(whole(c.value), c.text) << c.value;
+        EXPECT_EQ(gpu_value(c.value), c.text) << c.value;
+        EXPECT_EQ(battery_card(battery("AC", c.value), Json::object(), {}).percent, c.text) << c.value;
+    }
+
+    const struct {
+        std::uint64_t seconds;
+        const char* text;
+    } uptimes[] = {{36'500ull * 86'400, "up 36500 days, 0 hrs"},
+                   {36'500ull * 86'400 + 1, "--"},
+                   {UINT64_MAX, "--"},
+                   {213503982334601ull * 86'400, "--"}};
+    for (const auto& c : uptimes) EXPECT_EQ(uptime_text(c.seconds), c.text) << c.seconds;
+
+    const struct {
+        const char* what;
+        std::function<void(Snap&)> set;
+        const char* verdict;
+    } verdicts[] = {
+        {"a CPU figure past 100", [](Snap& s) { s.cpu.usage = 1e300; }, "All systems normal"},
+        {"a disk past 100 %", [](Snap& s) { set_disks(s, {disk("/", 250)}); }, "All systems normal"},
+        {"an uptime past a century", [](Snap& s) { s.uptime_seconds = UINT64_MAX; }, "All systems normal"},
+    };
+    for (const auto& c : verdicts) {
+        Snap s;
+        c.set(s);
+        EXPECT_EQ(verdict(s), c.verdict) << c.what;
+    }
+
+    Snap s;
+    s.cpu.usage = -12;
+    s.cpu.core_count = -3;
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":1e300}})")), "-- · -- cores · Load avg --");
+    s.cpu.usage = 1e300;
+    s.cpu.logical_cpu = 8;
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":-1}})")), "-- · 8 cores · Load avg --");
+    EXPECT_EQ(gpu_line(-3.0, Json::parse(R"({"gpu":{"core_count":-4}})")), "unavailable");
+    EXPECT_EQ(gpu_line(500.0, Json::parse(R"({"gpu":{"core_count":9223372036854775807}})")), "unavailable");
+    EXPECT_EQ(gpu_line(20.0, Json::parse(R"({"gpu":{"core_count":38}})")), "active · 38 cores");
+
+    for (const char* raw : {R"({"thermal":{"cpu_temp":1e300}})", R"({"thermal":{"cpu_temp":-40}})",
+                            R"({"thermal":{"cpu_temp":201}})"}) {
+        const Json j = Json::parse(raw);
+        EXPECT_EQ(cpu_chip(j), std::nullopt) << raw;
+        const ThermalCard t = thermal_card(s, j, "Normal");
+        EXPECT_EQ(t.headline, "--") << raw;
+        EXPECT_EQ(t.fraction, 0) << raw;
+    }
+    const ThermalCard hot = thermal_card(s, Json::parse(R"({"thermal":{"cpu_temp":150,"gpu_temp":1e308}})"), "Warm");
+    EXPECT_EQ(hot.headline, "150°");
+    EXPECT_EQ(hot.gpu, "--");
+    EXPECT_EQ(hot.fraction, 1);
+
+    auto b = battery("AC", -20);
+    b.cycle_count = 2'000'000'000;
+    b.capacity = 300;
+    const BatteryCard card = battery_card(b, Json::parse(R"({"thermal":{"adapter_power":1e300}})"), {});
+    EXPECT_EQ(card.percent, "--");
+    EXPECT_EQ(card.color, GREEN);  // not red for a charge that is not one
+    EXPECT_EQ(card.fraction, 0);
+    EXPECT_EQ(card.cycles, "");
+    EXPECT_EQ(card.health, std::nullopt);
+    EXPECT_EQ(card.watts, std::nullopt);
+
+    set_disks(s, {disk("/", -40, 1, 2)});
+    s.disk_io.read_rate = nan;
+    s.disk_io.write_rate = 1e300;
+    const auto space = free_space_card(s);
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->used_fraction, 0);
+    EXPECT_EQ(space->io, "Read -- · Write --");
+
+    const NetworkCard net = network_card({iface("en0", "10.0.0.2", 1e300, -5)}, {nanf(""), 1e30f, 2.0f});
+    EXPECT_EQ(net.number, "--");
+    EXPECT_EQ(net.upload, "Upload --");
+    EXPECT_DOUBLE_EQ(net.scale, 2.0);
 }
