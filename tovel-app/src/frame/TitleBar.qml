@@ -174,7 +174,7 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: "#5FD08A"
+                    color: bar.shell.toolMissing ? Ui.red : Ui.green
                 }
                 Text {
                     objectName: "version-text"

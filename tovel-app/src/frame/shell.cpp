@@ -54,10 +54,12 @@ bool AppShell::tick() {
     if (!version_task_) return false;
     auto polled = version_task_->poll();
     if (polled.pending()) return true;
-    if (auto* v = polled.ready()) {
+    if (auto* v = polled.ready(); v && !v->empty()) {
         version_ = std::move(*v);
     } else {
+        // A failure, or a tool that answered with nothing to read as a version.
         version_ = "CLI missing";
+        tool_missing_ = true;
     }
     version_task_.reset();
     notify();
@@ -67,6 +69,7 @@ bool AppShell::tick() {
 QString AppShell::version_text() const { return version_ ? QString::fromStdString(*version_) : QString(); }
 
 QString AppShell::chip_text() const {
+    if (tool_missing_) return QStringLiteral("Tovel CLI missing");
     return QStringLiteral("Tovel CLI ") + (version_ ? QString::fromStdString(*version_) : QStringLiteral("\u2026"));
 }
 

@@ -36,6 +36,7 @@ class AppShell : public views::View {
     Q_PROPERTY(tovel::app::TovelApp* app READ app CONSTANT)
     Q_PROPERTY(QString versionText READ version_text NOTIFY changed)
     Q_PROPERTY(QString chipText READ chip_text NOTIFY changed)
+    Q_PROPERTY(bool toolMissing READ tool_missing NOTIFY changed)
     Q_PROPERTY(QString dialog READ dialog_kind NOTIFY changed)
     Q_PROPERTY(QString dialogTitle READ dialog_title NOTIFY changed)
     Q_PROPERTY(QStringList dialogLines READ dialog_lines NOTIFY changed)
@@ -52,7 +53,10 @@ public:
     TovelApp* app() const { return app_; }
     // The tool's version, "CLI missing", or empty while the task runs.
     QString version_text() const;
+    // "Tovel CLI 1.2.3", "Tovel CLI …" while asking, "Tovel CLI missing" when it gave no version.
     QString chip_text() const;
+    // The tool could not be found, started or read (a file that is there but cannot run included).
+    bool tool_missing() const { return tool_missing_; }
 
     bool tick();
 
@@ -87,6 +91,7 @@ private:
     TovelApp* app_;
     std::optional<views::kit::TaskHandle<std::string>> version_task_;
     std::optional<std::string> version_;
+    bool tool_missing_ = false;
     std::optional<views::kit::TaskHandle<std::string>> about_task_;
     Dialog dialog_;
 };

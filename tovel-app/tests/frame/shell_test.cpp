@@ -1,7 +1,9 @@
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -55,18 +57,46 @@ TEST(VersionChip, ShowsTheToolsVersionAfterAnEllipsis) {
     EXPECT_EQ(text_of(window.get(), "version-text"), standin_chip());
 }
 
+// A tool that is there but gives no version reads as missing: its own text, and a red dot.
 TEST(VersionChip, SaysCliMissingWhenTheToolCannotRun) {
-    TempDir dir;
-    // A "tov" that is not executable: found, but it cannot be started.
-    { std::ofstream(dir.path() / "tov") << "not a program\n"; }
-    ScopedEnv root("TOVEL_GUI_CLI_ROOT", dir.path().string());
-    ::testing::internal::CaptureStderr();
+    const struct {
+        const char* what;
+        const char* script;
+        std::filesystem::perms perms;
+    } cases[] = {
+        {"a file that cannot be executed", "not a program\n", std::filesystem::perms::owner_read},
+        {"a program that prints nothing", "#!/bin/sh\nexit 0\n", std::filesystem::perms::owner_all},
+        {"a program that cannot start", "#!/nonexistent/interpreter\n", std::filesystem::perms::owner_all},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        { std::ofstream(dir.path() / "tov") << c.script; }
+        std::filesystem::permissions(dir.path() / "tov", c.perms);
+        ScopedEnv root("TOVEL_GUI_CLI_ROOT", dir.path().string());
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+        ASSERT_TRUE(window) << c.what;
+        EXPECT_TRUE(wait_until([&] { return !shell_of(window.get())->version_text().isEmpty(); })) << c.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text_of(window.get(), "version-text"), "Tovel CLI missing") << c.what;
+        EXPECT_TRUE(shell_of(window.get())->tool_missing()) << c.what;
+        QQuickItem* dot = find_item(window.get(), QStringLiteral("version-dot"));
+        ASSERT_NE(dot, nullptr);
+        EXPECT_EQ(dot->property("color").value<QColor>(), QColor(0xEF6B63)) << c.what;
+        if (std::string_view(c.what) != "a program that prints nothing") {
+            EXPECT_NE(err.find("tidyvane: tovel error: "), std::string::npos) << c.what << ": " << err;
+        }
+    }
+}
+
+TEST(VersionChip, AToolThatAnswersHasAGreenDot) {
+    ScopedEnv root("TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR);
     std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
     ASSERT_TRUE(window);
     EXPECT_TRUE(wait_until([&] { return !shell_of(window.get())->version_text().isEmpty(); }));
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text_of(window.get(), "version-text"), "Tovel CLI CLI missing");
-    EXPECT_NE(err.find("tidyvane: tovel error: "), std::string::npos) << err;
+    EXPECT_FALSE(shell_of(window.get())->tool_missing());
+    EXPECT_EQ(find_item(window.get(), QStringLiteral("version-dot"))->property("color").value<QColor>(),
+              QColor(0x5FD08A));
 }
 
 namespace {
