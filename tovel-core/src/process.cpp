@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -58,8 +59,25 @@ std::vector<std::string> merged_env(const Options& options) {
 
 }  // namespace
 
+namespace {
+thread_local std::stop_token current_stop_token;
+}
+
+StopScope::StopScope(std::stop_token token) : previous_(std::exchange(current_stop_token, std::move(token))) {}
+StopScope::~StopScope() { current_stop_token = std::move(previous_); }
+std::stop_token current_stop() { return current_stop_token; }
+
+std::string timed_out(std::chrono::milliseconds bound) {
+    const auto secs = std::max<long long>(1, (bound.count() + 500) / 1000);
+    return "timed out after " + std::to_string(secs) + " s";
+}
+
 Child::Child(Child&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), out_(std::exchange(other.out_, -1)), err_(std::exchange(other.err_, -1)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      out_(std::exchange(other.out_, -1)),
+      err_(std::exchange(other.err_, -1)),
+      group_(other.group_),
+      timeout_(other.timeout_) {}
 
 Child& Child::operator=(Child&& other) noexcept {
     if (this != &other) {
@@ -68,6 +86,8 @@ Child& Child::operator=(Child&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         out_ = std::exchange(other.out_, -1);
         err_ = std::exchange(other.err_, -1);
+        group_ = other.group_;
+        timeout_ = other.timeout_;
     }
     return *this;
 }
@@ -165,7 +185,7 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
 
     auto pid = launch(exe, args, actions, options.new_group ? POSIX_SPAWN_SETPGROUP : 0, env, false);
     if (!pid) return std::unexpected(pid.error());
-    return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1));
+    return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1), options.new_group, options.timeout);
 }
 
 std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args) {
@@ -255,6 +275,15 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     std::optional<int> status;  // set once the child is reaped
     std::size_t after_exit = 0;
     char buf[16384];
+    const std::stop_token stop = current_stop();
+    const auto started = std::chrono::steady_clock::now();
+    // Ended by us: by the thread's stop, or past the child's bound.
+    const auto ended_by_us = [&]() -> std::optional<std::string> {
+        if (stop.stop_requested()) return std::string(STOPPED);
+        if (child.timeout().count() > 0 && std::chrono::steady_clock::now() - started >= child.timeout())
+            return timed_out(child.timeout());
+        return std::nullopt;
+    };
 
     const auto reap_if_gone = [&] {
         int st = 0;
@@ -265,6 +294,15 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     };
     try {
         while (open_count > 0 && failure.empty() && after_exit < after_exit_bytes) {
+            if (!status) {
+                if (auto why = ended_by_us()) {
+                    child.close_out();
+                    child.close_err();
+                    if (child.group()) kill_group_and_reap(child.pid());
+                    else kill_and_reap(child.pid());
+                    return std::unexpected(*why);
+                }
+            }
             const int ready = ::poll(fds, 2, status ? 0 : exit_check_ms);
             if (ready < 0) {
                 if (errno == EINTR) continue;
@@ -306,6 +344,16 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     }
     child.close_out();
     child.close_err();
+    // Both pipes closed while the child runs on: wait for it, still within its bound.
+    while (!status && failure.empty()) {
+        if (auto why = ended_by_us()) {
+            if (child.group()) kill_group_and_reap(child.pid());
+            else kill_and_reap(child.pid());
+            return std::unexpected(*why);
+        }
+        reap_if_gone();
+        if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(exit_check_ms / 2));
+    }
     if (!status) {
         auto waited = wait_status(child.pid());
         if (!waited) return std::unexpected(waited.error());

@@ -42,8 +42,31 @@ Item {
         }
     }
 
+    // The window's one confirmation: whichever page asks, it is answered here.
+    ConfirmDialog {
+        id: confirm
+        objectName: root.app.asking.id || "confirm"
+        onAccepted: root.app.answer(true)
+        onRejected: root.app.answer(false)
+    }
+    Connections {
+        target: root.app
+        function onAskingChanged() {
+            const q = root.app.asking
+            if (q.title === undefined) {
+                confirm.close()
+                return
+            }
+            confirm.destructive = q.destructive
+            confirm.ask(q.title, q.body, q.ok, q.note)
+        }
+    }
+
     // A page's QML is built afresh whenever it becomes current; its view (the state) is kept.
-    function showPage() { loader.setSource(app.pageSource, { view: app.currentView }) }
+    function showPage() {
+        loader.setSource(app.pageSource, { view: app.currentView })
+        app.pageShown()
+    }
     onPageIdChanged: showPage()
     Component.onCompleted: showPage()
 }

@@ -87,13 +87,32 @@ QObject* TovelApp::current_view() {
 
 QObject* TovelApp::view_slot(Page page) const { return views_[static_cast<std::size_t>(page)]; }
 
-// Each page's view comes to life on its first visit, made by its row of the page table. Pages
-// whose view is not built yet get a bare view that their QML ignores.
+// Each page's view comes to life on its first visit, made by its row of the page table. It asks
+// through the window's one dialog and moves to other pages by signal.
 QObject* TovelApp::create_view(Page page) {
     const PageInfo& page_info = info(page);
-    views::View* view = page_info.make ? page_info.make(this) : new views::View(this);
+    views::PageView* view = page_info.make(this);
     view->setObjectName(to_qstring(info(page).id));
+    connect(view, &views::PageView::navigate, this, [this](int to) { setPage(to); }, Qt::QueuedConnection);
+    connect(view, &views::PageView::askRequested, this, [this, view](const QVariantMap& question) {
+        if (asker_ && asker_ != view) asker_->answer(false);
+        asker_ = view;
+        asking_ = question;
+        emit askingChanged();
+    });
     return view;
+}
+
+void TovelApp::answer(bool yes) {
+    QPointer<views::PageView> asker = asker_;
+    asker_ = nullptr;
+    asking_.clear();
+    emit askingChanged();
+    if (asker) asker->answer(yes);
+}
+
+void TovelApp::pageShown() {
+    if (auto* view = qobject_cast<views::PageView*>(current_view())) view->shown();
 }
 
 bool TovelApp::keep_awake() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -15,29 +16,13 @@
 #include <string_view>
 
 #include "kit/paint.hpp"
+#include "kit/page_view.hpp"
 #include "kit/view.hpp"
 
 namespace tovel::app {
 
-enum class Page : std::uint8_t {
-    Home,
-    Clean,
-    Apps,
-    Optimize,
-    Analyze,
-    Status,
-    Network,
-    AiTools,
-    Doctor,
-    Settings,
-    Purge,
-    Duplicates,
-    Homebrew,
-    Leftovers,
-    Services,
-    Developer,
-};
-inline constexpr std::size_t PAGE_COUNT = 16;
+using views::Page;
+using views::PAGE_COUNT;
 
 struct PageInfo {
     Page page;
@@ -46,7 +31,7 @@ struct PageInfo {
     views::ui::Hsla top;  // opaque
     views::ui::Hsla bottom;
     std::string_view qml;  // the page's QML component
-    views::View* (*make)(QObject* parent);  // the page's view; none: a bare view
+    views::PageView* (*make)(QObject* parent);  // the page's view
 };
 
 const std::array<PageInfo, PAGE_COUNT>& pages();
@@ -72,6 +57,7 @@ class TovelApp : public views::View {
     Q_PROPERTY(QObject* currentView READ current_view NOTIFY changed)
     Q_PROPERTY(bool keepAwake READ keep_awake NOTIFY changed)
     Q_PROPERTY(QVariantList pillPages READ pill_pages CONSTANT)
+    Q_PROPERTY(QVariantMap asking READ asking NOTIFY askingChanged)
 
 public:
     explicit TovelApp(QObject* parent = nullptr);
@@ -89,6 +75,13 @@ public:
     // A page's view slot, without creating it.
     QObject* view_slot(Page page) const;
 
+    // The question a page asks now (id, title, body, ok, destructive, note); empty when none.
+    QVariantMap asking() const { return asking_; }
+    // The one dialog's answer, passed to the page that asked.
+    Q_INVOKABLE void answer(bool yes);
+    // The shell shows the current page's QML; its view learns it was shown.
+    Q_INVOKABLE void pageShown();
+
     bool keep_awake();
     Q_INVOKABLE void toggleKeepAwake();
 
@@ -99,6 +92,9 @@ public:
     QColor backdrop_bottom() const;
     QVariantList pill_pages() const;
 
+signals:
+    void askingChanged();
+
 private:
     QObject* create_view(Page page);
     void release_keep_awake();
@@ -106,6 +102,8 @@ private:
     Page current_;
     std::array<QObject*, PAGE_COUNT> views_{};  // children of this object
     QProcess* keep_awake_ = nullptr;
+    QVariantMap asking_;
+    QPointer<views::PageView> asker_;
 };
 
 }  // namespace tovel::app

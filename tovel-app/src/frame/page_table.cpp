@@ -24,19 +24,19 @@ namespace tovel::app {
 namespace {
 
 template <class V>
-views::View* make(QObject* parent) {
+views::PageView* make(QObject* parent) {
     return new V(parent);
 }
 
 // The settings page shows and changes the run's one preferences store.
-views::View* make_settings(QObject* parent) {
+views::PageView* make_settings(QObject* parent) {
     auto* view = new views::settings::SettingsView(parent);
     view->set_prefs(window_prefs());
     return view;
 }
 
 // The services page reads its list as soon as it exists, before it is first drawn.
-views::View* make_services(QObject* parent) {
+views::PageView* make_services(QObject* parent) {
     auto* view = new views::services::ServicesView(parent);
     view->reload();
     return view;

@@ -12,7 +12,6 @@ Item {
     property string trailingIcon
     property real iconSize: 14
     property bool busy: false
-    // In a dialog Return belongs to the dialog's confirm, whichever button has focus.
     property bool returnPresses: true
     readonly property alias hovered: mouse.containsMouse
     readonly property bool pressed: mouse.pressed

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import Tidyvane
 
 // A confirmation over the whole window: a title, one explanatory line, Cancel and the confirm
-// button (the white primary button). Return confirms and Escape cancels wherever focus is in
-// the dialog. A destructive confirmation starts with focus on Cancel, so a stray Space does not
-// confirm it. The buttons are named "<objectName>-ok" and "<objectName>-cancel".
+// button (the white primary button). Return and Space press the focused button; Escape cancels.
+// A destructive confirmation starts with focus on Cancel, so a stray key does not confirm it.
+// The buttons are named "<objectName>-ok" and "<objectName>-cancel".
 Popup {
     id: root
     property string title
@@ -63,10 +63,7 @@ Popup {
         implicitWidth: content.implicitWidth
         implicitHeight: content.implicitHeight
         Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                root.accept()
-                event.accepted = true
-            } else if (event.key === Qt.Key_Escape) {
+            if (event.key === Qt.Key_Escape) {
                 root.reject()
                 event.accepted = true
             }
@@ -107,7 +104,6 @@ Popup {
                     objectName: root.objectName + "-cancel"
                     kind: "default"
                     text: root.cancelText
-                    returnPresses: false
                     onClicked: root.reject()
                 }
                 ActionButton {

@@ -512,7 +512,7 @@ Item {
     EXPECT_FALSE(off->property("checked").toBool());  // the owner stores the value
 }
 
-TEST(KitControls, ConfirmDialogReturnConfirmsEscapeCancels) {
+TEST(KitControls, ConfirmDialogKeysPressTheFocusedButtonEscapeCancels) {
     Scene s(R"QML(
 Item {
     width: 600; height: 400
@@ -540,17 +540,28 @@ Item {
     EXPECT_EQ(ok->property("kind").toString(), "primary");
     EXPECT_EQ(cancel->property("kind").toString(), "default");
 
-    QTest::keyClick(&s.window(), Qt::Key_Return);
-    EXPECT_EQ(s.root()->property("yes").toInt(), 1);
-    ASSERT_TRUE(tovel::testing::wait_until([&] { return !dialog->property("visible").toBool(); }));
-    open();
-    QTest::keyClick(&s.window(), Qt::Key_Escape);
-    EXPECT_EQ(s.root()->property("no").toInt(), 1);
-    ASSERT_TRUE(tovel::testing::wait_until([&] { return !dialog->property("visible").toBool(); }));
-    open();
-    QTest::keyClick(&s.window(), Qt::Key_Space);  // Space presses the focused Cancel
-    EXPECT_EQ(s.root()->property("no").toInt(), 2);
-    EXPECT_EQ(s.root()->property("yes").toInt(), 1);
+    // Return and Space press the focused button: on a destructive question that is Cancel.
+    const struct {
+        Qt::Key key;
+        bool move_to_ok;
+        int yes, no;
+    } keys[] = {
+        {Qt::Key_Return, false, 0, 1},
+        {Qt::Key_Space, false, 0, 2},
+        {Qt::Key_Escape, true, 0, 3},
+        {Qt::Key_Return, true, 1, 3},
+        {Qt::Key_Enter, true, 2, 3},
+    };
+    bool first = true;
+    for (const auto& k : keys) {
+        if (!first) open();
+        first = false;
+        if (k.move_to_ok) QTest::keyClick(&s.window(), Qt::Key_Tab);
+        QTest::keyClick(&s.window(), k.key);
+        EXPECT_EQ(s.root()->property("yes").toInt(), k.yes) << int(k.key);
+        EXPECT_EQ(s.root()->property("no").toInt(), k.no) << int(k.key);
+        ASSERT_TRUE(tovel::testing::wait_until([&] { return !dialog->property("visible").toBool(); }));
+    }
 }
 
 TEST(KitControls, DropdownMenuReportsTheChosenValue) {

@@ -1,10 +1,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <stop_token>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -25,7 +27,29 @@ struct Options {
     // Starts the child as the leader of a new process group, so that kill_group_and_reap ends
     // whatever it started too.
     bool new_group = false;
+    // Ends the child (and its group when new_group) once it has run this long; zero: no bound.
+    std::chrono::milliseconds timeout{0};
 };
+
+// While alive, every child this thread collects is ended as soon as the token asks to stop, and
+// collect() answers STOPPED. Background jobs set it for their worker, so that stopping a job ends
+// whatever tool it is waiting on.
+class StopScope {
+public:
+    explicit StopScope(std::stop_token token);
+    ~StopScope();
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    std::stop_token previous_;
+};
+// The token of the innermost StopScope of this thread; an empty token without one.
+std::stop_token current_stop();
+
+inline constexpr std::string_view STOPPED = "stopped";
+// "timed out after 5 s" (whole seconds, at least 1).
+std::string timed_out(std::chrono::milliseconds bound);
 
 // A started child. Owns its pipe ends; the destructor closes them but never waits: callers
 // wait (or kill_and_reap) themselves.
@@ -33,6 +57,8 @@ class Child {
 public:
     Child() = default;
     Child(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_(out_fd), err_(err_fd) {}
+    Child(pid_t pid, int out_fd, int err_fd, bool group, std::chrono::milliseconds timeout)
+        : pid_(pid), out_(out_fd), err_(err_fd), group_(group), timeout_(timeout) {}
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
     Child(const Child&) = delete;
@@ -40,6 +66,8 @@ public:
     ~Child();
 
     pid_t pid() const { return pid_; }
+    bool group() const { return group_; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
     int out_fd() const { return out_; }
     int err_fd() const { return err_; }
     // Hands the descriptor over to the caller, who then closes it.
@@ -52,6 +80,8 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
+    bool group_ = false;
+    std::chrono::milliseconds timeout_{0};
 };
 
 // Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason.
@@ -88,7 +118,8 @@ using OutSink = std::function<bool(std::string_view bytes)>;
 // Reads both pipes at once until the child has exited and what it left in them is read, then
 // reaps it. A process the child started that keeps the pipes open is not waited for. With
 // `on_out`, standard output goes there instead of into the result; when it throws, the child is
-// killed and reaped and the exception passes on.
+// killed and reaped and the exception passes on. A child past its timeout, or one whose thread's
+// StopScope asks to stop, is killed and reaped: the error is then timed_out(...) or STOPPED.
 std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_out = {});
 
 // spawn + collect.

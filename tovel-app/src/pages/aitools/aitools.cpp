@@ -49,7 +49,7 @@ std::string moved_text(std::size_t moved, std::uint64_t freed, std::size_t skipp
 AiToolsView::AiToolsView(QObject* parent) : AiToolsView([] { return scan_ai(); }, parent) {}
 
 AiToolsView::AiToolsView(Scan scan, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       scan_(std::move(scan)),
       model_(new kit::ListModel({"key", "kind", "item", "name", "label", "path", "size", "checked", "last"}, "key",
                                 this)) {}

@@ -14,7 +14,7 @@
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/aitools/scan.hpp"
 
 namespace tovel::views::kit {
@@ -27,7 +27,7 @@ namespace tovel::views::aitools {
 std::string moved_text(std::size_t moved, std::uint64_t freed, std::size_t skipped);
 
 // The AI tools page: what AI tools left behind, grouped by tool, moved to the Trash on request.
-class AiToolsView : public View {
+class AiToolsView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -41,7 +41,7 @@ QString icon_for(const scan::Node& node) {
 }  // namespace
 
 AnalyzeView::AnalyzeView(QObject* parent)
-    : View(parent),
+    : PageView(parent),
       old_sizes_(load_folder_sizes()),
       scan_start_(std::chrono::steady_clock::now()),
       anim_start_(scan_start_),

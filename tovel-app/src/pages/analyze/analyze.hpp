@@ -18,7 +18,7 @@
 
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/analyze/caches.hpp"
 #include "pages/analyze/disk.hpp"
 #include "pages/analyze/rings.hpp"
@@ -68,7 +68,7 @@ inline constexpr std::size_t GREW_ROWS = 5;
 // The disk analysis page: the breadcrumbs of folders on screen, the scans that measure them, the
 // selection and the move to the Trash. Each redraw reads the folder's children once and derives
 // the rings, the side list, the tiles and the summary from that one copy.
-class AnalyzeView : public View {
+class AnalyzeView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -106,7 +106,7 @@ AppsView::Sources AppsView::Sources::system() {
 AppsView::AppsView(QObject* parent) : AppsView(Sources::system(), parent) {}
 
 AppsView::AppsView(Sources sources, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       sources_(std::move(sources)),
       app_model_(new kit::ListModel({"key", "name", "details", "icon", "checked"}, "key", this)),
       update_model_(new kit::ListModel({"key", "name", "cask", "line", "command"}, "key", this)),

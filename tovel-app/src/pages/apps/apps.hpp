@@ -15,7 +15,7 @@
 
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/apps/inventory.hpp"
 #include "pages/apps/startup.hpp"
 #include "pages/apps/uninstall.hpp"
@@ -41,7 +41,7 @@ std::string details_line(const AppInfo& a, bool measuring, std::int64_t now);
 std::string sort_label(SortKey key, SortKey current, bool ascending);
 
 // The Apps page: installed applications and their removal, startup items, Homebrew updates.
-class AppsView : public View {
+class AppsView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

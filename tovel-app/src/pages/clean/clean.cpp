@@ -50,7 +50,7 @@ const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "descr
 }  // namespace
 
 CleanView::CleanView(QObject* parent)
-    : View(parent), review_rows_(new kit::ListModel(REVIEW_ROLES, QStringLiteral("key"), this)) {
+    : PageView(parent), review_rows_(new kit::ListModel(REVIEW_ROLES, QStringLiteral("key"), this)) {
     connect(this, &View::changed, this, &CleanView::refresh_review);
 }
 

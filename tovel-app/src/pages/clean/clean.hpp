@@ -15,13 +15,13 @@
 #include "kit/list_model.hpp"
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 
 namespace tovel::views::clean {
 
 // The clean page: scan for junk with the tool's preview, review it in six groups, clean the
 // selection for good. Everything the page shows is computed from these fields on each redraw.
-class CleanView : public View {
+class CleanView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -60,7 +60,7 @@ std::string outcome_text(std::size_t trashed, std::size_t failed) {
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
 
 DevToolsView::DevToolsView(Scan scan, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       scan_fn_(std::move(scan)),
       model_(new kit::ListModel({"key", "kind", "item", "name", "note", "paths", "size", "checked", "review"}, "key",
                                 this)) {}

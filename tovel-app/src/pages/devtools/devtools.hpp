@@ -17,7 +17,7 @@
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "tovel/devcaches.hpp"
 
 namespace tovel::views::kit {
@@ -44,7 +44,7 @@ std::string outcome_text(std::size_t trashed, std::size_t failed);
 
 // The developer cleanup page: measures the developer tools' caches and moves the chosen ones
 // to the Trash.
-class DevToolsView : public View {
+class DevToolsView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -46,7 +46,7 @@ std::string summary_of(const std::vector<Check>& checks) {
 DoctorView::DoctorView(QObject* parent) : DoctorView(run_checks, parent) {}
 
 DoctorView::DoctorView(Runner runner, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       runner_(std::move(runner)),
       model_(new kit::ListModel({"key", "name", "detail", "icon", "color", "fixLabel"}, "key", this)) {}
 

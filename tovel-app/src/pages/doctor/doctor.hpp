@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/doctor/checks.hpp"
 
 namespace tovel::views::kit {
@@ -24,7 +24,7 @@ std::string summary_of(const std::vector<Check>& checks);
 
 // The Doctor page: the checks run on a worker when the page is first shown and on request; the
 // last results stay listed until the next run ends.
-class DoctorView : public View {
+class DoctorView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -65,7 +65,7 @@ QList<QVariantMap> card_rows(const Groups& groups, const std::unordered_set<std:
 }
 
 DuplicatesView::DuplicatesView(QObject* parent)
-    : View(parent),
+    : PageView(parent),
       roots_(search_roots()),
       started_(std::chrono::steady_clock::now()),
       finder_(dupes::find_duplicates),

@@ -21,7 +21,7 @@
 #include "kit/list_model.hpp"
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 
 namespace tovel::views::duplicates {
 
@@ -42,7 +42,7 @@ QList<QVariantMap> card_rows(const Groups& groups, const std::unordered_set<std:
 
 // The duplicates page: search the personal folders for identical files of 1 MB or more, keep at
 // least one copy of each, move the ticked others to the Trash.
-class DuplicatesView : public View {
+class DuplicatesView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

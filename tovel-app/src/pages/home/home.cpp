@@ -28,7 +28,7 @@ double wall_unix_time() {
 
 }  // namespace
 
-HomeView::HomeView(QObject* parent) : View(parent) {
+HomeView::HomeView(QObject* parent) : PageView(parent) {
     seam_.now = [] { return steady_clock::now(); };
     seam_.unix_time = wall_unix_time;
     seam_.window_active = [this] { return window_ && window_->isActive(); };

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/home/solar.hpp"
 
 class QQuickWindow;
@@ -30,7 +30,7 @@ struct HomeSeam {
 // The home page: a night sky whose solar system opens the tools, and the Earth's water card.
 // It has no timer: every frame of its animation is one draw, which also reads the disk and
 // decides when the animations pause.
-class HomeView : public View {
+class HomeView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -47,7 +47,7 @@ std::string rerun_script(const std::string& command_line) {
 }
 
 HomebrewView::HomebrewView(QObject* parent)
-    : View(parent),
+    : PageView(parent),
       model_(new kit::ListModel({"name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"},
                                 "name", this)) {}
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "tovel/brew.hpp"
 
 namespace tovel::views::kit {
@@ -51,7 +51,7 @@ std::string rerun_script(const std::string& command_line);
 
 // The Homebrew page: nothing happens until the user scans; actions run after a confirmation,
 // their output shown live, then the inventory is read again.
-class HomebrewView : public View {
+class HomebrewView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

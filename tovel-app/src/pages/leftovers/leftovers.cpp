@@ -71,7 +71,7 @@ LeftoversView::LeftoversView(QObject* parent)
                     parent) {}
 
 LeftoversView::LeftoversView(InstalledIds ids, Scan scan, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       ids_(std::move(ids)),
       scan_(std::move(scan)),
       model_(new kit::ListModel({"id", "checked", "recent", "paths", "age", "size"}, "id", this)) {}

@@ -14,7 +14,7 @@
 #include "kit/actions.hpp"
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "tovel/leftovers.hpp"
 
 namespace tovel::views::kit {
@@ -42,7 +42,7 @@ bool recent(const tovel::leftovers::Leftover& l, std::uint64_t now);
 std::string paths_text(const tovel::leftovers::Leftover& l, const std::string& home);
 
 // The leftovers page: what removed apps left in the Library, moved to the Trash on request.
-class LeftoversView : public View {
+class LeftoversView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

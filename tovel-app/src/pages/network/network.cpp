@@ -48,7 +48,7 @@ std::vector<std::string> connection_values(const Connection& c) {
 }
 
 NetworkView::NetworkView(QObject* parent)
-    : View(parent),
+    : PageView(parent),
       traffic_rows_(new kit::ListModel({QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("bytes"),
                                         QStringLiteral("fraction")},
                                        QStringLiteral("key"), this)) {}

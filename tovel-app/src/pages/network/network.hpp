@@ -12,7 +12,7 @@
 
 #include "kit/list_model.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/network/readers.hpp"
 
 namespace tovel::views::network {
@@ -31,7 +31,7 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
 // The network page: connection details, latency, traffic per process and a speed test. Readings
 // run as background tasks: connection and traffic once after the first frame and on each
 // refresh, the speed test on request.
-class NetworkView : public View {
+class NetworkView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -76,7 +76,7 @@ std::string run_tool_in_terminal(std::string_view id, std::string_view command, 
     return "Opened Terminal.";
 }
 
-OptimizeView::OptimizeView(QObject* parent) : View(parent) {}
+OptimizeView::OptimizeView(QObject* parent) : PageView(parent) {}
 
 void OptimizeView::firstRender() {
     if (auto_started_) return;

@@ -10,7 +10,7 @@
 
 #include "tovel/ops/replies.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 
 namespace tovel::views::optimize {
 
@@ -46,7 +46,7 @@ std::string run_tool_in_terminal(std::string_view id, std::string_view command, 
 
 // The optimize page: the tool's maintenance preview, the real run handed to Terminal, and three
 // quick tools.
-class OptimizeView : public View {
+class OptimizeView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

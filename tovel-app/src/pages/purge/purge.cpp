@@ -47,7 +47,7 @@ std::string trash_notice(const ops::TrashOutcome& outcome) {
 }
 
 PurgeView::PurgeView(QObject* parent)
-    : View(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {}
+    : PageView(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {}
 
 // ---- scans, the move and the tick ----
 

@@ -18,7 +18,7 @@
 #include "kit/list_model.hpp"
 #include "kit/progress.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 
 namespace tovel::views::purge {
 
@@ -52,7 +52,7 @@ struct Entry {
 
 // The purge page: project build artifacts from the tool's purge preview and installers left in
 // download folders, on two tabs; ticked entries go to the Trash.
-class PurgeView : public View {
+class PurgeView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -87,7 +87,7 @@ ServicesView::ServicesView(QObject* parent)
                    parent) {}
 
 ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       load_(std::move(load)),
       apply_(std::move(apply)),
       model_(new kit::ListModel({"key", "label", "vendor", "lock", "status", "dot", "details", "broken", "program",

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "tovel/launchd.hpp"
 
 namespace tovel::views::kit {
@@ -35,7 +35,7 @@ const char* progress_verb(launchd::Action a);
 
 // The background services page: other apps' launch agents and daemons, read when the page is
 // first made, with a filter and five actions.
-class ServicesView : public View {
+class ServicesView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -44,7 +44,7 @@ SettingsView::Loaders SettingsView::tool_loaders() {
 SettingsView::SettingsView(QObject* parent) : SettingsView(tool_loaders(), parent) {}
 
 SettingsView::SettingsView(Loaders loaders, QObject* parent)
-    : View(parent),
+    : PageView(parent),
       loaders_(std::move(loaders)),
       whitelist_(ListEditor::load(ops::whitelist_file(kit::home_or_root()))),
       purge_(ListEditor::load(ops::purge_paths_file(kit::home_or_root()))),

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/settings/activity.hpp"
 #include "pages/settings/editor.hpp"
 #include "tovel/model/records.hpp"
@@ -25,7 +25,7 @@ namespace tovel::views::settings {
 // The Settings page: editors of the tool's protected paths and purge roots, the tool's facts and
 // recent runs, and the menu-bar and low-space preferences. In the methods taking `which`, false
 // is the protected paths and true the purge roots.
-class SettingsView : public View {
+class SettingsView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -62,7 +62,7 @@ const QStringList ROLES{"key", "name", "count", "memory", "cpu", "cpuColor", "fi
 
 }  // namespace
 
-StatusView::StatusView(QObject* parent) : View(parent), model_(ROLES, QStringLiteral("key")) {
+StatusView::StatusView(QObject* parent) : PageView(parent), model_(ROLES, QStringLiteral("key")) {
     last_render_ = now();
 }
 

@@ -16,7 +16,7 @@
 
 #include "kit/list_model.hpp"
 #include "kit/tasks.hpp"
-#include "kit/view.hpp"
+#include "kit/page_view.hpp"
 #include "pages/status/readers.hpp"
 #include "pages/status/sampling.hpp"
 #include "pages/status/table.hpp"
@@ -37,7 +37,7 @@ struct Sample {
 // The status page: a live monitor that samples only while the page is drawn. Each draw stamps
 // `last_render`; the tick stops the stream 4 s after the last draw and ends its loop once no
 // reader is running.
-class StatusView : public View {
+class StatusView : public PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

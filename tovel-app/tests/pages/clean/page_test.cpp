@@ -147,7 +147,13 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), asked[0][0].toString());
     road.shot("clean-confirm");
-    QTest::keyClick(road.window.get(), Qt::Key_Return);  // Return confirms, wherever focus is
+    QTest::keyClick(road.window.get(), Qt::Key_Return);  // the focus starts on Cancel: Return cancels
+    ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
+    EXPECT_FALSE(view->cleaning());
+    road.click("clean-now");
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    QTest::keyClick(road.window.get(), Qt::Key_Tab);
+    QTest::keyClick(road.window.get(), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return view->cleaning(); }));
     // The progress panel takes the footer's place; closed, the review gives way to the hero's panel.
     EXPECT_TRUE(road.shown("clean-work-panel"));

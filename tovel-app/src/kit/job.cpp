@@ -1,0 +1,112 @@
+#include "kit/job.hpp"
+
+#include <QMetaObject>
+
+#include "tovel/process.hpp"
+
+namespace tovel::views::kit {
+
+JobBase::JobBase(QObject* parent) : QObject(parent) {
+    ticker_.setInterval(PROGRESS_INTERVAL);
+    connect(&ticker_, &QTimer::timeout, this, &JobBase::progressed);
+}
+
+// Stops every run and waits for each worker a while; one stuck past that (a system call that
+// ignores the stop) is left to end on its own, and it can no longer report to anyone.
+JobBase::~JobBase() {
+    for (auto& w : workers_) {
+        std::lock_guard g(w.shared->lock);
+        w.shared->owner = nullptr;
+        w.shared->stop.request_stop();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + STOP_WAIT;
+    for (auto& w : workers_) {
+        std::unique_lock g(w.shared->lock);
+        const bool ended = w.shared->ended_cv.wait_until(g, deadline, [&] { return w.shared->ended; });
+        g.unlock();
+        if (ended)
+            w.thread.join();
+        else
+            w.thread.detach();
+    }
+}
+
+void JobBase::set_running(bool running) {
+    if (running_ == running) return;
+    running_ = running;
+    if (running && ticks_) ticker_.start();
+    if (!running) ticker_.stop();
+    emit runningChanged();
+}
+
+void JobBase::set_progress_interval(std::chrono::milliseconds interval) {
+    ticker_.setInterval(int(interval.count()));
+    ticks_ = interval.count() > 0;
+    if (running_ && ticks_) ticker_.start();
+    if (!ticks_) ticker_.stop();
+}
+
+void JobBase::stop() {
+    if (current_) {
+        std::lock_guard g(current_->lock);
+        current_->stop.request_stop();
+    }
+    current_.reset();
+    reap_ended();
+    set_running(false);
+}
+
+void JobBase::reap_ended() {
+    std::erase_if(workers_, [](detail::Worker& w) {
+        std::unique_lock g(w.shared->lock);
+        if (!w.shared->ended) return false;
+        g.unlock();
+        w.thread.join();
+        return true;
+    });
+}
+
+std::expected<void, std::string> JobBase::launch(Body body) {
+    stop();
+    auto shared = std::make_shared<detail::JobShared>();
+    shared->owner = this;
+    std::stop_token token = shared->stop.get_token();
+    try {
+        std::thread thread([shared, token, body = std::move(body)]() mutable {
+            detail::name_worker_thread();
+            {
+                proc::StopScope scope(token);
+                body(token, shared);
+            }
+            body = nullptr;  // what the work captured goes on this thread
+            std::lock_guard g(shared->lock);
+            shared->ended = true;
+            shared->ended_cv.notify_all();
+        });
+        workers_.push_back({shared, std::move(thread)});
+    } catch (const std::system_error& e) {
+        return std::unexpected(detail::thread_start_failure(e));
+    }
+    current_ = std::move(shared);
+    set_running(true);
+    return {};
+}
+
+void JobBase::post(const std::shared_ptr<detail::JobShared>& shared, std::function<void(JobBase&)> deliver) {
+    std::lock_guard g(shared->lock);
+    QObject* owner = shared->owner;
+    if (!owner) return;
+    // Queued to the owner: dropped by Qt if the owner is destroyed before it runs.
+    QMetaObject::invokeMethod(
+        owner, [owner, deliver = std::move(deliver)] { deliver(*static_cast<JobBase*>(owner)); }, Qt::QueuedConnection);
+}
+
+bool JobBase::finish_if_current(const std::shared_ptr<detail::JobShared>& shared) {
+    if (!current_ || current_ != shared) return false;
+    current_.reset();
+    reap_ended();
+    set_running(false);
+    return true;
+}
+
+}  // namespace tovel::views::kit

@@ -1,0 +1,122 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <expected>
+#include <string>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "kit/tasks.hpp"
+
+namespace tovel::views::kit {
+
+inline constexpr std::chrono::milliseconds PROGRESS_INTERVAL{150};
+// How long leaving waits for a stopped worker to end before letting it finish on its own.
+inline constexpr std::chrono::milliseconds STOP_WAIT{3000};
+
+namespace detail {
+
+// What a worker shares with its job: whether it has ended, and the job to report to while the
+// job is alive. The job clears `owner` under the lock before it goes, so no report is posted
+// to a job that is being destroyed.
+struct JobShared {
+    std::mutex lock;
+    std::condition_variable ended_cv;
+    bool ended = false;
+    QObject* owner = nullptr;
+    std::stop_source stop;
+};
+
+struct Worker {
+    std::shared_ptr<JobShared> shared;
+    std::thread thread;
+};
+
+}  // namespace detail
+
+// The part of a job that QML and the page see: whether it runs, and a tick while it runs so that
+// a progress record can be redrawn on its own.
+class JobBase : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+
+public:
+    explicit JobBase(QObject* parent);
+    ~JobBase() override;
+
+    bool running() const { return running_; }
+    // Asks the running work to stop: its stop token is set and any tool it waits on is ended. Its
+    // result is dropped and on_done is not called.
+    void stop();
+    // While the work runs, `progressed` is emitted every interval (off by default, zero turns it
+    // off again); PROGRESS_INTERVAL suits a progress record.
+    void set_progress_interval(std::chrono::milliseconds interval);
+
+signals:
+    void runningChanged();
+    void progressed();
+
+protected:
+    using Body = std::function<void(std::stop_token, const std::shared_ptr<detail::JobShared>&)>;
+    // Stops the current run, then starts body on a worker thread named like every background task.
+    // The error is the sentence for a thread that could not start.
+    std::expected<void, std::string> launch(Body body);
+    // Posts deliver(job) to the job on the UI thread unless the job is gone by then.
+    static void post(const std::shared_ptr<detail::JobShared>& shared, std::function<void(JobBase&)> deliver);
+    // True when the report comes from the current run, which then ends.
+    bool finish_if_current(const std::shared_ptr<detail::JobShared>& shared);
+
+private:
+    void reap_ended();
+    void set_running(bool running);
+
+    bool running_ = false;
+    bool ticks_ = false;
+    std::vector<detail::Worker> workers_;
+    std::shared_ptr<detail::JobShared> current_;
+    QTimer ticker_;
+};
+
+// One kind of background work owned by a view: start(work, on_done) runs work on a worker thread
+// and calls on_done with its result on the UI thread. Starting while a run is under way stops
+// that run first (its result is dropped). Destroying the job stops its work and waits for it.
+template <class T> class Job : public JobBase {
+public:
+    using Done = std::function<void(TaskResult<T>)>;
+    using JobBase::JobBase;
+
+    // work: TaskResult<T>(std::stop_token) or TaskResult<T>().
+    template <class Work> void start(Work work, Done on_done) {
+        auto shared_done = std::make_shared<Done>(std::move(on_done));
+        auto launched = launch([work = std::move(work), done = shared_done](
+                   std::stop_token token, const std::shared_ptr<detail::JobShared>& shared) mutable {
+            TaskResult<T> result = [&]() -> TaskResult<T> {
+                try {
+                    if constexpr (std::is_invocable_v<Work&, std::stop_token>)
+                        return work(token);
+                    else
+                        return work();
+                } catch (...) {
+                    return std::unexpected(std::string(PANICKED));
+                }
+            }();
+            if (token.stop_requested()) return;
+            auto boxed = std::make_shared<TaskResult<T>>(std::move(result));
+            post(shared, [shared, boxed, done = std::move(done)](JobBase& job) {
+                if (static_cast<Job&>(job).finish_if_current(shared)) (*done)(std::move(*boxed));
+            });
+        });
+        if (!launched) (*shared_done)(std::unexpected(launched.error()));
+    }
+};
+
+}  // namespace tovel::views::kit

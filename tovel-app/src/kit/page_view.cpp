@@ -1,0 +1,83 @@
+#include "kit/page_view.hpp"
+
+#include "tovel/utf8.hpp"
+
+namespace tovel::views {
+
+std::string one_line(std::string_view text, std::size_t max) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start])) ++start;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    bool more = false;
+    for (std::size_t i = end; i < text.size(); ++i)
+        if (!blank(text[i])) {
+            more = true;
+            break;
+        }
+    // Count characters, not bytes, and never cut inside one.
+    std::size_t chars = 0, cut = line.size();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+        if (chars == max) {
+            cut = i;
+            more = true;
+            break;
+        }
+        ++chars;
+    }
+    std::string out(line.substr(0, cut));
+    if (more) out += "\u2026";
+    return out;
+}
+
+void PageView::shown() {
+    if (shown_) return;
+    shown_ = true;
+    first_shown();
+}
+
+void PageView::set_message(std::string_view text) {
+    message_ = to_qstring(one_line(text));
+    error_.clear();
+    error_detail_.clear();
+    emit messageChanged();
+}
+
+void PageView::set_error(std::string_view text) {
+    error_ = to_qstring(one_line(text));
+    error_detail_ = to_qstring(text);
+    message_.clear();
+    emit messageChanged();
+}
+
+void PageView::clear_message() {
+    if (message_.isEmpty() && error_.isEmpty()) return;
+    message_.clear();
+    error_.clear();
+    error_detail_.clear();
+    emit messageChanged();
+}
+
+void PageView::ask(Ask q, std::function<void()> on_yes) {
+    on_yes_ = std::move(on_yes);
+    emit askRequested(QVariantMap{
+        {QStringLiteral("id"), q.id},
+        {QStringLiteral("title"), q.title},
+        {QStringLiteral("body"), q.body},
+        {QStringLiteral("ok"), q.ok},
+        {QStringLiteral("destructive"), q.destructive},
+        {QStringLiteral("note"), q.note},
+    });
+}
+
+void PageView::answer(bool yes) {
+    auto on_yes = std::move(on_yes_);
+    on_yes_ = nullptr;
+    if (yes && on_yes) on_yes();
+}
+
+}  // namespace tovel::views

@@ -1,0 +1,99 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kit/view.hpp"
+
+namespace tovel::views {
+
+// The app's pages, in the page table's order.
+enum class Page : std::uint8_t {
+    Home,
+    Clean,
+    Apps,
+    Optimize,
+    Analyze,
+    Status,
+    Network,
+    AiTools,
+    Doctor,
+    Settings,
+    Purge,
+    Duplicates,
+    Homebrew,
+    Leftovers,
+    Services,
+    Developer,
+};
+inline constexpr std::size_t PAGE_COUNT = 16;
+
+// A question for the user, answered in the window's one confirmation dialog.
+struct Ask {
+    QString id;     // the dialog's element id while it asks ("lo-confirm"); buttons are id-ok, id-cancel
+    QString title;
+    QString body;
+    QString ok = QStringLiteral("OK");
+    bool destructive = true;  // opens with the focus on Cancel
+    QString note;             // small muted line under the body, when given
+};
+
+// A status or failure text as one line: the first line that has text, trimmed, cut to `max`
+// characters with "…" (a following line is marked by "…" too).
+std::string one_line(std::string_view text, std::size_t max = 160);
+
+// Base of every page's view: shown once, a message and an error line, asking, navigating.
+class PageView : public View {
+    Q_OBJECT
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString error READ error NOTIFY messageChanged)
+    Q_PROPERTY(QString errorDetail READ error_detail NOTIFY messageChanged)
+
+public:
+    using View::View;
+
+    // Called by the shell each time the page's QML is shown; the first call runs first_shown().
+    Q_INVOKABLE void shown();
+    bool was_shown() const { return shown_; }
+
+    QString message() const { return message_; }
+    QString error() const { return error_; }
+    QString error_detail() const { return error_detail_; }
+    // Each replaces the other: a page shows a message or an error, never both.
+    void set_message(std::string_view text);
+    void set_error(std::string_view text);
+    void clear_message();
+
+    // Asks the user; on_yes runs on the UI thread if they confirm. A newer question replaces one
+    // still open.
+    void ask(Ask question, std::function<void()> on_yes);
+    // The dialog's answer for this view's open question.
+    Q_INVOKABLE void answer(bool yes);
+    bool asking() const { return bool(on_yes_); }
+
+    void go_to(Page page) { emit navigate(int(page)); }
+    Q_INVOKABLE void goTo(int page) { emit navigate(page); }
+
+signals:
+    void messageChanged();
+    void askRequested(const QVariantMap& question);
+    void navigate(int page);
+
+protected:
+    // The page's work on its first showing (a first scan, a first read).
+    virtual void first_shown() {}
+
+private:
+    bool shown_ = false;
+    QString message_;
+    QString error_;
+    QString error_detail_;
+    std::function<void()> on_yes_;
+};
+
+}  // namespace tovel::views

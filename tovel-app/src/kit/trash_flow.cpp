@@ -1,0 +1,221 @@
+#include "kit/trash_flow.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include "kit/actions.hpp"
+#include "kit/page_view.hpp"
+#include "kit/tasks.hpp"
+#include "kit/widgets.hpp"
+#include "tovel/process.hpp"
+#include "tovel/utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::views::kit {
+namespace {
+
+std::string real_folder(const fs::path& path) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+}  // namespace
+
+std::optional<Identity> identify(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    Identity id;
+    id.type = std::uint32_t(st.st_mode & S_IFMT);
+    id.device = std::uint64_t(st.st_dev);
+    id.inode = std::uint64_t(st.st_ino);
+    id.size = std::uint64_t(st.st_size);
+#if defined(__APPLE__)
+    id.modified_ns = std::int64_t(st.st_mtimespec.tv_sec) * 1'000'000'000 + st.st_mtimespec.tv_nsec;
+#else
+    id.modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+#endif
+    id.folder = real_folder(path);
+    return id;
+}
+
+std::optional<std::string> changed_since(const Identity& found, const fs::path& path) {
+    const auto now = identify(path);
+    if (!now) return std::string(NO_LONGER_EXISTS);
+    bool same = now->type == found.type && now->device == found.device && now->inode == found.inode &&
+                now->folder == found.folder;
+    if (same && found.type != S_IFDIR) same = now->size == found.size && now->modified_ns == found.modified_ns;
+    if (!same) return std::string(CHANGED_SINCE_FOUND);
+    return std::nullopt;
+}
+
+TrashItem found_item(std::string key, fs::path path, std::uint64_t bytes) {
+    auto found = identify(path);
+    return {std::move(key), std::move(path), bytes, std::move(found)};
+}
+
+void add_found_shares(std::vector<TrashItem>& items, const std::string& key, const std::vector<fs::path>& paths,
+                      std::uint64_t bytes) {
+    const std::uint64_t share = paths.empty() ? 0 : bytes / paths.size();
+    for (const auto& p : paths) items.push_back(found_item(key, p, share));
+}
+
+std::size_t TrashReport::moved() const {
+    std::size_t n = 0;
+    for (const auto& r : items) n += r.moved;
+    return n;
+}
+
+std::uint64_t TrashReport::freed() const {
+    std::uint64_t n = 0;
+    for (const auto& r : items)
+        if (r.moved) n += r.bytes;
+    return n;
+}
+
+std::vector<fs::path> TrashReport::moved_paths() const {
+    std::vector<fs::path> out;
+    for (const auto& r : items)
+        if (r.moved) out.push_back(r.path);
+    return out;
+}
+
+std::vector<std::string> TrashReport::moved_keys() const {
+    const auto failed_list = failed_keys();
+    const std::set<std::string> failed(failed_list.begin(), failed_list.end());
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const auto& r : items)
+        if (!failed.contains(r.key) && seen.insert(r.key).second) out.push_back(r.key);
+    return out;
+}
+
+std::vector<std::string> TrashReport::failed_keys() const {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const auto& r : items)
+        if (!r.moved && seen.insert(r.key).second) out.push_back(r.key);
+    return out;
+}
+
+std::string TrashReport::reason_of(const std::string& key) const {
+    for (const auto& r : items)
+        if (r.key == key && !r.moved) return r.reason;
+    return {};
+}
+
+TrashMover default_mover() {
+    return [](const fs::path& path, const fs::path& home) { return ops::move_to_trash({path}, home); };
+}
+
+TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
+                       const TrashMover& mover) {
+    const fs::path home = home_or_root();
+    TrashReport report;
+    report.items.reserve(items.size());
+    for (const auto& item : items) {
+        TrashResult r{item.key, item.path, item.bytes, false, {}, {}};
+        const auto fail = [&](std::string why) {
+            r.detail = why;
+            r.reason = one_line(why);
+        };
+        if (stop.stop_requested()) {
+            fail(std::string(STOPPED_BEFORE_MOVE));
+            report.items.push_back(std::move(r));
+            continue;
+        }
+        progress.begin(item_label(item.path.native()));
+        if (!item.found) {
+            fail(fs::symlink_status(item.path).type() == fs::file_type::not_found ? std::string(NO_LONGER_EXISTS)
+                                                                                 : std::string(CHANGED_SINCE_FOUND));
+        } else if (auto changed = changed_since(*item.found, item.path)) {
+            fail(*changed);
+        } else {
+            const ops::TrashOutcome one = mover(item.path, home);
+            if (!one.trashed.empty() && one.failed.empty()) {
+                r.moved = true;
+            } else {
+                fail(one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second);
+            }
+        }
+        progress.finish_item(r.moved ? item.bytes : 0);
+        report.items.push_back(std::move(r));
+    }
+    return report;
+}
+
+std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
+    const std::string n = std::to_string(report.moved());
+    const std::size_t failed = report.failed();
+    const std::string f = std::to_string(failed);
+    switch (wording) {
+    case TrashWording::Items: {
+        std::string text = "Moved " + n + " item(s) to the Trash.";
+        if (!failed) return text;
+        text += " " + f + " could not be moved: ";
+        std::size_t listed = 0;
+        for (const auto& r : report.items) {
+            if (r.moved) continue;
+            if (listed == 3) break;
+            if (listed++) text += "; ";
+            text += utf8::decode_lossy(r.path.native()) + " (" + r.reason + ")";
+        }
+        return text;
+    }
+    case TrashWording::FirstReason:
+        if (!failed) return "Moved " + n + " item(s) to the Trash.";
+        for (const auto& r : report.items)
+            if (!r.moved) return "Moved " + n + "; could not move " + f + ": " + r.reason;
+        return {};
+    case TrashWording::Counted:
+        return failed ? "Moved " + n + "; " + f + " couldn't be moved." : "Moved " + n + " item(s) to the Trash.";
+    case TrashWording::Duplicates:
+        return failed ? "Moved " + n + "; " + f + " couldn't be moved." : "Moved " + n + " duplicate(s) to the Trash.";
+    case TrashWording::Freed:
+        return "Moved " + n + " item(s), " + format_bytes(report.freed()) + ", to the Trash" +
+               (failed ? "; " + f + " skipped" : std::string()) + ".";
+    case TrashWording::Done:
+        return failed ? "Moved " + n + "; " + f + " couldn't be moved (the tool may be running)."
+                      : "Done. Empty the Trash to get the space back.";
+    }
+    return {};
+}
+
+TrashFlow::TrashFlow(QObject* parent) : Job<TrashReport>(parent) { set_progress_interval(PROGRESS_INTERVAL); }
+
+bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover) {
+    if (running() || items.empty()) return false;
+    std::uint64_t bytes = 0;
+    for (const auto& i : items) bytes += i.bytes;
+    progress_.emplace(items.size(), bytes);
+    if (!mover) mover = default_mover();
+    auto shared_items = std::make_shared<std::vector<TrashItem>>(std::move(items));
+    start(
+        [items = shared_items, progress = *progress_, mover = std::move(mover)](std::stop_token stop) -> TaskResult<TrashReport> {
+            return move_items(*items, progress, stop, mover);
+        },
+        [this, items = shared_items, on_done = std::move(on_done)](TaskResult<TrashReport> r) {
+            progress_.reset();
+            if (!r) {
+                TrashReport failed;
+                for (const auto& i : *items)
+                    failed.items.push_back({i.key, i.path, i.bytes, false, one_line(r.error()), r.error()});
+                r = std::move(failed);
+            }
+            emit progressed();
+            on_done(std::move(*r));
+        });
+    return true;
+}
+
+QVariantMap TrashFlow::work() const { return progress_ ? snapshot_map(progress_->snapshot()) : QVariantMap(); }
+
+}  // namespace tovel::views::kit

@@ -1,0 +1,115 @@
+#pragma once
+#include <QVariantMap>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/job.hpp"
+#include "kit/progress.hpp"
+#include "tovel/ops/paths.hpp"
+
+// The one road to the Trash: items keyed by a stable id and recorded when found, checked again
+// just before each moves, one outcome per item with its reason.
+namespace tovel::views::kit {
+
+inline constexpr std::string_view CHANGED_SINCE_FOUND = "changed since it was found";
+inline constexpr std::string_view NO_LONGER_EXISTS = "no longer exists";
+inline constexpr std::string_view STOPPED_BEFORE_MOVE = "not moved: the move was stopped";
+
+// What an item was when it was found, read without following links.
+struct Identity {
+    std::uint32_t type = 0;  // the file type bits of its mode
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::string folder;  // the real path of the folder holding it
+    bool operator==(const Identity&) const = default;
+};
+
+// Records what `path` is now; none when it cannot be read.
+std::optional<Identity> identify(const std::filesystem::path& path);
+// None when `path` is still what was found; else why it may not be moved. A folder's size and
+// time change as its contents do, so for a folder only what it is and where it lies count.
+std::optional<std::string> changed_since(const Identity& found, const std::filesystem::path& path);
+
+struct TrashItem {
+    std::string key;  // the row's stable id: what the page and its QML use, never the path
+    std::filesystem::path path;
+    std::uint64_t bytes = 0;  // what it frees, for progress and the outcome
+    std::optional<Identity> found;
+};
+// An item recorded now: call it where the item is found (on the scan's worker).
+TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
+// Adds one item per path, each with an even share of the bytes; all share the key.
+void add_found_shares(std::vector<TrashItem>& items, const std::string& key,
+                      const std::vector<std::filesystem::path>& paths, std::uint64_t bytes);
+
+struct TrashResult {
+    std::string key;
+    std::filesystem::path path;
+    std::uint64_t bytes = 0;
+    bool moved = false;
+    std::string reason;  // why not, when not moved: one line, at most 160 characters
+    std::string detail;  // the whole reason
+};
+
+struct TrashReport {
+    std::vector<TrashResult> items;  // in the order given
+    std::size_t moved() const;
+    std::size_t failed() const { return items.size() - moved(); }
+    std::uint64_t freed() const;
+    std::vector<std::filesystem::path> moved_paths() const;
+    // The keys of which every item moved, and of which some did not.
+    std::vector<std::string> moved_keys() const;
+    std::vector<std::string> failed_keys() const;
+    // The reason of the first failed item of `key`; empty when all of it moved.
+    std::string reason_of(const std::string& key) const;
+};
+
+// Moves one path (the path guard included); returns its outcome.
+using TrashMover = std::function<ops::TrashOutcome(const std::filesystem::path& path, const std::filesystem::path& home)>;
+TrashMover default_mover();
+
+// Runs on a worker: each item is checked against its record, then moved; the progress advances
+// one item at a time. A stop leaves the rest unmoved, each saying so.
+TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
+                       const TrashMover& mover);
+
+// The pages' outcome sentences: each page words it as it always has.
+enum class TrashWording {
+    Items,        // "Moved N item(s) to the Trash." + " F could not be moved: /path (reason); …" (three at most)
+    FirstReason,  // "Moved N item(s) to the Trash." / "Moved N; could not move F: reason"
+    Counted,      // "Moved N item(s) to the Trash." / "Moved N; F couldn't be moved."
+    Duplicates,   // "Moved N duplicate(s) to the Trash." / "Moved N; F couldn't be moved."
+    Freed,        // "Moved N item(s), SIZE, to the Trash." / "…to the Trash; F skipped."
+    Done,         // "Done. Empty the Trash to get the space back." / "Moved N; F couldn't be moved (the tool may be running)."
+};
+std::string outcome_sentence(const TrashReport& report, TrashWording wording);
+
+// A page's move to the Trash: one at a time, with its progress record for the work panel.
+class TrashFlow : public Job<TrashReport> {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap work READ work NOTIFY progressed)
+
+public:
+    explicit TrashFlow(QObject* parent);
+
+    // Starts the move unless one runs or there is nothing to move (then false). on_done gets the
+    // report on the UI thread; a failure of the work itself fails every item with its reason.
+    bool move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover = {});
+    // The work panel's record: empty when no move runs.
+    QVariantMap work() const;
+    const std::optional<WorkProgress>& progress() const { return progress_; }
+
+private:
+    std::optional<WorkProgress> progress_;
+};
+
+}  // namespace tovel::views::kit

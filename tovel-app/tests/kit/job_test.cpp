@@ -1,0 +1,159 @@
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app_test_support.hpp"
+#include "kit/job.hpp"
+#include "kit/page_view.hpp"
+#include "test_support.hpp"
+#include "tovel/process.hpp"
+
+using namespace tovel;
+namespace fs = std::filesystem;
+using tovel::testing::wait_until;
+using views::kit::Job;
+using views::kit::TaskResult;
+
+TEST(KitJob, DeliversOnTheUiThreadAndRunningFollowsTheWork) {
+    views::View owner;
+    auto* job = new Job<int>(&owner);
+    QSignalSpy running(job, &views::kit::JobBase::runningChanged);
+    std::optional<TaskResult<int>> got;
+    std::thread::id delivered_on;
+    job->start([]() -> TaskResult<int> { return 42; },
+               [&](TaskResult<int> r) {
+                   got = std::move(r);
+                   delivered_on = std::this_thread::get_id();
+               });
+    EXPECT_TRUE(job->running());
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    EXPECT_EQ(**got, 42);
+    EXPECT_EQ(delivered_on, std::this_thread::get_id());
+    EXPECT_FALSE(job->running());
+    EXPECT_EQ(running.count(), 2);
+
+    // A failure and a throwing work both come back as the user's sentence.
+    got.reset();
+    job->start([]() -> TaskResult<int> { return std::unexpected(std::string("no disk")); },
+               [&](TaskResult<int> r) { got = std::move(r); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    EXPECT_EQ(got->error(), "no disk");
+    got.reset();
+    job->start([]() -> TaskResult<int> { throw 1; }, [&](TaskResult<int> r) { got = std::move(r); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    EXPECT_EQ(got->error(), views::kit::PANICKED);
+}
+
+// A second start replaces the first: only the newer result is taken; a stop drops the result.
+TEST(KitJob, RestartAndStopDropTheOlderResult) {
+    views::View owner;
+    Job<int> job(&owner);
+    std::vector<int> got;
+    std::atomic<bool> release{false};
+    job.start([&](std::stop_token) -> TaskResult<int> {
+                  while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  return 1;
+              },
+              [&](TaskResult<int> r) { got.push_back(*r); });
+    job.start([]() -> TaskResult<int> { return 2; }, [&](TaskResult<int> r) { got.push_back(*r); });
+    release = true;
+    ASSERT_TRUE(wait_until([&] { return !got.empty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(got, std::vector<int>{2});
+
+    bool called = false;
+    job.start([](std::stop_token stop) -> TaskResult<int> {
+                  while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  return 3;
+              },
+              [&](TaskResult<int>) { called = true; });
+    job.stop();
+    EXPECT_FALSE(job.running());
+    QTest::qWait(50);
+    EXPECT_FALSE(called);
+}
+
+// Leaving ends a worker that waits on a tool: the tool is killed, the job waits for its worker,
+// and nothing is delivered to the view that is gone.
+TEST(KitJob, DestroyingTheOwnerStopsAToolTheWorkWaitsOn) {
+    test::TempDir dir;
+    const auto pid_file = dir / "pid";
+    const auto tool = test::write_script(dir / "hang", "echo $$ > '" + pid_file.string() + "'\nexec sleep 60\n");
+    auto owner = std::make_unique<views::View>();
+    auto* job = new Job<int>(owner.get());
+    std::atomic<bool> returned{false};
+    bool delivered = false;
+    job->start(
+        [&, tool]() -> TaskResult<int> {
+            auto r = proc::run_text(tool.string(), {});
+            returned = true;
+            if (!r) return std::unexpected(r.error());
+            return r->code;
+        },
+        [&](TaskResult<int>) { delivered = true; });
+    ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }));
+    const auto started = std::chrono::steady_clock::now();
+    owner.reset();
+    EXPECT_TRUE(returned.load());  // the worker was waited for, not left behind
+    EXPECT_LT(std::chrono::steady_clock::now() - started, views::kit::STOP_WAIT);
+    QTest::qWait(50);
+    EXPECT_FALSE(delivered);
+}
+
+TEST(KitJob, AToolPastItsTimeoutIsEndedWithASentence) {
+    test::TempDir dir;
+    const auto tool = test::write_script(dir / "hang", "exec sleep 60\n");
+    proc::Options options;
+    options.timeout = std::chrono::milliseconds(200);
+    const auto r = proc::run_text(tool.string(), {}, options);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "timed out after 1 s");
+}
+
+TEST(KitPageView, OneLineKeepsTheFirstLineWithTextAndMarksWhatIsCut) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\n  Traceback (most recent call last):\n  File \"x\"\n", "Traceback (most recent call last):\u2026"},
+        {"trailing  \n\n", "trailing"},
+        {std::string(200, 'a'), std::string(160, 'a') + "\u2026"},
+        {std::string(159, 'a') + "\u00e9\u00e9", std::string(159, 'a') + "\u00e9\u2026"},  // never inside a character
+    };
+    for (const auto& c : cases) EXPECT_EQ(views::one_line(c.in), c.out) << c.in;
+}
+
+TEST(KitPageView, ShownOnceAskAnswersOnlyAYes) {
+    struct Probe : views::PageView {
+        int firsts = 0;
+        void first_shown() override { ++firsts; }
+    } view;
+    view.shown();
+    view.shown();
+    EXPECT_EQ(view.firsts, 1);
+
+    QSignalSpy asked(&view, &views::PageView::askRequested);
+    int yes = 0;
+    view.ask({QStringLiteral("x-confirm"), QStringLiteral("Move?"), QStringLiteral("Body"), QStringLiteral("Move")},
+             [&] { ++yes; });
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toMap()[QStringLiteral("id")].toString(), QStringLiteral("x-confirm"));
+    EXPECT_TRUE(asked[0][0].toMap()[QStringLiteral("destructive")].toBool());
+    view.answer(false);
+    view.answer(true);  // the question was answered already
+    EXPECT_EQ(yes, 0);
+    view.ask({}, [&] { ++yes; });
+    view.answer(true);
+    EXPECT_EQ(yes, 1);
+
+    view.set_error("line one\nline two");
+    EXPECT_EQ(view.error(), QStringLiteral("line one\u2026"));
+    EXPECT_EQ(view.error_detail(), QStringLiteral("line one\nline two"));
+    view.set_message("done");
+    EXPECT_TRUE(view.error().isEmpty());
+}
