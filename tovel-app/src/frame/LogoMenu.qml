@@ -80,6 +80,7 @@ Popup {
                             color: Ui.textSecondary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.modelData.label
                             color: Ui.color("popover.foreground")

@@ -13,6 +13,7 @@ Item {
         id: titleRow
         spacing: Ui.rems(0.75)
         Text {
+            textFormat: Text.PlainText
             objectName: "page-title"
             anchors.verticalCenter: parent.verticalCenter
             text: header.title
@@ -22,6 +23,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: sub
         objectName: "page-subtitle"
         y: titleRow.implicitHeight + Ui.rems(0.25)

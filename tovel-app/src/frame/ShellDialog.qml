@@ -59,6 +59,7 @@ Popup {
             width: parent.width
             spacing: 0.75 * Ui.rem
             Text {
+                textFormat: Text.PlainText
                 objectName: "dialog-title"
                 width: parent.width
                 wrapMode: Text.WordWrap

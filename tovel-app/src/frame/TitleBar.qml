@@ -93,6 +93,7 @@ Item {
                     FocusRing { targetRadius: pill.radius }
 
                     Text {
+                        textFormat: Text.PlainText
                         id: label
                         visible: !pill.home
                         anchors.centerIn: parent
@@ -147,6 +148,7 @@ Item {
                     color: "#F0B45A"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Awake"
                     color: "#F0B45A"
@@ -177,6 +179,7 @@ Item {
                     color: bar.shell.toolMissing ? Ui.red : Ui.green
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "version-text"
                     anchors.verticalCenter: parent.verticalCenter
                     text: bar.shell.chipText

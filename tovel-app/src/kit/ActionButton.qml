@@ -68,6 +68,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             id: label
             visible: root.text !== ""
             anchors.verticalCenter: parent.verticalCenter

@@ -13,6 +13,7 @@ Rectangle {
     color: Kit.withAlpha(root.tone, 0.14)
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 0.5 * Ui.rem
         y: 1

@@ -11,6 +11,7 @@ Item {
     implicitHeight: valueText.implicitHeight
 
     Text {
+        textFormat: Text.PlainText
         id: valueText
         text: root.value
         font.family: Ui.fontFamily
@@ -19,6 +20,7 @@ Item {
         color: Ui.textPrimary
     }
     Text {
+        textFormat: Text.PlainText
         id: unitText
         x: valueText.implicitWidth + 0.25 * Ui.rem
         anchors.baseline: valueText.baseline

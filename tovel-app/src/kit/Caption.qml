@@ -25,6 +25,7 @@ Item {
             color: root.tone
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font.family: Ui.fontFamily

@@ -16,6 +16,7 @@ Row {
         color: Ui.accent
     }
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         font.family: Ui.fontFamily

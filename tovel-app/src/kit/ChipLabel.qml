@@ -12,6 +12,7 @@ Rectangle {
     color: Ui.chip
 
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 0.5 * Ui.rem
         y: 2

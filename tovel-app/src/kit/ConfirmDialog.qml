@@ -73,6 +73,7 @@ Popup {
             width: parent.width
             spacing: 0.75 * Ui.rem
             Text {
+                textFormat: Text.PlainText
                 objectName: root.objectName + "-title"
                 width: parent.width
                 wrapMode: Text.WordWrap

@@ -21,6 +21,7 @@ Rectangle {
     color: !root.enabled ? Ui.ctaDisabled : (mouse.containsMouse ? "#FFFFFF" : Ui.ctaFill)
 
     Text {
+        textFormat: Text.PlainText
         id: label
         // Centred along the row only; it stays at the top padding if the parent stretches it.
         x: (root.width - width) / 2

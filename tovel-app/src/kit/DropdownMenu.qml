@@ -52,6 +52,7 @@ ActionButton {
                         color: label.color
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: label
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.text

@@ -13,6 +13,7 @@ Card {
         title: root.title
     }
     Text {
+        textFormat: Text.PlainText
         width: root.contentWidth
         text: root.message
         wrapMode: Text.Wrap

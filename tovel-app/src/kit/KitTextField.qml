@@ -36,6 +36,7 @@ Rectangle {
         Keys.onEscapePressed: (event) => { input.focus = false; event.accepted = true }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.fill: input
         verticalAlignment: Text.AlignVCenter
         visible: input.text === ""

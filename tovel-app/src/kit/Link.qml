@@ -3,6 +3,7 @@ import Tidyvane
 
 // A small clickable text in the accent colour.
 Text {
+    textFormat: Text.PlainText
     id: root
     readonly property alias hovered: mouse.containsMouse
     signal clicked()

@@ -22,6 +22,7 @@ Card {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0.25 * Ui.rem
             Text {
+                textFormat: Text.PlainText
                 text: root.title
                 font.family: Ui.fontFamily
                 font.pointSize: Ui.pt(0.875 * Ui.rem)

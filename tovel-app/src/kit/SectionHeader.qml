@@ -12,6 +12,7 @@ Rectangle {
     color: Ui.band
 
     Text {
+        textFormat: Text.PlainText
         id: titleText
         x: 0.75 * Ui.rem
         anchors.verticalCenter: parent.verticalCenter

@@ -36,6 +36,7 @@ Rectangle {
                 color: isCurrent ? Ui.segmentSelected : "transparent"
 
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     anchors.centerIn: parent
                     text: segment.modelData.label

@@ -9,6 +9,7 @@ Column {
     spacing: 0.25 * Ui.rem
 
     Text {
+        textFormat: Text.PlainText
         text: root.value
         font.family: Ui.fontFamily
         font.pointSize: Ui.pt(1.5 * Ui.rem)

@@ -40,6 +40,7 @@ Glass {
                 width: parent.width
                 height: Math.max(titleText.implicitHeight, countText.implicitHeight)
                 Text {
+                    textFormat: Text.PlainText
                     id: titleText
                     width: parent.width - countText.implicitWidth - 0.75 * Ui.rem
                     elide: Text.ElideRight
@@ -50,6 +51,7 @@ Glass {
                     color: Ui.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: countText
                     anchors.right: parent.right
                     anchors.baseline: titleText.baseline
@@ -65,6 +67,7 @@ Glass {
                 fraction: root.texts.fraction
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 elide: Text.ElideRight
                 maximumLineCount: 1
