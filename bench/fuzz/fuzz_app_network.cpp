@@ -1,0 +1,37 @@
+// The network page's readers: route and networksetup listings, scutil's resolvers, ping's
+// summary, nettop's traffic and networkQuality's reply. Properties: at most three distinct
+// servers; traffic rows come largest total first, totals held at the largest value.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+#include "pages/network/readers.hpp"
+
+using namespace tovel::views::network;
+
+namespace {
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)key_lookup(text, "interface:");
+    (void)key_lookup(text, "");
+    (void)port_name(text, "en0");
+    const auto dns = dns_servers(text);
+    check(dns.size() <= 3);
+    check(std::set(dns.begin(), dns.end()).size() == dns.size());
+    (void)ping_average(text);
+    const auto rows = traffic_rows(text);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        check(rows[i].bytes_in != 0 || rows[i].bytes_out != 0);
+        check(rows[i].total() >= rows[i].bytes_in && rows[i].total() >= rows[i].bytes_out);
+        if (i > 0) check(rows[i - 1].total() >= rows[i].total());
+    }
+    (void)speed_result(text, text);
+    return 0;
+}

@@ -1,0 +1,82 @@
+// The status page's readers: ps, top, the thermal state and the GPU load, the process grouping,
+// and the cards computed from a sample of the stream. Property: a card's percentage is "--" or
+// a whole number from 0 to 100, and no card figure grows with the numbers it was given.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "pages/status/cards.hpp"
+#include "pages/status/readers.hpp"
+#include "pages/status/sampling.hpp"
+#include "tovel/model/records.hpp"
+
+using namespace tovel;
+using namespace tovel::views::status;
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+bool is_percent_text(const std::string& s) {
+    if (s == "--") return true;
+    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    return std::stoi(s) <= 100;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto procs = parse_ps(text);
+    const auto top = parse_top(text);
+    (void)parse_thermal(text);
+    (void)parse_gpu(text);
+    (void)top_memory(text.substr(0, 16));
+    const auto rows = group_processes(procs, top, 1);
+    (void)network_total({});
+
+    auto value = model::de::parse(text);
+    if (!value) return 0;
+    auto snapshot = model::StatusSnapshot::deserialize(*value);
+    if (!snapshot) return 0;
+    const model::StatusSnapshot& s = *snapshot;
+    const model::Json& raw = *value;
+
+    check(is_percent_text(whole(s.cpu.usage)));
+    check(is_percent_text(whole(s.memory.used_percent)));
+    (void)score_label(s.health_score);
+    (void)verdict(s);
+    check(uptime_text(s.uptime_seconds).size() < 40);
+    (void)cpu_chip(raw);
+    check(cpu_line(s, raw).size() < 80);
+    const auto gpu = raw_number(raw, "gpu", "usage");
+    check(is_percent_text(gpu_value(gpu)));
+    check(gpu_line(gpu, raw).size() < 60);
+    (void)memory_chip(s.memory);
+    (void)memory_line(s.memory);
+    for (const auto& b : s.batteries) {
+        const BatteryCard card = battery_card(b, raw, rows);
+        check(is_percent_text(card.percent));
+        check(card.fraction >= 0 && card.fraction <= 1);
+        check(card.cycles.size() < 20);
+        if (card.watts) check(card.watts->size() < 8);
+    }
+    if (auto disk = free_space_card(s)) {
+        check(disk->used_fraction >= 0 && disk->used_fraction <= 1);
+        check(disk->io.size() < 60);
+        check(disk->number.size() < 12);
+    }
+    std::deque<float> history;
+    for (const auto& n : s.network) push_history(history, float(n.rx_rate_mbs));
+    const NetworkCard net = network_card(s.network, history);
+    check(net.number.size() < 12 && net.upload.size() < 30);
+    const ThermalCard t = thermal_card(s, raw, parse_thermal(text));
+    check(t.headline.size() < 8 && t.gpu.size() < 8);
+    check(t.fraction >= 0 && t.fraction <= 1);
+    return 0;
+}
