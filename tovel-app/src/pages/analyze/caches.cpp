@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "kit/actions.hpp"
 #include "kit/tasks.hpp"
@@ -28,24 +27,12 @@ std::string read_text(const fs::path& path) {
     return text;
 }
 
-// Replaces the file whole, or leaves it as it was.
+// Replaces the file whole, or leaves it as it was; errors are ignored (the caches are conveniences).
 void write_replacing(const fs::path& path, const std::string& text) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     if (ec) return;
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) fs::remove(temp, ec);
+    (void)files::write_atomic(path, text);
 }
 
 // The length of the well-formed UTF-8 character at the start of `bytes`; 0 when none starts there.

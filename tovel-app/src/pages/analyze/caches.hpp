@@ -53,8 +53,8 @@ std::string escape_path(std::string_view bytes);
 std::optional<std::string> unescape_path(std::string_view field);
 
 // The file readers and writers. Reading never fails (a bad file reads as empty, a bad line is
-// skipped); writing replaces the whole file through a temporary file beside it, so a failed write
-// leaves the old content.
+// skipped); writing replaces the whole file atomically (a fresh temporary file beside it, renamed
+// over it), so a failed write leaves the old content.
 std::vector<ScanTotal> parse_scan_totals(std::string_view text);
 std::string scan_totals_text(const std::vector<ScanTotal>& totals);
 std::vector<ScanTotal> load_scan_totals();
