@@ -23,19 +23,44 @@ std::vector<fs::path> removal_list(const std::string& bundle, const ops::Uninsta
     return list;
 }
 
-UninstallResult uninstall(const std::vector<AppInfo>& snapshot, const kit::WorkProgress& progress) {
+std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name) {
+    auto plan = views::kit::with_cli([&](const cli::TovelCli& tool) { return tool.uninstall_plan(uninstall_name); });
+    if (!plan) return std::nullopt;
+    return std::move(*plan);
+}
+
+std::vector<kit::TrashItem> uninstall_items(const std::vector<Chosen>& chosen, const PlanSource& plan,
+                                            const kit::WorkProgress& progress, std::stop_token stop) {
     const fs::path home = kit::home_or_root();
+    std::vector<kit::TrashItem> items;
+    for (const auto& c : chosen) {
+        if (stop.stop_requested()) break;
+        progress.begin(c.info.app.name);
+        const auto planned = plan ? plan(c.info.app.uninstall_name) : std::nullopt;
+        const auto list = removal_list(c.info.app.path, planned.value_or(ops::UninstallPlan{}), home);
+        const std::string& key = c.info.app.path;
+        items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
+        for (std::size_t i = 1; i < list.size(); ++i) items.push_back(kit::found_item(key, list[i], 0));
+        progress.finish_item(0);
+    }
+    return items;
+}
+
+UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen) {
     UninstallResult result;
-    for (const auto& a : snapshot) {
-        progress.begin(a.app.name);
-        auto plan = views::kit::with_cli(
-            [&](const cli::TovelCli& tool) { return tool.uninstall_plan(a.app.uninstall_name); });
-        const auto list = removal_list(a.app.path, plan ? *plan : ops::UninstallPlan{}, home);
-        auto outcome = ops::move_to_trash(list, home);
-        result.trashed.insert(result.trashed.end(), outcome.trashed.begin(), outcome.trashed.end());
-        const bool failed = std::ranges::any_of(outcome.failed, [&](const auto& f) { return f.first == list.front(); });
-        if (failed) result.needs_admin.push_back(a.app.uninstall_name);
-        progress.finish_item(failed ? 0 : a.app_size.value_or(0));
+    result.trashed = report.moved_paths();
+    for (const auto& c : chosen) {
+        const fs::path bundle(c.info.app.path);
+        const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
+            return r.key == c.info.app.path && r.path == bundle;
+        });
+        if (it == report.items.end() || it->moved) continue;
+        // Only a refusal of the Trash needs an administrator; a bundle that is not what was
+        // found stays where it is.
+        if (it->reason == kit::CHANGED_SINCE_FOUND || it->reason == kit::NO_LONGER_EXISTS ||
+            it->reason == kit::STOPPED_BEFORE_MOVE)
+            continue;
+        result.needs_admin.push_back(c.info.app.uninstall_name);
     }
     return result;
 }

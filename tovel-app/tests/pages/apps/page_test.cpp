@@ -57,7 +57,8 @@ struct AppsPageRoad : tovel::testing::PageRoad {
             tools::set_override(tool, test::write_script(home / ("fake/" + name), logging + body).string());
         };
         fake(tools::du, "du", "sleep 0.2\nexec /usr/bin/du \"$@\"\n");
-        fake(tools::trash, "trash", "case \"$1\" in *Big.app) echo 'Operation not permitted' >&2; exit 1 ;; esac\n"
+        fake(tools::trash, "trash", "case \"$1\" in *Big.app) printf 'Operation not permitted\\nTraceback (most recent "
+                                    "call last):\\n  line 2\\n' >&2; exit 1 ;; esac\n"
                                     "exec /usr/bin/trash \"$@\"\n");
         fake(tools::mdls, "mdls", "");
         fake(tools::sips, "sips", "exit 1\n");
@@ -86,7 +87,7 @@ struct AppsPageRoad : tovel::testing::PageRoad {
     std::string txt(const QString& name) const { return text(name).toStdString(); }
     std::vector<std::string> rows() const {
         std::vector<std::string> out;
-        for (const auto& a : view->visible()) out.push_back(a.app.name);
+        for (const auto& a : view->uninstall()->visible()) out.push_back(a.app.name);
         return out;
     }
     int row_of(const std::string& name) const {
@@ -103,7 +104,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr; }, 20000)) << road.txt("apps-error");
     EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
     // Rows first, sizes after: the unsized bundle waits for its measurement.
-    EXPECT_TRUE(road.view->measuring());
+    EXPECT_TRUE(road.view->uninstall()->measuring());
     EXPECT_TRUE(road.shown("apps-loading"));
     EXPECT_EQ(road.txt("app-details:2"), "2.1  \u00B7  measuring\u2026  \u00B7  never opened");
     ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }, 20000));
@@ -151,7 +152,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     road.click("app-check:0");
     road.click("app:1");
     road.click("app-reveal:1");
-    EXPECT_EQ(road.view->selected(), (std::set<std::string>{"Alpha", "Big"}));
+    EXPECT_EQ(road.view->uninstall()->selected(), (std::set<std::string>{"Alpha", "Big"}));
     EXPECT_TRUE(wait_until([&] { return road.calls().find("xdg-open[" + (road.home / "Applications").string() + "]") != std::string::npos; }));
     EXPECT_EQ(road.txt("apps-selected"), "2 selected");
     EXPECT_TRUE(road.txt("apps-uninstall").starts_with("Uninstall 2 apps \u00B7 "));
@@ -166,10 +167,10 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
         "the apps first. Items that need admin rights open in Terminal."));
     road.shot("page-apps-confirm");
     road.click("apps-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return !road.view->status() && road.view->uninstalling(); }));
-    ASSERT_TRUE(wait_until([&] { return road.view->status().has_value(); }, 30000));
-    EXPECT_EQ(*road.view->status(), "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal: Big");
-    EXPECT_EQ(road.txt("apps-status"), *road.view->status());
+    ASSERT_TRUE(wait_until([&] { return road.view->message().isEmpty() && road.view->uninstall()->uninstalling(); }));
+    ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, 30000));
+    EXPECT_EQ(road.view->message().toStdString(), "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal: Big");
+    EXPECT_EQ(road.txt("apps-status"), road.view->message().toStdString());
     for (const char* gone : {"Applications/Alpha.app", "Library/Caches/com.alpha", "Library/Preferences/com.alpha.plist",
                              "Library/Logs/Alpha"})
         EXPECT_FALSE(fs::exists(road.home / gone)) << gone;
@@ -182,9 +183,18 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }));
     EXPECT_NE(test::read_file(script).find("' 'uninstall' 'Big'"), std::string::npos) << test::read_file(script);
     // The list is read again.
-    ASSERT_TRUE(wait_until([&] { return road.view->apps().size() == 2 && !road.view->busy(); }, 20000));
-    EXPECT_TRUE(road.view->selected().empty());
+    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, 20000));
+    EXPECT_TRUE(road.view->uninstall()->selected().empty());
     EXPECT_FALSE(road.shown("apps-uninstall"));
+    // The refused bundle's row says why on one line; the whole traceback is its tool tip.
+    const QString reason = "app-reason:" + QString::number(road.row_of("Big"));
+    ASSERT_TRUE(wait_until([&] { return road.shown(reason); }));
+    EXPECT_EQ(road.txt(reason), "Operation not permitted\u2026");
+    EXPECT_EQ(road.item(reason)->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(road.shown("app-reason:" + QString::number(road.row_of("Fresh"))));
+    // Names, details and reasons are drawn as the text they are, never as markup.
+    for (const QString& name : {QString("app-name:0"), QString("app-details:0"), reason})
+        EXPECT_EQ(road.item(name)->property("textFormat").toInt(), int(Qt::PlainText)) << name.toStdString();
 }
 
 TEST(AppsPage, UpdatesAndStartupTabs) {
@@ -239,6 +249,8 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     EXPECT_TRUE(road.shown("su-reveal:2"));
     EXPECT_FALSE(road.item("su-switch:2")->property("checked").toBool());
     EXPECT_TRUE(road.item("su-switch:3")->property("checked").toBool());
+    for (const char* name : {"su-label:1", "su-sub:1", "upd-line:2"})
+        EXPECT_EQ(road.item(name)->property("textFormat").toInt(), int(Qt::PlainText)) << name;
     road.shot("page-apps-startup");
     tovel::testing::show_and_wait(road.window.get(), 880, 560);
     road.shot("page-apps-startup-small");

@@ -136,27 +136,30 @@ TEST(AppsList, DetailsLine) {
     EXPECT_EQ(sort_label(SortKey::LastUsed, SortKey::Name, false), "Last Used");
 }
 
-TEST(AppsView, FirstRenderLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
+TEST(AppsView, FirstShowingLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
     auto feed = std::make_shared<Feed>();
     feed->lists = {{an_app("A")}};
     feed->hold = true;
     AppsView v(sources(feed));
-    v.rendered();
-    v.rendered();
-    EXPECT_FALSE(v.loading_apps());  // deferred past the frame
-    ASSERT_TRUE(wait_until([&] { return v.measuring(); }));
+    auto& tab = *v.uninstall();
+    v.shown();
+    v.shown();
+    EXPECT_FALSE(tab.loading());  // deferred past the frame
+    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
     v.refresh();  // a new load while measuring is fine
-    ASSERT_TRUE(wait_until([&] { return !v.loading_apps(); }));
+    ASSERT_TRUE(wait_until([&] { return !tab.loading(); }));
     EXPECT_EQ(feed->loads, 2);
 
     feed->hold = false;
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     feed->hold = true;
     v.refresh();
-    ASSERT_TRUE(v.loading_apps());
-    QSignalSpy redraws(&v, &AppsView::changed);
+    ASSERT_TRUE(tab.loading());
+    QSignalSpy page_redraws(&v, &AppsView::changed);
+    QSignalSpy tab_redraws(&tab, &UninstallTabView::changed);
     v.refresh();
-    EXPECT_EQ(redraws.size(), 0);
+    EXPECT_EQ(page_redraws.size(), 0);
+    EXPECT_EQ(tab_redraws.size(), 0);
     feed->hold = false;
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     EXPECT_EQ(feed->loads, 3);
@@ -169,25 +172,26 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     feed->sizes[a.app.path] = {1'288'490'189, std::nullopt, std::nullopt};
     feed->hold = true;
     AppsView v(sources(feed));
+    auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return v.measuring(); }));
-    for (int row : {0, 1, 2}) v.toggleRow(row);
-    v.toggleRow(2);
-    EXPECT_EQ(v.selected(), (std::set<std::string>{"A", "B"}));
-    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 0 B");
+    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
+    for (int row : {0, 1, 2}) tab.toggleRow(row);
+    tab.toggleRow(2);
+    EXPECT_EQ(tab.selected(), (std::set<std::string>{"A", "B"}));
+    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 0 B");
 
     v.refresh();  // the older measurement is still held back
-    ASSERT_TRUE(wait_until([&] { return v.apps().size() == 2; }));
-    EXPECT_EQ(v.selected(), std::set<std::string>{"A"});
+    ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }));
+    EXPECT_EQ(tab.selected(), std::set<std::string>{"A"});
     feed->hold = false;
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
-    EXPECT_EQ(v.apps()[0].app_size, 1'288'490'189u);
-    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 1 app \u00B7 1.2 GB");
-    v.setChecked(1, true);
-    EXPECT_EQ(v.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 1.2 GB");
-    v.setChecked(1, false);
-    v.deselect();
-    EXPECT_TRUE(v.selected().empty());
+    EXPECT_EQ(tab.apps()[0].app_size, 1'288'490'189u);
+    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 1 app \u00B7 1.2 GB");
+    tab.setChecked(1, true);
+    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 1.2 GB");
+    tab.setChecked(1, false);
+    tab.deselect();
+    EXPECT_TRUE(tab.selected().empty());
 }
 
 TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
@@ -200,40 +204,39 @@ TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
     }());
     w.refresh();
     ASSERT_TRUE(wait_until([&] { return !w.busy(); }));
-    EXPECT_EQ(w.error(), "no tool");
-    EXPECT_TRUE(w.apps().empty());
-    EXPECT_FALSE(w.firstLoad());
+    EXPECT_EQ(w.error().toStdString(), "no tool");
+    EXPECT_TRUE(w.uninstall()->apps().empty());
+    EXPECT_FALSE(w.uninstall()->firstLoad());
     w.setTab(int(Tab::Updates));
-    EXPECT_FALSE(w.error());
+    EXPECT_TRUE(w.error().isEmpty());
 }
 
 TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     auto feed = std::make_shared<Feed>();
     feed->lists = {{}};
     AppsView v(sources(feed));
+    auto& updates = *v.updates();
     v.setTab(int(Tab::Updates));
-    EXPECT_EQ(v.updatesState(), AppsView::Checking);
+    EXPECT_EQ(updates.state(), UpdatesTabView::Checking);
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
-    EXPECT_EQ(v.updatesState(), AppsView::CheckFailed);
-    EXPECT_EQ(v.updatesNote().toStdString(), NO_HOMEBREW);
-    EXPECT_EQ(v.error(), std::string(NO_HOMEBREW));
+    EXPECT_EQ(updates.state(), UpdatesTabView::CheckFailed);
+    EXPECT_EQ(updates.note().toStdString(), NO_HOMEBREW);
     v.setTab(int(Tab::Startup));
-    ASSERT_TRUE(wait_until([&] { return v.startupLoaded(); }));
+    ASSERT_TRUE(wait_until([&] { return v.startup()->loaded(); }));
     v.setTab(int(Tab::Updates));
     EXPECT_FALSE(v.busy());  // loaded already: no new check
-    EXPECT_FALSE(v.error());
-    EXPECT_EQ(v.updatesState(), AppsView::CheckFailed);
-    EXPECT_EQ(v.updatesNote().toStdString(), NO_HOMEBREW);
+    EXPECT_EQ(updates.state(), UpdatesTabView::CheckFailed);
+    EXPECT_EQ(updates.note().toStdString(), NO_HOMEBREW);
 
     {
         std::lock_guard g(feed->lock);
         feed->outdated = std::vector<Outdated>{};
     }
     v.refreshPressed();
-    EXPECT_EQ(v.updatesState(), AppsView::Checking);
+    EXPECT_EQ(updates.state(), UpdatesTabView::Checking);
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
-    EXPECT_EQ(v.updatesState(), AppsView::UpToDate);
-    EXPECT_EQ(v.updatesNote().toStdString(), "Homebrew formulae and casks are on their latest versions.");
+    EXPECT_EQ(updates.state(), UpdatesTabView::UpToDate);
+    EXPECT_EQ(updates.note().toStdString(), "Homebrew formulae and casks are on their latest versions.");
 
     {
         std::lock_guard g(feed->lock);
@@ -241,8 +244,73 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     }
     v.refreshPressed();
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
-    EXPECT_EQ(v.updatesState(), AppsView::List);
-    EXPECT_EQ(v.updatesHeader().toStdString(), "3 updates available");
+    EXPECT_EQ(updates.state(), UpdatesTabView::List);
+    EXPECT_EQ(updates.header().toStdString(), "3 updates available");
+}
+
+// Bundles found when the list was read: a name with an invalid byte beside its look-alike, one
+// swapped for a link before the move, one the Trash refuses with a long multi-line reason, and
+// one with a support file its plan names.
+TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
+    test::TempDir dir;
+    const auto bundle = [&](const std::string& name) {
+        AppInfo a = an_app(name);
+        a.app.path = (dir / (name + ".app")).string();
+        fs::create_directories(a.app.path);
+        return a;
+    };
+    const AppInfo odd = bundle("bad\xff"), look = bundle("bad\xEF\xBF\xBD"), swap = bundle("Swap"),
+                  locked = bundle("Locked"), plain = bundle("Plain");
+    const fs::path support = dir / "Plain support";
+    test::write_file(support, "x");
+    const std::string refusal = "Operation not permitted\nTraceback (most recent call last):\n  File \"trash\", line 9";
+
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{odd, look, swap, locked, plain}, {look, swap, locked}};
+    auto moved = std::make_shared<std::vector<fs::path>>();
+    auto handed = std::make_shared<std::vector<std::string>>();
+    auto s = sources(feed);
+    s.plan = [support](const std::string& name) -> std::optional<ops::UninstallPlan> {
+        if (name != "Plain") return std::nullopt;
+        ops::UninstallPlan plan;
+        plan.files = {{support.string(), std::nullopt}};
+        return plan;
+    };
+    s.mover = [moved, refusal](const fs::path& path, const fs::path&) {
+        if (path.filename() == "Locked.app") return ops::TrashOutcome{{}, {{path, refusal}}};
+        moved->push_back(path);
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+    s.hand_off = [handed](const std::vector<std::string>& names) { *handed = names; };
+    AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
+    for (const AppInfo* a : {&odd, &swap, &locked, &plain})
+        for (std::size_t row = 0; row < tab.visible().size(); ++row)
+            if (tab.visible()[row].app.path == a->app.path) tab.toggleRow(int(row));
+    ASSERT_EQ(tab.selected().size(), 4u);
+    fs::remove_all(swap.app.path);
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", swap.app.path);
+
+    tab.confirmUninstall();
+    ASSERT_TRUE(v.asking());
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy() && tab.apps().size() == 3; }));
+
+    EXPECT_EQ(*moved, (std::vector<fs::path>{odd.app.path, plain.app.path, support}));
+    EXPECT_TRUE(fs::exists(look.app.path));
+    EXPECT_TRUE(fs::exists(dir / "elsewhere"));
+    EXPECT_EQ(*handed, std::vector<std::string>{"Locked"});
+    EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s) to the Trash. Needs admin rights, opened in Terminal: Locked");
+    const auto& reasons = tab.reasons();
+    ASSERT_EQ(reasons.size(), 2u);
+    EXPECT_EQ(reasons.at(swap.app.path).first, views::kit::CHANGED_SINCE_FOUND);
+    EXPECT_EQ(reasons.at(locked.app.path).first, "Operation not permitted\u2026");
+    EXPECT_EQ(reasons.at(locked.app.path).second, refusal);
+    EXPECT_TRUE(tab.selected().empty());
 }
 
 TEST(Uninstall, RemovalList) {

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/tasks.hpp"
+#include "kit/trash_flow.hpp"
+#include "pages/apps/inventory.hpp"
+#include "pages/apps/startup.hpp"
+#include "pages/apps/updates.hpp"
+#include "tovel/ops/replies.hpp"
+
+namespace tovel::views::apps {
+
+// Where the Apps page's data comes from and where its hand-offs go; tests give their own.
+struct AppsSources {
+    std::function<views::kit::TaskResult<std::vector<AppInfo>>()> load_apps;
+    std::function<MeasureMap(std::vector<MeasureInput>)> measure;
+    std::function<views::kit::TaskResult<std::vector<Outdated>>()> load_outdated;
+    std::function<std::vector<StartupItem>()> load_startup;
+    // The tool's uninstall plan of one application; none when the tool cannot give it.
+    std::function<std::optional<ops::UninstallPlan>(const std::string& uninstall_name)> plan;
+    // Moves one path to the Trash; empty is the system's move.
+    kit::TrashMover mover;
+    // Hands the applications that need an administrator to the tool's uninstall in Terminal.
+    std::function<void(const std::vector<std::string>& uninstall_names)> hand_off;
+    static AppsSources system();
+};
+
+}  // namespace tovel::views::apps

@@ -1,0 +1,92 @@
+#include "pages/apps/startup_tab.hpp"
+
+#include "kit/actions.hpp"
+#include "kit/list_model.hpp"
+
+namespace tovel::views::apps {
+
+StartupTabView::StartupTabView(PageView& page, const AppsSources& sources)
+    : View(&page),
+      sources_(sources),
+      model_(new kit::ListModel({"key", "label", "sub", "dot", "group", "hasPlist", "kind", "enabled"}, "key", this)) {
+    connect(&load_, &kit::JobBase::runningChanged, this, &StartupTabView::busyChanged);
+}
+
+StartupTabView::~StartupTabView() = default;
+
+QAbstractItemModel* StartupTabView::model() const { return model_; }
+
+void StartupTabView::redraw() {
+    QList<QVariantMap> rows;
+    if (startup_) {
+        for (std::size_t i = 0; i < startup_->size(); ++i) {
+            const auto& s = (*startup_)[i];
+            const bool new_group = i == 0 || (*startup_)[i - 1].kind != s.kind;
+            std::string sub(kind_text(s.kind));
+            if (s.running)
+                sub += " \u00B7 running";
+            else if (!s.enabled)
+                sub += " \u00B7 disabled";
+            rows.push_back({
+                {"key", QString::number(i) + QLatin1Char(':') + to_qstring(s.label)},
+                {"label", to_qstring(s.label)},
+                {"sub", to_qstring(sub)},
+                {"dot", QString::fromLatin1(s.running ? "running" : (s.enabled ? "enabled" : "disabled"))},
+                {"group", new_group ? to_qstring(group_title(s.kind)) : QString()},
+                {"hasPlist", s.plist.has_value()},
+                {"kind", int(s.kind)},
+                {"enabled", s.enabled},
+            });
+        }
+    }
+    model_->set_rows(rows);
+    notify();
+}
+
+void StartupTabView::load() {
+    if (load_.running()) return;
+    change_then_reload({});
+}
+
+void StartupTabView::forget() {
+    startup_.reset();
+    redraw();
+}
+
+void StartupTabView::change_then_reload(std::function<void()> change) {
+    load_.start(
+        [change = std::move(change), load = sources_.load_startup]() -> views::kit::TaskResult<std::vector<StartupItem>> {
+            if (change) change();
+            return load();
+        },
+        [this](views::kit::TaskResult<std::vector<StartupItem>> r) {
+            // A read that died leaves the list unread; the next refresh tries again.
+            if (r) startup_ = std::move(*r);
+            redraw();
+        });
+    redraw();
+}
+
+void StartupTabView::reveal(int row) {
+    if (!startup_ || row < 0 || row >= int(startup_->size())) return;
+    const auto& item = (*startup_)[std::size_t(row)];
+    if (item.plist) kit::reveal_in_finder(item.plist->string());
+}
+
+void StartupTabView::removeLoginItem(int row) {
+    if (!startup_ || load_.running() || row < 0 || row >= int(startup_->size())) return;
+    const StartupItem item = (*startup_)[std::size_t(row)];
+    if (item.kind != StartupKind::LoginItem) return;
+    startup_.reset();
+    change_then_reload([item] { remove_login_item(item); });
+}
+
+void StartupTabView::switchAgent(int row, bool on) {
+    if (!startup_ || load_.running() || row < 0 || row >= int(startup_->size())) return;
+    const StartupItem item = (*startup_)[std::size_t(row)];
+    if (item.kind != StartupKind::UserAgent) return;
+    startup_.reset();
+    change_then_reload([item, on] { set_agent_enabled(item, on); });
+}
+
+}  // namespace tovel::views::apps

@@ -1,0 +1,341 @@
+#include "pages/apps/uninstall_tab.hpp"
+
+#include <QUrl>
+
+#include <algorithm>
+
+#include "kit/actions.hpp"
+#include "kit/list_model.hpp"
+#include "kit/widgets.hpp"
+#include "tovel/text.hpp"
+#include "tovel/time.hpp"
+#include "tovel/unicode_case.hpp"
+
+namespace tovel::views::apps {
+
+namespace {
+
+std::uint64_t size_of(const AppInfo& a) { return a.app_size.value_or(a.app.size_bytes().value_or(0)); }
+
+std::int64_t last_use_of(const AppInfo& a) {
+    if (a.last_used && a.activity) return std::max(*a.last_used, *a.activity);
+    return a.last_used.value_or(a.activity.value_or(0));
+}
+
+// Negative when a sorts before b in ascending order.
+int compare(const AppInfo& a, const AppInfo& b, SortKey key) {
+    const auto three_way = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (key) {
+        case SortKey::Name: return three_way(unicode::lower(a.app.name), unicode::lower(b.app.name));
+        case SortKey::AppSize: return three_way(size_of(a), size_of(b));
+        case SortKey::LastUsed: return three_way(last_use_of(a), last_use_of(b));
+        case SortKey::Installed: return three_way(a.added.value_or(0), b.added.value_or(0));
+    }
+    return 0;
+}
+
+std::string_view key_name(SortKey key) {
+    switch (key) {
+        case SortKey::Name: return "Name";
+        case SortKey::AppSize: return "App size";
+        case SortKey::LastUsed: return "Last Used";
+        case SortKey::Installed: return "Installed";
+    }
+    return {};
+}
+
+std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
+
+// The query as the list applies it: lower-cased, never trimmed.
+std::string query_of(const std::optional<QString>& search, bool open) {
+    return open && search ? unicode::lower(search->toStdString()) : std::string();
+}
+
+}  // namespace
+
+std::vector<AppInfo> visible_apps(const std::vector<AppInfo>& apps, std::string_view query, SortKey key,
+                                  bool ascending) {
+    std::vector<AppInfo> out;
+    for (const auto& a : apps)
+        if (query.empty() || unicode::lower(a.app.name).find(query) != std::string::npos ||
+            unicode::lower(a.app.bundle_id).find(query) != std::string::npos)
+            out.push_back(a);
+    std::ranges::stable_sort(out, [&](const AppInfo& a, const AppInfo& b) {
+        return ascending ? compare(a, b, key) < 0 : compare(b, a, key) < 0;
+    });
+    return out;
+}
+
+std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
+    std::vector<std::string> parts;
+    if (!a.version.empty()) parts.push_back(a.version);
+    if (a.app_size)
+        parts.push_back(views::kit::format_bytes(*a.app_size));
+    else if (const auto listed = a.app.size_bytes())
+        parts.push_back(views::kit::format_bytes(*listed));
+    else
+        parts.emplace_back(measuring ? "measuring\u2026" : "--");
+    if (a.data_size && *a.data_size >= DATA_SHOWN_FROM) parts.push_back(views::kit::format_bytes(*a.data_size) + " data");
+    if (a.menu_bar_app)
+        parts.emplace_back("Menu bar app");
+    else if (a.activity && (!a.last_used || *a.activity > *a.last_used))
+        parts.push_back("activity " + ago(*a.activity, now));
+    else if (a.last_used)
+        parts.push_back("opened " + ago(*a.last_used, now));
+    else
+        parts.emplace_back("never opened");
+    return text::join(parts, "  \u00B7  ");
+}
+
+std::string sort_label(SortKey key, SortKey current, bool ascending) {
+    std::string label(key_name(key));
+    if (key == current) label += ascending ? " \u2191" : " \u2193";
+    return label;
+}
+
+UninstallTabView::UninstallTabView(PageView& page, const AppsSources& sources)
+    : View(&page),
+      page_(page),
+      sources_(sources),
+      app_model_(new kit::ListModel({"key", "name", "details", "icon", "checked", "reason", "reasonDetail"}, "key", this)) {
+    for (kit::JobBase* job : {static_cast<kit::JobBase*>(&load_), static_cast<kit::JobBase*>(&measure_),
+                              static_cast<kit::JobBase*>(&plan_), static_cast<kit::JobBase*>(&trash_)})
+        connect(job, &kit::JobBase::runningChanged, this, &UninstallTabView::busyChanged);
+    plan_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&plan_, &kit::JobBase::progressed, this, &UninstallTabView::workChanged);
+    connect(&trash_, &kit::JobBase::progressed, this, &UninstallTabView::workChanged);
+}
+
+UninstallTabView::~UninstallTabView() = default;
+
+QAbstractItemModel* UninstallTabView::appModel() const { return app_model_; }
+
+QStringList UninstallTabView::sortLabels() const {
+    QStringList labels;
+    for (auto k : {SortKey::Name, SortKey::AppSize, SortKey::LastUsed, SortKey::Installed})
+        labels << to_qstring(sort_label(k, sort_, sort_ascending_));
+    return labels;
+}
+
+QString UninstallTabView::inventoryLine() const {
+    std::uint64_t total = 0;
+    for (const auto& a : apps_) total += size_of(a);
+    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(views::kit::format_bytes(total)));
+}
+
+std::vector<AppInfo> UninstallTabView::selection() const {
+    std::vector<AppInfo> out;
+    for (const auto& a : apps_)
+        if (selected_.contains(a.app.uninstall_name)) out.push_back(a);
+    return out;
+}
+
+std::uint64_t UninstallTabView::selected_size() const {
+    std::uint64_t total = 0;
+    for (const auto& a : selection()) total += a.app_size.value_or(0);
+    return total;
+}
+
+QString UninstallTabView::uninstallLabel() const {
+    const std::size_t n = selection().size();
+    return to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + " \u00B7 " +
+                      views::kit::format_bytes(selected_size()));
+}
+
+QVariantMap UninstallTabView::work() const {
+    if (trash_.running()) return trash_.work();
+    return planning_ ? kit::snapshot_map(planning_->snapshot()) : QVariantMap();
+}
+
+// The list is filtered and sorted afresh; the model updates the rows that differ.
+void UninstallTabView::redraw() {
+    visible_ = visible_apps(apps_, query_of(search_, search_open_), sort_, sort_ascending_);
+    const std::int64_t now = std::int64_t(tovel::time::now_secs());
+    const bool measuring = measure_.running();
+    QList<QVariantMap> rows;
+    std::set<QString> keys;
+    for (const auto& a : visible_) {
+        QString key = to_qstring(a.app.path + "\n" + a.app.uninstall_name);
+        while (!keys.insert(key).second) key += QLatin1Char('+');
+        const auto reason = reasons_.find(a.app.path);
+        rows.push_back({
+            {"key", key},
+            {"name", to_qstring(a.app.name)},
+            {"details", to_qstring(details_line(a, measuring, now))},
+            {"icon", a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
+            {"checked", selected_.contains(a.app.uninstall_name)},
+            {"reason", reason != reasons_.end() ? to_qstring(reason->second.first) : QString()},
+            {"reasonDetail", reason != reasons_.end() ? to_qstring(reason->second.second) : QString()},
+        });
+    }
+    app_model_->set_rows(rows);
+    notify();
+}
+
+void UninstallTabView::load() {
+    load_.start(
+        [load = sources_.load_apps]() -> views::kit::TaskResult<Listed> {
+            auto list = load();
+            if (!list) return std::unexpected(list.error());
+            Listed listed;
+            // What each bundle is now: the Trash move later takes only what was listed.
+            for (const auto& a : *list) listed.found.emplace(a.app.path, kit::identify(a.app.path));
+            listed.apps = std::move(*list);
+            return listed;
+        },
+        [this](views::kit::TaskResult<Listed> r) {
+            if (!r) {
+                page_.set_error(r.error());
+                redraw();
+                return;
+            }
+            std::vector<MeasureInput> inputs;
+            std::set<std::string> names;
+            for (const auto& a : r->apps) {
+                inputs.emplace_back(a.app.path, a.app.bundle_id, a.app.name);
+                names.insert(a.app.uninstall_name);
+            }
+            std::erase_if(selected_, [&](const std::string& n) { return !names.contains(n); });
+            apps_ = std::move(r->apps);
+            found_ = std::move(r->found);
+            // A new list abandons any older measurement: its result would describe other rows.
+            measure_.start(
+                [measure = sources_.measure, inputs = std::move(inputs)]() mutable -> views::kit::TaskResult<MeasureMap> {
+                    return measure(std::move(inputs));
+                },
+                [this](views::kit::TaskResult<MeasureMap> map) {
+                    if (!map) return;
+                    for (auto& a : apps_) {
+                        if (const auto it = map->find(a.app.path); it != map->end()) {
+                            a.app_size = it->second.app_size;
+                            a.data_size = it->second.data_size;
+                            a.activity = it->second.activity;
+                        }
+                    }
+                    redraw();
+                });
+            redraw();
+        });
+    redraw();
+}
+
+void UninstallTabView::toggleSearch() {
+    if (!search_) search_ = QString();
+    search_open_ = !search_open_;
+    redraw();
+}
+
+void UninstallTabView::setQuery(const QString& text) {
+    if (!search_) return;
+    search_ = text;
+    redraw();
+}
+
+void UninstallTabView::sortBy(int key) {
+    if (key < 0 || key > int(SortKey::Installed)) return;
+    const auto k = SortKey(key);
+    if (k == sort_) {
+        sort_ascending_ = !sort_ascending_;
+    } else {
+        sort_ = k;
+        sort_ascending_ = k == SortKey::Name;
+    }
+    redraw();
+}
+
+void UninstallTabView::toggleRow(int row) {
+    if (row < 0 || row >= int(visible_.size())) return;
+    const std::string& name = visible_[std::size_t(row)].app.uninstall_name;
+    if (!selected_.erase(name)) selected_.insert(name);
+    redraw();
+}
+
+void UninstallTabView::setChecked(int row, bool checked) {
+    if (row < 0 || row >= int(visible_.size())) return;
+    const std::string& name = visible_[std::size_t(row)].app.uninstall_name;
+    if (checked)
+        selected_.insert(name);
+    else
+        selected_.erase(name);
+    redraw();
+}
+
+void UninstallTabView::revealApp(int row) {
+    if (row < 0 || row >= int(visible_.size())) return;
+    kit::reveal_in_finder(visible_[std::size_t(row)].app.path);
+}
+
+void UninstallTabView::deselect() {
+    selected_.clear();
+    redraw();
+}
+
+void UninstallTabView::confirmUninstall() {
+    std::vector<Chosen> chosen;
+    std::vector<std::string> names;
+    std::uint64_t bytes = 0;
+    for (auto& a : selection()) {
+        names.push_back(a.app.name);
+        bytes += a.app_size.value_or(0);
+        const auto found = found_.find(a.app.path);
+        chosen.push_back({std::move(a), found != found_.end() ? found->second : std::nullopt});
+    }
+    if (chosen.empty()) return;
+    const std::size_t n = chosen.size();
+    page_.ask({QStringLiteral("apps-confirm"), to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + "?"),
+               to_qstring(views::kit::middle_truncate(text::join(names, ", "), 240)), QStringLiteral("Uninstall"), true,
+               to_qstring(views::kit::format_bytes(bytes) +
+                          " of apps plus their caches, preferences and support files go to the Trash, so you can "
+                          "restore them. Quit the apps first. Items that need admin rights open in Terminal.")},
+              [this, chosen = std::move(chosen)] { start_uninstall(chosen); });
+}
+
+// First each application's plan is asked for (its files recorded as they are named), then
+// everything goes through the one move to the Trash.
+void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
+    if (uninstalling()) return;
+    std::uint64_t bytes = 0;
+    for (const auto& c : chosen) bytes += c.info.app_size.value_or(0);
+    planning_.emplace(chosen.size(), bytes);
+    reasons_.clear();
+    page_.clear_message();
+    auto shared = std::make_shared<const std::vector<Chosen>>(std::move(chosen));
+    plan_.start(
+        [shared, plan = sources_.plan, progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<std::vector<kit::TrashItem>> {
+            return uninstall_items(*shared, plan, progress, stop);
+        },
+        [this, shared](views::kit::TaskResult<std::vector<kit::TrashItem>> items) {
+            planning_.reset();
+            if (!items) {
+                page_.set_error(items.error());
+                redraw();
+                return;
+            }
+            if (!trash_.move(std::move(*items), [this, shared](kit::TrashReport report) { uninstalled(report, *shared); },
+                             sources_.mover))
+                uninstalled({}, *shared);
+            emit workChanged();
+        });
+    emit workChanged();
+    redraw();
+}
+
+void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen) {
+    const UninstallResult result = uninstall_result(report, chosen);
+    page_.set_message(uninstall_status(result));
+    if (!result.needs_admin.empty() && sources_.hand_off) sources_.hand_off(result.needs_admin);
+    // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.
+    std::set<std::string> gone;
+    for (const auto& r : report.items) {
+        if (r.path != std::filesystem::path(r.key)) continue;
+        if (r.moved)
+            gone.insert(r.key);
+        else
+            reasons_[r.key] = {r.reason, r.detail};
+    }
+    std::erase_if(apps_, [&](const AppInfo& a) { return gone.contains(a.app.path); });
+    selected_.clear();
+    load();
+}
+
+}  // namespace tovel::views::apps
