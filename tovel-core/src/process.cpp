@@ -61,7 +61,11 @@ std::vector<std::string> merged_env(const Options& options) {
 
 namespace {
 thread_local std::stop_token current_stop_token;
+thread_local std::chrono::milliseconds current_bound{0};
 }
+
+DeadlineScope::DeadlineScope(std::chrono::milliseconds bound) : previous_(std::exchange(current_bound, bound)) {}
+DeadlineScope::~DeadlineScope() { current_bound = previous_; }
 
 StopScope::StopScope(std::stop_token token) : previous_(std::exchange(current_stop_token, std::move(token))) {}
 StopScope::~StopScope() { current_stop_token = std::move(previous_); }
@@ -278,10 +282,10 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     const std::stop_token stop = current_stop();
     const auto started = std::chrono::steady_clock::now();
     // Ended by us: by the thread's stop, or past the child's bound.
+    const std::chrono::milliseconds bound = child.timeout().count() > 0 ? child.timeout() : current_bound;
     const auto ended_by_us = [&]() -> std::optional<std::string> {
         if (stop.stop_requested()) return std::string(STOPPED);
-        if (child.timeout().count() > 0 && std::chrono::steady_clock::now() - started >= child.timeout())
-            return timed_out(child.timeout());
+        if (bound.count() > 0 && std::chrono::steady_clock::now() - started >= bound) return timed_out(bound);
         return std::nullopt;
     };
 

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Tidyvane
 
 // The shell's dialog (About, the update steps): a title, lines of text, an optional meter, notes
-// and up to two of the kit's buttons. Return confirms and Escape cancels; one without buttons
-// stays until the shell replaces it.
+// and up to two of the kit's buttons. Return and Space press the focused button and Escape
+// cancels; one without buttons stays until the shell replaces it (the update check stops).
 Popup {
     id: dialog
     required property AppShell shell
@@ -45,11 +45,7 @@ Popup {
         implicitWidth: content.implicitWidth
         implicitHeight: content.implicitHeight
         Keys.onPressed: (event) => {
-            if (!dialog.hasButtons) return
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                dialog.shell.dialogConfirmed()
-                event.accepted = true
-            } else if (event.key === Qt.Key_Escape) {
+            if (event.key === Qt.Key_Escape) {
                 dialog.shell.dialogCancelled()
                 event.accepted = true
             }
@@ -107,7 +103,6 @@ Popup {
                     visible: dialog.shell.dialogCancel !== ""
                     kind: "default"
                     text: dialog.shell.dialogCancel
-                    returnPresses: false
                     onClicked: dialog.shell.dialogCancelled()
                 }
                 ActionButton {
@@ -115,7 +110,6 @@ Popup {
                     objectName: "dialog-confirm"
                     kind: "primary"
                     text: dialog.shell.dialogConfirm
-                    returnPresses: false
                     onClicked: dialog.shell.dialogConfirmed()
                 }
             }

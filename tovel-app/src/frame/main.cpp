@@ -12,6 +12,7 @@
 #include "platform/status_item.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/renderer.hpp"
+#include "frame/signals.hpp"
 #include "kit/theme.hpp"
 #include "kit/prefs_store.hpp"
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
         if (!tovel::platform::status_items_shown()) QCoreApplication::quit();
     });
 #endif
+    tovel::app::quit_on_termination_signals();
+    tovel::app::close_windows_on_quit();
     QQmlEngine engine;
     tovel::app::prepare_engine(engine);
     tovel::init_reopen_handler();

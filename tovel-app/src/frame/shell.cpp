@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "frame/main_window.hpp"
 #include "frame/update_dialogs.hpp"
-#include "kit/poll_loop.hpp"
 #include "pages/clean/screen.hpp"
+#include "tovel/process.hpp"
 #include "updater/identity.hpp"
 
 namespace tovel::app::shell {
@@ -43,27 +44,32 @@ using views::to_qstring;
 
 }  // namespace
 
-AppShell::AppShell(TovelApp* app, QObject* parent) : views::View(parent), app_(app) {
-    app_->setParent(this);
-    version_task_ = views::kit::spawn_task(
-        *this, [] { return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
-    views::kit::poll_loop(this, [](AppShell& shell) { return shell.tick(); });
+namespace {
+
+// The tool's version, within its bound: a tool that hangs is ended and reads as missing.
+views::kit::TaskResult<std::string> ask_version() {
+    return views::kit::with_cli([](const cli::TovelCli& tool) {
+        proc::DeadlineScope bound(VERSION_BOUND);
+        return tool.version();
+    });
 }
 
-bool AppShell::tick() {
-    if (!version_task_) return false;
-    auto polled = version_task_->poll();
-    if (polled.pending()) return true;
-    if (auto* v = polled.ready(); v && !v->empty()) {
-        version_ = std::move(*v);
+}  // namespace
+
+AppShell::AppShell(TovelApp* app, QObject* parent) : views::View(parent), app_(app) {
+    app_->setParent(this);
+    version_job_.start(ask_version, [this](views::kit::TaskResult<std::string> r) { take_version(std::move(r)); });
+}
+
+void AppShell::take_version(views::kit::TaskResult<std::string> r) {
+    if (r && !r->empty()) {
+        version_ = std::move(*r);
     } else {
         // A failure, or a tool that answered with nothing to read as a version.
         version_ = "CLI missing";
         tool_missing_ = true;
     }
-    version_task_.reset();
     notify();
-    return false;
 }
 
 QString AppShell::version_text() const { return version_ ? QString::fromStdString(*version_) : QString(); }
@@ -111,22 +117,13 @@ Dialog about_dialog(const QString& tool_line) {
     return d;
 }
 
-// The tool may hang: its version is asked off the UI thread and the dialog opens when it answers.
+// The tool may hang: its version is asked off the UI thread, within its bound, and the dialog
+// opens when it answers.
 void AppShell::openAbout() {
-    if (about_task_) return;  // the dialog opens when the running request answers
-    about_task_ = views::kit::spawn_task(
-        [] { return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.version(); }); });
-    views::kit::poll_loop(this, [](AppShell& shell) { return shell.about_tick(); });
-}
-
-bool AppShell::about_tick() {
-    if (!about_task_) return false;
-    auto polled = about_task_->poll();
-    if (polled.pending()) return true;
-    const QString line = polled.ready() ? QString::fromStdString(*polled.ready()) : QString::fromStdString(*polled.failed());
-    about_task_.reset();
-    show_dialog(about_dialog(line));
-    return false;
+    if (about_job_.running()) return;  // the dialog opens when the running request answers
+    about_job_.start(ask_version, [this](views::kit::TaskResult<std::string> r) {
+        show_dialog(about_dialog(QString::fromStdString(r ? *r : r.error())));
+    });
 }
 
 void AppShell::openCleanScreen() { views::clean_screen::open(); }
@@ -142,6 +139,12 @@ void AppShell::close_dialogs() {
     if (dialog_.kind.isEmpty()) return;
     dialog_ = Dialog{};
     notify();
+}
+
+void AppShell::dialogCancelled() {
+    if (dialog_.kind == QStringLiteral("checking")) update_check_.stop();
+    else if (dialog_.confirm.isEmpty() && dialog_.cancel.isEmpty()) return;
+    close_dialogs();
 }
 
 void AppShell::dialogConfirmed() {

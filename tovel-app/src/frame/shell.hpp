@@ -5,11 +5,14 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "frame/app.hpp"
+#include "updater/check.hpp"
+#include "kit/job.hpp"
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
@@ -34,7 +37,6 @@ class AppShell : public views::View {
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(tovel::app::TovelApp* app READ app CONSTANT)
-    Q_PROPERTY(QString versionText READ version_text NOTIFY changed)
     Q_PROPERTY(QString chipText READ chip_text NOTIFY changed)
     Q_PROPERTY(bool toolMissing READ tool_missing NOTIFY changed)
     Q_PROPERTY(QString dialog READ dialog_kind NOTIFY changed)
@@ -58,8 +60,6 @@ public:
     // The tool could not be found, started or read (a file that is there but cannot run included).
     bool tool_missing() const { return tool_missing_; }
 
-    bool tick();
-
     // The logo menu as it reads now: label, icon, checked, separator (a line above the row).
     Q_INVOKABLE QVariantList logoRows();
     Q_INVOKABLE void chooseLogoRow(int index);
@@ -74,7 +74,9 @@ public:
     // Closes every dialog.
     void close_dialogs();
     Q_INVOKABLE void dialogConfirmed();
-    Q_INVOKABLE void dialogCancelled() { close_dialogs(); }
+    // Cancel or Escape: a dialog with buttons closes; the update check stops; a step that cannot
+    // be stopped halfway (downloading, installing) stays.
+    Q_INVOKABLE void dialogCancelled();
 
     QString dialog_kind() const { return dialog_.kind; }
     QString dialog_title() const { return dialog_.title; }
@@ -85,16 +87,23 @@ public:
     QString dialog_confirm() const { return dialog_.confirm; }
     QString dialog_cancel() const { return dialog_.cancel; }
 
+    // The update check in flight; Cancel and Escape on its dialog stop it.
+    views::kit::Job<updater::Check>& update_check() { return update_check_; }
+
 private:
-    bool about_tick();
+    void take_version(views::kit::TaskResult<std::string> r);
 
     TovelApp* app_;
-    std::optional<views::kit::TaskHandle<std::string>> version_task_;
     std::optional<std::string> version_;
     bool tool_missing_ = false;
-    std::optional<views::kit::TaskHandle<std::string>> about_task_;
     Dialog dialog_;
+    views::kit::Job<std::string> version_job_{this};
+    views::kit::Job<std::string> about_job_{this};
+    views::kit::Job<updater::Check> update_check_{this};
 };
+
+// How long the tool may take to tell its version.
+inline constexpr std::chrono::milliseconds VERSION_BOUND{10000};
 
 // The About dialog for the tool's version line (its version, or the failure sentence).
 Dialog about_dialog(const QString& tool_line);

@@ -35,15 +35,11 @@ void confirm_update(AppShell& shell) {
     checking.title = QStringLiteral("Checking for updates\u2026");
     checking.lines = {QStringLiteral("Looking for a newer version of Tidyvane.")};
     shell.show_dialog(checking);
-    auto task = std::make_shared<views::kit::TaskHandle<updater::Check>>(views::kit::spawn_task([] { return updater::check(); }));
-    views::kit::poll_loop(&shell, [task](AppShell& s) {
-        auto polled = task->poll();
-        if (polled.pending()) return true;
-        s.close_dialogs();
-        if (auto* check = polled.ready()) show_check_result(s, *check);
-        else show_check_result(s, std::unexpected(*polled.failed()));
-        return false;
-    });
+    shell.update_check().start([] { return updater::check(); },
+                               [&shell](views::kit::TaskResult<updater::Check> r) {
+                                   shell.close_dialogs();
+                                   show_check_result(shell, r);
+                               });
 }
 
 void show_check_result(AppShell& shell, const std::expected<updater::Check, std::string>& result) {

@@ -105,8 +105,6 @@ public:
     qreal size() const { return size_; }
     void setSize(qreal size);
 
-    // Frames asked for since the item was made (for tests of idleness).
-    int frames_asked() const { return frames_asked_; }
     bool animating() const { return timer_.isActive(); }
 
 signals:
@@ -129,7 +127,6 @@ private:
     std::optional<OrbStyle> look_;
     bool busy_ = false;
     qreal size_ = 36;
-    int frames_asked_ = 0;
     QTimer timer_;
     QQuickItem* comet_ = nullptr;
     QMetaObject::Connection frame_conn_;

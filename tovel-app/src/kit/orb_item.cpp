@@ -310,7 +310,6 @@ void OrbItem::schedule() {
 
 void OrbItem::advance() {
     if (!window() || !isVisible()) return;
-    ++frames_asked_;
     update();
     turn_comet();
     schedule();

@@ -13,12 +13,6 @@ QColor to_qcolor(const Hsla& c) {
     return QColor::fromHslF(f(c.h), f(c.s), f(c.l), f(c.a));
 }
 
-Hsla from_qcolor(const QColor& c) {
-    float h = c.hslHueF();
-    if (h < 0) h = 0;  // achromatic
-    return {h, c.hslSaturationF(), c.lightnessF(), c.alphaF()};
-}
-
 float clamp01(float f) {
     if (!(f > 0)) return 0;  // also NaN
     return f > 1 ? 1 : f;

@@ -13,7 +13,6 @@ struct Hsla {
 };
 
 QColor to_qcolor(const Hsla& c);
-Hsla from_qcolor(const QColor& c);
 // Alpha multiplied by a factor clamped to 0..1 first.
 Hsla with_alpha_factor(Hsla c, float factor);
 QColor with_alpha_factor(QColor c, float factor);

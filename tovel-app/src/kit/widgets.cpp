@@ -34,13 +34,8 @@ WorkSnapshot snapshot_from(const QVariantMap& m) {
 
 }  // namespace
 
-QString KitHelpers::formatBytesShort(double bytes) const {
-    return QString::fromStdString(ui::format_bytes_short(to_u64(bytes)));
-}
 
-QString KitHelpers::formatAge(double seconds) const { return QString::fromStdString(format_age(to_u64(seconds))); }
 
-QColor KitHelpers::loadColor(double percent) const { return ui::load_color(percent); }
 
 QColor KitHelpers::withAlpha(const QColor& color, double factor) const {
     return ui::with_alpha_factor(color, static_cast<float>(factor));

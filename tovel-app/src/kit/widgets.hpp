@@ -12,7 +12,7 @@ namespace tovel::views::kit {
 // A progress snapshot as the progress panel's `snapshot` property takes it.
 QVariantMap snapshot_map(const WorkSnapshot& s);
 
-// The kit's computed texts and colours for QML: Kit.formatAge(s), Kit.loadColor(p), ...
+// The kit's computed texts and colours for QML: Kit.withAlpha(c, f), Kit.panelTexts(t, s), ...
 class KitHelpers : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Kit)
@@ -20,9 +20,6 @@ class KitHelpers : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE QString formatBytesShort(double bytes) const;
-    Q_INVOKABLE QString formatAge(double seconds) const;
-    Q_INVOKABLE QColor loadColor(double percent) const;
     Q_INVOKABLE QColor withAlpha(const QColor& color, double factor) const;
     Q_INVOKABLE double barHeight(double percent) const;
     Q_INVOKABLE double barAlpha(double percent) const;

@@ -112,6 +112,11 @@ TEST(KitJob, AToolPastItsTimeoutIsEndedWithASentence) {
     const auto r = proc::run_text(tool.string(), {}, options);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "timed out after 1 s");
+    // A bound set by a caller higher up reaches the runs made deeper down.
+    proc::DeadlineScope scope(std::chrono::milliseconds(1500));
+    const auto deeper = proc::run_text(tool.string(), {});
+    ASSERT_FALSE(deeper);
+    EXPECT_EQ(deeper.error(), "timed out after 2 s");
 }
 
 TEST(KitPageView, OneLineKeepsTheFirstLineWithTextAndMarksWhatIsCut) {

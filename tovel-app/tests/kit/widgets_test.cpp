@@ -239,7 +239,6 @@ Rectangle {
             ActionButton { kind: "ghost"; text: "Skip" }
             ActionButton { kind: "primary"; text: "Off"; enabled: false }
             ActionButton { text: "Working"; busy: true }
-            DropdownMenu { text: "Sort"; items: [{value: 0, label: "By size"}] }
             KitCheckBox { anchors.verticalCenter: parent.verticalCenter }
             KitCheckBox { anchors.verticalCenter: parent.verticalCenter; checked: true }
             KitCheckBox { anchors.verticalCenter: parent.verticalCenter; enabled: false }
@@ -278,21 +277,17 @@ Rectangle {
             }
             Column {
                 width: 380; spacing: 10
-                ListFrame {
-                    contentName: "gallery-list"
-                    height: 112
-                    Column {
-                        width: parent.width
-                        SectionHeader { title: "Downloads"; note: "3 items" }
-                        Repeater {
-                            model: ["Installer.dmg", "Archive.zip", "Old.pkg", "More.iso"]
-                            Rectangle {
-                                required property string modelData
-                                required property int index
-                                width: parent.width; height: 26
-                                color: index % 2 ? "transparent" : Qt.rgba(1, 1, 1, 0.04)
-                                Secondary { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData }
-                            }
+                Column {
+                    width: parent.width
+                    SectionHeader { title: "Downloads"; note: "3 items" }
+                    Repeater {
+                        model: ["Installer.dmg", "Archive.zip", "Old.pkg", "More.iso"]
+                        Rectangle {
+                            required property string modelData
+                            required property int index
+                            width: parent.width; height: 26
+                            color: index % 2 ? "transparent" : Qt.rgba(1, 1, 1, 0.04)
+                            Secondary { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData }
                         }
                     }
                 }
@@ -562,35 +557,6 @@ Item {
         EXPECT_EQ(s.root()->property("no").toInt(), k.no) << int(k.key);
         ASSERT_TRUE(tovel::testing::wait_until([&] { return !dialog->property("visible").toBool(); }));
     }
-}
-
-TEST(KitControls, DropdownMenuReportsTheChosenValue) {
-    Scene s(R"QML(
-Item {
-    width: 400; height: 300
-    property var chosen: []
-    DropdownMenu {
-        objectName: "sort"; x: 10; y: 10; text: "Sort"
-        items: [{value: "size", label: "By size"}, {value: "name", label: "By name"}, {value: "off", label: "Off", enabled: false}]
-        onTriggered: (v) => chosen = chosen.concat([v])
-    }
-})QML", {400, 300});
-    auto* sort = s.item("sort");
-    ASSERT_TRUE(sort);
-    s.click(sort);
-    ASSERT_TRUE(tovel::testing::wait_until([&] { return sort->property("opened").toBool(); }));
-    auto* by_name = find_item(s.window().contentItem(), "sort-item:1");
-    ASSERT_TRUE(by_name);
-    s.click(by_name);
-    ASSERT_TRUE(tovel::testing::wait_until([&] { return !sort->property("opened").toBool(); }));
-
-    sort->forceActiveFocus();
-    QTest::keyClick(&s.window(), Qt::Key_Return);
-    ASSERT_TRUE(tovel::testing::wait_until([&] { return sort->property("opened").toBool(); }));
-    QTest::keyClick(&s.window(), Qt::Key_Return);  // the first entry is current
-    QStringList got;
-    for (const QVariant& v : s.root()->property("chosen").toList()) got << v.toString();
-    EXPECT_EQ(got.join(","), "name,size");
 }
 
 namespace {

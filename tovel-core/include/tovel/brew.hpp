@@ -111,7 +111,8 @@ struct Action {
 };
 
 // Runs the action's commands one after another, passing each non-blank output line (brew's
-// standard error included) to on_line. Stops at the first command that fails.
+// standard error included; bytes that are not UTF-8 replaced) to on_line. Stops at the first
+// command that fails; its reason ends with the last lines brew printed.
 std::expected<void, std::string> run(const std::filesystem::path& brew, const Action& action,
                                      const std::function<void(std::string)>& on_line);
 

@@ -47,6 +47,19 @@ private:
 // The token of the innermost StopScope of this thread; an empty token without one.
 std::stop_token current_stop();
 
+// While alive, a child collected on this thread without a timeout of its own gets this one: a
+// caller bounds a query whose runs happen deeper down.
+class DeadlineScope {
+public:
+    explicit DeadlineScope(std::chrono::milliseconds bound);
+    ~DeadlineScope();
+    DeadlineScope(const DeadlineScope&) = delete;
+    DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
+
 inline constexpr std::string_view STOPPED = "stopped";
 // "timed out after 5 s" (whole seconds, at least 1).
 std::string timed_out(std::chrono::milliseconds bound);

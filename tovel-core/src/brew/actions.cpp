@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <deque>
+
 #include "tovel/brew.hpp"
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
@@ -15,6 +17,8 @@ namespace {
 
 // The shell only joins brew's standard error to its output, then becomes brew.
 constexpr const char* MERGE_SCRIPT = "exec \"$0\" \"$@\" 2>&1";
+// How many of the last output lines a failure names.
+constexpr std::size_t FAILURE_LINES = 3;
 
 // "verb names…" for the formulae, then "verb --cask names…" for the casks; an empty group gives nothing.
 void split_by_kind(std::vector<std::vector<std::string>>& out, const std::string& verb,
@@ -64,21 +68,29 @@ std::expected<void, std::string> run(const fs::path& brew, const Action& action,
         auto child = proc::spawn(tools::path(tools::sh), sh_args, options);
         if (!child) return std::unexpected("couldn't run brew: " + child.error());
 
-        // Each line is passed on; a line that is not UTF-8 ends the reading and the rest is lost.
-        const auto emit = [&](std::string_view line) {
-            if (!utf8::is_valid(line)) return false;
-            if (!text::trim(line).empty()) on_line(std::string(line));
+        // Each line is passed on, a stray byte shown as a replacement character: stopping at one
+        // would close the pipe and kill brew on its next write, mid-upgrade.
+        std::deque<std::string> last;  // the last lines, for the reason of a failure
+        const auto emit = [&](std::string_view raw_line) {
+            std::string line = utf8::is_valid(raw_line) ? std::string(raw_line) : utf8::decode_lossy(raw_line);
+            if (text::trim(line).empty()) return true;
+            last.emplace_back(text::trim(line));
+            if (last.size() > FAILURE_LINES) last.pop_front();
+            on_line(std::move(line));
             return true;
         };
         text::LineBuffer lines;
-        bool reading = true;
-        auto raw = proc::collect(*child, [&](std::string_view bytes) { return reading = lines.feed(bytes, emit); });
+        auto raw = proc::collect(*child, [&](std::string_view bytes) { return lines.feed(bytes, emit); });
         if (!raw) return std::unexpected(raw.error());
-        if (reading) lines.finish(emit);
+        lines.finish(emit);
         // Only the shell's own complaints arrive here (brew's go to the output); pass them on as
         // our standard error would have shown them.
         if (!raw->err.empty()) (void)!::write(STDERR_FILENO, raw->err.data(), raw->err.size());
-        if (raw->code != 0) return std::unexpected("brew " + args.front() + " stopped with an error.");
+        if (raw->code != 0) {
+            std::string why = "brew " + args.front() + " stopped with an error.";
+            if (!last.empty()) why += " " + text::join(std::vector<std::string>(last.begin(), last.end()), " \u00B7 ");
+            return std::unexpected(why);
+        }
     }
     return {};
 }

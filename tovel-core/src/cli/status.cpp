@@ -70,10 +70,19 @@ ssize_t read_some(int fd, int stop_fd, char* buf, std::size_t size) {
 bool is_blank(std::string_view s) { return text::trim(s).empty(); }
 
 void read_stderr(int fd, int stop_fd, Shared& shared) {
+    // Only the last words count: a helper that writes without end must not fill our memory.
+    constexpr std::size_t KEEP = 64 * 1024;
     std::string data;
     char buf[8192];
     ssize_t n;
-    while ((n = read_some(fd, stop_fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
+    while ((n = read_some(fd, stop_fd, buf, sizeof buf)) > 0) {
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > 2 * KEEP) {
+            // Cut at a line's start, so that no character is split.
+            const auto nl = data.find('\n', data.size() - KEEP);
+            data.erase(0, nl == std::string::npos ? data.size() - KEEP : nl + 1);
+        }
+    }
     ::close(fd);
     std::string last;
     if (n == 0 && utf8::is_valid(data)) {

@@ -123,8 +123,9 @@ TEST(BrewActions, RunFailures) {
     const Case cases[] = {
         // The cask upgrade that would follow never starts.
         {"first command fails", brew::Action::Upgrade{{formula("a"), cask("c")}}, "upgrade", false,
-         "brew upgrade stopped with an error.", {"upgrade a|unset 1 0 1"},
+         "brew upgrade stopped with an error. indented \u00B7 Warning: on stderr \u00B7 last line without newline", {"upgrade a|unset 1 0 1"},
          {"$ brew upgrade a", "==> Upgrading upgrade a", "  indented", "Warning: on stderr", "last line without newline"}},
+        // Nothing printed: the sentence alone.
         {"single command fails", brew::Action::Cleanup{}, "cleanup", false,
          "brew cleanup stopped with an error.", {"cleanup --prune=all|unset 1 0 1"}, {"$ brew cleanup --prune=all"}},
         // The command is announced before its start is tried.
@@ -144,14 +145,16 @@ TEST(BrewActions, RunFailures) {
     }
 }
 
-TEST(BrewActions, RunStopsReadingAtALineThatIsNotUtf8) {
+// A stray byte never stops the reading: brew would be killed on its next write, mid-action.
+TEST(BrewActions, RunReadsOnPastALineThatIsNotUtf8) {
     FakeBrew fake;
     fs::rename(fake.path, fake.dir / "real");
     // A brew that answers with the fake's "bad-utf8" reply, whatever it is asked.
     test::write_script(fake.path, "exec \"$(dirname \"$0\")/real\" bad-utf8\n");
     std::vector<std::string> lines;
-    (void)brew::run(fake.path, brew::Action::Autoremove{}, [&](std::string line) { lines.push_back(std::move(line)); });
-    EXPECT_EQ(lines, (std::vector<std::string>{"$ brew autoremove", "ok"}));
+    auto r = brew::run(fake.path, brew::Action::Autoremove{}, [&](std::string line) { lines.push_back(std::move(line)); });
+    EXPECT_TRUE(r.has_value());
+    EXPECT_EQ(lines, (std::vector<std::string>{"$ brew autoremove", "ok", "\uFFFD broken", "after"}));
 }
 
 TEST(BrewActions, AThrowingLineCallbackLeavesNoChildBehind) {
