@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     tovel_app->set_page(app::Page::Purge);
     auto* view = qobject_cast<views::purge::PurgeView*>(tovel_app->view_slot(app::Page::Purge));
     if (!wait_for([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 120000)) {
-        std::fprintf(stderr, "scan did not finish: %s\n", qPrintable(view->error_text()));
+        std::fprintf(stderr, "scan did not finish: %s\n", qPrintable(view->error()));
         return 1;
     }
     // First frame with the full list: from the result's arrival to its swap.
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     std::printf("move of %d items: %.1f s, %zu frames\n", count, double(move.elapsed()) / 1000, frames.size());
     std::printf("frame time during the move: mean %.2f ms, p95 %.2f ms, max %.2f ms\n", mean(frames),
                 percentile(frames, 0.95), percentile(frames, 1.0));
-    std::printf("left after the move: %zu (%s)\n", view->report()->items.size(), qPrintable(view->notice_text()));
+    std::printf("left after the move: %zu (%s)\n", view->report()->items.size(), qPrintable(view->message()));
 
     delete window;
     set_window_engine(nullptr);

@@ -6,14 +6,12 @@ import Tidyvane
 // as one list, so only the rows in view are ever made.
 Item {
     id: page
-    property QtObject view
-    readonly property string job: view ? view.job : ""
+    required property PurgeView view
+    readonly property string job: view.job
     readonly property bool scanning: job === "projects" || job === "installers"
-    readonly property bool installersTab: view ? view.tab : false
-    readonly property var summary: view ? view.summary : ({})
-    readonly property int rowCount: view ? view.rows.count : 0
-
-    Component.onCompleted: if (view) view.firstRender()
+    readonly property bool installersTab: view.tab
+    readonly property var summary: view.summary
+    readonly property int rowCount: view.rows.count
 
     ListView {
         id: list
@@ -22,7 +20,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        model: page.view ? page.view.rows : null
+        model: page.view.rows
         ScrollBar.vertical: ScrollBar {}
 
         header: Column {
@@ -105,14 +103,17 @@ Item {
 
                 ErrorCard {
                     objectName: "purge-error"
-                    visible: page.view.errorText !== ""
+                    visible: page.view.error !== ""
                     title: "Scan failed"
-                    message: page.view.errorText
+                    message: page.view.error
+                    HoverHandler { id: errorHover }
+                    ToolTip.visible: errorHover.hovered && page.view.errorDetail !== page.view.error
+                    ToolTip.text: page.view.errorDetail
                 }
                 NoticeCard {
                     objectName: "purge-notice"
-                    visible: page.view.noticeText !== ""
-                    text: page.view.noticeText
+                    visible: page.view.message !== ""
+                    text: page.view.message
                 }
                 WorkPanel {
                     objectName: "purge-work"
@@ -203,6 +204,8 @@ Item {
             required property string size
             required property bool checked
             required property var badges
+            required property string reason
+            required property string detail
             width: list.width
             rowIndex: index
             titleText: title
@@ -210,27 +213,13 @@ Item {
             sizeText: size
             ticked: checked
             badgeList: badges
+            reasonText: reason
+            detailText: detail
             last: index === page.rowCount - 1
             onToggle: page.view.toggle(index)
             onReveal: page.view.reveal(index)
         }
 
         footer: Item { width: list.width; height: 1.5 * Ui.rem }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "purge-confirm"
-        confirmText: "Move to Trash"
-        cancelText: "Cancel"
-        onAccepted: if (page.view) page.view.acceptTrash()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body) {
-            confirm.title = title
-            confirm.text = body
-            confirm.open()
-        }
     }
 }

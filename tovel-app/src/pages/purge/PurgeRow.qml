@@ -12,6 +12,8 @@ Item {
     property string sizeText
     property bool ticked
     property var badgeList: []
+    property string reasonText
+    property string detailText
     property bool last: false
     signal toggle()
     signal reveal()
@@ -69,6 +71,7 @@ Item {
             spacing: 2
             Text {
                 objectName: "purge-title:" + root.rowIndex
+                textFormat: Text.PlainText
                 width: parent.width
                 elide: Text.ElideMiddle
                 text: root.titleText
@@ -80,6 +83,19 @@ Item {
                 width: parent.width
                 elide: Text.ElideMiddle
                 text: root.subtitleText
+            }
+            // Why the last move left this entry: one line here, the whole reason in the tool tip.
+            Small {
+                objectName: "purge-reason:" + root.rowIndex
+                visible: text !== ""
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: root.reasonText
+                color: Ui.red
+                HoverHandler { id: reasonHover }
+                ToolTip.visible: reasonHover.hovered
+                ToolTip.text: root.detailText
             }
         }
         Row {
@@ -98,6 +114,7 @@ Item {
         Text {
             id: size
             objectName: "purge-size:" + root.rowIndex
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: 84
             horizontalAlignment: Text.AlignRight

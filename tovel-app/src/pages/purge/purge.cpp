@@ -2,15 +2,14 @@
 
 #include <QColor>
 #include <QHash>
-#include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 
-#include "kit/theme.hpp"
-#include "tovel/utf8.hpp"
 #include "kit/actions.hpp"
-#include "kit/poll_loop.hpp"
+#include "kit/theme.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/utf8.hpp"
 
 namespace tovel::views::purge {
 namespace fs = std::filesystem;
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t TITLE_CHARS = 90;
-const QStringList ROLES{"key", "title", "subtitle", "size", "checked", "badges"};
+const QStringList ROLES{"key", "title", "subtitle", "size", "checked", "badges", "reason", "detail"};
 
 std::uint64_t sum(const std::vector<Entry>& entries) {
     std::uint64_t total = 0;
@@ -35,117 +34,111 @@ std::string parent_text(const fs::path& path, const fs::path& home) {
 
 bool preselected(const ops::InstallerFile& file) { return file.age && *file.age >= OLD_INSTALLER_SECONDS; }
 
-std::string trash_notice(const ops::TrashOutcome& outcome) {
-    std::string text = "Moved " + std::to_string(outcome.trashed.size()) + " item(s) to the Trash.";
-    if (outcome.failed.empty()) return text;
-    text += " " + std::to_string(outcome.failed.size()) + " could not be moved: ";
-    for (std::size_t i = 0; i < outcome.failed.size() && i < 3; ++i) {
-        if (i) text += "; ";
-        text += utf8::decode_lossy(outcome.failed[i].first.native()) + " (" + outcome.failed[i].second + ")";
-    }
-    return text;
+Found<ops::PurgeReport> record(ops::PurgeReport report) {
+    std::vector<kit::TrashItem> items;
+    for (const auto& i : report.items) items.push_back(kit::found_item(ops::path_key(i.path), i.path, i.size.value_or(0)));
+    return {std::move(report), std::move(items)};
+}
+
+Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files) {
+    std::vector<kit::TrashItem> items;
+    for (const auto& f : files) items.push_back(kit::found_item(ops::path_key(f.path), f.path, f.size));
+    return {std::move(files), std::move(items)};
 }
 
 PurgeView::PurgeView(QObject* parent)
-    : PageView(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {}
-
-// ---- scans, the move and the tick ----
-
-void PurgeView::firstRender() {
-    if (auto_started_) return;
-    auto_started_ = true;
-    QTimer::singleShot(0, this, [this] { scan(); });
+    : PageView(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&projects_, &installers_job_, &trash_})
+        connect(job, &kit::JobBase::runningChanged, this, &PurgeView::notify);
+    connect(&trash_, &kit::JobBase::progressed, this, &PurgeView::workChanged);
 }
+
+// ---- scans and the move ----
 
 void PurgeView::scan() {
-    if (job_) return;
-    error_.reset();
+    if (busy()) return;
+    if (!error().isEmpty()) clear_message();
     const fs::path home = kit::home_or_root();
     if (tab_) {
-        job_ = InstallersJob{views::kit::spawn_task([home]() -> views::kit::TaskResult<std::vector<ops::InstallerFile>> {
-            return ops::scan_installers(home, 2);
-        })};
+        installers_job_.start(
+            [home]() -> kit::TaskResult<Found<std::vector<ops::InstallerFile>>> {
+                return record(ops::scan_installers(home, 2));
+            },
+            [this](kit::TaskResult<Found<std::vector<ops::InstallerFile>>> r) {
+                if (r)
+                    take_installers(std::move(*r));
+                else
+                    set_error(r.error());
+            });
     } else {
-        job_ = ProjectsJob{views::kit::spawn_task([home] {
-            return views::kit::with_cli([&](const cli::TovelCli& tool) { return tool.purge(home); });
-        })};
+        projects_.start(
+            [home]() -> kit::TaskResult<Found<ops::PurgeReport>> {
+                auto report = kit::with_cli([&](const cli::TovelCli& tool) { return tool.purge(home); });
+                if (!report) return std::unexpected(report.error());
+                return record(std::move(*report));
+            },
+            [this](kit::TaskResult<Found<ops::PurgeReport>> r) {
+                if (r)
+                    take_report(std::move(*r));
+                else
+                    set_error(r.error());
+            });
     }
-    start_polling();
-    notify();
 }
 
-void PurgeView::start_trash() {
-    if (job_) return;
-    kit::TrashItems items;
-    for (const auto& e : checked_entries()) items.emplace_back(e.path.native(), e.size.value_or(0));
-    notice_.reset();
-    error_.reset();
-    auto move = kit::start_trash_move(std::move(items));
-    job_ = TrashJob{std::move(move.task), move.progress, tab_};
-    start_polling();
-    notify();
-    emit workChanged();
-}
-
-void PurgeView::start_polling() {
-    kit::poll_loop(this, [](PurgeView& v) { return v.tick(); });
-}
-
-bool PurgeView::tick() {
-    if (!job_) return false;
-    // Each job's result, or its failure message; pending keeps polling.
-    std::optional<std::string> failure;
-    bool done = std::visit(
-        [&](auto& job) -> bool {
-            auto poll = job.task.poll();
-            if (poll.pending()) return false;
-            if (auto* message = poll.failed()) {
-                failure = *message;
-                return true;
-            }
-            using J = std::decay_t<decltype(job)>;
-            auto& value = *poll.ready();
-            if constexpr (std::is_same_v<J, ProjectsJob>)
-                take_report(std::move(value));
-            else if constexpr (std::is_same_v<J, InstallersJob>)
-                take_installers(std::move(value));
-            else
-                take_trash(value, job.tab);
-            return true;
-        },
-        *job_);
-    if (!done) {
-        // Only the move shows progress while it runs; the rows stay as they are.
-        if (std::holds_alternative<TrashJob>(*job_)) emit workChanged();
-        return true;
+void PurgeView::start_trash(kit::TrashMover mover) {
+    if (busy()) return;
+    std::vector<kit::TrashItem> items;
+    std::set<std::string> seen;
+    for (const auto& e : checked_entries()) {
+        const std::string key = ops::path_key(e.path);
+        if (!seen.insert(key).second) continue;
+        const auto found = records_.find(key);
+        // Never recorded means never checked: the flow refuses it.
+        items.push_back(found != records_.end() ? found->second : kit::TrashItem{key, e.path, e.size.value_or(0), {}});
     }
-    if (failure) error_ = std::move(failure);
-    job_.reset();
-    notify();
-    emit workChanged();
-    return false;
+    const bool tab = tab_;
+    clear_message();
+    failed_.clear();
+    if (trash_.move(std::move(items), [this, tab](kit::TrashReport report) { take_trash(report, tab); },
+                    std::move(mover)))
+        emit workChanged();
+    sync_rows();
 }
 
-void PurgeView::take_report(ops::PurgeReport report) {
-    for (const auto& item : report.items) selected_.insert(ops::path_key(item.path));
-    report_ = std::move(report);
+void PurgeView::take_report(Found<ops::PurgeReport> found) {
+    for (auto& item : found.items) {
+        selected_.insert(item.key);
+        failed_.erase(item.key);
+        records_.insert_or_assign(item.key, std::move(item));
+    }
+    report_ = std::move(found.value);
     sync_rows();
     notify();
 }
 
-void PurgeView::take_installers(std::vector<ops::InstallerFile> files) {
-    for (const auto& file : files)
+void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
+    for (const auto& file : found.value)
         if (preselected(file)) selected_.insert(ops::path_key(file.path));
-    installers_ = std::move(files);
+    for (auto& item : found.items) {
+        failed_.erase(item.key);
+        records_.insert_or_assign(item.key, std::move(item));
+    }
+    installers_ = std::move(found.value);
     sync_rows();
     notify();
 }
 
-void PurgeView::take_trash(const ops::TrashOutcome& outcome, bool tab) {
-    notice_ = trash_notice(outcome);
+void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
+    set_message(kit::outcome_sentence(report, kit::TrashWording::Items));
     std::set<std::string> moved;
-    for (const auto& path : outcome.trashed) moved.insert(ops::path_key(path));
-    for (const auto& key : moved) selected_.erase(key);
+    for (const auto& key : report.moved_keys()) moved.insert(key);
+    for (const auto& r : report.items)
+        if (!r.moved) failed_.insert_or_assign(r.key, r);
+    for (const auto& key : moved) {
+        selected_.erase(key);
+        records_.erase(key);
+    }
     const auto gone = [&](const fs::path& p) { return moved.contains(ops::path_key(p)); };
     if (tab && installers_)
         std::erase_if(*installers_, [&](const ops::InstallerFile& f) { return gone(f.path); });
@@ -173,10 +166,9 @@ std::vector<Entry> PurgeView::checked_entries() const {
 }
 
 void PurgeView::setTab(bool installers) {
-    if (installers == tab_ || job_) return;
+    if (installers == tab_ || busy()) return;
     tab_ = installers;
-    error_.reset();
-    notice_.reset();
+    clear_message();
     sync_rows();
     if (!has_data()) scan();
     notify();
@@ -216,18 +208,17 @@ void PurgeView::confirmTrash() {
     const std::string body = "About " + views::kit::format_bytes(sum(checked)) +
                              " will be moved to the Trash. Nothing is erased: you can put items back from the "
                              "Trash until you empty it.";
-    emit confirmRequested(to_qstring(title), to_qstring(body));
+    ask({QStringLiteral("purge-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Move to Trash"), false},
+        [this] { start_trash(); });
 }
 
 // ---- drawing ----
 
 QString PurgeView::job_name() const {
-    if (!job_) return {};
-    switch (job_->index()) {
-    case 0: return QStringLiteral("projects");
-    case 1: return QStringLiteral("installers");
-    default: return QStringLiteral("trash");
-    }
+    if (projects_.running()) return QStringLiteral("projects");
+    if (installers_job_.running()) return QStringLiteral("installers");
+    if (trash_.running()) return QStringLiteral("trash");
+    return {};
 }
 
 QVariantMap PurgeView::summary() const {
@@ -246,12 +237,6 @@ QVariantMap PurgeView::summary() const {
         out["skipped"] = to_qstring("Skipped (scan did not complete): " + joined);
     }
     return out;
-}
-
-QVariantMap PurgeView::work() const {
-    if (job_)
-        if (const auto* trash = std::get_if<TrashJob>(&*job_)) return kit::snapshot_map(trash->progress.snapshot());
-    return {};
 }
 
 QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
@@ -276,6 +261,8 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         title = utf8::decode_lossy(name.empty() ? item.path.native() : name.native());
         size = item.size;
     }
+    const auto failed_it = failed_.find(ops::path_key(path));
+    const kit::TrashResult* failed = failed_it == failed_.end() ? nullptr : &failed_it->second;
     return {
         {"key", to_qstring(utf8::decode_lossy(path.native()))},
         {"title", to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
@@ -283,6 +270,8 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         {"size", size ? to_qstring(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
         {"checked", ticked(path)},
         {"badges", badges},
+        {"reason", failed ? to_qstring(failed->reason) : QString()},
+        {"detail", failed ? to_qstring(failed->detail) : QString()},
     };
 }
 

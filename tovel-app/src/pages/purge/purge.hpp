@@ -6,19 +6,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "tovel/ops/installers.hpp"
-#include "tovel/ops/paths.hpp"
-#include "tovel/ops/replies.hpp"
+#include "kit/job.hpp"
 #include "kit/list_model.hpp"
-#include "kit/progress.hpp"
-#include "kit/tasks.hpp"
 #include "kit/page_view.hpp"
+#include "kit/trash_flow.hpp"
+#include "tovel/ops/installers.hpp"
+#include "tovel/ops/replies.hpp"
 
 namespace tovel::views::purge {
 
@@ -27,22 +26,15 @@ inline constexpr std::uint64_t OLD_INSTALLER_SECONDS = 1'209'600;  // 14 days
 
 // Whether an installer is ticked when a scan finds it.
 bool preselected(const ops::InstallerFile& file);
-// The result line of a move to the Trash.
-std::string trash_notice(const ops::TrashOutcome& outcome);
 
-// The one running operation.
-struct ProjectsJob {
-    views::kit::TaskHandle<ops::PurgeReport> task;
+// What a scan found, each entry recorded as it was then (on the scan's worker). An entry's
+// Trash key is its path key, so a path listed twice is one item.
+template <class T> struct Found {
+    T value;
+    std::vector<kit::TrashItem> items;
 };
-struct InstallersJob {
-    views::kit::TaskHandle<std::vector<ops::InstallerFile>> task;
-};
-struct TrashJob {
-    views::kit::TaskHandle<ops::TrashOutcome> task;
-    kit::WorkProgress progress;
-    bool tab;  // the tab the move started on
-};
-using Job = std::variant<ProjectsJob, InstallersJob, TrashJob>;
+Found<ops::PurgeReport> record(ops::PurgeReport report);
+Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files);
 
 // An entry of a tab: its full path and size, when known.
 struct Entry {
@@ -59,8 +51,6 @@ class PurgeView : public PageView {
 
     Q_PROPERTY(bool tab READ tab NOTIFY changed)
     Q_PROPERTY(QString job READ job_name NOTIFY changed)
-    Q_PROPERTY(QString errorText READ error_text NOTIFY changed)
-    Q_PROPERTY(QString noticeText READ notice_text NOTIFY changed)
     Q_PROPERTY(bool hasData READ has_data NOTIFY changed)
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
     Q_PROPERTY(bool trashEnabled READ trash_enabled NOTIFY changed)
@@ -73,59 +63,56 @@ public:
     // Drawing.
     bool tab() const { return tab_; }
     QString job_name() const;
-    QString error_text() const { return error_ ? QString::fromStdString(*error_) : QString(); }
-    QString notice_text() const { return notice_ ? QString::fromStdString(*notice_) : QString(); }
     bool has_data() const { return tab_ ? installers_.has_value() : report_.has_value(); }
     // The card's figures and texts of the shown tab: found, count, selected, listNote, skipped.
     QVariantMap summary() const;
-    bool trash_enabled() const { return !job_ && !checked_entries().empty(); }
-    QVariantMap work() const;
+    bool trash_enabled() const { return !busy() && !checked_entries().empty(); }
+    QVariantMap work() const { return trash_.work(); }
     QAbstractItemModel* rows() const { return rows_; }
 
     // Actions.
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void scan();
     Q_INVOKABLE void setTab(bool installers);
     Q_INVOKABLE void setAll(bool on);
     Q_INVOKABLE void toggle(int index);
     Q_INVOKABLE void reveal(int index);
     Q_INVOKABLE void confirmTrash();
-    Q_INVOKABLE void acceptTrash() { start_trash(); }
 
-    void start_trash();
-    bool tick();
-    // What the tick does with each finished result.
-    void take_report(ops::PurgeReport report);
-    void take_installers(std::vector<ops::InstallerFile> files);
-    void take_trash(const ops::TrashOutcome& outcome, bool tab);
+    // What each finished job hands over.
+    void take_report(Found<ops::PurgeReport> found);
+    void take_installers(Found<std::vector<ops::InstallerFile>> found);
+    void take_trash(const kit::TrashReport& report, bool tab);
 
     // For tests.
     const std::optional<ops::PurgeReport>& report() const { return report_; }
     const std::optional<std::vector<ops::InstallerFile>>& installers() const { return installers_; }
-    const std::optional<Job>& running() const { return job_; }
+    bool busy() const { return projects_.running() || installers_job_.running() || trash_.running(); }
     bool ticked(const std::filesystem::path& path) const { return selected_.contains(ops::path_key(path)); }
     std::vector<Entry> entries(bool tab) const;
     std::vector<Entry> checked_entries() const;
+    // Moves the ticked entries of the shown tab with this mover (the Trash when none is given).
+    void start_trash(kit::TrashMover mover = {});
 
 signals:
-    // Asks the page for the confirmation dialog; acceptTrash() is its confirm.
-    void confirmRequested(const QString& title, const QString& body);
     void workChanged();
+
+protected:
+    void first_shown() override { scan(); }
 
 private:
     QVariantMap row_map(std::size_t index, const std::filesystem::path& home) const;
     void sync_rows();
-    void start_polling();
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;
-    std::set<std::string> selected_;  // by ops::path_key
-    std::optional<Job> job_;
-    std::optional<std::string> error_;
-    std::optional<std::string> notice_;
+    std::map<std::string, kit::TrashItem> records_;  // by path key, as found
+    std::map<std::string, kit::TrashResult> failed_;  // what the last move could not move, by path key
+    std::set<std::string> selected_;                 // by path key
     bool tab_ = false;  // false: "Project artifacts", true: "Installers"
-    bool auto_started_ = false;
     kit::ListModel* rows_;
+    kit::Job<Found<ops::PurgeReport>> projects_{this};
+    kit::Job<Found<std::vector<ops::InstallerFile>>> installers_job_{this};
+    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::purge

@@ -91,7 +91,11 @@ struct PurgeRoad {
     }
     void click(const QString& name) { tovel::testing::click(window.get(), name); }
     void shot(const char* name) { tovel::testing::shot(window.get(), name); }
-    QObject* dialog(const char* name) { return tovel::testing::page_child(window.get(), name); }
+    // The window's one confirmation, while it asks under this name.
+    QObject* dialog(const char* name) {
+        QObject* d = window->findChild<QObject*>(name);
+        return d ? d : window->contentItem()->findChild<QObject*>(name);
+    }
 };
 
 const QStringList BUTTONS{"purge-none", "purge-all", "purge-rescan", "purge-trash"};
@@ -110,7 +114,7 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
     road.shot("purge-scanning");
 
     ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
-    ASSERT_TRUE(view->report()) << view->error_text().toStdString();
+    ASSERT_TRUE(view->report()) << view->error().toStdString();
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
     EXPECT_FALSE(road.shown("purge-loading"));
     EXPECT_TRUE(road.shown("purge-list"));
@@ -121,7 +125,7 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
     // A later visit does not scan again.
     road.app()->set_page(app::Page::Home);
     road.open();
-    QTest::qWait(300);
+    EXPECT_TRUE(view->job_name().isEmpty());
     EXPECT_EQ(road.purge_runs(), 1);
 
     // Installers scan on their first opening; the old one is ticked, the fresh one is not.
@@ -195,6 +199,7 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     EXPECT_EQ(view->report()->items[0].path, stuck);
     EXPECT_TRUE(road.checked(0));
     EXPECT_FALSE(road.shown("purge-row:1"));
+    EXPECT_EQ(road.text("purge-reason:0"), "trash: cannot move: in use");
     road.shot("purge-moved");
 }
 
@@ -226,4 +231,17 @@ TEST(PurgePage, EmptyTabsSaySoAtTheSmallestWindow) {
     road.click("purge-tab-installers");
     ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }, 20000));
     EXPECT_EQ(road.text("purge-empty"), "No installer files found.");
+}
+
+// Names are shown as the bytes they are, never as markup.
+TEST(PurgePage, NamesWithMarkupShowAsTheyAre) {
+    PurgeRoad road;
+    fs::remove_all(road.home / "Downloads");
+    test::write_file(road.home / "Downloads/<i>x&amp;<b>y.dmg", "x");
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    road.click("purge-tab-installers");
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-title:0"); }, 20000));
+    EXPECT_EQ(road.text("purge-title:0"), "<i>x&amp;<b>y.dmg");
+    EXPECT_EQ(road.item("purge-title:0")->property("textFormat").toInt(), int(Qt::PlainText));
 }

@@ -23,15 +23,28 @@ ops::InstallerFile installer(std::string path, std::uint64_t size, std::optional
     return {std::move(path), size, age, "Downloads"};
 }
 
-ops::TrashOutcome outcome(std::vector<fs::path> moved, std::vector<std::pair<fs::path, std::string>> failed) {
-    return {std::move(moved), std::move(failed)};
+// A move's report: moved paths, then failed ones with their reason.
+views::kit::TrashReport outcome(std::vector<fs::path> moved, std::vector<std::pair<fs::path, std::string>> failed) {
+    views::kit::TrashReport r;
+    for (auto& p : moved) r.items.push_back({ops::path_key(p), p, 0, true, {}, {}});
+    for (auto& [p, why] : failed) r.items.push_back({ops::path_key(p), p, 0, false, views::one_line(why), why});
+    return r;
+}
+
+// Moves into a folder of the test, as the Trash would.
+views::kit::TrashMover into(const fs::path& bin) {
+    return [bin](const fs::path& path, const fs::path&) {
+        fs::create_directories(bin);
+        fs::rename(path, bin / path.filename());
+        return ops::TrashOutcome{{path}, {}};
+    };
 }
 
 }  // namespace
 
 TEST(PurgeView, PathsCompareComponentByComponent) {
     PurgeView v;
-    v.take_report(artifacts({{"/p/web/node_modules/", 10}, {"/p/rs//target", 20}}));
+    v.take_report(record(artifacts({{"/p/web/node_modules/", 10}, {"/p/rs//target", 20}})));
     EXPECT_TRUE(v.ticked("/p/web/node_modules"));
     EXPECT_TRUE(v.ticked("/p/rs/target/"));
     v.take_trash(outcome({"/p//web/node_modules"}, {}), false);
@@ -48,7 +61,7 @@ TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         files.push_back(installer("/d/f" + std::to_string(i) + ".dmg", 100, cases[i].first));
     PurgeView v;
-    v.take_installers(files);
+    v.take_installers(record(files));
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(v.ticked(files[i].path), cases[i].second) << i;
 
     // Rescans add to the ticks, never take them away.
@@ -56,15 +69,15 @@ TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
     v.setTab(true);
     v.toggle(0);  // unticks the first (it is the oldest)
     v.toggle(1);  // ticks a young one
-    v.take_installers(files);
+    v.take_installers(record(files));
     EXPECT_TRUE(v.ticked(files[0].path));
     EXPECT_TRUE(v.ticked(files[1].path));
 }
 
 TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
     PurgeView v;
-    v.take_report(artifacts({{"/p/a/node_modules", 10}, {"/p/b/target", std::nullopt}}));
-    v.take_installers({installer("/d/new.dmg", 1024, 5), installer("/d/old.pkg", 2048, 2'000'000)});
+    v.take_report(record(artifacts({{"/p/a/node_modules", 10}, {"/p/b/target", std::nullopt}})));
+    v.take_installers(record({installer("/d/new.dmg", 1024, 5), installer("/d/old.pkg", 2048, 2'000'000)}));
     EXPECT_TRUE(v.trash_enabled());
     v.setAll(false);
     EXPECT_FALSE(v.trash_enabled());
@@ -95,49 +108,77 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
     EXPECT_EQ(v.rows()->rowCount(), 2);
     EXPECT_EQ(static_cast<views::kit::ListModel*>(v.rows())->row(1)["size"].toString(), "\u2014");
     v.toggle(1);
-    QSignalSpy asked(&v, &PurgeView::confirmRequested);
+    QSignalSpy asked(&v, &PurgeView::askRequested);
     v.confirmTrash();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toString(), "Move 1 item(s) to the Trash?");
-    EXPECT_EQ(asked[0][1].toString(),
+    const auto q = asked[0][0].toMap();
+    EXPECT_EQ(q["id"].toString(), "purge-confirm");
+    EXPECT_EQ(q["title"].toString(), "Move 1 item(s) to the Trash?");
+    EXPECT_EQ(q["body"].toString(),
               "About 0 B will be moved to the Trash. Nothing is erased: you can put items back from the Trash until "
               "you empty it.");
+    EXPECT_EQ(q["ok"].toString(), "Move to Trash");
     v.toggle(0);
     v.confirmTrash();
-    EXPECT_TRUE(asked[1][1].toString().startsWith("About 10 B will be moved"));
+    EXPECT_TRUE(asked[1][0].toMap()["body"].toString().startsWith("About 10 B will be moved"));
     v.setAll(false);
     v.confirmTrash();
     EXPECT_EQ(asked.count(), 2);
 }
 
-TEST(PurgeView, TheNoticeCountsMovesAndListsThreeFailures) {
-    const auto f = [](int i) { return std::pair<fs::path, std::string>("/x/" + std::to_string(i), "busy"); };
-    const std::pair<ops::TrashOutcome, const char*> cases[] = {
-        {outcome({"/a", "/b"}, {}), "Moved 2 item(s) to the Trash."},
-        {outcome({}, {f(1), f(2)}), "Moved 0 item(s) to the Trash. 2 could not be moved: /x/1 (busy); /x/2 (busy)"},
-        {outcome({"/a", "/b", "/c"}, {f(1), f(2)}),
-         "Moved 3 item(s) to the Trash. 2 could not be moved: /x/1 (busy); /x/2 (busy)"},
-        {outcome({"/a"}, {f(1), f(2), f(3), f(4)}),
-         "Moved 1 item(s) to the Trash. 4 could not be moved: /x/1 (busy); /x/2 (busy); /x/3 (busy)"},
-    };
-    for (const auto& [o, want] : cases) EXPECT_EQ(trash_notice(o), want);
-}
-
-TEST(PurgeView, TheMovePrunesTheTabItStartedOn) {
+TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
     PurgeView v;
-    v.take_report(artifacts({{"/p/a/node_modules", 10}, {"/p/b/target", 20}}));
-    v.take_installers({installer("/d/a.dmg", 1, 2'000'000), installer("/d/b.dmg", 1, 2'000'000)});
-    // Started on Installers; the projects tab is shown when the result comes.
-    v.take_trash(outcome({"/d/a.dmg"}, {{"/d/b.dmg", "busy"}}), true);
+    v.take_report(record(artifacts({{"/p/a/node_modules", 10}, {"/p/b/target", 20}})));
+    v.take_installers(record({installer("/d/a.dmg", 1, 2'000'000), installer("/d/b.dmg", 1, 2'000'000)}));
+    // Started on Installers; the projects tab is shown when the result comes. The failure is a
+    // long traceback: one line in the row, all of it in the detail.
+    const std::string traceback = "Traceback (most recent call last):\n  File \"trash\", line 1\nPermissionError: busy";
+    v.take_trash(outcome({"/d/a.dmg"}, {{"/d/b.dmg", traceback}}), true);
     EXPECT_EQ(v.report()->items.size(), 2u);
     ASSERT_EQ(v.installers()->size(), 1u);
     EXPECT_EQ((*v.installers())[0].path, "/d/b.dmg");
     EXPECT_FALSE(v.ticked("/d/a.dmg"));
     EXPECT_TRUE(v.ticked("/d/b.dmg"));
-    EXPECT_EQ(v.notice_text(), "Moved 1 item(s) to the Trash. 1 could not be moved: /d/b.dmg (busy)");
-    // A tab switch clears the notice.
+    EXPECT_EQ(v.message(), "Moved 1 item(s) to the Trash. 1 could not be moved: /d/b.dmg (Traceback (most recent call "
+                           "last):\u2026)");
     v.setTab(true);
-    EXPECT_TRUE(v.notice_text().isEmpty());
+    EXPECT_TRUE(v.message().isEmpty());  // a tab switch clears the message
+    const auto row = static_cast<views::kit::ListModel*>(v.rows())->row(0);
+    EXPECT_EQ(row["reason"].toString(), "Traceback (most recent call last):\u2026");
+    EXPECT_EQ(row["detail"].toString().toStdString(), traceback);
+}
+
+// The move takes what was recorded when found, by its own key: a look-alike name stays, and an
+// entry swapped for a link since the scan is refused.
+TEST(PurgeView, MovesWhatWasFoundAndNothingThatLooksLikeIt) {
+    test::TempDir dir;
+    const fs::path d = dir / "Downloads";
+    const std::string bad = "bad\xff" "utf8.dmg", look_alike = "bad\xef\xbf\xbd" "utf8.dmg";
+    for (const auto& name : {bad, look_alike, std::string("swapped.dmg"), std::string("precious")})
+        test::write_file(d / name, "x");
+    PurgeView v;
+    v.take_installers(record({installer((d / bad).string(), 1, 2'000'000), installer((d / look_alike).string(), 1, 5),
+                              installer((d / "swapped.dmg").string(), 1, 2'000'000)}));
+    v.setTab(true);
+    const auto rows = static_cast<views::kit::ListModel*>(v.rows());
+    ASSERT_EQ(rows->count(), 3);
+    EXPECT_NE(rows->row(0)["key"], rows->row(1)["key"]);
+    EXPECT_EQ(rows->row(0)["title"], rows->row(1)["title"]);  // they look alike
+    EXPECT_TRUE(rows->row(0)["checked"].toBool());
+    EXPECT_FALSE(rows->row(1)["checked"].toBool());
+    fs::remove(d / "swapped.dmg");
+    fs::create_symlink(d / "precious", d / "swapped.dmg");
+
+    v.start_trash(into(dir / "bin"));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_TRUE(fs::exists(dir / "bin" / bad));
+    EXPECT_TRUE(fs::exists(d / look_alike));
+    EXPECT_TRUE(fs::exists(d / "precious"));
+    EXPECT_TRUE(fs::is_symlink(d / "swapped.dmg"));
+    ASSERT_EQ(v.installers()->size(), 2u);
+    EXPECT_EQ((*v.installers())[0].path, d / look_alike);
+    EXPECT_EQ(rows->row(1)["reason"].toString().toStdString(), views::kit::CHANGED_SINCE_FOUND);
+    EXPECT_TRUE(v.message().startsWith("Moved 1 item(s) to the Trash. 1 could not be moved: "));
 }
 
 // The stand-in tool over a small home with two projects.
@@ -165,8 +206,8 @@ TEST_F(PurgeScans, ScansTickEverythingAndAFailedRescanKeepsTheList) {
     v.scan();
     EXPECT_EQ(v.job_name(), "projects");
     v.scan();  // one job at a time
-    ASSERT_TRUE(wait_until([&] { return !v.running(); }, 20000));
-    ASSERT_TRUE(v.report()) << v.error_text().toStdString();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(v.report()) << v.error().toStdString();
     ASSERT_EQ(v.report()->items.size(), 2u);
     for (const auto& item : v.report()->items) EXPECT_TRUE(v.ticked(item.path)) << item.path;
     EXPECT_EQ(v.rows()->rowCount(), 2);
@@ -175,21 +216,21 @@ TEST_F(PurgeScans, ScansTickEverythingAndAFailedRescanKeepsTheList) {
     v.toggle(0);
     EXPECT_FALSE(v.ticked(v.report()->items[0].path));
     v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
     EXPECT_TRUE(v.ticked(v.report()->items[0].path));
 
     // A tool that cannot start.
     test::write_file(tmp / "tool/tov", "#!/nonexistent/interpreter\n");
     v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.running(); }, 20000));
-    EXPECT_FALSE(v.error_text().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    EXPECT_FALSE(v.error().isEmpty());
     EXPECT_EQ(v.report()->items.size(), 2u);
     EXPECT_EQ(v.rows()->rowCount(), 2);
     // Opening Installers scans it and clears the error.
     v.setTab(true);
-    EXPECT_TRUE(v.error_text().isEmpty());
+    EXPECT_TRUE(v.error().isEmpty());
     EXPECT_EQ(v.job_name(), "installers");
-    ASSERT_TRUE(wait_until([&] { return !v.running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
     ASSERT_TRUE(v.installers());
     EXPECT_TRUE(v.installers()->empty());
 }
