@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import Tidyvane
 
 // One group of identical files: the first file's name, the count and size, then a row per copy
 // with its tick, where it is, its age and a button to show it in the file manager.
 Glass {
     id: card
-    property QtObject view
+    required property DuplicatesView view
     required property int group
     required property string title
     required property string meta
@@ -20,6 +21,7 @@ Glass {
         height: Math.max(name.implicitHeight, count.implicitHeight) + 0.5 * Ui.rem
         Text {
             id: name
+            textFormat: Text.PlainText
             x: Ui.rem
             y: 0.25 * Ui.rem
             width: parent.width - 2 * Ui.rem - count.implicitWidth - 0.75 * Ui.rem
@@ -62,7 +64,7 @@ Glass {
                 x: Ui.rem
                 anchors.verticalCenter: parent.verticalCenter
                 checked: card.ticks[row.index] === true
-                onToggled: card.view.toggle(card.group, row.modelData.path)
+                onToggled: card.view.toggle(row.modelData.key)
             }
             Column {
                 id: lines
@@ -71,6 +73,7 @@ Glass {
                 width: reveal.x - 0.75 * Ui.rem - x
                 Text {
                     objectName: "dupe-path:" + row.modelData.id
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -81,6 +84,7 @@ Glass {
                 }
                 Text {
                     objectName: "dupe-age:" + row.modelData.id
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -89,6 +93,19 @@ Glass {
                     font.pointSize: Ui.pt(0.75 * Ui.rem)
                     color: Ui.textMuted
                 }
+                // Why the last move left this copy: one line here, all of it in the tool tip.
+                Small {
+                    objectName: "dupe-reason:" + row.modelData.id
+                    visible: text !== ""
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.modelData.reason
+                    color: Ui.red
+                    HoverHandler { id: reasonHover }
+                    ToolTip.visible: reasonHover.hovered
+                    ToolTip.text: row.modelData.detail
+                }
             }
             IconButton {
                 id: reveal
@@ -96,7 +113,7 @@ Glass {
                 x: parent.width - Ui.rem - width
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "folder-open"
-                onClicked: card.view.reveal(row.modelData.path)
+                onClicked: card.view.reveal(row.modelData.key)
             }
         }
     }

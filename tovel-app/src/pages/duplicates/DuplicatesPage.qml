@@ -5,8 +5,10 @@ import Tidyvane
 // The duplicates page: the planet while idle or searching, the groups of copies once found.
 Item {
     id: page
-    property QtObject view
-    readonly property string mode: view ? view.mode : "idle"
+    required property DuplicatesView view
+    readonly property string mode: view.mode
+    // The page's one line: a failure, else the last message.
+    readonly property string line: view.error !== "" ? view.error : view.message
 
     // ---------------------------------------------------------------- hero
     Column {
@@ -46,6 +48,7 @@ Item {
 
             Text {
                 objectName: "dupes-title"
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.view.heroTitle
                 font.family: Ui.fontFamily
@@ -87,7 +90,13 @@ Item {
                 objectName: "dupes-hero-message"
                 visible: text !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: page.view.message
+                width: Math.min(implicitWidth, page.width)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: page.line
+                HoverHandler { id: heroHover }
+                ToolTip.visible: heroHover.hovered && page.view.errorDetail !== ""
+                ToolTip.text: page.view.errorDetail
             }
         }
     }
@@ -124,6 +133,7 @@ Item {
                     width: header.width - headerOrb.width - rescan.width - 2 * header.spacing
                     spacing: 0.25 * Ui.rem
                     Text {
+                        textFormat: Text.PlainText
                         text: "Duplicate Finder"
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.sizeTitle
@@ -149,8 +159,12 @@ Item {
                 objectName: "dupes-message"
                 visible: text !== ""
                 width: parent.width
-                wrapMode: Text.WordWrap
-                text: page.view.message
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: page.line
+                HoverHandler { id: lineHover }
+                ToolTip.visible: lineHover.hovered && page.view.errorDetail !== ""
+                ToolTip.text: page.view.errorDetail
             }
         }
 
@@ -230,25 +244,6 @@ Item {
                     onClicked: page.view.confirmTrash()
                 }
             }
-        }
-    }
-
-    // ---------------------------------------------------------------- confirmation
-    ConfirmDialog {
-        id: confirm
-        objectName: "dupes-confirm"
-        confirmText: "Move to Trash"
-        cancelText: "Cancel"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptTrash()
-        onRejected: if (page.view) page.view.cancelTrash()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body) {
-            confirm.title = title
-            confirm.text = body
-            confirm.open()
         }
     }
 }

@@ -2,18 +2,19 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <set>
+#include <stop_token>
 
-#include "tovel/files.hpp"
-#include "tovel/time.hpp"
-#include "kit/poll_loop.hpp"
+#include "kit/actions.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/time.hpp"
 
 namespace tovel::views::duplicates {
 namespace fs = std::filesystem;
 
 namespace {
-
 
 const QStringList CARD_ROLES{"key", "group", "title", "meta", "files", "ticks"};
 
@@ -31,32 +32,35 @@ std::vector<fs::path> search_roots() {
     return roots;
 }
 
-QList<QVariantMap> card_rows(const Groups& groups, const std::unordered_set<std::string>& selection,
+QList<QVariantMap> card_rows(const Found& groups, const std::unordered_set<std::string>& selection,
                              const fs::path& home, std::uint64_t now) {
     QList<QVariantMap> rows;
     const std::size_t shown = std::min<std::size_t>(groups.size(), CARDS_SHOWN);
     for (std::size_t g = 0; g < shown; ++g) {
         const auto& group = groups[g];
         QVariantList files, ticks;
-        for (std::size_t i = 0; i < group.files.size(); ++i) {
-            const auto& f = group.files[i];
-            const std::uint64_t age = now > f.modified ? now - f.modified : 0;
+        for (std::size_t i = 0; i < group.copies.size(); ++i) {
+            const auto& c = group.copies[i];
+            const std::uint64_t age = now > c.file.modified ? now - c.file.modified : 0;
             // Under a day the age is the word "today", which takes no "ago".
             std::string line = "modified " + kit::format_age(age) + (age < 86400 ? "" : " ago");
             if (i == 0) line += " \u00B7 oldest, kept by default";
             files.push_back(QVariantMap{{"id", static_cast<int>(g * 1000 + i)},
-                                        {"path", to_qstring(f.path.native())},
-                                        {"shown", to_qstring(ops::tilde_path(f.path, home))},
-                                        {"age", to_qstring(line)}});
-            ticks.push_back(selection.contains(f.path.native()));
+                                        {"key", to_qstring(c.item.key)},
+                                        {"shown", to_qstring(ops::tilde_path(c.file.path, home))},
+                                        {"age", to_qstring(line)},
+                                        {"reason", to_qstring(c.reason)},
+                                        {"detail", to_qstring(c.detail)}});
+            ticks.push_back(selection.contains(c.item.key));
         }
-        const std::string first = group.files.empty() ? std::string() : files::display_path(group.files[0].path.filename());
+        const std::string first =
+            group.copies.empty() ? std::string() : files::display_path(group.copies[0].file.path.filename());
         rows.push_back(QVariantMap{
-            {"key", group.files.empty() ? QString() : to_qstring(group.files[0].path.native())},
+            {"key", group.copies.empty() ? QString() : to_qstring(group.copies[0].item.key)},
             {"group", static_cast<int>(g)},
             {"title", to_qstring(first)},
-            {"meta", to_qstring(std::to_string(group.files.size()) + " copies \u00B7 " + views::kit::format_bytes(group.size) +
-                       " each")},
+            {"meta", to_qstring(std::to_string(group.copies.size()) + " copies \u00B7 " +
+                                views::kit::format_bytes(group.size) + " each")},
             {"files", files},
             {"ticks", ticks},
         });
@@ -69,96 +73,79 @@ DuplicatesView::DuplicatesView(QObject* parent)
       roots_(search_roots()),
       started_(std::chrono::steady_clock::now()),
       finder_(dupes::find_duplicates),
-      mover_(move_to_trash),
-      cards_(new kit::ListModel(CARD_ROLES, "key", this)) {}
-
-DuplicatesView::~DuplicatesView() {
-    // Nobody will read the result: let the worker stop reading the disk.
-    if (scan_) scan_->progress.stop();
+      cards_(new kit::ListModel(CARD_ROLES, "key", this)) {
+    connect(this, &View::changed, this, &DuplicatesView::progressChanged);
+    connect(&scan_, &kit::JobBase::runningChanged, this, &DuplicatesView::notify);
+    connect(&scan_, &kit::JobBase::progressed, this, &DuplicatesView::progressChanged);
+    scan_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&trash_, &kit::JobBase::runningChanged, this, &DuplicatesView::notify);
+    connect(&trash_, &kit::JobBase::progressed, this, &DuplicatesView::workChanged);
 }
 
 // ---- searching ----
 
 void DuplicatesView::startScan() {
-    if (scan_ || trash_) return;
-    dupes::DupeProgress progress;
-    message_.reset();
+    if (searching() || moving()) return;
+    progress_ = dupes::DupeProgress();
+    clear_message();
     started_ = std::chrono::steady_clock::now();
-    auto task = views::kit::spawn_task(*this, [roots = roots_, progress, finder = finder_]() -> views::kit::TaskResult<Groups> {
-        return finder(roots, MIN_SIZE, progress);
-    });
-    scan_.emplace(Search{std::move(task), progress});
-    kit::keep_ticking(this);
-    notify();
+    scan_.start(
+        [roots = roots_, progress = progress_, finder = finder_](std::stop_token stop) -> kit::TaskResult<Found> {
+            // Leaving the page stops the search reading the disk.
+            std::stop_callback on_stop(stop, [progress] { progress.stop(); });
+            return record(finder(roots, MIN_SIZE, progress));
+        },
+        [this](kit::TaskResult<Found> r) { take_scan(std::move(r)); });
 }
 
-bool DuplicatesView::tick() {
-    if (scan_) take_scan(scan_->task.poll());
-    if (trash_) take_trash(trash_->task.poll());
-    notify();
-    return scan_ || trash_;
-}
-
-void DuplicatesView::take_scan(views::kit::TaskPoll<Groups> poll) {
-    if (poll.pending()) return;
-    if (const auto* failure = poll.failed()) {
-        message_ = *failure;
+void DuplicatesView::take_scan(kit::TaskResult<Found> result) {
+    if (!result) {
+        set_error(result.error());
     } else {
-        groups_ = std::move(*poll.ready());
+        groups_ = std::move(*result);
         preselect();
     }
-    scan_.reset();
     refresh_cards();
-}
-
-void DuplicatesView::take_trash(views::kit::TaskPoll<ops::TrashOutcome> poll) {
-    if (poll.pending()) return;
-    if (const auto* failure = poll.failed()) {
-        message_ = *failure;
-    } else {
-        const ops::TrashOutcome& outcome = *poll.ready();
-        std::unordered_set<std::string> moved;
-        for (const auto& p : outcome.trashed) moved.insert(p.native());
-        if (groups_) {
-            for (auto& g : *groups_)
-                std::erase_if(g.files, [&](const dupes::DupeFile& f) { return moved.contains(f.path.native()); });
-            std::erase_if(*groups_, [](const dupes::DupeGroup& g) { return g.files.size() < 2; });
-        }
-        for (const auto& p : moved) selection_.erase(p);
-        message_ = outcome.failed.empty()
-                       ? "Moved " + std::to_string(moved.size()) + " duplicate(s) to the Trash."
-                       : "Moved " + std::to_string(moved.size()) + "; " + std::to_string(outcome.failed.size()) +
-                             " couldn't be moved.";
-    }
-    trash_.reset();
-    refresh_cards();
+    notify();
 }
 
 // ---- selection ----
+
+const Copy* DuplicatesView::copy(const std::string& id, std::size_t* group) const {
+    if (!groups_) return nullptr;
+    for (std::size_t g = 0; g < groups_->size(); ++g)
+        for (const auto& c : (*groups_)[g].copies)
+            if (c.item.key == id) {
+                if (group) *group = g;
+                return &c;
+            }
+    return nullptr;
+}
 
 void DuplicatesView::preselect() {
     selection_.clear();
     if (groups_)
         for (const auto& g : *groups_)
-            for (std::size_t i = 1; i < g.files.size(); ++i) selection_.insert(g.files[i].path.native());
+            for (std::size_t i = 1; i < g.copies.size(); ++i) selection_.insert(g.copies[i].item.key);
 }
 
-void DuplicatesView::toggle(int group, const QString& path) {
-    const std::string p = path.toStdString();
-    if (selection_.erase(p)) {
+void DuplicatesView::toggle(const QString& id) {
+    const std::string key = id.toStdString();
+    if (selection_.erase(key)) {
         refresh_cards();
         notify();
         return;
     }
-    if (!groups_ || group < 0 || static_cast<std::size_t>(group) >= groups_->size()) return;
+    std::size_t g = 0;
+    if (!copy(key, &g)) return;
     std::size_t others = 0;
-    for (const auto& f : (*groups_)[static_cast<std::size_t>(group)].files)
-        if (f.path.native() != p && !selection_.contains(f.path.native())) ++others;
+    for (const auto& c : (*groups_)[g].copies)
+        if (c.item.key != key && !selection_.contains(c.item.key)) ++others;
     if (others > 0) {
-        selection_.insert(p);
-        message_.reset();
+        selection_.insert(key);
+        clear_message();
     } else {
-        message_ = "Keep at least one copy of each file.";
+        set_message("Keep at least one copy of each file.");
     }
     refresh_cards();
     notify();
@@ -171,63 +158,79 @@ void DuplicatesView::select_extras(bool extras) {
     notify();
 }
 
-void DuplicatesView::selectNone() { select_extras(false); }
-
-kit::TrashItems DuplicatesView::picked() const {
-    kit::TrashItems out;
+std::vector<kit::TrashItem> DuplicatesView::picked() const {
+    std::vector<kit::TrashItem> out;
     if (!groups_) return out;
     for (const auto& g : *groups_)
-        for (const auto& f : g.files)
-            if (selection_.contains(f.path.native())) out.emplace_back(f.path.native(), g.size);
+        for (const auto& c : g.copies)
+            if (selection_.contains(c.item.key)) out.push_back(c.item);
     return out;
 }
 
-void DuplicatesView::reveal(const QString& path) { kit::reveal_in_finder(path.toStdString()); }
+void DuplicatesView::reveal(const QString& id) {
+    if (const Copy* c = copy(id.toStdString())) kit::reveal_in_finder(c->file.path.native());
+}
 
 // ---- moving to the Trash ----
 
 void DuplicatesView::confirmTrash() {
-    kit::TrashItems items = picked();
-    if (items.empty() || trash_) return;
+    auto items = picked();
+    if (items.empty() || moving()) return;
     std::uint64_t total = 0;
-    for (const auto& item : items) total += item.second;
-    pending_ = std::move(items);
-    emit confirmRequested(to_qstring("Move " + std::to_string(pending_.size()) + " duplicate(s) to the Trash?"),
-                          to_qstring("About " + views::kit::format_bytes(total) +
-                            " is freed when you empty the Trash. One copy of every file stays where it is."));
+    for (const auto& item : items) total += item.bytes;
+    const std::size_t n = items.size();
+    ask({QStringLiteral("dupes-confirm"), to_qstring("Move " + std::to_string(n) + " duplicate(s) to the Trash?"),
+         to_qstring("About " + views::kit::format_bytes(total) +
+                    " is freed when you empty the Trash. One copy of every file stays where it is."),
+         QStringLiteral("Move to Trash"), true},
+        [this, items = std::move(items)]() mutable { start_trash(std::move(items)); });
 }
 
-void DuplicatesView::cancelTrash() { pending_.clear(); }
-
-void DuplicatesView::acceptTrash() {
-    kit::TrashItems items = std::exchange(pending_, {});
+void DuplicatesView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMover move) {
     // The dialog may have stayed open while something started; one move at a time, never
     // beside a search.
-    if (items.empty() || trash_ || scan_) return;
-    std::uint64_t total = 0;
-    for (const auto& item : items) total += item.second;
-    kit::WorkProgress progress(items.size(), total);
-    message_.reset();
-    auto task = views::kit::spawn_task(
-        *this, [items = std::move(items), groups = groups_.value_or(Groups{}), progress,
-                mover = mover_]() -> views::kit::TaskResult<ops::TrashOutcome> {
-            return trash_keeping_copies(items, groups, progress, mover);
-        });
-    trash_.emplace(Move{std::move(task), progress});
-    kit::keep_ticking(this);
+    if (items.empty() || moving() || searching() || !groups_) return;
+    std::set<std::string> leaving;
+    for (const auto& item : items) leaving.insert(item.key);
+    clear_message();
+    if (!move) move = kit::default_mover();
+    if (trash_.move(std::move(items), [this](kit::TrashReport report) { take_trash(report); },
+                    keeping_copies(*groups_, leaving, std::move(move))))
+        emit workChanged();
+}
+
+void DuplicatesView::take_trash(const kit::TrashReport& report) {
+    std::unordered_set<std::string> moved;
+    for (const auto& r : report.items)
+        if (r.moved) moved.insert(r.key);
+    if (groups_) {
+        for (auto& g : *groups_) {
+            std::erase_if(g.copies, [&](const Copy& c) { return moved.contains(c.item.key); });
+            for (auto& c : g.copies)
+                for (const auto& r : report.items)
+                    if (!r.moved && r.key == c.item.key) {
+                        c.reason = r.reason;
+                        c.detail = r.detail;
+                    }
+        }
+        std::erase_if(*groups_, [](const Group& g) { return g.copies.size() < 2; });
+    }
+    for (const auto& key : moved) selection_.erase(key);
+    set_message(kit::outcome_sentence(report, kit::TrashWording::Duplicates));
+    refresh_cards();
     notify();
 }
 
 // ---- drawing ----
 
 QString DuplicatesView::mode() const {
-    if (scan_) return QStringLiteral("searching");
+    if (searching()) return QStringLiteral("searching");
     return groups_ ? QStringLiteral("results") : QStringLiteral("idle");
 }
 
-bool DuplicatesView::comparing() const { return scan_ && scan_->progress.snapshot().comparing; }
+bool DuplicatesView::comparing() const { return searching() && progress_.snapshot().comparing; }
 
-double DuplicatesView::fraction() const { return scan_ ? scan_->progress.snapshot().fraction : 0.0; }
+double DuplicatesView::fraction() const { return searching() ? progress_.snapshot().fraction : 0.0; }
 
 long DuplicatesView::elapsed_seconds() const {
     return static_cast<long>(
@@ -235,17 +238,17 @@ long DuplicatesView::elapsed_seconds() const {
 }
 
 QString DuplicatesView::heroTitle() const {
-    if (!scan_) return QStringLiteral("Find duplicate files");
-    const auto snap = scan_->progress.snapshot();
+    if (!searching()) return QStringLiteral("Find duplicate files");
+    const auto snap = progress_.snapshot();
     if (!snap.comparing) return QStringLiteral("Looking for files\u2026");
     return to_qstring("Comparing\u2026 " + std::to_string(static_cast<int>(snap.fraction * 100.0f)) + "%");
 }
 
 QString DuplicatesView::heroLine() const {
-    if (!scan_)
+    if (!searching())
         return QStringLiteral("Desktop, Documents, Downloads, Movies, Music, Pictures and iCloud Drive. Files of 1 MB "
                               "or more, compared byte for byte.");
-    const auto snap = scan_->progress.snapshot();
+    const auto snap = progress_.snapshot();
     const std::string secs = std::to_string(elapsed_seconds()) + "s";
     if (!snap.comparing)
         return to_qstring(views::kit::format_count(snap.files) + " files of 1 MB or more found \u00B7 " + secs);
@@ -257,18 +260,14 @@ QString DuplicatesView::summary() const {
     std::uint64_t extra = 0;
     for (const auto& g : *groups_) extra += g.waste();
     return to_qstring(views::kit::format_count(groups_->size()) + " groups \u00B7 " + views::kit::format_bytes(extra) +
-             " in extra copies");
+                      " in extra copies");
 }
 
 QString DuplicatesView::trashLabel() const {
     std::uint64_t total = 0;
-    for (const auto& item : picked()) total += item.second;
+    for (const auto& item : picked()) total += item.bytes;
     return to_qstring("Move " + views::kit::format_bytes(total) + " to Trash");
 }
-
-QVariantMap DuplicatesView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
-
-QAbstractItemModel* DuplicatesView::cards() const { return cards_; }
 
 void DuplicatesView::refresh_cards() {
     cards_->set_rows(groups_ ? card_rows(*groups_, selection_, kit::home_or_root(), time::now_secs())

@@ -2,59 +2,57 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <unordered_map>
-#include <unordered_set>
-
-#include "tovel/files.hpp"
+#include <utility>
 
 namespace tovel::views::duplicates {
-namespace {
+namespace fs = std::filesystem;
 
-// Still the regular file the search measured: same length and modification time.
-bool as_found(const std::filesystem::path& path, std::uint64_t size, std::uint64_t modified) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return static_cast<std::uint64_t>(st.st_size) == size && files::modified_seconds(st) == modified;
+Found record(std::vector<dupes::DupeGroup> groups) {
+    Found out;
+    out.reserve(groups.size());
+    std::size_t next = 0;
+    for (auto& g : groups) {
+        Group group{g.size, {}};
+        group.copies.reserve(g.files.size());
+        for (auto& f : g.files) {
+            kit::TrashItem item = kit::found_item(std::to_string(next++), f.path, g.size);
+            // The record must be of what the search compared: the same regular file, length and time.
+            if (item.found) {
+                const std::int64_t ns = item.found->modified_ns;
+                const std::uint64_t secs = ns > 0 ? std::uint64_t(ns / 1'000'000'000) : 0;
+                if (item.found->type != S_IFREG || item.found->size != g.size || secs != f.modified)
+                    item.found.reset();
+            }
+            group.copies.push_back({std::move(f), std::move(item), {}, {}});
+        }
+        out.push_back(std::move(group));
+    }
+    return out;
 }
 
-}  // namespace
-
-ops::TrashOutcome move_to_trash(const std::string& path, const std::string& home) {
-    return ops::move_to_trash({std::filesystem::path(path)}, std::filesystem::path(home));
-}
-
-ops::TrashOutcome trash_keeping_copies(const kit::TrashItems& picked, const std::vector<dupes::DupeGroup>& groups,
-                                       const kit::WorkProgress& progress, const Mover& move) {
-    std::unordered_map<std::string, const dupes::DupeGroup*> group_of;
-    for (const auto& g : groups)
-        for (const auto& f : g.files) group_of.emplace(f.path.native(), &g);
-    std::unordered_set<std::string> leaving;
-    for (const auto& item : picked) leaving.insert(item.first);
-
-    return kit::trash_each<ops::TrashOutcome>(picked, progress, [&](const std::string& path, const std::string& home) {
-        ops::TrashOutcome out;
-        const auto found = group_of.find(path);
-        if (found == group_of.end()) {
-            out.failed.emplace_back(path, "not one of the copies found");
-            return out;
-        }
-        const dupes::DupeGroup& group = *found->second;
-        const dupes::DupeFile* self = nullptr;
-        bool kept = false;
-        for (const auto& f : group.files) {
-            if (f.path.native() == path)
-                self = &f;
-            else if (!kept && !leaving.contains(f.path.native()))
-                kept = as_found(f.path, group.size, f.modified);
-        }
-        if (!as_found(self->path, group.size, self->modified))
-            out.failed.emplace_back(path, "changed since the search");
-        else if (!kept)
-            out.failed.emplace_back(path, "no other copy of it would be left");
-        else
-            out = move(path, home);
-        return out;
-    });
+kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>& leaving, kit::TrashMover move) {
+    // For each leaving copy's path, the copies of its group that stay, as they were found.
+    struct Stay {
+        fs::path path;
+        kit::Identity found;
+    };
+    auto stays = std::make_shared<std::unordered_map<std::string, std::vector<Stay>>>();
+    for (const auto& g : groups) {
+        std::vector<Stay> staying;
+        for (const auto& c : g.copies)
+            if (!leaving.contains(c.item.key) && c.item.found) staying.push_back({c.item.path, *c.item.found});
+        for (const auto& c : g.copies)
+            if (leaving.contains(c.item.key)) (*stays)[c.item.path.native()] = staying;
+    }
+    return [stays, move = std::move(move)](const fs::path& path, const fs::path& home) {
+        const auto found = stays->find(path.native());
+        if (found == stays->end()) return ops::TrashOutcome{{}, {{path, "not one of the copies found"}}};
+        for (const auto& s : found->second)
+            if (!kit::changed_since(s.found, s.path)) return move(path, home);
+        return ops::TrashOutcome{{}, {{path, "no other copy of it would be left"}}};
+    };
 }
 
 }  // namespace tovel::views::duplicates

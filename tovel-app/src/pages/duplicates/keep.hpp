@@ -1,24 +1,37 @@
 #pragma once
-#include <functional>
+#include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "kit/trash_flow.hpp"
 #include "tovel/dupes.hpp"
-#include "tovel/ops/paths.hpp"
-#include "kit/actions.hpp"
-#include "kit/progress.hpp"
 
 namespace tovel::views::duplicates {
 
-// Moves one path away: (path, home) -> outcome. The real one is the Trash behind the path guard.
-using Mover = std::function<ops::TrashOutcome(const std::string& path, const std::string& home)>;
-ops::TrashOutcome move_to_trash(const std::string& path, const std::string& home);
+// A copy as the search found it, with its Trash item recorded then (the item's key is the copy's
+// id), and why the last move left it when it did.
+struct Copy {
+    dupes::DupeFile file;
+    kit::TrashItem item;
+    std::string reason;
+    std::string detail;
+};
+struct Group {
+    std::uint64_t size = 0;
+    std::vector<Copy> copies;  // oldest first
+    std::uint64_t waste() const { return copies.empty() ? 0 : size * (copies.size() - 1); }
+};
+using Found = std::vector<Group>;
 
-// Moves the picked copies one by one, as the kit's progress walk does, but looks again before
-// each: a copy goes only while it is still the file the search found and another copy of its
-// group that is not picked is still there unchanged. Anything else stays and counts as failed,
-// so no group can lose its last copy however the disk or the ticks changed meanwhile.
-ops::TrashOutcome trash_keeping_copies(const kit::TrashItems& picked, const std::vector<dupes::DupeGroup>& groups,
-                                       const kit::WorkProgress& progress, const Mover& move);
+// Records every copy of the groups (on the search's worker): each gets an id of its own, and a
+// copy that is no longer the regular file the search measured gets no record, so it never moves.
+Found record(std::vector<dupes::DupeGroup> groups);
+
+// Wraps a mover so that a copy goes only while another copy of its group that is not leaving is
+// still as the search found it: no group loses its last copy, however the disk or the ticks
+// changed meanwhile. `leaving` holds the ids of the copies being moved.
+kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>& leaving, kit::TrashMover move);
 
 }  // namespace tovel::views::duplicates

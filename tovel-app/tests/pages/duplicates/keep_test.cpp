@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <set>
+
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "pages/duplicates/keep.hpp"
@@ -58,21 +61,31 @@ TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
             group.files.push_back({dir / name, mtime(dir / name)});
         }
         test::write_file(dir / "stray", "abcde");
-        c.meanwhile(dir.path());
 
-        views::kit::TrashItems picked;
-        for (const auto& name : c.picked) picked.emplace_back((dir / name).string(), 5);
+        // Recorded when found (before the meanwhile), as the search's worker does.
+        const Found found = record({group});
+        std::vector<views::kit::TrashItem> picked;
+        std::set<std::string> leaving;
+        for (const auto& name : c.picked) {
+            const auto& copies = found[0].copies;
+            const auto it = std::find_if(copies.begin(), copies.end(), [&](const Copy& copy) {
+                return copy.file.path.filename() == name;
+            });
+            picked.push_back(it != copies.end() ? it->item : views::kit::found_item("stray", dir / name, 5));
+            leaving.insert(picked.back().key);
+        }
+        c.meanwhile(dir.path());
         std::vector<std::string> asked;
-        const Mover mover = [&](const std::string& path, const std::string&) {
-            asked.push_back(fs::path(path).filename());
+        const views::kit::TrashMover mover = [&](const fs::path& path, const fs::path&) {
+            asked.push_back(path.filename());
             fs::remove(path);
             return ops::TrashOutcome{{path}, {}};
         };
         views::kit::WorkProgress progress(picked.size(), 5 * picked.size());
-        const auto out = trash_keeping_copies(picked, {group}, progress, mover);
+        const auto out = views::kit::move_items(picked, progress, {}, keeping_copies(found, leaving, mover));
 
         EXPECT_EQ(asked, c.moved) << c.what;
-        EXPECT_EQ(out.trashed.size() + out.failed.size(), c.picked.size()) << c.what;
+        EXPECT_EQ(out.items.size(), c.picked.size()) << c.what;
         const auto snap = progress.snapshot();
         EXPECT_EQ(snap.items_done, c.picked.size()) << c.what;
         EXPECT_EQ(snap.bytes_done, 5 * c.moved.size()) << c.what;

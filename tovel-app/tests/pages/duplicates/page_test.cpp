@@ -68,13 +68,14 @@ struct DupesRoad : tovel::testing::PageRoad {
         return view && shown("dupes-results") && (view->cards()->rowCount() == 0 || item("dupe:0"));
     }
     bool checked(const QString& name) { return item(name) && item(name)->property("checked").toBool(); }
+    // The window's one confirmation, while it asks for this page.
     QObject* dialog() {
-        auto* page = item("page-loader")->property("item").value<QQuickItem*>();
-        return page ? page->findChild<QObject*>("dupes-confirm") : nullptr;
+        QObject* d = window->findChild<QObject*>("dupes-confirm");
+        return d ? d : window->contentItem()->findChild<QObject*>("dupes-confirm");
     }
     // Answers the open confirmation with its confirm button.
     void confirm(DuplicatesView* view) {
-        QSignalSpy asked(view, &DuplicatesView::confirmRequested);
+        QSignalSpy asked(view, &DuplicatesView::askRequested);
         click("dupes-trash");
         ASSERT_EQ(asked.count(), 1);
         QObject* d = dialog();
@@ -224,6 +225,8 @@ TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
     EXPECT_TRUE(road.trashed().empty());
     EXPECT_EQ(view->groups()->size(), 2u);
     EXPECT_TRUE(road.checked("dupe:1001"));
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupe-reason:1001"); }));
+    EXPECT_EQ(road.text("dupe-reason:1001"), "no other copy of it would be left");
 }
 
 TEST(DuplicatesPage, AFailedSearchShowsOverTheEarlierResults) {

@@ -94,8 +94,8 @@ TEST(DuplicatesSearch, TheSameGroupsAsJdupesOutsideTheSkippedFolders) {
     Grouping ours;
     for (const auto& g : *view.groups()) {
         std::set<FileId> ids;
-        for (const auto& f : g.files) ids.insert(id_of(f.path));
-        EXPECT_EQ(ids.size(), g.files.size()) << "a file listed twice";
+        for (const auto& c : g.copies) ids.insert(id_of(c.file.path));
+        EXPECT_EQ(ids.size(), g.copies.size()) << "a file listed twice";
         ours.insert(ids);
     }
     const Grouping expected{{id_of(h / "Documents/report.bin"), id_of(h / "Desktop/report copy.bin"),

@@ -6,16 +6,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "test_support.hpp"
 #include "tovel/files.hpp"
+#include "kit/list_model.hpp"
 #include "pages/duplicates/duplicates.hpp"
 
 using namespace tovel;
 using namespace tovel::views::duplicates;
 namespace fs = std::filesystem;
-using Poll = views::kit::TaskPoll<Groups>;
-using TrashPoll = views::kit::TaskPoll<ops::TrashOutcome>;
+using views::kit::TrashReport;
 
 namespace {
 
@@ -30,9 +31,37 @@ dupes::DupeGroup group(std::uint64_t size, std::vector<std::string> paths) {
 // a: three copies, b: two copies.
 Groups sample() { return {group(300, {"/a/1", "/a/2", "/a/3"}), group(100, {"/b/1", "/b/2"})}; }
 
-std::set<std::string> ticked(const DuplicatesView& v) { return {v.selection().begin(), v.selection().end()}; }
+// The path of a copy, by its id, and the id of a path.
+std::string path_of(const DuplicatesView& v, const std::string& id) {
+    for (const auto& g : *v.groups())
+        for (const auto& c : g.copies)
+            if (c.item.key == id) return c.file.path;
+    return "?";
+}
+QString id_of(const DuplicatesView& v, const std::string& path) {
+    for (const auto& g : *v.groups())
+        for (const auto& c : g.copies)
+            if (c.file.path == path) return QString::fromStdString(c.item.key);
+    return QStringLiteral("none");
+}
 
-void found(DuplicatesView& v, Groups groups) { v.take_scan(Poll{Poll::Ready{std::move(groups)}}); }
+// The ticked copies by path.
+std::set<std::string> ticked(const DuplicatesView& v) {
+    std::set<std::string> out;
+    for (const auto& id : v.selection()) out.insert(path_of(v, id));
+    return out;
+}
+
+void found(DuplicatesView& v, Groups groups) { v.take_scan(record(std::move(groups))); }
+
+// Moves into a folder of the test, as the Trash would.
+views::kit::TrashMover into(const fs::path& bin) {
+    return [bin](const fs::path& path, const fs::path&) {
+        fs::create_directories(bin);
+        fs::rename(path, bin / path.filename());
+        return ops::TrashOutcome{{path}, {}};
+    };
+}
 
 // Holds a worker until released.
 struct Gate {
@@ -81,19 +110,19 @@ TEST(DuplicatesView, SelectionKeepsOneCopyOfEveryGroup) {
     };
     const Step steps[] = {
         {"a finished search ticks all but the oldest", [](DuplicatesView&) {}, {"/a/2", "/a/3", "/b/2"}, ""},
-        {"unticking is always allowed", [](DuplicatesView& v) { v.toggle(0, "/a/2"); }, {"/a/3", "/b/2"}, ""},
-        {"the last unticked copy stays unticked", [](DuplicatesView& v) { v.toggle(1, "/b/1"); }, {"/a/3", "/b/2"},
+        {"unticking is always allowed", [](DuplicatesView& v) { v.toggle(id_of(v, "/a/2")); }, {"/a/3", "/b/2"}, ""},
+        {"the last unticked copy stays unticked", [](DuplicatesView& v) { v.toggle(id_of(v, "/b/1")); }, {"/a/3", "/b/2"},
          keep},
-        {"unticking keeps the message", [](DuplicatesView& v) { v.toggle(1, "/b/2"); }, {"/a/3"}, keep},
-        {"ticking with a copy left clears it", [](DuplicatesView& v) { v.toggle(0, "/a/1"); }, {"/a/1", "/a/3"}, ""},
-        {"with /a/2 the only one left", [](DuplicatesView& v) { v.toggle(0, "/a/2"); }, {"/a/1", "/a/3"}, keep},
-        {"a group out of range", [](DuplicatesView& v) { v.toggle(7, "/b/1"); }, {"/a/1", "/a/3"}, keep},
+        {"unticking keeps the message", [](DuplicatesView& v) { v.toggle(id_of(v, "/b/2")); }, {"/a/3"}, keep},
+        {"ticking with a copy left clears it", [](DuplicatesView& v) { v.toggle(id_of(v, "/a/1")); }, {"/a/1", "/a/3"}, ""},
+        {"with /a/2 the only one left", [](DuplicatesView& v) { v.toggle(id_of(v, "/a/2")); }, {"/a/1", "/a/3"}, keep},
+        {"an unknown id", [](DuplicatesView& v) { v.toggle("77"); }, {"/a/1", "/a/3"}, keep},
         {"None keeps the message", [](DuplicatesView& v) { v.selectNone(); }, {}, keep},
         {"Select extras restores the preselection", [](DuplicatesView& v) { v.selectExtras(); },
          {"/a/2", "/a/3", "/b/2"}, keep},
         {"a new result replaces every choice",
          [](DuplicatesView& v) {
-             v.toggle(0, "/a/2");
+             v.toggle(id_of(v, "/a/2"));
              found(v, {group(50, {"/c/1", "/c/2"})});
          },
          {"/c/2"}, keep},
@@ -110,8 +139,10 @@ TEST(DuplicatesView, SelectionKeepsOneCopyOfEveryGroup) {
 TEST(DuplicatesView, PickedFollowsGroupOrderAndIgnoresStrayPaths) {
     DuplicatesView v;
     found(v, sample());
-    v.toggle(0, "/a/2");
-    EXPECT_EQ(v.picked(), (views::kit::TrashItems{{"/a/3", 300}, {"/b/2", 100}}));
+    v.toggle(id_of(v, "/a/2"));
+    std::vector<std::pair<std::string, std::uint64_t>> picked;
+    for (const auto& item : v.picked()) picked.emplace_back(item.path, item.bytes);
+    EXPECT_EQ(picked, (std::vector<std::pair<std::string, std::uint64_t>>{{"/a/3", 300}, {"/b/2", 100}}));
     EXPECT_EQ(v.selectedCount(), 2);
     EXPECT_EQ(v.trashLabel().toStdString(), "Move 400 B to Trash");
     EXPECT_EQ(v.summary().toStdString(), "2 groups \u00B7 700 B in extra copies");
@@ -140,14 +171,20 @@ TEST(DuplicatesView, AMoveOutcomePrunesGroupsAndReports) {
     for (const auto& c : cases) {
         DuplicatesView v;
         found(v, sample());
-        ops::TrashOutcome out;
-        for (const auto& p : c.moved) out.trashed.emplace_back(p);
-        for (const auto& p : c.failed) out.failed.emplace_back(p, "busy");
-        v.take_trash(TrashPoll{TrashPoll::Ready{out}});
+        TrashReport out;
+        for (const auto& p : c.moved) out.items.push_back({id_of(v, p).toStdString(), p, 1, true, {}, {}});
+        for (const auto& p : c.failed) out.items.push_back({id_of(v, p).toStdString(), p, 1, false, "busy", "busy\nat once"});
+        v.take_trash(out);
         std::vector<std::vector<std::string>> left;
         for (const auto& g : *v.groups()) {
             left.emplace_back();
-            for (const auto& f : g.files) left.back().push_back(f.path);
+            for (const auto& copy : g.copies) {
+                left.back().push_back(copy.file.path);
+                // A copy that failed keeps its reason; the others have none.
+                const bool failed = std::find(c.failed.begin(), c.failed.end(), copy.file.path.string()) != c.failed.end();
+                EXPECT_EQ(copy.reason, failed ? "busy" : "") << c.what << " " << copy.file.path;
+                EXPECT_EQ(copy.detail, failed ? "busy\nat once" : "") << c.what;
+            }
         }
         EXPECT_EQ(left, c.groups) << c.what;
         EXPECT_EQ(ticked(v), c.selection) << c.what;
@@ -155,19 +192,18 @@ TEST(DuplicatesView, AMoveOutcomePrunesGroupsAndReports) {
     }
 }
 
-TEST(DuplicatesView, FailedTasksLeaveGroupsAndTicks) {
+TEST(DuplicatesView, AFailedSearchLeavesGroupsAndTicks) {
     DuplicatesView v;
-    v.take_scan(Poll{Poll::Failed{"the background task panicked"}});
+    v.take_scan(std::unexpected(std::string("the background task panicked")));
     EXPECT_EQ(v.mode().toStdString(), "idle");
-    EXPECT_EQ(v.message().toStdString(), "the background task panicked");
+    EXPECT_EQ(v.error().toStdString(), "the background task panicked");
 
     found(v, sample());
-    v.toggle(0, "/a/2");
-    v.take_scan(Poll{Poll::Failed{"cannot start a background task: no"}});
-    v.take_trash(TrashPoll{TrashPoll::Failed{"the background task panicked"}});
+    v.toggle(id_of(v, "/a/2"));
+    v.take_scan(std::unexpected(std::string("cannot start a background task: no")));
     EXPECT_EQ(v.groups()->size(), 2u);
     EXPECT_EQ(ticked(v), (std::set<std::string>{"/a/3", "/b/2"}));
-    EXPECT_EQ(v.message().toStdString(), "the background task panicked");
+    EXPECT_EQ(v.error().toStdString(), "cannot start a background task: no");
 }
 
 TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
@@ -182,7 +218,7 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
         search_gate.wait();
         return p.stopped() ? Groups{} : sample();
     });
-    QSignalSpy asked(&v, &DuplicatesView::confirmRequested);
+    QSignalSpy asked(&v, &DuplicatesView::askRequested);
 
     v.confirmTrash();  // nothing picked
     EXPECT_EQ(asked.count(), 0);
@@ -197,18 +233,21 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
     // here is when a move may start.
     v.confirmTrash();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toString().toStdString(), "Move 3 duplicate(s) to the Trash?");
-    EXPECT_EQ(asked[0][1].toString().toStdString(),
+    const auto q = asked[0][0].toMap();
+    EXPECT_EQ(q["id"].toString(), "dupes-confirm");
+    EXPECT_EQ(q["title"].toString().toStdString(), "Move 3 duplicate(s) to the Trash?");
+    EXPECT_EQ(q["body"].toString().toStdString(),
               "About 700 B is freed when you empty the Trash. One copy of every file stays where it is.");
+    EXPECT_EQ(q["ok"].toString(), "Move to Trash");
+    EXPECT_TRUE(q["destructive"].toBool());
     v.startScan();  // the dialog is open: a search may still start, and then the confirm is refused
-    search_gate.release();
-    v.acceptTrash();
+    v.answer(true);
     EXPECT_FALSE(v.moving());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.searching(); }));
     EXPECT_EQ(searches.load(), 2);
 
     v.confirmTrash();
-    v.acceptTrash();
+    v.answer(true);
     EXPECT_TRUE(v.moving());
     v.startScan();
     EXPECT_FALSE(v.searching());
@@ -216,25 +255,57 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
     EXPECT_EQ(asked.count(), 2);  // not asked again while moving
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); }));
     EXPECT_EQ(v.message().toStdString(), "Moved 0; 3 couldn't be moved.");
+    EXPECT_EQ(v.groups()->at(0).copies[1].reason, views::kit::NO_LONGER_EXISTS);
 }
 
 TEST(DuplicatesView, DroppingTheViewStopsItsSearch) {
-    Gate gate;
+    std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
-    std::atomic<bool> finished{false};
     {
         DuplicatesView v;
         v.set_finder([&](const std::vector<fs::path>&, std::uint64_t, dupes::DupeProgress p) {
-            gate.wait();
-            stopped = p.stopped();
-            finished = true;
+            started = true;
+            while (!p.stopped()) std::this_thread::yield();
+            stopped = true;
             return Groups{};
         });
         v.startScan();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }));
     }
-    gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }));
-    EXPECT_TRUE(stopped.load());
+    EXPECT_TRUE(stopped.load());  // the view waited for its search to end
+}
+
+// Copies are named by their ids: of two names that look alike, the one ticked is the one moved.
+TEST(DuplicatesView, LookAlikeNamesTickAndMoveOnTheirOwn) {
+    test::TempDir dir;
+    const std::string bad = "bad\xff" "utf8.bin", look_alike = "bad\xef\xbf\xbd" "utf8.bin";
+    dupes::DupeGroup g;
+    g.size = 5;
+    for (const auto& name : {std::string("keep.bin"), bad, look_alike}) {
+        test::write_file(dir / name, "abcde");
+        test::set_mtime(dir / name, 1'000 + g.files.size());
+        g.files.push_back({dir / name, 1'000 + g.files.size()});
+    }
+    DuplicatesView v;
+    found(v, {g});
+    const auto files = static_cast<views::kit::ListModel*>(v.cards())->row(0)["files"].toList();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[1].toMap()["shown"], files[2].toMap()["shown"]);
+    EXPECT_NE(files[1].toMap()["key"], files[2].toMap()["key"]);
+
+    v.toggle(files[2].toMap()["key"].toString());  // unticks the look-alike
+    EXPECT_EQ(ticked(v), (std::set<std::string>{(dir / bad).string()}));
+    v.toggle(files[2].toMap()["key"].toString());
+    v.toggle(files[2].toMap()["key"].toString());
+    EXPECT_EQ(ticked(v), (std::set<std::string>{(dir / bad).string()}));
+
+    v.start_trash(v.picked(), into(dir / "bin"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); }));
+    EXPECT_TRUE(fs::exists(dir / "bin" / bad));
+    EXPECT_TRUE(fs::exists(dir / look_alike));
+    EXPECT_EQ(v.message().toStdString(), "Moved 1 duplicate(s) to the Trash.");
+    ASSERT_EQ(v.groups()->size(), 1u);
+    EXPECT_EQ(v.groups()->at(0).copies.size(), 2u);
 }
 
 TEST(DuplicatesCards, RowsCarryIdsTicksAndAges) {
@@ -243,7 +314,7 @@ TEST(DuplicatesCards, RowsCarryIdsTicksAndAges) {
     groups[0].files[0].modified = now - 3 * 86400;
     groups[0].files[1].modified = now - 100;
     groups[0].files[2].modified = now + 500;  // in the future
-    const auto rows = card_rows(groups, {"/h/Desktop/b.mov"}, "/h", now);
+    const auto rows = card_rows(record(groups), {"1"}, "/h", now);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]["title"].toString().toStdString(), "a.mov");
     EXPECT_EQ(rows[0]["meta"].toString().toStdString(), "3 copies \u00B7 2.0 MB each");
@@ -264,6 +335,8 @@ TEST(DuplicatesCards, RowsCarryIdsTicksAndAges) {
     for (int i = 0; i < 3; ++i) {
         const auto f = files[i].toMap();
         EXPECT_EQ(f["id"].toInt(), want[i].id);
+        EXPECT_EQ(f["key"].toString(), QString::number(i));
+        EXPECT_FALSE(f.contains("path"));  // a path never goes to the page
         EXPECT_EQ(f["shown"].toString().toStdString(), want[i].shown);
         EXPECT_EQ(f["age"].toString().toStdString(), want[i].age);
         EXPECT_EQ(ticks[i].toBool(), want[i].ticked);
@@ -274,7 +347,7 @@ TEST(DuplicatesCards, FiveHundredCardsButEverySelectedFileCounts) {
     Groups groups;
     for (int g = 0; g < 501; ++g)
         groups.push_back(group(1048576, {"/x/" + std::to_string(g) + "/a", "/x/" + std::to_string(g) + "/b"}));
-    const auto rows = card_rows(groups, {}, "/h", 0);
+    const auto rows = card_rows(record(groups), {}, "/h", 0);
     ASSERT_EQ(rows.size(), 500);
     EXPECT_EQ(rows[499]["files"].toList()[1].toMap()["id"].toInt(), 499001);
 
