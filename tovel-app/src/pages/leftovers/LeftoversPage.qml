@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
@@ -6,7 +7,9 @@ import Tidyvane
 // leftovers with a footer that moves the ticked ones to the Trash.
 Item {
     id: page
-    property QtObject view
+    required property LeftoversView view
+    // The page's one line: a failure, else the last message.
+    readonly property string line: view.error !== "" ? view.error : view.message
 
     // ---------------------------------------------------------------- introduction
     Column {
@@ -43,6 +46,7 @@ Item {
             spacing: 0.5 * Ui.rem
             Text {
                 objectName: "lo-title"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: page.view.scanning ? "Looking for leftovers\u2026" : "Find leftovers of deleted apps"
@@ -69,11 +73,15 @@ Item {
             }
             Small {
                 objectName: "lo-hero-message"
-                visible: page.view.message !== ""
+                visible: text !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: page.view.message
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: page.line
+                HoverHandler { id: heroHover }
+                ToolTip.visible: heroHover.hovered && page.view.errorDetail !== ""
+                ToolTip.text: page.view.errorDetail
             }
         }
     }
@@ -102,6 +110,7 @@ Item {
                 Layout.minimumWidth: 0
                 spacing: 0.25 * Ui.rem
                 Text {
+                    textFormat: Text.PlainText
                     text: "Leftovers"
                     font.family: Ui.fontFamily
                     font.pixelSize: Ui.sizeTitle
@@ -136,10 +145,14 @@ Item {
 
         Small {
             objectName: "lo-message"
-            visible: page.view.message !== ""
+            visible: text !== ""
             Layout.fillWidth: true
             elide: Text.ElideRight
-            text: page.view.message
+            maximumLineCount: 1
+            text: page.line
+            HoverHandler { id: lineHover }
+            ToolTip.visible: lineHover.hovered && page.view.errorDetail !== ""
+            ToolTip.text: page.view.errorDetail
         }
 
         Glass {
@@ -169,8 +182,10 @@ Item {
                     required property string paths
                     required property string age
                     required property string size
+                    required property string reason
+                    required property string detail
                     width: ListView.view.width
-                    height: 70
+                    height: 70 + (row.reason !== "" ? Ui.rem : 0)
 
                     Rectangle {
                         objectName: "lo-row:" + row.index
@@ -188,7 +203,7 @@ Item {
                             KitCheckBox {
                                 objectName: "lo-check:" + row.index
                                 checked: row.checked
-                                onToggled: page.view.toggle(row.id)
+                                onToggled: page.view.toggle(row.index)
                             }
                             Column {
                                 Layout.fillWidth: true
@@ -197,6 +212,7 @@ Item {
                                     width: parent.width
                                     spacing: 0.5 * Ui.rem
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: Math.min(implicitWidth, parent.width - (recentBadge.visible ? recentBadge.width + 0.5 * Ui.rem : 0))
                                         elide: Text.ElideRight
                                         text: row.id
@@ -216,6 +232,7 @@ Item {
                                 }
                                 Text {
                                     objectName: "lo-paths:" + row.index
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
                                     text: row.paths
@@ -224,6 +241,7 @@ Item {
                                     color: Ui.textSecondary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
                                     text: row.age
@@ -231,9 +249,23 @@ Item {
                                     font.pixelSize: Ui.px(0.75 * Ui.rem)
                                     color: Ui.textMuted
                                 }
+                                // Why the last move left some of it: one line, all of it in the tool tip.
+                                Small {
+                                    objectName: "lo-reason:" + row.index
+                                    visible: text !== ""
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    text: row.reason
+                                    color: Ui.red
+                                    HoverHandler { id: reasonHover }
+                                    ToolTip.visible: reasonHover.hovered
+                                    ToolTip.text: row.detail
+                                }
                             }
                             Text {
                                 objectName: "lo-size:" + row.index
+                                textFormat: Text.PlainText
                                 text: row.size
                                 font.family: "Menlo"
                                 font.pixelSize: Ui.px(0.875 * Ui.rem)
@@ -297,16 +329,5 @@ Item {
                 }
             }
         }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "lo-confirm"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptTrash()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body, ok) { confirm.ask(title, body, ok) }
     }
 }

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
+#include "kit/actions.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/time.hpp"
@@ -27,10 +27,10 @@ std::uint64_t total_of(const std::vector<Leftover>& list) {
 
 }  // namespace
 
-kit::TrashItems trash_items(const std::vector<Leftover>& picked) {
-    kit::TrashItems items;
-    for (const auto& l : picked) kit::add_even_shares(items, l.paths, l.size);
-    return items;
+Found record(std::vector<Leftover> list) {
+    std::vector<kit::TrashItem> items;
+    for (const auto& l : list) kit::add_found_shares(items, l.bundle_id, l.paths, l.size);
+    return {std::move(list), std::move(items)};
 }
 
 std::string size_text(const Leftover& l) {
@@ -74,9 +74,12 @@ LeftoversView::LeftoversView(InstalledIds ids, Scan scan, QObject* parent)
     : PageView(parent),
       ids_(std::move(ids)),
       scan_(std::move(scan)),
-      model_(new kit::ListModel({"id", "checked", "recent", "paths", "age", "size"}, "id", this)) {}
-
-LeftoversView::~LeftoversView() = default;
+      model_(new kit::ListModel({"key", "id", "checked", "recent", "paths", "age", "size", "reason", "detail"}, "key",
+                                this)) {
+    connect(&scan_job_, &kit::JobBase::runningChanged, this, &LeftoversView::notify);
+    connect(&trash_, &kit::JobBase::runningChanged, this, &LeftoversView::notify);
+    connect(&trash_, &kit::JobBase::progressed, this, &LeftoversView::workChanged);
+}
 
 QAbstractItemModel* LeftoversView::rowModel() const { return model_; }
 
@@ -88,6 +91,13 @@ std::vector<Leftover> LeftoversView::picked() const {
     return out;
 }
 
+std::vector<kit::TrashItem> LeftoversView::picked_items() const {
+    std::vector<kit::TrashItem> out;
+    for (const auto& item : records_)
+        if (selected_.contains(item.key)) out.push_back(item);
+    return out;
+}
+
 // The list's rows follow the results on every redraw; home and now are read once for all rows.
 void LeftoversView::redraw() {
     rows_ = leftovers_.value_or(std::vector<Leftover>{});
@@ -95,13 +105,17 @@ void LeftoversView::redraw() {
     const std::uint64_t now = time::now_secs();
     QList<QVariantMap> rows;
     for (const auto& l : rows_) {
+        const auto failed = failed_.find(l.bundle_id);
         rows.push_back({
+            {"key", serial_.contains(l.bundle_id) ? serial_.at(l.bundle_id) : -1},
             {"id", to_qstring(l.bundle_id)},
             {"checked", selected_.contains(l.bundle_id)},
             {"recent", recent(l, now)},
             {"paths", to_qstring(paths_text(l, home))},
             {"age", to_qstring(changed_line(l, now))},
             {"size", to_qstring(size_text(l))},
+            {"reason", failed == failed_.end() ? QString() : to_qstring(failed->second.reason)},
+            {"detail", failed == failed_.end() ? QString() : to_qstring(failed->second.detail)},
         });
     }
     model_->set_rows(rows);
@@ -126,100 +140,87 @@ QString LeftoversView::trashLabel() const {
     return QStringLiteral("Move %1 to Trash").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
 }
 
-QVariantMap LeftoversView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
-
 void LeftoversView::startScan() {
-    if (scan_task_ || trash_) return;
-    message_.reset();
-    scan_task_ = views::kit::spawn_task(*this, [ids = ids_, scan = scan_]() -> views::kit::TaskResult<std::vector<Leftover>> {
-        const auto installed = ids();
-        if (installed.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
-        return scan(installed);
-    });
-    kit::keep_ticking(this);
+    if (scanning() || moving()) return;
+    clear_message();
+    scan_job_.start(
+        [ids = ids_, scan = scan_]() -> views::kit::TaskResult<Found> {
+            const auto installed = ids();
+            if (installed.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
+            return record(scan(installed));
+        },
+        [this](views::kit::TaskResult<Found> r) {
+            if (r)
+                accept_scan(std::move(*r), time::now_secs());
+            else
+                set_error(r.error());
+            redraw();
+        });
     redraw();
 }
 
-void LeftoversView::accept_scan(std::vector<Leftover> list, std::uint64_t now) {
+void LeftoversView::accept_scan(Found found, std::uint64_t now) {
     selected_.clear();
+    failed_.clear();
+    serial_.clear();
     // A time that could not be read (0) is not old: such a group waits for the user.
-    for (const auto& l : list)
+    for (const auto& l : found.list) {
         if (l.modified != 0 && age_of(l, now) > RECENT_SECONDS) selected_.insert(l.bundle_id);
-    leftovers_ = std::move(list);
+        serial_.emplace(l.bundle_id, int(serial_.size()));
+    }
+    leftovers_ = std::move(found.list);
+    records_ = std::move(found.items);
 }
 
-void LeftoversView::toggle(const QString& id) {
-    const std::string key = id.toStdString();
+void LeftoversView::toggle(int row) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    const std::string& key = rows_[std::size_t(row)].bundle_id;
     if (!selected_.erase(key)) selected_.insert(key);
     redraw();
 }
 
 void LeftoversView::confirmTrash() {
     const auto chosen = picked();
-    if (chosen.empty() || trash_) return;
-    pending_ = trash_items(chosen);
-    emit confirmRequested(
-        QStringLiteral("Move leftovers of %1 app(s) to the Trash?").arg(chosen.size()),
-        QStringLiteral("About %1 is freed when you empty the Trash. If an app turns out to need something, put it "
-                       "back from the Trash.")
-            .arg(to_qstring(views::kit::format_bytes(total_of(chosen)))),
-        QStringLiteral("Move to Trash"));
+    if (chosen.empty() || moving()) return;
+    ask({QStringLiteral("lo-confirm"), QStringLiteral("Move leftovers of %1 app(s) to the Trash?").arg(chosen.size()),
+         QStringLiteral("About %1 is freed when you empty the Trash. If an app turns out to need something, put it "
+                        "back from the Trash.")
+             .arg(to_qstring(views::kit::format_bytes(total_of(chosen)))),
+         QStringLiteral("Move to Trash"), true},
+        [this, items = picked_items()]() mutable { start_trash(std::move(items)); });
 }
 
-void LeftoversView::acceptTrash() {
-    if (pending_.empty()) return;
-    kit::TrashItems items = std::move(pending_);
-    pending_.clear();
-    start_trash(std::move(items));
-}
-
-void LeftoversView::start_trash(kit::TrashItems items) {
-    message_.reset();
-    trash_.emplace(kit::start_trash_move(std::move(items)));
-    kit::keep_ticking(this);
+void LeftoversView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMover mover) {
+    // The dialog may have stayed open while a scan or a move started: one at a time.
+    if (scanning() || moving()) return;
+    clear_message();
+    failed_.clear();
+    if (trash_.move(std::move(items), [this](kit::TrashReport report) { take_trash(report); }, std::move(mover)))
+        emit workChanged();
     redraw();
 }
 
-bool LeftoversView::tick() {
-    if (scan_task_) {
-        auto poll = scan_task_->poll();
-        if (auto* list = poll.ready()) {
-            accept_scan(std::move(*list), time::now_secs());
-            scan_task_.reset();
-        } else if (auto* failed = poll.failed()) {
-            message_ = *failed;
-            scan_task_.reset();
-        }
+void LeftoversView::take_trash(const kit::TrashReport& report) {
+    const auto moved_list = report.moved_paths();
+    const std::set<fs::path> moved(moved_list.begin(), moved_list.end());
+    if (leftovers_) {
+        for (auto& l : *leftovers_) std::erase_if(l.paths, [&](const fs::path& p) { return moved.contains(p); });
+        std::erase_if(*leftovers_, [](const Leftover& l) { return l.paths.empty(); });
+        std::set<std::string> kept;
+        for (const auto& l : *leftovers_)
+            if (selected_.contains(l.bundle_id)) kept.insert(l.bundle_id);
+        selected_ = std::move(kept);
     }
-    if (trash_) {
-        auto poll = trash_->task.poll();
-        if (auto* outcome = poll.ready()) {
-            std::set<fs::path> moved(outcome->trashed.begin(), outcome->trashed.end());
-            if (leftovers_) {
-                for (auto& l : *leftovers_) std::erase_if(l.paths, [&](const fs::path& p) { return moved.contains(p); });
-                std::erase_if(*leftovers_, [](const Leftover& l) { return l.paths.empty(); });
-                std::set<std::string> kept;
-                for (const auto& l : *leftovers_)
-                    if (selected_.contains(l.bundle_id)) kept.insert(l.bundle_id);
-                selected_ = std::move(kept);
-            }
-            message_ = outcome->failed.empty()
-                           ? "Moved " + std::to_string(outcome->trashed.size()) + " item(s) to the Trash."
-                           : "Moved " + std::to_string(outcome->trashed.size()) + "; " +
-                                 std::to_string(outcome->failed.size()) + " couldn't be moved.";
-            trash_.reset();
-        } else if (auto* failed = poll.failed()) {
-            message_ = *failed;
-            trash_.reset();
-        }
-    }
+    std::erase_if(records_, [&](const kit::TrashItem& item) { return moved.contains(item.path); });
+    for (const auto& r : report.items)
+        if (!r.moved && !failed_.contains(r.key)) failed_.emplace(r.key, r);
+    set_message(kit::outcome_sentence(report, kit::TrashWording::Counted));
     redraw();
-    return scan_task_ || trash_;
 }
 
 void LeftoversView::reveal(int row) {
     if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].paths.empty()) return;
-    kit::reveal_in_finder(rows_[std::size_t(row)].paths.front().string());
+    kit::reveal_in_finder(rows_[std::size_t(row)].paths.front().native());
 }
 
 void LeftoversView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(); }

@@ -6,15 +6,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "kit/actions.hpp"
-#include "kit/progress.hpp"
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
+#include "kit/trash_flow.hpp"
 #include "tovel/leftovers.hpp"
 
 namespace tovel::views::kit {
@@ -28,8 +28,13 @@ inline constexpr std::size_t MIN_INSTALLED = 5;
 inline constexpr std::string_view TOO_FEW_APPS =
     "Couldn't list the installed apps, so nothing can be called a leftover safely.";
 
-// The Trash items of the picked leftovers: every path with an even share of its group's bytes.
-kit::TrashItems trash_items(const std::vector<tovel::leftovers::Leftover>& picked);
+// What a scan found: the leftovers and their Trash items, every path recorded then (on the scan's
+// worker) with an even share of its group's bytes, keyed by the group's bundle id.
+struct Found {
+    std::vector<tovel::leftovers::Leftover> list;
+    std::vector<kit::TrashItem> items;
+};
+Found record(std::vector<tovel::leftovers::Leftover> list);
 // "42 MB", "42 MB+" when some of it was not measured, "—" when nothing was.
 std::string size_text(const tovel::leftovers::Leftover& l);
 // "last changed 3 days ago"; "last changed today" within the day.
@@ -50,7 +55,6 @@ class LeftoversView : public PageView {
     Q_PROPERTY(bool showResults READ showResults NOTIFY changed)
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
     Q_PROPERTY(bool moving READ moving NOTIFY changed)
-    Q_PROPERTY(QString message READ messageText NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool needsAccess READ needsAccess NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
@@ -58,7 +62,7 @@ class LeftoversView : public PageView {
     Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
     Q_PROPERTY(QString trashLabel READ trashLabel NOTIFY changed)
     Q_PROPERTY(bool trashEnabled READ trashEnabled NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY changed)
+    Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
 
 public:
     // The scan's two steps; tests give their own.
@@ -67,12 +71,10 @@ public:
 
     explicit LeftoversView(QObject* parent = nullptr);
     LeftoversView(InstalledIds ids, Scan scan, QObject* parent = nullptr);
-    ~LeftoversView() override;
 
-    bool showResults() const { return leftovers_.has_value() && !scan_task_; }
-    bool scanning() const { return scan_task_.has_value(); }
-    bool moving() const { return trash_.has_value(); }
-    QString messageText() const { return message_ ? QString::fromStdString(*message_) : QString(); }
+    bool showResults() const { return leftovers_.has_value() && !scanning(); }
+    bool scanning() const { return scan_job_.running(); }
+    bool moving() const { return trash_.running(); }
     QString summary() const;
     bool needsAccess() const;
     QAbstractItemModel* rowModel() const;
@@ -80,42 +82,44 @@ public:
     QString selectedLine() const;
     QString trashLabel() const;
     bool trashEnabled() const { return !picked().empty(); }
-    QVariantMap work() const;
+    QVariantMap work() const { return trash_.work(); }
 
     Q_INVOKABLE void startScan();
-    Q_INVOKABLE void toggle(const QString& id);
+    Q_INVOKABLE void toggle(int row);
     Q_INVOKABLE void confirmTrash();
-    // The OK of the confirmation dialog.
-    Q_INVOKABLE void acceptTrash();
     Q_INVOKABLE void reveal(int row);
     Q_INVOKABLE void openFullDiskAccessSettings();
 
     std::vector<tovel::leftovers::Leftover> picked() const;
-    void accept_scan(std::vector<tovel::leftovers::Leftover> list, std::uint64_t now);
-    void start_trash(kit::TrashItems items);
-    bool tick();
+    void accept_scan(Found found, std::uint64_t now);
+    // Moves the recorded items of these groups (the Trash when no mover is given); refused while
+    // a scan or a move runs.
+    void start_trash(std::vector<kit::TrashItem> items, kit::TrashMover mover = {});
+    void take_trash(const kit::TrashReport& report);
+    // The recorded items of the picked groups.
+    std::vector<kit::TrashItem> picked_items() const;
 
     // For tests.
     const std::optional<std::vector<tovel::leftovers::Leftover>>& leftovers() const { return leftovers_; }
     const std::set<std::string>& selected() const { return selected_; }
-    const std::optional<std::string>& message() const { return message_; }
 
 signals:
-    void confirmRequested(const QString& title, const QString& body, const QString& ok);
+    void workChanged();
 
 private:
     void redraw();
 
     InstalledIds ids_;
     Scan scan_;
-    std::optional<views::kit::TaskHandle<std::vector<tovel::leftovers::Leftover>>> scan_task_;
-    std::optional<kit::TrashMove> trash_;
     std::vector<tovel::leftovers::Leftover> rows_;
     std::optional<std::vector<tovel::leftovers::Leftover>> leftovers_;
-    std::optional<std::string> message_;
+    std::vector<kit::TrashItem> records_;              // every path as found, keyed by bundle id
+    std::map<std::string, int> serial_;                // each group's row key, by bundle id
+    std::map<std::string, kit::TrashResult> failed_;   // why the last move left a group, by bundle id
     std::set<std::string> selected_;
-    kit::TrashItems pending_;
     kit::ListModel* model_;
+    kit::Job<Found> scan_job_{this};
+    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::leftovers

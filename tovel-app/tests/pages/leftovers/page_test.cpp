@@ -40,7 +40,6 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
     const auto text = [&](const char* name) { return road.text(QString::fromLatin1(name)).toStdString(); };
     const auto click = [&](const char* name) { road.click(QString::fromLatin1(name)); };
 
-    QTest::qWait(300);
     EXPECT_FALSE(view->scanning());  // nothing runs before the user asks
     EXPECT_EQ(text("lo-title"), "Find leftovers of deleted apps");
     click("lo-scan");

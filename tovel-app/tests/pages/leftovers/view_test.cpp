@@ -2,7 +2,11 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <tuple>
+
 #include "app_test_support.hpp"
+#include "kit/list_model.hpp"
 #include "pages/leftovers/leftovers.hpp"
 #include "test_support.hpp"
 #include "tovel/time.hpp"
@@ -40,7 +44,7 @@ TEST(LeftoversView, FewerThanFiveInstalledAppsRefuseToScan) {
         v.startScan();
         ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
         EXPECT_EQ(scanned, n == 5);
-        EXPECT_EQ(v.message().value_or(""), n == 5 ? "" : std::string(TOO_FEW_APPS));
+        EXPECT_EQ(v.error().toStdString(), n == 5 ? "" : std::string(TOO_FEW_APPS));
         EXPECT_EQ(v.showResults(), n == 5);
     }
 }
@@ -48,17 +52,20 @@ TEST(LeftoversView, FewerThanFiveInstalledAppsRefuseToScan) {
 TEST(LeftoversView, OnlyGroupsUntouchedForOverThirtyDaysStartTicked) {
     const std::uint64_t now = 2'000'000'000;
     LeftoversView v;
-    v.accept_scan({leftover("exactly.thirty", {"/x/a"}, 1, now - RECENT_SECONDS),
-                   leftover("one.more.second", {"/x/b"}, 1, now - RECENT_SECONDS - 1),
-                   leftover("from.the.future", {"/x/c"}, 1, now + 100),
-                   leftover("unknown.time", {"/x/d"}, 1, 0)},
+    v.accept_scan(record({leftover("exactly.thirty", {"/x/a"}, 1, now - RECENT_SECONDS),
+                          leftover("one.more.second", {"/x/b"}, 1, now - RECENT_SECONDS - 1),
+                          leftover("from.the.future", {"/x/c"}, 1, now + 100),
+                          leftover("unknown.time", {"/x/d"}, 1, 0)}),
                   now);
     EXPECT_EQ(v.selected(), (std::set<std::string>{"one.more.second"}));
 }
 
 TEST(LeftoversRows, SharesSizesAndPaths) {
-    const auto items = trash_items({leftover("a", {"/h/1", "/h/2", "/h/3"}, 1000, 0), leftover("b", {"/h/4"}, 7, 0)});
-    EXPECT_EQ(items, (views::kit::TrashItems{{"/h/1", 333}, {"/h/2", 333}, {"/h/3", 333}, {"/h/4", 7}}));
+    const auto found = record({leftover("a", {"/h/1", "/h/2", "/h/3"}, 1000, 0), leftover("b", {"/h/4"}, 7, 0)});
+    std::vector<std::tuple<std::string, fs::path, std::uint64_t>> items;
+    for (const auto& i : found.items) items.emplace_back(i.key, i.path, i.bytes);
+    EXPECT_EQ(items, (std::vector<std::tuple<std::string, fs::path, std::uint64_t>>{
+                         {"a", "/h/1", 333}, {"a", "/h/2", 333}, {"a", "/h/3", 333}, {"b", "/h/4", 7}}));
 
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0)), "2.0 KB");
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0, false)), "2.0 KB+");
@@ -82,7 +89,9 @@ TEST(LeftoversRows, SharesSizesAndPaths) {
 TEST(LeftoversView, RemovalPrunesMovedPathsAndKeepsWhatFailed) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path log = home / "trash.log";
     tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "echo \"$1\" >> '" + log.string() + "'\nsleep 0.1\n"
         "case \"$1\" in *stuck*) echo 'in use' >&2; exit 1;; esac\nrm -rf \"$1\"\n").string());
     const fs::path lib = home / "Library";
     for (const char* f : {"Caches/org.gone.a", "Preferences/org.gone.a.plist", "Caches/org.gone.b",
@@ -97,33 +106,44 @@ TEST(LeftoversView, RemovalPrunesMovedPathsAndKeepsWhatFailed) {
     LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return found; });
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
-    v.toggle("org.gone.b");  // unticked: stays
-    QSignalSpy asked(&v, &LeftoversView::confirmRequested);
+    v.toggle(1);  // org.gone.b unticked: stays
+    QSignalSpy asked(&v, &LeftoversView::askRequested);
     v.confirmTrash();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0][0].toString().toStdString(), "Move leftovers of 2 app(s) to the Trash?");
-    EXPECT_EQ(asked[0][1].toString().toStdString(),
+    const auto q = asked[0][0].toMap();
+    EXPECT_EQ(q["id"].toString(), "lo-confirm");
+    EXPECT_EQ(q["title"].toString().toStdString(), "Move leftovers of 2 app(s) to the Trash?");
+    EXPECT_EQ(q["body"].toString().toStdString(),
               "About 250 B is freed when you empty the Trash. If an app turns out to need something, put it back "
               "from the Trash.");
-    v.acceptTrash();
+    EXPECT_EQ(q["ok"].toString(), "Move to Trash");
+    v.answer(true);
     EXPECT_TRUE(v.moving());
-    v.startScan();  // ignored while moving
+    // While it moves: no scan, no second question, no second move.
+    v.startScan();
     EXPECT_FALSE(v.scanning());
+    v.confirmTrash();
+    EXPECT_EQ(asked.size(), 1);
+    v.start_trash(v.picked_items());
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
+    const std::string calls = test::read_file(log);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 4);
 
-    EXPECT_EQ(v.message().value_or(""), "Moved 3; 1 couldn't be moved.");
+    EXPECT_EQ(v.message().toStdString(), "Moved 3; 1 couldn't be moved.");
     ASSERT_EQ(v.leftovers()->size(), 2u);
     EXPECT_EQ(v.leftovers()->at(0).bundle_id, "org.gone.b");
     EXPECT_EQ(v.leftovers()->at(1).paths, std::vector<fs::path>{lib / "Preferences/org.half.c-stuck.plist"});
     EXPECT_EQ(v.leftovers()->at(1).size, 50u);  // the old size stays
     EXPECT_EQ(v.selected(), std::set<std::string>{"org.half.c"});
+    const auto row = static_cast<views::kit::ListModel*>(v.rowModel())->row(1);
+    EXPECT_EQ(row["reason"].toString(), "in use");
     tools::clear_overrides();
 }
 
 TEST(LeftoversView, NothingTickedConfirmsNothing) {
     LeftoversView v;
-    v.accept_scan({leftover("new", {"/x"}, 1, time::now_secs())}, time::now_secs());
-    QSignalSpy asked(&v, &LeftoversView::confirmRequested);
+    v.accept_scan(record({leftover("new", {"/x"}, 1, time::now_secs())}), time::now_secs());
+    QSignalSpy asked(&v, &LeftoversView::askRequested);
     v.confirmTrash();
     EXPECT_EQ(asked.size(), 0);
     EXPECT_FALSE(v.trashEnabled());
