@@ -6,9 +6,7 @@ import Tidyvane
 // the real run handed to Terminal, and three quick tools.
 Item {
     id: page
-    property QtObject view
-
-    Component.onCompleted: if (view) view.firstRender()
+    required property OptimizeView view
 
     PageContainer {
         objectName: "opt-scroll"
@@ -46,6 +44,7 @@ Item {
                     spacing: 0.5 * Ui.rem
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "opt-headline"
                         width: parent.width
                         wrapMode: Text.Wrap
@@ -83,25 +82,24 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    Small {
                         objectName: "opt-notice"
                         visible: text !== ""
                         width: parent.width
-                        wrapMode: Text.Wrap
-                        text: page.view.noticeText
-                        font.family: Ui.fontFamily
-                        font.pointSize: Ui.pt(0.75 * Ui.rem)
+                        elide: Text.ElideRight
+                        text: page.view.message
                         color: Ui.accent
                     }
-                    Text {
+                    Small {
                         objectName: "opt-error"
                         visible: text !== ""
                         width: parent.width
-                        wrapMode: Text.Wrap
-                        text: page.view.errorText
-                        font.family: Ui.fontFamily
-                        font.pointSize: Ui.pt(0.75 * Ui.rem)
+                        elide: Text.ElideRight
+                        text: page.view.error
                         color: Ui.red
+                        HoverHandler { id: errorHover }
+                        ToolTip.visible: errorHover.hovered
+                        ToolTip.text: page.view.errorDetail
                     }
                 }
                 Column {
@@ -170,6 +168,7 @@ Item {
                                 Column {
                                     anchors.verticalCenter: parent.verticalCenter
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: modelData.title
                                         font.family: Ui.fontFamily
                                         font.pointSize: Ui.pt(0.875 * Ui.rem)
@@ -229,6 +228,7 @@ Item {
                                     color: cell.modelData.color
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: cell.modelData.title
                                     font.family: Ui.fontFamily
@@ -259,6 +259,7 @@ Item {
                                             }
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             width: parent.width - 11 - 0.5 * Ui.rem
                                             wrapMode: Text.Wrap
                                             text: modelData.text
@@ -273,22 +274,6 @@ Item {
                     }
                 }
             }
-        }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "opt-confirm"
-        confirmText: "Optimize"
-        cancelText: "Cancel"
-        onAccepted: if (page.view) page.view.acceptApply()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body) {
-            confirm.title = title
-            confirm.text = body
-            confirm.open()
         }
     }
 }

@@ -1,12 +1,10 @@
 #include "pages/optimize/optimize.hpp"
 
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <filesystem>
 
 #include "kit/actions.hpp"
-#include "kit/poll_loop.hpp"
 
 namespace tovel::views::optimize {
 namespace {
@@ -76,35 +74,21 @@ std::string run_tool_in_terminal(std::string_view id, std::string_view command, 
     return "Opened Terminal.";
 }
 
-OptimizeView::OptimizeView(QObject* parent) : PageView(parent) {}
-
-void OptimizeView::firstRender() {
-    if (auto_started_) return;
-    auto_started_ = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
+OptimizeView::OptimizeView(QObject* parent) : PageView(parent) {
+    connect(&preview_, &kit::JobBase::runningChanged, this, &View::notify);
 }
 
 void OptimizeView::refresh() {
-    if (task_) return;
-    error_.reset();
-    task_ = views::kit::spawn_task([] {
-        return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.optimize_preview(); });
-    });
-    kit::poll_loop(this, [](OptimizeView& v) { return v.tick(); });
-    notify();
-}
-
-bool OptimizeView::tick() {
-    if (!task_) return false;
-    auto poll = task_->poll();
-    if (poll.pending()) return true;
-    task_.reset();
-    if (auto* message = poll.failed())
-        error_ = *message;
-    else
-        take_report(std::move(*poll.ready()));
-    notify();
-    return false;
+    if (preview_.running()) return;
+    // A new preview clears the last one's failure; a notice stays.
+    if (!error().isEmpty()) clear_message();
+    preview_.start([] { return kit::with_cli([](const cli::TovelCli& tool) { return tool.optimize_preview(); }); },
+                   [this](kit::TaskResult<ops::OptimizeReport> r) {
+                       if (r)
+                           take_report(std::move(*r));
+                       else
+                           set_error(r.error());
+                   });
 }
 
 void OptimizeView::take_report(ops::OptimizeReport report) {
@@ -114,33 +98,32 @@ void OptimizeView::take_report(ops::OptimizeReport report) {
 }
 
 void OptimizeView::confirmApply() {
-    emit confirmRequested(QStringLiteral("Optimize your Mac?"),
-                          QStringLiteral("Terminal opens with `tov optimize`. Tasks such as DNS, Spotlight and periodic "
-                                         "maintenance ask for your administrator password there. Protected items in "
-                                         "Settings are skipped."));
+    ask({QStringLiteral("opt-confirm"), QStringLiteral("Optimize your Mac?"),
+         QStringLiteral("Terminal opens with `tov optimize`. Tasks such as DNS, Spotlight and periodic maintenance ask "
+                        "for your administrator password there. Protected items in Settings are skipped."),
+         QStringLiteral("Optimize"), false},
+        [this] { apply(); });
 }
 
-void OptimizeView::acceptApply() {
+void OptimizeView::apply() {
     const std::string sentence = kit::run_in_terminal("tidyvane-optimize", {"optimize"}, *QGuiApplication::clipboard());
-    notice_ = sentence + " Press \u21bb when it finishes.";
-    notify();
+    set_message(sentence + " Press \u21bb when it finishes.");
 }
 
 void OptimizeView::runTool(const QString& id) {
     for (const auto& tool : QUICK_TOOLS) {
         if (to_qstring(tool.id) != id) continue;
         if (tool.command)
-            notice_ = run_tool_in_terminal(tool.id, *tool.command, tool.admin);
+            set_message(run_tool_in_terminal(tool.id, *tool.command, tool.admin));
         else
-            notice_ = kit::run_in_terminal("tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard());
-        notify();
+            set_message(kit::run_in_terminal("tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard()));
         return;
     }
 }
 
 // ---- drawing ----
 
-QString OptimizeView::headline_text() const { return to_qstring(headline(report_ ? &*report_ : nullptr, task_.has_value())); }
+QString OptimizeView::headline_text() const { return to_qstring(headline(report_ ? &*report_ : nullptr, preview_.running())); }
 
 QString OptimizeView::system_line() const { return report_ && report_->title ? to_qstring(*report_->title) : QString(); }
 

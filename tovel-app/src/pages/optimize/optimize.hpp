@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "tovel/ops/replies.hpp"
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 
 namespace tovel::views::optimize {
@@ -56,8 +56,6 @@ class OptimizeView : public PageView {
     Q_PROPERTY(QString headline READ headline_text NOTIFY changed)
     Q_PROPERTY(QString systemLine READ system_line NOTIFY changed)
     Q_PROPERTY(QVariantList summaryLines READ summary_lines NOTIFY changed)
-    Q_PROPERTY(QString noticeText READ notice_text NOTIFY changed)
-    Q_PROPERTY(QString errorText READ error_text NOTIFY changed)
     Q_PROPERTY(bool canOptimize READ can_optimize NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY reportChanged)
     Q_PROPERTY(QVariantList tools READ tools CONSTANT)
@@ -65,41 +63,37 @@ class OptimizeView : public PageView {
 public:
     explicit OptimizeView(QObject* parent = nullptr);
 
-    bool running() const { return task_.has_value(); }
+    bool running() const { return preview_.running(); }
     bool has_report() const { return report_.has_value(); }
     QString headline_text() const;
     QString system_line() const;
     QVariantList summary_lines() const;
-    QString notice_text() const { return notice_ ? QString::fromStdString(*notice_) : QString(); }
-    QString error_text() const { return error_ ? QString::fromStdString(*error_) : QString(); }
-    bool can_optimize() const { return report_ && !task_; }
+    bool can_optimize() const { return report_ && !preview_.running(); }
     QVariantList sections() const;
     QVariantList tools() const;
 
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void refresh();
+    // Asks before handing the real run to Terminal.
     Q_INVOKABLE void confirmApply();
-    Q_INVOKABLE void acceptApply();
     Q_INVOKABLE void runTool(const QString& id);
 
-    bool tick();
-    // What the tick does with a finished preview.
+    // What a finished preview does.
     void take_report(ops::OptimizeReport report);
 
     // For tests.
     const std::optional<ops::OptimizeReport>& report() const { return report_; }
 
 signals:
-    // Asks the page for the confirmation dialog; acceptApply() is its OK.
-    void confirmRequested(const QString& title, const QString& body);
     void reportChanged();
 
+protected:
+    void first_shown() override { refresh(); }
+
 private:
-    std::optional<views::kit::TaskHandle<ops::OptimizeReport>> task_;
+    void apply();
+
     std::optional<ops::OptimizeReport> report_;
-    std::optional<std::string> error_;
-    std::optional<std::string> notice_;
-    bool auto_started_ = false;
+    kit::Job<ops::OptimizeReport> preview_{this};
 };
 
 }  // namespace tovel::views::optimize

@@ -2,6 +2,8 @@
 
 #include <QQuickWindow>
 
+#include <functional>
+
 #include "frame/app.hpp"
 #include "app_test_support.hpp"
 #include "frame/shell.hpp"
@@ -31,7 +33,7 @@ DRY RUN MODE
 ◎ Index is rebuilding
 ➤ Maintenance
 ✗ Periodic scripts failed
-⚠ Logs are large
+⚠ Logs are <i>large</i> &amp; old
 ✓ a
 ✓ b
 ✓ c
@@ -92,11 +94,21 @@ TEST(OptimizePage, ShowsTheReportAndHandsTheRunToTerminal) {
     int shown = 0;
     for (QQuickItem* child : road.item("task-lines:2")->childItems()) shown += child->property("modelData").isValid();
     EXPECT_EQ(shown, 4);
+    // A line with markup shows as the text it is.
+    QQuickItem* markup = nullptr;
+    const std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
+        if (at->property("text").toString().contains("Logs")) markup = at;
+        for (QQuickItem* child : at->childItems()) look(child);
+    };
+    look(road.item("task-lines:2"));
+    ASSERT_NE(markup, nullptr);
+    EXPECT_EQ(markup->property("text").toString(), "Logs are <i>large</i> &amp; old");
+    EXPECT_EQ(markup->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_TRUE(road.item("opt-run")->isEnabled());
     road.shot("optimize-report");
 
     road.click("opt-run");
-    QObject* dialog = tovel::testing::page_child(road.window.get(), "opt-confirm");
+    QObject* dialog = road.window->findChild<QObject*>(QStringLiteral("opt-confirm"));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Optimize your Mac?");

@@ -147,13 +147,13 @@ TEST_F(OptimizeRuns, ARefreshWhileOneRunsStartsNothingAndAFailedRecheckKeepsTheR
     EXPECT_EQ(v.headline_text(), "1 tasks can be improved");
     EXPECT_FALSE(v.can_optimize());
     ASSERT_TRUE(wait_until([&] { return !v.running(); }));
-    EXPECT_FALSE(v.error_text().isEmpty());
+    EXPECT_FALSE(v.error().isEmpty());
     EXPECT_EQ(v.headline_text(), "1 tasks can be improved");
     EXPECT_TRUE(v.can_optimize());
     // The next preview clears the error first.
     use_tool("");
     v.refresh();
-    EXPECT_TRUE(v.error_text().isEmpty());
+    EXPECT_TRUE(v.error().isEmpty());
     ASSERT_TRUE(wait_until([&] { return !v.running(); }));
     EXPECT_EQ(v.headline_text(), "Your Mac is in good shape");
 }
@@ -173,7 +173,7 @@ protected:
 TEST_F(OptimizeTerminal, TheDnsToolWritesItsScriptAndOpensTerminal) {
     OptimizeView v;
     v.runTool("tool-dns");
-    EXPECT_EQ(v.notice_text(), "Opened Terminal.");
+    EXPECT_EQ(v.message(), "Opened Terminal.");
     const fs::path script = tmp / "t/tidyvane-tool-dns.command";
     EXPECT_EQ(test::read_file(script),
               "#!/bin/sh\n"
@@ -204,21 +204,25 @@ TEST_F(OptimizeTerminal, AnUnwritableTemporaryFolderOpensNoTerminal) {
     test::ScopedEnv blocked("TMPDIR", (tmp / "plain/t").string());
     OptimizeView v;
     v.runTool("tool-purge-mem");
-    EXPECT_EQ(v.notice_text(), "Could not open Terminal: Not a directory");
+    EXPECT_EQ(v.message(), "Could not open Terminal: Not a directory");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(tmp / "terminal.log"));
 }
 
 TEST_F(OptimizeTerminal, TheConfirmedRunAndTouchIdGoThroughTheToolsHandOff) {
     OptimizeView v;
-    QSignalSpy asked(&v, &OptimizeView::confirmRequested);
+    QSignalSpy asked(&v, &OptimizeView::askRequested);
     v.confirmApply();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toString(), "Optimize your Mac?");
-    v.acceptApply();
-    EXPECT_EQ(v.notice_text(), "Opened Terminal running `tov 'optimize'` (also on your clipboard). Press \u21bb when it finishes.");
+    const auto question = asked[0][0].toMap();
+    EXPECT_EQ(question["id"].toString(), "opt-confirm");
+    EXPECT_EQ(question["title"].toString(), "Optimize your Mac?");
+    EXPECT_EQ(question["ok"].toString(), "Optimize");
+    EXPECT_FALSE(question["destructive"].toBool());
+    v.answer(true);
+    EXPECT_EQ(v.message(), "Opened Terminal running `tov 'optimize'` (also on your clipboard). Press \u21bb when it finishes.");
     EXPECT_TRUE(fs::exists(tmp / "t/tidyvane-optimize.command"));
     v.runTool("tool-touchid");
-    EXPECT_EQ(v.notice_text(), "Opened Terminal running `tov 'touchid'` (also on your clipboard).");
+    EXPECT_EQ(v.message(), "Opened Terminal running `tov 'touchid'` (also on your clipboard).");
     EXPECT_TRUE(fs::exists(tmp / "t/tidyvane-touchid.command"));
 }
