@@ -6,9 +6,7 @@ import Tidyvane
 // The Doctor: a header with the planet, the summary and the rerun button, then one card per check.
 Item {
     id: page
-    property QtObject view
-
-    Component.onCompleted: if (view) view.firstRender()
+    required property DoctorView view
 
     ColumnLayout {
         anchors.fill: parent
@@ -92,6 +90,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: card.name
@@ -101,6 +100,7 @@ Item {
                             color: Ui.textPrimary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "doc-detail:" + card.index
                             width: parent.width
                             wrapMode: Text.Wrap

@@ -1,13 +1,11 @@
 #include "pages/doctor/doctor.hpp"
 
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
 
 namespace tovel::views::doctor {
 namespace {
@@ -48,46 +46,34 @@ DoctorView::DoctorView(QObject* parent) : DoctorView(run_checks, parent) {}
 DoctorView::DoctorView(Runner runner, QObject* parent)
     : PageView(parent),
       runner_(std::move(runner)),
-      model_(new kit::ListModel({"key", "name", "detail", "icon", "color", "fixLabel"}, "key", this)) {}
+      model_(new kit::ListModel({"key", "name", "detail", "icon", "color", "fixLabel"}, "key", this)) {
+    connect(&checks_job_, &kit::JobBase::runningChanged, this, &View::notify);
+}
 
 DoctorView::~DoctorView() = default;
 
 QAbstractItemModel* DoctorView::rowModel() const { return model_; }
 
 QString DoctorView::summary() const {
-    if (task_) return QStringLiteral("Examining your Mac\u2026");
+    if (checks_job_.running()) return QStringLiteral("Examining your Mac\u2026");
     // A run whose worker failed has no rows to vouch for; it says so until the next run ends.
     if (failure_) return to_qstring("Couldn't run the checks: " + *failure_);
     return to_qstring(summary_of(checks_ ? *checks_ : NO_CHECKS));
 }
 
-void DoctorView::firstRender() {
-    if (started_) return;
-    started_ = true;
-    QTimer::singleShot(0, this, [this] { run(); });
-}
-
 void DoctorView::run() {
-    if (task_) return;
-    task_ = views::kit::spawn_task(*this, [runner = runner_]() -> views::kit::TaskResult<std::vector<Check>> { return runner(); });
-    kit::poll_loop(this, [](DoctorView& v) { return v.tick(); });
-    redraw();
-}
-
-bool DoctorView::tick() {
-    if (!task_) return false;
-    auto poll = task_->poll();
-    if (poll.pending()) return true;
-    if (auto* list = poll.ready()) {
-        checks_ = std::move(*list);
-        failure_.reset();
-    } else if (const auto* failed = poll.failed()) {
-        checks_ = std::vector<Check>{};
-        failure_ = *failed;
-    }
-    task_.reset();
-    redraw();
-    return false;
+    if (checks_job_.running()) return;
+    checks_job_.start([runner = runner_]() -> kit::TaskResult<std::vector<Check>> { return runner(); },
+                      [this](kit::TaskResult<std::vector<Check>> r) {
+                          if (r) {
+                              checks_ = std::move(*r);
+                              failure_.reset();
+                          } else {
+                              checks_ = std::vector<Check>{};
+                              failure_ = r.error();
+                          }
+                          redraw();
+                      });
 }
 
 void DoctorView::redraw() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "pages/doctor/checks.hpp"
 
@@ -40,29 +40,29 @@ public:
     DoctorView(Runner runner, QObject* parent = nullptr);
     ~DoctorView() override;
 
-    bool running() const { return task_.has_value(); }
+    bool running() const { return checks_job_.running(); }
     QString summary() const;
     QAbstractItemModel* rowModel() const;
 
-    // The page's first showing schedules the first run; later showings do nothing.
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void run();
     // The fix link of a row.
     Q_INVOKABLE void fix(int row);
-    bool tick();
 
     // For tests.
     const std::optional<std::vector<Check>>& checks() const { return checks_; }
+
+protected:
+    // The first showing runs the checks; later showings keep the last results.
+    void first_shown() override { run(); }
 
 private:
     void redraw();
 
     Runner runner_;
-    std::optional<views::kit::TaskHandle<std::vector<Check>>> task_;
     std::optional<std::vector<Check>> checks_;
     std::optional<std::string> failure_;
-    bool started_ = false;
     kit::ListModel* model_;
+    kit::Job<std::vector<Check>> checks_job_{this};
 };
 
 }  // namespace tovel::views::doctor

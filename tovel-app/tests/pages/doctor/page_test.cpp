@@ -47,7 +47,8 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     fake(tools::fdesetup, "echo 'FileVault is Off.'");
     fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
     fake(tools::spctl, "echo 'assessments enabled'");
-    fake(tools::xcode_select, "echo /Library/Developer/CommandLineTools");
+    // A path with markup in it shows as the text it is.
+    fake(tools::xcode_select, "echo '/srv/<i>x</i>&amp;'");
     fake(tools::du, "echo \"2048\t$2\"");
     tools::set_override(tools::sudo_local, (dir / "no-sudo_local").string());
     for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
@@ -92,11 +93,19 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     ASSERT_TRUE(wait_until([&] { return fs::exists(script); }));
     EXPECT_NE(test::read_file(script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(script);
 
+    const auto tools_row = std::ranges::find_if(*view->checks(), [](const auto& c) { return c.name == "Command Line Tools"; });
+    ASSERT_NE(tools_row, view->checks()->end());
+    const QString detail = QStringLiteral("doc-detail:%1").arg(tools_row - view->checks()->begin());
+    QMetaObject::invokeMethod(road.item("doc-scroll"), "positionViewAtEnd");
+    ASSERT_TRUE(wait_until([&] { return road.item(detail) != nullptr; }));
+    EXPECT_EQ(road.text(detail), "Installed at /srv/<i>x</i>&amp;");
+    EXPECT_EQ(road.item(detail)->property("textFormat").toInt(), int(Qt::PlainText));
+
     // Back from another page: the results are still there and nothing runs again.
     application->set_page(app::Page::Home);
-    QTest::qWait(100);
+    ASSERT_TRUE(wait_until([&] { return road.item("doc-summary") == nullptr; }));
     application->set_page(app::Page::Doctor);
-    QTest::qWait(300);
+    ASSERT_TRUE(wait_until([&] { return road.shown("doc-summary"); }));
     EXPECT_FALSE(view->running());
     EXPECT_EQ(lines_in(runs), 1);
     EXPECT_EQ(road.text("doc-summary"), "1 thing worth a look");

@@ -42,8 +42,8 @@ TEST(DoctorView, OneRunAtATimeAndOnlyTheFirstShowingStartsOne) {
         return std::vector<Check>{row(Status::Warning), row(Status::Good)};
     });
     EXPECT_EQ(v.summary(), "Everything looks healthy");
-    v.firstRender();
-    v.firstRender();
+    v.shown();
+    v.shown();
     ASSERT_TRUE(wait_until([&] { return v.running(); }));
     EXPECT_EQ(v.summary(), "Examining your Mac\u2026");
     v.run();
@@ -61,8 +61,9 @@ TEST(DoctorView, OneRunAtATimeAndOnlyTheFirstShowingStartsOne) {
     *hold = false;
     ASSERT_TRUE(wait_until([&] { return !v.running(); }));
     EXPECT_EQ(*runs, 2);
-    v.firstRender();
-    QTest::qWait(200);
+    // A later showing starts nothing: no run is under way right after it.
+    v.shown();
+    EXPECT_FALSE(v.running());
     EXPECT_EQ(*runs, 2);
 }
 
