@@ -1,14 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Tidyvane
 
 // The network page: a speed test, the connection's details and traffic by process.
 Item {
     id: page
-    property QtObject view
+    required property NetworkView view
     readonly property string speedState: view.speedState
     readonly property var connectionValues: view.connectionValues
-
-    Component.onCompleted: if (view) view.firstRender()
 
     PageContainer {
         objectName: "net-scroll"
@@ -138,11 +137,15 @@ Item {
                         visible: text !== ""
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: page.view.speedError
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        text: page.view.error
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.px(0.75 * Ui.rem)
                         color: Ui.red
+                        HoverHandler { id: errorHover }
+                        ToolTip.visible: errorHover.hovered
+                        ToolTip.text: page.view.errorDetail
                     }
                 }
             }
@@ -187,6 +190,7 @@ Item {
                             }
                             Text {
                                 id: value
+                                textFormat: Text.PlainText
                                 objectName: "net-row:" + parent.modelData
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
@@ -253,6 +257,7 @@ Item {
                                 height: Math.max(nameText.implicitHeight, bytesText.implicitHeight)
                                 Text {
                                     id: nameText
+                                    textFormat: Text.PlainText
                                     objectName: "traffic-name:" + row.index
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - bytesText.implicitWidth - 0.5 * Ui.rem

@@ -1,12 +1,10 @@
 #include "pages/network/network.hpp"
 
 #include <QHash>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "kit/poll_loop.hpp"
 
 namespace tovel::views::network {
 namespace {
@@ -51,10 +49,14 @@ NetworkView::NetworkView(QObject* parent)
     : PageView(parent),
       traffic_rows_(new kit::ListModel({QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("bytes"),
                                         QStringLiteral("fraction")},
-                                       QStringLiteral("key"), this)) {}
+                                       QStringLiteral("key"), this)) {
+    speed_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&speed_job_, &kit::JobBase::progressed, this, &NetworkView::speed_tick);
+    connect(&speed_job_, &kit::JobBase::runningChanged, this, &View::notify);
+}
 
 QString NetworkView::speedState() const {
-    if (speed_task_) return QStringLiteral("running");
+    if (speed_job_.running()) return QStringLiteral("running");
     return speed_ ? QStringLiteral("result") : QStringLiteral("prompt");
 }
 
@@ -106,66 +108,46 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
     return out;
 }
 
-// The first readings wait until the page has been drawn once.
-void NetworkView::firstRender() {
-    if (started_) return;
-    started_ = true;
-    QTimer::singleShot(0, this, &NetworkView::refresh);
-}
-
+// A reading that fails is dropped quietly; the card keeps what it showed.
 void NetworkView::refresh() {
-    if (!conn_task_) conn_task_ = views::kit::spawn_task(*this, []() -> views::kit::TaskResult<Connection> { return read_connection(); });
-    if (!traffic_task_)
-        traffic_task_ = views::kit::spawn_task(*this, []() -> views::kit::TaskResult<std::vector<Traffic>> { return read_traffic(); });
-    kit::keep_ticking(this);
+    if (!conn_job_.running())
+        conn_job_.start([]() -> kit::TaskResult<Connection> { return read_connection(); },
+                        [this](kit::TaskResult<Connection> r) {
+                            if (!r) return;
+                            connection_ = std::move(*r);
+                            notify();
+                        });
+    if (!traffic_job_.running())
+        traffic_job_.start([]() -> kit::TaskResult<std::vector<Traffic>> { return read_traffic(); },
+                           [this](kit::TaskResult<std::vector<Traffic>> r) {
+                               if (!r) return;
+                               traffic_ = std::move(*r);
+                               traffic_rows_->set_rows(traffic_rows(traffic_));
+                           });
 }
 
 void NetworkView::runSpeed() {
-    if (speed_task_) return;
-    speed_error_.reset();
+    if (speed_job_.running()) return;
+    clear_message();
     speed_started_ = Clock::now();
-    speed_task_ = views::kit::spawn_task(*this, [] { return speed_test(); });
-    kit::keep_ticking(this);
-    notify();
+    elapsed_shown_ = 0;
+    speed_job_.start([] { return speed_test(); }, [this](kit::TaskResult<SpeedResult> r) {
+        if (r)
+            speed_ = std::move(*r);
+        else
+            set_error(r.error());
+        notify();
+    });
+    emit speedTicked();
 }
 
-bool NetworkView::tick() {
-    bool changed = false;
-    // A reading that failed is dropped quietly; the card keeps what it showed.
-    const auto take = [&changed](auto& task, auto&& store) {
-        if (!task) return;
-        auto poll = task->poll();
-        if (auto* value = poll.ready()) {
-            store(std::move(*value));
-            changed = true;
-        }
-        if (!poll.pending()) task.reset();
-    };
-    take(conn_task_, [this](Connection c) { connection_ = std::move(c); });
-    take(traffic_task_, [this](std::vector<Traffic> t) {
-        traffic_ = std::move(t);
-        traffic_rows_->set_rows(traffic_rows(traffic_));
-    });
-    if (speed_task_) {
-        auto poll = speed_task_->poll();
-        if (SpeedResult* r = poll.ready()) {
-            speed_ = std::move(*r);
-            speed_task_.reset();
-            notify();
-        } else if (const std::string* message = poll.failed()) {
-            speed_error_ = *message;
-            speed_task_.reset();
-            notify();
-        } else {
-            const auto ms = speed_started_ ? std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 Clock::now() - *speed_started_).count()
-                                           : 0;
-            if (changed || (speed_started_ && ms % 1000 < 160)) notify();
-        }
-    } else if (changed) {
-        notify();
-    }
-    return conn_task_ || traffic_task_ || speed_task_;
+// Only the elapsed line redraws, once a second.
+void NetworkView::speed_tick() {
+    if (!speed_started_) return;
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - *speed_started_).count();
+    if (secs == elapsed_shown_) return;
+    elapsed_shown_ = secs;
+    emit speedTicked();
 }
 
 }  // namespace tovel::views::network

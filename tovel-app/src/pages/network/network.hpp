@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/list_model.hpp"
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "pages/network/readers.hpp"
 
@@ -29,8 +29,8 @@ std::vector<std::string> connection_values(const Connection& c);
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
 
 // The network page: connection details, latency, traffic per process and a speed test. Readings
-// run as background tasks: connection and traffic once after the first frame and on each
-// refresh, the speed test on request.
+// run as background jobs: connection and traffic on the first showing and on each refresh, the
+// speed test on request; the speed test's failure is the page's error line.
 class NetworkView : public PageView {
     Q_OBJECT
     QML_ELEMENT
@@ -40,8 +40,7 @@ class NetworkView : public PageView {
     Q_PROPERTY(bool speedBusy READ speedBusy NOTIFY changed)
     Q_PROPERTY(QVariantList speedFigures READ speedFigures NOTIFY changed)
     Q_PROPERTY(QString speedSummary READ speedSummary NOTIFY changed)
-    Q_PROPERTY(QString speedElapsed READ speedElapsed NOTIFY changed)
-    Q_PROPERTY(QString speedError READ speedError NOTIFY changed)
+    Q_PROPERTY(QString speedElapsed READ speedElapsed NOTIFY speedTicked)
     Q_PROPERTY(bool connectionRead READ connectionRead NOTIFY changed)
     Q_PROPERTY(QStringList connectionValues READ connectionValues NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* trafficRows READ trafficRows CONSTANT)
@@ -51,37 +50,42 @@ public:
 
     // "prompt", "running" or "result".
     QString speedState() const;
-    bool speedBusy() const { return speed_task_.has_value(); }
+    bool speedBusy() const { return speed_job_.running(); }
     QVariantList speedFigures() const;
     QString speedSummary() const;
     QString speedElapsed() const;
-    QString speedError() const { return speed_error_ ? QString::fromStdString(*speed_error_) : QString(); }
     bool connectionRead() const { return connection_.has_value(); }
     QStringList connectionValues() const;
     QAbstractItemModel* trafficRows() const { return traffic_rows_; }
 
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void runSpeed();
-    bool tick();
 
     // For tests.
     const std::optional<Connection>& connection() const { return connection_; }
     const std::vector<Traffic>& traffic() const { return traffic_; }
     const std::optional<SpeedResult>& speed() const { return speed_; }
-    bool reading() const { return conn_task_ || traffic_task_; }
+    bool reading() const { return conn_job_.running() || traffic_job_.running(); }
+
+signals:
+    // The speed test's elapsed seconds moved on.
+    void speedTicked();
+
+protected:
+    void first_shown() override { refresh(); }
 
 private:
+    void speed_tick();
+
     std::optional<Connection> connection_;
     std::vector<Traffic> traffic_;
     std::optional<SpeedResult> speed_;
-    std::optional<std::string> speed_error_;
     std::optional<std::chrono::steady_clock::time_point> speed_started_;
-    std::optional<views::kit::TaskHandle<Connection>> conn_task_;
-    std::optional<views::kit::TaskHandle<std::vector<Traffic>>> traffic_task_;
-    std::optional<views::kit::TaskHandle<SpeedResult>> speed_task_;
-    bool started_ = false;
+    long long elapsed_shown_ = 0;
     kit::ListModel* traffic_rows_;
+    kit::Job<Connection> conn_job_{this};
+    kit::Job<std::vector<Traffic>> traffic_job_{this};
+    kit::Job<SpeedResult> speed_job_{this};
 };
 
 }  // namespace tovel::views::network

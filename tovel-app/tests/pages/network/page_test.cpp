@@ -73,7 +73,8 @@ struct NetworkRoad {
         fake(tools::scutil, "scutil", "printf '" + resolvers + "'\n");
         fake(tools::ping, "ping", "cat '" + (fixtures / "ping.txt").string() + "'\n");
         std::string nettop = ",bytes_in,bytes_out,\\n";
-        for (int i = 1; i <= 20; ++i) nettop += "proc" + std::to_string(i) + "." + std::to_string(100 + i) + "," +
+        // The busiest process has markup in its name.
+        for (int i = 1; i <= 20; ++i) nettop += (i == 20 ? "<i>x</i>&amp;" : "proc" + std::to_string(i)) + "." + std::to_string(100 + i) + "," +
                                                 std::to_string(i * 1000) + "," + std::to_string(i * 24) + ",\\n";
         fake(tools::nettop, "nettop", "printf '" + nettop + "'\n");
         // The speed test answers what the file "reply" holds once the file "go" exists.
@@ -148,12 +149,12 @@ TEST(NetworkPage, ReadsOnceAfterTheFirstFrameAndAgainOnlyOnRefresh) {
     // Twenty processes: twelve rows, each meter against the largest total of all.
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(road.shown(QStringLiteral("traffic-row:%1").arg(i))) << i;
     EXPECT_EQ(road.item("traffic-row:12"), nullptr);
-    EXPECT_EQ(road.text("traffic-name:0"), "proc20");
+    EXPECT_EQ(road.text("traffic-name:0"), "<i>x</i>&amp;");
+    EXPECT_EQ(road.item("traffic-name:0")->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_DOUBLE_EQ(road.item("traffic-meter:0")->property("fraction").toDouble(), 1.0);
     EXPECT_NEAR(road.item("traffic-meter:11")->property("fraction").toDouble(), 9.0 / 20, 1e-6);
     road.shot("network-read");
 
-    QTest::qWait(400);
     EXPECT_EQ(road.runs("route"), 1);
     EXPECT_EQ(road.runs("nettop"), 1);
     EXPECT_EQ(road.runs("ping"), 2);
@@ -162,7 +163,7 @@ TEST(NetworkPage, ReadsOnceAfterTheFirstFrameAndAgainOnlyOnRefresh) {
     // Leaving and coming back reads nothing; two quick refreshes read once more.
     road.app()->set_page(app::Page::Home);
     road.app()->set_page(app::Page::Network);
-    QTest::qWait(300);
+    EXPECT_FALSE(view->reading());
     EXPECT_EQ(road.runs("route"), 1);
     road.click("traffic-refresh");
     road.click("traffic-refresh");
@@ -201,9 +202,11 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     // A failed test keeps the earlier figures and shows why in red.
     road.click("speed-again");
     EXPECT_EQ(view->speedState(), "running");
-    road.reply(R"({"error_code": -1009})", "  offline\n");
+    // A long multi-line reason is one line on the page, whole in its detail.
+    road.reply(R"({"error_code": -1009})", "  offline\n  at probe()\n  at main()\n");
     ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
-    EXPECT_EQ(road.text("speed-error"), "speed test failed: offline");
+    EXPECT_EQ(road.text("speed-error"), "speed test failed: offline\u2026");
+    EXPECT_EQ(view->error_detail(), "speed test failed: offline\n  at probe()\n  at main()");
     EXPECT_TRUE(road.shown("speed-error"));
     EXPECT_EQ(road.item("speed-value:Download")->property("value").toString(), "12");
     road.shot("network-failed");
