@@ -35,13 +35,6 @@ views::PageView* make_settings(QObject* parent) {
     return view;
 }
 
-// The services page reads its list as soon as it exists, before it is first drawn.
-views::PageView* make_services(QObject* parent) {
-    auto* view = new views::services::ServicesView(parent);
-    view->reload();
-    return view;
-}
-
 }  // namespace
 
 const std::array<PageInfo, PAGE_COUNT>& pages() {
@@ -60,7 +53,7 @@ const std::array<PageInfo, PAGE_COUNT>& pages() {
         {Page::Duplicates, "Duplicates", "page-duplicates", {0.63, 0.14, 0.15}, {0.63, 0.14, 0.11}, "DuplicatesPage", make<views::duplicates::DuplicatesView>},
         {Page::Homebrew, "Homebrew", "page-homebrew", {0.09, 0.26, 0.15}, {0.08, 0.24, 0.10}, "HomebrewPage", make<views::homebrew::HomebrewView>},
         {Page::Leftovers, "Leftovers", "page-leftovers", {0.78, 0.22, 0.16}, {0.77, 0.20, 0.11}, "LeftoversPage", make<views::leftovers::LeftoversView>},
-        {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", make_services},
+        {Page::Services, "Services", "page-services", {0.55, 0.28, 0.15}, {0.56, 0.26, 0.10}, "ServicesPage", make<views::services::ServicesView>},
         {Page::Developer, "Developer", "page-devtools", {0.40, 0.22, 0.14}, {0.41, 0.20, 0.10}, "DevToolsPage", make<views::devtools::DevToolsView>},
     }};
     return table;

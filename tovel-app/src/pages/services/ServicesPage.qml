@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
 // The background services page: other apps' launch agents and daemons, with their actions.
 Item {
     id: page
-    property QtObject view
+    required property ServicesView view
 
     ColumnLayout {
         anchors.fill: parent
@@ -88,10 +89,14 @@ Item {
 
         Small {
             objectName: "sv-message"
-            visible: page.view.message !== ""
+            visible: text !== ""
             Layout.fillWidth: true
             elide: Text.ElideRight
-            text: page.view.message
+            text: page.view.error !== "" ? page.view.error : page.view.message
+            color: page.view.error !== "" ? Ui.red : Ui.textSecondary
+            HoverHandler { id: messageHover }
+            ToolTip.visible: messageHover.hovered && page.view.errorDetail !== ""
+            ToolTip.text: page.view.errorDetail
         }
 
         Glass {
@@ -122,6 +127,7 @@ Item {
                     required property bool broken
                     required property string program
                     required property var links
+                    required property string reason
                     width: ListView.view.width
                     height: 66
 
@@ -151,6 +157,7 @@ Item {
                                     width: parent.width
                                     spacing: 0.5 * Ui.rem
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: Math.min(implicitWidth, parent.width - vendorChip.width - lockIcon.width - Ui.rem)
                                         elide: Text.ElideRight
                                         text: row.label
@@ -172,6 +179,7 @@ Item {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
                                     text: row.details
@@ -179,13 +187,19 @@ Item {
                                     font.pixelSize: Ui.px(0.75 * Ui.rem)
                                     color: row.broken ? Ui.amber : Ui.textSecondary
                                 }
+                                // The program, or why the last removal did not happen.
                                 Text {
+                                    objectName: "sv-program:" + row.index
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
-                                    text: row.program
-                                    font.family: "Menlo"
+                                    text: row.reason !== "" ? row.reason : row.program
+                                    font.family: row.reason !== "" ? Ui.fontFamily : "Menlo"
                                     font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: Ui.textMuted
+                                    color: row.reason !== "" ? Ui.red : Ui.textMuted
+                                    HoverHandler { id: reasonHover }
+                                    ToolTip.visible: reasonHover.hovered && row.reason !== ""
+                                    ToolTip.text: row.reason
                                 }
                             }
                             Row {
@@ -219,16 +233,5 @@ Item {
                 text: page.view.emptyText
             }
         }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "sv-confirm"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptRemove()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body, ok) { confirm.ask(title, body, ok) }
     }
 }

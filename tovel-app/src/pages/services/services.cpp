@@ -5,7 +5,6 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace tovel::views::services {
@@ -91,8 +90,11 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
       load_(std::move(load)),
       apply_(std::move(apply)),
       model_(new kit::ListModel({"key", "label", "vendor", "lock", "status", "dot", "details", "broken", "program",
-                                 "links"},
-                                "key", this)) {}
+                                 "links", "reason"},
+                                "key", this)) {
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&load_job_, &action_job_, &trash_})
+        connect(job, &kit::JobBase::runningChanged, this, &View::notify);
+}
 
 ServicesView::~ServicesView() = default;
 
@@ -101,8 +103,7 @@ QAbstractItemModel* ServicesView::rowModel() const { return model_; }
 std::vector<launchd::Service> ServicesView::visible() const {
     std::vector<launchd::Service> out;
     if (!services_) return out;
-    for (const auto& s : *services_)
-        if (passes(s, s.broken(), filter_)) out.push_back(s);
+    for (std::size_t i : visible_) out.push_back((*services_)[i]);
     return out;
 }
 
@@ -113,7 +114,8 @@ void ServicesView::redraw() {
     QList<QVariantMap> rows;
     const std::string h = home();
     if (services_) {
-        for (const auto& s : *services_) {
+        for (std::size_t index = 0; index < services_->size(); ++index) {
+            const launchd::Service& s = (*services_)[index];
             const bool broken = s.broken();
             running_ += s.running;
             broken_ += broken;
@@ -128,8 +130,9 @@ void ServicesView::redraw() {
                 const LinkInfo li = link_info(a);
                 links.push_back(QVariantMap{{"action", int(a)}, {"id", li.id}, {"label", li.label}});
             }
+            const auto reason = reasons_.find(index);
             rows.push_back({
-                {"key", to_qstring(s.plist.string())},
+                {"key", int(index)},
                 {"label", to_qstring(s.label)},
                 {"vendor", to_qstring(s.vendor())},
                 {"lock", needs_password(s)},
@@ -139,8 +142,9 @@ void ServicesView::redraw() {
                 {"broken", broken},
                 {"program", s.program ? to_qstring(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
                 {"links", links},
+                {"reason", reason == reasons_.end() ? QString() : to_qstring(reason->second)},
             });
-            visible_.push_back(s);
+            visible_.push_back(index);
         }
     }
     model_->set_rows(rows);
@@ -176,12 +180,30 @@ QString ServicesView::emptyText() const {
 }
 
 void ServicesView::reload() {
-    if (load_task_) return;
-    load_task_ = views::kit::spawn_task(*this, [load = load_, h = home()]() -> views::kit::TaskResult<std::vector<launchd::Service>> {
-        return load(h);
-    });
-    kit::keep_ticking(this);
-    redraw();
+    if (load_job_.running()) return;
+    read_again();
+}
+
+// Each property list is recorded as the read finds it, so a removal can tell if it changed since.
+void ServicesView::read_again() {
+    load_job_.start(
+        [load = load_, h = home()]() -> kit::TaskResult<Read> {
+            Read read{load(h), {}};
+            read.plists.reserve(read.services.size());
+            for (std::size_t i = 0; i < read.services.size(); ++i)
+                read.plists.push_back(kit::found_item(std::to_string(i), read.services[i].plist, 0));
+            return read;
+        },
+        [this](kit::TaskResult<Read> r) {
+            if (!r) {
+                set_error(r.error());
+                return;
+            }
+            services_ = std::move(r->services);
+            plists_ = std::move(r->plists);
+            reasons_.clear();
+            redraw();
+        });
 }
 
 void ServicesView::setFilter(int filter) {
@@ -192,76 +214,80 @@ void ServicesView::setFilter(int filter) {
 
 void ServicesView::act(int row, int action) {
     if (row < 0 || row >= int(visible_.size()) || action < 0 || action > int(launchd::Action::Remove)) return;
-    act(visible_[std::size_t(row)], launchd::Action(action));
+    act_on(visible_[std::size_t(row)], launchd::Action(action));
 }
 
-void ServicesView::act(const launchd::Service& service, launchd::Action action) {
-    if (action_task_) return;
+void ServicesView::act_on(std::size_t index, launchd::Action action) {
+    if (acting()) return;
+    const launchd::Service& service = (*services_)[index];
     std::string name = service.label;
     if (needs_password(service)) name += " (needs your password)";
     if (action == launchd::Action::Remove) {
-        removing_ = service;
-        emit confirmRequested(to_qstring("Remove " + name + "?"),
-                              QStringLiteral("It's stopped and its file goes to the Trash, so it won't start again. "
-                                             "If the app that installed it is still here, it may put it back the next "
-                                             "time it opens."),
-                              QStringLiteral("Remove"));
+        ask({QStringLiteral("sv-confirm"), to_qstring("Remove " + name + "?"),
+             QStringLiteral("It's stopped and its file goes to the Trash, so it won't start again. If the app that "
+                            "installed it is still here, it may put it back the next time it opens."),
+             QStringLiteral("Remove"), true},
+            // A read that finished meanwhile may have moved the rows: the index must still hold it.
+            [this, plist = service.plist, index] {
+                if (services_ && index < services_->size() && (*services_)[index].plist == plist) remove(index);
+            });
         return;
     }
-    message_ = std::string(progress_verb(action)) + " " + name + "\u2026";
-    start_action(service, action);
+    set_message(std::string(progress_verb(action)) + " " + name + "\u2026");
+    start_action(index, action);
 }
 
-void ServicesView::acceptRemove() {
-    if (!removing_) return;
-    launchd::Service service = std::move(*removing_);
-    removing_.reset();
-    message_ = "Removing " + service.label + "\u2026";
-    start_action(service, launchd::Action::Remove);
-}
-
-void ServicesView::start_action(const launchd::Service& service, launchd::Action action) {
-    action_task_ = views::kit::spawn_task(
-        *this, [apply = apply_, service, action, h = home()]() -> views::kit::TaskResult<std::monostate> {
+void ServicesView::start_action(std::size_t index, launchd::Action action) {
+    action_job_.start(
+        [apply = apply_, service = (*services_)[index], action, h = home()]() -> kit::TaskResult<std::monostate> {
             auto r = apply(service, action, h);
             if (!r) return std::unexpected(r.error());
             return std::monostate{};
+        },
+        [this](kit::TaskResult<std::monostate> r) {
+            if (!r) {
+                set_error(r.error());
+                return;
+            }
+            clear_message();
+            // The newer read wins over one still running.
+            read_again();
         });
-    kit::keep_ticking(this);
-    redraw();
 }
 
-bool ServicesView::tick() {
-    if (load_task_) {
-        auto poll = load_task_->poll();
-        if (auto* list = poll.ready()) {
-            services_ = std::move(*list);
-            load_task_.reset();
-        } else if (auto* failed = poll.failed()) {
-            message_ = *failed;
-            load_task_.reset();
-        }
-    }
-    if (action_task_) {
-        auto poll = action_task_->poll();
-        if (auto* failed = poll.failed()) {
-            message_ = *failed;
-            action_task_.reset();
-        } else if (poll.ready()) {
-            action_task_.reset();
-            message_.reset();
-            // The newer read wins over one still running.
-            load_task_ = views::kit::spawn_task(
-                [load = load_, h = home()]() -> views::kit::TaskResult<std::vector<launchd::Service>> { return load(h); });
-        }
-    }
-    redraw();
-    return load_task_ || action_task_;
+// The removal stops the service and moves its property list to the Trash in one privileged step
+// where it needs one; the flow checks the file against its record first.
+void ServicesView::remove(std::size_t index) {
+    if (acting() || index >= plists_.size()) return;
+    const launchd::Service service = (*services_)[index];
+    kit::TrashMover mover = [apply = apply_, service](const std::filesystem::path& path, const std::filesystem::path& home) {
+        ops::TrashOutcome out;
+        if (auto r = apply(service, launchd::Action::Remove, home.string()))
+            out.trashed.push_back(path);
+        else
+            out.failed.emplace_back(path, r.error());
+        return out;
+    };
+    const bool started = trash_.move(
+        {plists_[index]},
+        [this, index](kit::TrashReport report) {
+            if (report.moved()) {
+                clear_message();
+                read_again();
+                return;
+            }
+            const auto& failed = report.items.front();
+            set_error(failed.detail);
+            reasons_[index] = failed.reason;
+            redraw();
+        },
+        std::move(mover));
+    if (started) set_message("Removing " + service.label + "\u2026");
 }
 
 void ServicesView::reveal(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    kit::reveal_in_finder(visible_[std::size_t(row)].plist.string());
+    kit::reveal_in_finder((*services_)[visible_[std::size_t(row)]].plist.string());
 }
 
 }  // namespace tovel::views::services

@@ -4,12 +4,14 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
+#include "kit/trash_flow.hpp"
 #include "tovel/launchd.hpp"
 
 namespace tovel::views::kit {
@@ -34,7 +36,8 @@ bool needs_password(const launchd::Service& s);
 const char* progress_verb(launchd::Action a);
 
 // The background services page: other apps' launch agents and daemons, read when the page is
-// first made, with a filter and five actions.
+// first shown, with a filter and five actions. Removing goes through the kit's Trash flow: the
+// property list is checked against what was read before it goes.
 class ServicesView : public PageView {
     Q_OBJECT
     QML_ELEMENT
@@ -43,10 +46,8 @@ class ServicesView : public PageView {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool listed READ listed NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
-    Q_PROPERTY(int brokenCount READ brokenCount NOTIFY changed)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
     Q_PROPERTY(int filter READ filterIndex NOTIFY changed)
-    Q_PROPERTY(QString message READ messageText NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(int rowCount READ rowCount NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
@@ -61,13 +62,11 @@ public:
     ServicesView(Loader load, Applier apply, QObject* parent = nullptr);
     ~ServicesView() override;
 
-    bool busy() const { return load_task_ || action_task_; }
+    bool busy() const { return reading() || acting(); }
     bool listed() const { return services_.has_value(); }
     QString summary() const;
-    int brokenCount() const { return int(broken_); }
     QString bannerText() const;
     int filterIndex() const { return int(filter_); }
-    QString messageText() const { return message_ ? QString::fromStdString(*message_) : QString(); }
     QAbstractItemModel* rowModel() const;
     int rowCount() const { return int(visible_.size()); }
     QString emptyText() const;
@@ -77,40 +76,45 @@ public:
     Q_INVOKABLE void showBroken() { setFilter(int(Filter::Broken)); }
     // A row's link: the row's index in the list and the action's index.
     Q_INVOKABLE void act(int row, int action);
-    // The OK of the removal dialog.
-    Q_INVOKABLE void acceptRemove();
     Q_INVOKABLE void reveal(int row);
 
-    void act(const launchd::Service& service, launchd::Action action);
-    bool tick();
     std::vector<launchd::Service> visible() const;
 
     // For tests.
     const std::optional<std::vector<launchd::Service>>& services() const { return services_; }
-    const std::optional<std::string>& message() const { return message_; }
-    bool reading() const { return load_task_.has_value(); }
-    bool acting() const { return action_task_.has_value(); }
+    bool reading() const { return load_job_.running(); }
+    bool acting() const { return action_job_.running() || trash_.running(); }
 
-signals:
-    // Asks the page to confirm a removal; acceptRemove() is its OK.
-    void confirmRequested(const QString& title, const QString& body, const QString& ok);
+protected:
+    void first_shown() override { reload(); }
 
 private:
-    void start_action(const launchd::Service& service, launchd::Action action);
+    // A read: the services, and each one's property list as it was found.
+    struct Read {
+        std::vector<launchd::Service> services;
+        std::vector<kit::TrashItem> plists;
+    };
+    void act_on(std::size_t index, launchd::Action action);
+    void start_action(std::size_t index, launchd::Action action);
+    void remove(std::size_t index);
+    void read_again();
     void redraw();
 
     Loader load_;
     Applier apply_;
-    std::optional<views::kit::TaskHandle<std::vector<launchd::Service>>> load_task_;
-    std::optional<views::kit::TaskHandle<std::monostate>> action_task_;
-    std::vector<launchd::Service> visible_;
+    // Indexes into services_ of the rows shown.
+    std::vector<std::size_t> visible_;
     // Counted over every service on each redraw, whatever the filter.
     std::size_t running_ = 0, broken_ = 0, disabled_ = 0;
     std::optional<std::vector<launchd::Service>> services_;
-    std::optional<std::string> message_;
+    std::vector<kit::TrashItem> plists_;
+    // Why a removal did not happen, by index into services_; until the next read.
+    std::map<std::size_t, std::string> reasons_;
     Filter filter_ = Filter::All;
-    std::optional<launchd::Service> removing_;
     kit::ListModel* model_;
+    kit::Job<Read> load_job_{this};
+    kit::Job<std::monostate> action_job_{this};
+    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::services

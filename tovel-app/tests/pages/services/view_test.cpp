@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <sstream>
 
 #include "app_test_support.hpp"
@@ -158,10 +159,10 @@ TEST(ServicesView, StopOfAnAgentRunsItsLineClearsTheMessageAndReads) {
     v->reload();
     settled(*v);
     v->act(row_of(*v, "org.run.agent"), int(Action::Stop));
-    EXPECT_EQ(v->message().value_or(""), "Stopping org.run.agent\u2026");
+    EXPECT_EQ(v->message().toStdString(), "Stopping org.run.agent\u2026");
     v->act(row_of(*v, "org.idle.agent"), int(Action::Start));  // ignored while one runs
     settled(*v);
-    EXPECT_FALSE(v->message());
+    EXPECT_TRUE(v->message().isEmpty());
     const std::string uid = launchd::uid();
     EXPECT_NE(fx.calls().find("[bootout][gui/" + uid + "/org.run.agent]"), std::string::npos);
     EXPECT_EQ(fx.calls().find("org.idle.agent"), std::string::npos);
@@ -180,9 +181,9 @@ TEST(ServicesView, DaemonsGoThroughThePromptAndACancelDoesNotRead) {
     settled(*v);
     const auto before = *v->services();
     v->act(row_of(*v, "org.cancel.daemon"), int(Action::Disable));
-    EXPECT_EQ(v->message().value_or(""), "Disabling org.cancel.daemon (needs your password)\u2026");
+    EXPECT_EQ(v->message().toStdString(), "Disabling org.cancel.daemon (needs your password)\u2026");
     settled(*v);
-    EXPECT_EQ(v->message().value_or(""), "Cancelled.");
+    EXPECT_EQ(v->error().toStdString(), "Cancelled.");
     EXPECT_NE(fx.calls().find("with administrator privileges"), std::string::npos);
     EXPECT_FALSE(v->reading());  // a failed action reads nothing
     EXPECT_EQ(*v->services(), before);
@@ -193,15 +194,20 @@ TEST(ServicesView, RemoveAsksFirstThenMovesThePlistToTheTrash) {
     auto v = fx.view();
     v->reload();
     settled(*v);
-    QSignalSpy asked(v.get(), &ServicesView::confirmRequested);
+    QSignalSpy asked(v.get(), &ServicesView::askRequested);
     v->act(row_of(*v, "org.off.daemon"), int(Action::Remove));
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0][0].toString().toStdString(), "Remove org.off.daemon (needs your password)?");
+    const auto question = asked[0][0].toMap();
+    EXPECT_EQ(question["id"].toString(), "sv-confirm");
+    EXPECT_EQ(question["title"].toString().toStdString(), "Remove org.off.daemon (needs your password)?");
+    EXPECT_EQ(question["ok"].toString(), "Remove");
+    EXPECT_TRUE(question["destructive"].toBool());
     EXPECT_FALSE(v->acting());
 
+    // A newer question replaces the first; its yes removes the service it asked about.
     v->act(row_of(*v, "org.gone.agent"), int(Action::Remove));
-    v->acceptRemove();
-    EXPECT_EQ(v->message().value_or(""), "Removing org.gone.agent\u2026");
+    v->answer(true);
+    EXPECT_EQ(v->message().toStdString(), "Removing org.gone.agent\u2026");
     settled(*v);
     EXPECT_FALSE(fs::exists(fx.user / "gone.plist"));
     bool trashed = false;
@@ -209,4 +215,45 @@ TEST(ServicesView, RemoveAsksFirstThenMovesThePlistToTheTrash) {
         trashed |= e.path().filename().string().starts_with("gone.plist.");
     EXPECT_TRUE(trashed);
     EXPECT_EQ(row_of(*v, "org.gone.agent"), -1);
+    EXPECT_EQ(fx.calls().find("off.plist"), std::string::npos);  // the replaced question ran nothing
+}
+
+// What was read is checked again before the removal: a property list swapped for a link to
+// another file, rewritten, or gone since the read stays where it is and its row says why.
+TEST(ServicesView, ARemovalOfAPlistChangedSinceTheReadMovesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& plist, const fs::path& elsewhere)> change;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"swapped for a link",
+         [](const fs::path& plist, const fs::path& elsewhere) {
+             fs::remove(plist);
+             fs::create_symlink(elsewhere, plist);
+         },
+         "changed since it was found"},
+        {"rewritten", [](const fs::path& plist, const fs::path&) { test::write_file(plist, "Label=org.gone.agent\nProgram=/x/y/z\n"); },
+         "changed since it was found"},
+        {"gone", [](const fs::path& plist, const fs::path&) { fs::remove(plist); }, "no longer exists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launchd fx;
+        const fs::path elsewhere = fx.dir / "precious.plist";
+        test::write_file(elsewhere, "keep me");
+        auto v = fx.view();
+        v->reload();
+        settled(*v);
+        const int row = row_of(*v, "org.gone.agent");
+        c.change(fx.user / "gone.plist", elsewhere);
+        v->act(row, int(Action::Remove));
+        v->answer(true);
+        settled(*v);
+        EXPECT_EQ(v->error().toStdString(), c.reason);
+        EXPECT_EQ(cell(*v, "org.gone.agent", "reason").toString().toStdString(), c.reason);
+        EXPECT_EQ(test::read_file(elsewhere), "keep me");
+        EXPECT_EQ(fx.calls().find("org.gone.agent"), std::string::npos);  // launchctl was never asked
+        EXPECT_TRUE(fs::is_empty(fx.dir / "home/.Trash"));
+    }
 }
