@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
 // The Homebrew page: a start view until the first scan, then the packages with their actions.
 Item {
     id: page
-    property QtObject view
+    required property HomebrewView view
 
     // ---------------------------------------------------------------- start view
     Column {
@@ -87,11 +88,14 @@ Item {
             }
             Small {
                 objectName: "brew-error"
-                visible: page.view.errorText !== ""
+                visible: text !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: page.view.errorText
+                elide: Text.ElideRight
+                text: page.view.error
+                HoverHandler { id: errorHover }
+                ToolTip.visible: errorHover.hovered
+                ToolTip.text: page.view.errorDetail
             }
         }
     }
@@ -187,6 +191,7 @@ Item {
                 width: parent.width
                 Text {
                     objectName: "brew-result-title"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     text: page.view.finishedTitle
@@ -217,6 +222,7 @@ Item {
                 model: page.view.finishedLines
                 delegate: Text {
                     required property string modelData
+                    textFormat: Text.PlainText
                     width: parent ? parent.width : 0
                     elide: Text.ElideRight
                     text: modelData
@@ -279,6 +285,8 @@ Item {
                                 Row {
                                     spacing: 0.5 * Ui.rem
                                     Text {
+                                        objectName: "brew-name:" + row.index
+                                        textFormat: Text.PlainText
                                         text: row.name
                                         font.family: Ui.fontFamily
                                         font.pixelSize: Ui.px(0.875 * Ui.rem)
@@ -293,6 +301,8 @@ Item {
                                     }
                                 }
                                 Text {
+                                    objectName: "brew-desc:" + row.index
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
                                     text: row.desc
@@ -303,6 +313,7 @@ Item {
                             }
                             Column {
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.right: parent.right
                                     text: row.newer !== "" ? row.version + " \u2192 " + row.newer : row.version
                                     font.family: "Menlo"
@@ -310,6 +321,7 @@ Item {
                                     color: row.newer !== "" ? Ui.accent : Ui.textSecondary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.right: parent.right
                                     text: row.size
                                     font.family: Ui.fontFamily
@@ -389,6 +401,7 @@ Item {
                         Layout.minimumWidth: 0
                         Text {
                             objectName: "brew-job-title"
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: page.view.jobTitle
@@ -399,6 +412,7 @@ Item {
                         }
                         Text {
                             objectName: "brew-job-line"
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: page.view.jobLine
@@ -410,15 +424,5 @@ Item {
                 }
             }
         }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "brew-confirm"
-        onAccepted: if (page.view) page.view.acceptAsk()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body, ok) { confirm.ask(title, body, ok) }
     }
 }

@@ -8,7 +8,6 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
 #include "platform/desktop.hpp"
 
 namespace tovel::views::homebrew {
@@ -49,7 +48,11 @@ std::string rerun_script(const std::string& command_line) {
 HomebrewView::HomebrewView(QObject* parent)
     : PageView(parent),
       model_(new kit::ListModel({"name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"},
-                                "name", this)) {}
+                                "name", this)) {
+    connect(&scan_job_, &kit::JobBase::runningChanged, this, &View::notify);
+    action_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&action_job_, &kit::JobBase::progressed, this, &HomebrewView::jobLineChanged);
+}
 
 HomebrewView::~HomebrewView() = default;
 
@@ -116,8 +119,6 @@ void HomebrewView::refresh_rows() {
 // ---- drawing ----
 
 bool HomebrewView::brewInstalled() const { return brew::find_brew().has_value(); }
-
-QString HomebrewView::errorText() const { return error_ ? to_qstring(*error_) : QString(); }
 
 QString HomebrewView::summary() const {
     if (!inventory_) return {};
@@ -189,26 +190,37 @@ QString HomebrewView::uninstallLabel() const {
     return n ? QStringLiteral("Uninstall %1").arg(n) : QStringLiteral("Uninstall");
 }
 
-QString HomebrewView::jobTitle() const { return job_ ? to_qstring(job_->title + "\u2026") : QString(); }
+QString HomebrewView::jobTitle() const { return running_ ? to_qstring(running_->title + "\u2026") : QString(); }
 
 QString HomebrewView::jobLine() const {
-    if (!job_) return {};
-    std::lock_guard g(job_->log->lock);
-    if (job_->log->lines.empty()) return QStringLiteral("Starting\u2026");
-    return to_qstring(job_->log->lines.back());
+    if (!running_) return {};
+    std::lock_guard g(running_->log->lock);
+    if (running_->log->lines.empty()) return QStringLiteral("Starting\u2026");
+    return to_qstring(running_->log->lines.back());
 }
 
 // ---- actions ----
 
+// A newer scan replaces one still running.
 void HomebrewView::start_scan() {
-    scan_task_ = views::kit::spawn_task(*this, [] { return brew::load(); });
+    scan_job_.start([] { return brew::load(); }, [this](kit::TaskResult<brew::Inventory> r) {
+        if (!r) {
+            set_error(r.error());
+        } else {
+            std::set<std::string> kept;
+            for (const auto& p : r->packages)
+                if (selected_.contains(p.name)) kept.insert(p.name);
+            selected_ = std::move(kept);
+            inventory_ = std::move(*r);
+        }
+        refresh_rows();
+    });
 }
 
 void HomebrewView::scan() {
-    if (scan_task_ || job_) return;
-    error_.reset();
+    if (scan_job_.running() || action_job_.running()) return;
+    clear_message();
     start_scan();
-    kit::keep_ticking(this);
     refresh_rows();
 }
 
@@ -224,17 +236,10 @@ void HomebrewView::toggle(const QString& name) {
     refresh_rows();
 }
 
-void HomebrewView::ask(std::string title, std::string body, std::string ok, brew::Action action) {
-    if (job_) return;
-    pending_ = Pending{title, std::move(action)};
-    emit confirmRequested(to_qstring(title), to_qstring(body), to_qstring(ok));
-}
-
-void HomebrewView::acceptAsk() {
-    if (!pending_) return;
-    Pending p = std::move(*pending_);
-    pending_.reset();
-    start(std::move(p.title), std::move(p.action));
+void HomebrewView::ask(std::string title, std::string body, std::string ok, brew::Action action, bool destructive) {
+    if (action_job_.running()) return;
+    PageView::ask({QStringLiteral("brew-confirm"), to_qstring(title), to_qstring(body), to_qstring(ok), destructive},
+                  [this, title, action = std::move(action)] { start(title, action); });
 }
 
 void HomebrewView::askUpgradeAll() {
@@ -250,7 +255,7 @@ void HomebrewView::askAutoremove() {
     if (!n) return;
     ask("Remove " + std::to_string(n) + " unused dependencies?",
         "These were installed for formulae you've since removed. Nothing you installed yourself is touched.",
-        "Remove", brew::Action::Autoremove{});
+        "Remove", brew::Action::Autoremove{}, true);
 }
 
 void HomebrewView::askCleanup() {
@@ -258,13 +263,13 @@ void HomebrewView::askCleanup() {
     ask("Clean up Homebrew?",
         "Deletes old versions and downloaded installers, freeing about " + *inventory_->cleanup +
             ". Installed packages keep working.",
-        "Clean Up", brew::Action::Cleanup{});
+        "Clean Up", brew::Action::Cleanup{}, true);
 }
 
 void HomebrewView::askUpgradeSelected() {
     // The list the selection bar showed, not one worked out at the click.
     auto packages = shown_outdated_;
-    if (packages.empty() || job_) return;
+    if (packages.empty() || action_job_.running()) return;
     std::string title = "Upgrade " + std::to_string(packages.size()) + " package(s)?";
     std::string body = join_names(packages);
     ask(std::move(title), std::move(body), "Upgrade", brew::Action::Upgrade{std::move(packages)});
@@ -272,65 +277,46 @@ void HomebrewView::askUpgradeSelected() {
 
 void HomebrewView::askUninstall() {
     auto packages = picked();
-    if (packages.empty() || job_) return;
+    if (packages.empty() || action_job_.running()) return;
     std::string title = "Uninstall " + std::to_string(packages.size()) + " package(s)?";
     std::string body = join_names(packages) +
                        ". Apps installed as casks are removed from Applications too. Homebrew refuses to remove a "
                        "formula that others still need.";
-    ask(std::move(title), std::move(body), "Uninstall", brew::Action::Uninstall{std::move(packages)});
+    ask(std::move(title), std::move(body), "Uninstall", brew::Action::Uninstall{std::move(packages)}, true);
 }
 
+// The action's output streams into its log on the worker; the job's progress ticks redraw the
+// last line.
 void HomebrewView::start(std::string title, brew::Action action) {
-    if (!inventory_) return;
+    if (!inventory_ || action_job_.running()) return;
     auto log = std::make_shared<Log>();
-    auto task = views::kit::spawn_task(*this, [brew = inventory_->brew, action, log]() -> views::kit::TaskResult<std::monostate> {
-        auto r = brew::run(brew, action, [&log](std::string line) {
-            std::lock_guard g(log->lock);
-            log->lines.push_back(std::move(line));
-        });
-        if (!r) return std::unexpected(r.error());
-        return std::monostate{};
-    });
     finished_.reset();
-    job_.emplace(Job{std::move(task), std::move(action), std::move(title), std::move(log)});
-    kit::keep_ticking(this);
-    refresh_rows();
-}
-
-bool HomebrewView::tick() {
-    if (scan_task_) {
-        auto poll = scan_task_->poll();
-        if (!poll.pending()) {
-            if (auto* message = poll.failed()) {
-                error_ = *message;
-            } else if (auto* inv = poll.ready()) {
-                std::set<std::string> kept;
-                for (const auto& p : inv->packages)
-                    if (selected_.contains(p.name)) kept.insert(p.name);
-                selected_ = std::move(kept);
-                inventory_ = std::move(*inv);
-            }
-            scan_task_.reset();
-        }
-    }
-    if (job_) {
-        auto poll = job_->task.poll();
-        if (!poll.pending()) {
-            const bool failed = poll.ready() == nullptr;
-            Job job = std::move(*job_);
-            job_.reset();
+    running_.emplace(Running{action, std::move(title), log});
+    action_job_.start(
+        [brew = inventory_->brew, action, log]() -> kit::TaskResult<std::monostate> {
+            auto r = brew::run(brew, action, [&log](std::string line) {
+                std::lock_guard g(log->lock);
+                log->lines.push_back(std::move(line));
+            });
+            if (!r) return std::unexpected(r.error());
+            return std::monostate{};
+        },
+        [this](kit::TaskResult<std::monostate> r) {
+            Running done = std::move(*running_);
+            running_.reset();
             std::vector<std::string> lines;
             {
-                std::lock_guard g(job.log->lock);
-                lines = job.log->lines;
+                std::lock_guard g(done.log->lock);
+                lines = done.log->lines;
             }
-            finished_.emplace(Finished{std::move(job.title), std::move(lines), failed, std::move(job.action)});
+            finished_.emplace(Finished{std::move(done.title), std::move(lines), !r, std::move(done.action)});
             selected_.clear();
+            emit jobLineChanged();
             start_scan();
-        }
-    }
+            refresh_rows();
+        });
+    emit jobLineChanged();
     refresh_rows();
-    return scan_task_ || job_;
 }
 
 void HomebrewView::dismiss() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "tovel/brew.hpp"
 
@@ -30,9 +30,8 @@ struct Log {
     std::vector<std::string> lines;
 };
 
-// The action that runs now.
-struct Job {
-    views::kit::TaskHandle<std::monostate> task;
+// The action that runs now; its worker appends to the log.
+struct Running {
     brew::Action action;
     std::string title;
     std::shared_ptr<Log> log;
@@ -60,7 +59,6 @@ class HomebrewView : public PageView {
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(bool brewInstalled READ brewInstalled NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(int filter READ filterIndex NOTIFY changed)
     Q_PROPERTY(QString upgradeAllLabel READ upgradeAllLabel NOTIFY changed)
@@ -78,7 +76,7 @@ class HomebrewView : public PageView {
     Q_PROPERTY(QString uninstallLabel READ uninstallLabel NOTIFY changed)
     Q_PROPERTY(bool uninstallEnabled READ uninstallEnabled NOTIFY changed)
     Q_PROPERTY(QString jobTitle READ jobTitle NOTIFY changed)
-    Q_PROPERTY(QString jobLine READ jobLine NOTIFY changed)
+    Q_PROPERTY(QString jobLine READ jobLine NOTIFY jobLineChanged)
 
 public:
     explicit HomebrewView(QObject* parent = nullptr);
@@ -86,10 +84,9 @@ public:
 
     // Drawing.
     bool loaded() const { return inventory_.has_value(); }
-    bool scanning() const { return scan_task_.has_value(); }
-    bool running() const { return job_.has_value(); }
+    bool scanning() const { return scan_job_.running(); }
+    bool running() const { return action_job_.running(); }
     bool brewInstalled() const;
-    QString errorText() const;
     QString summary() const;
     int filterIndex() const { return int(filter_); }
     QString upgradeAllLabel() const;
@@ -118,15 +115,14 @@ public:
     Q_INVOKABLE void askCleanup();
     Q_INVOKABLE void askUpgradeSelected();
     Q_INVOKABLE void askUninstall();
-    // The OK of the confirmation dialog.
-    Q_INVOKABLE void acceptAsk();
     Q_INVOKABLE void dismiss();
     Q_INVOKABLE void rerunInTerminal();
     Q_INVOKABLE void openSite();
 
-    void ask(std::string title, std::string body, std::string ok, brew::Action action);
+    using PageView::ask;
+    // Asks before an action; none is asked while one runs.
+    void ask(std::string title, std::string body, std::string ok, brew::Action action, bool destructive = false);
     void start(std::string title, brew::Action action);
-    bool tick();
 
     // Figures of the inventory.
     std::vector<brew::Package> picked() const;
@@ -139,33 +135,27 @@ public:
     const std::optional<brew::Inventory>& inventory() const { return inventory_; }
     const std::optional<Finished>& finished() const { return finished_; }
     const std::set<std::string>& selected() const { return selected_; }
-    const std::optional<std::string>& error() const { return error_; }
     Filter filter() const { return filter_; }
 
 signals:
-    // Asks the page to show the confirmation dialog; acceptAsk() is its OK.
-    void confirmRequested(const QString& title, const QString& body, const QString& ok);
+    // The running action's last output line changed; only that line redraws.
+    void jobLineChanged();
 
 private:
     void start_scan();
     void refresh_rows();
 
-    std::optional<views::kit::TaskHandle<brew::Inventory>> scan_task_;
-    std::optional<Job> job_;
+    std::optional<Running> running_;
     std::optional<Finished> finished_;
     std::vector<brew::Package> rows_;
     std::optional<brew::Inventory> inventory_;
-    std::optional<std::string> error_;
     std::set<std::string> selected_;
     Filter filter_ = Filter::All;
     // The picked outdated packages as the selection bar last showed them.
     std::vector<brew::Package> shown_outdated_;
-    struct Pending {
-        std::string title;
-        brew::Action action;
-    };
-    std::optional<Pending> pending_;
     kit::ListModel* model_;
+    kit::Job<brew::Inventory> scan_job_{this};
+    kit::Job<std::monostate> action_job_{this};
 };
 
 }  // namespace tovel::views::homebrew

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* INFO = R"({"formulae":[
  {"name":"wget","desc":"Internet file retriever","versions":{"stable":"1.25.0"},
   "installed":[{"version":"1.24.5","installed_on_request":true}],"outdated":true},
- {"name":"libyaml","desc":"YAML parser","versions":{"stable":"0.2.5"},
+ {"name":"libyaml","desc":"YAML <b>parser</b> &amp; emitter","versions":{"stable":"0.2.5"},
   "installed":[{"version":"0.2.5","installed_on_request":false}],"outdated":false}],
  "casks":[{"token":"firefox","desc":"Web browser","version":"129.0","installed":"128.0","outdated":true}]})";
 
@@ -37,7 +37,8 @@ struct BrewPage : tovel::testing::PageRoad {
                                "info) sleep 0.3; cat '" + (prefix / "info.json").string() + "' ;;\n"
                                "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n' ;;\n"
                                "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
-                               "uninstall) sleep 0.5; echo \"Uninstalling $2\" ;;\n"
+                               // Holds on after its first line until the test lets it finish.
+                               "uninstall) echo \"Uninstalling $2\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done ;;\n"
                                "esac\n");
         }
         tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());
@@ -45,7 +46,7 @@ struct BrewPage : tovel::testing::PageRoad {
         tools::set_override(brew::brew_paths[2], (prefix / "none").string());
         open_window(1200, 760);
         app()->set_page(app::Page::Homebrew);
-        QTest::qWait(300);
+        EXPECT_TRUE(wait_until([&] { return shown("brew-hero"); }));
     }
     ~BrewPage() {
         close_window();
@@ -79,6 +80,11 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     EXPECT_EQ(page.text("brew-clean").toStdString(), "Clean up (12MB)");
     EXPECT_FALSE(page.item("brew-uninstall")->isEnabled());
 
+    // A description with markup shows as the text it is.
+    ASSERT_TRUE(wait_until([&] { return page.item("brew-desc:1") != nullptr; }));
+    EXPECT_EQ(page.text("brew-desc:1"), "YAML <b>parser</b> &amp; emitter");
+    EXPECT_EQ(page.item("brew-desc:1")->property("textFormat").toInt(), int(Qt::PlainText));
+
     page.click("brew-check:2");  // the list is by name: firefox, libyaml, wget
     ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
     EXPECT_EQ(page.text("brew-uninstall"), "Uninstall 1");
@@ -92,7 +98,10 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     page.shot("page-homebrew-confirm");
     page.click("brew-confirm-ok");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-running"); }));
+    // The output streams in while the action runs.
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-job-line") == "Uninstalling wget"; }));
     page.shot("page-homebrew-running");
+    test::write_file(page.prefix / "go", "");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? finished");
     EXPECT_FALSE(page.shown("brew-term"));

@@ -154,13 +154,15 @@ TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure
     scanned(v);
     v.toggle("wget");
     v.toggle("firefox");
-    QSignalSpy asked(&v, &HomebrewView::confirmRequested);
+    QSignalSpy asked(&v, &HomebrewView::askRequested);
     v.askUpgradeSelected();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0][0].toString().toStdString(), "Upgrade 2 package(s)?");
-    EXPECT_EQ(asked[0][1].toString().toStdString(), "firefox, wget");
-    EXPECT_EQ(asked[0][2].toString().toStdString(), "Upgrade");
-    v.acceptAsk();
+    const auto question = asked[0][0].toMap();
+    EXPECT_EQ(question["id"].toString(), "brew-confirm");
+    EXPECT_EQ(question["title"].toString().toStdString(), "Upgrade 2 package(s)?");
+    EXPECT_EQ(question["body"].toString().toStdString(), "firefox, wget");
+    EXPECT_EQ(question["ok"].toString().toStdString(), "Upgrade");
+    v.answer(true);
     EXPECT_TRUE(v.running());
     EXPECT_EQ(v.jobTitle().toStdString(), "Upgrade 2 package(s)?\u2026");
     v.askUninstall();  // no second dialog while one runs
@@ -186,7 +188,7 @@ TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
     v.toggle("iterm2");
     v.toggle("firefox");
     v.askUninstall();
-    v.acceptAsk();
+    v.answer(true);
     finished(v);
     EXPECT_EQ(fake.calls(), (std::vector<std::string>{"uninstall wget|1 0 1", "uninstall --cask firefox iterm2|1 0 1"}));
     EXPECT_FALSE(v.finishedFailed());
@@ -200,7 +202,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     HomebrewView v;
     scanned(v);
     v.askCleanup();
-    v.acceptAsk();
+    v.answer(true);
     finished(v);
     ASSERT_TRUE(v.finishedFailed());
 
