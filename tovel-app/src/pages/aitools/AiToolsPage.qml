@@ -7,7 +7,18 @@ import Tidyvane
 // move runs), then the list grouped by tool with a footer that moves the ticked items.
 Item {
     id: page
-    property QtObject view
+    required property AiToolsView view
+
+    // The page's message, or its error with the whole text in a tool tip; one line.
+    component StatusLine: Small {
+        required property AiToolsView view
+        visible: text !== ""
+        elide: Text.ElideRight
+        text: view.error !== "" ? view.error : view.message
+        HoverHandler { id: hover }
+        ToolTip.visible: hover.hovered && view.error !== ""
+        ToolTip.text: view.errorDetail
+    }
 
     // ---------------------------------------------------------------- introduction
     Flickable {
@@ -103,13 +114,11 @@ Item {
                 enabled: !page.view.scanning
                 onClicked: page.view.scan()
             }
-            Small {
+            StatusLine {
+                view: page.view
                 objectName: "ai-hero-status"
-                visible: page.view.status !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: page.view.status
             }
         }
     }
@@ -158,12 +167,10 @@ Item {
             }
         }
 
-        Small {
+        StatusLine {
+            view: page.view
             objectName: "ai-status"
-            visible: page.view.status !== ""
             Layout.fillWidth: true
-            elide: Text.ElideRight
-            text: page.view.status
         }
 
         ListView {
@@ -231,16 +238,5 @@ Item {
                 }
             }
         }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "ai-confirm"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptTrash()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body, ok) { confirm.ask(title, body, ok) }
     }
 }

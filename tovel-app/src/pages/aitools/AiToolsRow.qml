@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
@@ -6,7 +7,7 @@ import Tidyvane
 // draw one glass panel: the header holds its top, the last item its bottom and the gap after.
 Item {
     id: row
-    property QtObject view
+    property AiToolsView view
     required property string kind
     required property int item
     required property string name
@@ -15,6 +16,8 @@ Item {
     required property string size
     required property bool checked
     required property bool last
+    required property string reason  // why the last move left it, one line
+    required property string detail  // the whole reason
 
     readonly property bool header: kind === "group"
     readonly property real padEnd: 0.5 * Ui.rem
@@ -48,6 +51,7 @@ Item {
         width: parent.width - 2 * Ui.rem
         Text {
             objectName: "ai-group:" + row.name
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             elide: Text.ElideRight
@@ -59,6 +63,7 @@ Item {
         }
         Text {
             objectName: "ai-group-size:" + row.name
+            textFormat: Text.PlainText
             text: row.size
             font.family: Ui.fontFamily
             font.pixelSize: Ui.px(0.875 * Ui.rem)
@@ -90,6 +95,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 Text {
+                    objectName: "ai-label:" + row.item
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.label
@@ -98,6 +105,8 @@ Item {
                     color: Ui.textPrimary
                 }
                 Text {
+                    objectName: "ai-path:" + row.item
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -105,6 +114,18 @@ Item {
                     font.family: Ui.fontFamily
                     font.pixelSize: Ui.px(0.75 * Ui.rem)
                     color: Ui.textMuted
+                }
+                Small {
+                    objectName: "ai-reason:" + row.item
+                    visible: row.reason !== ""
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.reason
+                    color: Ui.red
+                    HoverHandler { id: reasonHover }
+                    ToolTip.visible: reasonHover.hovered
+                    ToolTip.text: row.detail
                 }
             }
             Small {

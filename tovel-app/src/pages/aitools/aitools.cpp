@@ -1,29 +1,19 @@
 #include "pages/aitools/aitools.hpp"
 
 #include <algorithm>
-#include <filesystem>
 
-#include "frame/menubar_nav.hpp"
+#include "kit/actions.hpp"
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
-#include "kit/widgets.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace tovel::views::aitools {
-namespace fs = std::filesystem;
 
 namespace {
 
 std::uint64_t total_of(const std::vector<AiItem>& items) {
     std::uint64_t total = 0;
     for (const auto& i : items) total += i.bytes;
-    return total;
-}
-
-std::uint64_t total_of(const kit::TrashItems& items) {
-    std::uint64_t total = 0;
-    for (const auto& [path, bytes] : items) total += bytes;
     return total;
 }
 
@@ -40,33 +30,31 @@ std::vector<std::pair<std::string_view, std::vector<std::size_t>>> groups_of(con
 
 }  // namespace
 
-std::string moved_text(std::size_t moved, std::uint64_t freed, std::size_t skipped) {
-    std::string text = "Moved " + std::to_string(moved) + " item(s), " + views::kit::format_bytes(freed) + ", to the Trash";
-    if (skipped) text += "; " + std::to_string(skipped) + " skipped";
-    return text + ".";
-}
-
 AiToolsView::AiToolsView(QObject* parent) : AiToolsView([] { return scan_ai(); }, parent) {}
 
 AiToolsView::AiToolsView(Scan scan, QObject* parent)
     : PageView(parent),
       scan_(std::move(scan)),
-      model_(new kit::ListModel({"key", "kind", "item", "name", "label", "path", "size", "checked", "last"}, "key",
-                                this)) {}
+      model_(new kit::ListModel(
+          {"key", "kind", "item", "name", "label", "path", "size", "checked", "last", "reason", "detail"}, "key",
+          this)) {
+    connect(&scan_job_, &kit::JobBase::runningChanged, this, &View::notify);
+    connect(&trash_, &kit::JobBase::runningChanged, this, &View::notify);
+    connect(&trash_, &kit::JobBase::progressed, this, &AiToolsView::workChanged);
+}
 
 AiToolsView::~AiToolsView() = default;
 
 QAbstractItemModel* AiToolsView::rowModel() const { return model_; }
 
-kit::TrashItems AiToolsView::picked() const {
-    kit::TrashItems out;
-    if (!items_) return out;
-    for (const auto& i : *items_)
-        if (selected_.contains(ops::path_key(i.path))) out.emplace_back(i.path.native(), i.bytes);
+std::vector<kit::TrashItem> AiToolsView::picked() const {
+    std::vector<kit::TrashItem> out;
+    for (const auto& r : records_)
+        if (selected_.contains(r.key)) out.push_back(r);
     return out;
 }
 
-// The rows follow the list: a header per tool, then that tool's items.
+// The rows follow the list: a header per tool, then that tool's items, each keyed by its place.
 void AiToolsView::redraw() {
     QList<QVariantMap> rows;
     if (items_) {
@@ -79,20 +67,26 @@ void AiToolsView::redraw() {
                             {"name", to_qstring(tool)},
                             {"label", QString()},
                             {"path", QString()},
-                            {"size", to_qstring(views::kit::format_bytes(group_bytes))},
+                            {"size", to_qstring(kit::format_bytes(group_bytes))},
                             {"checked", false},
-                            {"last", false}});
+                            {"last", false},
+                            {"reason", QString()},
+                            {"detail", QString()}});
             for (auto i : members) {
                 const auto& item = (*items_)[i];
-                rows.push_back({{"key", "path:" + to_qstring(ops::path_key(item.path))},
+                const std::string key = ops::path_key(item.path);
+                const auto reason = reasons_.find(key);
+                rows.push_back({{"key", QStringLiteral("item:%1").arg(i)},
                                 {"kind", "item"},
                                 {"item", int(i)},
                                 {"name", to_qstring(tool)},
                                 {"label", to_qstring(item.label)},
                                 {"path", to_qstring(files::display_path(item.path))},
-                                {"size", to_qstring(views::kit::format_bytes(item.bytes))},
-                                {"checked", selected_.contains(ops::path_key(item.path))},
-                                {"last", i == members.back()}});
+                                {"size", to_qstring(kit::format_bytes(item.bytes))},
+                                {"checked", selected_.contains(key)},
+                                {"last", i == members.back()},
+                                {"reason", reason == reasons_.end() ? QString() : to_qstring(reason->second.line)},
+                                {"detail", reason == reasons_.end() ? QString() : to_qstring(reason->second.detail)}});
             }
         }
     }
@@ -103,26 +97,46 @@ void AiToolsView::redraw() {
 QString AiToolsView::summary() const {
     if (scanning()) return QStringLiteral("Looking for AI tool caches, MCP downloads and skills leftovers\u2026");
     return QStringLiteral("%1 found \u00B7 conversations, projects and local models are kept")
-        .arg(to_qstring(views::kit::format_bytes(items_ ? total_of(*items_) : 0)));
+        .arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0)));
 }
 
 QString AiToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(selected_.size()); }
 
 QString AiToolsView::trashLabel() const {
-    return QStringLiteral("Move %1 to Trash").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
+    std::uint64_t bytes = 0;
+    for (const auto& i : picked()) bytes += i.bytes;
+    return QStringLiteral("Move %1 to Trash").arg(to_qstring(kit::format_bytes(bytes)));
 }
 
-QVariantMap AiToolsView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
-
 void AiToolsView::scan() {
-    if (scan_task_) return;
-    start_scan_task();
-    kit::keep_ticking(this);
+    if (scanning()) return;
+    reasons_.clear();
+    start_scan_job();
     redraw();
 }
 
-void AiToolsView::start_scan_task() {
-    scan_task_ = views::kit::spawn_task([scan = scan_]() -> views::kit::TaskResult<std::vector<AiItem>> { return scan(); });
+// Each item is recorded on the worker as it is found, so a move checks it against that.
+void AiToolsView::start_scan_job() {
+    scan_job_.start(
+        [scan = scan_]() -> kit::TaskResult<Found> {
+            Found found;
+            found.items = scan();
+            for (const auto& i : found.items)
+                found.records.push_back(kit::found_item(ops::path_key(i.path), i.path, i.bytes));
+            return found;
+        },
+        [this](kit::TaskResult<Found> result) {
+            if (result) {
+                selected_.clear();
+                for (const auto& i : result->items)
+                    if (i.preselected) selected_.insert(ops::path_key(i.path));
+                items_ = std::move(result->items);
+                records_ = std::move(result->records);
+            } else {
+                set_error(result.error());
+            }
+            redraw();
+        });
 }
 
 void AiToolsView::toggle(int item) {
@@ -133,73 +147,34 @@ void AiToolsView::toggle(int item) {
 }
 
 void AiToolsView::confirm() {
-    if (trash_) return;
+    if (moving()) return;
     auto chosen = picked();
     if (chosen.empty()) return;
+    std::uint64_t bytes = 0;
+    for (const auto& i : chosen) bytes += i.bytes;
     const std::size_t count = chosen.size();
-    const std::uint64_t bytes = total_of(chosen);
-    pending_ = std::move(chosen);
-    emit confirmRequested(QStringLiteral("Move %1 to the Trash?").arg(to_qstring(views::kit::format_bytes(bytes))),
-                          QStringLiteral("%1 AI tool item(s). Conversations, projects and models are not touched. "
-                                         "Quit the tools first for best results.")
-                              .arg(count),
-                          QStringLiteral("Move to Trash"));
+    ask({QStringLiteral("ai-confirm"),
+         QStringLiteral("Move %1 to the Trash?").arg(to_qstring(kit::format_bytes(bytes))),
+         QStringLiteral("%1 AI tool item(s). Conversations, projects and models are not touched. "
+                        "Quit the tools first for best results.")
+             .arg(count),
+         QStringLiteral("Move to Trash"), true},
+        [this, chosen = std::move(chosen)]() mutable {
+            clear_message();
+            if (trash_.move(std::move(chosen), [this](kit::TrashReport report) { moved(report); })) redraw();
+        });
 }
 
-void AiToolsView::acceptTrash() {
-    if (pending_.empty() || trash_) return;
-    kit::TrashItems items = std::move(pending_);
-    pending_.clear();
-    start_trash(std::move(items));
-}
-
-void AiToolsView::start_trash(kit::TrashItems items) {
-    status_.reset();
-    trash_.emplace(kit::start_trash_move(std::move(items)));
-    kit::keep_ticking(this);
+// What is left shows after a fresh scan; what could not move keeps its reason in that list.
+void AiToolsView::moved(const kit::TrashReport& report) {
+    set_message(kit::outcome_sentence(report, kit::TrashWording::Freed));
+    reasons_.clear();
+    for (const auto& r : report.items)
+        if (!r.moved) reasons_[r.key] = {r.reason, r.detail};
+    items_.reset();
+    records_.clear();
+    start_scan_job();
     redraw();
-}
-
-bool AiToolsView::tick() {
-    bool applied = false;
-    if (scan_task_) {
-        auto poll = scan_task_->poll();
-        if (auto* list = poll.ready()) {
-            selected_.clear();
-            for (const auto& i : *list)
-                if (i.preselected) selected_.insert(ops::path_key(i.path));
-            items_ = std::move(*list);
-            scan_task_.reset();
-            applied = true;
-        } else if (auto* failed = poll.failed()) {
-            status_ = *failed;
-            scan_task_.reset();
-            applied = true;
-        }
-    }
-    if (trash_) {
-        auto poll = trash_->task.poll();
-        if (auto* outcome = poll.ready()) {
-            // The progress counts an item's bytes only when it was moved.
-            const std::uint64_t freed = trash_->progress.snapshot().bytes_done;
-            status_ = moved_text(outcome->trashed.size(), freed, outcome->failed.size());
-            trash_.reset();
-            // What is left shows after a fresh scan; the loop that runs this tick goes on for it.
-            items_.reset();
-            start_scan_task();
-            applied = true;
-        } else if (auto* failed = poll.failed()) {
-            status_ = *failed;
-            trash_.reset();
-            applied = true;
-        }
-    }
-    // The progress panel moves on every tick of a move; the rows change only with a result.
-    if (applied)
-        redraw();
-    else if (trash_)
-        notify();
-    return scan_task_ || trash_;
 }
 
 void AiToolsView::reveal(int item) {
@@ -207,6 +182,6 @@ void AiToolsView::reveal(int item) {
     kit::reveal_in_finder((*items_)[std::size_t(item)].path.native());
 }
 
-void AiToolsView::backToClean() { menubar::go_to(app::Page::Clean); }
+void AiToolsView::backToClean() { go_to(Page::Clean); }
 
 }  // namespace tovel::views::aitools

@@ -28,7 +28,9 @@ std::vector<std::string> row_keys(views::aitools::AiToolsView* view, const fs::p
     auto* rows = qobject_cast<views::kit::ListModel*>(view->rowModel());
     std::vector<std::string> out;
     for (int r = 0; r < rows->count(); ++r) {
-        std::string key = rows->row(r).value("key").toString().toStdString();
+        const QVariantMap row = rows->row(r);
+        std::string key = row.value("kind") == "group" ? "tool:" + row.value("name").toString().toStdString()
+                                                       : "path:" + row.value("path").toString().toStdString();
         if (const auto at = key.find(home.string()); at != std::string::npos) key.replace(at, home.string().size(), "~");
         out.push_back(key);
     }
@@ -120,5 +122,43 @@ TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
     EXPECT_TRUE(fs::exists(home / ".Trash/todos"));
     EXPECT_TRUE(fs::exists(home / ".Trash/1.0.1"));
 
+    road.close_window();
+}
+
+// A path with markup in it shows as it is, and a long multi-line failure is one line in its row.
+TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
+    test::TempDir root;
+    const fs::path home = root / "<i>x</i>&amp;";
+    test::ScopedEnv home_env("HOME", home.string());
+    test::ToolsReset reset;
+    std::string traceback = "Traceback (most recent call last):\\n";
+    for (int i = 0; i < 30; ++i) traceback += "  File \"/usr/lib/python3/trash.py\", line 1, in move\\n";
+    tools::set_override(tools::trash, test::write_script(root / "bin/trash",
+        "printf '" + traceback + "OSError: busy\\n' >&2\nexit 1\n").string());
+    test::write_file(home / ".claude/todos/list.json", std::string(100 * 1024, 'x'));
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    auto* application = road.app();
+    application->set_page(app::Page::AiTools);
+    auto* view = qobject_cast<views::aitools::AiToolsView*>(application->view_slot(app::Page::AiTools));
+    ASSERT_NE(view, nullptr);
+    road.click("ai-scan");
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.item("ai-path:0") != nullptr; }));
+    QQuickItem* path = road.item("ai-path:0");
+    EXPECT_EQ(path->property("text").toString().toStdString(), (home / ".claude/todos").string());
+    EXPECT_EQ(path->property("textFormat").toInt(), 0) << "plain text";
+
+    road.click("ai-clean");
+    ASSERT_TRUE(wait_until([&] { return road.shown("ai-confirm-ok"); }));
+    road.click("ai-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:0"); }, 10000));
+    QQuickItem* reason = road.item("ai-reason:0");
+    EXPECT_EQ(reason->property("text").toString().toStdString(), "Traceback (most recent call last):\u2026");
+    EXPECT_EQ(reason->property("lineCount").toInt(), 1);
+    EXPECT_EQ(reason->property("textFormat").toInt(), 0);
+    EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 1 skipped.");
+    road.shot("page-aitools-reason");
     road.close_window();
 }

@@ -40,6 +40,18 @@ AiItem item(std::string_view tool, std::string label, fs::path path, std::uint64
     return AiItem{tool, std::move(label), std::move(path), bytes, pre};
 }
 
+// A row as "tool:<name>" or "path:<shown path>", in list order.
+std::vector<std::string> shown_rows(const AiToolsView& v) {
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    std::vector<std::string> out;
+    for (int r = 0; r < rows->count(); ++r) {
+        const QVariantMap row = rows->row(r);
+        out.push_back(row.value("kind") == "group" ? "tool:" + row.value("name").toString().toStdString()
+                                                   : "path:" + row.value("path").toString().toStdString());
+    }
+    return out;
+}
+
 std::set<std::string> keys(std::initializer_list<fs::path> paths) {
     std::set<std::string> out;
     for (const auto& p : paths) out.insert(ops::path_key(p));
@@ -73,10 +85,7 @@ TEST(AiToolsView, PreselectionTogglesAndGroupsInFirstAppearance) {
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
     EXPECT_EQ(v.selected(), keys({"/h/.codex/log", "/h/.local/share/claude/versions/1.0"}));
 
-    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
-    std::vector<std::string> shown;
-    for (int r = 0; r < rows->count(); ++r) shown.push_back(rows->row(r).value("key").toString().toStdString());
-    EXPECT_EQ(shown, (std::vector<std::string>{"tool:Claude", "path:/h/.claude/worktrees",
+    EXPECT_EQ(shown_rows(v), (std::vector<std::string>{"tool:Claude", "path:/h/.claude/worktrees",
                                                "path:/h/.local/share/claude/versions/1.0", "tool:Codex",
                                                "path:/h/.codex/log", "tool:Skills & plugins",
                                                "path:/h/.claude/skills/big"}));
@@ -91,15 +100,15 @@ TEST(AiToolsView, PreselectionTogglesAndGroupsInFirstAppearance) {
     EXPECT_FALSE(v.trashEnabled());
 }
 
-TEST(AiToolsView, ATickWithOnlyAScanPendingDrawsNothing) {
+TEST(AiToolsView, AScanDrawsOnlyWhenItEndsAndRunsOnceAtATime) {
     Lists lists{{{}}};
     lists.open->store(false);
     AiToolsView v(lists.scan());
     v.scan();
+    EXPECT_TRUE(v.scanning());
     QSignalSpy drawn(&v, &AiToolsView::changed);
-    EXPECT_TRUE(v.tick());
-    EXPECT_EQ(drawn.size(), 0);
     v.scan();  // already running
+    EXPECT_EQ(drawn.size(), 0);
     lists.open->store(true);
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
     EXPECT_GE(drawn.size(), 1);
@@ -123,33 +132,107 @@ TEST(AiToolsView, MoveReportsFreedAndSkippedThenRescans) {
     v.scan();
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
 
-    QSignalSpy asked(&v, &AiToolsView::confirmRequested);
+    QSignalSpy asked(&v, &AiToolsView::askRequested);
     v.confirm();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0][0].toString().toStdString(), "Move 600 KB to the Trash?");
-    EXPECT_EQ(asked[0][1].toString().toStdString(),
+    const QVariantMap q = asked[0][0].toMap();
+    EXPECT_EQ(q["id"].toString(), "ai-confirm");
+    EXPECT_TRUE(q["destructive"].toBool());
+    EXPECT_EQ(q["title"].toString().toStdString(), "Move 600 KB to the Trash?");
+    EXPECT_EQ(q["body"].toString().toStdString(),
               "3 AI tool item(s). Conversations, projects and models are not touched. Quit the tools first for best "
               "results.");
+    EXPECT_EQ(q["ok"].toString(), "Move to Trash");
     lists.open->store(false);  // hold the rescan
-    v.acceptTrash();
+    v.answer(true);
     EXPECT_TRUE(v.moving());
     v.confirm();  // refused while moving
     EXPECT_EQ(asked.size(), 1);
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
 
-    EXPECT_EQ(v.status().value_or(""), "Moved 2 item(s), 300 KB, to the Trash; 1 skipped.");
+    EXPECT_EQ(v.message().toStdString(), "Moved 2 item(s), 300 KB, to the Trash; 1 skipped.");
     EXPECT_FALSE(v.showResults());  // the introduction while the rescan runs
     EXPECT_TRUE(v.scanning());
     lists.open->store(true);
     ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
     ASSERT_EQ(v.items()->size(), 1u);
     EXPECT_EQ(v.items()->at(0).path, c);
-    EXPECT_EQ(v.status().value_or(""), "Moved 2 item(s), 300 KB, to the Trash; 1 skipped.");  // stays
+    EXPECT_EQ(v.message().toStdString(), "Moved 2 item(s), 300 KB, to the Trash; 1 skipped.");  // stays
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(c));
+    // The item left behind says why, in the fresh list.
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(rows->row(1).value("reason").toString(), "in use");
 }
 
-TEST(AiToolsView, MovedLineTable) {
-    EXPECT_EQ(moved_text(3, 2048, 0), "Moved 3 item(s), 2.0 KB, to the Trash.");
-    EXPECT_EQ(moved_text(0, 0, 2), "Moved 0 item(s), 0 B, to the Trash; 2 skipped.");
+// What the user ticked is what moves, and only while it is still what was found: a look-alike
+// name beside it stays, a folder swapped for a link is refused, and a long multi-line failure is
+// one line in its row with the whole text kept for its tool tip.
+TEST(AiToolsView, MovesOnlyTheTickedItemAsFound) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::TempDir outside;
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "case \"$1\" in *refused*) printf 'Traceback (most recent call last):\\n  File x\\nOSError: busy\\n' >&2; exit 1;; esac\n"
+        "rm -rf \"$1\"\n").string());
+    const fs::path invalid = home / "bad\xffutf8.bin", lookalike = home / "bad\uFFFDutf8.bin";
+    const fs::path swapped = home / ".cache/swapped", refused = home / ".cache/refused";
+    test::write_file(invalid, std::string(6000, 'x'));
+    test::write_file(lookalike, std::string(1000, 'x'));
+    test::write_file(swapped / "f", "x");
+    test::write_file(refused / "f", "x");
+    test::write_file(outside / "keep/f", "x");
+
+    struct Case {
+        const char* name;
+        std::vector<AiItem> list;
+        std::function<void()> before_move;
+        std::set<fs::path> gone, kept;
+        std::string message;
+        std::string reason;  // of the first item left, in the list after the move
+        std::string detail_end;  // how its whole text ends
+    };
+    const std::vector<Case> cases = {
+        {"look-alike names",
+         {item("Files", "invalid", invalid, 6000), item("Files", "look-alike", lookalike, 1000, false)},
+         [] {}, {invalid}, {lookalike}, "Moved 1 item(s), 5.9 KB, to the Trash.", ""},
+        {"a link swapped in",
+         {item("Caches", "swapped", swapped, 1000)},
+         [&] {
+             fs::remove_all(swapped);
+             fs::create_directory_symlink(outside / "keep", swapped);
+         },
+         {}, {outside / "keep/f"}, "Moved 0 item(s), 0 B, to the Trash; 1 skipped.",
+         std::string(views::kit::CHANGED_SINCE_FOUND), std::string(views::kit::CHANGED_SINCE_FOUND)},
+        {"a long multi-line reason",
+         {item("Caches", "refused", refused, 1000)},
+         [] {}, {}, {refused}, "Moved 0 item(s), 0 B, to the Trash; 1 skipped.",
+         "Traceback (most recent call last):\u2026", "File x\nOSError: busy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lists lists{{c.list, {}}};
+        // The rescan after the move finds what is still there.
+        lists.replies[1] = c.list;
+        std::erase_if(lists.replies[1], [&](const AiItem& i) { return c.gone.contains(i.path); });
+        AiToolsView v(lists.scan());
+        v.scan();
+        ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+        ASSERT_EQ(qobject_cast<views::kit::ListModel*>(v.rowModel())->count(), int(c.list.size()) + 1);
+        c.before_move();
+        v.confirm();
+        v.answer(true);
+        ASSERT_TRUE(wait_until([&] { return !v.moving() && !v.scanning() && v.showResults(); }));
+        EXPECT_EQ(v.message().toStdString(), c.message);
+        for (const auto& p : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+        for (const auto& p : c.kept) EXPECT_TRUE(fs::exists(p)) << p;
+        auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+        if (!c.reason.empty()) {
+            ASSERT_GE(rows->count(), 2);
+            EXPECT_EQ(rows->row(1).value("reason").toString().toStdString(), c.reason);
+            EXPECT_TRUE(rows->row(1).value("detail").toString().endsWith(QString::fromStdString(c.detail_end)));
+        }
+    }
 }
