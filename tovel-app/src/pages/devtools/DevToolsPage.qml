@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
@@ -6,7 +7,18 @@ import Tidyvane
 // measurement runs, then the caches by group with a footer that clears the ticked ones.
 Item {
     id: page
-    property QtObject view
+    required property DevToolsView view
+
+    // The page's message, or its error with the whole text in a tool tip; one line.
+    component StatusLine: Small {
+        required property DevToolsView view
+        visible: text !== ""
+        elide: Text.ElideRight
+        text: view.error !== "" ? view.error : view.message
+        HoverHandler { id: hover }
+        ToolTip.visible: hover.hovered && view.error !== ""
+        ToolTip.text: view.errorDetail
+    }
 
     // ---------------------------------------------------------------- start view
     Flickable {
@@ -93,13 +105,11 @@ Item {
                     elide: Text.ElideRight
                     text: page.view.measuringLabel
                 }
-                Small {
+                StatusLine {
+                    view: page.view
                     objectName: "dev-hero-message"
-                    visible: page.view.message !== ""
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: page.view.message
                 }
             }
         }
@@ -154,12 +164,10 @@ Item {
             }
         }
 
-        Small {
+        StatusLine {
+            view: page.view
             objectName: "dev-message"
-            visible: page.view.message !== ""
             Layout.fillWidth: true
-            elide: Text.ElideRight
-            text: page.view.message
         }
 
         Glass {
@@ -234,16 +242,5 @@ Item {
                 }
             }
         }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "dev-confirm"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptTrash()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body, ok) { confirm.ask(title, body, ok) }
     }
 }

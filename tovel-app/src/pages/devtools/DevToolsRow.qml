@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
 // One row of the developer cache list: a group's header or one cache with its check box.
 Item {
     id: row
-    property QtObject view
+    property DevToolsView view
     required property string kind
     required property int item
     required property string name
@@ -14,6 +15,8 @@ Item {
     required property string size
     required property bool checked
     required property bool review
+    required property string reason  // why the last move left part of it, one line
+    required property string detail  // the whole reason
 
     readonly property bool header: kind === "group"
 
@@ -26,6 +29,7 @@ Item {
         y: 0.75 * Ui.rem
         width: parent.width - 1.5 * Ui.rem
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             elide: Text.ElideRight
@@ -36,6 +40,7 @@ Item {
             color: Ui.textSecondary
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "dev-group-size:" + row.name
             text: row.size
             font.family: Ui.fontFamily
@@ -70,6 +75,7 @@ Item {
                     width: parent.width
                     spacing: 0.5 * Ui.rem
                     Text {
+                        textFormat: Text.PlainText
                         width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 0.5 * Ui.rem : 0))
                         elide: Text.ElideRight
                         text: row.name
@@ -88,6 +94,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.note
@@ -96,6 +103,7 @@ Item {
                     color: Ui.textSecondary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: row.header ? "" : "dev-paths:" + row.item
                     width: parent.width
                     elide: Text.ElideRight
@@ -105,8 +113,21 @@ Item {
                     font.pixelSize: Ui.px(0.75 * Ui.rem)
                     color: Ui.textMuted
                 }
+                Small {
+                    objectName: row.header ? "" : "dev-reason:" + row.item
+                    visible: row.reason !== ""
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: row.reason
+                    color: Ui.red
+                    HoverHandler { id: reasonHover }
+                    ToolTip.visible: reasonHover.hovered
+                    ToolTip.text: row.detail
+                }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: row.header ? "" : "dev-size:" + row.item
                 text: row.size
                 font.family: "Menlo"

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/menubar_nav.hpp"
+#include "kit/actions.hpp"
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
-#include "kit/widgets.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace tovel::views::devtools {
@@ -37,10 +35,10 @@ std::string measuring_title(float fraction) {
     return "Measuring\u2026 " + std::to_string(percent > 0 ? static_cast<long long>(percent) : 0) + "%";
 }
 
-kit::TrashItems trash_pairs(const std::vector<DevItem>& picked) {
-    kit::TrashItems pairs;
-    for (const auto& item : picked) kit::add_even_shares(pairs, item.paths, item.bytes);
-    return pairs;
+std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
+    std::vector<kit::TrashItem> out;
+    for (const auto& item : items) kit::add_found_shares(out, std::string(item.label), item.paths, item.bytes);
+    return out;
 }
 
 void prune(std::vector<DevItem>& items, const std::vector<fs::path>& trashed) {
@@ -51,19 +49,23 @@ void prune(std::vector<DevItem>& items, const std::vector<fs::path>& trashed) {
     std::erase_if(items, [](const DevItem& item) { return item.paths.empty(); });
 }
 
-std::string outcome_text(std::size_t trashed, std::size_t failed) {
-    if (!failed) return "Done. Empty the Trash to get the space back.";
-    return "Moved " + std::to_string(trashed) + "; " + std::to_string(failed) +
-           " couldn't be moved (the tool may be running).";
-}
-
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
 
 DevToolsView::DevToolsView(Scan scan, QObject* parent)
     : PageView(parent),
       scan_fn_(std::move(scan)),
-      model_(new kit::ListModel({"key", "kind", "item", "name", "note", "paths", "size", "checked", "review"}, "key",
-                                this)) {}
+      model_(new kit::ListModel(
+          {"key", "kind", "item", "name", "note", "paths", "size", "checked", "review", "reason", "detail"}, "key",
+          this)) {
+    scan_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&scan_job_, &kit::JobBase::progressed, this, &DevToolsView::progressChanged);
+    connect(&scan_job_, &kit::JobBase::runningChanged, this, [this] {
+        notify();
+        emit progressChanged();
+    });
+    connect(&trash_, &kit::JobBase::runningChanged, this, &View::notify);
+    connect(&trash_, &kit::JobBase::progressed, this, &DevToolsView::workChanged);
+}
 
 DevToolsView::~DevToolsView() = default;
 
@@ -95,19 +97,24 @@ void DevToolsView::redraw() {
                                 {"name", to_qstring(item.group)},
                                 {"note", QString()},
                                 {"paths", QString()},
-                                {"size", to_qstring(views::kit::format_bytes(group_bytes))},
+                                {"size", to_qstring(kit::format_bytes(group_bytes))},
                                 {"checked", false},
-                                {"review", false}});
+                                {"review", false},
+                                {"reason", QString()},
+                                {"detail", QString()}});
             }
+            const auto reason = reasons_.find(std::string(item.label));
             rows.push_back({{"key", "item:" + to_qstring(item.label)},
                             {"kind", "item"},
                             {"item", int(i)},
                             {"name", to_qstring(item.label)},
                             {"note", to_qstring(item.note)},
                             {"paths", to_qstring(paths_text(item, home))},
-                            {"size", to_qstring(views::kit::format_bytes(item.bytes))},
+                            {"size", to_qstring(kit::format_bytes(item.bytes))},
                             {"checked", selected_.contains(std::string(item.label))},
-                            {"review", !item.preselected}});
+                            {"review", !item.preselected},
+                            {"reason", reason == reasons_.end() ? QString() : to_qstring(reason->second.line)},
+                            {"detail", reason == reasons_.end() ? QString() : to_qstring(reason->second.detail)}});
         }
     }
     model_->set_rows(rows);
@@ -115,54 +122,68 @@ void DevToolsView::redraw() {
 }
 
 QString DevToolsView::introLine() const {
-    return QStringLiteral("Xcode, simulators, Swift, npm, pip, Cargo, Go, Gradle, JetBrains, VS Code and Homebrew "
-                          "caches. %1 places checked.")
+    return QStringLiteral(
+               "Xcode, simulators, Swift, npm, pip, Cargo, Go, Gradle, JetBrains, VS Code and Homebrew "
+               "caches. %1 places checked.")
         .arg(devcaches::table().size());
 }
 
 QString DevToolsView::measuringTitle() const {
-    if (!scan_) return QString();
-    std::lock_guard g(scan_->progress->lock);
-    return to_qstring(measuring_title(scan_->progress->fraction));
+    if (!measuring()) return QString();
+    std::lock_guard g(progress_->lock);
+    return to_qstring(measuring_title(progress_->fraction));
 }
 
 QString DevToolsView::measuringLabel() const {
-    if (!scan_) return QString();
-    std::lock_guard g(scan_->progress->lock);
-    return to_qstring(scan_->progress->label);
+    if (!measuring()) return QString();
+    std::lock_guard g(progress_->lock);
+    return to_qstring(progress_->label);
 }
 
 double DevToolsView::fraction() const {
-    if (!scan_) return 0;
-    std::lock_guard g(scan_->progress->lock);
-    return scan_->progress->fraction;
+    if (!measuring()) return 0;
+    std::lock_guard g(progress_->lock);
+    return progress_->fraction;
 }
 
 QString DevToolsView::summary() const {
-    return QStringLiteral("%1 in developer caches").arg(to_qstring(views::kit::format_bytes(items_ ? total_of(*items_) : 0)));
+    return QStringLiteral("%1 in developer caches").arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0)));
 }
 
 QString DevToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
 
 QString DevToolsView::trashLabel() const {
-    return QStringLiteral("Clear %1").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
+    return QStringLiteral("Clear %1").arg(to_qstring(kit::format_bytes(total_of(picked()))));
 }
 
-QVariantMap DevToolsView::work() const { return trash_ ? kit::snapshot_map(trash_->progress.snapshot()) : QVariantMap(); }
-
 void DevToolsView::startScan() {
-    if (scan_ || trash_) return;
-    auto progress = std::make_shared<Measuring>();
-    message_.reset();
-    auto task = views::kit::spawn_task([scan = scan_fn_, progress]() -> views::kit::TaskResult<std::vector<DevItem>> {
-        return scan(kit::home_or_root(), [&](std::string_view label, float fraction) {
-            std::lock_guard g(progress->lock);
-            progress->label = std::string(label);
-            progress->fraction = fraction;
+    if (measuring() || moving()) return;
+    clear_message();
+    progress_ = std::make_shared<Measuring>();
+    scan_job_.start(
+        [scan = scan_fn_, progress = progress_]() -> kit::TaskResult<Found> {
+            Found found;
+            found.items = scan(kit::home_or_root(), [&](std::string_view label, float fraction) {
+                std::lock_guard g(progress->lock);
+                progress->label = std::string(label);
+                progress->fraction = fraction;
+            });
+            found.records = trash_items(found.items);
+            return found;
+        },
+        [this](kit::TaskResult<Found> result) {
+            if (result) {
+                selected_.clear();
+                for (const auto& i : result->items)
+                    if (i.preselected) selected_.insert(std::string(i.label));
+                items_ = std::move(result->items);
+                records_ = std::move(result->records);
+                reasons_.clear();
+            } else {
+                set_error(result.error());
+            }
+            redraw();
         });
-    });
-    scan_.emplace(Scanning{std::move(task), std::move(progress)});
-    kit::keep_ticking(this);
     redraw();
 }
 
@@ -175,69 +196,37 @@ void DevToolsView::toggle(int item) {
 
 void DevToolsView::confirmTrash() {
     const auto chosen = picked();
-    if (chosen.empty() || trash_) return;
+    if (chosen.empty() || moving()) return;
     std::string names;
     for (const auto& i : chosen) names += (names.empty() ? "" : ", ") + std::string(i.label);
-    pending_ = trash_pairs(chosen);
-    emit confirmRequested(
-        QStringLiteral("Clear %1?").arg(to_qstring(views::kit::format_bytes(total_of(chosen)))),
-        QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors first for "
-                       "the best result.")
-            .arg(to_qstring(names)),
-        QStringLiteral("Move to Trash"));
+    std::vector<kit::TrashItem> items;
+    for (const auto& r : records_)
+        if (selected_.contains(r.key)) items.push_back(r);
+    ask({QStringLiteral("dev-confirm"),
+         QStringLiteral("Clear %1?").arg(to_qstring(kit::format_bytes(total_of(chosen)))),
+         QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors first for "
+                        "the best result.")
+             .arg(to_qstring(names)),
+         QStringLiteral("Move to Trash"), true},
+        [this, items = std::move(items)]() mutable {
+            clear_message();
+            if (trash_.move(std::move(items), [this](kit::TrashReport report) { moved(report); })) redraw();
+        });
 }
 
-void DevToolsView::acceptTrash() {
-    if (pending_.empty() || trash_) return;
-    kit::TrashItems items = std::move(pending_);
-    pending_.clear();
-    start_trash(std::move(items));
-}
-
-void DevToolsView::start_trash(kit::TrashItems items) {
-    message_.reset();
-    trash_.emplace(kit::start_trash_move(std::move(items)));
-    kit::keep_ticking(this);
+// Moved paths leave their rows; an item with a path left keeps its row, marked with the reason.
+void DevToolsView::moved(const kit::TrashReport& report) {
+    const auto gone = report.moved_paths();
+    if (items_) prune(*items_, gone);
+    std::set<std::string> moved_keys;
+    for (const auto& p : gone) moved_keys.insert(ops::path_key(p));
+    std::erase_if(records_, [&](const kit::TrashItem& r) { return moved_keys.contains(ops::path_key(r.path)); });
+    selected_.clear();
+    reasons_.clear();
+    for (const auto& r : report.items)
+        if (!r.moved && !reasons_.contains(r.key)) reasons_[r.key] = {r.reason, r.detail};
+    set_message(kit::outcome_sentence(report, kit::TrashWording::Done));
     redraw();
-}
-
-bool DevToolsView::tick() {
-    bool applied = false;
-    if (scan_) {
-        auto poll = scan_->task.poll();
-        if (auto* list = poll.ready()) {
-            selected_.clear();
-            for (const auto& i : *list)
-                if (i.preselected) selected_.insert(std::string(i.label));
-            items_ = std::move(*list);
-            scan_.reset();
-            applied = true;
-        } else if (auto* failed = poll.failed()) {
-            message_ = *failed;
-            scan_.reset();
-            applied = true;
-        }
-    }
-    if (trash_) {
-        auto poll = trash_->task.poll();
-        if (auto* outcome = poll.ready()) {
-            if (items_) prune(*items_, outcome->trashed);
-            selected_.clear();
-            message_ = outcome_text(outcome->trashed.size(), outcome->failed.size());
-            trash_.reset();
-            applied = true;
-        } else if (auto* failed = poll.failed()) {
-            message_ = *failed;
-            trash_.reset();
-            applied = true;
-        }
-    }
-    // Between results only the progress moves: the rows stay as they are.
-    if (applied)
-        redraw();
-    else
-        notify();
-    return scan_ || trash_;
 }
 
 void DevToolsView::reveal(int item) {
@@ -245,6 +234,6 @@ void DevToolsView::reveal(int item) {
     kit::reveal_in_finder((*items_)[std::size_t(item)].paths.front().native());
 }
 
-void DevToolsView::openPurge() { menubar::go_to(app::Page::Purge); }
+void DevToolsView::openPurge() { go_to(Page::Purge); }
 
 }  // namespace tovel::views::devtools

@@ -93,16 +93,18 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     EXPECT_EQ(text("dev-confirm-text"), "Derived Data, pip, uv and Poetry caches. Each tool rebuilds or downloads what "
                                         "it needs again. Quit Xcode and editors first for the best result.");
     click("dev-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return view->message().has_value(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }, 10000));
 
     const std::string h = home.path().string();
     EXPECT_EQ(test::read_file(log), "[" + h + "/Library/Developer/Xcode/DerivedData]\n[" + h + "/Library/Caches/pip]\n[" +
                                         h + "/.cache/uv]\n");
-    EXPECT_EQ(*view->message(), "Moved 2; 1 couldn't be moved (the tool may be running).");
-    ASSERT_TRUE(wait_until([&] { return text("dev-message") == *view->message(); }));
+    EXPECT_EQ(view->message().toStdString(), "Moved 2; 1 couldn't be moved (the tool may be running).");
+    ASSERT_TRUE(wait_until([&] { return text("dev-message") == view->message().toStdString(); }));
     ASSERT_EQ(view->items()->size(), 3u);
     EXPECT_EQ(view->items()->at(2).paths, std::vector<fs::path>{home / ".cache/uv"});
     EXPECT_EQ(view->items()->at(2).bytes, 2u << 20);
+    ASSERT_TRUE(wait_until([&] { return road.shown("dev-reason:2"); }));  // uv stayed: its row says why
+    EXPECT_EQ(text("dev-reason:2"), "trash exited with exit status: 1");
     EXPECT_TRUE(view->selected().empty());
     EXPECT_EQ(text("dev-selected"), "0 selected");
     EXPECT_FALSE(item("dev-trash")->isEnabled());

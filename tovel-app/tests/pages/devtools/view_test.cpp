@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "app_test_support.hpp"
+#include "kit/list_model.hpp"
 #include "pages/devtools/devtools.hpp"
 #include "test_support.hpp"
+#include "tovel/tools.hpp"
 
 using namespace tovel;
 using namespace tovel::views::devtools;
@@ -56,19 +58,29 @@ TEST(DevToolsView, MeasuringTitleRoundsDown) {
     for (const auto& [fraction, title] : cases) EXPECT_EQ(measuring_title(fraction), title) << fraction;
 }
 
-TEST(DevToolsView, TrashPairsAndPruning) {
-    const std::vector<DevItem> picked = {dev("Xcode", "Derived Data", {"/h/dd"}, 10),
+TEST(DevToolsView, TrashItemsAndPruning) {
+    test::TempDir home;
+    test::write_file(home / "dd/f", "x");
+    const std::vector<DevItem> picked = {dev("Xcode", "Derived Data", {home / "dd"}, 10),
                                          dev("Python", "pip", {"/h/pip", "/h/uv"}, 1'000'001)};
-    EXPECT_EQ(trash_pairs(picked), (views::kit::TrashItems{{"/h/dd", 10}, {"/h/pip", 500'000}, {"/h/uv", 500'000}}));
+    const auto items = trash_items(picked);
+    struct Want { std::string key; fs::path path; std::uint64_t bytes; bool found; };
+    const std::vector<Want> want = {{"Derived Data", home / "dd", 10, true},
+                                    {"pip", "/h/pip", 500'000, false},
+                                    {"pip", "/h/uv", 500'000, false}};
+    ASSERT_EQ(items.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(items[i].key, want[i].key) << i;
+        EXPECT_EQ(items[i].path, want[i].path) << i;
+        EXPECT_EQ(items[i].bytes, want[i].bytes) << i;
+        EXPECT_EQ(items[i].found.has_value(), want[i].found) << i;  // recorded as found
+    }
 
-    auto items = picked;
-    prune(items, {"/h/dd/", "/h//pip"});
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].paths, std::vector<fs::path>{"/h/uv"});
-    EXPECT_EQ(items[0].bytes, 1'000'001u);  // the measured size stays until the next measurement
-
-    EXPECT_EQ(outcome_text(3, 0), "Done. Empty the Trash to get the space back.");
-    EXPECT_EQ(outcome_text(1, 1), "Moved 1; 1 couldn't be moved (the tool may be running).");
+    auto left = picked;
+    prune(left, {home / "dd/", "/h//pip"});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].paths, std::vector<fs::path>{"/h/uv"});
+    EXPECT_EQ(left[0].bytes, 1'000'001u);  // the measured size stays until the next measurement
 }
 
 TEST(DevToolsView, RemeasuringResetsTheSelectionAndHidesTheList) {
@@ -104,7 +116,7 @@ TEST(DevToolsView, AFailedMeasurementKeepsTheList) {
     m.fail->store(true);
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return !v.measuring(); }));
-    EXPECT_EQ(v.message().value_or(""), std::string(views::kit::PANICKED));
+    EXPECT_EQ(v.error().toStdString(), std::string(views::kit::PANICKED));
     EXPECT_TRUE(v.showResults());
     EXPECT_EQ(v.items()->size(), 1u);
     EXPECT_EQ(v.selected(), std::set<std::string>{"Go build cache"});
@@ -119,7 +131,41 @@ TEST(DevToolsView, NothingFoundIsAnEmptyList) {
     EXPECT_EQ(v.summary().toStdString(), "0 B in developer caches");
     EXPECT_EQ(v.trashLabel().toStdString(), "Clear 0 B");
     EXPECT_FALSE(v.trashEnabled());
-    QSignalSpy asked(&v, &DevToolsView::confirmRequested);
+    QSignalSpy asked(&v, &DevToolsView::askRequested);
     v.confirmTrash();
     EXPECT_EQ(asked.size(), 0);
+}
+
+// A cache swapped for a link after it was measured stays, its row marked with why; the rest goes.
+TEST(DevToolsView, AChangedCacheStaysWithItsReason) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::TempDir outside;
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash", "rm -rf \"$1\"\n").string());
+    const fs::path go = home / "go-build", npm = home / ".npm/_cacache";
+    test::write_file(go / "f", "x");
+    test::write_file(npm / "f", "x");
+    test::write_file(outside / "keep/f", "x");
+    Measure m{{{dev("Go", "Go build cache", {go}, 2 << 20), dev("JavaScript", "npm", {npm}, 2 << 20)}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    fs::remove_all(npm);
+    fs::create_directory_symlink(outside / "keep", npm);
+
+    QSignalSpy asked(&v, &DevToolsView::askRequested);
+    v.confirmTrash();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["id"].toString(), "dev-confirm");
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
+    EXPECT_EQ(v.message().toStdString(), "Moved 1; 1 couldn't be moved (the tool may be running).");
+    EXPECT_FALSE(fs::exists(go));
+    EXPECT_TRUE(fs::exists(outside / "keep/f"));
+    ASSERT_EQ(v.items()->size(), 1u);
+    EXPECT_EQ(v.items()->at(0).label, "npm");
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(rows->row(1).value("reason").toString().toStdString(), views::kit::CHANGED_SINCE_FOUND);
 }
