@@ -126,7 +126,7 @@ void AppShell::openAbout() {
     });
 }
 
-void AppShell::openCleanScreen() { views::clean_screen::open(); }
+void AppShell::openCleanScreen() { views::clean_screen::open(window_engine()); }
 
 void AppShell::confirmUpdate() { confirm_update(*this); }
 

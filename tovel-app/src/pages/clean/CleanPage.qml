@@ -5,12 +5,10 @@ import Tidyvane
 // The clean page: the hero (planet and where the page stands) or the review of what was found.
 Item {
     id: page
-    property QtObject view
+    required property CleanView view
     // Read once per redraw and shared by the bindings below.
     readonly property int percent: view.percent
     readonly property var work: view.work
-
-    Component.onCompleted: if (view) view.firstRender()
 
     // ---------------------------------------------------------------- hero
     // Centred when it fits; otherwise it scrolls, and it never reaches above the page's top.
@@ -75,6 +73,7 @@ Item {
                     color: Ui.percentDisc
                     Text {
                         objectName: "clean-percent-text"
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: Math.max(page.percent, 0) + "%"
                         font.family: Ui.fontFamily
@@ -130,6 +129,7 @@ Item {
 
             Text {
                 objectName: "clean-title"
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.view.heroTitle
                 font.family: Ui.fontFamily
@@ -252,12 +252,16 @@ Item {
             }
             Text {
                 objectName: "clean-error"
-                visible: page.view.errorText !== ""
+                textFormat: Text.PlainText
+                visible: page.view.error !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, 560)
-                wrapMode: Text.WordWrap
+                elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
-                text: page.view.errorText
+                text: page.view.error
+                HoverHandler { id: errorHover }
+                ToolTip.visible: errorHover.hovered
+                ToolTip.text: page.view.errorDetail
                 font.family: Ui.fontFamily
                 font.pointSize: Ui.pt(0.75 * Ui.rem)
                 color: Ui.red
@@ -392,6 +396,7 @@ Item {
                     spacing: 0.5 * Ui.rem
                     Text {
                         objectName: "clean-selected-count"
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.view.selectedCount + " selected"
                         font.family: Ui.fontFamily
@@ -430,19 +435,5 @@ Item {
                 }
             }
         }
-    }
-
-    // ---------------------------------------------------------------- confirmation
-    ConfirmDialog {
-        id: confirm
-        objectName: "clean-confirm"
-        confirmText: "Clean"
-        cancelText: "Cancel"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptClean()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body) { confirm.ask(title, body) }
     }
 }

@@ -7,7 +7,7 @@ Item {
     id: root
     required property var model
     required property int index
-    property QtObject view
+    property CleanView view
     readonly property string kind: model.kind
     readonly property int group: model.group
     readonly property real glassRadius: 12
@@ -143,6 +143,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: root.model.title || ""
@@ -152,6 +153,7 @@ Item {
                             color: Ui.textPrimary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
                             text: root.model.description || ""
@@ -161,6 +163,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: sizeText
                         objectName: "grp-size:" + root.group
                         anchors.verticalCenter: parent.verticalCenter
@@ -237,6 +240,7 @@ Item {
                            - rowSize.width - (reveal.visible ? reveal.width + parent.spacing : 0) - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         elide: Text.ElideRight
                         text: root.model.label || ""
@@ -245,6 +249,7 @@ Item {
                         color: Ui.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         elide: Text.ElideRight
                         text: root.model.second || ""
@@ -254,6 +259,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: rowSize
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model.size || ""

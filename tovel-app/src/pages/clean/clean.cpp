@@ -6,14 +6,12 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "frame/menubar_nav.hpp"
-#include "tovel/process.hpp"
-#include "tovel/tools.hpp"
-#include "pages/clean/tasks.hpp"
-#include "pages/home/junk.hpp"
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
-#include "kit/poll_loop.hpp"
+#include "pages/clean/tasks.hpp"
+#include "pages/home/junk.hpp"
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
 
 namespace tovel::views::clean {
 namespace {
@@ -22,26 +20,6 @@ std::string bytes(std::uint64_t n) { return views::kit::format_bytes(n); }
 
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
-
-// One poll of a task: true (after a redraw) while it runs; otherwise its failure message goes to
-// `error` and its value to `take`.
-template <class T, class Take>
-bool still_running(View& view, views::kit::TaskHandle<T>& task, std::optional<std::string>& error, Take&& take) {
-    auto poll = task.poll();
-    if (poll.pending()) {
-        view.notify();
-        return true;
-    }
-    if (auto* message = poll.failed())
-        error = *message;
-    else if (auto* value = poll.ready())
-        take(std::move(*value));
-    return false;
-}
-
-}  // namespace
-
-namespace {
 
 const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "description", "sizeLabel",
                                 "mark",  "checked",  "checkEnabled", "expanded", "id",    "label",
@@ -52,35 +30,36 @@ const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "descr
 CleanView::CleanView(QObject* parent)
     : PageView(parent), review_rows_(new kit::ListModel(REVIEW_ROLES, QStringLiteral("key"), this)) {
     connect(this, &View::changed, this, &CleanView::refresh_review);
+    connect(this, &View::changed, this, &CleanView::progressChanged);
+    for (kit::JobBase* job : {static_cast<kit::JobBase*>(&scan_job_), static_cast<kit::JobBase*>(&clean_job_)}) {
+        job->set_progress_interval(kit::PROGRESS_INTERVAL);
+        connect(job, &kit::JobBase::progressed, this, &CleanView::progressChanged);
+    }
 }
 
 // ---- scanning and cleaning ----
 
-void CleanView::firstRender() {
-    if (auto_started_) return;
-    auto_started_ = true;
+void CleanView::first_shown() {
     if (kit::has_full_disk_access()) QTimer::singleShot(0, this, [this] { scan(); });
 }
 
 void CleanView::scan() {
-    if (scan_task_ || clean_task_) return;
-    error_.reset();
+    if (scanning() || cleaning()) return;
+    clear_message();
     outcome_.reset();
     review_ = false;
     scan_started_ = std::chrono::steady_clock::now();
     tracker_ = clean_progress::DryRunTracker::create();
-    scan_task_ = views::kit::spawn_task(*this, [tracker = *tracker_] { return run_scan(tracker); });
-    kit::poll_loop(this, [](CleanView& v) { return v.scan_tick(); });
+    scan_job_.start([tracker = *tracker_] { return run_scan(tracker); },
+                    [this](kit::TaskResult<ScanResult> result) {
+                        tracker_.reset();
+                        if (result)
+                            accept_scan(std::move(*result));
+                        else
+                            set_error(result.error());
+                        notify();
+                    });
     notify();
-}
-
-bool CleanView::scan_tick() {
-    if (!scan_task_) return false;
-    if (still_running(*this, *scan_task_, error_, [this](ScanResult r) { accept_scan(std::move(r)); })) return true;
-    scan_task_.reset();
-    tracker_.reset();
-    notify();
-    return false;
 }
 
 void CleanView::accept_scan(ScanResult result) {
@@ -108,17 +87,15 @@ void CleanView::confirmClean() {
         total += item.size;
         trash = trash || item.kind.tag == ItemKind::Tag::Trash;
     }
-    pending_clean_ = items;
     const std::string title = "Permanently clean " + bytes(total) + "?";
     const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." +
                              (trash ? " The Trash will be emptied." : "");
-    emit confirmRequested(to_qstring(title), to_qstring(body));
+    ask({QStringLiteral("clean-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Clean"), true},
+        [this, items = std::move(items)]() mutable { start_clean(std::move(items)); });
 }
 
-void CleanView::acceptClean() { start_clean(std::exchange(pending_clean_, {})); }
-
 void CleanView::start_clean(std::vector<Item> items) {
-    if (clean_task_) return;
+    if (cleaning()) return;
     std::uint64_t count = 0, total = 0;
     for (const auto& item : items) {
         if (!item.selectable()) continue;
@@ -126,27 +103,22 @@ void CleanView::start_clean(std::vector<Item> items) {
         total += item.size;
     }
     work_ = kit::WorkProgress(count, total);
-    clean_task_ = views::kit::spawn_task(*this, [items = std::move(items), work = *work_]() -> views::kit::TaskResult<CleanOutcome> {
-        return run_clean(items, work);
-    });
-    kit::poll_loop(this, [](CleanView& v) { return v.clean_tick(); });
+    clean_job_.start(
+        [items = std::move(items), work = *work_]() -> kit::TaskResult<CleanOutcome> { return run_clean(items, work); },
+        [this](kit::TaskResult<CleanOutcome> outcome) {
+            if (outcome) {
+                const std::uint64_t junk = result_ ? result_->total_bytes : 0;
+                home::set_junk(junk > outcome->freed ? junk - outcome->freed : 0);
+                outcome_ = std::move(*outcome);
+            } else {
+                set_error(outcome.error());
+            }
+            work_.reset();
+            result_.reset();
+            review_ = false;
+            notify();
+        });
     notify();
-}
-
-bool CleanView::clean_tick() {
-    if (!clean_task_) return false;
-    const bool running = still_running(*this, *clean_task_, error_, [this](CleanOutcome outcome) {
-        const std::uint64_t total = result_ ? result_->total_bytes : 0;
-        home::set_junk(total > outcome.freed ? total - outcome.freed : 0);
-        outcome_ = std::move(outcome);
-    });
-    if (running) return true;
-    clean_task_.reset();
-    work_.reset();
-    result_.reset();
-    review_ = false;
-    notify();
-    return false;
 }
 
 void CleanView::quitHolders() {
@@ -231,15 +203,15 @@ void CleanView::revealItem(int id) {
         if (item.id == static_cast<std::size_t>(id)) kit::reveal_in_finder(item.path);
 }
 
-void CleanView::openAiTools() { menubar::go_to(app::Page::AiTools); }
+void CleanView::openAiTools() { go_to(Page::AiTools); }
 
 void CleanView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(); }
 
 // ---- drawing ----
 
 QString CleanView::heroState() const {
-    if (clean_task_) return "cleaning";
-    if (scan_task_) return "scanning";
+    if (cleaning()) return "cleaning";
+    if (scanning()) return "scanning";
     if (outcome_) return "cleaned";
     if (!result_) return "fresh";
     return "found";
@@ -281,7 +253,7 @@ QString CleanView::heroLine() const {
 }
 
 int CleanView::percent() const {
-    if (!scan_task_ || !tracker_) return -1;
+    if (!scanning() || !tracker_) return -1;
     return static_cast<int>(tracker_->progress().first * 100.0f);
 }
 

@@ -12,10 +12,10 @@
 
 #include "pages/clean/progress.hpp"
 #include "pages/clean/scan.hpp"
+#include "kit/job.hpp"
 #include "kit/list_model.hpp"
-#include "kit/progress.hpp"
-#include "kit/tasks.hpp"
 #include "kit/page_view.hpp"
+#include "kit/progress.hpp"
 
 namespace tovel::views::clean {
 
@@ -29,13 +29,14 @@ class CleanView : public PageView {
     Q_PROPERTY(bool showReview READ showReview NOTIFY changed)
     Q_PROPERTY(QString heroState READ heroState NOTIFY changed)
     Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY changed)
-    Q_PROPERTY(QString heroLine READ heroLine NOTIFY changed)
-    Q_PROPERTY(int percent READ percent NOTIFY changed)
+    // The scan's line and percentage and the clean's panel move on the jobs' progress ticks
+    // (and with every redraw); nothing else redraws on a tick.
+    Q_PROPERTY(QString heroLine READ heroLine NOTIFY progressChanged)
+    Q_PROPERTY(int percent READ percent NOTIFY progressChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool fullDiskAccess READ fullDiskAccess NOTIFY changed)
     Q_PROPERTY(bool hasWork READ hasWork NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY changed)
+    Q_PROPERTY(QVariantMap work READ work NOTIFY progressChanged)
     Q_PROPERTY(QString readyLine READ readyLine NOTIFY changed)
     Q_PROPERTY(QString holdersLine READ holdersLine NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* reviewRows READ reviewRows CONSTANT)
@@ -52,8 +53,7 @@ public:
     QString heroTitle() const;
     QString heroLine() const;
     int percent() const;
-    bool busy() const { return scan_task_ || clean_task_; }
-    QString errorText() const { return error_ ? QString::fromStdString(*error_) : QString(); }
+    bool busy() const { return scanning() || cleaning(); }
     bool fullDiskAccess() const;
     bool hasWork() const { return work_.has_value(); }
     QVariantMap work() const;
@@ -67,10 +67,9 @@ public:
     QAbstractItemModel* reviewRows() const { return review_rows_; }
     int selectedCount() const { return int(selected_.size()); }
     QString cleanLabel() const;
-    bool cleanEnabled() const { return !selected_.empty() && !clean_task_; }
+    bool cleanEnabled() const { return !selected_.empty() && !cleaning(); }
 
     // Actions.
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void scan();
     Q_INVOKABLE void openReview();
     Q_INVOKABLE void closeReview();
@@ -80,50 +79,48 @@ public:
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void selectNone();
     Q_INVOKABLE void selectRecommended();
+    // Asks before cleaning the selection for good.
     Q_INVOKABLE void confirmClean();
-    Q_INVOKABLE void acceptClean();
     Q_INVOKABLE void quitHolders();
     Q_INVOKABLE void revealItem(int id);
     Q_INVOKABLE void openAiTools();
     Q_INVOKABLE void openFullDiskAccessSettings();
 
     void start_clean(std::vector<Item> items);
-    // What the scan tick does with a finished scan: show it, select what is recommended.
+    // What a finished scan does: show it, select what is recommended.
     void accept_scan(ScanResult result);
-    bool scan_tick();
-    bool clean_tick();
 
     // For tests.
     const std::optional<ScanResult>& result() const { return result_; }
     const std::optional<CleanOutcome>& outcome() const { return outcome_; }
     const std::unordered_set<std::size_t>& selected() const { return selected_; }
     std::vector<const Item*> group_items(Group g) const;
-    bool scanning() const { return scan_task_.has_value(); }
-    bool cleaning() const { return clean_task_.has_value(); }
+    bool scanning() const { return scan_job_.running(); }
+    bool cleaning() const { return clean_job_.running(); }
 
 signals:
-    // Asks the page to show the confirmation dialog; acceptClean() is its OK.
-    void confirmRequested(const QString& title, const QString& body);
+    void progressChanged();
+
+protected:
+    // With Full Disk Access the first showing scans by itself.
+    void first_shown() override;
 
 private:
     std::uint64_t selected_bytes() const;
     QVariantMap group_card(Group g) const;
     void refresh_review();
 
-    std::optional<views::kit::TaskHandle<ScanResult>> scan_task_;
-    std::optional<views::kit::TaskHandle<CleanOutcome>> clean_task_;
     std::optional<ScanResult> result_;
     std::optional<CleanOutcome> outcome_;
-    std::optional<std::string> error_;
     std::optional<std::chrono::steady_clock::time_point> scan_started_;
     std::unordered_set<std::size_t> selected_;
     std::set<Group> expanded_;
     std::optional<kit::WorkProgress> work_;
     std::optional<clean_progress::DryRunTracker> tracker_;
     bool review_ = false;
-    bool auto_started_ = false;
-    std::vector<Item> pending_clean_;
     kit::ListModel* review_rows_;
+    kit::Job<ScanResult> scan_job_{this};
+    kit::Job<CleanOutcome> clean_job_{this};
 };
 
 }  // namespace tovel::views::clean

@@ -9,9 +9,6 @@
 #include <QScreen>
 #include <QStyleHints>
 
-#include "frame/main_window.hpp"
-#include "frame/qml_engine.hpp"
-
 namespace tovel::views::clean_screen {
 
 int ClickCounter::press(qint64 ms, QPointF at, int interval_ms, qreal distance) {
@@ -48,10 +45,11 @@ std::optional<QRect> screen_bounds(QScreen* screen) {
     return screen->geometry();
 }
 
-QQuickWindow* open_on(QScreen* screen) {
-    QQmlEngine* engine = window_engine();
+QQuickWindow* open_on(QQmlEngine* engine, QScreen* screen) {
     if (!engine) return nullptr;
-    QQmlComponent component(engine, app::qml_url(QStringLiteral("CleanScreenWindow")));
+    // Built by its type name through the module import, so the page needs no address of its file.
+    QQmlComponent component(engine);
+    component.setData("import Tidyvane\nCleanScreenWindow {}\n", QUrl());
     auto* view = new CleanScreen();
     QObject* root = component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue(view)}});
     auto* window = qobject_cast<QQuickWindow*>(root);
@@ -80,6 +78,6 @@ QQuickWindow* open_on(QScreen* screen) {
     return window;
 }
 
-void open() { open_on(QGuiApplication::primaryScreen()); }
+void open(QQmlEngine* engine) { open_on(engine, QGuiApplication::primaryScreen()); }
 
 }  // namespace tovel::views::clean_screen

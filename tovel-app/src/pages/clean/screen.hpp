@@ -9,6 +9,7 @@
 
 #include "kit/view.hpp"
 
+class QQmlEngine;
 class QScreen;
 
 // A black full-screen window for wiping the display; Escape or a triple click closes it.
@@ -51,9 +52,10 @@ private:
 // The full bounds of the display, or none without one (the window is then 1440 x 900).
 std::optional<QRect> screen_bounds(QScreen* screen);
 
-// Opens a new clean screen on the given display; null when it could not be made.
-QQuickWindow* open_on(QScreen* screen);
+// Opens a new clean screen on the given display, built with the app's QML engine (which imports
+// the Tidyvane module); null when it could not be made.
+QQuickWindow* open_on(QQmlEngine* engine, QScreen* screen);
 // On the primary display; a failure shows nothing.
-void open();
+void open(QQmlEngine* engine);
 
 }  // namespace tovel::views::clean_screen

@@ -135,17 +135,18 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
 
     // One listed folder disappears before the clean: it is skipped, the rest goes on.
     fs::remove_all(road.home / "Library/Caches/org.vanishing");
-    QSignalSpy asked(view, &views::clean::CleanView::confirmRequested);
+    QSignalSpy asked(view, &views::clean::CleanView::askRequested);
     road.click("clean-now");
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_TRUE(asked[0][0].toString().startsWith("Permanently clean "));
-    EXPECT_TRUE(asked[0][1].toString().endsWith(" item(s) will be deleted, not moved to the Trash. The Trash will be emptied."));
-    auto* page = road.item("page-loader")->property("item").value<QQuickItem*>();
-    ASSERT_NE(page, nullptr);
-    QObject* dialog = page->findChild<QObject*>("clean-confirm");
+    const QVariantMap question = asked[0][0].toMap();
+    EXPECT_TRUE(question["title"].toString().startsWith("Permanently clean "));
+    EXPECT_TRUE(question["body"].toString().endsWith(" item(s) will be deleted, not moved to the Trash. The Trash will be emptied."));
+    // The window's one dialog asks, under the page's name for it.
+    QObject* dialog = road.window->findChild<QObject*>("clean-confirm");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
-    EXPECT_EQ(dialog->property("title").toString(), asked[0][0].toString());
+    EXPECT_EQ(dialog->property("title").toString(), question["title"].toString());
+    EXPECT_EQ(road.text("clean-confirm-ok"), "Clean");
     road.shot("clean-confirm");
     QTest::keyClick(road.window.get(), Qt::Key_Return);  // the focus starts on Cancel: Return cancels
     ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
@@ -158,7 +159,12 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     // The progress panel takes the footer's place; closed, the review gives way to the hero's panel.
     EXPECT_TRUE(road.shown("clean-work-panel"));
     EXPECT_FALSE(road.shown("clean-now"));
-    QTest::qWait(300);
+    // While it runs, only the progress redraws: the review's rows are left alone.
+    QSignalSpy redrawn(view, &views::PageView::changed);
+    QSignalSpy progressed(view, &views::clean::CleanView::progressChanged);
+    ASSERT_TRUE(wait_until([&] { return progressed.count() >= 2; }));
+    ASSERT_TRUE(view->cleaning());
+    EXPECT_EQ(redrawn.count(), 0);
     road.shot("clean-review-cleaning");
     road.click("close-review");
     EXPECT_EQ(road.text("clean-title"), "Cleaning\u2026");

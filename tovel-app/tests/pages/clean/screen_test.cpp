@@ -39,7 +39,7 @@ TEST(CleanScreen, CoversTheDisplayAndClosesOnEscapeOrTheThirdClick) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
 
-    QPointer<QQuickWindow> window = views::clean_screen::open_on(screen);
+    QPointer<QQuickWindow> window = views::clean_screen::open_on(window_engine(), screen);
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->geometry(), screen->geometry());
@@ -51,7 +51,7 @@ TEST(CleanScreen, CoversTheDisplayAndClosesOnEscapeOrTheThirdClick) {
     QTest::keyClick(window, Qt::Key_Escape);  // before any mouse move
     EXPECT_TRUE(wait_until([&] { return window.isNull(); }));
 
-    window = views::clean_screen::open_on(screen);
+    window = views::clean_screen::open_on(window_engine(), screen);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // Presses at given instants, 100 ms apart.
     auto press = [&](ulong ms, Qt::MouseButton button) {
@@ -72,7 +72,7 @@ TEST(CleanScreen, CoversTheDisplayAndClosesOnEscapeOrTheThirdClick) {
 
 TEST(CleanScreen, Is1440By900WithoutADisplay) {
     tovel::testing::use_test_engine();
-    QPointer<QQuickWindow> window = views::clean_screen::open_on(nullptr);
+    QPointer<QQuickWindow> window = views::clean_screen::open_on(window_engine(), nullptr);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->size(), QSize(1440, 900));
     window->close();
@@ -86,7 +86,7 @@ TEST(CleanScreen, CloseWindowClosesOnlyIt) {
     ASSERT_TRUE(main);
     std::unique_ptr<QQuickWindow> owned(*main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(*main));
-    QPointer<QQuickWindow> screen = views::clean_screen::open_on(QGuiApplication::primaryScreen());
+    QPointer<QQuickWindow> screen = views::clean_screen::open_on(window_engine(), QGuiApplication::primaryScreen());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
     ASSERT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == screen; }));
     close_window_action()->trigger();

@@ -76,7 +76,7 @@ TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
     EXPECT_EQ(v.selectedCount(), 3);
 
     // Nothing selected: no dialog.
-    QSignalSpy asked(&v, &CleanView::confirmRequested);
+    QSignalSpy asked(&v, &CleanView::askRequested);
     v.selectNone();
     v.confirmClean();
     EXPECT_EQ(asked.count(), 0);
@@ -85,9 +85,15 @@ TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
     v.toggleItem(4);
     v.confirmClean();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toString().toStdString(), "Permanently clean 3.0 KB?");
-    EXPECT_EQ(asked[0][1].toString().toStdString(),
+    const QVariantMap q = asked[0][0].toMap();
+    EXPECT_EQ(q["id"].toString(), "clean-confirm");
+    EXPECT_TRUE(q["destructive"].toBool());  // opens with the focus on Cancel
+    EXPECT_EQ(q["ok"].toString(), "Clean");
+    EXPECT_EQ(q["title"].toString().toStdString(), "Permanently clean 3.0 KB?");
+    EXPECT_EQ(q["body"].toString().toStdString(),
               "3 item(s) will be deleted, not moved to the Trash. The Trash will be emptied.");
+    v.answer(false);
+    EXPECT_FALSE(v.cleaning());
 }
 
 TEST(CleanView, OpenCardsListTheLargestRowsFirstUpTo300) {
