@@ -7,9 +7,7 @@ import Tidyvane
 // and the rings or the tile map at the right.
 Item {
     id: page
-    property QtObject view
-
-    Component.onCompleted: if (view) view.firstRender()
+    required property AnalyzeView view
 
     RowLayout {
         anchors.fill: parent
@@ -40,6 +38,7 @@ Item {
                 Text {
                     objectName: "an-summary"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
                     text: page.view.summary
                     color: Ui.textPrimary
                     font.family: Ui.fontFamily
@@ -58,6 +57,7 @@ Item {
                         Text {
                             id: scanningLine
                             objectName: "an-scanning"
+                            textFormat: Text.PlainText
                             text: page.view.scanningText
                             color: Ui.accent
                             font.family: Ui.fontFamily
@@ -171,6 +171,7 @@ Item {
                                 objectName: "crumb:" + index
                                 x: index > 0 ? 12 + 0.5 * Ui.rem : 0
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: modelData.name
                                 color: modelData.last || crumbMouse.containsMouse ? Ui.textPrimary : Ui.textSecondary
                                 font.family: Ui.fontFamily
@@ -256,7 +257,13 @@ Item {
             Small {
                 objectName: "an-status"
                 visible: !page.view.trashRunning && text !== ""
-                text: page.view.statusText
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: page.view.error !== "" ? page.view.error : page.view.message
+                HoverHandler { id: statusHover }
+                ToolTip.visible: statusHover.hovered && page.view.error !== ""
+                ToolTip.text: page.view.errorDetail
             }
 
             Rectangle {
@@ -287,15 +294,14 @@ Item {
         }
     }
 
-    // ---------------------------------------------------------------- menu and confirmation
+    // ---------------------------------------------------------------- item menu
+    // Opened on an entry the view holds; its actions act on that entry, never on a text.
     Menu {
         id: itemMenu
         objectName: "an-menu"
-        property string path
         property bool trashable: true
         function show(item) {
-            if (!item || !item.path) return
-            path = item.path
+            if (!item || item.trashable === undefined) return
             trashable = item.trashable
             popup()
         }
@@ -303,13 +309,13 @@ Item {
             objectName: "menu-copy"
             text: "Copy Path"
             icon.source: "qrc:/qt/qml/Tidyvane/assets/copy.svg"
-            onTriggered: page.view.copyPath(itemMenu.path)
+            onTriggered: page.view.copyMenuPath()
         }
         MenuItem {
             objectName: "menu-reveal"
             text: "Reveal in Finder"
             icon.source: "qrc:/qt/qml/Tidyvane/assets/folder-open.svg"
-            onTriggered: page.view.reveal(itemMenu.path)
+            onTriggered: page.view.revealMenuItem()
         }
         MenuItem {
             objectName: "menu-trash"
@@ -317,23 +323,7 @@ Item {
             visible: itemMenu.trashable
             height: visible ? implicitHeight : 0
             icon.source: "qrc:/qt/qml/Tidyvane/assets/trash.svg"
-            onTriggered: page.view.askTrash(itemMenu.path)
-        }
-    }
-
-    ConfirmDialog {
-        id: confirm
-        objectName: "an-confirm"
-        confirmText: "Move to Trash"
-        destructive: true
-        onAccepted: if (page.view) page.view.acceptTrash()
-    }
-    Connections {
-        target: page.view
-        function onConfirmRequested(title, body) {
-            confirm.title = title
-            confirm.text = body
-            confirm.open()
+            onTriggered: page.view.trashMenuItem()
         }
     }
 }

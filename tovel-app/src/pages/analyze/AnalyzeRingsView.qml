@@ -5,7 +5,7 @@ import Tidyvane
 Item {
     id: rings
     objectName: "an-rings"
-    property QtObject view
+    required property AnalyzeView view
     signal menu()
 
     AnalyzeRings {
@@ -34,6 +34,7 @@ Item {
             x: modelData.x
             y: modelData.y
             width: modelData.w
+            textFormat: Text.PlainText
             text: modelData.text
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
@@ -55,6 +56,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
+            textFormat: Text.PlainText
             text: rings.view.centreName
             color: Ui.textPrimary
             font.family: Ui.fontFamily
@@ -65,6 +67,7 @@ Item {
             objectName: "an-centre-size"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: rings.view.centreSize
             color: Ui.textPrimary
             font.family: Ui.monoFamily
@@ -76,6 +79,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
+            textFormat: Text.PlainText
             text: rings.view.centreDetail
             color: Ui.textSecondary
             font.family: Ui.fontFamily

@@ -1,12 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Tidyvane
 
 // One line of the side list: a heading, or an entry with its colour dot, icon, name, size and
-// change since the last measurement.
+// change since the last measurement, and why it could not be moved when it could not.
 Item {
     id: row
     required property var model
-    property QtObject view
+    required property AnalyzeView view
     signal menu(int number)
 
     readonly property bool heading: model.kind === "heading"
@@ -23,6 +24,7 @@ Item {
         leftPadding: 0.5 * Ui.rem
         rightPadding: 0.5 * Ui.rem
         text: row.heading ? model.text : ""
+        textFormat: Text.PlainText
         color: model.key === "head:grew" ? Ui.amber : Ui.textSecondary
         font.family: Ui.fontFamily
         font.pixelSize: Ui.px(0.75 * Ui.rem)
@@ -61,6 +63,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.heading ? "" : model.name
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Ui.textPrimary
                     font.family: Ui.fontFamily
@@ -71,6 +74,7 @@ Item {
                     spacing: 0.25 * Ui.rem
                     Text {
                         text: row.heading ? "" : model.size
+                        textFormat: Text.PlainText
                         color: model.measuring ? Ui.accent : Ui.textMuted
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.px(0.75 * Ui.rem)
@@ -78,11 +82,24 @@ Item {
                     Text {
                         visible: text !== ""
                         text: row.heading ? "" : model.badge
+                        textFormat: Text.PlainText
                         color: model.up ? Ui.amber : Ui.green
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.px(0.75 * Ui.rem)
                         font.weight: Font.DemiBold
                     }
+                }
+                Text {
+                    objectName: row.heading ? "" : "an-reason:" + model.number
+                    visible: text !== ""
+                    width: parent.width
+                    text: row.heading ? "" : model.reason
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Ui.red
+                    font.family: Ui.fontFamily
+                    font.pixelSize: Ui.px(0.75 * Ui.rem)
                 }
             }
         }
@@ -94,6 +111,8 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             cursorShape: Qt.PointingHandCursor
+            ToolTip.visible: containsMouse && !row.heading && model.reasonDetail !== ""
+            ToolTip.text: row.heading ? "" : model.reasonDetail
             onClicked: (mouse) => {
                 if (!row.view) return
                 if (mouse.button === Qt.RightButton) row.menu(model.number)

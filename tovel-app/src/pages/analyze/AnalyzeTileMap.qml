@@ -5,7 +5,7 @@ import Tidyvane
 Item {
     id: map
     objectName: "an-map"
-    property QtObject view
+    required property AnalyzeView view
     signal menu(int number)
 
     // Measures the map; the view lays the tiles out for this size from the next redraw on.
@@ -58,6 +58,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, tile.width - 12 - 14 - 0.5 * Ui.rem)
                         text: tile.model.name
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Ui.textPrimary
                         font.family: Ui.fontFamily
@@ -69,6 +70,7 @@ Item {
                     visible: !tile.model.small
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: tile.model.size
+                    textFormat: Text.PlainText
                     color: Ui.tileText
                     font.family: Ui.monoFamily
                     font.pixelSize: Ui.px(0.75 * Ui.rem)

@@ -1,7 +1,7 @@
 #pragma once
 #include <QAbstractItemModel>
 #include <QString>
-#include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -16,14 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "kit/progress.hpp"
-#include "kit/tasks.hpp"
 #include "kit/page_view.hpp"
-#include "pages/analyze/caches.hpp"
-#include "pages/analyze/disk.hpp"
+#include "kit/trash_flow.hpp"
 #include "pages/analyze/rings.hpp"
+#include "pages/analyze/rows.hpp"
+#include "pages/analyze/scans.hpp"
 #include "pages/analyze/treemap.hpp"
-#include "tovel/ops/paths.hpp"
 #include "tovel/scan.hpp"
 
 namespace tovel::views::kit {
@@ -34,40 +32,16 @@ namespace tovel::views::analyze {
 
 enum class Viz { Rings, Map };
 
-// What the pointer is over in the rings.
-struct RingHover {
-    enum class Kind { None, Centre, Segment } kind = Kind::None;
-    std::size_t index = 0;
-    bool operator==(const RingHover&) const = default;
+// An entry the user picked (selected, or opened the menu on), with what it was when found.
+struct Picked {
+    scan::NodePtr node;
+    std::optional<kit::Identity> found;
 };
 
-// A scan the page keeps, with an identity that no later scan ever gets again.
-struct HeldScan {
-    scan::Scan scan;
-    std::uint64_t id = 0;
-};
-
-struct TrashJob {
-    views::kit::TaskHandle<ops::TrashOutcome> handle;
-    kit::WorkProgress progress;
-    scan::NodePtr folder;
-    std::vector<scan::NodePtr> ancestors;
-};
-
-// One tile of the map: an entry, or the entries after the 14th together.
-struct Tile {
-    scan::NodePtr node;  // empty for the others tile
-    std::uint64_t count = 0;
-    std::uint64_t size = 0;
-};
-
-inline constexpr std::size_t TILE_ITEMS = 14;
-inline constexpr std::size_t SIDE_ROWS = 200;
-inline constexpr std::size_t GREW_ROWS = 5;
-
-// The disk analysis page: the breadcrumbs of folders on screen, the scans that measure them, the
-// selection and the move to the Trash. Each redraw reads the folder's children once and derives
-// the rings, the side list, the tiles and the summary from that one copy.
+// The disk analysis page: the breadcrumbs of folders on screen, the selection and the move to
+// the Trash. Each redraw reads the folder's children once and derives the rings, the side list,
+// the tiles and the summary from that one copy. Rows, tiles and arcs are named by number; the
+// entry behind one never travels to QML as text.
 class AnalyzeView : public PageView {
     Q_OBJECT
     QML_ELEMENT
@@ -80,9 +54,8 @@ class AnalyzeView : public PageView {
     Q_PROPERTY(QString trashLink READ trashLink NOTIFY changed)
     Q_PROPERTY(int viz READ vizIndex NOTIFY changed)
     Q_PROPERTY(bool selectMode READ selectMode NOTIFY changed)
-    Q_PROPERTY(bool trashRunning READ trashRunning NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY changed)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool trashRunning READ trashRunning NOTIFY trashChanged)
+    Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
     Q_PROPERTY(bool folderBusy READ folderBusy NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString progressState READ progressState NOTIFY changed)
@@ -105,44 +78,40 @@ public:
     explicit AnalyzeView(QObject* parent = nullptr);
     ~AnalyzeView() override;
 
-    // ---- state and scans ----
+    // ---- folders and scans ----
     void start_overview();
     void open(const scan::NodePtr& node);
     void handle_click(const scan::NodePtr& node);
     void refresh_folder();
-    void prune_scans();
-    void ensure_ticker();
-    bool scan_tick();
-    std::optional<Growth> growth(const scan::Node& node) const;
-    // Gives a new scan its expected entry count: the cached total, or for "/" the used inodes.
-    void with_hint(HeldScan& held);
-    HeldScan hold(scan::Scan scan);
+    void crumb(std::size_t index);
+    void up_level();
+    void set_viz(Viz viz);
+    void toggle_select_mode();
 
     // ---- move to the Trash ----
     // The dialog's title and body for the paths; none for an empty list.
     static std::optional<std::pair<std::string, std::string>> confirm_texts(const std::vector<std::filesystem::path>& paths);
-    void confirm_trash(std::vector<std::filesystem::path> paths);
-    void start_trash(const std::vector<std::filesystem::path>& paths);
-    bool trash_tick();
+    // Asks, then moves the picked entries (each re-checked against what it was when found).
+    void confirm_trash(std::vector<Picked> picked);
+    void start_trash(std::vector<Picked> picked);
     // Whether an item may go to the Trash: not an insight that counts only part of its folder.
     static bool trashable(const scan::Node& node);
+    // What the node is for the Trash: its scan's record, else what it is now.
+    Picked pick(const scan::NodePtr& node) const;
 
-    // ---- the header and the rings ----
-    void crumb(std::size_t index);
-    void set_viz(Viz viz);
-    void toggle_select_mode();
-    void up_level();
-    void pointer_at(float x, float y);
-    void pointer_left();
-    void press_at(float x, float y);
+    // ---- the rings (their canvas hit-tests) and the map ----
     void set_rings_bounds(const Bounds& b);
+    void hover_ring(const RingHit& hit);
+    void press_ring(const RingHit& hit);
     void set_treemap_size(float w, float h);
 
     // The redraw: recomputes what the page shows from the tree, then notifies.
     void redraw();
+    // One step of the timer that runs while scans or "df" do: records finished scans and
+    // redraws; the timer stops once nothing runs.
+    void tick();
 
     // QML.
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void crumbClicked(int index) { crumb(static_cast<std::size_t>(std::max(index, 0))); }
     Q_INVOKABLE void setViz(int viz) { set_viz(viz == 1 ? Viz::Map : Viz::Rings); }
     Q_INVOKABLE void toggleSelect() { toggle_select_mode(); }
@@ -150,29 +119,25 @@ public:
     Q_INVOKABLE void trashSelection();
     Q_INVOKABLE void rowClicked(int number);
     Q_INVOKABLE void tileClicked(int number);
-    // {path, trashable} of the item behind a row, a tile ("tile:" numbers) or the hovered arc.
-    Q_INVOKABLE QVariantMap rowMenu(int number) const;
-    Q_INVOKABLE QVariantMap tileMenu(int number) const;
-    Q_INVOKABLE QVariantMap ringsMenu() const;
-    Q_INVOKABLE void copyPath(const QString& path);
-    Q_INVOKABLE void reveal(const QString& path);
-    Q_INVOKABLE void askTrash(const QString& path);
-    Q_INVOKABLE void acceptTrash();
-    Q_INVOKABLE void ringsPointer(double x, double y) { pointer_at(float(x), float(y)); }
-    Q_INVOKABLE void ringsLeft() { pointer_left(); }
-    Q_INVOKABLE void ringsPress(double x, double y) { press_at(float(x), float(y)); }
+    // Opens the item menu on a row, a tile or the hovered arc: {trashable}, or empty for none.
+    // The menu's actions then act on that entry.
+    Q_INVOKABLE QVariantMap rowMenu(int number);
+    Q_INVOKABLE QVariantMap tileMenu(int number);
+    Q_INVOKABLE QVariantMap ringsMenu();
+    Q_INVOKABLE void copyMenuPath();
+    Q_INVOKABLE void revealMenuItem();
+    Q_INVOKABLE void trashMenuItem();
     Q_INVOKABLE void treemapResized(double w, double h) { set_treemap_size(float(w), float(h)); }
 
     QVariantList crumbs() const { return crumbs_; }
-    bool diskShown() const { return disk_.has_value(); }
+    bool diskShown() const { return scans_.disk().has_value(); }
     double diskFraction() const;
     QString diskLine() const;
     QString trashLink() const;
     int vizIndex() const { return viz_ == Viz::Map ? 1 : 0; }
     bool selectMode() const { return select_mode_; }
-    bool trashRunning() const { return trash_.has_value(); }
-    QVariantMap work() const;
-    QString statusText() const { return status_ ? QString::fromStdString(*status_) : QString(); }
+    bool trashRunning() const { return trash_.running(); }
+    QVariantMap work() const { return trash_.work(); }
     bool folderBusy() const { return !root_done_; }
     QString summary() const;
     QString progressState() const;
@@ -193,23 +158,20 @@ public:
 
     // For the painted rings and for tests.
     const std::vector<scan::NodePtr>& stack() const { return stack_; }
-    const std::vector<HeldScan>& scans() const { return scans_; }
+    const ScanHolder& holder() const { return scans_; }
+    const std::vector<HeldScan>& scans() const { return scans_.all(); }
     const std::vector<scan::NodePtr>& insights() const { return insights_; }
-    const std::set<std::filesystem::path>& selection() const { return selection_; }
+    std::set<std::filesystem::path> selection() const;
     const std::vector<Seg>& segs() const { return segs_; }
     const std::vector<scan::NodePtr>& entries() const { return entries_; }
     const std::vector<Tile>& tile_list() const { return tile_list_; }
     const std::vector<TileRect>& tile_rects() const { return tile_rects_; }
-    const std::optional<Bounds>& rings_bounds() const { return rings_bounds_; }
-    const RingHover& hover() const { return hover_; }
-    const std::optional<std::filesystem::path>& hovered() const { return hovered_; }
-    const std::optional<std::string>& status() const { return status_; }
-    const std::optional<DiskFigures>& disk() const { return disk_; }
-    const std::set<std::uint64_t>& recorded() const { return recorded_; }
+    const RingHit& hover() const { return hover_; }
+    const std::optional<DiskFigures>& disk() const { return scans_.disk(); }
+    std::optional<Growth> growth(const scan::Node& node) const { return scans_.growth(node); }
     Viz viz() const { return viz_; }
-    bool ticking() const { return ticker_; }
-    bool trash_running() const { return trash_.has_value(); }
-    bool waiting_for_df() const { return disk_task_.has_value() || hint_task_.has_value(); }
+    // Scans or "df" still run: the page redraws on a timer.
+    bool ticking() const { return ticker_.isActive(); }
     // Opening fraction of the rings now (1 once the animation is over).
     float opened() const;
     bool selected(const scan::Node& node) const;
@@ -222,51 +184,40 @@ signals:
     void centreChanged();
     // Where the first ring's names go changed: a redraw, a new size, the end of the opening.
     void labelsChanged();
-    // Asks the page to show the confirmation dialog; acceptTrash() is its confirm.
-    void confirmRequested(const QString& title, const QString& body);
+    void trashChanged();
+    void workChanged();
+
+protected:
+    void first_shown() override;
 
 private:
+    void ensure_ticker();
     void reset_picture();
-    void start_disk_info();
-    void poll_df_tasks();
-    const HeldScan* last_scan() const { return scans_.empty() ? nullptr : &scans_.back(); }
-    bool any_running() const;
-    bool is_shadow_root(const scan::Node& node) const;
+    void trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
+                    const std::vector<scan::NodePtr>& ancestors);
     std::string scanning_percent() const;
-    void build_side_rows();
     void update_crumbs();
     void build_tiles();
-    QVariantMap menu_for(const scan::NodePtr& node) const;
+    QVariantMap open_menu(const scan::NodePtr& node);
 
-    // Resources first.
     std::vector<scan::NodePtr> stack_;
     QVariantList crumbs_;
-    std::vector<HeldScan> scans_;
+    ScanHolder scans_{this};
     std::vector<scan::NodePtr> insights_;
-    std::set<std::filesystem::path> selection_;
-    std::optional<std::string> status_;
-    std::optional<TrashJob> trash_;
-    std::optional<views::kit::TaskHandle<std::optional<DiskFigures>>> disk_task_;
-    std::optional<views::kit::TaskHandle<std::optional<std::uint64_t>>> hint_task_;
-    std::uint64_t hint_for_ = 0;  // the scan the inode count is for
+    std::map<std::filesystem::path, Picked> selection_;
+    std::optional<Picked> menu_;
+    // Entries that did not move, by path: the reason's line and its whole text.
+    std::map<std::filesystem::path, std::pair<std::string, std::string>> failed_;
     std::pair<float, float> treemap_size_{800, 560};
     std::vector<Seg> segs_;
     std::optional<Bounds> rings_bounds_;
-    std::optional<std::filesystem::path> hovered_;
-    std::set<std::uint64_t> recorded_;
-    SizeMap old_sizes_;
-    std::optional<DiskFigures> disk_;
-    RingHover hover_;
+    RingHit hover_;
+    scan::NodePtr hovered_;  // the node under the pointer when it came there
     std::chrono::steady_clock::time_point scan_start_;
     std::chrono::steady_clock::time_point anim_start_;
     std::pair<float, float> treemap_seen_{0, 0};
     bool select_mode_ = false;
-    bool started_ = false;
-    bool ticker_ = false;
     Viz viz_ = Viz::Rings;
-    std::uint64_t next_scan_id_ = 1;
-    std::uint64_t overview_id_ = 0;
-    std::vector<std::filesystem::path> pending_trash_;
 
     // Derived at each redraw.
     std::vector<scan::NodePtr> entries_;
@@ -279,6 +230,10 @@ private:
     std::map<int, scan::NodePtr> row_nodes_;
     kit::ListModel* side_model_ = nullptr;
     kit::ListModel* tile_model_ = nullptr;
+
+    // Last: stopped before the data they report to goes.
+    QTimer ticker_;
+    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::analyze

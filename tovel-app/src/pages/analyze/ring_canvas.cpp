@@ -46,7 +46,7 @@ void RingCanvas::paint(QPainter* painter) {
     const bool opening = opened < 1.0f;
     const RingGeometry g = ring_geometry({0, 0, float(width()), float(height())});
     const auto& segs = view_->segs();
-    const RingHover hover = view_->hover();
+    const RingHit hover = view_->hover();
     painter->setRenderHint(QPainter::Antialiasing);
     for (std::size_t i = 0; i < segs.size(); ++i) {
         const Seg& seg = segs[i];
@@ -55,7 +55,7 @@ void RingCanvas::paint(QPainter* painter) {
         QPolygonF polygon;
         polygon.reserve(static_cast<qsizetype>(outline.size()));
         for (const ArcPoint& p : outline) polygon << QPointF(p.x, p.y);
-        const bool hovered = hover.kind == RingHover::Kind::Segment && hover.index == i;
+        const bool hovered = hover.kind == RingHit::Kind::Segment && hover.index == i;
         const bool selected = seg.node && view_->selected(*seg.node);
         QPainterPath path;
         path.addPolygon(polygon);
@@ -73,22 +73,28 @@ void RingCanvas::paint(QPainter* painter) {
     was_opening_ = opening;
 }
 
+RingHit RingCanvas::hit_at(const QPointF& at) const {
+    const RingGeometry g = ring_geometry({0, 0, float(width()), float(height())});
+    return hit_test(g, view_->segs(), float(at.x()), float(at.y()));
+}
+
 void RingCanvas::hoverMoveEvent(QHoverEvent* event) {
-    if (view_) view_->pointer_at(float(event->position().x()), float(event->position().y()));
+    if (view_) view_->hover_ring(hit_at(event->position()));
 }
 
 void RingCanvas::hoverLeaveEvent(QHoverEvent*) {
-    if (view_) view_->pointer_left();
+    if (view_) view_->hover_ring({});
 }
 
 void RingCanvas::mousePressEvent(QMouseEvent* event) {
     if (!view_) return;
     const QPointF at = event->position();
+    const RingHit hit = hit_at(at);
     if (event->button() == Qt::RightButton) {
-        view_->pointer_at(float(at.x()), float(at.y()));
+        view_->hover_ring(hit);
         emit menuRequested(at.x(), at.y());
     } else {
-        view_->press_at(float(at.x()), float(at.y()));
+        view_->press_ring(hit);
     }
     event->accept();
 }

@@ -9,7 +9,8 @@
 namespace tovel::views::analyze {
 
 // The three rings of the folder on screen, painted from the view's arcs. It repaints when the
-// view redraws or the hover moves, and every frame only while the arcs are opening.
+// view redraws or the hover moves, and every frame only while the arcs are opening. It tells
+// which arc or the centre a pointer is over, and hands the view that arc's number.
 class RingCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(AnalyzeRings)
@@ -35,6 +36,7 @@ protected:
 
 private:
     void follow_view();
+    RingHit hit_at(const QPointF& at) const;
 
     QPointer<AnalyzeView> view_;
     QTimer frames_;

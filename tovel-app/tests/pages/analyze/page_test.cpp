@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -216,14 +217,13 @@ TEST(AnalyzePage, MovingTwoItemsToTheTrash) {
     road.shot("analyze-select");
 
     road.click("trash-sel");
-    auto* page = road.item("page-loader")->property("item").value<QQuickItem*>();
-    QObject* dialog = page->findChild<QObject*>("an-confirm");
+    QObject* dialog = road.window->findChild<QObject*>("an-confirm");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Move 2 items to the Trash?");
     road.shot("analyze-confirm");
     QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(wait_until([&] { return !view->trash_running() && view->status().has_value(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->message().isEmpty(); }, 20000));
     EXPECT_EQ(road.text("an-status"), "Moved 2 item(s) to the Trash.");
     EXPECT_FALSE(fs::exists(one->path()));
     EXPECT_FALSE(fs::exists(two->path()));
@@ -231,4 +231,49 @@ TEST(AnalyzePage, MovingTwoItemsToTheTrash) {
     EXPECT_EQ(view->stack().front()->size(), top - gone);
     EXPECT_FALSE(road.shown("trash-sel"));
     road.shot("analyze-moved");
+}
+
+// A name written as markup shows as it is; a Trash command's traceback stays one line under the
+// header and leaves the rings their room.
+TEST(AnalyzePage, MarkupNamesAndLongReasonsStayPlain) {
+    AnalyzeRoad road;
+    const std::string markup = "<i>x<b>&amp;";
+    test::write_file(road.work / markup / "big.bin", std::string(8'000'000, 'm'));
+    tools::set_override(tools::trash, test::write_script(road.bin / "trash",
+        "printf 'Traceback (most recent call last):\\n  File \"trash\", line 5\\n    sys.exit(main())\\n"
+        "UnicodeEncodeError: surrogates not allowed\\n' >&2; exit 1\n").string());
+    auto* view = road.open();
+    ASSERT_TRUE(settled(view));
+    ASSERT_EQ(view->entries().front()->name(), markup);
+    QQuickItem* canvas = road.item("an-rings-canvas");
+    const double rings = canvas->height();
+
+    QSignalSpy asked(view, &AnalyzeView::askRequested);
+    view->rowMenu(0);
+    view->trashMenuItem();
+    ASSERT_EQ(asked.count(), 1);
+    QObject* dialog = road.window->findChild<QObject*>("an-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->error().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("an-status"); }));
+    EXPECT_EQ(road.text("an-status"), "Moved 0; could not move 1: Traceback (most recent call last):\u2026");
+    EXPECT_TRUE(view->error_detail().startsWith("Moved 0; could not move 1: "));
+    tovel::testing::grab(road.window.get());  // lays the page out with the line shown
+    // The rings give up one line and its spacing, no more.
+    QQuickItem* status = road.item("an-status");
+    EXPECT_LT(status->height(), 2 * QFontMetricsF(status->property("font").value<QFont>()).height());
+    EXPECT_GE(canvas->height(), rings - status->height() - 8);
+    QQuickItem* reason = road.item("an-reason:0");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->property("text").toString(), "Traceback (most recent call last):\u2026");
+    EXPECT_TRUE(fs::exists(road.work / markup));
+    road.shot("analyze-not-moved");
+
+    road.click("an-row:0");
+    ASSERT_TRUE(wait_until([&] { return road.text("crumb:2") == QString::fromStdString(markup); }));
+    EXPECT_EQ(road.item("crumb:2")->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(road.text("an-centre-name"), QString::fromStdString(markup));
+    EXPECT_EQ(road.item("an-centre-name")->property("textFormat").toInt(), int(Qt::PlainText));
 }

@@ -45,7 +45,7 @@ struct Home {
     // The view's first display, on a folder of the home.
     void show(AnalyzeView& v, const fs::path& folder) {
         test::ScopedEnv env("TOVEL_GUI_ANALYZE", folder.string());
-        v.firstRender();
+        v.shown();
     }
 
     void fake_df(const std::string& body) {
@@ -89,8 +89,8 @@ TEST(AnalyzeView, FirstDisplay) {
         if (c.folder) env.emplace("TOVEL_GUI_ANALYZE", (h.home.path() / *c.folder).string());
         AnalyzeView v;
         EXPECT_TRUE(v.stack().empty());
-        v.firstRender();
-        v.firstRender();  // once only
+        v.shown();
+        v.shown();  // once only
         EXPECT_EQ(crumb_names(v), c.crumbs) << c.what;
         ASSERT_TRUE(settled(v)) << c.what;
         EXPECT_EQ(v.stack().back()->children().size(), c.children) << c.what;
@@ -155,12 +155,11 @@ TEST(AnalyzeView, OpeningRefreshingAndClimbing) {
     ASSERT_TRUE(settled(v));
 
     // Clicking the centre climbs out; at the top it does nothing.
-    v.set_rings_bounds({0, 0, 400, 400});
     for (std::size_t n = v.stack().size(); n > 1; --n) {
-        v.press_at(200, 200);
+        v.press_ring({RingHit::Kind::Centre, 0});
         EXPECT_EQ(v.stack().size(), n - 1);
     }
-    v.press_at(200, 200);
+    v.press_ring({RingHit::Kind::Centre, 0});
     EXPECT_EQ(crumb_names(v), std::vector<std::string>{"Whole Disk"});
     EXPECT_EQ(v.scans().size(), 1u);
 
@@ -179,14 +178,13 @@ TEST(AnalyzeView, ARingTwoFolderOpensThreeLevels) {
     h.show(v, h.tree);
     ASSERT_TRUE(settled(v));
     v.redraw();
-    v.set_rings_bounds({0, 0, 400, 400});
     const auto& segs = v.segs();
     const auto it = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return s.depth == 2 && s.is_dir && s.node; });
     ASSERT_NE(it, segs.end());
     const RingGeometry g = ring_geometry({0, 0, 400, 400});
     const float mid = (it->start + it->end) / 2, r = g.hole + 2.5f * g.width;
     const scan::NodePtr target = it->node;
-    v.press_at(g.cx + r * std::sin(mid), g.cy - r * std::cos(mid));
+    v.press_ring(hit_test(g, segs, g.cx + r * std::sin(mid), g.cy - r * std::cos(mid)));
     EXPECT_EQ(v.stack().size(), 5u);
     EXPECT_EQ(v.stack().back()->path(), target->path());
     ASSERT_TRUE(settled(v));
@@ -207,8 +205,8 @@ TEST(AnalyzeView, FinishedScansAreRecordedOnceAndDroppedOnesNever) {
     EXPECT_TRUE(sizes.contains(h.tree / "a"));
     EXPECT_TRUE(sizes.contains(h.tree / "a/a1"));
     EXPECT_FALSE(sizes.contains(h.tree / "a/a1/a11"));  // deeper than grandchildren
-    EXPECT_EQ(v.recorded().size(), 2u);
-    v.scan_tick();
+    EXPECT_EQ(v.holder().recorded().size(), 2u);
+    v.tick();
     EXPECT_EQ(test::read_file(totals_file()), totals);
 
     // The whole home folder measured again neither records nor shows a growth for itself: the
@@ -231,7 +229,7 @@ TEST(AnalyzeView, FinishedScansAreRecordedOnceAndDroppedOnesNever) {
     v.crumb(1);
     EXPECT_EQ(v.scans().size(), 2u);
     ASSERT_TRUE(settled(v));
-    EXPECT_FALSE(v.recorded().contains(dropped));
+    EXPECT_FALSE(v.holder().recorded().contains(dropped));
     EXPECT_EQ(test::read_file(totals_file()).find("/wide"), std::string::npos);
     EXPECT_FALSE(load_folder_sizes().contains(wide->path()));
 }
@@ -254,7 +252,7 @@ TEST(AnalyzeView, SizeHints) {
         h.fake_df(c.df);
         if (c.cached) test::write_file(totals_file(), *c.cached);
         AnalyzeView v;
-        v.firstRender();
+        v.shown();
         const auto engine = v.scans().front().scan.engine;
         ASSERT_TRUE(settled(v)) << c.what;
         EXPECT_EQ(engine->expected_entries.load(), c.expected) << c.what;
@@ -281,17 +279,20 @@ TEST(AnalyzeView, MovingToTheTrash) {
     v.handle_click(note);
     v.handle_click(note);
     EXPECT_EQ(v.trashLink(), "Move 2 to Trash");
-    QSignalSpy asked(&v, &AnalyzeView::confirmRequested);
+    QSignalSpy asked(&v, &AnalyzeView::askRequested);
     v.trashSelection();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toString(), "Move 2 items to the Trash?");
-    EXPECT_EQ(asked[0][1].toString(), QString::fromStdString(b->path().string() + ", " + c->path().string()));
-    v.acceptTrash();
-    ASSERT_TRUE(v.trash_running());
+    const QVariantMap question = asked[0][0].toMap();
+    EXPECT_EQ(question.value("id").toString(), "an-confirm");
+    EXPECT_EQ(question.value("title").toString(), "Move 2 items to the Trash?");
+    EXPECT_EQ(question.value("body").toString(), QString::fromStdString(b->path().string() + ", " + c->path().string()));
+    EXPECT_EQ(question.value("ok").toString(), "Move to Trash");
+    v.answer(true);
+    ASSERT_TRUE(v.trashRunning());
     EXPECT_EQ(v.trashLink(), "");
-    v.start_trash({note->path()});  // a second move waits for the first: nothing happens
-    ASSERT_TRUE(wait_until([&] { return !v.trash_running(); }, 20000));
-    EXPECT_EQ(v.status(), "Moved 2 item(s) to the Trash.");
+    v.start_trash({v.pick(note)});  // a second move waits for the first: nothing happens
+    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, 20000));
+    EXPECT_EQ(v.message(), "Moved 2 item(s) to the Trash.");
     EXPECT_FALSE(fs::exists(h.tree / "b"));
     EXPECT_FALSE(fs::exists(h.tree / "c"));
     EXPECT_TRUE(fs::exists(h.tree / "note.txt"));
@@ -309,10 +310,9 @@ TEST(AnalyzeView, MovingToTheTrash) {
     const auto a = child(fresh, "a"), d = child(fresh, "d"), n2 = child(fresh, "note.txt");
     for (const auto& n : {a, d, n2}) v.handle_click(n);
     fs::remove_all(h.tree / "d");
-    v.start_trash({a->path(), d->path(), n2->path()});
-    ASSERT_TRUE(wait_until([&] { return !v.trash_running(); }, 20000));
-    ASSERT_TRUE(v.status().has_value());
-    EXPECT_TRUE(v.status()->starts_with("Moved 2; could not move 1: ")) << *v.status();
+    v.start_trash({v.pick(a), v.pick(d), v.pick(n2)});
+    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, 20000));
+    EXPECT_EQ(v.error(), "Moved 2; could not move 1: no longer exists");
     EXPECT_EQ(v.selection(), (std::set<fs::path>{d->path()}));
     EXPECT_NE(child(fresh, "d"), nullptr);
 }
@@ -335,7 +335,7 @@ TEST(AnalyzeView, OldDownloadsCannotBeTrashedOrSelected) {
     ::utimensat(AT_FDCWD, old.c_str(), times, 0);
     test::write_file(h.home / "Library/Logs/x.log", std::string(9000, 'l'));
     AnalyzeView v;
-    v.firstRender();
+    v.shown();
     ASSERT_TRUE(settled(v));
     auto* model = static_cast<views::kit::ListModel*>(v.sideRows());
     int downloads = -1, logs = -1;
@@ -348,7 +348,7 @@ TEST(AnalyzeView, OldDownloadsCannotBeTrashedOrSelected) {
     ASSERT_GE(logs, 1000);
     EXPECT_EQ(v.rowMenu(downloads).value("trashable"), false);
     EXPECT_EQ(v.rowMenu(logs).value("trashable"), true);
-    EXPECT_EQ(v.rowMenu(downloads).value("path").toString(), QString::fromStdString((h.home / "Downloads").string()));
+    EXPECT_FALSE(v.rowMenu(logs).contains("path"));  // no path goes to QML
     v.toggle_select_mode();
     v.rowClicked(downloads);
     v.rowClicked(logs);
@@ -383,4 +383,83 @@ TEST(AnalyzeView, TilesFollowTheMeasuredSize) {
     v.set_treemap_size(602, 400);
     QTest::qWait(20);
     EXPECT_EQ(extent(), (std::pair{602.0, 400.0}));
+}
+
+// Each case trashes one entry through the item menu, with a stand-in Trash command, and checks
+// what went, what stayed and the line the page shows.
+TEST(AnalyzeView, TrashFaults) {
+    const std::string look_alike = "bad\xffutf8.bin", replaced = "bad\uFFFDutf8.bin";
+    const std::string moves = "mkdir -p \"$HOME/trashed\" && mv -- \"$1\" \"$HOME/trashed/\"";
+    const std::string traceback =
+        "printf 'Traceback (most recent call last):\\n  File \"trash\", line 5\\nUnicodeEncodeError: x\\n' >&2; exit 1";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& tree, const fs::path& home)> make;
+        std::string pick;  // the entry's name bytes
+        std::function<void(const fs::path& tree, const fs::path& home)> before_move;  // after the confirmation
+        std::string trash;                                                             // the command's body
+        std::vector<std::string> gone, kept;  // relative to the home folder
+        std::string line;
+        bool error;
+    } cases[] = {
+        {"a look-alike name moves the row's own file",
+         [&](const fs::path& t, const fs::path&) {
+             test::write_file(t / look_alike, std::string(6'000'000, 'x'));
+             test::write_file(t / replaced, std::string(1'000'000, 'y'));
+         },
+         look_alike, nullptr, moves, {"tree/" + look_alike}, {"tree/" + replaced},
+         "Moved 1 item(s) to the Trash.", false},
+        {"a folder swapped for a link is not followed",
+         [](const fs::path& t, const fs::path& home) {
+             test::write_file(t / "swap/inner.bin", std::string(400'000, 's'));
+             test::write_file(home / "outside/precious.bin", std::string(10, 'p'));
+         },
+         "swap",
+         [](const fs::path& t, const fs::path& home) {
+             fs::remove_all(t / "swap");
+             fs::create_directory_symlink(home / "outside", t / "swap");
+         },
+         moves, {}, {"tree/swap", "outside/precious.bin"}, "Moved 0; could not move 1: changed since it was found", true},
+        {"a file that changed is left",
+         [](const fs::path& t, const fs::path&) { test::write_file(t / "grows.bin", std::string(400'000, 'g')); },
+         "grows.bin",
+         [](const fs::path& t, const fs::path&) { test::write_file(t / "grows.bin", std::string(500'000, 'g')); },
+         moves, {}, {"tree/grows.bin"}, "Moved 0; could not move 1: changed since it was found", true},
+        {"a multi-line reason is one line",
+         [](const fs::path& t, const fs::path&) { test::write_file(t / "stuck.bin", std::string(400'000, 't')); },
+         "stuck.bin", nullptr, traceback, {}, {"tree/stuck.bin"},
+         "Moved 0; could not move 1: Traceback (most recent call last):\u2026", true},
+    };
+    for (const auto& c : cases) {
+        Home h;
+        c.make(h.tree, h.home.path());
+        tools::set_override(tools::trash, test::write_script(h.bin / "trash", c.trash + "\n").string());
+        AnalyzeView v;
+        h.show(v, h.tree);
+        ASSERT_TRUE(settled(v)) << c.what;
+        int number = -1;
+        for (std::size_t i = 0; i < v.entries().size(); ++i)
+            if (v.entries()[i]->path().filename() == c.pick) number = int(i);
+        ASSERT_GE(number, 0) << c.what;
+        EXPECT_EQ(v.rowMenu(number).value("trashable"), true) << c.what;
+        QSignalSpy asked(&v, &AnalyzeView::askRequested);
+        v.trashMenuItem();
+        ASSERT_EQ(asked.count(), 1) << c.what;
+        if (c.before_move) c.before_move(h.tree, h.home.path());
+        v.answer(true);
+        ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, 20000)) << c.what;
+        EXPECT_EQ((c.error ? v.error() : v.message()).toStdString(), c.line) << c.what;
+        for (const auto& g : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(h.home / g))) << c.what << ": " << g;
+        for (const auto& k : c.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(h.home / k))) << c.what << ": " << k;
+        if (!c.error) continue;
+        // The row that stayed says why, on one line; the whole reason is its tool tip.
+        auto* rows = static_cast<views::kit::ListModel*>(v.sideRows());
+        const QVariantMap row = rows->row(rows->indexOf("an-row:" + QString::number(number)));
+        EXPECT_EQ(row.value("name").toString().toStdString(), c.pick) << c.what;
+        const QString reason = row.value("reason").toString();
+        EXPECT_TRUE(QString::fromStdString(c.line).endsWith(reason)) << c.what << ": " << reason.toStdString();
+        EXPECT_FALSE(reason.contains('\n')) << c.what;
+        EXPECT_TRUE(row.value("reasonDetail").toString().startsWith(reason.chopped(reason.endsWith(u'\u2026'))))
+            << c.what;
+    }
 }
