@@ -6,7 +6,7 @@ import Tidyvane
 Item {
     id: page
     objectName: "home-page"
-    property QtObject view
+    required property HomeView view
     // Read once per frame and shared by the bodies.
     readonly property var layout: view.layout
     readonly property real systemSize: view.systemSize
@@ -98,6 +98,7 @@ Item {
                         Text {
                             objectName: "home-water-figure"
                             text: page.view.figure
+                            textFormat: Text.PlainText
                             font.family: Ui.fontFamily
                             font.pixelSize: Ui.sizeHero
                             font.weight: 700
@@ -113,7 +114,8 @@ Item {
                     objectName: "home-water-message"
                     width: parent.width
                     wrapMode: Text.Wrap
-                    text: page.view.message
+                    text: page.view.waterMessage
+                    textFormat: Text.PlainText
                     font.family: Ui.fontFamily
                     font.pixelSize: Ui.px(0.875 * Ui.rem)
                     color: Ui.textPrimary
@@ -148,6 +150,7 @@ Item {
             width: parent.width
             wrapMode: Text.Wrap
             text: page.view.footer
+            textFormat: Text.PlainText
             font.family: Ui.fontFamily
             font.pixelSize: Ui.sizeTiny
             color: Ui.textMuted
@@ -290,6 +293,7 @@ Item {
                         x: 0.75 * Ui.rem
                         anchors.verticalCenter: parent.verticalCenter
                         text: parent.modelData.name
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.px(0.875 * Ui.rem)
                         color: Ui.textPrimary

@@ -7,7 +7,7 @@ import Tidyvane
 // opens its page.
 Item {
     id: root
-    property QtObject view
+    required property HomeView view
     property int body
     property var info: ({})
     property real cx
@@ -43,6 +43,7 @@ Item {
                 objectName: "home-label:" + root.body
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.info.label || ""
+                textFormat: Text.PlainText
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.px(0.75 * Ui.rem)
                 font.weight: 600
@@ -52,6 +53,7 @@ Item {
                 objectName: "home-name:" + root.body
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.info.name || ""
+                textFormat: Text.PlainText
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.sizeTiny
                 color: root.hovered ? Ui.textSecondary : Ui.textMuted

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "frame/menubar_nav.hpp"
 #include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/ui_clock.hpp"
@@ -45,34 +44,15 @@ void HomeView::set_seam(HomeSeam seam) {
 void HomeView::set_window(QQuickWindow* window) { window_ = window; }
 
 void HomeView::refresh_disk() {
-    disk_task_ = views::kit::spawn_task(*this, []() -> views::kit::TaskResult<Disk> { return disk_space(); });
+    disk_job_.start([]() -> kit::TaskResult<Disk> { return disk_space(); },
+                    [this](kit::TaskResult<Disk> read) {
+                        if (read) disk_ = std::move(*read);
+                        disk_at_ = seam_.now();
+                        if (refresh_texts()) notify();
+                    });
 }
 
-void HomeView::draw() {
-    const Instant now = seam_.now();
-    if (seconds(now - last_frame_) > 0.6f) intro_start_ = now;
-    last_frame_ = now;
-
-    if (!disk_task_) {
-        if (!disk_at_ || duration_cast<std::chrono::seconds>(now - *disk_at_).count() >= 30) refresh_disk();
-    } else {
-        auto poll = disk_task_->poll();
-        if (!poll.pending()) {
-            if (Disk* d = poll.ready()) disk_ = *d;
-            disk_task_.reset();
-            disk_at_ = now;
-        }
-    }
-
-    p_ = entrance(seconds(now - intro_start_));
-    const bool idle = p_ >= 1 && seconds(now - last_move_) > 10.0f;
-    const bool pause = idle || !seam_.window_active();
-    ui::set_paused(pause);
-    // A paused sky stands still: were the planets to follow the wall clock, each draw would move
-    // them a hair and so ask for the next frame.
-    if (!pause || !picture_time_) picture_time_ = seam_.unix_time();
-    const double unix_time = *picture_time_;
-
+bool HomeView::refresh_texts() {
     bool changed = false;
     const WaterCard card = water_card(disk_, junk());
     if (!(card == card_)) {
@@ -90,6 +70,27 @@ void HomeView::draw() {
         earth_name_ = earth;
         changed = true;
     }
+    return changed;
+}
+
+void HomeView::draw() {
+    const Instant now = seam_.now();
+    if (seconds(now - last_frame_) > 0.6f) intro_start_ = now;
+    last_frame_ = now;
+
+    if (!disk_job_.running() && (!disk_at_ || duration_cast<std::chrono::seconds>(now - *disk_at_).count() >= 30))
+        refresh_disk();
+
+    p_ = entrance(seconds(now - intro_start_));
+    const bool idle = p_ >= 1 && seconds(now - last_move_) > 10.0f;
+    const bool pause = idle || !seam_.window_active();
+    ui::set_paused(pause);
+    // A paused sky stands still: were the planets to follow the wall clock, each draw would move
+    // them a hair and so ask for the next frame.
+    if (!pause || !picture_time_) picture_time_ = seam_.unix_time();
+    const double unix_time = *picture_time_;
+
+    const bool changed = refresh_texts();
     lay_out(unix_time);
     if (changed) notify();
 }
@@ -151,10 +152,8 @@ QVariantList HomeView::bodies() const {
 
 QVariantList HomeView::tools() const {
     QVariantList out;
-    for (app::Page page : SATURN_TOOLS)
-        out.append(QVariantMap{{QStringLiteral("page"), int(page)},
-                               {QStringLiteral("name"), to_qstring(app::info(page).name)},
-                               {QStringLiteral("id"), to_qstring(app::info(page).id)}});
+    for (const Tool& tool : SATURN_TOOLS)
+        out.append(QVariantMap{{QStringLiteral("page"), int(tool.page)}, {QStringLiteral("name"), to_qstring(tool.name)}});
     return out;
 }
 
@@ -169,29 +168,35 @@ void HomeView::mouseMoved() {
 void HomeView::enterBody(int body) {
     if (body < 0 || body > MOON) return;
     hovered_ = body;
-    notify();
-    emit redrawRequested();
+    hover_changed();
 }
 
 void HomeView::leaveBody(int body) {
     if (hovered_ == body) hovered_.reset();
+    hover_changed();
+}
+
+// A hovered body grows at once, in the picture last drawn: the change must not wait for a frame
+// of the animation, which a paused page does not make.
+void HomeView::hover_changed() {
+    if (picture_time_) lay_out(*picture_time_);
     notify();
     emit redrawRequested();
 }
 
 void HomeView::openBody(int body) {
     if (const auto page = body_page(body))
-        menubar::go_to(*page);
+        go_to(*page);
     else if (body == 5)
         emit toolsRequested();
 }
 
 void HomeView::openTool(int page) {
-    for (app::Page tool : SATURN_TOOLS)
-        if (int(tool) == page) menubar::go_to(tool);
+    for (const Tool& tool : SATURN_TOOLS)
+        if (int(tool.page) == page) go_to(tool.page);
 }
 
-void HomeView::saveWater() { menubar::go_to(app::Page::Clean); }
+void HomeView::saveWater() { go_to(Page::Clean); }
 
 HomeFrames::HomeFrames(QQuickItem* parent) : QQuickItem(parent) {}
 

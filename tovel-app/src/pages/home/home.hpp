@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "pages/home/solar.hpp"
 
@@ -28,8 +28,8 @@ struct HomeSeam {
 };
 
 // The home page: a night sky whose solar system opens the tools, and the Earth's water card.
-// It has no timer: every frame of its animation is one draw, which also reads the disk and
-// decides when the animations pause.
+// It has no timer: every frame of its animation is one draw, which also starts the disk reading
+// and decides when the animations pause.
 class HomeView : public PageView {
     Q_OBJECT
     QML_ELEMENT
@@ -39,7 +39,7 @@ class HomeView : public PageView {
     Q_PROPERTY(QVariantList bodies READ bodies NOTIFY changed)
     Q_PROPERTY(QString figure READ figure NOTIFY changed)
     Q_PROPERTY(QString freeLine READ freeLine NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString waterMessage READ water_message NOTIFY changed)
     Q_PROPERTY(bool legend READ legend NOTIFY changed)
     Q_PROPERTY(QString button READ button NOTIFY changed)
     Q_PROPERTY(qreal after READ after NOTIFY changed)
@@ -57,7 +57,7 @@ public:
     QVariantList bodies() const;
     QString figure() const { return QString::fromStdString(card_.figure); }
     QString freeLine() const { return QString::fromStdString(card_.free_line); }
-    QString message() const { return QString::fromStdString(card_.message); }
+    QString water_message() const { return QString::fromStdString(card_.message); }
     bool legend() const { return card_.legend; }
     QString button() const { return QString::fromStdString(card_.button); }
     qreal after() const { return card_.after; }
@@ -86,7 +86,7 @@ public:
     // For tests.
     float progress() const { return p_; }
     const std::optional<Disk>& disk() const { return disk_; }
-    bool reading_disk() const { return disk_task_.has_value(); }
+    bool reading_disk() const { return disk_job_.running(); }
     double picture_jd() const { return jd_; }
 
 signals:
@@ -100,6 +100,9 @@ signals:
 private:
     using Instant = std::chrono::steady_clock::time_point;
     void refresh_disk();
+    // The card, the footer and the Earth's name from what is known now; true when one changed.
+    bool refresh_texts();
+    void hover_changed();
     void lay_out(double unix_time);
 
     HomeSeam seam_;
@@ -107,7 +110,6 @@ private:
 
     std::optional<Disk> disk_;
     std::optional<int> hovered_;
-    std::optional<views::kit::TaskHandle<Disk>> disk_task_;
     Instant intro_start_;
     Instant last_frame_;
     Instant last_move_;
@@ -122,6 +124,8 @@ private:
     std::string earth_name_ = "Earth";
     qreal system_size_ = 360;
     QList<qreal> layout_;
+
+    kit::Job<Disk> disk_job_{this};
 };
 
 // Drives the home page's draws: one per frame of the window, and frames only while the

@@ -14,8 +14,6 @@
 
 namespace tovel::views::home {
 
-using app::Page;
-
 const std::array<Planet, 8> PLANETS{{
     {"Mercury", "Optimize", "Quick fixes that speed your Mac up", 0.024f,
      {0.08f, 0.05f, 0.26f, 0.08f, 0.06f, 0.66f, 0.2f, 0}, 0, Page::Optimize},
@@ -88,7 +86,7 @@ std::string planet_tooltip(int row) {
     return std::string(p.name) + " \u00B7 " + std::string(p.label) + ": " + std::string(p.tooltip);
 }
 
-std::optional<app::Page> body_page(int body) {
+std::optional<Page> body_page(int body) {
     if (body == SUN) return Page::Status;
     if (body == MOON) return Page::AiTools;
     if (body == 5) return std::nullopt;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/app.hpp"
 #include "kit/orb.hpp"
+#include "kit/page_view.hpp"
 
 // The home page's solar system: its bodies, where they stand and how big they are drawn.
 namespace tovel::views::home {
@@ -18,13 +18,19 @@ struct Planet {
     float size;  // of the system size
     ui::OrbStyle look;
     std::uint8_t index;  // for planets::longitude; 2 is the water globe, 5 has rings
-    app::Page opens;
+    Page opens;
 };
 
 // Saturn opens a small chooser of these tools instead of one page.
-inline constexpr std::array<app::Page, 5> SATURN_TOOLS{app::Page::Homebrew, app::Page::Leftovers,
-                                                        app::Page::Services, app::Page::Developer,
-                                                        app::Page::Duplicates};
+struct Tool {
+    Page page;
+    std::string_view name;  // the page's display name
+};
+inline constexpr std::array<Tool, 5> SATURN_TOOLS{{{Page::Homebrew, "Homebrew"},
+                                                  {Page::Leftovers, "Leftovers"},
+                                                  {Page::Services, "Services"},
+                                                  {Page::Developer, "Developer"},
+                                                  {Page::Duplicates, "Duplicates"}}};
 
 extern const std::array<Planet, 8> PLANETS;
 
@@ -61,7 +67,7 @@ Point moon_centre(Point earth, float earth_size, float S, double jd);
 // "{name} · {label}: {tooltip}" for a planet row.
 std::string planet_tooltip(int row);
 // The page a body opens; none for Saturn, which offers its tools.
-std::optional<app::Page> body_page(int body);
+std::optional<Page> body_page(int body);
 
 // The footer's date of the unix time, in UTC: "14 Dec 2026".
 std::string footer_date(double unix_time);

@@ -4,11 +4,13 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
 #include "frame/shell.hpp"
+#include "kit/frame_pace.hpp"
 #include "kit/ui_clock.hpp"
 #include "pages/home/home.hpp"
 #include "pages/home/junk.hpp"
@@ -33,17 +35,19 @@ struct HomeRoad {
         tools::set_override(tools::df, test::write_script(bin / "df", "echo 'Filesystem 1024-blocks Used Available'\n"
                                                                       "echo '/dev/disk1 1048576000 600 419430400 60%'\n")
                                            .string());
+        clear_junk();  // another suite's clean scan may have left some
         tovel::testing::use_test_engine();
         window.reset(tovel::testing::build_window());
         tovel::testing::show_and_wait(window.get(), width, height);
         views::ui::set_paused(false);
     }
-    // Frames half a second apart on a fixed date, however slowly the machine draws them: the
+    // Draws half a second apart on a fixed date, however slowly the machine makes them: the
     // entrance ends after six frames and the bodies then hold still.
     void steady_frames() {
         view()->set_seam({[this] { return now; }, [] { return TODAY; }, [] { return true; },
                           [this] { return QSizeF(window->size()); }});
-        QObject::connect(window.get(), &QQuickWindow::afterAnimating, view(), [this] { now += 500ms; });
+        QObject::connect(views::ui::FramePace::of(window.get()), &views::ui::FramePace::frame, view(),
+                         [this] { now += 500ms; });
         window->update();
         ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }, 30000));
         QTest::qWait(50);
@@ -71,9 +75,11 @@ struct HomeRoad {
         ASSERT_NE(item(name), nullptr) << name.toStdString();
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(name));
     }
+    // Back on the home page once its entrance has played, so that the bodies hold still.
     void home() {
         app()->set_page(app::Page::Home);
         ASSERT_TRUE(wait_until([&] { return item("home-page") != nullptr; }));
+        ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }, 30000));
     }
     void shot(const char* name) {
         QTest::qWait(50);
@@ -96,6 +102,7 @@ TEST(HomePage, WaterCardAndEveryBodyOpensItsPage) {
     road.shot("home-1200x760");
 
     set_junk(200ull << 30);
+    road.window->update();  // the sky may be at rest: the change shows in the next frame
     ASSERT_TRUE(wait_until([&] { return road.item("home-water-legend")->isVisible(); }));
     EXPECT_EQ(road.text("home-water-message"),
               "200 GB of junk is drying your Earth. Clean it and the water rises to 60%.");
@@ -111,13 +118,11 @@ TEST(HomePage, WaterCardAndEveryBodyOpensItsPage) {
     tools::set_override(tools::ping, "/nonexistent/ping");  // Venus opens the network page
     for (const auto& [body, page] : bodies) {
         road.home();
-        QTest::qWait(100);
         road.click(QStringLiteral("home-body:%1").arg(body));
         EXPECT_TRUE(wait_until([&, page = page] { return road.app()->current_page() == page; })) << body;
     }
     // Saturn offers its five tools.
     road.home();
-    QTest::qWait(100);
     road.click("home-body:5");
     ASSERT_TRUE(wait_until([&] { return road.item("home-tool:Duplicates") != nullptr; }));
     road.shot("home-saturn-tools");
@@ -129,11 +134,14 @@ TEST(HomePage, HoverGrowsAPlanetAndBrightensItsLabel) {
     HomeRoad road;
     road.steady_frames();
     HomeView* view = road.view();
+    // The sky comes to rest (a fast machine gets there before the pointer moves): hovering still
+    // grows the planet.
+    ASSERT_TRUE(wait_until([] { return views::ui::paused(); }, 30000));
     const qreal before = view->layout()[3 * 3 + 2];
     QTest::mouseMove(road.window.get(), road.centre("home-body:3"));
     ASSERT_TRUE(wait_until([&] { return view->hovered() == 3; }));
-    QTest::qWait(100);
-    EXPECT_NEAR(view->layout()[3 * 3 + 2], before * 1.18, 1e-3);
+    EXPECT_TRUE(wait_until([&] { return std::abs(view->layout()[3 * 3 + 2] - before * 1.18) < 1e-3; }))
+        << view->layout()[3 * 3 + 2] << " vs " << before * 1.18;
     EXPECT_EQ(road.item("home-label:3")->property("color").value<QColor>(), QColor("#F4F5F7"));
     EXPECT_EQ(road.item("home-label:4")->property("color").value<QColor>(), QColor("#B9BDC7"));
     road.shot("home-hover-mars");
@@ -144,15 +152,16 @@ TEST(HomePage, HoverGrowsAPlanetAndBrightensItsLabel) {
 TEST(HomePage, AnIdlePageAsksForNoFrames) {
     HomeRoad road;
     HomeView* view = road.view();
-    // A clock that the test steps: each frame is half a second after the one before, so the
-    // frames play the entrance out and then sit 10 s without a mouse move. The wall clock runs
+    // A clock that the test steps: each draw is half a second after the one before, so the
+    // draws play the entrance out and then sit 10 s without a mouse move. The wall clock runs
     // with it, and the pointer rests over the page while the bodies move under it.
     const auto start = std::chrono::steady_clock::now();
     auto now = start;
     view->set_seam({[&now] { return now; },
                     [&now, start] { return 1797206400.0 + std::chrono::duration<double>(now - start).count(); },
                     [] { return true; }, [] { return QSizeF(1200, 760); }});
-    QObject::connect(road.window.get(), &QQuickWindow::afterAnimating, view, [&now] { now += 500ms; });
+    QObject::connect(views::ui::FramePace::of(road.window.get()), &views::ui::FramePace::frame, view,
+                     [&now] { now += 500ms; });
     QTest::mouseMove(road.window.get(), QPoint(140, 600));
     road.window->update();
     ASSERT_TRUE(wait_until([] { return views::ui::paused(); }, 30000));

@@ -51,9 +51,9 @@ TEST(HomeSolar, TheMoonFollowsTheAlmanacSeries) {
 TEST(HomeSolar, BodiesTooltipsAndPages) {
     EXPECT_EQ(planet_tooltip(0), "Mercury \u00B7 Optimize: Quick fixes that speed your Mac up");
     EXPECT_EQ(planet_tooltip(5), "Saturn \u00B7 Tools: Homebrew, Leftovers, Services, Developer and Duplicates");
-    EXPECT_EQ(body_page(SUN), app::Page::Status);
-    EXPECT_EQ(body_page(MOON), app::Page::AiTools);
-    EXPECT_EQ(body_page(1), app::Page::Network);
+    EXPECT_EQ(body_page(SUN), views::Page::Status);
+    EXPECT_EQ(body_page(MOON), views::Page::AiTools);
+    EXPECT_EQ(body_page(1), views::Page::Network);
     EXPECT_EQ(body_page(5), std::nullopt);
     EXPECT_FLOAT_EQ(planet_size(0, 360, false), 12);  // 360 × 0.024 is below 12
     EXPECT_FLOAT_EQ(planet_size(4, 1000, true), 62 * 1.18f);

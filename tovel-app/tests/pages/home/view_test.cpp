@@ -187,10 +187,10 @@ TEST(HomeView, ReadsTheDiskWhileDrawnAtMostEvery30Seconds) {
     EXPECT_EQ(f.view.bodies()[2].toMap()["tooltip"].toString(),
               "Earth \u00B7 Clean: Its water is your free space. Clean junk to raise it");
     // Junk is absent until a clean scan finishes.
-    EXPECT_EQ(f.view.message(), "Scan for junk to see how much water you can save.");
+    EXPECT_EQ(f.view.water_message(), "Scan for junk to see how much water you can save.");
     set_junk(0);
     f.view.draw();
-    EXPECT_EQ(f.view.message(), "No junk left. Your Earth holds all the water it can.");
+    EXPECT_EQ(f.view.water_message(), "No junk left. Your Earth holds all the water it can.");
     EXPECT_TRUE(f.view.legend());
 
     f.step(29s);
@@ -210,7 +210,7 @@ TEST(HomeView, AFailedDfCountsAsNotMeasured) {
         return f.view.disk().has_value();
     }));
     EXPECT_EQ(f.view.figure(), "\u2026");
-    EXPECT_EQ(f.view.message(), "Measuring your disk\u2026");
+    EXPECT_EQ(f.view.water_message(), "Measuring your disk\u2026");
     EXPECT_FLOAT_EQ(f.view.level(), 0.6f);
     EXPECT_EQ(f.view.bodies()[2].toMap()["name"].toString(), "Earth");
 }
