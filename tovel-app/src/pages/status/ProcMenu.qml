@@ -67,6 +67,7 @@ Popup {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.modelData.label || ""
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.px(0.875 * Ui.rem)
                         color: Ui.textPrimary

@@ -70,6 +70,7 @@ Item {
                 x: iconBox.width + nameCell.gap
                 width: Math.max(0, Math.min(implicitWidth, nameCell.width - x - (countText.visible ? countText.implicitWidth + nameCell.gap : 0)))
                 text: row.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.px(0.875 * Ui.rem)
@@ -82,6 +83,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 x: nameText.x + nameText.width + nameCell.gap
                 text: row.count
+                textFormat: Text.PlainText
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.px(0.75 * Ui.rem)
                 color: Ui.textMuted
@@ -91,6 +93,7 @@ Item {
             Layout.preferredWidth: 80
             horizontalAlignment: Text.AlignRight
             text: row.memory
+            textFormat: Text.PlainText
             font.family: Ui.fontFamily
             font.pixelSize: Ui.px(0.875 * Ui.rem)
             color: Ui.textPrimary
@@ -109,6 +112,7 @@ Item {
                 Layout.preferredWidth: 44
                 horizontalAlignment: Text.AlignRight
                 text: row.cpu
+                textFormat: Text.PlainText
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.px(0.875 * Ui.rem)
                 color: row.cpuColor
@@ -118,6 +122,7 @@ Item {
             Layout.preferredWidth: 70
             horizontalAlignment: Text.AlignRight
             text: row.power
+            textFormat: Text.PlainText
             font.family: Ui.fontFamily
             font.pixelSize: Ui.px(0.875 * Ui.rem)
             color: row.powerColor
@@ -126,6 +131,7 @@ Item {
             Layout.preferredWidth: 70
             horizontalAlignment: Text.AlignRight
             text: row.pid
+            textFormat: Text.PlainText
             font.family: Ui.fontFamily
             font.pixelSize: Ui.px(0.875 * Ui.rem)
             color: Ui.textSecondary

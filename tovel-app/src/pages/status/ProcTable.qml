@@ -7,7 +7,7 @@ import Tidyvane
 // rows only as they come into view.
 Rectangle {
     id: root
-    required property QtObject view
+    required property StatusView view
     signal menuRequested(Item button, int index)
 
     radius: 12
@@ -55,6 +55,7 @@ Rectangle {
                             horizontalAlignment: cell.fixed ? Text.AlignRight : Text.AlignLeft
                             elide: Text.ElideRight
                             text: cell.modelData.text
+                            textFormat: Text.PlainText
                             font.family: Ui.fontFamily
                             font.pixelSize: Ui.px(0.75 * Ui.rem)
                             font.weight: 600

@@ -5,7 +5,7 @@ import Tidyvane
 // The upper half of the status page: the waiting placeholder, or two rows of four cards.
 Item {
     id: root
-    required property QtObject view
+    required property StatusView view
     readonly property var cards: view.cards
     readonly property bool ready: view.hasSample
 
@@ -30,6 +30,8 @@ Item {
         Small {
             objectName: "status-waiting-text"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, root.width - 2 * Ui.rem)
+            elide: Text.ElideRight
             text: root.view.waitingText
         }
     }
@@ -59,6 +61,7 @@ Item {
                     Text {
                         objectName: "health-score"
                         text: healthCard.c.score || ""
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.sizeValue
                         font.weight: 700
@@ -68,6 +71,7 @@ Item {
                         objectName: "health-label"
                         Layout.alignment: Qt.AlignBaseline
                         text: healthCard.c.label || ""
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pixelSize: Ui.px(0.875 * Ui.rem)
                         font.weight: 600

@@ -6,25 +6,16 @@ import Tidyvane
 // loaded is a draw of the page, which keeps the sampling alive; leaving the page unloads it.
 Item {
     id: page
-    property QtObject view
-
-    Component.onCompleted: if (view) view.render()
+    required property StatusView view
 
     Connections {
         target: page.Window.window
-        enabled: page.view !== null
-        function onAfterAnimating() { page.view.render() }
+        function onAfterAnimating() { page.view.drawn() }
     }
     // New data is drawn in a frame, and that frame is the draw that keeps sampling going.
     Connections {
         target: page.view
         function onChanged() { if (page.Window.window) page.Window.window.update() }
-        function onConfirmRequested(title, text, confirm) {
-            dialog.title = title
-            dialog.text = text
-            dialog.confirmText = confirm
-            dialog.open()
-        }
     }
 
     PageContainer {
@@ -61,12 +52,5 @@ Item {
         id: menu
         objectName: "proc-menu"
         onChosen: (value) => page.view.rowMenuAction(value)
-    }
-
-    ConfirmDialog {
-        id: dialog
-        objectName: "status-confirm"
-        destructive: true
-        onAccepted: page.view.acceptKill()
     }
 }

@@ -45,6 +45,7 @@ StatusCard {
             KitIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "zap"; color: Ui.textPrimary }
             Text {
                 text: parent.visible ? card.power.watts : ""
+                textFormat: Text.PlainText
                 font.family: Ui.fontFamily
                 font.pixelSize: Ui.px(0.875 * Ui.rem)
                 font.weight: 600

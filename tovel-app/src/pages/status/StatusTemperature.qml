@@ -9,6 +9,7 @@ Row {
     Text {
         id: figure
         text: parent.value
+        textFormat: Text.PlainText
         font.family: Ui.fontFamily
         font.pixelSize: Ui.sizeDisplay
         font.weight: 700

@@ -6,13 +6,13 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <set>
 
 #include "kit/actions.hpp"
 #include "kit/icons.hpp"
 #include "kit/paint.hpp"
-#include "kit/poll_loop.hpp"
 #include "pages/status/cards.hpp"
 #include "pages/status/kill.hpp"
 
@@ -33,15 +33,10 @@ QString one_decimal(double v) {
     return QString::fromLatin1(buf);
 }
 
-// A finished task's value; the handle goes once it has answered (a failure just drops it).
-template <class T> std::optional<T> take(std::optional<views::kit::TaskHandle<T>>& task) {
-    if (!task) return std::nullopt;
-    auto answer = task->poll();
-    if (answer.pending()) return std::nullopt;
-    task.reset();
-    if (T* value = answer.ready()) return std::move(*value);
-    return std::nullopt;
-}
+// How often the stream's worker looks for a new sample; the page reads it on the job's tick.
+constexpr std::chrono::milliseconds STREAM_READ_INTERVAL{50};
+// The sampler's step, which starts and stops the stream and the readers.
+constexpr std::chrono::milliseconds STEP_INTERVAL{150};
 
 struct Column {
     SortColumn column;
@@ -64,6 +59,10 @@ const QStringList ROLES{"key", "name", "count", "memory", "cpu", "cpuColor", "fi
 
 StatusView::StatusView(QObject* parent) : PageView(parent), model_(ROLES, QStringLiteral("key")) {
     last_render_ = now();
+    sampler_.setInterval(STEP_INTERVAL);
+    connect(&sampler_, &QTimer::timeout, this, &StatusView::sample_step);
+    stream_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&stream_, &kit::JobBase::progressed, this, &StatusView::take_streamed);
 }
 
 bool StatusView::older_than(std::optional<Clock::time_point> stamp, int seconds) const {
@@ -71,11 +70,11 @@ bool StatusView::older_than(std::optional<Clock::time_point> stamp, int seconds)
     return std::chrono::duration_cast<std::chrono::seconds>(now() - *stamp).count() >= seconds;
 }
 
-void StatusView::render() {
+void StatusView::drawn() {
     last_render_ = now();
-    if (polling_) return;
-    polling_ = true;
-    kit::poll_loop(this, [](StatusView& v) { return v.tick(); });
+    if (sampler_.isActive()) return;
+    sampler_.start();
+    sample_step();
 }
 
 bool StatusView::take_sample(model::Json value) {
@@ -91,90 +90,99 @@ bool StatusView::take_sample(model::Json value) {
     return true;
 }
 
-bool StatusView::tick() {
-    const bool shown = !older_than(last_render_, 4);
-    bool changed = false;
+void StatusView::take_streamed() {
+    if (!streamed_) return;
+    std::optional<model::Json> value;
+    {
+        std::lock_guard g(streamed_->lock);
+        value.swap(streamed_->value);
+    }
+    if (value && take_sample(std::move(*value))) notify();
+}
 
-    if (watch_) {
-        if (auto message = watch_->latest()) {
-            if (auto* text = std::get_if<std::string>(&*message)) {
-                watch_error_ = *text;
-                watch_.reset();
-                watch_failed_at_ = now();
-                changed = true;
-            } else {
-                changed = take_sample(std::get<model::Json>(std::move(*message)));
+// The helper is started and read on the job's worker; a stop of the job (leaving the page, the
+// view going) ends the loop, and dropping the watch there ends the helper.
+void StatusView::start_stream() {
+    auto latest = std::make_shared<LatestSample>();
+    streamed_ = latest;
+    stream_.start(
+        [latest](std::stop_token stop) -> kit::TaskResult<std::monostate> {
+            auto watch = views::kit::with_cli([](const cli::TovelCli& tool) { return tool.status_watch("2s"); });
+            if (!watch) return std::unexpected(watch.error());
+            std::mutex m;
+            std::condition_variable_any wake;
+            while (!stop.stop_requested()) {
+                while (auto message = watch->latest()) {
+                    if (auto* text = std::get_if<std::string>(&*message)) return std::unexpected(std::move(*text));
+                    std::lock_guard g(latest->lock);
+                    latest->value = std::get<model::Json>(std::move(*message));
+                }
+                std::unique_lock lock(m);
+                wake.wait_for(lock, stop, STREAM_READ_INTERVAL, [] { return false; });
             }
-        }
-    }
+            return std::monostate{};
+        },
+        [this](kit::TaskResult<std::monostate> ended) {
+            take_streamed();  // a sample that came just before the end
+            if (ended) return;
+            watch_error_ = ended.error();
+            watch_failed_at_ = now();
+            notify();
+        });
+}
 
-    if (auto read = take(gpu_task_)) {
-        gpu_ = read->first;
-        thermal_ = std::move(read->second);
-        if (sample_) {
-            sample_->gpu = gpu_;
-            sample_->thermal = thermal_;
-        }
-        changed = true;
-    }
-
-    bool regroup = false;
-    if (auto list = take(ps_task_)) {
-        procs_ = std::move(*list);
-        regroup = true;
-    }
-    // Without a new `top`, the previous one serves.
-    if (auto data = take(top_task_)) {
-        top_ = std::move(*data);
-        regroup = true;
-    }
-    if (regroup) {
-        rows_ = group_processes(procs_, top_, std::int32_t(::getpid()));
-        if (!icon_task_) fetch_icons();
-        refresh_table();
-        changed = true;
-    }
-
-    if (auto map = take(icon_task_)) {
-        for (auto& [bundle, png] : *map) icons_.insert_or_assign(bundle, std::move(png));
-        refresh_table();
-        changed = true;
-    }
-
+void StatusView::sample_step() {
+    const bool shown = !older_than(last_render_, 4);
     if (!shown) {
-        if (watch_) {
-            watch_.reset();
+        if (stream_.running()) {
+            stream_.stop();
             watch_failed_at_.reset();
         }
-    } else {
-        if (!watch_ && older_than(watch_failed_at_, 5)) {
-            auto started = views::kit::with_cli([](const cli::TovelCli& tool) { return tool.status_watch("2s"); });
-            if (started) {
-                watch_.emplace(std::move(*started));
-            } else {
-                watch_error_ = started.error();
-                watch_failed_at_ = now();
-                changed = true;
-            }
-        }
-        if (!gpu_task_ && older_than(gpu_started_at_, 2)) {
-            gpu_started_at_ = now();
-            gpu_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<GpuRead> {
+        if (!readers_running()) sampler_.stop();
+        return;
+    }
+    if (!stream_.running() && older_than(watch_failed_at_, 5)) start_stream();
+    if (!gpu_job_.running() && older_than(gpu_started_at_, 2)) {
+        gpu_started_at_ = now();
+        gpu_job_.start(
+            []() -> kit::TaskResult<GpuRead> {
                 auto gpu = gpu_utilization();
                 return GpuRead{gpu, thermal_state()};
+            },
+            [this](kit::TaskResult<GpuRead> read) {
+                if (!read) return;
+                gpu_ = read->first;
+                thermal_ = std::move(read->second);
+                if (sample_) {
+                    sample_->gpu = gpu_;
+                    sample_->thermal = thermal_;
+                }
+                notify();
             });
-        }
-        if (!ps_task_ && !top_task_ && older_than(procs_started_at_, 3)) {
-            procs_started_at_ = now();
-            ps_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<std::vector<RawProc>> { return read_ps(); });
-            top_task_ = views::kit::spawn_task([]() -> views::kit::TaskResult<TopData> { return top_by_pid(); });
-        }
     }
+    if (!ps_job_.running() && !top_job_.running() && older_than(procs_started_at_, 3)) {
+        procs_started_at_ = now();
+        ps_job_.start([]() -> kit::TaskResult<std::vector<RawProc>> { return read_ps(); },
+                      [this](kit::TaskResult<std::vector<RawProc>> list) {
+                          if (!list) return;
+                          procs_ = std::move(*list);
+                          regroup();
+                      });
+        // Without a new `top`, the previous one serves.
+        top_job_.start([]() -> kit::TaskResult<TopData> { return top_by_pid(); },
+                       [this](kit::TaskResult<TopData> data) {
+                           if (!data) return;
+                           top_ = std::move(*data);
+                           regroup();
+                       });
+    }
+}
 
-    if (changed) notify();
-    const bool again = readers_running() || shown;
-    if (!again) polling_ = false;
-    return again;
+void StatusView::regroup() {
+    rows_ = group_processes(procs_, top_, std::int32_t(::getpid()));
+    if (!icon_job_.running()) fetch_icons();
+    refresh_table();
+    notify();
 }
 
 void StatusView::fetch_icons() {
@@ -183,11 +191,18 @@ void StatusView::fetch_icons() {
     for (const ProcRow& r : rows_)
         if (r.bundle && !icons_.contains(*r.bundle) && seen.insert(*r.bundle).second) wanted.push_back(*r.bundle);
     if (wanted.empty()) return;
-    icon_task_ = views::kit::spawn_task([wanted = std::move(wanted)]() -> views::kit::TaskResult<IconMap> {
-        IconMap out;
-        for (const auto& bundle : wanted) out[bundle] = icons::app_icon_png(bundle);
-        return out;
-    });
+    icon_job_.start(
+        [wanted = std::move(wanted)]() -> kit::TaskResult<IconMap> {
+            IconMap out;
+            for (const auto& bundle : wanted) out[bundle] = icons::app_icon_png(bundle);
+            return out;
+        },
+        [this](kit::TaskResult<IconMap> map) {
+            if (!map) return;
+            for (auto& [bundle, png] : *map) icons_.insert_or_assign(bundle, std::move(png));
+            refresh_table();
+            notify();
+        });
 }
 
 // The table's rows as the list shows them: filtered, sorted and scaled once per change.
@@ -223,7 +238,7 @@ void StatusView::refresh_table() {
 }
 
 QString StatusView::waitingText() const {
-    return watch_error_ ? to_qstring(*watch_error_) : QStringLiteral("Reading sensors…");
+    return watch_error_ ? to_qstring(one_line(*watch_error_)) : QStringLiteral("Reading sensors…");
 }
 
 QVariantMap StatusView::cards() const {
@@ -355,26 +370,31 @@ void StatusView::rowMenuAction(const QString& action) {
 }
 
 void StatusView::confirm_kill(bool force) {
-    pending_kill_.emplace(*menu_row_, force);
     const QString name = to_qstring(menu_row_->name);
-    if (force)
-        emit confirmRequested(QStringLiteral("Force quit %1?").arg(name),
-                              QStringLiteral("Unsaved changes in this app will be lost."), QStringLiteral("Force Quit"));
-    else
-        emit confirmRequested(QStringLiteral("Quit %1?").arg(name),
-                              QStringLiteral("The app is asked to quit normally and can save its work first."),
-                              QStringLiteral("Quit"));
+    Ask question{QStringLiteral("status-confirm"), QStringLiteral("Quit %1?").arg(name),
+                 QStringLiteral("The app is asked to quit normally and can save its work first."), QStringLiteral("Quit")};
+    if (force) {
+        question.title = QStringLiteral("Force quit %1?").arg(name);
+        question.body = QStringLiteral("Unsaved changes in this app will be lost.");
+        question.ok = QStringLiteral("Force Quit");
+    }
+    ask(std::move(question), [this, row = *menu_row_, force] {
+        kills_.emplace_back(row, force);
+        if (!kill_job_.running()) next_kill();
+    });
 }
 
-void StatusView::acceptKill() {
-    if (!pending_kill_) return;
-    auto [row, force] = std::move(*pending_kill_);
-    pending_kill_.reset();
-    // The listing is read again and the signal sent on a worker; nothing waits for it.
-    (void)views::kit::spawn_task([row = std::move(row), force]() -> views::kit::TaskResult<std::monostate> {
-        signal_row(row, force);
-        return std::monostate{};
-    });
+// The listing is read again and the signal sent on a worker; confirmed quits go one at a time.
+void StatusView::next_kill() {
+    if (kills_.empty()) return;
+    auto [row, force] = std::move(kills_.front());
+    kills_.pop_front();
+    kill_job_.start(
+        [row = std::move(row), force]() -> kit::TaskResult<std::monostate> {
+            signal_row(row, force);
+            return std::monostate{};
+        },
+        [this](kit::TaskResult<std::monostate>) { next_kill(); });
 }
 
 }  // namespace tovel::views::status

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractItemModel>
+#include <QTimer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -9,13 +10,15 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/list_model.hpp"
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "pages/status/readers.hpp"
 #include "pages/status/sampling.hpp"
@@ -34,8 +37,14 @@ struct Sample {
     std::string thermal;
 };
 
+// The newest sample of the status stream, left by the stream's worker for the UI thread.
+struct LatestSample {
+    std::mutex lock;
+    std::optional<model::Json> value;
+};
+
 // The status page: a live monitor that samples only while the page is drawn. Each draw stamps
-// `last_render`; the tick stops the stream 4 s after the last draw and ends its loop once no
+// `last_render`; the sampler stops the stream 4 s after the last draw and stops itself once no
 // reader is running.
 class StatusView : public PageView {
     Q_OBJECT
@@ -57,10 +66,8 @@ public:
 
     explicit StatusView(QObject* parent = nullptr);
 
-    // A draw of the page: stamps the time and starts the poll loop when none runs.
-    Q_INVOKABLE void render();
-    // One 150 ms step; false ends the loop.
-    bool tick();
+    // A draw of the page: stamps the time and starts the sampler when it is not running.
+    Q_INVOKABLE void drawn();
 
     bool hasSample() const { return sample_.has_value(); }
     QString waitingText() const;
@@ -76,7 +83,6 @@ public:
     // The row menu works on the row as it was drawn when the menu opened.
     Q_INVOKABLE QVariantList openRowMenu(int index);
     Q_INVOKABLE void rowMenuAction(const QString& action);
-    Q_INVOKABLE void acceptKill();
 
     // For tests: the clock the view reads, and what it holds.
     void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
@@ -86,38 +92,39 @@ public:
     const std::deque<float>& gpu_history() const { return gpu_history_; }
     const std::deque<float>& network_history() const { return network_history_; }
     const std::optional<std::string>& watch_error() const { return watch_error_; }
-    bool watching() const { return watch_.has_value(); }
-    bool polling() const { return polling_; }
+    bool watching() const { return stream_.running(); }
+    bool polling() const { return sampler_.isActive(); }
     const std::vector<ProcRow>& rows() const { return rows_; }
     const std::vector<ProcRow>& visible() const { return visible_; }
     double cpu_scale() const { return cpu_scale_; }
     Clock::time_point last_render() const { return last_render_; }
-    bool readers_running() const { return gpu_task_ || ps_task_ || top_task_; }
+    bool readers_running() const { return gpu_job_.running() || ps_job_.running() || top_job_.running(); }
 
-signals:
-    // Asks the page for the confirmation dialog; acceptKill() is its confirm.
-    void confirmRequested(const QString& title, const QString& text, const QString& confirm);
+protected:
+    void first_shown() override { drawn(); }
 
 private:
     Clock::time_point now() const { return clock_(); }
     bool older_than(std::optional<Clock::time_point> stamp, int seconds) const;
+    // One 150 ms step of the sampler: stops or starts the stream and the readers.
+    void sample_step();
+    void start_stream();
+    void take_streamed();
     bool take_sample(model::Json value);
+    void regroup();
     void fetch_icons();
     void refresh_table();
     void confirm_kill(bool force);
+    void next_kill();
 
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
     std::optional<Sample> sample_;
     std::vector<ProcRow> rows_;
-    std::optional<cli::StatusWatch> watch_;
+    std::shared_ptr<LatestSample> streamed_;
     std::optional<double> gpu_;
     std::string thermal_{THERMAL_NORMAL};
-    std::optional<views::kit::TaskHandle<GpuRead>> gpu_task_;
     std::vector<RawProc> procs_;
     TopData top_;
-    std::optional<views::kit::TaskHandle<std::vector<RawProc>>> ps_task_;
-    std::optional<views::kit::TaskHandle<TopData>> top_task_;
-    std::optional<views::kit::TaskHandle<IconMap>> icon_task_;
     IconMap icons_;
     std::deque<float> cpu_history_;
     std::deque<float> memory_history_;
@@ -130,13 +137,21 @@ private:
     std::optional<Clock::time_point> gpu_started_at_;
     std::optional<Clock::time_point> procs_started_at_;
     double cpu_scale_ = 100;
-    bool polling_ = false;
     TableSort sort_;
     bool search_open_ = false;
     QString filter_;
     kit::ListModel model_;
     std::optional<ProcRow> menu_row_;
-    std::optional<std::pair<ProcRow, bool>> pending_kill_;
+    std::deque<std::pair<ProcRow, bool>> kills_;  // confirmed, signalled one after another
+    QTimer sampler_;
+
+    // The status helper runs inside the stream job until the job stops.
+    kit::Job<std::monostate> stream_{this};
+    kit::Job<GpuRead> gpu_job_{this};
+    kit::Job<std::vector<RawProc>> ps_job_{this};
+    kit::Job<TopData> top_job_{this};
+    kit::Job<IconMap> icon_job_{this};
+    kit::Job<std::monostate> kill_job_{this};
 };
 
 }  // namespace tovel::views::status

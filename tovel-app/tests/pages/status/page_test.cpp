@@ -138,11 +138,13 @@ TEST(StatusPage, QuitAfterConfirmationEndsTheProcess) {
     ASSERT_TRUE(wait_until([&] { return road.shown("proc-menu-item:quit"); }));
     EXPECT_TRUE(road.shown("proc-menu-item:copy"));
     EXPECT_EQ(road.item("proc-menu-item:reveal"), nullptr);  // no bundle
-    QSignalSpy asked(view, &StatusView::confirmRequested);
+    QSignalSpy asked(view, &StatusView::askRequested);
     road.click("proc-menu-item:quit");
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toString(), "Quit sleep?");
-    EXPECT_EQ(asked[0][1].toString(), "The app is asked to quit normally and can save its work first.");
+    const QVariantMap question = asked[0][0].toMap();
+    EXPECT_EQ(question["title"].toString(), "Quit sleep?");
+    EXPECT_EQ(question["body"].toString(), "The app is asked to quit normally and can save its work first.");
+    EXPECT_EQ(question["ok"].toString(), "Quit");
     ASSERT_TRUE(wait_until([&] { return road.shown("status-confirm-ok"); }));
     road.shot("page-status-confirm");
     road.click("status-confirm-ok");

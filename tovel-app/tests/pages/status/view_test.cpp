@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QtTest/QTest>
 
 #include "app_test_support.hpp"
-#include "kit/poll_loop.hpp"
 #include "pages/status/status.hpp"
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
@@ -33,14 +34,6 @@ struct Bench {
         tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "echo '\"Device Utilization %\"=12,'\n").string());
         view.set_clock([this] { return base + offset; });
     }
-    ~Bench() { settle(); }
-
-    int loops() const { return int(view.findChildren<views::kit::PollLoop*>().size()); }
-    // Lets finished loops go away.
-    void settle() {
-        QTest::qWait(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 };
 
 }  // namespace
@@ -49,13 +42,13 @@ TEST(StatusView, SamplesFromTheHelperAndGainsAPointPerSample) {
     Bench b;
     EXPECT_FALSE(b.view.hasSample());
     EXPECT_EQ(b.view.waitingText(), "Reading sensors…");
-    b.view.render();
+    b.view.drawn();
     ASSERT_TRUE(wait_until([&] { return b.view.hasSample(); }, 10000));
     EXPECT_EQ(b.view.cpu_history().size(), 1u);
     EXPECT_GT(b.view.sample()->snapshot.cpu.per_core.size(), 0u);
     // The next sample adds one point to every history; the GPU read is in by then.
-    b.view.render();
-    ASSERT_TRUE(wait_until([&] { b.view.render(); return b.view.cpu_history().size() == 2; }, 10000));
+    b.view.drawn();
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.cpu_history().size() == 2; }, 10000));
     EXPECT_EQ(b.view.memory_history().size(), 2u);
     EXPECT_EQ(b.view.network_history().size(), 2u);
     EXPECT_EQ(b.view.gpu_history().size(), 2u);
@@ -63,7 +56,7 @@ TEST(StatusView, SamplesFromTheHelperAndGainsAPointPerSample) {
     EXPECT_EQ(b.view.sample()->gpu, 12.0);
     EXPECT_EQ(b.view.sample()->thermal, "Normal");
     // Rows come from the real process listing; ours is named after the app.
-    ASSERT_TRUE(wait_until([&] { b.view.render(); return !b.view.rows().empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return !b.view.rows().empty(); }, 10000));
     bool own = false;
     for (const auto& r : b.view.rows()) own = own || (r.name == "Tidyvane" && r.pid == QCoreApplication::applicationPid());
     EXPECT_TRUE(own);
@@ -73,12 +66,13 @@ TEST(StatusView, SamplesFromTheHelperAndGainsAPointPerSample) {
     EXPECT_EQ(cards["gpu"].toMap()["value"].toString(), "12");
 }
 
-TEST(StatusView, HiddenFourSecondsEndsHelperAndLoopShownAgainStartsOneLoop) {
+TEST(StatusView, HiddenFourSecondsEndsHelperAndSamplerShownAgainStartsThem) {
     Bench b;
-    b.view.render();
-    b.view.render();
-    EXPECT_EQ(b.loops(), 1);
+    b.view.shown();
+    b.view.drawn();
+    EXPECT_TRUE(b.view.polling());
     ASSERT_TRUE(wait_until([&] { return b.view.watching(); }));
+    ASSERT_TRUE(wait_until([&] { return b.view.hasSample(); }, 10000));
     b.offset += 3900ms;  // not yet 4 whole seconds
     QTest::qWait(400);
     EXPECT_TRUE(b.view.watching());
@@ -87,16 +81,13 @@ TEST(StatusView, HiddenFourSecondsEndsHelperAndLoopShownAgainStartsOneLoop) {
     ASSERT_TRUE(wait_until([&] { return !b.view.polling(); }, 5000));
     EXPECT_FALSE(b.view.watching());
     EXPECT_FALSE(b.view.readers_running());
-    b.settle();
-    EXPECT_EQ(b.loops(), 0);
-    const auto stamp = b.view.last_render();
-    QTest::qWait(300);
-    EXPECT_EQ(b.view.last_render(), stamp);
+    const std::size_t points = b.view.cpu_history().size();
 
-    b.view.render();
-    b.view.render();
-    EXPECT_EQ(b.loops(), 1);
+    b.view.drawn();
+    b.view.drawn();
+    EXPECT_TRUE(b.view.polling());
     ASSERT_TRUE(wait_until([&] { return b.view.watching(); }));
+    ASSERT_TRUE(wait_until([&] { return b.view.cpu_history().size() > points; }, 10000));
 }
 
 TEST(StatusView, WithoutTheHelperItsMessageAndARetryAfterFiveWholeSeconds) {
@@ -104,23 +95,51 @@ TEST(StatusView, WithoutTheHelperItsMessageAndARetryAfterFiveWholeSeconds) {
     test::TempDir tool;
     test::write_script(tool / "tov", "exit 0\n");
     test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
-    b.view.render();
+    b.view.drawn();
     ASSERT_TRUE(wait_until([&] { return b.view.watch_error().has_value(); }));
     const std::string message = *b.view.watch_error();
     EXPECT_FALSE(message.empty());
-    EXPECT_EQ(b.view.waitingText().toStdString(), message);
+    EXPECT_EQ(b.view.waitingText().toStdString(), views::one_line(message));
     EXPECT_FALSE(b.view.watching());
 
     // The helper appears, but the next try waits for 5 whole seconds after the failure.
     fs::create_directories(tool / "bin");
     fs::copy_file(fs::path(TOVEL_VENDOR_DIR) / "bin/status-go", tool / "bin/status-go");
     b.offset += 4900ms;
-    b.view.render();
+    b.view.drawn();
     QTest::qWait(400);
     EXPECT_FALSE(b.view.watching());
     b.offset += 100ms;
-    b.view.render();
+    b.view.drawn();
     ASSERT_TRUE(wait_until([&] { return b.view.watching(); }));
-    ASSERT_TRUE(wait_until([&] { b.view.render(); return b.view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }, 10000));
     EXPECT_FALSE(b.view.watch_error().has_value());
+}
+
+// The helper runs as long as the view wants it: leaving the page or dropping the view ends it.
+TEST(StatusView, HelperEndsWhenThePageIsLeftOrTheViewGoes) {
+    for (const bool drop : {false, true}) {
+        Bench b;
+        test::TempDir tool;
+        const fs::path pid_file = tool / "helper.pid";
+        test::write_script(tool / "tov", "exit 0\n");
+        fs::create_directories(tool / "bin");
+        test::write_script(tool / "bin/status-go",
+                           "echo $$ > '" + pid_file.string() + "'\nwhile :; do echo '{}'; sleep 0.2; done\n");
+        test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
+        auto view = std::make_unique<StatusView>();
+        view->set_clock([&b] { return b.base + b.offset; });
+        view->drawn();
+        ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; })) << drop;
+        const pid_t pid = std::stoi(test::read_file(pid_file));
+        EXPECT_EQ(::kill(pid, 0), 0);
+        if (drop) {
+            view.reset();
+        } else {
+            b.offset += 4s;
+            ASSERT_TRUE(wait_until([&] { return !view->watching(); }));
+        }
+        EXPECT_TRUE(wait_until([&] { return ::kill(pid, 0) != 0; })) << drop;
+        EXPECT_FALSE(view && view->watch_error().has_value());
+    }
 }
