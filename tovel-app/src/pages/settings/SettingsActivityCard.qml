@@ -5,7 +5,7 @@ import Tidyvane
 // The tool's recent cleanup runs, newest as the tool sends them.
 Card {
     id: root
-    property QtObject view
+    required property SettingsView view
 
     CardTitle { icon: "calendar"; title: "Recent activity" }
     Muted {
@@ -46,6 +46,7 @@ Card {
                         Layout.minimumWidth: 60
                         elide: Text.ElideRight
                         text: run.command
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.875 * Ui.rem)
                         color: Ui.textPrimary
@@ -56,6 +57,7 @@ Card {
                         Layout.preferredWidth: 0
                         elide: Text.ElideRight
                         text: run.started
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.75 * Ui.rem)
                         color: Ui.textMuted
@@ -64,6 +66,7 @@ Card {
                         objectName: "hist-items:" + run.index
                         Layout.preferredWidth: 60
                         text: run.items
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.75 * Ui.rem)
                         color: Ui.textSecondary
@@ -73,6 +76,7 @@ Card {
                         Layout.preferredWidth: 64
                         horizontalAlignment: Text.AlignRight
                         text: run.size
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.75 * Ui.rem)
                         color: Ui.textSecondary

@@ -4,7 +4,7 @@ import Tidyvane
 // What runs the cleaning: the located tool, its licence, and its folders.
 Card {
     id: root
-    property QtObject view
+    required property SettingsView view
 
     CardTitle { icon: "info"; title: "Engine & licenses" }
     Secondary {

@@ -5,7 +5,7 @@ import Tidyvane
 // One list editor: its rows with Remove, the text input with Add and Save, and a status line.
 Card {
     id: root
-    property QtObject view
+    required property SettingsView view
     property bool which
     property var card
     property var rows
@@ -45,6 +45,7 @@ Card {
                         Layout.minimumWidth: 0
                         elide: Text.ElideMiddle
                         text: entry.text
+                        textFormat: Text.PlainText
                         font.family: Ui.fontFamily
                         font.pointSize: Ui.pt(0.875 * Ui.rem)
                         color: Ui.textPrimary
@@ -55,7 +56,7 @@ Card {
                         icon: "close"
                         iconSize: 12
                         text: "Remove"
-                        onClicked: root.view.removeEntry(root.which, entry.text)
+                        onClicked: root.view.removeEntry(root.which, entry.index)
                     }
                 }
                 Rectangle {

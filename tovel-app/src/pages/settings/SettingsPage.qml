@@ -5,9 +5,7 @@ import Tidyvane
 // engine card in a fixed column on the right.
 Item {
     id: page
-    property QtObject view
-
-    Component.onCompleted: if (view) view.firstRender()
+    required property SettingsView view
 
     PageContainer {
         anchors.fill: parent

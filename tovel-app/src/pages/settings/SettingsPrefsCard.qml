@@ -4,7 +4,7 @@ import Tidyvane
 // The menu-bar item and the low-space notification with its threshold.
 Card {
     id: root
-    property QtObject view
+    required property SettingsView view
 
     CardTitle { icon: "star"; title: "Preferences" }
     Rectangle { width: root.contentWidth; height: 1; color: Ui.hairline }

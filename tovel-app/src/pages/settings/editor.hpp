@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// An editor of one of the Tovel tool's list files. Edits stay in memory until Save; the file is
-// read when the editor is made and written by Save, both on the UI thread (the lists are short).
+// An editor of one of the Tovel tool's list files. Edits stay in memory until Save; the page reads
+// and writes the file off the UI thread (a list file may be of any size).
 namespace tovel::views::settings {
 
 inline constexpr std::string_view DOTS_REFUSED = "Paths containing `..` are rejected by Tovel.";

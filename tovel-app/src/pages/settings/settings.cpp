@@ -1,14 +1,12 @@
 #include "pages/settings/settings.hpp"
 
 #include <QStringList>
-#include <QTimer>
 
 #include <climits>
 #include <filesystem>
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
-#include "kit/poll_loop.hpp"
 #include "kit/prefs_store.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
@@ -46,8 +44,8 @@ SettingsView::SettingsView(QObject* parent) : SettingsView(tool_loaders(), paren
 SettingsView::SettingsView(Loaders loaders, QObject* parent)
     : PageView(parent),
       loaders_(std::move(loaders)),
-      whitelist_(ListEditor::load(ops::whitelist_file(kit::home_or_root()))),
-      purge_(ListEditor::load(ops::purge_paths_file(kit::home_or_root()))),
+      whitelist_{ops::whitelist_file(kit::home_or_root())},
+      purge_{ops::purge_paths_file(kit::home_or_root())},
       whitelist_rows_(new kit::ListModel({"key", "text"}, "key", this)),
       purge_rows_(new kit::ListModel({"key", "text"}, "key", this)),
       history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {
@@ -107,11 +105,23 @@ bool SettingsView::ensure_inputs() {
     return made;
 }
 
-void SettingsView::firstRender() {
-    if (ensure_inputs()) notify();
-    if (loaded_) return;
-    loaded_ = true;
-    QTimer::singleShot(0, this, [this] { load_remote(); });
+void SettingsView::first_shown() {
+    ensure_inputs();
+    lists_job_.start([whitelist = whitelist_.path, purge = purge_.path]() -> kit::TaskResult<Lists> {
+        return Lists{ListEditor::load(whitelist), ListEditor::load(purge)};
+    },
+                     [this](kit::TaskResult<Lists> lists) {
+                         lists_read_ = true;
+                         if (lists) {
+                             // The inputs keep what has been typed meanwhile.
+                             lists->whitelist.input = std::move(whitelist_.input);
+                             lists->purge.input = std::move(purge_.input);
+                             whitelist_ = std::move(lists->whitelist);
+                             purge_ = std::move(lists->purge);
+                         }
+                         redraw();
+                     });
+    load_remote();
 }
 
 // The input shows the stored text, so the stored text follows every key; clearing it after an
@@ -124,17 +134,34 @@ void SettingsView::setInput(bool which, const QString& text) {
 }
 
 void SettingsView::addEntry(bool which) {
-    if (editor_of(which).add_entry()) redraw();
+    if (editable() && editor_of(which).add_entry()) redraw();
 }
 
-void SettingsView::removeEntry(bool which, const QString& text) {
-    editor_of(which).remove(text.toStdString());
+void SettingsView::removeEntry(bool which, int row) {
+    ListEditor& e = editor_of(which);
+    if (!editable() || row < 0 || std::size_t(row) >= e.entries.size()) return;
+    e.remove(std::string(e.entries[std::size_t(row)]));
     redraw();
 }
 
+// The file is written from a copy; edits made meanwhile stay unsaved.
 void SettingsView::save(bool which) {
-    editor_of(which).save(which ? ops::PURGE_PATHS_HEADER : ops::WHITELIST_HEADER);
-    redraw();
+    if (!editable()) return;
+    ListEditor copy = editor_of(which);
+    const std::string_view header = which ? ops::PURGE_PATHS_HEADER : ops::WHITELIST_HEADER;
+    (which ? save_purge_ : save_whitelist_)
+        .start(
+            [copy = std::move(copy), header]() mutable -> kit::TaskResult<ListEditor> {
+                copy.save(header);
+                return copy;
+            },
+            [this, which](kit::TaskResult<ListEditor> saved) {
+                if (!saved) return;
+                ListEditor& e = editor_of(which);
+                e.saved = std::move(saved->saved);
+                e.status = std::move(saved->status);
+                redraw();
+            });
 }
 
 void SettingsView::reveal(bool which) {
@@ -147,7 +174,7 @@ void SettingsView::reveal(bool which) {
 }
 
 void SettingsView::useDefaults() {
-    if (!info_) return;
+    if (!info_ || !editable()) return;
     const std::string home = kit::home_or_root();
     purge_.entries.clear();
     for (const auto& d : info_->defaults) purge_.entries.push_back(ops::tilde_path(d, home));
@@ -162,42 +189,24 @@ QString SettingsView::defaultsLine() const {
 // ---------------------------------------------------------------- engine facts and history
 
 void SettingsView::load_remote() {
-    if (!info_task_) info_task_ = views::kit::spawn_task(*this, loaders_.info);
-    if (!history_task_) history_task_ = views::kit::spawn_task(*this, loaders_.history);
-    // The spawns redrew before their handles were kept: draw "Loading" now.
-    notify();
-    kit::poll_loop(this, [](SettingsView& v) { return v.tick(); });
+    if (!info_job_.running())
+        info_job_.start(loaders_.info, [this](kit::TaskResult<Info> info) {
+            if (info)
+                info_ = std::move(*info);
+            else
+                engine_error_ = std::move(info.error());
+            remote_done();
+        });
+    if (!history_job_.running())
+        history_job_.start(loaders_.history, [this](kit::TaskResult<model::HistoryReport> report) {
+            if (report) history_ = std::move(*report);
+            remote_done();
+        });
+    notify();  // "Loading"
 }
 
-bool SettingsView::tick() {
-    bool running = false;
-    if (info_task_) {
-        auto poll = info_task_->poll();
-        if (auto* value = poll.ready()) {
-            info_ = std::move(*value);
-            info_task_.reset();
-        } else if (const auto* failed = poll.failed()) {
-            engine_error_ = *failed;
-            info_task_.reset();
-        } else {
-            running = true;
-        }
-    }
-    if (history_task_) {
-        auto poll = history_task_->poll();
-        if (auto* report = poll.ready()) {
-            history_ = std::move(*report);
-            history_task_.reset();
-        } else if (poll.failed()) {
-            history_task_.reset();
-        } else {
-            running = true;
-        }
-    }
-    // One redraw when both are done.
-    if (running) return true;
-    redraw();
-    return false;
+void SettingsView::remote_done() {
+    if (!loading()) redraw();
 }
 
 void SettingsView::reload() {
@@ -212,7 +221,7 @@ QString SettingsView::engineLine() const {
 }
 
 QString SettingsView::historyNote() const {
-    if (!history_) return history_task_ ? QStringLiteral("Loading `tov history`\u2026") : QStringLiteral("No history available.");
+    if (!history_) return history_job_.running() ? QStringLiteral("Loading `tov history`\u2026") : QStringLiteral("No history available.");
     if (history_->sessions.empty()) return QStringLiteral("No cleanup runs recorded yet.");
     return {};
 }

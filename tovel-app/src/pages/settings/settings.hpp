@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "pages/settings/activity.hpp"
 #include "pages/settings/editor.hpp"
@@ -54,7 +54,7 @@ public:
     // Asks the located Tovel tool.
     static Loaders tool_loaders();
 
-    // Reads both list files of HOME ("/" when unset or empty).
+    // Edits both list files of HOME ("/" when unset or empty), read on the first showing.
     explicit SettingsView(QObject* parent = nullptr);
     SettingsView(Loaders loaders, QObject* parent = nullptr);
     ~SettingsView() override;
@@ -74,17 +74,15 @@ public:
     bool lowSpaceAlert() const;
     int alertGb() const;
 
-    // The page's showing: makes the text inputs' state, and the first time schedules one load.
-    Q_INVOKABLE void firstRender();
     Q_INVOKABLE void setInput(bool which, const QString& text);
     Q_INVOKABLE void addEntry(bool which);
-    Q_INVOKABLE void removeEntry(bool which, const QString& text);
+    // Removes the row (and every entry equal to it) by its index.
+    Q_INVOKABLE void removeEntry(bool which, int row);
     Q_INVOKABLE void save(bool which);
     Q_INVOKABLE void reveal(bool which);
     Q_INVOKABLE void useDefaults();
 
     void load_remote();
-    bool tick();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void openOperationsLog();
     Q_INVOKABLE void openConfigFolder();
@@ -100,29 +98,48 @@ public:
     // For tests.
     const ListEditor& editor(bool which) const { return which ? purge_ : whitelist_; }
     const std::optional<model::HistoryReport>& history() const { return history_; }
-    bool loading() const { return info_task_ || history_task_; }
-    bool loaded() const { return loaded_; }
+    // The engine facts or the history are being asked for.
+    bool loading() const { return info_job_.running() || history_job_.running(); }
+    bool loaded() const { return was_shown(); }
+    bool lists_loaded() const { return lists_read_; }
+
+protected:
+    // Makes the text inputs' state, reads the list files and asks the tool once.
+    void first_shown() override;
 
 private:
+    struct Lists {
+        ListEditor whitelist;
+        ListEditor purge;
+    };
     // Makes the text inputs' state where it is missing; whether it made any.
     bool ensure_inputs();
     ListEditor& editor_of(bool which) { return which ? purge_ : whitelist_; }
     QVariantMap card(bool which) const;
     void redraw();
+    // Redraws once both remote loads are done.
+    void remote_done();
+    // Edits wait until the files are read, so that the reading does not undo them.
+    bool editable() const { return lists_read_; }
 
     Loaders loaders_;
     ListEditor whitelist_;
     ListEditor purge_;
+    bool lists_read_ = false;
     std::optional<Info> info_;
-    std::optional<views::kit::TaskHandle<Info>> info_task_;
     std::optional<model::HistoryReport> history_;
-    std::optional<views::kit::TaskHandle<model::HistoryReport>> history_task_;
     std::optional<std::string> engine_error_;
-    bool loaded_ = false;
     kit::ListModel* whitelist_rows_;
     kit::ListModel* purge_rows_;
     kit::ListModel* history_rows_;
     QPointer<kit::PrefsStore> prefs_;
+
+    // The list files may be of any size: they are read and written off the UI thread.
+    kit::Job<Lists> lists_job_{this};
+    kit::Job<ListEditor> save_whitelist_{this};
+    kit::Job<ListEditor> save_purge_{this};
+    kit::Job<Info> info_job_{this};
+    kit::Job<model::HistoryReport> history_job_{this};
 };
 
 }  // namespace tovel::views::settings

@@ -147,7 +147,7 @@ TEST_F(SettingsPage, ActivityEngineAndPreferences) {
 TEST_F(SettingsPage, TypingAddingAndSavingAProtectedPath) {
     road.open_window();
     road.app()->set_page(app::Page::Settings);
-    EXPECT_EQ(road.text("wl-entry:0"), "/a");
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "/a"; }));
     EXPECT_EQ(road.text("pr-empty"), "No custom roots \u2014 Purge uses the defaults below.");
     EXPECT_FALSE(road.item(QStringLiteral("wl-save"))->isEnabled());
     EXPECT_FALSE(road.shown("wl-unsaved"));
@@ -175,4 +175,20 @@ TEST_F(SettingsPage, TypingAddingAndSavingAProtectedPath) {
     ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "~/Code"; }));
     EXPECT_TRUE(road.shown("wl-unsaved"));
     EXPECT_EQ(test::read_file(home / ".config/tovel/whitelist"), "# mine\n\n/a\n~/Code\n");  // nothing written yet
+}
+
+// An entry that reads as markup is shown as it is, and a removal goes by the row.
+TEST_F(SettingsPage, EntriesShowLiterallyAndGoByTheirRow) {
+    const fs::path list = home / ".config/tovel/whitelist";
+    test::write_file(list, "# mine\n/srv/<i>x</i>&amp;\n/srv/b\xc3\xa9\n");
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "/srv/<i>x</i>&amp;"; }));
+    EXPECT_EQ(road.item(QStringLiteral("wl-entry:0"))->property("textFormat").toInt(), 0);  // Text.PlainText
+
+    road.click("wl-del:0");
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == QStringLiteral("/srv/b\u00E9"); }));
+    road.click("wl-save");
+    ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
+    EXPECT_EQ(test::read_file(list), "# mine\n\n/srv/b\xc3\xa9\n");
 }

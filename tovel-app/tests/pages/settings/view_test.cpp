@@ -63,16 +63,17 @@ TEST_F(SettingsViewTest, TheFirstShowingLoadsOnceAndRedrawsOnceBothAreDone) {
     EXPECT_EQ(v.historyNote(), "No history available.");
     QStringList drawn;  // the history note each time the page redraws
     QObject::connect(&v, &views::View::changed, &v, [&] { drawn << v.historyNote(); });
-    v.firstRender();
-    v.firstRender();
+    v.shown();
+    v.shown();
     EXPECT_TRUE(v.whitelistCard()["hasInput"].toBool());
-    ASSERT_TRUE(wait_until([&] { return v.loading(); }));
+    EXPECT_TRUE(v.loading());
     EXPECT_EQ(v.historyNote(), "Loading `tov history`\u2026");
     ASSERT_FALSE(drawn.isEmpty());
     EXPECT_EQ(drawn.last(), "Loading `tov history`\u2026");
+    ASSERT_TRUE(wait_until([&] { return v.lists_loaded(); }));
 
     QSignalSpy redraws(&v, &views::View::changed);
-    ASSERT_TRUE(wait_until([&] { return v.history().has_value(); }));  // taken by a tick, not drawn
+    ASSERT_TRUE(wait_until([&] { return v.history().has_value(); }));  // kept, not drawn
     EXPECT_EQ(redraws.count(), 0);
     *fake.hold = false;
     ASSERT_TRUE(wait_until([&] { return !v.loading(); }));
@@ -87,7 +88,7 @@ TEST_F(SettingsViewTest, TheFirstShowingLoadsOnceAndRedrawsOnceBothAreDone) {
 TEST_F(SettingsViewTest, ReloadClearsOnlyTheHistory) {
     FakeLoads fake;
     SettingsView v(fake.loaders());
-    v.firstRender();
+    v.shown();
     ASSERT_TRUE(wait_until([&] { return v.hasInfo() && v.history() && !v.loading(); }));
     *fake.hold = true;
     v.reload();
@@ -107,7 +108,7 @@ TEST_F(SettingsViewTest, AMissingToolShowsTheErrorWhichStaysAfterALaterLoad) {
     FakeLoads fake;
     *fake.tool_missing = true;
     SettingsView v(fake.loaders());
-    v.firstRender();
+    v.shown();
     ASSERT_TRUE(wait_until([&] { return !v.engineError().isEmpty() && !v.loading(); }));
     EXPECT_EQ(v.engineError(), "Tidyvane couldn't find the Tovel CLI.");
     EXPECT_EQ(v.engineLine(), "Locating the Tovel CLI\u2026");
@@ -127,8 +128,8 @@ TEST_F(SettingsViewTest, UseDefaultsTakesTheToolsRootsFromHome) {
     v.useDefaults();  // nothing known yet
     EXPECT_TRUE(v.editor(true).entries.empty());
     EXPECT_EQ(v.defaultsLine(), "");
-    v.firstRender();
-    ASSERT_TRUE(wait_until([&] { return v.hasInfo() && !v.loading(); }));
+    v.shown();
+    ASSERT_TRUE(wait_until([&] { return v.hasInfo() && !v.loading() && v.lists_loaded(); }));
     EXPECT_EQ(v.defaultsLine().toStdString(),
               "Defaults: " + (home / "Code").string() + ", " + home.path().string() + ", /opt/src");
     v.useDefaults();
@@ -145,7 +146,7 @@ TEST_F(SettingsViewTest, OnlyAnAbsoluteOperationsLogIsRevealed) {
     FakeLoads fake;
     *fake.log = "-n";
     SettingsView v(fake.loaders());
-    v.firstRender();
+    v.shown();
     ASSERT_TRUE(wait_until([&] { return v.hasLog() && !v.loading(); }));
     v.openOperationsLog();
 
@@ -182,4 +183,29 @@ TEST_F(SettingsViewTest, PreferencesFollowTheStore) {
     EXPECT_FALSE(store.value().low_space_alert);
     v.setAlertGb(0);
     EXPECT_EQ(store.value().alert_gb, 50u);
+}
+
+// The list files are read off the UI thread on the first showing; what was typed meanwhile stays,
+// and a save writes a copy while later edits stay unsaved.
+TEST_F(SettingsViewTest, ListsAreReadOnTheFirstShowingAndSavedFromACopy) {
+    const auto list = home / ".config/tovel/whitelist";
+    test::write_file(list, "/a\n");
+    FakeLoads fake;
+    SettingsView v(fake.loaders());
+    EXPECT_TRUE(v.editor(false).entries.empty());
+    v.shown();
+    v.setInput(false, "~/typed");
+    ASSERT_TRUE(wait_until([&] { return v.lists_loaded(); }));
+    EXPECT_EQ(v.editor(false).entries, std::vector<std::string>{"/a"});
+    EXPECT_EQ(v.whitelistCard()["input"].toString(), "~/typed");
+
+    v.addEntry(false);
+    v.save(false);
+    v.removeEntry(false, 0);
+    ASSERT_TRUE(wait_until([&] { return v.editor(false).status.has_value(); }));
+    EXPECT_EQ(test::read_file(list).substr(test::read_file(list).find("/a")), "/a\n~/typed\n");
+    EXPECT_EQ(v.editor(false).entries, std::vector<std::string>{"~/typed"});
+    EXPECT_TRUE(v.whitelistCard()["unsaved"].toBool());
+    v.removeEntry(false, 5);  // no such row
+    EXPECT_EQ(v.editor(false).entries.size(), 1u);
 }
