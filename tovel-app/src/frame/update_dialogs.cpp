@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "frame/quit.hpp"
-#include "kit/poll_loop.hpp"
 #include "updater/identity.hpp"
 
 namespace tovel::app::shell {

@@ -79,27 +79,6 @@ std::string run_in_terminal(const std::string& script_name, const std::vector<st
     return "Opened Terminal running `" + display + "` (also on your clipboard).";
 }
 
-ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress) {
-    return trash_each<ops::TrashOutcome>(items, progress, [](const std::string& path, const std::string& home) {
-        return ops::move_to_trash({fs::path(path)}, fs::path(home));
-    });
-}
-
-void add_even_shares(TrashItems& items, const std::vector<std::filesystem::path>& paths, std::uint64_t bytes) {
-    const std::uint64_t share = paths.empty() ? 0 : bytes / paths.size();
-    for (const auto& p : paths) items.emplace_back(p.native(), share);
-}
-
-TrashMove start_trash_move(TrashItems items) {
-    std::uint64_t bytes = 0;
-    for (const auto& [path, share] : items) bytes += share;
-    WorkProgress progress(items.size(), bytes);
-    auto task = views::kit::spawn_task([items = std::move(items), progress]() -> views::kit::TaskResult<ops::TrashOutcome> {
-        return trash_with_progress(items, progress);
-    });
-    return {std::move(task), std::move(progress)};
-}
-
 std::string item_label(const std::string& path) {
     // "/a/b/" and "/a/b/." name b; "/" and "/a/.." name nothing, so the whole path shows.
     std::string_view p = path;

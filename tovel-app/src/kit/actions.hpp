@@ -19,8 +19,6 @@ class QClipboard;
 
 namespace tovel::views::kit {
 
-using TrashItems = std::vector<std::pair<std::string, std::uint64_t>>;
-
 // Hands a Tovel command to Terminal through "<script_name>.command" in the temporary folder and
 // puts the command on the clipboard. Returns the sentence for the page; never fails.
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
@@ -46,26 +44,6 @@ std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view na
 
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();
-
-// Moves each (path, size) item to the Trash in turn, behind the path guard, while the record
-// advances: one more item done each time, and the item's size when it was moved. A failure never
-// stops the rest. Runs on the worker thread of a delete operation.
-ops::TrashOutcome trash_with_progress(const TrashItems& items, const WorkProgress& progress);
-
-// Adds one item per path, each with an even share of the bytes the paths hold together.
-void add_even_shares(TrashItems& items, const std::vector<std::filesystem::path>& paths, std::uint64_t bytes);
-
-// A move of items to the Trash running on a worker thread, and the progress it advances.
-struct TrashMove {
-    views::kit::TaskHandle<ops::TrashOutcome> task;
-    WorkProgress progress;
-};
-// Starts trash_with_progress on a worker; the progress counts the items and their sizes.
-TrashMove start_trash_move(TrashItems items);
-
-// The same walk over any mover of one path: (path, home) -> outcome with `trashed` and `failed`.
-template <class Outcome, class Move>
-Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move);
 
 // The label a worker shows for a path: its last component, else the whole path.
 std::string item_label(const std::string& path);
@@ -99,18 +77,5 @@ struct StatusStyle {
 StatusStyle status_style(std::optional<ops::LineStatus> status);
 StatusStyle status_style(std::optional<ops::LineStatus> status, const StatusColors& colors);
 
-template <class Outcome, class Move>
-Outcome trash_each(const TrashItems& items, const WorkProgress& progress, Move&& move) {
-    const std::string home = home_or_root();
-    Outcome merged{};
-    for (const auto& item : items) {
-        progress.begin(item_label(item.first));
-        Outcome one = move(item.first, home);
-        progress.finish_item(one.trashed.empty() ? 0 : item.second);
-        merged.trashed.insert(merged.trashed.end(), one.trashed.begin(), one.trashed.end());
-        merged.failed.insert(merged.failed.end(), one.failed.begin(), one.failed.end());
-    }
-    return merged;
-}
 
 }  // namespace tovel::views::kit

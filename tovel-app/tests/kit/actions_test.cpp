@@ -12,6 +12,7 @@
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "kit/actions.hpp"
+#include "kit/trash_flow.hpp"
 
 namespace fs = std::filesystem;
 using namespace tovel;
@@ -117,39 +118,8 @@ TEST(DesktopOpen, MacFormsPassTheirArgumentsToOpen) {
     tools::clear_overrides();
 }
 
-TEST(TrashWithProgress, AdvancesPerItemAndMergesOutcomes) {
-    struct Outcome {
-        std::vector<std::string> trashed;
-        std::vector<std::pair<std::string, std::string>> failed;
-    };
-    test::ScopedEnv home("HOME", "");
-    std::vector<std::string> labels;
-    const kit::WorkProgress progress(3, 35);
-    const auto mover = [&](const std::string& path, const std::string& h) {
-        EXPECT_EQ(h, "/");
-        labels.push_back(progress.snapshot().current);
-        Outcome o;
-        if (path.find("locked") != std::string::npos)
-            o.failed.push_back({path, "refused"});
-        else
-            o.trashed.push_back(path);
-        return o;
-    };
-    const Outcome out = kit::trash_each<Outcome>({{"/x/a.log", 10}, {"/x/locked", 20}, {"/x/dir/", 5}}, progress, mover);
-    EXPECT_EQ(out.trashed, (std::vector<std::string>{"/x/a.log", "/x/dir/"}));
-    ASSERT_EQ(out.failed.size(), 1u);
-    EXPECT_EQ(out.failed[0].second, "refused");
-    EXPECT_EQ(labels, (std::vector<std::string>{"a.log", "locked", "dir"}));
-    const auto snap = progress.snapshot();
-    EXPECT_EQ(snap.items_done, 3u);
-    EXPECT_EQ(snap.bytes_done, 15u);  // the failed item adds nothing
-
-    const kit::WorkProgress untouched(0, 0);
-    EXPECT_TRUE(kit::trash_each<Outcome>({}, untouched, mover).trashed.empty());
-    EXPECT_EQ(untouched.snapshot(), (kit::WorkSnapshot{"", 0, 0, 0, 0}));
-}
-
-TEST(TrashWithProgress, GoesThroughTheGuardAndTheTrashTool) {
+// The kit's default move goes through the path guard and the system's trash tool.
+TEST(KitTrashMove, GoesThroughTheGuardAndTheTrashTool) {
     test::TempDir tmp;
     test::ScopedEnv home("HOME", (tmp / "home").string());
     // the trash tool removes what it is given, except paths holding "stuck"
@@ -157,19 +127,16 @@ TEST(TrashWithProgress, GoesThroughTheGuardAndTheTrashTool) {
     tools::set_override(tools::trash, (tmp / "trash").string());
     test::write_file(tmp / "home/a.bin", "aaaa");
     test::write_file(tmp / "home/stuck.bin", "b");
-    const kit::WorkProgress progress(4, 1000);
-    const auto out = kit::trash_with_progress({{(tmp / "home/a.bin").string(), 400},
-                                               {(tmp / "home/stuck.bin").string(), 100},
-                                               {(tmp / "home").string(), 300},  // the home folder itself: refused
-                                               {(tmp / "home/gone").string(), 200}},
-                                              progress);
+    const kit::WorkProgress progress(3, 800);
+    const auto out = kit::move_items({kit::found_item("a", tmp / "home/a.bin", 400),
+                                      kit::found_item("s", tmp / "home/stuck.bin", 100),
+                                      kit::found_item("h", tmp / "home", 300)},  // the home folder itself: refused
+                                     progress, {}, kit::default_mover());
     tools::clear_overrides();
-    EXPECT_EQ(out.trashed, (std::vector<fs::path>{tmp / "home/a.bin"}));
-    ASSERT_EQ(out.failed.size(), 3u);
-    EXPECT_EQ(out.failed[0], (std::pair<fs::path, std::string>{tmp / "home/stuck.bin", "in use"}));
-    EXPECT_EQ(out.failed[1].first, tmp / "home");
-    EXPECT_EQ(out.failed[2].first, tmp / "home/gone");
-    EXPECT_EQ(progress.snapshot(), (kit::WorkSnapshot{"gone", 4, 4, 400, 1000}));
+    EXPECT_EQ(out.moved_paths(), (std::vector<fs::path>{tmp / "home/a.bin"}));
+    EXPECT_EQ(out.failed_keys(), (std::vector<std::string>{"s", "h"}));
+    EXPECT_EQ(out.reason_of("s"), "in use");
+    EXPECT_EQ(progress.snapshot(), (kit::WorkSnapshot{"home", 3, 3, 400, 800}));
 }
 
 TEST(KitActions, ItemLabelsAndFullDiskAccess) {

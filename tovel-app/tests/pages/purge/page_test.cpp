@@ -127,6 +127,8 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
     road.open();
     EXPECT_TRUE(view->job_name().isEmpty());
     EXPECT_EQ(road.purge_runs(), 1);
+    // The page is built afresh: click once its list stands again.
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
 
     // Installers scan on their first opening; the old one is ticked, the fresh one is not.
     road.click("purge-tab-installers");
