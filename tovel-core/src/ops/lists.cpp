@@ -119,8 +119,8 @@ std::expected<void, error::TovelError> write_config_list(const fs::path& path, c
     }
     // A fresh file of its own renamed over the list, with the old file's permissions: readers see
     // the old list or the new one, and of two saves at once the one renamed last wins whole.
-    if (auto written = files::write_atomic(target, text); !written)
-        return std::unexpected(io_error(written.error().value(), path));
+    if (auto saved = files::write_atomic(target, text); !saved)
+        return std::unexpected(io_error(saved.error().value(), path));
     return {};
 }
 

@@ -9,17 +9,6 @@ Item {
     id: page
     required property DevToolsView view
 
-    // The page's message, or its error with the whole text in a tool tip; one line.
-    component StatusLine: Small {
-        required property DevToolsView view
-        visible: text !== ""
-        elide: Text.ElideRight
-        text: view.error !== "" ? view.error : view.message
-        HoverHandler { id: hover }
-        ToolTip.visible: hover.hovered && view.error !== ""
-        ToolTip.text: view.errorDetail
-    }
-
     // ---------------------------------------------------------------- start view
     Flickable {
         id: heroScroll

@@ -113,17 +113,11 @@ Item {
                     font.pixelSize: Ui.px(0.75 * Ui.rem)
                     color: Ui.textMuted
                 }
-                Small {
+                ReasonLine {
                     objectName: row.header ? "" : "dev-reason:" + row.item
-                    visible: row.reason !== ""
                     width: parent.width
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                     text: row.reason
-                    color: Ui.red
-                    HoverHandler { id: reasonHover }
-                    ToolTip.visible: reasonHover.hovered
-                    ToolTip.text: row.detail
+                    detail: row.detail
                 }
             }
             Text {

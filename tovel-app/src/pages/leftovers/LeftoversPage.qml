@@ -250,17 +250,11 @@ Item {
                                     color: Ui.textMuted
                                 }
                                 // Why the last move left some of it: one line, all of it in the tool tip.
-                                Small {
+                                ReasonLine {
                                     objectName: "lo-reason:" + row.index
-                                    visible: text !== ""
                                     width: parent.width
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
                                     text: row.reason
-                                    color: Ui.red
-                                    HoverHandler { id: reasonHover }
-                                    ToolTip.visible: reasonHover.hovered
-                                    ToolTip.text: row.detail
+                                    detail: row.detail
                                 }
                             }
                             Text {

@@ -85,17 +85,11 @@ Item {
                 text: root.subtitleText
             }
             // Why the last move left this entry: one line here, the whole reason in the tool tip.
-            Small {
+            ReasonLine {
                 objectName: "purge-reason:" + root.rowIndex
-                visible: text !== ""
                 width: parent.width
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 text: root.reasonText
-                color: Ui.red
-                HoverHandler { id: reasonHover }
-                ToolTip.visible: reasonHover.hovered
-                ToolTip.text: root.detailText
+                detail: root.detailText
             }
         }
         Row {
