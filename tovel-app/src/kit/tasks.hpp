@@ -26,8 +26,6 @@ namespace tovel::views::kit {
 template <class T> using TaskResult = std::expected<T, std::string>;
 
 inline constexpr std::string_view PANICKED = "the background task panicked";
-inline constexpr std::string_view NO_RESULT =
-    "the background task ended without a result (its worker thread stopped)";
 inline constexpr std::string_view THREAD_NAME = "tovel-cli-worker";
 
 namespace detail {
