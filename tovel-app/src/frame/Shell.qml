@@ -7,6 +7,8 @@ Item {
     required property AppShell shell
     readonly property TovelApp app: shell.app
     readonly property string pageId: app.pageId
+    // The open question as a plain map (the linter cannot see into a typed QVariantMap).
+    readonly property var question: app.asking
 
     Rectangle {
         anchors.fill: parent
@@ -45,14 +47,14 @@ Item {
     // The window's one confirmation: whichever page asks, it is answered here.
     ConfirmDialog {
         id: confirm
-        objectName: root.app.asking.id || "confirm"
+        objectName: root.question.id || "confirm"
         onAccepted: root.app.answer(true)
         onRejected: root.app.answer(false)
     }
     Connections {
         target: root.app
         function onAskingChanged() {
-            const q = root.app.asking
+            const q = root.question
             if (q.title === undefined) {
                 confirm.close()
                 return

@@ -45,7 +45,7 @@ Page first_page(const std::optional<std::string_view>& value);
 Page first_page_from_env();
 
 // The model behind the window's body: the current page, each visited page's view, and keep-awake.
-class TovelApp : public views::View {
+class TovelApp : public tovel::views::View {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")

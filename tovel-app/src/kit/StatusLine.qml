@@ -4,7 +4,7 @@ import Tidyvane
 
 // A page's message, or its error with the whole text in a tool tip; one line.
 Small {
-    required property QtObject view
+    required property PageView view
     visible: text !== ""
     elide: Text.ElideRight
     text: view.error !== "" ? view.error : view.message

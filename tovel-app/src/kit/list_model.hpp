@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -14,6 +15,7 @@ namespace tovel::views::kit {
 // ListView keeps its delegates, its scroll position and the focused row across updates.
 class ListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -48,8 +48,10 @@ struct Ask {
 std::string one_line(std::string_view text, std::size_t max = 160);
 
 // Base of every page's view: shown once, a message and an error line, asking, navigating.
-class PageView : public View {
+class PageView : public tovel::views::View {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PageView)
+    QML_UNCREATABLE("a base of the page views")
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString error READ error NOTIFY messageChanged)
     Q_PROPERTY(QString errorDetail READ error_detail NOTIFY messageChanged)

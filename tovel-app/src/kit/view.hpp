@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <string_view>
 
@@ -13,6 +14,7 @@ inline QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(
 // `NOTIFY changed`, so notify() redraws whatever shows the view.
 class View : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     using QObject::QObject;
     void notify() { emit changed(); }

@@ -23,7 +23,7 @@ class ListModel;
 namespace tovel::views::aitools {
 
 // The AI tools page: what AI tools left behind, grouped by tool, moved to the Trash on request.
-class AiToolsView : public PageView {
+class AiToolsView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -44,7 +44,8 @@ Item {
                     visible: row.icon !== ""
                     anchors.fill: parent
                     source: row.icon
-                    sourceSize: Qt.size(72, 72)
+                    sourceSize.width: 72
+                    sourceSize.height: 72
                     asynchronous: true
                     fillMode: Image.PreserveAspectFit
                 }

@@ -13,16 +13,16 @@ enum class Tab : int { Uninstall, Updates, Startup };
 
 // The Apps page: the tab shown, the message line and the question, over three tabs that hold
 // their own lists (installed applications and their removal, Homebrew updates, startup items).
-class AppsView : public PageView {
+class AppsView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
 
     Q_PROPERTY(int tab READ tabIndex NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(UninstallTabView* uninstall READ uninstall CONSTANT)
-    Q_PROPERTY(UpdatesTabView* updates READ updates CONSTANT)
-    Q_PROPERTY(StartupTabView* startup READ startup CONSTANT)
+    Q_PROPERTY(tovel::views::apps::UninstallTabView* uninstall READ uninstall CONSTANT)
+    Q_PROPERTY(tovel::views::apps::UpdatesTabView* updates READ updates CONSTANT)
+    Q_PROPERTY(tovel::views::apps::StartupTabView* startup READ startup CONSTANT)
 
 public:
     using Sources = AppsSources;

@@ -21,7 +21,7 @@ namespace tovel::views::clean {
 
 // The clean page: scan for junk with the tool's preview, review it in six groups, clean the
 // selection for good. Everything the page shows is computed from these fields on each redraw.
-class CleanView : public PageView {
+class CleanView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

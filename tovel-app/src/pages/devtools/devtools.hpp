@@ -43,7 +43,7 @@ void prune(std::vector<devcaches::DevItem>& items, const std::vector<std::filesy
 
 // The developer cleanup page: measures the developer tools' caches and moves the chosen ones
 // to the Trash.
-class DevToolsView : public PageView {
+class DevToolsView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

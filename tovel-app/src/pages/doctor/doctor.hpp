@@ -24,7 +24,7 @@ std::string summary_of(const std::vector<Check>& checks);
 
 // The Doctor page: the checks run on a worker when the page is first shown and on request; the
 // last results stay listed until the next run ends.
-class DoctorView : public PageView {
+class DoctorView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -41,7 +41,7 @@ QList<QVariantMap> card_rows(const Found& groups, const std::unordered_set<std::
 
 // The duplicates page: search the personal folders for identical files of 1 MB or more, keep at
 // least one copy of each, move the ticked others to the Trash.
-class DuplicatesView : public PageView {
+class DuplicatesView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

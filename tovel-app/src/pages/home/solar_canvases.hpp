@@ -45,6 +45,7 @@ void paint_water_globe(QPainter& p, const QRectF& bounds, bool after_line, float
 // A painted item of the sky that repaints on each frame while animations run.
 class SkyCanvas : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     explicit SkyCanvas(QQuickItem* parent = nullptr);
 
@@ -58,7 +59,7 @@ private:
     QMetaObject::Connection frame_conn_;
 };
 
-class StarfieldItem : public SkyCanvas {
+class StarfieldItem : public tovel::views::home::SkyCanvas {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeStarfield)
 public:
@@ -66,7 +67,7 @@ public:
     void paint(QPainter* painter) override;
 };
 
-class OrbitsItem : public SkyCanvas {
+class OrbitsItem : public tovel::views::home::SkyCanvas {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeOrbits)
     Q_PROPERTY(int hovered MEMBER hovered_ NOTIFY changed)
@@ -82,7 +83,7 @@ private:
     qreal system_size_ = 360;
 };
 
-class SaturnRingsItem : public SkyCanvas {
+class SaturnRingsItem : public tovel::views::home::SkyCanvas {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeSaturnRings)
     Q_PROPERTY(qreal planetSize MEMBER planet_size_ NOTIFY changed)
@@ -101,7 +102,7 @@ private:
     bool front_ = false;
 };
 
-class WaterGlobeItem : public SkyCanvas {
+class WaterGlobeItem : public tovel::views::home::SkyCanvas {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeWaterGlobe)
     Q_PROPERTY(bool afterLine MEMBER after_line_ NOTIFY changed)

@@ -47,7 +47,7 @@ bool recent(const tovel::leftovers::Leftover& l, std::uint64_t now);
 std::string paths_text(const tovel::leftovers::Leftover& l, const std::string& home);
 
 // The leftovers page: what removed apps left in the Library, moved to the Trash on request.
-class LeftoversView : public PageView {
+class LeftoversView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

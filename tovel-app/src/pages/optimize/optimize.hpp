@@ -46,7 +46,7 @@ std::string run_tool_in_terminal(std::string_view id, std::string_view command, 
 
 // The optimize page: the tool's maintenance preview, the real run handed to Terminal, and three
 // quick tools.
-class OptimizeView : public PageView {
+class OptimizeView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

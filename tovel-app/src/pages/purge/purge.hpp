@@ -44,7 +44,7 @@ struct Entry {
 
 // The purge page: project build artifacts from the tool's purge preview and installers left in
 // download folders, on two tabs; ticked entries go to the Trash.
-class PurgeView : public PageView {
+class PurgeView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
@@ -55,7 +55,7 @@ class PurgeView : public PageView {
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
     Q_PROPERTY(bool trashEnabled READ trash_enabled NOTIFY changed)
     Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
-    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
+    Q_PROPERTY(tovel::views::kit::ListModel* rows READ rows CONSTANT)
 
 public:
     explicit PurgeView(QObject* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     QVariantMap summary() const;
     bool trash_enabled() const { return !busy() && !checked_entries().empty(); }
     QVariantMap work() const { return trash_.work(); }
-    QAbstractItemModel* rows() const { return rows_; }
+    kit::ListModel* rows() const { return rows_; }
 
     // Actions.
     Q_INVOKABLE void scan();

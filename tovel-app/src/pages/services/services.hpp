@@ -38,7 +38,7 @@ const char* progress_verb(launchd::Action a);
 // The background services page: other apps' launch agents and daemons, read when the page is
 // first shown, with a filter and five actions. Removing goes through the kit's Trash flow: the
 // property list is checked against what was read before it goes.
-class ServicesView : public PageView {
+class ServicesView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
