@@ -249,6 +249,7 @@ Item {
                 delegate: Item {
                     id: row
                     required property int index
+                    required property string key
                     required property string name
                     required property bool cask
                     required property string chip
@@ -277,7 +278,7 @@ Item {
                             KitCheckBox {
                                 objectName: "brew-check:" + row.index
                                 checked: row.checked
-                                onToggled: page.view.toggle(row.name)
+                                onToggled: page.view.toggle(row.key)
                             }
                             Column {
                                 Layout.fillWidth: true

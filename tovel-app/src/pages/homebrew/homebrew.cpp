@@ -24,11 +24,16 @@ bool passes(const brew::Package& p, Filter f) {
     return true;
 }
 
-std::string join_names(const std::vector<brew::Package>& packages) {
+// The names for a dialog; a name Homebrew holds as both a formula and an app says which one it is.
+std::string join_names(const std::vector<brew::Package>& packages, const std::vector<brew::Package>& installed) {
     std::string out;
     for (const auto& p : packages) {
         if (!out.empty()) out += ", ";
         out += p.name;
+        const bool shared = std::ranges::any_of(installed, [&](const brew::Package& other) {
+            return other.name == p.name && other.cask != p.cask;
+        });
+        if (shared) out += p.cask ? " (app)" : " (formula)";
     }
     return out;
 }
@@ -37,6 +42,10 @@ constexpr std::size_t RESULT_LINES = 6;
 constexpr const char* SITE = "https://brew.sh";
 
 }  // namespace
+
+std::string package_key(const brew::Package& package) {
+    return (package.cask ? "cask:" : "formula:") + package.name;
+}
 
 std::string rerun_script(const std::string& command_line) {
     std::string shown = command_line;
@@ -47,8 +56,8 @@ std::string rerun_script(const std::string& command_line) {
 
 HomebrewView::HomebrewView(QObject* parent)
     : PageView(parent),
-      model_(new kit::ListModel({"name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"},
-                                "name", this)) {
+      model_(new kit::ListModel(
+          {"key", "name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"}, "key", this)) {
     connect(&scan_job_, &kit::JobBase::runningChanged, this, &View::notify);
     action_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
     connect(&action_job_, &kit::JobBase::progressed, this, &HomebrewView::jobLineChanged);
@@ -64,7 +73,7 @@ std::vector<brew::Package> HomebrewView::picked() const {
     std::vector<brew::Package> out;
     if (!inventory_) return out;
     for (const auto& p : inventory_->packages)
-        if (selected_.contains(p.name)) out.push_back(p);
+        if (selected_.contains(package_key(p))) out.push_back(p);
     return out;
 }
 
@@ -100,7 +109,9 @@ void HomebrewView::refresh_rows() {
     rows.reserve(qsizetype(rows_.size()));
     for (const auto& p : rows_) {
         const QString chip = p.cask ? QStringLiteral("App") : (p.on_request ? QString() : QStringLiteral("Dependency"));
+        const std::string key = package_key(p);
         rows.push_back({
+            {"key", to_qstring(key)},
             {"name", to_qstring(p.name)},
             {"cask", p.cask},
             {"chip", chip},
@@ -109,7 +120,7 @@ void HomebrewView::refresh_rows() {
             {"version", to_qstring(p.version)},
             {"newer", p.newer ? to_qstring(*p.newer) : QString()},
             {"size", p.size ? to_qstring(views::kit::format_bytes(*p.size)) : QString()},
-            {"checked", selected_.contains(p.name)},
+            {"checked", selected_.contains(key)},
         });
     }
     model_->set_rows(rows);
@@ -209,7 +220,7 @@ void HomebrewView::start_scan() {
         } else {
             std::set<std::string> kept;
             for (const auto& p : r->packages)
-                if (selected_.contains(p.name)) kept.insert(p.name);
+                if (selected_.contains(package_key(p))) kept.insert(package_key(p));
             selected_ = std::move(kept);
             inventory_ = std::move(*r);
         }
@@ -230,9 +241,9 @@ void HomebrewView::setFilter(int filter) {
     refresh_rows();
 }
 
-void HomebrewView::toggle(const QString& name) {
-    const std::string n = name.toStdString();
-    if (!selected_.erase(n)) selected_.insert(n);
+void HomebrewView::toggle(const QString& key) {
+    const std::string k = key.toStdString();
+    if (!selected_.erase(k)) selected_.insert(k);
     refresh_rows();
 }
 
@@ -271,7 +282,7 @@ void HomebrewView::askUpgradeSelected() {
     auto packages = shown_outdated_;
     if (packages.empty() || action_job_.running()) return;
     std::string title = "Upgrade " + std::to_string(packages.size()) + " package(s)?";
-    std::string body = join_names(packages);
+    std::string body = join_names(packages, inventory_->packages);
     ask(std::move(title), std::move(body), "Upgrade", brew::Action::Upgrade{std::move(packages)});
 }
 
@@ -279,7 +290,7 @@ void HomebrewView::askUninstall() {
     auto packages = picked();
     if (packages.empty() || action_job_.running()) return;
     std::string title = "Uninstall " + std::to_string(packages.size()) + " package(s)?";
-    std::string body = join_names(packages) +
+    std::string body = join_names(packages, inventory_->packages) +
                        ". Apps installed as casks are removed from Applications too. Homebrew refuses to remove a "
                        "formula that others still need.";
     ask(std::move(title), std::move(body), "Uninstall", brew::Action::Uninstall{std::move(packages)}, true);

@@ -48,9 +48,12 @@ struct Finished {
 // The six lines of the Terminal script that reruns a command line.
 std::string rerun_script(const std::string& command_line);
 
+// What a selection holds for a package: its kind and name, as a formula and a cask may share a name.
+std::string package_key(const brew::Package& package);
+
 // The Homebrew page: nothing happens until the user scans; actions run after a confirmation,
 // their output shown live, then the inventory is read again.
-class HomebrewView : public PageView {
+class HomebrewView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
@@ -109,7 +112,8 @@ public:
     // Actions.
     Q_INVOKABLE void scan();
     Q_INVOKABLE void setFilter(int filter);
-    Q_INVOKABLE void toggle(const QString& name);
+    // By the row's key (package_key), never by the name alone.
+    Q_INVOKABLE void toggle(const QString& key);
     Q_INVOKABLE void askUpgradeAll();
     Q_INVOKABLE void askAutoremove();
     Q_INVOKABLE void askCleanup();
@@ -149,7 +153,7 @@ private:
     std::optional<Finished> finished_;
     std::vector<brew::Package> rows_;
     std::optional<brew::Inventory> inventory_;
-    std::set<std::string> selected_;
+    std::set<std::string> selected_;  // package keys
     Filter filter_ = Filter::All;
     // The picked outdated packages as the selection bar last showed them.
     std::vector<brew::Package> shown_outdated_;

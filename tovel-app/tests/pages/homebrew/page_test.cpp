@@ -28,9 +28,9 @@ struct BrewPage : tovel::testing::PageRoad {
     test::TempDir prefix;
     fs::path log = prefix / "brew.log";
 
-    explicit BrewPage(bool installed) {
+    explicit BrewPage(bool installed, const std::string& info = INFO) {
         if (installed) {
-            test::write_file(prefix / "info.json", INFO);
+            test::write_file(prefix / "info.json", info);
             test::write_script(prefix / "bin/brew",
                                "echo \"$*\" >> '" + log.string() + "'\n"
                                "case \"$1\" in\n"
@@ -109,4 +109,20 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     EXPECT_EQ(page.text("brew-selected"), "0 selected");
     page.click("brew-dismiss");
     EXPECT_TRUE(wait_until([&] { return !page.shown("brew-result"); }));
+}
+
+// The check box of the docker formula ticks that row alone, not the docker app beside it.
+TEST(HomebrewPage, ACheckBoxTicksOneKindOfAName) {
+    BrewPage page(true, R"({"formulae":[
+ {"name":"docker","desc":"Container client","versions":{"stable":"27.0"},
+  "installed":[{"version":"27.0","installed_on_request":true}],"outdated":false}],
+ "casks":[{"token":"docker","desc":"Docker Desktop","version":"4.33","installed":"4.33","outdated":false}]})");
+    page.click("brew-scan");
+    ASSERT_TRUE(wait_until([&] { return page.item("brew-check:1") != nullptr && !page.view()->scanning(); }));
+    EXPECT_EQ(page.text("brew-desc:0"), "Container client");  // the formula first
+    page.click("brew-check:0");
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
+    EXPECT_EQ(page.text("brew-uninstall"), "Uninstall 1");
+    EXPECT_TRUE(page.item("brew-check:0")->property("checked").toBool());
+    EXPECT_FALSE(page.item("brew-check:1")->property("checked").toBool());
 }

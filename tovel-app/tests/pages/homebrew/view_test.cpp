@@ -39,8 +39,8 @@ struct FakeBrew {
     fs::path brew = prefix / "bin/brew";
     fs::path log = prefix / "brew.log";
 
-    explicit FakeBrew(const std::string& fail_on = "-") {
-        test::write_file(prefix / "info.json", INFO);
+    explicit FakeBrew(const std::string& fail_on = "-", const std::string& info = INFO) {
+        test::write_file(prefix / "info.json", info);
         fs::create_directories(prefix / "Cellar");
         test::write_script(brew,
                            "printf '%s|%s %s %s\\n' \"$*\" \"${HOMEBREW_NO_ENV_HINTS-unset}\" "
@@ -80,13 +80,13 @@ void finished(HomebrewView& v) {
     ASSERT_TRUE(wait_until([&] { return v.finished().has_value() && !v.running() && !v.scanning(); }, 30000));
 }
 
-// A row's value by role name; the row found by its package name.
-QVariant cell(const HomebrewView& v, const QString& name, const QByteArray& role) {
+// A row's value by role name; the row found by its key ("formula:wget", "cask:firefox").
+QVariant cell(const HomebrewView& v, const QString& key, const QByteArray& role) {
     auto* m = v.rowModel();
     const int r = m->roleNames().key(role, -1);
-    const int name_role = m->roleNames().key("name", -1);
+    const int key_role = m->roleNames().key("key", -1);
     for (int i = 0; i < m->rowCount(); ++i)
-        if (m->data(m->index(i, 0), name_role).toString() == name) return m->data(m->index(i, 0), r);
+        if (m->data(m->index(i, 0), key_role).toString() == key) return m->data(m->index(i, 0), r);
     return {};
 }
 
@@ -118,8 +118,8 @@ TEST(HomebrewView, FiltersKeepTheSelectionAndSayWhenEmpty) {
     FakeBrew fake;
     HomebrewView v;
     scanned(v);
-    v.toggle("wget");
-    v.toggle("libyaml");
+    v.toggle("formula:wget");
+    v.toggle("formula:libyaml");
     struct Case { Filter f; std::vector<std::string> names; };
     const Case cases[] = {
         {Filter::All, {"firefox", "iterm2", "libyaml", "wget"}},
@@ -141,19 +141,19 @@ TEST(HomebrewView, FiltersKeepTheSelectionAndSayWhenEmpty) {
 
     // Chips: a cask is an App, a formula not asked for is a Dependency.
     v.setFilter(int(Filter::All));
-    EXPECT_EQ(cell(v, "firefox", "chip").toString().toStdString(), "App");
-    EXPECT_EQ(cell(v, "libyaml", "chip").toString().toStdString(), "Dependency");
-    EXPECT_EQ(cell(v, "wget", "chip").toString().toStdString(), "");
-    EXPECT_TRUE(cell(v, "wget", "checked").toBool());
-    EXPECT_TRUE(cell(v, "libyaml", "unused").toBool());
+    EXPECT_EQ(cell(v, "cask:firefox", "chip").toString().toStdString(), "App");
+    EXPECT_EQ(cell(v, "formula:libyaml", "chip").toString().toStdString(), "Dependency");
+    EXPECT_EQ(cell(v, "formula:wget", "chip").toString().toStdString(), "");
+    EXPECT_TRUE(cell(v, "formula:wget", "checked").toBool());
+    EXPECT_TRUE(cell(v, "formula:libyaml", "unused").toBool());
 }
 
 TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure) {
     FakeBrew fake("'upgrade wget'");
     HomebrewView v;
     scanned(v);
-    v.toggle("wget");
-    v.toggle("firefox");
+    v.toggle("formula:wget");
+    v.toggle("cask:firefox");
     QSignalSpy asked(&v, &HomebrewView::askRequested);
     v.askUpgradeSelected();
     ASSERT_EQ(asked.size(), 1);
@@ -184,9 +184,9 @@ TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
     FakeBrew fake;
     HomebrewView v;
     scanned(v);
-    v.toggle("wget");
-    v.toggle("iterm2");
-    v.toggle("firefox");
+    v.toggle("formula:wget");
+    v.toggle("cask:iterm2");
+    v.toggle("cask:firefox");
     v.askUninstall();
     v.answer(true);
     finished(v);
@@ -195,6 +195,61 @@ TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
     EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall 3 package(s)? finished");
     v.dismiss();
     EXPECT_FALSE(v.hasFinished());
+}
+
+// A formula and a cask of one name, both outdated: ticking one ticks only it, and every action
+// built from the selection reaches only it.
+TEST(HomebrewView, AFormulaAndACaskOfOneNameAreSelectedApart) {
+    constexpr const char* SHARED = R"({"formulae":[
+ {"name":"docker","desc":"Container client","versions":{"stable":"27.1"},
+  "installed":[{"version":"27.0","installed_on_request":true}],"outdated":true}],
+ "casks":[{"token":"docker","desc":"Docker Desktop","version":"4.33","installed":"4.32","outdated":true}]})";
+    struct Case {
+        const char* name;
+        std::vector<const char*> ticks;
+        bool uninstall;  // else upgrade the selection
+        std::string selected_line, action_label, body_start;
+        bool formula_checked, cask_checked;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"the formula", {"formula:docker"}, true, "1 selected", "Uninstall 1", "docker (formula). Apps", true, false,
+         {"uninstall docker|1 0 1"}},
+        {"the cask", {"cask:docker"}, true, "1 selected", "Uninstall 1", "docker (app). Apps", false, true,
+         {"uninstall --cask docker|1 0 1"}},
+        {"both", {"cask:docker", "formula:docker"}, true, "2 selected", "Uninstall 2", "docker (formula), docker (app). Apps", true,
+         true, {"uninstall docker|1 0 1", "uninstall --cask docker|1 0 1"}},
+        {"the formula, upgraded", {"formula:docker"}, false, "1 selected", "Upgrade 1", "docker (formula)", true, false,
+         {"upgrade docker|1 0 1"}},
+        {"the cask, upgraded", {"cask:docker"}, false, "1 selected", "Upgrade 1", "docker (app)", false, true,
+         {"upgrade --cask docker|1 0 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBrew fake("-", SHARED);
+        HomebrewView v;
+        scanned(v);
+        ASSERT_EQ(v.rowCount(), 2);
+        for (const char* key : c.ticks) v.toggle(key);
+        scanned(v);  // a rescan keeps each kind's tick apart
+        EXPECT_EQ(v.selectedLine().toStdString(), c.selected_line);
+        EXPECT_EQ((c.uninstall ? v.uninstallLabel() : v.upgradeSelectedLabel()).toStdString(), c.action_label);
+        EXPECT_EQ(cell(v, "formula:docker", "checked").toBool(), c.formula_checked);
+        EXPECT_EQ(cell(v, "cask:docker", "checked").toBool(), c.cask_checked);
+
+        QSignalSpy asked(&v, &HomebrewView::askRequested);
+        c.uninstall ? v.askUninstall() : v.askUpgradeSelected();
+        ASSERT_EQ(asked.size(), 1);
+        const auto question = asked[0][0].toMap();
+        EXPECT_EQ(question["title"].toString().toStdString(),
+                  std::string(c.uninstall ? "Uninstall " : "Upgrade ") + std::to_string(c.calls.size()) +
+                      " package(s)?");
+        const std::string body = question["body"].toString().toStdString();
+        EXPECT_TRUE(body.starts_with(c.body_start)) << body;
+        v.answer(true);
+        finished(v);
+        EXPECT_EQ(fake.calls(), c.calls);
+    }
 }
 
 TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
