@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tovel/files.hpp"
 #include "tovel/ops/du.hpp"
 
 namespace tovel::devcaches {
@@ -66,6 +67,8 @@ std::vector<DevItem> scan(const fs::path& home,
         DevItem item{row.group, row.label, row.note, {}, 0, row.preselected};
         for (const auto folder : row.folders) {
             fs::path p = home / folder;
+            // A link at the place or on the way to it leads somewhere that is not this cache.
+            if (files::through_link(home, p)) continue;
             struct stat st;
             if (::stat(p.c_str(), &st) == 0) item.paths.push_back(std::move(p));
         }

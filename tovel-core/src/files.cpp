@@ -27,6 +27,20 @@ bool exists_no_follow(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool through_link(const std::filesystem::path& base, const std::filesystem::path& path) {
+    const auto rel = path.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == "..") return true;
+    std::filesystem::path at = base;
+    for (const auto& part : rel) {
+        if (part.empty() || part == ".") continue;
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return false;  // nothing there, nothing beyond
+        if (S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
+}
+
 Fd& Fd::operator=(Fd&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);

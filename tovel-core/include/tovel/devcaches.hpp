@@ -14,7 +14,8 @@ struct DevItem {
     std::string_view group;
     std::string_view label;
     std::string_view note;
-    std::vector<std::filesystem::path> paths;  // the group's folders that exist, in table order
+    // The group's folders that exist, in table order; none that is a link or lies beyond one.
+    std::vector<std::filesystem::path> paths;
     std::uint64_t bytes = 0;
     bool preselected = false;
 };

@@ -41,6 +41,10 @@ std::optional<std::string_view> extension(std::string_view name);
 // Whether anything (a symbolic link included, never followed) is at the path.
 bool exists_no_follow(const std::filesystem::path& path);
 
+// Whether reaching `path` from `base` passes a symbolic link: an entry below `base` on the way,
+// `path` itself included, that is one. A path not below `base` counts as passing one.
+bool through_link(const std::filesystem::path& base, const std::filesystem::path& path);
+
 // An owned file descriptor, closed when it goes.
 class Fd {
 public:

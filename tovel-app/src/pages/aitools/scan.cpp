@@ -81,11 +81,19 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
     return out;
 }
 
+bool is_link(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool is_broken_link(const fs::path& p) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    return ::stat(p.c_str(), &st) != 0;
+    return is_link(p) && ::stat(p.c_str(), &st) != 0;
 }
+
+// A folder is listed only when no link leads to it from the home folder: what a link points
+// to is someone else's, wherever it lies.
+bool enterable(const fs::path& home, const fs::path& folder) { return !files::through_link(home, folder); }
 
 // Entries of a folder with their own type; unreadable folders and entries give nothing.
 template <class Take> std::vector<std::string> names_where(const fs::path& folder, Take take) {
@@ -141,7 +149,8 @@ std::optional<std::string> read_text(const fs::path& p) {
     return s.str();
 }
 
-void old_claude_versions(const fs::path& folder, std::vector<Candidate>& out) {
+void old_claude_versions(const fs::path& home, const fs::path& folder, std::vector<Candidate>& out) {
+    if (!enterable(home, folder)) return;
     auto entries = dated_entries(folder, false);
     newest_first(entries);
     for (std::size_t i = 2; i < entries.size(); ++i) {
@@ -152,25 +161,28 @@ void old_claude_versions(const fs::path& folder, std::vector<Candidate>& out) {
 
 void mcp_downloads(const fs::path& home, std::vector<Candidate>& out) {
     const fs::path playwright = home / "Library/Caches/ms-playwright";
-    for (const auto& name : superseded_revisions(dir_names(playwright)))
-        out.push_back({MCP, fill("Old Playwright browser {}", {name}), playwright / name, true});
+    if (enterable(home, playwright))
+        for (const auto& name : superseded_revisions(dir_names(playwright)))
+            out.push_back({MCP, fill("Old Playwright browser {}", {name}), playwright / name, true});
     const fs::path puppeteer = home / ".cache/puppeteer";
-    for (const auto& browser : dir_names(puppeteer))
-        for (const auto& p : all_but_newest(puppeteer / browser))
-            out.push_back({MCP, fill("Old Puppeteer {} {}", {browser, p.filename().native()}), p, true});
+    if (enterable(home, puppeteer))
+        for (const auto& browser : dir_names(puppeteer))
+            for (const auto& p : all_but_newest(puppeteer / browser))
+                out.push_back({MCP, fill("Old Puppeteer {} {}", {browser, p.filename().native()}), p, true});
     out.push_back({MCP, "npx package cache (servers re-download on next start)", home / ".npm/_npx", true});
     out.push_back({MCP, "uv / uvx package cache", home / ".cache/uv", true});
 }
 
 void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out) {
     const fs::path plugins = home / ".claude/plugins";
+    const fs::path cache = plugins / "cache";
+    if (!enterable(home, cache)) return;
     const auto text = read_text(plugins / "installed_plugins.json");
     if (!text) return;
     const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (index.is_discarded()) return;
     std::set<std::string> installed;
     install_paths::walk(index, installed);
-    const fs::path cache = plugins / "cache";
     for (const auto& m : dir_names(cache))
         for (const auto& p : dir_names(cache / m))
             for (const auto& v : dir_names(cache / m / p)) {
@@ -183,6 +195,7 @@ void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out) {
 void skills(const fs::path& home, std::vector<Candidate>& out) {
     for (const char* rel : {".claude/skills", ".agents/skills", ".codex/skills"}) {
         const fs::path folder = home / rel;
+        if (!enterable(home, folder)) continue;
         for (const auto& name : dir_names_and_links(folder)) {
             const fs::path p = folder / name;
             if (is_broken_link(p)) {
@@ -209,19 +222,22 @@ std::vector<Candidate> candidates(const fs::path& home) {
         const fs::path& base = row.base == Base::Home ? home : row.base == Base::Support ? support : caches;
         out.push_back({row.tool, std::string(row.label), base / row.rel, row.preselected});
     }
-    old_claude_versions(home / ".local/share/claude/versions", out);
-    old_claude_versions(home / ".claude/local/versions", out);
+    old_claude_versions(home, home / ".local/share/claude/versions", out);
+    old_claude_versions(home, home / ".claude/local/versions", out);
     mcp_downloads(home, out);
     uninstalled_plugins(home, out);
     skills(home, out);
+    // A place under a link is what the link points to; the link itself may still be a place.
+    std::erase_if(out, [&](const Candidate& c) { return !enterable(home, c.path.parent_path()); });
     return out;
 }
 
 std::vector<AiItem> keep(std::vector<Candidate> found) {
     std::vector<AiItem> items;
     for (auto& c : found) {
-        if (is_broken_link(c.path)) {
-            items.push_back({c.tool, std::move(c.label), std::move(c.path), 0, c.preselected});
+        // A link is never measured through: a broken one is listed to remove, a live one is not.
+        if (is_link(c.path)) {
+            if (is_broken_link(c.path)) items.push_back({c.tool, std::move(c.label), std::move(c.path), 0, c.preselected});
             continue;
         }
         const auto bytes = c.bytes ? c.bytes : ops::du(c.path);

@@ -41,9 +41,11 @@ inline constexpr std::uint64_t LARGE_SKILL_BYTES = 100 * 1024 * 1024;
 std::vector<AiItem> scan_ai();
 
 // The places to measure under `home`, in order: fixed places, old Claude Code versions, MCP
-// downloads, uninstalled plugin copies, skills to look at.
+// downloads, uninstalled plugin copies, skills to look at. No folder reached through a link is
+// listed or looked into; a place that is a link itself stays a candidate.
 std::vector<Candidate> candidates(const std::filesystem::path& home);
-// Measures each candidate; keeps broken links at 0 bytes and what holds at least MIN_BYTES.
+// Measures each candidate; keeps broken links at 0 bytes and what holds at least MIN_BYTES. A
+// live link is neither measured nor kept.
 std::vector<AiItem> keep(std::vector<Candidate> found);
 
 

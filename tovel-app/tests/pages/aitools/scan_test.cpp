@@ -171,6 +171,112 @@ TEST(AiScan, PlacesAndTheirSizes) {
     }
 }
 
+// Links at a place or on the way to it, pointing outside the home folder or inside it: nothing
+// beyond a link is listed, though du would answer for every path asked (a broken link at a place
+// is still listed, as the link). A home folder reached through a link is looked into as usual.
+TEST(AiScan, NothingBeyondALinkIsListed) {
+    struct Case {
+        const char* name;
+        std::function<void(const FakeHome&, const fs::path& outside)> setup;
+        std::vector<std::string> expected;
+    };
+    // A folder at `target` that du would measure under the linked name `rel` too.
+    const auto real = [](const FakeHome& h, const fs::path& target, const std::string& rel) {
+        fs::create_directories(target);
+        test::write_file(target / "f", "x");
+        std::ofstream(h.sizes, std::ios::app) << target.string() << "\t100\n" << (h.home() / rel).string() << "\t100\n";
+    };
+    const Case cases[] = {
+        {"the place is a link out of home",
+         [&](const FakeHome& h, const fs::path& out) {
+             real(h, out / "todos", ".claude/todos");
+             h.link(".claude/todos", out / "todos");
+         },
+         {}},
+        {"the place is a link inside home",
+         [&](const FakeHome& h, const fs::path&) {
+             real(h, h.home() / "projects/log", ".codex/log");
+             h.link(".codex/log", h.home() / "projects/log");
+         },
+         {}},
+        {"a parent is a link out of home",
+         [&](const FakeHome& h, const fs::path& out) {
+             real(h, out / "Windsurf/Cache", "Library/Application Support/Windsurf/Cache");
+             h.link("Library/Application Support/Windsurf", out / "Windsurf");
+         },
+         {}},
+        {"a parent is a link inside home",
+         [&](const FakeHome& h, const fs::path&) {
+             real(h, h.home() / "dotfiles/claude/statsig", ".claude/statsig");
+             h.link(".claude", h.home() / "dotfiles/claude");
+         },
+         {}},
+        {"a plugin cache linked to a projects folder",
+         [&](const FakeHome& h, const fs::path&) {
+             real(h, h.home() / "projects/work/app/src", ".claude/plugins/cache/work/app/src");
+             real(h, h.home() / "projects/work/site/src", ".claude/plugins/cache/work/site/src");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", R"({"plugins": {}})");
+             h.link(".claude/plugins/cache", h.home() / "projects");
+         },
+         {}},
+        {"a plugins folder linked out of home",
+         [&](const FakeHome& h, const fs::path& out) {
+             real(h, out / "plugins/cache/m/p/1.0", ".claude/plugins/cache/m/p/1.0");
+             test::write_file(out / "plugins/installed_plugins.json", R"({"plugins": {}})");
+             h.link(".claude/plugins", out / "plugins");
+         },
+         {}},
+        {"a skills folder linked out of home",
+         [&](const FakeHome& h, const fs::path& out) {
+             fs::create_directories(out / "skills/big");
+             std::ofstream(h.sizes, std::ios::app) << (h.home() / ".claude/skills/big").string() << "\t102400\n";
+             h.link(".claude/skills", out / "skills");
+         },
+         {}},
+        {"a linked caches folder holds Playwright and a fixed place",
+         [&](const FakeHome& h, const fs::path& out) {
+             real(h, out / "Caches/ms-playwright/chromium-1", "Library/Caches/ms-playwright/chromium-1");
+             real(h, out / "Caches/ms-playwright/chromium-2", "Library/Caches/ms-playwright/chromium-2");
+             real(h, out / "Caches/claude-cli-nodejs", "Library/Caches/claude-cli-nodejs");
+             h.link("Library/Caches", out / "Caches");
+         },
+         {}},
+        {"a linked versions folder",
+         [&](const FakeHome& h, const fs::path& out) {
+             for (const char* v : {"1.0", "2.0", "3.0"})
+                 real(h, out / "versions" / v, std::string(".local/share/claude/versions/") + v);
+             h.link(".local/share/claude/versions", out / "versions");
+         },
+         {}},
+        {"a link among versions is not measured; a broken one goes as a link",
+         [&](const FakeHome& h, const fs::path& out) {
+             real(h, out / "big", ".local/share/claude/versions/0.1");
+             h.link(".local/share/claude/versions/0.1", out / "big");
+             h.link(".local/share/claude/versions/0.2", "/nonexistent/0.2");
+             for (const char* v : {"1.0", "2.0"}) h.folder(std::string(".local/share/claude/versions/") + v, "1");
+             age(h.home() / ".local/share/claude/versions/0.1", 1000);
+             age(h.home() / ".local/share/claude/versions/0.2", 1000);
+         },
+         {"Claude|Old Claude Code version 0.2|.local/share/claude/versions/0.2|0|1"}},
+    };
+    for (const auto& c : cases) {
+        FakeHome h;
+        test::ScopedEnv env("HOME", h.home().string());
+        const fs::path outside = h.dir / "outside";
+        fs::create_directories(h.home());
+        c.setup(h, outside);
+        EXPECT_EQ(rows(scan_ai(), h.home()), c.expected) << c.name;
+    }
+
+    // The home folder itself reached through a link.
+    FakeHome h;
+    h.folder(".claude/todos", "64");
+    fs::create_symlink(h.home(), h.dir / "home-link");
+    test::ScopedEnv env("HOME", (h.dir / "home-link").string());
+    std::ofstream(h.sizes, std::ios::app) << (h.dir / "home-link/.claude/todos").string() << "\t64\n";
+    EXPECT_EQ(rows(scan_ai(), h.dir / "home-link"), std::vector<std::string>{"Claude|Stale todo lists|.claude/todos|65536|1"});
+}
+
 TEST(AiScan, RealDuMeasuresWrittenBytes) {
     test::TempDir home;
     test::ScopedEnv env("HOME", home.path().string());

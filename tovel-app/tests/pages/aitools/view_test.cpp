@@ -179,11 +179,14 @@ TEST(AiToolsView, MovesOnlyTheTickedItemAsFound) {
         "rm -rf \"$1\"\n").string());
     const fs::path invalid = home / "bad\xffutf8.bin", lookalike = home / "bad\uFFFDutf8.bin";
     const fs::path swapped = home / ".cache/swapped", refused = home / ".cache/refused";
+    const fs::path linked = home / ".cache/linked";
     test::write_file(invalid, std::string(6000, 'x'));
     test::write_file(lookalike, std::string(1000, 'x'));
     test::write_file(swapped / "f", "x");
     test::write_file(refused / "f", "x");
     test::write_file(outside / "keep/f", "x");
+    test::write_file(outside / "target/f", "x");
+    fs::create_directory_symlink(outside / "target", linked);
 
     struct Case {
         const char* name;
@@ -206,6 +209,9 @@ TEST(AiToolsView, MovesOnlyTheTickedItemAsFound) {
          },
          {}, {outside / "keep/f"}, "Moved 0 item(s), 0 B, to the Trash; 1 skipped.",
          std::string(views::kit::CHANGED_SINCE_FOUND), std::string(views::kit::CHANGED_SINCE_FOUND)},
+        {"a link found as a link goes as the link",
+         {item("Caches", "linked", linked, 0)},
+         [] {}, {linked}, {outside / "target/f"}, "Moved 1 item(s), 0 B, to the Trash.", ""},
         {"a long multi-line reason",
          {item("Caches", "refused", refused, 1000)},
          [] {}, {}, {refused}, "Moved 0 item(s), 0 B, to the Trash; 1 skipped.",
@@ -235,4 +241,42 @@ TEST(AiToolsView, MovesOnlyTheTickedItemAsFound) {
             EXPECT_TRUE(rows->row(1).value("detail").toString().endsWith(QString::fromStdString(c.detail_end)));
         }
     }
+}
+
+// The real scan of a crafted home: a folder linked out of home, a plugin cache linked to a
+// projects folder and a place that is a live link are not listed, so nothing they point to can
+// be ticked or moved; the real cache beside them is.
+TEST(AiToolsView, LinkedPlacesAreNeitherListedNorMoved) {
+    test::TempDir root;
+    const fs::path home = root / "home", outside = root / "outside";
+    test::ScopedEnv home_env("HOME", home.string());
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(root / "bin/trash", "rm -rf \"$1\"\n").string());
+    const std::string big(200 * 1024, 'x');
+    test::write_file(outside / "Windsurf/Cache/data", big);
+    test::write_file(outside / "log/data", big);
+    test::write_file(home / "projects/work/app/src/main.c", big);
+    test::write_file(home / "projects/work/site/src/index.html", big);
+    test::write_file(home / ".claude/plugins/installed_plugins.json", R"({"plugins": {}})");
+    test::write_file(home / ".claude/todos/data", big);
+    fs::create_directories(home / "Library/Application Support");
+    fs::create_directory_symlink(outside / "Windsurf", home / "Library/Application Support/Windsurf");
+    fs::create_directory_symlink(home / "projects", home / ".claude/plugins/cache");
+    fs::create_directories(home / ".codex");
+    fs::create_directory_symlink(outside / "log", home / ".codex/log");
+
+    AiToolsView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults() && !v.scanning(); }, 30000));
+    EXPECT_EQ(shown_rows(v), (std::vector<std::string>{"tool:Claude", "path:" + (home / ".claude/todos").string()}));
+    v.confirm();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving() && !v.scanning() && v.showResults(); }, 30000));
+    const std::string said = v.message().toStdString();
+    EXPECT_TRUE(said.starts_with("Moved 1 item(s), ") && said.ends_with(" to the Trash.")) << said;
+    EXPECT_FALSE(fs::exists(home / ".claude/todos"));
+    for (const auto& kept : {outside / "Windsurf/Cache/data", outside / "log/data", home / "projects/work/app/src/main.c",
+                             home / "projects/work/site/src/index.html"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(home / ".claude/plugins/cache"));
 }

@@ -169,3 +169,49 @@ TEST(DevToolsView, AChangedCacheStaysWithItsReason) {
     ASSERT_EQ(rows->count(), 2);
     EXPECT_EQ(rows->row(1).value("reason").toString().toStdString(), views::kit::CHANGED_SINCE_FOUND);
 }
+
+// The real measurement of a crafted home, then a move of everything ticked: a cache that is a
+// link, or lies beyond one (pointing out of home or inside it), is not listed and nothing it
+// points to moves; the real Maven repository beside it is listed and moved.
+TEST(DevToolsView, NothingBeyondALinkIsListedOrMoved) {
+    struct Case {
+        const char* name;
+        const char* link;        // below home
+        const char* target;      // below the test's root: "home/..." lies inside home
+        const char* cache_file;  // below the target, the data a scan would find through the link
+    };
+    const Case cases[] = {
+        {"the place is a link out of home", ".npm/_cacache", "outside/npm", "data"},
+        {"the place is a link inside home", "Library/Caches/go-build", "home/work/go-build", "data"},
+        {"a parent is a link out of home", ".gradle", "outside/gradle", "caches/data"},
+        {"a parent is a link inside home", "Library/Caches", "home/elsewhere/Caches", "Homebrew/data"},
+        {"a deeper parent is a link", "Library/Application Support/Code", "outside/Code", "CachedData/data"},
+    };
+    const std::string big(1200 * 1024, 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir root;
+        const fs::path home = root / "home";
+        test::ScopedEnv home_env("HOME", home.string());
+        test::ToolsReset reset;
+        tools::set_override(tools::trash, test::write_script(root / "bin/trash", "rm -rf \"$1\"\n").string());
+        const fs::path data = root / c.target / c.cache_file;
+        test::write_file(data, big);
+        test::write_file(home / ".m2/repository/lib.jar", big);
+        fs::create_directories((home / c.link).parent_path());
+        fs::create_directory_symlink(root / c.target, home / c.link);
+
+        DevToolsView v;
+        v.startScan();
+        ASSERT_TRUE(wait_until([&] { return v.showResults(); }, 30000));
+        ASSERT_EQ(v.items()->size(), 1u);
+        EXPECT_EQ(v.items()->at(0).label, "Maven repository");
+        v.confirmTrash();
+        v.answer(true);
+        ASSERT_TRUE(wait_until([&] { return !v.moving(); }, 30000));
+        EXPECT_EQ(v.message().toStdString(), "Done. Empty the Trash to get the space back.");
+        EXPECT_FALSE(fs::exists(home / ".m2/repository"));
+        EXPECT_TRUE(fs::exists(data));
+        EXPECT_TRUE(fs::is_symlink(home / c.link));
+    }
+}
