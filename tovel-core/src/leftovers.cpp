@@ -203,6 +203,11 @@ bool is_owned(std::string_view id, const std::set<std::string>& installed, const
     for (const auto& prefix : always_owned())
         if (lower.starts_with(prefix)) return true;
     if (vendors.contains(vendor(lower))) return true;
+    return owned_by_id(lower, installed);
+}
+
+bool owned_by_id(std::string_view id, const std::set<std::string>& installed) {
+    const std::string lower = unicode::lower(id);
     for (const auto& x : installed) {
         if (lower == x) return true;
         if (lower.size() > x.size() && lower.starts_with(x) && lower[x.size()] == '.') return true;

@@ -46,6 +46,10 @@ std::vector<std::filesystem::path> apps_in(const std::filesystem::path& folder, 
 // True when the identifier belongs to something still there.
 bool is_owned(std::string_view id, const std::set<std::string>& installed, const std::set<std::string>& vendors);
 
+// True when the identifier is one of the lower-case installed identifiers, or a parent or
+// child of one ("com.a.b" and "com.a.b.helper").
+bool owned_by_id(std::string_view id, const std::set<std::string>& installed);
+
 // The identifiers in Spotlight's "-attr kMDItemCFBundleIdentifier" output, case kept.
 std::vector<std::string> parse_spotlight_ids(std::string_view text);
 

@@ -240,9 +240,17 @@ UninstallPlan parse_uninstall_plan(std::string_view reply) {
             continue;
         }
         if (section == Section::Files && status && status->first == LineStatus::Check) {
-            auto [path, size] = split_path_size(status->second);
-            while (!path.empty() && (path.back() == ' ' || path.back() == ',')) path.remove_suffix(1);
-            plan.files.push_back({std::string(text::trim(path)), size});
+            // The path runs to the line's end or to the size the tool appends after ", ": a
+            // space at either end of a name belongs to the name, so nothing else is trimmed.
+            std::string_view path = raw.substr(std::size_t(status->second.data() - raw.data()));
+            std::optional<std::uint64_t> size;
+            if (const auto comma = path.rfind(", "); comma != std::string_view::npos &&
+                (size = parse::parse_human_size(text::trim(path.substr(comma + 2))))) {
+                path = path.substr(0, comma);
+            } else if (const auto end = path.find_last_not_of(" ,") + 1; path.find(", ", end) != std::string_view::npos) {
+                path = path.substr(0, path.find(", ", end));  // an empty size after the separator
+            }
+            plan.files.push_back({std::string(path), size});
             continue;
         }
         if (section == Section::Files && status && status->first == LineStatus::Bullseye) continue;

@@ -160,6 +160,25 @@ TEST(ParseUninstallPlan, SectionsAndMatchedNames) {
     EXPECT_EQ(plan.other_lines, (std::vector<std::string>{"A. Letter", CIRCLE + " odd status", "no status", "not personal"}));
 }
 
+// A plan path is read as the tool wrote it: only the glyph's space and the ", size" it appends
+// are not part of it, so a name's own spaces stay (two apps "Foo" and "Foo " never share a path).
+TEST(ParseUninstallPlan, PathsKeepTheirExactBytes) {
+    const std::pair<std::string, PlanFile> cases[] = {
+        {CHECK + " ~/Library/Logs/Foo , 4 KB", {"~/Library/Logs/Foo ", 4096}},
+        {CHECK + " ~/Library/Logs/Foo ", {"~/Library/Logs/Foo ", std::nullopt}},
+        {CHECK + " ~/Library/Logs/Foo \r", {"~/Library/Logs/Foo ", std::nullopt}},
+        {"  " + CHECK + "  /Applications/ Lead.app, 1 KB  ", {"/Applications/ Lead.app", 1024}},
+        {CHECK + " ~/a, b/c, 4 KB", {"~/a, b/c", 4096}},
+        {CHECK + " ~/a, b", {"~/a, b", std::nullopt}},
+        {CHECK + " ~/Library/Caches/com.foo, ,", {"~/Library/Caches/com.foo", std::nullopt}},
+        {CHECK + " \x1b[2m~/dim \x1b[0m, 1 KB", {"~/dim ", 1024}},
+    };
+    for (const auto& [line, file] : cases) {
+        const UninstallPlan plan = parse_uninstall_plan("Files to be removed:\n" + line + "\n");
+        EXPECT_EQ(plan.files, std::vector<PlanFile>{file}) << line;
+    }
+}
+
 TEST(ParseUninstallPlan, CheckLinesOutsideFilesSectionAreNotFiles) {
     const UninstallPlan plan = parse_uninstall_plan(CHECK + " /Applications/Foo.app, 1 MB\n");
     EXPECT_TRUE(plan.files.empty());
