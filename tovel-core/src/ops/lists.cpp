@@ -83,14 +83,32 @@ std::expected<std::vector<std::string>, error::TovelError> read_config_list(cons
     return parse_config_list(**text);
 }
 
-std::expected<void, error::TovelError> write_config_list(const fs::path& path, const std::vector<std::string>& entries,
-                                                         std::string_view default_header) {
-    // Saving over a list we could not read would throw its entries away.
-    auto current = read_text(path);
-    if (!current) return std::unexpected(current.error());
+std::optional<std::string> entry_refusal(std::string_view entry) {
+    if (entry.find('\n') != std::string_view::npos) return std::string(LINE_BREAK_REFUSED);
+    if (!utf8::is_valid(entry)) return "A path that is not valid UTF-8 text can't be stored in the list.";
+    if (entry.starts_with('#')) return "A path starting with # would read as a comment.";
+    return std::nullopt;
+}
 
+namespace {
+
+// The entries as a save writes them: trimmed, storable, each once, in order.
+std::vector<std::string> storable(const std::vector<std::string>& entries) {
+    std::vector<std::string> out;
+    std::set<std::string_view> seen;
+    for (const auto& entry : entries) {
+        const auto e = trim(entry);
+        if (e.empty() || entry_refusal(e) || !seen.insert(e).second) continue;
+        out.emplace_back(e);
+    }
+    return out;
+}
+
+// Writes the entries under the leading comment block of `old_text` (the file's text as read
+// just before), or under `default_header` when it has none.
+std::expected<void, error::TovelError> write_over(const fs::path& path, std::string_view old_text,
+                                                  const std::vector<std::string>& entries, std::string_view default_header) {
     std::vector<std::string_view> kept;
-    const std::string old_text = current->value_or("");
     for (const auto line : lines(old_text)) {
         if (is_comment(line))
             kept.push_back(line);
@@ -103,10 +121,7 @@ std::expected<void, error::TovelError> write_config_list(const fs::path& path, c
         text += '\n';
     }
     text += '\n';
-    std::set<std::string_view> written;
-    for (const auto& entry : entries) {
-        const auto e = trim(entry);
-        if (e.empty() || e.find('\n') != std::string_view::npos || !written.insert(e).second) continue;
+    for (const auto& e : entries) {
         text += e;
         text += '\n';
     }
@@ -122,6 +137,44 @@ std::expected<void, error::TovelError> write_config_list(const fs::path& path, c
     if (auto saved = files::write_atomic(target, text); !saved)
         return std::unexpected(io_error(saved.error().value(), path));
     return {};
+}
+
+}  // namespace
+
+std::expected<void, error::TovelError> write_config_list(const fs::path& path, const std::vector<std::string>& entries,
+                                                         std::string_view default_header) {
+    // Saving over a list we could not read would throw its entries away.
+    auto current = read_text(path);
+    if (!current) return std::unexpected(current.error());
+    return write_over(path, current->value_or(""), storable(entries), default_header);
+}
+
+std::vector<std::string> merge_config_lists(const std::vector<std::string>& base, const std::vector<std::string>& current,
+                                            const std::vector<std::string>& mine) {
+    if (current == base) return mine;
+    const std::set<std::string_view> in_base(base.begin(), base.end());
+    const std::set<std::string_view> in_mine(mine.begin(), mine.end());
+    std::vector<std::string> out;
+    std::set<std::string_view> seen;
+    for (const auto& e : current)
+        if ((in_mine.contains(e) || !in_base.contains(e)) && seen.insert(e).second) out.push_back(e);
+    for (const auto& e : mine)
+        if (!in_base.contains(e) && seen.insert(e).second) out.push_back(e);
+    return out;
+}
+
+std::expected<SavedList, error::TovelError> save_config_list(const fs::path& path, const std::vector<std::string>& base,
+                                                             const std::vector<std::string>& entries,
+                                                             std::string_view default_header) {
+    auto text = read_text(path);
+    if (!text) return std::unexpected(text.error());
+    const std::string old_text = text->value_or("");
+    const auto current = parse_config_list(old_text);
+    const auto as_read = storable(base);
+    const SavedList saved{storable(merge_config_lists(as_read, current, storable(entries))), current != as_read};
+    if (auto written = write_over(path, old_text, saved.entries, default_header); !written)
+        return std::unexpected(written.error());
+    return saved;
 }
 
 }  // namespace tovel::ops

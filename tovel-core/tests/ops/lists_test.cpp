@@ -146,3 +146,73 @@ TEST(ConfigList, SaveKeepsALinkedListAndNeverWritesThroughAPlantedLink) {
     EXPECT_EQ(test::read_file(dotfiles), "# mine\n\n~/new\n");
     EXPECT_EQ(test::read_file(victim), "precious");
 }
+
+TEST(ConfigList, EntriesThatCannotBeStoredSayWhy) {
+    const std::pair<std::string, bool> cases[] = {
+        {"~/ok", true},
+        {"/srv/caf\xC3\xA9 with spaces", true},
+        {"/a\tb", true},  // a tab reads back as itself
+        {"/a\nb", false},
+        {"/caf\xE9", false},
+        {"/cut\xC3", false},
+        {"#/not/an/entry", false},
+        {"/a#b", true},
+    };
+    for (const auto& [entry, ok] : cases) {
+        const auto why = ops::entry_refusal(entry);
+        EXPECT_EQ(!why, ok) << entry;
+        if (why) {
+            EXPECT_FALSE(why->empty()) << entry;
+        }
+    }
+    EXPECT_EQ(ops::entry_refusal("/a\nb"), std::string(ops::LINE_BREAK_REFUSED));
+
+    // A save leaves them out, so the file always reads again.
+    test::TempDir tmp;
+    ASSERT_TRUE(ops::write_config_list(tmp / "list", {"/caf\xE9", "/ok", "#x", "/a\nb"}, ops::WHITELIST_HEADER));
+    EXPECT_EQ(ops::read_config_list(tmp / "list").value(), Entries{"/ok"});
+}
+
+TEST(ConfigList, MergeKeepsChangesMadeOnEitherSide) {
+    struct Case {
+        const char* what;
+        Entries base, current, mine, want;
+    };
+    const Case cases[] = {
+        {"unchanged file: the edit as it is", {"/a", "/b"}, {"/a", "/b"}, {"/b", "/c", "/a"}, {"/b", "/c", "/a"}},
+        {"line added outside kept", {"/a"}, {"/a", "/out"}, {"/a", "/mine"}, {"/a", "/out", "/mine"}},
+        {"removal in the app kept", {"/a", "/b"}, {"/a", "/b", "/out"}, {"/b"}, {"/b", "/out"}},
+        {"removal outside kept", {"/a", "/b"}, {"/b"}, {"/a", "/b", "/mine"}, {"/b", "/mine"}},
+        {"added on both sides once", {"/a"}, {"/a", "/both"}, {"/a", "/both"}, {"/a", "/both"}},
+        {"removed on both sides", {"/a", "/b"}, {"/b", "/out"}, {"/b"}, {"/b", "/out"}},
+        {"file emptied outside, nothing edited", {"/a"}, {}, {"/a"}, {}},
+        {"file emptied outside, one added", {"/a"}, {}, {"/a", "/mine"}, {"/mine"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::merge_config_lists(c.base, c.current, c.mine), c.want) << c.what;
+}
+
+TEST(ConfigList, SaveOverAnOutsideEditKeepsIt) {
+    test::TempDir tmp;
+    const fs::path file = tmp / "whitelist";
+    test::write_file(file, "# mine\n/a\n/b\n");
+    const Entries as_read = ops::read_config_list(file).value();
+    test::write_file(file, "# mine\n/a\n/b\n/outside\n");  // the tool or an editor adds a line
+
+    const auto saved = ops::save_config_list(file, as_read, {"/a", "/typed"}, ops::WHITELIST_HEADER);
+
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->merged);
+    EXPECT_EQ(saved->entries, (Entries{"/a", "/outside", "/typed"}));
+    EXPECT_EQ(test::read_file(file), "# mine\n\n/a\n/outside\n/typed\n");
+
+    // Unchanged since: no merge, the edit's order.
+    const auto again = ops::save_config_list(file, saved->entries, {"/typed", "/a"}, ops::WHITELIST_HEADER);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->merged);
+    EXPECT_EQ(again->entries, (Entries{"/typed", "/a"}));
+
+    // A file that cannot be read now is left alone.
+    test::write_file(file, "/caf\xE9\n");
+    EXPECT_FALSE(ops::save_config_list(file, again->entries, {"/x"}, ops::WHITELIST_HEADER));
+    EXPECT_EQ(test::read_file(file), "/caf\xE9\n");
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ std::filesystem::path purge_paths_file(const std::filesystem::path& home);
 // The entries of a list file's text: trimmed, comments and blank lines skipped, each once, in order.
 std::vector<std::string> parse_config_list(std::string_view text);
 
+inline constexpr std::string_view LINE_BREAK_REFUSED = "A path with a line break can't be stored: the list holds one path per line.";
+
+// Why an entry (already trimmed) cannot be stored as a line that reads back as itself: a line
+// feed would split it, bytes that are not UTF-8 would make the whole file unreadable, and a
+// leading "#" reads as a comment. Nothing when it can be stored. Saves leave such entries out.
+std::optional<std::string> entry_refusal(std::string_view entry);
+
 // A missing file is an empty list; any other failure to read it is an Io error.
 std::expected<std::vector<std::string>, error::TovelError> read_config_list(const std::filesystem::path& path);
 
@@ -37,5 +45,23 @@ std::expected<std::vector<std::string>, error::TovelError> read_config_list(cons
 std::expected<void, error::TovelError> write_config_list(const std::filesystem::path& path,
                                                          const std::vector<std::string>& entries,
                                                          std::string_view default_header);
+
+// The list to save when the file may have changed since it was read: `base` is the list as read,
+// `current` the file's list now, `mine` the list as edited. When the file is unchanged that is
+// `mine`; otherwise the file's current entries, less those removed in `mine`, then those added in
+// `mine`, so a change made to the file meanwhile is kept unless the edit undid it.
+std::vector<std::string> merge_config_lists(const std::vector<std::string>& base, const std::vector<std::string>& current,
+                                            const std::vector<std::string>& mine);
+
+struct SavedList {
+    std::vector<std::string> entries;  // the list as written (trimmed, once each, storable ones)
+    bool merged = false;               // the file had changed since it was read and its change was kept
+};
+// Saves an edited list over the file it was read from (`base` as read): reads the file again,
+// merges as merge_config_lists() does, and writes the result as write_config_list() does.
+std::expected<SavedList, error::TovelError> save_config_list(const std::filesystem::path& path,
+                                                             const std::vector<std::string>& base,
+                                                             const std::vector<std::string>& entries,
+                                                             std::string_view default_header);
 
 }  // namespace tovel::ops
