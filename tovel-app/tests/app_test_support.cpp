@@ -10,6 +10,7 @@
 #include "frame/main_window.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
+#include "layout_check.hpp"
 
 namespace tovel::testing {
 
@@ -89,6 +90,8 @@ void PageRoad::open_window(int width, int height) {
 
 void PageRoad::close_window() {
     if (!window) return;
+    // The state the test ends in is checked too; after a fatal failure the page is half-way.
+    if (!::testing::Test::HasFatalFailure()) check_layout_at_both_sizes(window.get(), QStringLiteral("last"), false);
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -109,6 +112,10 @@ void PageRoad::type(const QString& text) const {
 }
 
 void PageRoad::shot(const char* name) const { testing::shot(window.get(), name); }
+
+void PageRoad::press_key(Qt::Key key, Qt::KeyboardModifiers modifiers) const { testing::press_key(window.get(), key, modifiers); }
+
+bool PageRoad::tab_to(const QString& name, int max_tabs) const { return testing::tab_to(window.get(), name, max_tabs); }
 
 QString text_of(QQuickWindow* window, const QString& object_name) {
     QQuickItem* i = find_item(window, object_name);
@@ -142,6 +149,42 @@ void click(QQuickWindow* window, const QString& object_name) {
 void shot(QQuickWindow* window, const char* name) {
     QTest::qWait(50);
     save_screenshot(grab(window), QString::fromLatin1(name));
+    check_layout_at_both_sizes(window, QString::fromLatin1(name));
+}
+
+void press_key(QQuickWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(window, key, modifiers);
+    QQuickTest::qWaitForPolish(window);
+}
+
+namespace {
+
+QString focus_name(QQuickWindow* window) {
+    for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+        if (!i->objectName().isEmpty()) return i->objectName();
+    return window->activeFocusItem() ? QString::fromLatin1(window->activeFocusItem()->metaObject()->className())
+                                     : QStringLiteral("<none>");
+}
+
+}  // namespace
+
+bool tab_to(QQuickWindow* window, const QString& object_name, int max_tabs, bool backward) {
+    const auto focused = [&] {
+        QQuickItem* i = find_item(window, object_name);
+        return i && i->hasActiveFocus();
+    };
+    QStringList visited;
+    for (int press = 0; !focused(); ++press) {
+        if (press == max_tabs) {
+            ADD_FAILURE() << "no focus on " << object_name.toStdString() << " after " << max_tabs
+                          << " presses of " << (backward ? "Shift+Tab" : "Tab") << "; it went "
+                          << visited.join(QStringLiteral(", ")).toStdString();
+            return false;
+        }
+        press_key(window, backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+        visited << focus_name(window);
+    }
+    return true;
 }
 
 QObject* page_child(QQuickWindow* window, const char* object_name) {

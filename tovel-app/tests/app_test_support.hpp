@@ -59,8 +59,12 @@ struct PageRoad {
     void click(const QString& name) const;
     // Types the text's characters as key presses.
     void type(const QString& text) const;
-    // Saves what the window shows under the screenshots folder.
+    // Saves what the window shows under the screenshots folder, then runs the layout check on
+    // this state at both window sizes (see layout_check.hpp).
     void shot(const char* name) const;
+    // Keys only: one key press, and Tab until the named item has the focus (false after max_tabs).
+    void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const;
+    [[nodiscard]] bool tab_to(const QString& name, int max_tabs = 40) const;
 };
 
 // An item's "text" ("<missing>" when there is no such item), and whether it is there and visible.
@@ -68,8 +72,15 @@ QString text_of(QQuickWindow* window, const QString& object_name);
 bool shown(QQuickWindow* window, const QString& object_name);
 // Clicks the middle of a visible item; a test failure when it is missing or hidden.
 void click(QQuickWindow* window, const QString& object_name);
-// Lets the next frame draw, then saves what the window shows under the name.
+// Lets the next frame draw, then saves what the window shows under the name; the layout check then
+// looks at this state at both window sizes (TIDYVANE_LAYOUT_CHECK=off|report|enforce).
 void shot(QQuickWindow* window, const char* name);
+
+// Keyboard-only driving. press_key sends one press and release to the item with the focus.
+void press_key(QQuickWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+// Presses Tab (Shift+Tab when backward) until the item with this objectName has the active focus;
+// after max_tabs presses without it, a test failure that lists where the focus went, and false.
+[[nodiscard]] bool tab_to(QQuickWindow* window, const QString& object_name, int max_tabs = 40, bool backward = false);
 // An object named so inside the current page (dialogs live there, outside the item tree).
 QObject* page_child(QQuickWindow* window, const char* object_name);
 

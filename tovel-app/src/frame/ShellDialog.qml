@@ -41,12 +41,22 @@ Popup {
         }
     }
 
+    // Title and buttons stay in the window; what does not fit between them scrolls.
+    readonly property real room: (parent ? parent.height : 560) - 2 * Ui.rem - topPadding - bottomPadding
+
     contentItem: FocusScope {
         implicitWidth: content.implicitWidth
         implicitHeight: content.implicitHeight
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Escape) {
                 dialog.shell.dialogCancelled()
+                event.accepted = true
+            } else if (scroller.interactive && (event.key === Qt.Key_Up || event.key === Qt.Key_Down
+                                                || event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)) {
+                const step = (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) ? scroller.height : 3 * Ui.rem
+                const down = event.key === Qt.Key_Down || event.key === Qt.Key_PageDown
+                scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height,
+                                                         scroller.contentY + (down ? step : -step)))
                 event.accepted = true
             }
         }
@@ -55,6 +65,7 @@ Popup {
             width: parent.width
             spacing: 0.75 * Ui.rem
             Text {
+                id: title
                 textFormat: Text.PlainText
                 objectName: "dialog-title"
                 width: parent.width
@@ -65,36 +76,53 @@ Popup {
                 font.weight: 600
                 color: Ui.color("popover.foreground")
             }
-            Column {
+            Flickable {
+                id: scroller
+                objectName: "dialog-scroll"
+                readonly property real buttonsHeight: dialog.hasButtons ? spacer.height + buttons.height + 2 * content.spacing : 0
                 width: parent.width
-                spacing: 0.5 * Ui.rem
-                Repeater {
-                    model: dialog.shell.dialogLines
-                    delegate: Secondary {
-                        required property string modelData
-                        required property int index
-                        objectName: "dialog-line:" + index
+                height: Math.min(body.height, Math.max(3 * Ui.rem, dialog.room - title.height - content.spacing - buttonsHeight))
+                contentWidth: width
+                contentHeight: body.height
+                clip: true
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {
+                    policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                }
+                Column {
+                    id: body
+                    width: parent.width
+                    spacing: 0.5 * Ui.rem
+                    Repeater {
+                        model: dialog.shell.dialogLines
+                        delegate: Secondary {
+                            required property string modelData
+                            required property int index
+                            objectName: "dialog-line:" + index
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: modelData
+                        }
+                    }
+                    Meter {
+                        objectName: "dialog-meter"
+                        visible: dialog.shell.dialogMeter
+                        fill: "#6FA8FF"
+                        fraction: dialog.shell.dialogFraction
+                    }
+                    Muted {
+                        objectName: "dialog-muted"
+                        visible: text !== ""
                         width: parent.width
                         wrapMode: Text.WordWrap
-                        text: modelData
+                        text: dialog.shell.dialogMuted
                     }
                 }
-                Meter {
-                    objectName: "dialog-meter"
-                    visible: dialog.shell.dialogMeter
-                    fill: "#6FA8FF"
-                    fraction: dialog.shell.dialogFraction
-                }
-                Muted {
-                    objectName: "dialog-muted"
-                    visible: text !== ""
-                    width: parent.width
-                    wrapMode: Text.WordWrap
-                    text: dialog.shell.dialogMuted
-                }
             }
-            Item { visible: dialog.hasButtons; width: 1; height: 0.25 * Ui.rem }
+            Item { id: spacer; visible: dialog.hasButtons; width: 1; height: 0.25 * Ui.rem }
             Row {
+                id: buttons
                 visible: dialog.hasButtons
                 anchors.right: parent.right
                 spacing: 0.5 * Ui.rem

@@ -130,6 +130,7 @@ Item {
         spacing: Ui.rems(0.5)
 
         Rectangle {
+            id: awakePill
             objectName: "awake-pill"
             visible: bar.app.keepAwake
             anchors.verticalCenter: parent.verticalCenter
@@ -158,9 +159,13 @@ Item {
         }
 
         Rectangle {
+            id: versionChip
             objectName: "version-chip"
+            // The chip takes what is left right of the pills and cuts a long version line short.
+            readonly property real room: (bar.width - capsule.width) / 2 - right.anchors.rightMargin
+                                         - (awakePill.visible ? awakePill.width + right.spacing : 0) - Ui.rems(0.5)
             anchors.verticalCenter: parent.verticalCenter
-            width: chip.implicitWidth + 2 * (10 + 1)
+            width: chip.width + 2 * (10 + 1)
             height: chip.implicitHeight + 2 * (3 + 1)
             radius: height / 2
             color: Qt.rgba(0, 0, 0, 0.18)
@@ -182,6 +187,8 @@ Item {
                     textFormat: Text.PlainText
                     objectName: "version-text"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth, versionChip.room - 2 * (10 + 1) - 6 - chip.spacing))
+                    elide: Text.ElideRight
                     text: bar.shell.chipText
                     color: Ui.textSecondary
                     font.pointSize: Ui.pt(Ui.rems(0.75))

@@ -26,12 +26,13 @@ Item {
         id: box
         anchors.fill: parent
         radius: 4
-        color: !root.enabled ? Ui.color("muted.background")
+        // A disabled box is hollow with a dimmed outline: plainly there, plainly not for use.
+        color: !root.enabled ? "transparent"
              : root.checked ? Ui.color("primary.background")
              : (mouse.containsMouse ? Ui.color("button.hover.background") : Ui.color("button.background"))
         border.width: root.checked && root.enabled ? 0 : 1
-        border.color: root.enabled ? Ui.color("input.border") : Ui.color("border")
-        opacity: root.enabled ? 1 : 0.55
+        border.color: Ui.color("input.border")
+        opacity: root.enabled ? 1 : 0.8
 
         KitIcon {
             visible: root.checked
