@@ -343,7 +343,10 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     } catch (...) {
         child.close_out();
         child.close_err();
-        if (!status) kill_and_reap(child.pid());
+        if (!status) {
+            if (child.group()) kill_group_and_reap(child.pid());
+            else kill_and_reap(child.pid());
+        }
         throw;
     }
     child.close_out();

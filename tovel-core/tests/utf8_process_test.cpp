@@ -2,7 +2,12 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <thread>
 
 #include "test_support.hpp"
 #include "tovel/process.hpp"
@@ -130,6 +135,40 @@ TEST(Process, ReturnsOnceTheChildHasExitedEvenWhenAGrandchildHoldsThePipes) {
     EXPECT_EQ(r->out, "done\n");
     EXPECT_EQ(r->err, "warn\n");
     EXPECT_EQ(r->code, 4);
+}
+
+// A stopped child takes what it started with it: no grandchild runs on under init.
+TEST(Process, AStoppedChildTakesItsOwnChildrenWithIt) {
+    test::TempDir dir;
+    const auto pid_file = dir / "grandchild";
+    const auto script = test::write_script(dir / "starter", "sleep 1000 &\necho $! > '" + pid_file.string() + "'\nwait\n");
+    std::stop_source stop;
+    std::expected<proc::RawOutput, std::string> r;
+    std::thread runner([&] {
+        proc::StopScope scope(stop.get_token());
+        r = proc::run(script.string(), {});
+    });
+    const auto until = [](auto pred) {
+        for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return pred();
+    };
+    ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
+    const pid_t grandchild = std::stoi(test::read_file(pid_file));
+    stop.request_stop();
+    runner.join();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), proc::STOPPED);
+    // Gone, or a zombie that only waits for init to reap it.
+    const auto running = [&] {
+        std::ifstream in("/proc/" + std::to_string(grandchild) + "/stat");
+        std::string stat;
+        if (!std::getline(in, stat)) return false;
+        const auto close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    };
+    const bool gone = until([&] { return !running(); });
+    if (!gone) ::kill(grandchild, SIGKILL);
+    EXPECT_TRUE(gone);
 }
 
 TEST(Process, AThrowingOutputSinkKillsAndReapsTheChild) {

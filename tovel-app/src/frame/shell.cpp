@@ -7,7 +7,6 @@
 #include "frame/main_window.hpp"
 #include "frame/update_dialogs.hpp"
 #include "pages/clean/screen.hpp"
-#include "tovel/process.hpp"
 #include "updater/identity.hpp"
 
 namespace tovel::app::shell {
@@ -46,18 +45,17 @@ using views::to_qstring;
 
 namespace {
 
-// The tool's version, within its bound: a tool that hangs is ended and reads as missing.
+// The tool's version; its job's bound ends a tool that hangs, which then reads as missing.
 views::kit::TaskResult<std::string> ask_version() {
-    return views::kit::with_cli([](const cli::TovelCli& tool) {
-        proc::DeadlineScope bound(VERSION_BOUND);
-        return tool.version();
-    });
+    return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.version(); });
 }
 
 }  // namespace
 
 AppShell::AppShell(TovelApp* app, QObject* parent) : views::View(parent), app_(app) {
     app_->setParent(this);
+    for (views::kit::JobBase* job : std::initializer_list<views::kit::JobBase*>{&version_job_, &about_job_, &update_check_})
+        job->set_bound(views::kit::QUERY_BOUND);
     version_job_.start(ask_version, [this](views::kit::TaskResult<std::string> r) { take_version(std::move(r)); });
 }
 

@@ -102,9 +102,6 @@ private:
     views::kit::Job<updater::Check> update_check_{this};
 };
 
-// How long the tool may take to tell its version.
-inline constexpr std::chrono::milliseconds VERSION_BOUND{10000};
-
 // The About dialog for the tool's version line (its version, or the failure sentence).
 Dialog about_dialog(const QString& tool_line);
 

@@ -2,11 +2,13 @@ import QtQuick
 import Tidyvane
 
 // A full-width card saying work is under way, with a bar of continuous activity named `barName`.
+// With a `job` doing long work, how long it has run and its Stop button too.
 Card {
     id: root
     property string barName
     property string title
     property string note
+    property QtObject job: null
     width: parent ? parent.width : implicitWidth
 
     Row {
@@ -30,6 +32,10 @@ Card {
                 color: Ui.textPrimary
             }
             Muted { text: root.note }
+            JobClock {
+                job: root.job
+                name: root.objectName
+            }
         }
     }
     Rectangle {

@@ -2,12 +2,14 @@ import QtQuick
 import Tidyvane
 
 // The panel of a long operation: a busy planet, "Title · 3 of 12", bytes, a bar and the item
-// in hand. snapshot: {current, itemsDone, itemsTotal, bytesDone, bytesTotal}.
+// in hand. snapshot: {current, itemsDone, itemsTotal, bytesDone, bytesTotal}. With a `job` doing
+// long work, how long it has run and its Stop button too.
 Glass {
     id: root
     property string title
     property var snapshot: ({})
     property int orbKind: 0
+    property QtObject job: null
     readonly property var texts: Kit.panelTexts(root.title, root.snapshot)
 
     width: parent ? parent.width : implicitWidth
@@ -66,15 +68,28 @@ Glass {
                 fill: Ui.accent
                 fraction: root.texts.fraction
             }
-            Text {
-                textFormat: Text.PlainText
+            Item {
                 width: parent.width
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                text: root.texts.item
-                font.family: Ui.fontFamily
-                font.pointSize: Ui.pt(0.75 * Ui.rem)
-                color: Ui.textMuted
+                height: Math.max(itemText.implicitHeight, clock.visible ? clock.implicitHeight : 0)
+                Text {
+                    id: itemText
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (clock.visible ? clock.implicitWidth + 0.75 * Ui.rem : 0)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: root.texts.item
+                    font.family: Ui.fontFamily
+                    font.pointSize: Ui.pt(0.75 * Ui.rem)
+                    color: Ui.textMuted
+                }
+                JobClock {
+                    id: clock
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    job: root.job
+                    name: root.objectName
+                }
             }
         }
     }

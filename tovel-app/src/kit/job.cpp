@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <climits>
+
 #include "tovel/process.hpp"
 
 namespace tovel::views::kit {
@@ -9,6 +12,12 @@ namespace tovel::views::kit {
 JobBase::JobBase(QObject* parent) : QObject(parent) {
     ticker_.setInterval(PROGRESS_INTERVAL);
     connect(&ticker_, &QTimer::timeout, this, &JobBase::progressed);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        if (running_) abort(timed_out_sentence(std::chrono::milliseconds(deadline_.interval())));
+    });
+    clock_.setInterval(1000);
+    connect(&clock_, &QTimer::timeout, this, &JobBase::elapsedChanged);
 }
 
 // Stops every run and waits for each worker a while; one stuck past that (a system call that
@@ -35,8 +44,15 @@ void JobBase::set_running(bool running) {
     if (running_ == running) return;
     running_ = running;
     if (running && ticks_) ticker_.start();
-    if (!running) ticker_.stop();
+    if (running && bound_ == Bound::Long) clock_.start();
+    if (!running) {
+        ticker_.stop();
+        deadline_.stop();
+        clock_.stop();
+        abort_ = nullptr;
+    }
     emit runningChanged();
+    emit elapsedChanged();
 }
 
 void JobBase::set_progress_interval(std::chrono::milliseconds interval) {
@@ -44,6 +60,28 @@ void JobBase::set_progress_interval(std::chrono::milliseconds interval) {
     ticks_ = interval.count() > 0;
     if (running_ && ticks_) ticker_.start();
     if (!ticks_) ticker_.stop();
+}
+
+QString JobBase::elapsed_label() const {
+    if (!stoppable()) return {};
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_);
+    return QString::fromStdString(elapsed_text(secs));
+}
+
+void JobBase::abort(std::string why) {
+    auto answer = std::move(abort_);
+    stop();
+    if (answer) answer(std::move(why));
+}
+
+void JobBase::cancel() {
+    if (!running_) return;
+    if (stop_keeps_result_ && current_) {
+        std::lock_guard g(current_->lock);
+        current_->stop.request_stop();
+        return;
+    }
+    abort(std::string(STOPPED_BY_USER));
 }
 
 void JobBase::stop() {
@@ -88,6 +126,11 @@ std::expected<void, std::string> JobBase::launch(Body body) {
         return std::unexpected(detail::thread_start_failure(e));
     }
     current_ = std::move(shared);
+    started_ = std::chrono::steady_clock::now();
+    if (const auto timeout = timeout_of(bound_); timeout.count() > 0) {
+        deadline_.setInterval(int(std::min<long long>(timeout.count(), INT_MAX)));
+        deadline_.start();
+    }
     set_running(true);
     return {};
 }

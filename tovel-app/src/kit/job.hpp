@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/bounds.hpp"
 #include "kit/tasks.hpp"
 
 namespace tovel::views::kit {
@@ -48,6 +49,9 @@ struct Worker {
 class JobBase : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // Long work only: how long it has been running ("12 s"), and whether the user may stop it.
+    Q_PROPERTY(QString elapsed READ elapsed_label NOTIFY elapsedChanged)
+    Q_PROPERTY(bool stoppable READ stoppable NOTIFY runningChanged)
 
 public:
     explicit JobBase(QObject* parent);
@@ -57,6 +61,16 @@ public:
     // Asks the running work to stop: its stop token is set and any tool it waits on is ended. Its
     // result is dropped and on_done is not called.
     void stop();
+    // A query is ended past its timeout and answers timed_out_sentence(...); long work (the
+    // default) has none, counts its seconds and can be stopped by the user. Applies from the next start.
+    void set_bound(Bound bound) { bound_ = bound; }
+    Bound bound() const { return bound_; }
+    bool stoppable() const { return running_ && bound_ == Bound::Long; }
+    QString elapsed_label() const;
+    // The user's Stop: like stop(), but the work answers STOPPED_BY_USER; with
+    // set_stop_keeps_result, the work is only asked to stop and answers with what it did.
+    Q_INVOKABLE void cancel();
+    void set_stop_keeps_result(bool keep) { stop_keeps_result_ = keep; }
     // While the work runs, `progressed` is emitted every interval (off by default, zero turns it
     // off again); PROGRESS_INTERVAL suits a progress record.
     void set_progress_interval(std::chrono::milliseconds interval);
@@ -64,6 +78,7 @@ public:
 signals:
     void runningChanged();
     void progressed();
+    void elapsedChanged();
 
 protected:
     using Body = std::function<void(std::stop_token, const std::shared_ptr<detail::JobShared>&)>;
@@ -74,12 +89,22 @@ protected:
     static void post(const std::shared_ptr<detail::JobShared>& shared, std::function<void(JobBase&)> deliver);
     // True when the report comes from the current run, which then ends.
     bool finish_if_current(const std::shared_ptr<detail::JobShared>& shared);
+    // How the current run answers when it is ended from the UI thread (its timeout, the user's Stop).
+    void set_abort(std::function<void(std::string)> abort) { abort_ = std::move(abort); }
 
 private:
     void reap_ended();
     void set_running(bool running);
+    // Ends the current run and has it answer `why`.
+    void abort(std::string why);
 
     bool running_ = false;
+    Bound bound_ = Bound::Long;
+    bool stop_keeps_result_ = false;
+    std::chrono::steady_clock::time_point started_;
+    std::function<void(std::string)> abort_;
+    QTimer deadline_;
+    QTimer clock_;
     bool ticks_ = false;
     std::vector<detail::Worker> workers_;
     std::shared_ptr<detail::JobShared> current_;
@@ -109,13 +134,17 @@ public:
                     return std::unexpected(std::string(PANICKED));
                 }
             }();
-            if (token.stop_requested()) return;
+            // A stopped run is no longer current: finish_if_current drops what it posts.
             auto boxed = std::make_shared<TaskResult<T>>(std::move(result));
             post(shared, [shared, boxed, done = std::move(done)](JobBase& job) {
                 if (static_cast<Job&>(job).finish_if_current(shared)) (*done)(std::move(*boxed));
             });
         });
-        if (!launched) (*shared_done)(std::unexpected(launched.error()));
+        if (!launched) {
+            (*shared_done)(std::unexpected(launched.error()));
+            return;
+        }
+        set_abort([shared_done](std::string why) { (*shared_done)(std::unexpected(std::move(why))); });
     }
 };
 

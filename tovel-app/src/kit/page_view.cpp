@@ -1,5 +1,7 @@
 #include "kit/page_view.hpp"
 
+#include "kit/job.hpp"
+
 #include "tovel/utf8.hpp"
 
 namespace tovel::views {
@@ -78,6 +80,12 @@ void PageView::answer(bool yes) {
     auto on_yes = std::move(on_yes_);
     on_yes_ = nullptr;
     if (yes && on_yes) on_yes();
+}
+
+QObject* PageView::long_job() const {
+    for (kit::JobBase* job : findChildren<kit::JobBase*>(Qt::FindDirectChildrenOnly))
+        if (job->stoppable()) return job;
+    return nullptr;
 }
 
 }  // namespace tovel::views

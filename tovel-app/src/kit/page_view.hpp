@@ -55,6 +55,8 @@ class PageView : public tovel::views::View {
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString error READ error NOTIFY messageChanged)
     Q_PROPERTY(QString errorDetail READ error_detail NOTIFY messageChanged)
+    // The page's job running long work (for its elapsed time and Stop button), or null.
+    Q_PROPERTY(QObject* longJob READ long_job NOTIFY changed)
 
 public:
     using View::View;
@@ -77,6 +79,9 @@ public:
     // The dialog's answer for this view's open question.
     Q_INVOKABLE void answer(bool yes);
     bool asking() const { return bool(on_yes_); }
+
+    // The first of the view's own jobs that runs long work (see kit/job.hpp), or null.
+    QObject* long_job() const;
 
     void go_to(Page page) { emit navigate(int(page)); }
     Q_INVOKABLE void goTo(int page) { emit navigate(page); }

@@ -189,7 +189,11 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
     return {};
 }
 
-TrashFlow::TrashFlow(QObject* parent) : Job<TrashReport>(parent) { set_progress_interval(PROGRESS_INTERVAL); }
+// A stopped move still reports what it moved; the rest says it was stopped.
+TrashFlow::TrashFlow(QObject* parent) : Job<TrashReport>(parent) {
+    set_progress_interval(PROGRESS_INTERVAL);
+    set_stop_keeps_result(true);
+}
 
 bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover) {
     if (running() || items.empty()) return false;

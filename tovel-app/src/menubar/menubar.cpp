@@ -10,8 +10,11 @@
 #include "frame/main_window.hpp"
 #include "frame/menubar_nav.hpp"
 #include "frame/quit.hpp"
+#include "kit/bounds.hpp"
+#include "kit/job.hpp"
 #include "kit/view.hpp"
 #include "platform/notifications.hpp"
+#include "tovel/process.hpp"
 
 namespace tovel::menubar {
 namespace {
@@ -135,19 +138,40 @@ void Loop::low_space_check(const Stats& s, Clock::time_point now, bool enabled, 
 }
 
 void Loop::start_sampler(Clock::time_point now) {
-    if (sampling_) return;
+    if (sampling_ || channel_->stop.stop_requested()) return;
     if (last_sample_start_ && now - *last_sample_start_ < SAMPLE_EVERY) return;
     last_sample_start_ = now;
     sampling_ = true;
+    // Each tool of a sample is bounded like a query, and ended at once when the app quits.
+    const auto bound = views::kit::timeout_of(views::kit::QUERY_BOUND);
+    {
+        std::lock_guard g(channel_->lock);
+        channel_->busy = true;
+    }
     try {
-        std::thread([channel = channel_, sample = hooks_.sample] {
-            Stats s = sample();
+        std::thread([channel = channel_, sample = hooks_.sample, bound] {
+            {
+                proc::StopScope stop(channel->stop.get_token());
+                proc::DeadlineScope deadline(bound);
+                Stats s = sample();
+                std::lock_guard g(channel->lock);
+                channel->samples.push_back(s);
+            }
             std::lock_guard g(channel->lock);
-            channel->samples.push_back(s);
+            channel->busy = false;
+            channel->idle.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         sampling_ = false;  // try again at a later turn
+        std::lock_guard g(channel_->lock);
+        channel_->busy = false;
     }
+}
+
+void Loop::stop_sampler() {
+    channel_->stop.request_stop();
+    std::unique_lock g(channel_->lock);
+    channel_->idle.wait_for(g, views::kit::STOP_WAIT, [&] { return !channel_->busy; });
 }
 
 void low_space_alert(std::uint64_t disk_free) {
@@ -181,6 +205,7 @@ void init(const views::kit::PrefsStore& prefs) {
     timer->setInterval(TURN);
     QObject::connect(timer, &QTimer::timeout, timer, [loop] { loop->turn(Clock::now()); });
     timer->start();
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [loop] { loop->stop_sampler(); });
     // The item goes before the application object it belongs to.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { TRAY.reset(); });
 }

@@ -4,12 +4,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "kit/prefs_store.hpp"
 #include "menubar/sampler.hpp"
@@ -50,6 +52,9 @@ public:
     void turn(Clock::time_point now);
 
     bool sampling() const { return sampling_; }
+    // Ends a sample under way (the tool it waits on is ended) and waits a while for its thread;
+    // no sample starts afterwards. On quit, so that no tool of the sampler outlives the app.
+    void stop_sampler();
     // Whether a finished sample waits for the next turn.
     bool sample_waiting() const;
 
@@ -57,6 +62,9 @@ private:
     struct Channel {
         mutable std::mutex lock;
         std::deque<Stats> samples;
+        std::stop_source stop;
+        std::condition_variable idle;
+        bool busy = false;  // a sampler thread runs
     };
     void low_space_check(const Stats& stats, Clock::time_point now, bool enabled, std::uint64_t threshold);
     void start_sampler(Clock::time_point now);

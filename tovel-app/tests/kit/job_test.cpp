@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,56 @@ TEST(KitJob, AToolPastItsTimeoutIsEndedWithASentence) {
     const auto deeper = proc::run_text(tool.string(), {});
     ASSERT_FALSE(deeper);
     EXPECT_EQ(deeper.error(), "timed out after 2 s");
+}
+
+// A query past its (shortened) timeout ends the tool it waits on and answers with the sentence;
+// long work has no timeout, counts its seconds, and the user's Stop answers at once.
+TEST(KitJob, AQueryTimesOutAndLongWorkCanBeStopped) {
+    test::TempDir dir;
+    const auto pid_file = dir / "pid";
+    const auto tool = test::write_script(dir / "hang", "echo $$ > '" + pid_file.string() + "'\nexec sleep 60\n");
+    const auto hang = [tool]() -> TaskResult<int> {
+        auto r = proc::run_text(tool.string(), {});
+        if (!r) return std::unexpected(r.error());
+        return r->code;
+    };
+    const views::kit::BoundOverride shorter(views::kit::QUERY_BOUND, std::chrono::milliseconds(300));
+    views::View owner;
+    Job<int> job(&owner);
+    struct Case {
+        views::kit::Bound bound;
+        bool press_stop;
+        std::string answer;
+    } cases[] = {
+        {views::kit::QUERY_BOUND, false, views::kit::timed_out_sentence(std::chrono::milliseconds(300))},
+        {views::kit::LONG_WORK, true, std::string(views::kit::STOPPED_BY_USER)},
+    };
+    for (const auto& c : cases) {
+        fs::remove(pid_file);
+        std::optional<TaskResult<int>> got;
+        job.set_bound(c.bound);
+        job.start(hang, [&](TaskResult<int> r) { got = std::move(r); });
+        ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }));
+        const pid_t pid = std::stoi(test::read_file(pid_file));
+        EXPECT_EQ(job.stoppable(), c.bound == views::kit::LONG_WORK);
+        if (c.press_stop) {
+            EXPECT_TRUE(wait_until([&] { return job.elapsed_label() == QStringLiteral("1 s"); }));
+            job.cancel();
+        }
+        ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+        ASSERT_FALSE(*got);
+        EXPECT_EQ(got->error(), c.answer);
+        EXPECT_FALSE(job.running());
+        EXPECT_TRUE(job.elapsed_label().isEmpty());
+        // The tool goes too (reaped by the worker, so no such process remains).
+        EXPECT_TRUE(wait_until([&] { return ::kill(pid, 0) != 0; })) << int(c.bound);
+    }
+}
+
+TEST(KitJob, ElapsedTextGrowsItsUnits) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0 s"}, {59, "59 s"}, {60, "1 min 00 s"}, {3599, "59 min 59 s"}, {3600 * 2 + 65, "2 h 01 min"}};
+    for (const auto& [secs, text] : cases) EXPECT_EQ(views::kit::elapsed_text(std::chrono::seconds(secs)), text);
 }
 
 TEST(KitPageView, OneLineKeepsTheFirstLineWithTextAndMarksWhatIsCut) {

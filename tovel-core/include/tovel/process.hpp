@@ -24,9 +24,10 @@ struct Options {
     Input input = Input::ClosedPipe;
     // Variables added to (or replacing those of) the inherited environment, as name and value.
     std::vector<std::pair<std::string, std::string>> env;
-    // Starts the child as the leader of a new process group, so that kill_group_and_reap ends
-    // whatever it started too.
-    bool new_group = false;
+    // Starts the child as the leader of a new process group, so that ending it (a stop, a
+    // timeout, kill_group_and_reap) ends whatever it started too: a killed script leaves no
+    // grandchild running.
+    bool new_group = true;
     // Ends the child (and its group when new_group) once it has run this long; zero: no bound.
     std::chrono::milliseconds timeout{0};
 };

@@ -248,6 +248,7 @@ Item {
 
             WorkPanel {
                 objectName: "an-trash-panel"
+                job: page.view.longJob
                 visible: page.view.trashRunning
                 Layout.fillWidth: true
                 title: "Moving to the Trash"

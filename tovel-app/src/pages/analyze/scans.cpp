@@ -19,7 +19,10 @@ void identify_below(const scan::NodePtr& node, FoundRecords& out, std::stop_toke
 
 }  // namespace
 
-ScanHolder::ScanHolder(QObject* parent) : QObject(parent), old_sizes_(load_folder_sizes()) {}
+ScanHolder::ScanHolder(QObject* parent) : QObject(parent), old_sizes_(load_folder_sizes()) {
+    disk_job_.set_bound(kit::QUERY_BOUND);
+    hint_job_.set_bound(kit::QUERY_BOUND);
+}
 
 HeldScan& ScanHolder::hold(scan::Scan scan) {
     scans_.push_back({std::move(scan), next_id_++});

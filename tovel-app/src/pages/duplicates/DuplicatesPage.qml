@@ -74,6 +74,11 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.view.heroLine
             }
+            JobClock {
+                anchors.horizontalCenter: parent.horizontalCenter
+                job: page.mode === "searching" ? page.view.longJob : null
+                name: "dupes-scan"
+            }
             Item {
                 visible: page.mode === "idle"
                 width: 1
@@ -196,6 +201,7 @@ Item {
             WorkPanel {
                 id: panel
                 objectName: "dupes-work-panel"
+                job: page.view.longJob
                 visible: page.view.moving
                 width: parent.width
                 title: "Moving to the Trash"

@@ -34,6 +34,7 @@ HomeView::HomeView(QObject* parent) : PageView(parent) {
     seam_.content_size = [this] { return window_ ? QSizeF(window_->size()) : QSizeF(1200, 760); };
     intro_start_ = last_frame_ = last_move_ = seam_.now();
     layout_.fill(0, 30);
+    disk_job_.set_bound(kit::QUERY_BOUND);
 }
 
 void HomeView::set_seam(HomeSeam seam) {
@@ -47,6 +48,7 @@ void HomeView::refresh_disk() {
     disk_job_.start([]() -> kit::TaskResult<Disk> { return disk_space(); },
                     [this](kit::TaskResult<Disk> read) {
                         if (read) disk_ = std::move(*read);
+                        disk_failure_ = read ? std::nullopt : std::optional<std::string>(read.error());
                         disk_at_ = seam_.now();
                         if (refresh_texts()) notify();
                     });
@@ -54,7 +56,9 @@ void HomeView::refresh_disk() {
 
 bool HomeView::refresh_texts() {
     bool changed = false;
-    const WaterCard card = water_card(disk_, junk());
+    WaterCard card = water_card(disk_, junk());
+    // A disk that was never measured because its reading failed says why, not "Measuring…".
+    if (!measured(disk_) && disk_failure_) card.message = "Couldn't measure your disk. " + *disk_failure_;
     if (!(card == card_)) {
         card_ = card;
         changed = true;

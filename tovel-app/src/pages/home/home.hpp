@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
@@ -109,6 +110,7 @@ private:
     QPointer<QQuickWindow> window_;
 
     std::optional<Disk> disk_;
+    std::optional<std::string> disk_failure_;  // why the last reading failed
     std::optional<int> hovered_;
     Instant intro_start_;
     Instant last_frame_;

@@ -62,6 +62,11 @@ Item {
                 text: page.view.scanning ? "Matching your Library against every app on this Mac"
                       : "Settings, caches and containers that apps leave behind when you drag them to the Trash."
             }
+            JobClock {
+                anchors.horizontalCenter: parent.horizontalCenter
+                job: page.view.scanning ? page.view.longJob : null
+                name: "lo-scan"
+            }
             Item { width: 1; height: Ui.rem; visible: !page.view.scanning }
             ActionButton {
                 objectName: "lo-scan"
@@ -290,6 +295,7 @@ Item {
             WorkPanel {
                 id: panel
                 objectName: "lo-work-panel"
+                job: page.view.longJob
                 visible: page.view.moving
                 width: parent.width
                 title: "Moving to the Trash"

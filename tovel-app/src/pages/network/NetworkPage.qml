@@ -130,6 +130,14 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: page.view.speedElapsed
                         }
+                        ActionButton {
+                            objectName: "speed-stop"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            kind: "ghost"
+                            icon: "octagon-x"
+                            text: "Stop"
+                            onClicked: page.view.stopSpeed()
+                        }
                     }
 
                     Text {
@@ -173,7 +181,7 @@ Item {
                     Small {
                         objectName: "net-reading"
                         visible: !page.view.connectionRead
-                        text: "Reading network settings\u2026"
+                        text: page.view.readingText
                     }
                     Repeater {
                         model: ["Interface", "IP address", "Router", "DNS", "Router latency", "Internet latency"]

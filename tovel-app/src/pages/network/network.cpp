@@ -50,6 +50,8 @@ NetworkView::NetworkView(QObject* parent)
       traffic_rows_(new kit::ListModel({QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("bytes"),
                                         QStringLiteral("fraction")},
                                        QStringLiteral("key"), this)) {
+    conn_job_.set_bound(kit::QUERY_BOUND);
+    traffic_job_.set_bound(kit::QUERY_BOUND);
     speed_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
     connect(&speed_job_, &kit::JobBase::progressed, this, &NetworkView::speed_tick);
     connect(&speed_job_, &kit::JobBase::runningChanged, this, &View::notify);
@@ -90,7 +92,7 @@ QStringList NetworkView::connectionValues() const {
 
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
     std::uint64_t largest = 0;
-    for (const Traffic& t : traffic) largest = std::max(largest, t.bytes_in + t.bytes_out);
+    for (const Traffic& t : traffic) largest = std::max(largest, t.total());
     const float scale = largest == 0 ? 1.0f : float(largest);
     QList<QVariantMap> out;
     QHash<QString, int> seen;
@@ -102,19 +104,29 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
             {QStringLiteral("name"), name},
             {QStringLiteral("bytes"), to_qstring("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
                                          views::kit::format_bytes(t.bytes_out))},
-            {QStringLiteral("fraction"), float(t.bytes_in + t.bytes_out) / scale},
+            {QStringLiteral("fraction"), float(t.total()) / scale},
         };
     }
     return out;
 }
 
-// A reading that fails is dropped quietly; the card keeps what it showed.
+QString NetworkView::readingText() const {
+    if (reading_failed_) return to_qstring("Couldn't read the network settings. " + *reading_failed_);
+    return QStringLiteral("Reading network settings\u2026");
+}
+
+// A reading that fails is dropped quietly; the card keeps what it showed, or says why it has nothing.
 void NetworkView::refresh() {
     if (!conn_job_.running())
         conn_job_.start([]() -> kit::TaskResult<Connection> { return read_connection(); },
                         [this](kit::TaskResult<Connection> r) {
-                            if (!r) return;
+                            if (!r) {
+                                if (!connection_) reading_failed_ = r.error();
+                                notify();
+                                return;
+                            }
                             connection_ = std::move(*r);
+                            reading_failed_.reset();
                             notify();
                         });
     if (!traffic_job_.running())

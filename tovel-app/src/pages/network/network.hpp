@@ -31,7 +31,7 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
 // The network page: connection details, latency, traffic per process and a speed test. Readings
 // run as background jobs: connection and traffic on the first showing and on each refresh, the
 // speed test on request; the speed test's failure is the page's error line.
-class NetworkView : public PageView {
+class NetworkView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
@@ -43,6 +43,8 @@ class NetworkView : public PageView {
     Q_PROPERTY(QString speedElapsed READ speedElapsed NOTIFY speedTicked)
     Q_PROPERTY(bool connectionRead READ connectionRead NOTIFY changed)
     Q_PROPERTY(QStringList connectionValues READ connectionValues NOTIFY changed)
+    // "Reading network settings…" until the first reading, or why it failed.
+    Q_PROPERTY(QString readingText READ readingText NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* trafficRows READ trafficRows CONSTANT)
 
 public:
@@ -56,10 +58,13 @@ public:
     QString speedElapsed() const;
     bool connectionRead() const { return connection_.has_value(); }
     QStringList connectionValues() const;
+    QString readingText() const;
     QAbstractItemModel* trafficRows() const { return traffic_rows_; }
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void runSpeed();
+    // The user's Stop: the test ends and answers that it was stopped.
+    Q_INVOKABLE void stopSpeed() { speed_job_.cancel(); }
 
     // For tests.
     const std::optional<Connection>& connection() const { return connection_; }
@@ -82,6 +87,7 @@ private:
     std::optional<SpeedResult> speed_;
     std::optional<std::chrono::steady_clock::time_point> speed_started_;
     long long elapsed_shown_ = 0;
+    std::optional<std::string> reading_failed_;
     kit::ListModel* traffic_rows_;
     kit::Job<Connection> conn_job_{this};
     kit::Job<std::vector<Traffic>> traffic_job_{this};

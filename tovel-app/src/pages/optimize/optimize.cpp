@@ -75,6 +75,7 @@ std::string run_tool_in_terminal(std::string_view id, std::string_view command, 
 }
 
 OptimizeView::OptimizeView(QObject* parent) : PageView(parent) {
+    preview_.set_bound(kit::QUERY_BOUND);
     connect(&preview_, &kit::JobBase::runningChanged, this, &View::notify);
 }
 

@@ -117,6 +117,7 @@ Item {
                 }
                 WorkPanel {
                     objectName: "purge-work"
+                    job: page.view.longJob
                     visible: page.job === "trash"
                     title: "Moving to the Trash"
                     snapshot: page.view.work
@@ -124,12 +125,14 @@ Item {
                 }
                 LoadingCard {
                     objectName: "purge-loading"
+                    job: page.view.longJob
                     visible: page.job === "projects" && !page.installersTab
                     title: "Scanning project roots\u2026"
                     note: "Running `tov purge --dry-run`; large trees can take a minute."
                 }
                 LoadingCard {
                     objectName: "installer-loading"
+                    job: page.view.longJob
                     visible: page.job === "installers" && page.installersTab
                     title: "Looking for installer files\u2026"
                     note: "Walking Downloads, Desktop, Documents and friends."

@@ -92,6 +92,7 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
       model_(new kit::ListModel({"key", "label", "vendor", "lock", "status", "dot", "details", "broken", "program",
                                  "links", "reason"},
                                 "key", this)) {
+    load_job_.set_bound(kit::QUERY_BOUND);
     for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&load_job_, &action_job_, &trash_})
         connect(job, &kit::JobBase::runningChanged, this, &View::notify);
 }
