@@ -36,6 +36,8 @@ Item {
     }
     ChipLabel {
         id: chipLabel
+        // A long chip gives way to the label and is cut with an ellipsis.
+        width: Math.max(0, Math.min(implicitWidth, root.width - left.implicitWidth - 8))
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         visible: root.chip !== undefined && root.chip !== null

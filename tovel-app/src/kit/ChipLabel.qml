@@ -16,6 +16,8 @@ Rectangle {
         id: label
         x: 0.5 * Ui.rem
         y: 2
+        width: Math.max(0, root.width - Ui.rem)
+        elide: Text.ElideRight
         text: root.text
         font.family: Ui.fontFamily
         font.pointSize: Ui.pt(0.75 * Ui.rem)

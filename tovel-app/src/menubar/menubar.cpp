@@ -90,7 +90,7 @@ void update_tray(const Stats& s) {
 
 Loop::Loop(Clock::time_point start, const views::kit::PrefsStore& prefs, Hooks hooks)
     : hooks_(std::move(hooks)), prefs_(prefs), start_(start) {
-    if (!hooks_.sample) hooks_.sample = sample;
+    if (!hooks_.sample) hooks_.sample = [] { return sample(); };
     if (!hooks_.alert) hooks_.alert = low_space_alert;
 }
 

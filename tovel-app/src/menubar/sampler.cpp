@@ -52,18 +52,34 @@ float cpu_count(std::string_view sysctl_out) {
     return n && std::isfinite(*n) ? std::fmax(*n, 1.0f) : 1.0f;
 }
 
-float cpu_percent(std::string_view ps_out, float cpus) {
-    // A "nan" or "inf" line is not a figure; with finite figures only, the sum can reach an
-    // infinity but never NaN, and a double keeps many lines' sum exact enough.
-    double sum = 0;
-    for (std::string_view line : text::lines(ps_out))
-        if (auto v = read_float(text::trim(line)); v && std::isfinite(*v)) sum += *v;
+namespace {
+
+// A sum of finite shares over the count, held to 0-100.
+float share_of(double sum, float cpus) {
     // A count from elsewhere than cpu_count may be out of range: below 1 or not finite is 1.
     const double count = std::isfinite(cpus) && cpus >= 1 ? cpus : 1.0;
     const double cpu = sum / count;
     if (!(cpu > 0)) return 0;
     if (cpu > 100) return 100;
     return static_cast<float>(cpu);
+}
+
+}  // namespace
+
+float cpu_percent(std::string_view ps_out, float cpus) {
+    // A "nan" or "inf" line is not a figure; with finite figures only, the sum can reach an
+    // infinity but never NaN, and a double keeps many lines' sum exact enough.
+    double sum = 0;
+    for (std::string_view line : text::lines(ps_out))
+        if (auto v = read_float(text::trim(line)); v && std::isfinite(*v)) sum += *v;
+    return share_of(sum, cpus);
+}
+
+float cpu_percent(const std::vector<platform::ProcessInfo>& procs, float cpus) {
+    double sum = 0;
+    for (const auto& p : procs)
+        if (std::isfinite(p.cpu)) sum += p.cpu;
+    return share_of(sum, cpus);
 }
 
 std::uint64_t memory_total(std::string_view sysctl_out) { return read_unsigned(text::trim(sysctl_out)); }
@@ -119,16 +135,21 @@ std::string size_text(std::uint64_t bytes) {
     return printf_text("%.0f MB", double(bytes) / 1e6);
 }
 
-Stats sample() {
+Stats sample(platform::ProcessSampler& procs, platform::ToolGate& gate) {
+    const auto out = [&gate](std::string_view tool, const std::vector<std::string>& args) {
+        return gate.run(tool, args).out;
+    };
     Stats s;
-    const float cpus = cpu_count(run(tools::path(tools::sysctl), {"-n", "hw.logicalcpu"}));
-    s.cpu = cpu_percent(run(tools::path(tools::ps), {"-A", "-o", "%cpu="}), cpus);
-    s.memory_total = memory_total(run(tools::path(tools::sysctl), {"-n", "hw.memsize"}));
-    s.memory_used = memory_used(run(tools::path(tools::vm_stat)));
-    const Disk d = disk(run(tools::path(tools::df), {"-k", utf8::decode_lossy(views::kit::home_or_root())}));
+    const float cpus = cpu_count(out(tools::sysctl, {"-n", "hw.logicalcpu"}));
+    s.cpu = cpu_percent(procs.listing(LISTING_AGE)->procs, cpus);
+    s.memory_total = memory_total(out(tools::sysctl, {"-n", "hw.memsize"}));
+    s.memory_used = memory_used(out(tools::vm_stat, {}));
+    const Disk d = disk(out(tools::df, {"-k", utf8::decode_lossy(views::kit::home_or_root())}));
     s.disk_total = d.total;
     s.disk_free = d.free;
     return s;
 }
+
+Stats sample() { return sample(platform::shared_processes(), platform::tool_gate()); }
 
 }  // namespace tovel::menubar

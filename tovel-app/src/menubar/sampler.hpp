@@ -1,10 +1,14 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One sample of the Mac for the menu-bar item, read from sysctl, ps, vm_stat and df.
+#include "platform/processes.hpp"
+#include "platform/tool_gate.hpp"
+
+// One sample of the Mac for the menu-bar item, read from sysctl, the process listing, vm_stat and df.
 namespace tovel::menubar {
 
 struct Stats {
@@ -15,7 +19,13 @@ struct Stats {
     float cpu = 0;                   // percent, 0 to 100
 };
 
-// Runs the five commands; a value that cannot be read takes its fallback. Blocks.
+// A listing no older than this serves the item: the status page's, when it samples too.
+inline constexpr std::chrono::seconds LISTING_AGE{5};
+
+// Reads the figures; a value that cannot be read takes its fallback. Blocks. The processor use
+// is the sum of the shared process listing's shares; a tool found missing is not looked for
+// again on every sample.
+Stats sample(platform::ProcessSampler& procs, platform::ToolGate& gate);
 Stats sample();
 // A program's standard output (invalid UTF-8 replaced); empty when it cannot be started.
 std::string run(const std::string& program, const std::vector<std::string>& args = {});
@@ -23,6 +33,7 @@ std::string run(const std::string& program, const std::vector<std::string>& args
 // The readers of each command's output.
 float cpu_count(std::string_view sysctl_out);             // at least 1
 float cpu_percent(std::string_view ps_out, float cpus);   // 0 to 100
+float cpu_percent(const std::vector<platform::ProcessInfo>& procs, float cpus);
 std::uint64_t memory_total(std::string_view sysctl_out);  // 0 when not a number
 std::uint64_t memory_used(std::string_view vm_stat_out);
 struct Disk {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <unordered_map>
 
 namespace tovel::platform {
@@ -64,14 +65,27 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
         fields.push_back(rest.substr(0, end));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
     }
-    if (fields.size() < 20) return std::nullopt;
+    if (fields.size() < 22) return std::nullopt;
     const auto utime = number<std::uint64_t>(fields[11]);
     const auto stime = number<std::uint64_t>(fields[12]);
     const auto start = number<std::uint64_t>(fields[19]);
-    if (!utime || !stime || !start) return std::nullopt;
-    stat.cpu_ticks = *utime + *stime;
+    // The kernel writes rss as a signed long; a negative one reads as none.
+    const auto rss = number<std::int64_t>(fields[21]);
+    if (!utime || !stime || !start || !rss) return std::nullopt;
+    stat.cpu_ticks = *stime > UINT64_MAX - *utime ? UINT64_MAX : *utime + *stime;
     stat.start_ticks = *start;
+    stat.rss_pages = *rss > 0 ? std::uint64_t(*rss) : 0;
     return stat;
+}
+
+std::uint64_t ticks_since(const ProcStat* before, const ProcStat& now) {
+    if (!before || before->start_ticks != now.start_ticks) return now.cpu_ticks;
+    return now.cpu_ticks - std::min(before->cpu_ticks, now.cpu_ticks);
+}
+
+double percent_per_tick(long ticks_per_second, double elapsed_seconds) {
+    return elapsed_seconds > 0 && ticks_per_second > 0 ? 100.0 / static_cast<double>(ticks_per_second) / elapsed_seconds
+                                                       : 0;
 }
 
 std::vector<CpuShare> recent_cpu(const std::vector<std::string>& before, const std::vector<std::string>& now,
@@ -79,17 +93,15 @@ std::vector<CpuShare> recent_cpu(const std::vector<std::string>& before, const s
     std::unordered_map<int, ProcStat> earlier;
     for (const auto& text : before)
         if (auto stat = parse_proc_stat(text)) earlier.emplace(stat->pid, std::move(*stat));
-    const double scale =
-        elapsed_seconds > 0 && ticks_per_second > 0 ? 100.0 / static_cast<double>(ticks_per_second) / elapsed_seconds : 0;
+    const double scale = percent_per_tick(ticks_per_second, elapsed_seconds);
     std::vector<CpuShare> shares;
     shares.reserve(now.size());
     for (const auto& text : now) {
         const auto stat = parse_proc_stat(text);
         if (!stat) continue;
-        std::uint64_t base = 0;
-        if (const auto it = earlier.find(stat->pid); it != earlier.end() && it->second.start_ticks == stat->start_ticks)
-            base = std::min(it->second.cpu_ticks, stat->cpu_ticks);
-        shares.push_back(CpuShare{stat->pid, static_cast<double>(stat->cpu_ticks - base) * scale});
+        const auto it = earlier.find(stat->pid);
+        const std::uint64_t ticks = ticks_since(it == earlier.end() ? nullptr : &it->second, *stat);
+        shares.push_back(CpuShare{stat->pid, static_cast<double>(ticks) * scale});
     }
     return shares;
 }

@@ -18,11 +18,19 @@ struct ProcStat {
     std::string name;               // between the first "(" and the last ")"; may hold both
     std::uint64_t cpu_ticks = 0;    // user and system time (fields 14 and 15), in clock ticks
     std::uint64_t start_ticks = 0;  // start after boot (field 22): tells a reused pid apart
+    std::uint64_t rss_pages = 0;    // resident size (field 24), in pages
     bool operator==(const ProcStat&) const = default;
 };
 
 // Nothing when the text does not read as a stat line.
 std::optional<ProcStat> parse_proc_stat(std::string_view text);
+
+// The ticks `now` spent since `before`: all of them when there is no `before` or it was another
+// process under the same pid; never below 0.
+std::uint64_t ticks_since(const ProcStat* before, const ProcStat& now);
+
+// 100 × the share of one processor that one tick over the interval is; 0 without time.
+double percent_per_tick(long ticks_per_second, double elapsed_seconds);
 
 struct CpuShare {
     int pid = 0;

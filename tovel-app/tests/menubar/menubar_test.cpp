@@ -155,7 +155,6 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
     TempDir bin;
     tools::set_override(tools::sysctl, test::write_script(bin / "sysctl",
         "case \"$2\" in hw.logicalcpu) echo 8;; hw.memsize) echo 17179869184;; esac\n").string());
-    tools::set_override(tools::ps, test::write_script(bin / "ps", "printf ' 90.0\\n 6.4\\n'\n").string());
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat",
         "echo 'Mach Virtual Memory Statistics: (page size of 16384 bytes)'\n"
         "echo 'Pages active:   500000.'\necho 'Pages wired down:  100000.'\n").string());
@@ -164,7 +163,12 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
         "echo \"/dev/disk3s1 488245288 200000000 239550781 46% $2\"\n").string());
 
     const auto t0 = Clock::now();
-    menubar::Loop loop(t0, scope.prefs, {.sample = menubar::sample, .alert = [](std::uint64_t) {}});
+    platform::ProcessSampler procs([] {
+        return std::vector<platform::ProcessInfo>{{.pid = 1, .comm = "a", .cpu = 90.0}, {.pid = 2, .comm = "b", .cpu = 6.4}};
+    });
+    platform::ToolGate gate;
+    menubar::Loop loop(t0, scope.prefs,
+                       {.sample = [&] { return menubar::sample(procs, gate); }, .alert = [](std::uint64_t) {}});
     loop.turn(t0 + 250ms);
     ASSERT_NE(tray_item(), nullptr);
     EXPECT_EQ(tray_item()->icon()->toolTip(), QStringLiteral("Tidyvane\n\u2026"));

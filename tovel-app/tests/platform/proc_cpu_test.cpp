@@ -27,12 +27,15 @@ TEST(ProcCpu, ReadsStatLines) {
         std::optional<ProcStat> expected;
     };
     const Case cases[] = {
-        {"plain", stat_line(42, "bash", 7, 3, 900), ProcStat{42, "bash", 10, 900}},
-        {"a name with spaces", stat_line(7, "Web Content", 100, 20, 5), ProcStat{7, "Web Content", 120, 5}},
-        {"a name with parentheses", stat_line(8, "a) b (c", 1, 1, 6), ProcStat{8, "a) b (c", 2, 6}},
+        {"plain", stat_line(42, "bash", 7, 3, 900), ProcStat{42, "bash", 10, 900, 874}},
+        {"a name with spaces", stat_line(7, "Web Content", 100, 20, 5), ProcStat{7, "Web Content", 120, 5, 874}},
+        {"a name with parentheses", stat_line(8, "a) b (c", 1, 1, 6), ProcStat{8, "a) b (c", 2, 6, 874}},
         {"a name that looks like fields", stat_line(9, "x) R 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", 4, 5, 77),
-         ProcStat{9, "x) R 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", 9, 77}},
-        {"an empty name", stat_line(10, "", 0, 0, 1), ProcStat{10, "", 0, 1}},
+         ProcStat{9, "x) R 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", 9, 77, 874}},
+        {"an empty name", stat_line(10, "", 0, 0, 1), ProcStat{10, "", 0, 1, 874}},
+        {"ticks past 64 bits stay at the most", stat_line(11, "x", UINT64_MAX, 5, 1), ProcStat{11, "x", UINT64_MAX, 1, 874}},
+        {"a negative resident size", "13 (k) S 1 13 13 0 -1 4194560 120 0 0 0 1 2 0 0 20 0 1 0 9 0 -1 0",
+         ProcStat{13, "k", 3, 9, 0}},
         {"cut short", "12 (sh) S 1 12 12 0 -1 4194560 120 0 0 0 5 6", std::nullopt},
         {"no name", "12 sh S 1 12 12 0 -1 4194560 120 0 0 0 5 6 0 0 20 0 1 0 9 1 1", std::nullopt},
         {"a pid that is not a number", "x (sh) S 1 12 12 0 -1 4194560 120 0 0 0 5 6 0 0 20 0 1 0 9 1 1", std::nullopt},

@@ -22,12 +22,22 @@ Item {
 
     objectName: "proc:" + index
     height: 30
+    // A row the list keeps for reuse is out of the table.
+    visible: index >= 0
+
+    function openMenu() { menuRequested(menuButton, index) }
 
     Rectangle {
         anchors.fill: parent
         color: hover.hovered ? Ui.rowHover : "transparent"
     }
     HoverHandler { id: hover }
+    // The list gives its current row the focus; the ring stays inside the row, which the list clips.
+    FocusRing {
+        objectName: "proc-focus:" + row.index
+        anchors.margins: 1
+        targetRadius: 3
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -52,7 +62,8 @@ Item {
                     visible: row.icon !== ""
                     anchors.fill: parent
                     source: row.icon
-                    sourceSize: Qt.size(36, 36)
+                    sourceSize.width: 36
+                    sourceSize.height: 36
                     asynchronous: true
                 }
                 Rectangle {
@@ -141,10 +152,9 @@ Item {
             objectName: "proc-menu:" + row.index
             implicitHeight: 24
             icon: "ellipsis"
-            activeFocusOnTab: true
+            // The list is the Tab stop for its rows.
+            activeFocusOnTab: false
             onClicked: row.menuRequested(menuButton, row.index)
-            Keys.onSpacePressed: row.menuRequested(menuButton, row.index)
-            Keys.onReturnPressed: row.menuRequested(menuButton, row.index)
         }
     }
 }

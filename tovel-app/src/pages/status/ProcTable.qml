@@ -68,15 +68,14 @@ Rectangle {
                         }
                         Keys.onSpacePressed: root.view.headerClick(modelData.column)
                         Keys.onReturnPressed: root.view.headerClick(modelData.column)
+                        Keys.onEnterPressed: root.view.headerClick(modelData.column)
+                        FocusRing { targetRadius: 4 }
                     }
                 }
                 IconButton {
                     objectName: "proc-search"
                     icon: "search"
-                    activeFocusOnTab: true
                     onClicked: root.toggleSearch()
-                    Keys.onSpacePressed: root.toggleSearch()
-                    Keys.onReturnPressed: root.toggleSearch()
                 }
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Ui.surfaceBorder }
@@ -109,6 +108,8 @@ Rectangle {
         }
 
         // ------------------------------------------------------------ rows
+        // One stop in the Tab order: Up and Down move between rows, Return, Space or the menu
+        // key open the row's menu.
         ListView {
             id: list
             objectName: "proc-list"
@@ -119,10 +120,21 @@ Rectangle {
             model: root.view.procs
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
+            currentIndex: count > 0 ? 0 : -1
             ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
             delegate: ProcRowItem {
                 width: list.width
                 onMenuRequested: (button, index) => root.menuRequested(button, index)
+            }
+            Keys.onPressed: (event) => {
+                const open = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+                          || event.key === Qt.Key_Menu
+                if (!open || !list.currentItem) return
+                list.currentItem.openMenu()
+                event.accepted = true
             }
         }
     }

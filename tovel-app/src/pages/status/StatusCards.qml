@@ -78,10 +78,23 @@ Item {
                         color: Ui.textSecondary
                     }
                 }
-                Small { objectName: "health-verdict"; text: healthCard.c.verdict || "" }
+                // The texts beside the orb stop short of it; the verdict may take two lines.
+                StatusSmall {
+                    objectName: "health-verdict"
+                    Layout.rightMargin: healthCard.orbRoom
+                    lines: 2
+                    text: healthCard.c.verdict || ""
+                }
                 Item { Layout.fillHeight: true }
-                Small { objectName: "health-uptime"; text: healthCard.c.uptime || "" }
+                StatusSmall {
+                    objectName: "health-uptime"
+                    Layout.rightMargin: healthCard.orbRoom
+                    text: healthCard.c.uptime || ""
+                }
+                // How far the orb reaches into the card's padded content from its right edge.
+                readonly property real orbRoom: Math.max(0, healthOrb.width + 6 - Ui.rem + 4)
                 corner: Orb {
+                    id: healthOrb
                     objectName: "health-orb"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
@@ -110,7 +123,7 @@ Item {
                     values: cpuCard.c.cores || []
                     tone: Ui.green
                 }
-                Small { objectName: "cpu-line"; text: cpuCard.c.line || "" }
+                StatusSmall { objectName: "cpu-line"; text: cpuCard.c.line || "" }
             }
             StatusCard {
                 id: gpuCard
@@ -129,7 +142,7 @@ Item {
                     color: Ui.amber
                     maximum: 100
                 }
-                Small { objectName: "gpu-line"; text: gpuCard.c.line || "" }
+                StatusSmall { objectName: "gpu-line"; text: gpuCard.c.line || "" }
             }
             StatusCard {
                 id: memoryCard
@@ -149,7 +162,7 @@ Item {
                     color: Ui.memorySpark
                     maximum: 100
                 }
-                Small { objectName: "memory-line"; text: memoryCard.c.line || "" }
+                StatusSmall { objectName: "memory-line"; text: memoryCard.c.line || "" }
             }
         }
 
@@ -172,7 +185,7 @@ Item {
                     value: diskCard.c.number || ""
                     unit: diskCard.c.unit || ""
                 }
-                Small { visible: diskCard.c.present !== true; objectName: "disk-none"; text: "No disks reported" }
+                StatusSmall { visible: diskCard.c.present !== true; objectName: "disk-none"; text: "No disks reported" }
                 Item { Layout.fillHeight: true }
                 Meter {
                     visible: diskCard.c.present === true
@@ -180,7 +193,7 @@ Item {
                     fraction: diskCard.c.fraction || 0
                     fill: Ui.diskFill
                 }
-                Small { visible: diskCard.c.present === true; objectName: "disk-io"; text: diskCard.c.io || "" }
+                StatusSmall { visible: diskCard.c.present === true; objectName: "disk-io"; text: diskCard.c.io || "" }
             }
             StatusCard {
                 id: networkCard
@@ -202,9 +215,19 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Small { objectName: "network-upload"; text: networkCard.c.upload || "" }
-                    Item { Layout.fillWidth: true }
-                    Small { objectName: "network-ip"; text: networkCard.c.ip || "" }
+                    StatusSmall { objectName: "network-upload"; text: networkCard.c.upload || "" }
+                    // The address keeps its length up to half the row, then is cut.
+                    StatusSmall {
+                        id: networkIp
+                        objectName: "network-ip"
+                        readonly property real room: Math.min(implicitWidth, networkCard.width / 2 - Ui.rem)
+                        Layout.fillWidth: false
+                        Layout.minimumWidth: room
+                        Layout.preferredWidth: room
+                        Layout.maximumWidth: room
+                        horizontalAlignment: Text.AlignRight
+                        text: networkCard.c.ip || ""
+                    }
                 }
             }
             StatusCard {
@@ -227,7 +250,7 @@ Item {
                     fraction: thermalCard.c.fraction || 0
                     fill: thermalCard.c.color || Ui.green
                 }
-                Small { objectName: "thermal-model"; text: thermalCard.c.model || "" }
+                StatusSmall { objectName: "thermal-model"; text: thermalCard.c.model || "" }
             }
         }
     }

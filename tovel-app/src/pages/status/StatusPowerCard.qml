@@ -21,7 +21,7 @@ StatusCard {
             text: "BATTERY"
             tone: card.power.color || Ui.green
         }
-        Small { objectName: "battery-cycles"; text: card.power.cycles || "" }
+        StatusSmall { objectName: "battery-cycles"; text: card.power.cycles || "" }
         Item { Layout.fillWidth: true }
         ChipLabel {
             objectName: "battery-health"
@@ -54,11 +54,13 @@ StatusCard {
         }
     }
     Item { Layout.fillHeight: true }
-    Small {
+    StatusSmall {
         objectName: "power-status"
+        // Beside the battery's ring the card has room below for a second line.
+        lines: 2
         text: card.battery ? card.power.status : "No battery — running on adapter power"
     }
-    Small {
+    StatusSmall {
         objectName: "battery-drain"
         visible: card.battery && card.power.drain !== undefined && card.power.drain !== null
         text: visible ? card.power.drain : ""

@@ -83,7 +83,14 @@ std::string without_apple(std::string_view model) {
     return out;
 }
 
+namespace {
+bool sane_score(std::int32_t score) { return score >= 0 && score <= 100; }
+}  // namespace
+
+std::string score_text(std::int32_t score) { return sane_score(score) ? std::to_string(score) : "--"; }
+
 Label score_label(std::int32_t score) {
+    if (!sane_score(score)) return {"", SECONDARY};
     if (score >= 90) return {"Excellent", GREEN};
     if (score >= 75) return {"Good", GREEN};
     if (score >= 60) return {"Fair", AMBER};

@@ -35,7 +35,8 @@ std::string whole(double v);
 // The processor name without "Apple ".
 std::string without_apple(std::string_view model);
 
-// Health card.
+// Health card. The score as shown: "--" outside 0 to 100, with no label then.
+std::string score_text(std::int32_t score);
 Label score_label(std::int32_t score);
 std::string verdict(const model::StatusSnapshot& s);
 // "--" past a hundred years.

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::views::status {
@@ -25,10 +25,23 @@ std::vector<std::string> kill_arguments(const std::vector<std::int32_t>& pids, b
     return args;
 }
 
-void signal_row(const ProcRow& row, bool force) {
-    const auto pids = still_running(row, read_ps());
-    if (pids.empty()) return;
-    (void)proc::run(tools::path(tools::kill), kill_arguments(pids, force));
+std::string row_label(const ProcRow& row) {
+    std::string label = row.name + " (PID " + std::to_string(row.pid);
+    if (row.pids.size() == 2) label += " and 1 other";
+    if (row.pids.size() > 2) label += " and " + std::to_string(row.pids.size() - 1) + " others";
+    return label + ")";
+}
+
+std::optional<std::string> signal_row(const ProcRow& row, bool force, const std::vector<RawProc>& listing) {
+    const auto pids = still_running(row, listing);
+    if (pids.empty()) return std::nullopt;
+    const tools::Run run = tools::run(tools::kill, kill_arguments(pids, force));
+    if (run.ok()) return std::nullopt;
+    std::string reason;
+    for (std::string_view line : text::lines(run.err))
+        if (!text::trim(line).empty()) reason = std::string(text::trim(line));
+    if (reason.empty()) reason = run.started ? "kill ended with status " + std::to_string(run.code) : "kill could not start";
+    return "Couldn't " + std::string(force ? "force quit " : "quit ") + row_label(row) + ": " + reason;
 }
 
 }  // namespace tovel::views::status

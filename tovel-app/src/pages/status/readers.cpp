@@ -19,23 +19,8 @@ std::vector<std::string_view> output_lines(std::string_view output) {
 }
 
 
-// A plain decimal number ("12", "-3.5", "+.5"); no exponent, no "inf" or "nan".
-std::optional<double> decimal(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty() || s.find_first_not_of("0123456789.-") != std::string_view::npos) return std::nullopt;
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<std::int32_t> int32(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    std::int32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+using platform::parse_decimal;
+using platform::parse_int32;
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -48,37 +33,28 @@ std::uint64_t saturating_bytes(double value) {
     return static_cast<std::uint64_t>(value);
 }
 
-std::vector<RawProc> parse_ps(std::string_view output) {
+std::vector<RawProc> raw_procs(const std::vector<platform::ProcessInfo>& listing) {
     std::vector<RawProc> procs;
-    for (std::string_view line : output_lines(output)) {
-        const auto f = text::fields(line);
-        if (f.size() < 5) continue;
-        const auto pid = int32(f[0]);
-        const auto cpu = decimal(f[2]);
-        const auto rss = text::parse_unsigned(f[3]);
-        // Only real process ids: 0 is none, and a negative id would name a process group.
-        if (!pid || *pid <= 0 || !cpu || !rss) continue;
-        std::string comm(f[4]);
-        for (std::size_t i = 5; i < f.size(); ++i) {
-            comm += ' ';
-            comm += f[i];
-        }
+    procs.reserve(listing.size());
+    for (const auto& info : listing) {
         RawProc p;
-        p.bundle = icons::bundle_of(comm);
-        p.comm = std::move(comm);
-        p.pid = *pid;
-        p.cpu = *cpu;
-        p.rss_kb = *rss;
+        p.bundle = icons::bundle_of(info.comm);
+        p.comm = info.comm;
+        p.pid = info.pid;
+        p.cpu = info.cpu;
+        p.rss_kb = info.rss_kb;
         procs.push_back(std::move(p));
     }
     return procs;
 }
 
+std::vector<RawProc> parse_ps(std::string_view output) { return raw_procs(platform::parse_ps_listing(output)); }
+
 std::optional<std::uint64_t> top_memory(std::string_view field) {
     while (!field.empty() && (field.back() == '+' || field.back() == '-')) field.remove_suffix(1);
     std::size_t letter = 0;
     while (letter < field.size() && !is_ascii_letter(field[letter])) ++letter;
-    const auto number = decimal(field.substr(0, letter));
+    const auto number = parse_decimal(field.substr(0, letter));
     const std::string_view unit = field.substr(letter);
     if (!number || unit.size() != 1) return std::nullopt;
     double scale = 0;
@@ -104,13 +80,13 @@ TopData parse_top(std::string_view output) {
         if (headers < 2) continue;
         const auto f = text::fields(line);
         if (f.size() < 3) continue;
-        const auto pid = int32(f[0]);
+        const auto pid = parse_int32(f[0]);
         if (!pid) continue;
         if (auto bytes = top_memory(f[1]))
             data.memory[*pid] = *bytes;
         else
             data.memory.erase(*pid);
-        if (auto power = decimal(f[2]); power && *power > 0)
+        if (auto power = parse_decimal(f[2]); power && *power > 0)
             data.power[*pid] = *power;
         else
             data.power.erase(*pid);
@@ -137,19 +113,23 @@ std::optional<double> parse_gpu(std::string_view output) {
     std::size_t n = 0;
     while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
     if (n == 0) return std::nullopt;
-    return decimal(rest.substr(0, n));
+    return parse_decimal(rest.substr(0, n));
 }
 
-std::vector<RawProc> read_ps() { return parse_ps(tools::run(tools::ps, {"-axo", "pid=,ppid=,pcpu=,rss=,comm="}).out); }
+std::vector<RawProc> read_ps() { return raw_procs(platform::read_ps_listing()); }
 
-TopData top_by_pid() {
-    return parse_top(tools::run(tools::top, {"-l", "2", "-s", "1", "-stats", "pid,mem,power", "-n", "600", "-o", "power"}).out);
+std::vector<RawProc> read_processes(std::chrono::steady_clock::duration max_age, platform::ProcessSampler& sampler) {
+    return raw_procs(sampler.listing(max_age)->procs);
 }
 
-std::string thermal_state() { return parse_thermal(tools::run(tools::pmset, {"-g", "therm"}).out); }
+TopData top_by_pid(platform::ToolGate& gate) {
+    return parse_top(gate.run(tools::top, {"-l", "2", "-s", "1", "-stats", "pid,mem,power", "-n", "600", "-o", "power"}).out);
+}
 
-std::optional<double> gpu_utilization() {
-    const auto ioreg = tools::run(tools::ioreg, {"-r", "-d", "1", "-c", "IOAccelerator"});
+std::string thermal_state(platform::ToolGate& gate) { return parse_thermal(gate.run(tools::pmset, {"-g", "therm"}).out); }
+
+std::optional<double> gpu_utilization(platform::ToolGate& gate) {
+    const auto ioreg = gate.run(tools::ioreg, {"-r", "-d", "1", "-c", "IOAccelerator"});
     if (!ioreg.started) return std::nullopt;
     return parse_gpu(ioreg.out);
 }

@@ -1,10 +1,14 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/processes.hpp"
+#include "platform/tool_gate.hpp"
 
 // The status page's own system readers: the process listing, per-process memory and energy from
 // `top`, the thermal state and the GPU load. The parsers are pure; the readers run the tool, block
@@ -44,9 +48,17 @@ std::optional<std::uint64_t> top_memory(std::string_view field);
 // A byte count from a real: negative and NaN give 0, values past the 64-bit range the largest count.
 std::uint64_t saturating_bytes(double value);
 
+// The listing's processes with the application bundle of each.
+std::vector<RawProc> raw_procs(const std::vector<platform::ProcessInfo>& listing);
+
+// `ps` itself (the listing where there is no /proc).
 std::vector<RawProc> read_ps();
-TopData top_by_pid();
-std::string thermal_state();
-std::optional<double> gpu_utilization();
+// The app's shared listing, no older than `max_age`: on Linux from /proc with recent shares.
+std::vector<RawProc> read_processes(std::chrono::steady_clock::duration max_age,
+                                    platform::ProcessSampler& sampler = platform::shared_processes());
+// A tool that is missing is not looked for again on every sample (see ToolGate).
+TopData top_by_pid(platform::ToolGate& gate = platform::tool_gate());
+std::string thermal_state(platform::ToolGate& gate = platform::tool_gate());
+std::optional<double> gpu_utilization(platform::ToolGate& gate = platform::tool_gate());
 
 }  // namespace tovel::views::status

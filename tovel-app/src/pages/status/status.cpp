@@ -15,6 +15,8 @@
 #include "kit/paint.hpp"
 #include "pages/status/cards.hpp"
 #include "pages/status/kill.hpp"
+#include "platform/tool_gate.hpp"
+#include "tovel/tools.hpp"
 
 namespace tovel::views::status {
 namespace {
@@ -37,6 +39,9 @@ QString one_decimal(double v) {
 constexpr std::chrono::milliseconds STREAM_READ_INTERVAL{50};
 // The sampler's step, which starts and stops the stream and the readers.
 constexpr std::chrono::milliseconds STEP_INTERVAL{150};
+// A listing younger than this was taken for someone else (the menu-bar item) since our last
+// one, three seconds ago: it serves us too.
+constexpr std::chrono::seconds SHARED_LISTING_AGE{2};
 
 struct Column {
     SortColumn column;
@@ -97,7 +102,7 @@ void StatusView::take_streamed() {
         std::lock_guard g(streamed_->lock);
         value.swap(streamed_->value);
     }
-    if (value && take_sample(std::move(*value))) notify();
+    if (value && take_sample(std::move(*value))) cards_changed();
 }
 
 // The helper is started and read on the job's worker; a stop of the job (leaving the page, the
@@ -127,7 +132,7 @@ void StatusView::start_stream() {
             if (ended) return;
             watch_error_ = ended.error();
             watch_failed_at_ = now();
-            notify();
+            cards_changed();
         });
 }
 
@@ -150,38 +155,52 @@ void StatusView::sample_step() {
                 return GpuRead{gpu, thermal_state()};
             },
             [this](kit::TaskResult<GpuRead> read) {
-                if (!read) return;
+                // Nothing new to draw when the reading is the same (always so without the tools).
+                if (!read || (read->first == gpu_ && read->second == thermal_)) return;
                 gpu_ = read->first;
                 thermal_ = std::move(read->second);
                 if (sample_) {
                     sample_->gpu = gpu_;
                     sample_->thermal = thermal_;
                 }
-                notify();
+                cards_changed();
             });
     }
     if (!ps_job_.running() && !top_job_.running() && older_than(procs_started_at_, 3)) {
         procs_started_at_ = now();
-        ps_job_.start([]() -> kit::TaskResult<std::vector<RawProc>> { return read_ps(); },
+        ps_job_.start([]() -> kit::TaskResult<std::vector<RawProc>> { return read_processes(SHARED_LISTING_AGE); },
                       [this](kit::TaskResult<std::vector<RawProc>> list) {
                           if (!list) return;
                           procs_ = std::move(*list);
                           regroup();
                       });
-        // Without a new `top`, the previous one serves.
-        top_job_.start([]() -> kit::TaskResult<TopData> { return top_by_pid(); },
-                       [this](kit::TaskResult<TopData> data) {
-                           if (!data) return;
-                           top_ = std::move(*data);
-                           regroup();
-                       });
+        // Without a new `top`, the previous one serves; a missing `top` is not looked for each time.
+        if (!platform::tool_gate().known_missing(tools::top))
+            top_job_.start([]() -> kit::TaskResult<TopData> { return top_by_pid(); },
+                           [this](kit::TaskResult<TopData> data) {
+                               if (!data || *data == top_) return;
+                               top_ = std::move(*data);
+                               regroup();
+                           });
     }
 }
 
 void StatusView::regroup() {
-    rows_ = group_processes(procs_, top_, std::int32_t(::getpid()));
+    auto rows = group_processes(procs_, top_, std::int32_t(::getpid()));
+    if (rows == rows_) return;
+    const bool drain_shown = sample_ && !sample_->snapshot.batteries.empty();
+    const bool count_changed = rows.size() != rows_.size();
+    rows_ = std::move(rows);
     if (!icon_job_.running()) fetch_icons();
     refresh_table();
+    // The battery card names the busiest row; the name header counts the rows.
+    if (drain_shown) emit cardsChanged();
+    if (count_changed) emit headersChanged();
+    notify();
+}
+
+void StatusView::cards_changed() {
+    emit cardsChanged();
     notify();
 }
 
@@ -248,7 +267,7 @@ QVariantMap StatusView::cards() const {
     const Label score = score_label(s.health_score);
     QVariantMap out;
     out["health"] = QVariantMap{
-        {"score", QString::number(s.health_score)},
+        {"score", to_qstring(score_text(s.health_score))},
         {"label", to_qstring(score.text)},
         {"color", to_qstring(score.color)},
         {"chip", s.hardware.cpu_model ? QVariant(to_qstring(without_apple(*s.hardware.cpu_model))) : QVariant()},
@@ -325,6 +344,7 @@ void StatusView::headerClick(int column) {
     if (column < 0 || column > int(SortColumn::Pid)) return;
     sort_.click(SortColumn(column));
     refresh_table();
+    emit headersChanged();
     notify();
 }
 
@@ -370,7 +390,7 @@ void StatusView::rowMenuAction(const QString& action) {
 }
 
 void StatusView::confirm_kill(bool force) {
-    const QString name = to_qstring(menu_row_->name);
+    const QString name = to_qstring(row_label(*menu_row_));
     Ask question{QStringLiteral("status-confirm"), QStringLiteral("Quit %1?").arg(name),
                  QStringLiteral("The app is asked to quit normally and can save its work first."), QStringLiteral("Quit")};
     if (force) {
@@ -379,22 +399,28 @@ void StatusView::confirm_kill(bool force) {
         question.ok = QStringLiteral("Force Quit");
     }
     ask(std::move(question), [this, row = *menu_row_, force] {
+        clear_message();
         kills_.emplace_back(row, force);
         if (!kill_job_.running()) next_kill();
     });
 }
 
-// The listing is read again and the signal sent on a worker; confirmed quits go one at a time.
+// The listing is read again and the signal sent on a worker; confirmed quits go one at a time. A
+// signal that could not be sent is the page's error line.
 void StatusView::next_kill() {
     if (kills_.empty()) return;
     auto [row, force] = std::move(kills_.front());
     kills_.pop_front();
     kill_job_.start(
         [row = std::move(row), force]() -> kit::TaskResult<std::monostate> {
-            signal_row(row, force);
+            if (auto failed = signal_row(row, force, read_processes(std::chrono::seconds(0))))
+                return std::unexpected(std::move(*failed));
             return std::monostate{};
         },
-        [this](kit::TaskResult<std::monostate>) { next_kill(); });
+        [this](kit::TaskResult<std::monostate> done) {
+            if (!done) set_error(done.error());
+            next_kill();
+        });
 }
 
 }  // namespace tovel::views::status

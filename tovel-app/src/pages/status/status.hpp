@@ -46,15 +46,17 @@ struct LatestSample {
 // The status page: a live monitor that samples only while the page is drawn. Each draw stamps
 // `last_render`; the sampler stops the stream 4 s after the last draw and stops itself once no
 // reader is running.
-class StatusView : public PageView {
+class StatusView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
 
     Q_PROPERTY(bool hasSample READ hasSample NOTIFY changed)
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed)
-    Q_PROPERTY(QVariantMap cards READ cards NOTIFY changed)
-    Q_PROPERTY(QVariantList headers READ headers NOTIFY changed)
+    // The cards and the table's headers have signals of their own: a new process listing every
+    // few seconds does not rebuild the cards, nor a new sample the headers.
+    Q_PROPERTY(QVariantMap cards READ cards NOTIFY cardsChanged)
+    Q_PROPERTY(QVariantList headers READ headers NOTIFY headersChanged)
     Q_PROPERTY(QAbstractItemModel* procs READ procs CONSTANT)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
     Q_PROPERTY(QString filterText READ filterText NOTIFY changed)
@@ -100,6 +102,10 @@ public:
     Clock::time_point last_render() const { return last_render_; }
     bool readers_running() const { return gpu_job_.running() || ps_job_.running() || top_job_.running(); }
 
+signals:
+    void cardsChanged();
+    void headersChanged();
+
 protected:
     void first_shown() override { drawn(); }
 
@@ -115,6 +121,8 @@ private:
     void fetch_icons();
     void refresh_table();
     void confirm_kill(bool force);
+    // A change the cards show; the view's own signal too, which keeps the page drawing.
+    void cards_changed();
     void next_kill();
 
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };

@@ -49,13 +49,20 @@ constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 }  // namespace
 
 TEST(StatusHealth, ScoreLabels) {
+    // A score from the stream outside 0 to 100 is no score: "--" and no label.
     const struct {
         int score;
+        const char* text;
         const char* label;
         std::string_view color;
-    } cases[] = {{100, "Excellent", GREEN}, {90, "Excellent", GREEN}, {89, "Good", GREEN}, {75, "Good", GREEN},
-                 {74, "Fair", AMBER},       {60, "Fair", AMBER},      {59, "Needs care", RED}, {-3, "Needs care", RED}};
-    for (const auto& c : cases) EXPECT_EQ(score_label(c.score), (Label{c.label, c.color})) << c.score;
+    } cases[] = {{100, "100", "Excellent", GREEN}, {90, "90", "Excellent", GREEN}, {89, "89", "Good", GREEN},
+                 {75, "75", "Good", GREEN},        {74, "74", "Fair", AMBER},      {60, "60", "Fair", AMBER},
+                 {59, "59", "Needs care", RED},    {0, "0", "Needs care", RED},    {-3, "--", "", SECONDARY},
+                 {101, "--", "", SECONDARY},       {INT32_MAX, "--", "", SECONDARY}, {INT32_MIN, "--", "", SECONDARY}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(score_text(c.score), c.text) << c.score;
+        EXPECT_EQ(score_label(c.score), (Label{c.label, c.color})) << c.score;
+    }
 }
 
 TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {

@@ -41,12 +41,43 @@ TEST(StatusKill, SignalsThroughKillOnlyWhatIsStillTheSame) {
     test::TempDir bin;
     const auto log = bin / "kill.log";
     tools::set_override(tools::kill, test::write_script(bin / "kill", test::log_args(log)).string());
-    tools::set_override(tools::ps, test::write_script(bin / "ps",
-        "echo '  4242 1 0.0 10 /usr/bin/newcomer'\n"
-        "echo '  4243 1 0.0 10 /usr/bin/helper'\n"
-        "echo '  4244 1 0.0 10 /usr/bin/helper'\n").string());
-    signal_row(row_of({4242}, {"/usr/bin/sleeper"}), false);
+    const std::vector<RawProc> now{listed(4242, "/usr/bin/newcomer"), listed(4243, "/usr/bin/helper"),
+                                   listed(4244, "/usr/bin/helper")};
+    EXPECT_EQ(signal_row(row_of({4242}, {"/usr/bin/sleeper"}), false, now), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(log));
-    signal_row(row_of({4242, 4243, 4244}, {"/usr/bin/sleeper", "/usr/bin/helper", "/usr/bin/helper"}), true);
+    EXPECT_EQ(signal_row(row_of({4242, 4243, 4244}, {"/usr/bin/sleeper", "/usr/bin/helper", "/usr/bin/helper"}), true, now),
+              std::nullopt);
     EXPECT_EQ(test::read_file(log), "[-KILL][4243][4244]\n");
+}
+
+TEST(StatusKill, QuestionsNameTheIdsAndAFailedSignalSaysWhy) {
+    ProcRow one = row_of({4242}, {"/bin/sleep"});
+    one.pid = 4242;
+    EXPECT_EQ(row_label(one), "thing (PID 4242)");
+    ProcRow three = row_of({12, 10, 11}, {"a", "a", "a"});
+    three.pid = 10;
+    EXPECT_EQ(row_label(three), "thing (PID 10 and 2 others)");
+
+    test::ToolsReset reset;
+    test::TempDir bin;
+    const std::vector<RawProc> now{listed(4242, "/bin/sleep")};
+    struct Case {
+        const char* what;
+        std::string script;  // empty: kill cannot start
+        bool force;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"refused", "echo 'kill: (4242): Operation not permitted' >&2\necho >&2\nexit 1\n", false,
+         "Couldn't quit thing (PID 4242): kill: (4242): Operation not permitted"},
+        {"silent failure", "exit 2\n", true, "Couldn't force quit thing (PID 4242): kill ended with status 2"},
+        {"no kill at all", "", false, "Couldn't quit thing (PID 4242): "},
+    };
+    for (const auto& c : cases) {
+        const auto path = bin / (std::string("kill-") + c.what);
+        tools::set_override(tools::kill, c.script.empty() ? path.string() : test::write_script(path, c.script).string());
+        const auto got = signal_row(one, c.force, now);
+        ASSERT_TRUE(got.has_value()) << c.what;
+        EXPECT_TRUE(got->starts_with(c.expected)) << c.what << ": " << *got;
+    }
 }

@@ -1,0 +1,46 @@
+#include "platform/tool_gate.hpp"
+
+#include <unistd.h>
+
+namespace tovel::platform {
+
+ToolGate::ToolGate(Clock::duration recheck, std::function<Clock::time_point()> clock)
+    : recheck_(recheck), clock_(std::move(clock)) {}
+
+bool ToolGate::known_missing(std::string_view tool) const {
+    const std::string path = tools::path(tool);
+    std::lock_guard g(lock_);
+    const auto it = missing_since_.find(path);
+    return it != missing_since_.end() && now() - it->second < recheck_;
+}
+
+tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options) {
+    const std::string path = tools::path(tool);
+    {
+        std::lock_guard g(lock_);
+        const auto it = missing_since_.find(path);
+        if (it != missing_since_.end()) {
+            if (now() - it->second < recheck_) return {.err = path + ": missing"};
+            missing_since_.erase(it);
+        }
+    }
+    // A fixed path that is no executable is known without starting a process.
+    const bool absolute = path.starts_with('/');
+    tools::Run run;
+    if (absolute && ::access(path.c_str(), X_OK) != 0)
+        run.err = path + ": missing";
+    else
+        run = tools::run(tool, args, options);
+    if (!run.started) {
+        std::lock_guard g(lock_);
+        missing_since_[path] = now();
+    }
+    return run;
+}
+
+ToolGate& tool_gate() {
+    static ToolGate gate;
+    return gate;
+}
+
+}  // namespace tovel::platform

@@ -1,0 +1,43 @@
+#pragma once
+// System tools that are missing are looked for once and then left alone for a long while: a
+// reader that runs every few seconds would otherwise try to start a tool that is not there on
+// every sample (top, pmset and ioreg are macOS tools).
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovel/tools.hpp"
+
+namespace tovel::platform {
+
+class ToolGate {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration RECHECK = std::chrono::minutes(10);
+
+    explicit ToolGate(Clock::duration recheck = RECHECK, std::function<Clock::time_point()> clock = {});
+
+    // Runs the tool unless it was found missing less than `recheck` ago; a tool that is missing
+    // (not an executable file, or it cannot be started) gives a run that did not start.
+    tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
+
+    // Whether the tool counts as missing now, without looking again.
+    bool known_missing(std::string_view tool) const;
+
+private:
+    Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
+
+    Clock::duration recheck_;
+    std::function<Clock::time_point()> clock_;
+    mutable std::mutex lock_;
+    std::map<std::string, Clock::time_point> missing_since_;  // by the path that runs
+};
+
+// The app's one gate, shared by every reader.
+ToolGate& tool_gate();
+
+}  // namespace tovel::platform

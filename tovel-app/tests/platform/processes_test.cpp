@@ -1,0 +1,157 @@
+#include "platform/processes.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "menubar/sampler.hpp"
+#include "pages/status/readers.hpp"
+#include "platform/tool_gate.hpp"
+#include "test_support.hpp"
+#include "tovel/tools.hpp"
+
+namespace tovel::platform {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string stat_line(int pid, const std::string& name, std::uint64_t ticks, std::uint64_t start, std::uint64_t rss) {
+    std::string s = std::to_string(pid) + " (" + name + ") S 1 1 1 0 -1 4194560 120 0 0 0 " + std::to_string(ticks) +
+                    " 0 0 0 20 0 1 0 " + std::to_string(start) + " 10551296 " + std::to_string(rss);
+    for (int i = 25; i <= 52; ++i) s += " 0";
+    return s + "\n";
+}
+
+// A /proc of two processes whose stat files the test rewrites between readings.
+TEST(Processes, ProcListingGivesNamesResidentSizesAndRecentShares) {
+    test::TempDir proc;
+    const auto write = [&](int pid, const std::string& text) {
+        fs::create_directories(proc / std::to_string(pid));
+        std::ofstream(proc / std::to_string(pid) / "stat") << text;
+    };
+    write(10, stat_line(10, "old busy", 100'000, 5, 3));
+    write(11, stat_line(11, "Web Content", 20, 6, 0));
+    ProcListing listing(proc.path(), 0ms);
+    const long kb = ::sysconf(_SC_PAGESIZE) / 1024;
+
+    // The first reading compares with one taken at once: nothing has run since.
+    auto first = listing.read();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], (ProcessInfo{10, "old busy", 0.0, std::uint64_t(3 * kb)}));
+    EXPECT_EQ(first[1], (ProcessInfo{11, "Web Content", 0.0, 0}));
+
+    // Idle after a long busy life stays at 0; the other one worked; a newcomer counts all its ticks.
+    write(11, stat_line(11, "Web Content", 20 + 400, 6, 7));
+    write(12, stat_line(12, "new", 50, 9, 1));
+    const auto second = listing.read();
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0].cpu, 0.0);
+    EXPECT_GT(second[1].cpu, 0.0);
+    EXPECT_GT(second[2].cpu, 0.0);
+    EXPECT_EQ(second[1].rss_kb, std::uint64_t(7 * kb));
+    // Shares follow the ticks: 400 ticks against 50 over the same interval.
+    EXPECT_NEAR(second[1].cpu / second[2].cpu, 8.0, 1e-9);
+}
+
+TEST(Processes, OneReadingServesEveryReaderThatCanUseItsAge) {
+    std::atomic<int> reads = 0;
+    ProcessSampler::Clock::time_point now = ProcessSampler::Clock::now();
+    ProcessSampler sampler(
+        [&] {
+            ++reads;
+            return std::vector<ProcessInfo>{{.pid = 7, .comm = "/Applications/Safari.app/Contents/MacOS/Safari", .cpu = 25, .rss_kb = 4},
+                                            {.pid = 8, .comm = "cc1plus", .cpu = 75, .rss_kb = 4}};
+        },
+        [&] { return now; });
+    ToolGate gate;
+
+    // The status page and the menu-bar item asking together: one reading, the same figures.
+    const auto rows = views::status::read_processes(2s, sampler);
+    const menubar::Stats stats = menubar::sample(sampler, gate);
+    EXPECT_EQ(reads, 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].bundle, "/Applications/Safari.app");
+    EXPECT_EQ(stats.cpu, menubar::cpu_percent(std::vector<ProcessInfo>{{.cpu = 25}, {.cpu = 75}}, 1));
+
+    // The item's five seconds take the page's listing of three seconds ago; the page's next turn
+    // reads anew.
+    now += 3s;
+    (void)menubar::sample(sampler, gate);
+    EXPECT_EQ(reads, 1);
+    (void)views::status::read_processes(2s, sampler);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(sampler.readings(), 2u);
+
+    // Readers on several threads at once wait for the one reading under way.
+    now += 10s;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) threads.emplace_back([&] { (void)sampler.listing(1s); });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(reads, 3);
+}
+
+TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
+    test::ToolsReset reset;
+    test::TempDir bin;
+    const fs::path tool = bin / "top";
+    const fs::path log = bin / "ran.log";
+    tools::set_override(tools::top, tool.string());
+    auto now = ToolGate::Clock::now();
+    ToolGate gate(10min, [&] { return now; });
+
+    // Missing: no run, and several samples later it is still not looked for.
+    EXPECT_FALSE(gate.run(tools::top, {"-l", "2"}).started);
+    EXPECT_TRUE(gate.known_missing(tools::top));
+    test::write_script(tool, "echo ran >> '" + log.string() + "'\necho PID\n");
+    for (int sample = 0; sample < 5; ++sample) {
+        now += 3s;
+        EXPECT_FALSE(gate.run(tools::top, {}).started) << sample;
+        EXPECT_EQ(views::status::top_by_pid(gate), views::status::TopData{}) << sample;
+    }
+    EXPECT_FALSE(fs::exists(log));
+
+    // After the long while it is looked for again, found and run from then on.
+    now += 10min;
+    EXPECT_FALSE(gate.known_missing(tools::top));
+    EXPECT_TRUE(gate.run(tools::top, {}).started);
+    EXPECT_TRUE(gate.run(tools::top, {}).started);
+    EXPECT_EQ(test::read_file(log), "ran\nran\n");
+
+    // A tool that goes missing later is caught on its next run, also when it is not a file at all.
+    fs::remove(tool);
+    EXPECT_FALSE(gate.run(tools::top, {}).started);
+    EXPECT_TRUE(gate.known_missing(tools::top));
+    tools::set_override(tools::pmset, "not-a-path-anywhere-xyz");
+    EXPECT_FALSE(gate.run(tools::pmset, {}).started);
+    EXPECT_TRUE(gate.known_missing(tools::pmset));
+}
+
+TEST(Processes, PsListingLines) {
+    const auto procs = parse_ps_listing("  42     1   3.5   100 /Applications/My  App.app/Contents/MacOS/My App\r\n"
+                                        "   0     0   0.0     0 kernel_task\n"
+                                        "  -4     1   0.0    10 /bin/neg\n"
+                                        "  43     1   x     10 /bin/bad\n"
+                                        "  44     1   1.0\n"
+                                        "  45     1   0.5    12 /bin/sh\n");
+    ASSERT_EQ(procs.size(), 2u);
+    EXPECT_EQ(procs[0], (ProcessInfo{42, "/Applications/My App.app/Contents/MacOS/My App", 3.5, 100}));
+    EXPECT_EQ(procs[1], (ProcessInfo{45, "/bin/sh", 0.5, 12}));
+}
+
+#ifdef __linux__
+TEST(Processes, ThisSystemsListingHoldsThisProcess) {
+    ProcessSampler sampler(system_process_reader());
+    const auto listing = sampler.listing(0s);
+    bool found = false;
+    for (const auto& p : listing->procs)
+        if (p.pid == ::getpid()) found = p.rss_kb > 0;
+    EXPECT_TRUE(found);
+}
+#endif
+
+}  // namespace
+}  // namespace tovel::platform
