@@ -22,7 +22,9 @@ public:
     explicit ToolGate(Clock::duration recheck = RECHECK, std::function<Clock::time_point()> clock = {});
 
     // Runs the tool unless it was found missing less than `recheck` ago; a tool that is missing
-    // (not an executable file, or it cannot be started) gives a run that did not start.
+    // gives a run that did not start. Missing is: not an executable file, cannot be started, or
+    // fails without a word on standard output (a program of that name that is another tool, as
+    // Linux's `top` and `sysctl` are).
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
     // Whether the tool counts as missing now, without looking again.
