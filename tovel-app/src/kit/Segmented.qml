@@ -2,13 +2,30 @@ import QtQuick
 import Tidyvane
 
 // A pill of mutually exclusive choices. choices: [{value, label}, ...]; segment n is named
-// "<name>:<n>". Selecting only reports the value: the page keeps `current`.
+// "<name>:<n>". Selecting only reports the value: the page keeps `current`. One Tab stop: Left and
+// Right pick the choice beside the current one, Space and Return the next one round.
 Rectangle {
     id: root
     property string name
     property var choices: []
     property var current
     signal selected(var value)
+
+    activeFocusOnTab: enabled
+    function step(by, wrap) {
+        let at = 0
+        for (let i = 0; i < choices.length; ++i) if (choices[i].value === current) at = i
+        let next = at + by
+        if (wrap && choices.length > 0) next = (next + choices.length) % choices.length
+        if (next >= 0 && next < choices.length && next !== at) selected(choices[next].value)
+    }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Left) step(-1, false)
+        else if (event.key === Qt.Key_Right) step(1, false)
+        else if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) step(1, true)
+        else return
+        event.accepted = true
+    }
 
     implicitWidth: row.implicitWidth + 6
     implicitHeight: row.implicitHeight + 6
@@ -55,4 +72,5 @@ Rectangle {
             }
         }
     }
+    FocusRing { targetRadius: root.height / 2 }
 }

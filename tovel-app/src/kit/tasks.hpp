@@ -63,6 +63,9 @@ std::string format_bytes(std::uint64_t bytes);
 std::string format_count(std::uint64_t n);
 // Keeps the start and the end of a text longer than n characters, joined by "…".
 std::string middle_truncate(std::string_view text, std::size_t n);
+// A file name as one line: each line break ("\r\n" once) shows as "↵", a tab as a space and
+// any other control character as U+FFFD.
+std::string name_line(std::string_view name);
 // A typed path, trimmed, with a leading "~" or "~/" read as the home folder (HOME, else "/").
 // "~user" and "$HOME" stay as typed.
 std::filesystem::path expand_tilde(std::string_view typed);

@@ -4,10 +4,21 @@ import QtQuick.Layouts
 import Tidyvane
 
 // The disk analysis page: status and the folder's entries at the left; breadcrumbs, disk figures
-// and the rings or the tile map at the right.
+// and the rings or the tile map at the right. Tab goes through the side list, the header's
+// controls and the picture; Backspace anywhere on the page goes up a level.
 Item {
     id: page
     required property AnalyzeView view
+
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Backspace) return
+        page.view.upLevel()
+        event.accepted = true
+    }
+    // Whether a key opens the item menu: the Menu key, or Shift+F10.
+    function menuKey(event) {
+        return event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -99,6 +110,8 @@ Item {
                 font.weight: Font.DemiBold
             }
 
+            // One Tab stop: Up and Down move between the entries (headings are passed over),
+            // Return and Space act as a click, the menu keys open the item menu on the entry.
             ListView {
                 id: side
                 objectName: "an-side"
@@ -108,6 +121,8 @@ Item {
                 clip: true
                 spacing: 2
                 boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
                 model: page.view.sideRows
                 ScrollBar.vertical: ScrollBar { policy: side.contentHeight > side.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
                 delegate: AnalyzeSideRow {
@@ -115,11 +130,46 @@ Item {
                     view: page.view
                     onMenu: (number) => itemMenu.show(page.view.rowMenu(number))
                 }
+
+                function isEntry(i) { return i >= 0 && i < count && model.get(i).kind !== "heading" }
+                // The next entry from i in the direction; i when there is none.
+                function entryFrom(i, by) {
+                    for (let j = i + by; j >= 0 && j < count; j += by) if (isEntry(j)) return j
+                    return i
+                }
+                function focusEntry(i) {
+                    if (!isEntry(i)) return
+                    currentIndex = i
+                    positionViewAtIndex(i, ListView.Contain)
+                }
+                function firstEntry() { focusEntry(entryFrom(-1, 1)) }
+                onActiveFocusChanged: if (activeFocus && !isEntry(currentIndex)) firstEntry()
+                Keys.onPressed: (event) => {
+                    const number = isEntry(currentIndex) ? model.get(currentIndex).number : -1
+                    if (event.key === Qt.Key_Down) focusEntry(entryFrom(currentIndex, 1))
+                    else if (event.key === Qt.Key_Up) focusEntry(entryFrom(currentIndex, -1))
+                    else if (event.key === Qt.Key_Home) firstEntry()
+                    else if (event.key === Qt.Key_End) focusEntry(entryFrom(count, -1))
+                    else if (number >= 0 && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                             || event.key === Qt.Key_Space))
+                        page.view.rowClicked(number)
+                    else if (number >= 0 && page.menuKey(event))
+                        itemMenu.show(page.view.rowMenu(number), currentItem, 0.5 * Ui.rem, currentItem.height / 2)
+                    else return
+                    event.accepted = true
+                }
+                // A new folder starts at its first entry; a tick keeps the place.
+                Connections {
+                    target: page.view
+                    function onCrumbsChanged() { side.firstEntry(); side.positionViewAtBeginning() }
+                }
             }
 
             Text {
                 Layout.leftMargin: 0.5 * Ui.rem
                 Layout.rightMargin: 0.5 * Ui.rem
+                Layout.fillWidth: true
+                elide: Text.ElideRight
                 text: "Right-click to move to Trash"
                 color: Ui.textMuted
                 font.family: Ui.fontFamily
@@ -140,49 +190,65 @@ Item {
                 Layout.preferredHeight: 34
                 spacing: 0.75 * Ui.rem
 
-                Row {
-                    id: crumbRow
+                // A long path scrolls its first crumbs out at the left: the folder shown stays in
+                // sight, and a crumb that takes the focus is brought into view.
+                Flickable {
+                    id: crumbStrip
+                    objectName: "an-crumbs"
                     Layout.fillWidth: true
+                    Layout.preferredHeight: 34
                     Layout.minimumWidth: 0
                     clip: true
-                    spacing: 0.5 * Ui.rem
-                    Repeater {
-                        model: page.view.crumbs
-                        // New crumbs are placed at once; left to the next polish they were at
-                        // times never placed, all stacked at the row's left edge.
-                        onItemAdded: crumbRow.forceLayout()
-                        // Sized from its text at once: the row skips an item of no width, and a
-                        // nested Row has none until it lays itself out.
-                        delegate: Item {
-                            required property var modelData
-                            required property int index
-                            width: crumbText.x + crumbText.implicitWidth
-                            height: crumbText.implicitHeight
-                            KitIcon {
-                                visible: index > 0
+                    contentWidth: crumbRow.width + 6
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    function toEnd() { contentX = Math.max(0, contentWidth - width) }
+                    function reveal(item) {
+                        const x = item.mapToItem(crumbRow, 0, 0).x
+                        if (x < contentX) contentX = x
+                        else if (x + item.width + 6 > contentX + width) contentX = x + item.width + 6 - width
+                    }
+                    onContentWidthChanged: toEnd()
+                    onWidthChanged: toEnd()
+
+                    Row {
+                        id: crumbRow
+                        x: 3
+                        height: crumbStrip.height
+                        spacing: 0.5 * Ui.rem
+                        Repeater {
+                            model: page.view.crumbs
+                            // New crumbs are placed at once; left to the next polish they were at
+                            // times never placed, all stacked at the row's left edge.
+                            onItemAdded: crumbRow.forceLayout()
+                            // Sized from its text at once: the row skips an item of no width, and a
+                            // nested Row has none until it lays itself out.
+                            delegate: Item {
+                                required property var modelData
+                                required property int index
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: 12
-                                height: 12
-                                name: "chevron-right"
-                                color: Ui.textMuted
-                            }
-                            Text {
-                                id: crumbText
-                                objectName: "crumb:" + index
-                                x: index > 0 ? 12 + 0.5 * Ui.rem : 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                textFormat: Text.PlainText
-                                text: modelData.name
-                                color: modelData.last || crumbMouse.containsMouse ? Ui.textPrimary : Ui.textSecondary
-                                font.family: Ui.fontFamily
-                                font.pixelSize: Ui.px(0.875 * Ui.rem)
-                                font.weight: Font.DemiBold
-                                MouseArea {
-                                    id: crumbMouse
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: modelData.last ? Qt.ArrowCursor : Qt.PointingHandCursor
+                                width: crumbText.x + crumbText.implicitWidth
+                                height: crumbText.implicitHeight
+                                KitIcon {
+                                    visible: index > 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 12
+                                    height: 12
+                                    name: "chevron-right"
+                                    color: Ui.textMuted
+                                }
+                                Link {
+                                    id: crumbText
+                                    objectName: "crumb:" + index
+                                    x: index > 0 ? 12 + 0.5 * Ui.rem : 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.name
+                                    color: modelData.last || hovered ? Ui.textPrimary : Ui.textSecondary
+                                    font.pointSize: Ui.pt(0.875 * Ui.rem)
+                                    font.weight: Font.DemiBold
                                     onClicked: page.view.crumbClicked(index)
+                                    onActiveFocusChanged: if (activeFocus) crumbStrip.reveal(crumbText)
                                 }
                             }
                         }
@@ -223,19 +289,14 @@ Item {
                         current: page.view.viz
                         onSelected: (value) => page.view.setViz(value)
                     }
-                    Text {
+                    Link {
                         objectName: "select-mode"
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.view.selectMode ? "Done" : "Select"
                         color: page.view.selectMode ? Ui.accent : Ui.textPrimary
-                        font.family: Ui.fontFamily
-                        font.pixelSize: Ui.px(0.875 * Ui.rem)
+                        font.pointSize: Ui.pt(0.875 * Ui.rem)
                         font.weight: Font.DemiBold
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: page.view.toggleSelect()
-                        }
+                        onClicked: page.view.toggleSelect()
                     }
                     IconButton {
                         objectName: "an-refresh"
@@ -282,30 +343,37 @@ Item {
                     anchors.margins: 0.25 * Ui.rem
                     visible: page.view.viz === 0
                     view: page.view
-                    onMenu: itemMenu.show(page.view.ringsMenu())
+                    onMenu: (at, x, y, byKey) => itemMenu.show(page.view.ringsMenu(), byKey ? at : null, x, y)
                 }
                 AnalyzeTileMap {
                     anchors.fill: parent
                     anchors.margins: 0.25 * Ui.rem
                     visible: page.view.viz === 1
                     view: page.view
-                    onMenu: (number) => itemMenu.show(page.view.tileMenu(number))
+                    onMenu: (number, at, x, y, byKey) => itemMenu.show(page.view.tileMenu(number), byKey ? at : null, x, y)
                 }
             }
         }
     }
 
     // ---------------------------------------------------------------- item menu
-    // Opened on an entry the view holds; its actions act on that entry, never on a text.
+    // Opened on an entry the view holds; its actions act on that entry, never on a text. From
+    // the pointer it opens where the pointer is; from the keys at (x, y) in `at`, its first
+    // action current, so the arrows, Return and Escape work it at once.
     Menu {
         id: itemMenu
         objectName: "an-menu"
         property bool trashable: true
-        function show(item) {
+        property bool byKey: false
+        function show(item, at, x, y) {
             if (!item || item.trashable === undefined) return
             trashable = item.trashable
-            popup()
+            byKey = at !== null && at !== undefined
+            if (byKey) popup(at, x, y)
+            else popup()
+            if (byKey) currentIndex = 0
         }
+        onOpened: if (byKey) currentIndex = 0
         MenuItem {
             objectName: "menu-copy"
             text: "Copy Path"

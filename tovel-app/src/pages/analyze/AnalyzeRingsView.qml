@@ -1,19 +1,22 @@
 import QtQuick
 import Tidyvane
 
-// The rings: the painted arcs, the first ring's names and the label in the centre.
+// The rings: the painted arcs, the first ring's names and the label in the centre. The canvas
+// is one Tab stop and takes the arrow keys (see ring_canvas.hpp).
 Item {
     id: rings
     objectName: "an-rings"
     required property AnalyzeView view
-    signal menu()
+    // The item menu on the hovered arc; from the keys at (x, y) in `at`.
+    signal menu(Item at, real x, real y, bool byKey)
 
     AnalyzeRings {
         id: canvas
         objectName: "an-rings-canvas"
         anchors.fill: parent
+        activeFocusOnTab: rings.visible
         view: rings.view
-        onMenuRequested: rings.menu()
+        onMenuRequested: (x, y, byKey) => rings.menu(canvas, x, y, byKey)
     }
 
     Item {

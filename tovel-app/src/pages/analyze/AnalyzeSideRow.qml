@@ -115,9 +115,17 @@ Item {
             ToolTip.text: row.heading ? "" : model.reasonDetail
             onClicked: (mouse) => {
                 if (!row.view) return
+                row.ListView.view.currentIndex = model.index
                 if (mouse.button === Qt.RightButton) row.menu(model.number)
                 else row.view.rowClicked(model.number)
             }
         }
+    }
+
+    // The keyboard's place in the list, while the list has the focus.
+    FocusRing {
+        visible: !row.heading && row.ListView.isCurrentItem && row.ListView.view.activeFocus
+        anchors.margins: 1
+        targetRadius: 7
     }
 }

@@ -1,12 +1,32 @@
 import QtQuick
 import Tidyvane
 
-// The tile map: the folder's largest entries as tiles whose areas follow their sizes.
+// The tile map: the folder's largest entries as tiles whose areas follow their sizes. One Tab
+// stop: the arrows move to the tile beside the focused one, Return and Space act as a click, the
+// menu keys open the item menu on it.
 Item {
     id: map
     objectName: "an-map"
     required property AnalyzeView view
-    signal menu(int number)
+    // The item menu on tile `number`; from the keys at (x, y) in `at`.
+    signal menu(int number, Item at, real x, real y, bool byKey)
+
+    activeFocusOnTab: visible
+    Keys.onPressed: (event) => {
+        const focus = map.view.tileFocus
+        if (event.key === Qt.Key_Left) map.view.moveTileFocus(-1, 0)
+        else if (event.key === Qt.Key_Right) map.view.moveTileFocus(1, 0)
+        else if (event.key === Qt.Key_Up) map.view.moveTileFocus(0, -1)
+        else if (event.key === Qt.Key_Down) map.view.moveTileFocus(0, 1)
+        else if (focus >= 0 && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space))
+            map.view.tileClicked(focus)
+        else if (focus >= 0 && (event.key === Qt.Key_Menu
+                                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) {
+            const tile = map.view.tiles.get(map.view.tiles.indexOf("tile:" + focus))
+            map.menu(focus, map, tile.x + tile.w / 2, tile.y + tile.h / 2, true)
+        } else return
+        event.accepted = true
+    }
 
     // Measures the map; the view lays the tiles out for this size from the next redraw on.
     onWidthChanged: if (view && visible) view.treemapResized(width, height)
@@ -77,6 +97,12 @@ Item {
                 }
             }
 
+            FocusRing {
+                visible: map.activeFocus && tile.model.number === map.view.tileFocus
+                anchors.margins: 1
+                targetRadius: 5
+            }
+
             MouseArea {
                 id: mouse
                 anchors.fill: parent
@@ -85,7 +111,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: (mouse) => {
                     if (!tile.model.item || !map.view) return
-                    if (mouse.button === Qt.RightButton) map.menu(tile.model.number)
+                    if (mouse.button === Qt.RightButton) map.menu(tile.model.number, null, 0, 0, false)
                     else map.view.tileClicked(tile.model.number)
                 }
             }

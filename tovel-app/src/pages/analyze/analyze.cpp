@@ -149,6 +149,10 @@ void AnalyzeView::reset_picture() {
     anim_start_ = std::chrono::steady_clock::now();
     hover_ = {};
     hovered_.reset();
+    ring_focus_ = 0;
+    ring_focus_node_.reset();
+    tile_focus_ = -1;
+    tile_focus_node_.reset();
 }
 
 void AnalyzeView::ensure_ticker() {
@@ -181,7 +185,7 @@ std::optional<std::pair<std::string, std::string>> AnalyzeView::confirm_texts(co
     for (std::size_t i = 0; i < paths.size(); ++i) joined += (i ? ", " : "") + files::display_path(paths[i]);
     std::string title =
         "Move " + std::to_string(paths.size()) + " item" + (paths.size() == 1 ? "" : "s") + " to the Trash?";
-    return std::pair{std::move(title), kit::middle_truncate(joined, 300)};
+    return std::pair{std::move(title), kit::middle_truncate(kit::name_line(joined), 300)};
 }
 
 void AnalyzeView::confirm_trash(std::vector<Picked> picked) {
@@ -341,6 +345,53 @@ void AnalyzeView::set_treemap_size(float w, float h) {
         QTimer::singleShot(0, this, [this] { redraw(); });
 }
 
+void AnalyzeView::step_ring_focus(RingStep step) {
+    if (segs_.empty()) return;
+    ring_focus_ = ring_step(segs_, ring_focus_, step);
+    ring_focus_node_ = segs_[ring_focus_].node;
+    focus_shown_.first = ringFocus();
+    emit focusMoved();
+    show_ring_focus();
+}
+
+void AnalyzeView::show_ring_focus() {
+    if (ring_focus_ < segs_.size()) hover_ring({RingHit::Kind::Segment, ring_focus_});
+}
+
+void AnalyzeView::press_ring_focus() {
+    if (ring_focus_ < segs_.size()) press_ring({RingHit::Kind::Segment, ring_focus_});
+}
+
+void AnalyzeView::moveTileFocus(int dx, int dy) {
+    const int next = tile_step(tile_rects_, tile_focus_, dx, dy);
+    if (next == tile_focus_) return;
+    tile_focus_ = next;
+    tile_focus_node_ = next >= 0 ? tile_list_[std::size_t(next)].node : nullptr;
+    focus_shown_.second = tile_focus_;
+    emit focusMoved();
+}
+
+// A redraw may reorder the arcs and tiles: the focus stays on its entry while it is there, else
+// on the same place.
+void AnalyzeView::keep_focus() {
+    if (ring_focus_node_) {
+        const auto it = std::find_if(segs_.begin(), segs_.end(), [&](const Seg& s) { return s.node == ring_focus_node_; });
+        if (it != segs_.end()) ring_focus_ = std::size_t(it - segs_.begin());
+    }
+    if (ring_focus_ >= segs_.size()) ring_focus_ = 0;
+    if (viz_ == Viz::Map) {
+        if (tile_focus_node_)
+            for (std::size_t i = 0; i < tile_list_.size(); ++i)
+                if (tile_list_[i].node == tile_focus_node_) tile_focus_ = int(i);
+        if (tile_focus_ >= int(tile_rects_.size()) || tile_focus_ < 0 || !tile_look(tile_rects_[std::size_t(tile_focus_)]).drawn)
+            tile_focus_ = tile_step(tile_rects_, -1, 0, 0);
+    }
+    if (std::pair(ringFocus(), tileFocus()) != focus_shown_) {
+        focus_shown_ = {ringFocus(), tileFocus()};
+        emit focusMoved();
+    }
+}
+
 float AnalyzeView::opened() const {
     const auto t = std::chrono::duration<float>(std::chrono::steady_clock::now() - anim_start_).count();
     return opening(t);
@@ -385,6 +436,7 @@ void AnalyzeView::redraw() {
                               viz_ == Viz::Rings ? segs_ : std::vector<Seg>(), marks);
     row_nodes_ = std::move(side.nodes);
     side_model_->set_rows(side.rows);
+    keep_focus();
     update_crumbs();
     notify();
     emit centreChanged();
@@ -406,7 +458,7 @@ void AnalyzeView::build_tiles() {
 void AnalyzeView::update_crumbs() {
     QVariantList out;
     for (std::size_t i = 0; i < stack_.size(); ++i)
-        out.push_back(QVariantMap{{"name", to_qstring(kit::middle_truncate(stack_[i]->name(), 28))},
+        out.push_back(QVariantMap{{"name", to_qstring(kit::middle_truncate(kit::name_line(stack_[i]->name()), 28))},
                                   {"last", i + 1 == stack_.size()}});
     if (out == crumbs_) return;
     crumbs_ = std::move(out);
@@ -484,8 +536,8 @@ QString AnalyzeView::emptyText() const {
 
 QString AnalyzeView::centreName() const {
     if (hover_.kind == RingHit::Kind::Segment && hover_.index < segs_.size())
-        return to_qstring(kit::middle_truncate(segs_[hover_.index].name, 22));
-    return stack_.empty() ? QString() : to_qstring(kit::middle_truncate(stack_.back()->name(), 22));
+        return to_qstring(kit::middle_truncate(kit::name_line(segs_[hover_.index].name), 22));
+    return stack_.empty() ? QString() : to_qstring(kit::middle_truncate(kit::name_line(stack_.back()->name()), 22));
 }
 
 QString AnalyzeView::centreSize() const {
@@ -504,7 +556,7 @@ QString AnalyzeView::centreDetail() const {
         const double share = root_size_ == 0 ? 0.0 : static_cast<double>(s.size) * 100.0 / static_cast<double>(root_size_);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f", share);
-        const std::string root = stack_.empty() ? std::string() : kit::middle_truncate(stack_.back()->name(), 18);
+        const std::string root = stack_.empty() ? std::string() : kit::middle_truncate(kit::name_line(stack_.back()->name()), 18);
         return to_qstring(std::string(buf) + "% of " + root);
     }
     const HeldScan* last = scans_.last();

@@ -73,6 +73,10 @@ class AnalyzeView : public PageView {
     Q_PROPERTY(QVariantList ringLabels READ ringLabels NOTIFY labelsChanged)
     Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY centreChanged)
     Q_PROPERTY(bool ringsHand READ ringsHand NOTIFY centreChanged)
+    // The arc and the tile that keys move between (-1 when there is none); drawn with a ring
+    // while the rings or the map have the keyboard focus.
+    Q_PROPERTY(int ringFocus READ ringFocus NOTIFY focusMoved)
+    Q_PROPERTY(int tileFocus READ tileFocus NOTIFY focusMoved)
 
 public:
     explicit AnalyzeView(QObject* parent = nullptr);
@@ -104,6 +108,11 @@ public:
     void hover_ring(const RingHit& hit);
     void press_ring(const RingHit& hit);
     void set_treemap_size(float w, float h);
+    // Keys on the rings: move the focus (it shows in the centre as a hover does), or act on the
+    // focused arc as a click would.
+    void step_ring_focus(RingStep step);
+    void show_ring_focus();
+    void press_ring_focus();
 
     // The redraw: recomputes what the page shows from the tree, then notifies.
     void redraw();
@@ -128,6 +137,9 @@ public:
     Q_INVOKABLE void revealMenuItem();
     Q_INVOKABLE void trashMenuItem();
     Q_INVOKABLE void treemapResized(double w, double h) { set_treemap_size(float(w), float(h)); }
+    Q_INVOKABLE void upLevel() { up_level(); }
+    // Arrow keys on the map: dx, dy of -1, 0 or 1.
+    Q_INVOKABLE void moveTileFocus(int dx, int dy);
 
     QVariantList crumbs() const { return crumbs_; }
     bool diskShown() const { return scans_.disk().has_value(); }
@@ -155,6 +167,8 @@ public:
     QVariantList ringLabels() const;
     bool ringsHand() const;
     int hoveredIndex() const;
+    int ringFocus() const { return segs_.empty() ? -1 : static_cast<int>(ring_focus_); }
+    int tileFocus() const { return tile_focus_; }
 
     // For the painted rings and for tests.
     const std::vector<scan::NodePtr>& stack() const { return stack_; }
@@ -186,6 +200,7 @@ signals:
     void labelsChanged();
     void trashChanged();
     void workChanged();
+    void focusMoved();
 
 protected:
     void first_shown() override;
@@ -199,6 +214,7 @@ private:
     void update_crumbs();
     void build_tiles();
     QVariantMap open_menu(const scan::NodePtr& node);
+    void keep_focus();
 
     std::vector<scan::NodePtr> stack_;
     QVariantList crumbs_;
@@ -213,6 +229,12 @@ private:
     std::optional<Bounds> rings_bounds_;
     RingHit hover_;
     scan::NodePtr hovered_;  // the node under the pointer when it came there
+    // The focused arc and tile, followed by their nodes while a scan reorders them.
+    std::size_t ring_focus_ = 0;
+    scan::NodePtr ring_focus_node_;
+    int tile_focus_ = -1;
+    scan::NodePtr tile_focus_node_;
+    std::pair<int, int> focus_shown_{-1, -1};  // what QML was last told
     std::chrono::steady_clock::time_point scan_start_;
     std::chrono::steady_clock::time_point anim_start_;
     std::pair<float, float> treemap_seen_{0, 0};

@@ -1,10 +1,12 @@
 #include "pages/analyze/ring_canvas.hpp"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "kit/paint.hpp"
+#include "kit/theme.hpp"
 
 namespace tovel::views::analyze {
 
@@ -23,6 +25,7 @@ void RingCanvas::setView(AnalyzeView* view) {
     if (view_) {
         connect(view_, &View::changed, this, &RingCanvas::follow_view);
         connect(view_, &AnalyzeView::centreChanged, this, &RingCanvas::follow_view);
+        connect(view_, &AnalyzeView::focusMoved, this, &RingCanvas::follow_view);
         view_->set_rings_bounds({0, 0, float(width()), float(height())});
     }
     follow_view();
@@ -67,6 +70,19 @@ void RingCanvas::paint(QPainter* painter) {
             painter->strokePath(path, pen);
         }
     }
+    // The keyboard focus: a ring in the focus colour around the focused arc, over its fill.
+    if (hasActiveFocus() && view_->ringFocus() >= 0) {
+        const auto outline = arc_outline(g, segs[std::size_t(view_->ringFocus())], opened);
+        if (!outline.empty()) {
+            QPolygonF polygon;
+            for (const ArcPoint& p : outline) polygon << QPointF(p.x, p.y);
+            QPen pen(kit::theme::slot("ring"), 2.5);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPolygon(polygon);
+        }
+    }
     if (!opening && frames_.isActive()) frames_.stop();
     // The first ring's names wait for the arcs to open; tell the page once they have.
     if (was_opening_ && !opening) QMetaObject::invokeMethod(view_, &AnalyzeView::labelsChanged, Qt::QueuedConnection);
@@ -92,11 +108,51 @@ void RingCanvas::mousePressEvent(QMouseEvent* event) {
     const RingHit hit = hit_at(at);
     if (event->button() == Qt::RightButton) {
         view_->hover_ring(hit);
-        emit menuRequested(at.x(), at.y());
+        emit menuRequested(at.x(), at.y(), false);
     } else {
         view_->press_ring(hit);
     }
     event->accept();
+}
+
+void RingCanvas::keyPressEvent(QKeyEvent* event) {
+    if (!view_) return QQuickPaintedItem::keyPressEvent(event);
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Right: view_->step_ring_focus(RingStep::Next); break;
+    case Qt::Key_Left: view_->step_ring_focus(RingStep::Previous); break;
+    case Qt::Key_Down: view_->step_ring_focus(RingStep::Out); break;
+    case Qt::Key_Up: view_->step_ring_focus(RingStep::In); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: view_->press_ring_focus(); break;
+    case Qt::Key_F10:
+        if (!shift) return event->ignore();
+        [[fallthrough]];
+    case Qt::Key_Menu: {
+        const int focus = view_->ringFocus();
+        if (focus < 0) return event->ignore();
+        view_->show_ring_focus();
+        const Seg& seg = view_->segs()[std::size_t(focus)];
+        const RingGeometry g = ring_geometry({0, 0, float(width()), float(height())});
+        const float mid = (seg.start + seg.end) / 2, r = g.hole + (float(seg.depth) + 0.5f) * g.width;
+        emit menuRequested(g.cx + r * std::sin(mid), g.cy - r * std::cos(mid), true);
+        break;
+    }
+    default: return event->ignore();
+    }
+    event->accept();
+}
+
+void RingCanvas::focusInEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusInEvent(event);
+    if (view_) view_->show_ring_focus();
+    update();
+}
+
+void RingCanvas::focusOutEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusOutEvent(event);
+    update();
 }
 
 }  // namespace tovel::views::analyze

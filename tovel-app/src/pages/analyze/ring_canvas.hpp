@@ -10,7 +10,9 @@ namespace tovel::views::analyze {
 
 // The three rings of the folder on screen, painted from the view's arcs. It repaints when the
 // view redraws or the hover moves, and every frame only while the arcs are opening. It tells
-// which arc or the centre a pointer is over, and hands the view that arc's number.
+// which arc or the centre a pointer is over, and hands the view that arc's number. With the
+// keyboard focus it outlines the focused arc: arrows move along and across the rings, Return and
+// Space act as a click, the Menu key or Shift+F10 opens the item menu on it.
 class RingCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(AnalyzeRings)
@@ -25,14 +27,18 @@ public:
 
 signals:
     void viewChanged();
-    // A right-click; the page opens the item menu for the hovered arc.
-    void menuRequested(double x, double y);
+    // A right-click, or the menu keys on the focused arc (byKey; x, y its middle); the page opens
+    // the item menu for the hovered arc.
+    void menuRequested(double x, double y, bool byKey);
 
 protected:
     void geometryChange(const QRectF& now, const QRectF& before) override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void follow_view();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "kit/tasks.hpp"
 
 namespace tovel::views::analyze {
 
@@ -54,6 +57,38 @@ std::vector<scan::NodePtr> click_chain(const std::vector<Seg>& segs, std::size_t
     return chain;
 }
 
+std::size_t ring_step(const std::vector<Seg>& segs, std::size_t from, RingStep step) {
+    if (from >= segs.size()) return 0;
+    const Seg& at = segs[from];
+    const float mid = (at.start + at.end) / 2;
+    std::optional<std::size_t> best;
+    const auto better = [&](std::size_t i, auto&& before) { if (!best || before(segs[i], segs[*best])) best = i; };
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        const Seg& s = segs[i];
+        switch (step) {
+        case RingStep::Out:
+            if (s.depth == at.depth + 1 && at.start <= s.start && s.start < at.end)
+                better(i, [](const Seg& a, const Seg& b) { return a.start < b.start; });
+            break;
+        case RingStep::In:
+            if (s.depth + 1 == at.depth && s.start <= mid && mid < s.end) best = i;
+            break;
+        case RingStep::Next:
+        case RingStep::Previous:
+            if (s.depth == at.depth && i != from) {
+                // Angles measured from this arc in the direction of the move; the smallest wins.
+                const auto ahead = [&](const Seg& o) {
+                    const float d = step == RingStep::Next ? o.start - at.start : at.start - o.start;
+                    return d > 0 ? d : d + TAU;
+                };
+                better(i, [&](const Seg& a, const Seg& b) { return ahead(a) < ahead(b); });
+            }
+            break;
+        }
+    }
+    return best.value_or(from);
+}
+
 float label_width(float arc_length, float ring_width) {
     const float cap = 1.6f * ring_width;
     const float wanted = std::max(0.8f * arc_length, 48.0f);
@@ -78,7 +113,7 @@ std::vector<RingLabel> ring_labels(const Bounds& b, const std::vector<Seg>& segs
         label.width = label_width(length, g.width);
         label.x = b.w / 2 + rm * std::sin(mid) - label.width / 2;
         label.y = b.h / 2 - rm * std::cos(mid) - 8;
-        label.text = s.name;
+        label.text = kit::name_line(s.name);
         out.push_back(std::move(label));
     }
     return out;

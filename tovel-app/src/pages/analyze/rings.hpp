@@ -44,6 +44,13 @@ RingHit hit_test(const RingGeometry& g, const std::vector<Seg>& segs, float x, f
 // inside it (while they have nodes), then the segment's own node when it is a folder.
 std::vector<scan::NodePtr> click_chain(const std::vector<Seg>& segs, std::size_t index);
 
+// A keyboard move between arcs: along the ring (clockwise or back, wrapping round), out to the
+// first arc inside this one's span on the next ring, or in to the arc it lies on.
+enum class RingStep { Next, Previous, Out, In };
+// The arc a move from `from` lands on; `from` when there is none that way, the first arc when
+// `from` is out of range, 0 when there are no arcs.
+std::size_t ring_step(const std::vector<Seg>& segs, std::size_t from, RingStep step);
+
 struct RingLabel {
     std::size_t index = 0;  // into the segment list
     float x = 0, y = 0;     // top-left, relative to the rings' box

@@ -35,7 +35,7 @@ SideRows side_rows(const std::vector<scan::NodePtr>& entries, const std::vector<
         out.rows.push_back({{"key", "an-row:" + QString::number(number)},
                             {"kind", "row"},
                             {"number", number},
-                            {"name", to_qstring(kit::middle_truncate(node->name(), 24))},
+                            {"name", to_qstring(kit::middle_truncate(kit::name_line(node->name()), 24))},
                             {"size", to_qstring(size_label(*node))},
                             {"measuring", !node->is_done()},
                             {"badge", g ? to_qstring("\u00B7 " + signed_bytes(g->diff)) : QString()},
@@ -99,7 +99,7 @@ QList<QVariantMap> tile_rows(const std::vector<Tile>& tiles, const std::vector<T
         QVariantMap m{{"key", "tile:" + QString::number(i)}, {"number", int(i)}, {"x", look.x}, {"y", look.y},
                       {"w", look.w}, {"h", look.h}, {"small", look.small}, {"room", look.room}, {"item", bool(t.node)}};
         if (t.node) {
-            m.insert("name", to_qstring(t.node->name()));
+            m.insert("name", to_qstring(kit::name_line(t.node->name())));
             m.insert("size", to_qstring(size_label(*t.node)));
             m.insert("icon", icon_for(*t.node));
             m.insert("done", t.node->is_done());

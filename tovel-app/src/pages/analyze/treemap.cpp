@@ -1,6 +1,7 @@
 #include "pages/analyze/treemap.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace tovel::views::analyze {
@@ -70,6 +71,43 @@ TileLook tile_look(const TileRect& r) {
     look.small = look.w <= 70 || look.h <= 40;
     look.room = look.w > 22 && look.h > 22;
     return look;
+}
+
+int tile_step(const std::vector<TileRect>& rects, int from, int dx, int dy) {
+    const auto drawn = [&](int i) { return i >= 0 && std::size_t(i) < rects.size() && tile_look(rects[std::size_t(i)]).drawn; };
+    if (!drawn(from)) {
+        for (int i = 0; std::size_t(i) < rects.size(); ++i)
+            if (drawn(i)) return i;
+        return -1;
+    }
+    const TileRect& f = rects[std::size_t(from)];
+    constexpr double EPS = 0.5;
+    int best = from;
+    double best_score = 0;
+    for (int i = 0; std::size_t(i) < rects.size(); ++i) {
+        if (i == from || !drawn(i)) continue;
+        const TileRect& r = rects[std::size_t(i)];
+        // How far past this tile's edge it starts, whether their spans across the move overlap,
+        // and how far apart their middles are across it.
+        double along = 0, across = 0;
+        bool overlap = false;
+        if (dx != 0) {
+            along = dx > 0 ? r.x - (f.x + f.w) : f.x - (r.x + r.w);
+            overlap = r.y < f.y + f.h - EPS && f.y < r.y + r.h - EPS;
+            across = std::abs((r.y + r.h / 2) - (f.y + f.h / 2));
+        } else {
+            along = dy > 0 ? r.y - (f.y + f.h) : f.y - (r.y + r.h);
+            overlap = r.x < f.x + f.w - EPS && f.x < r.x + r.w - EPS;
+            across = std::abs((r.x + r.w / 2) - (f.x + f.w / 2));
+        }
+        if (!overlap || along < -EPS || (dx == 0 && dy == 0)) continue;
+        const double score = along * 1e6 + across;
+        if (best == from || score < best_score) {
+            best = i;
+            best_score = score;
+        }
+    }
+    return best;
 }
 
 }  // namespace tovel::views::analyze

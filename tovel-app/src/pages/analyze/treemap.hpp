@@ -21,4 +21,9 @@ struct TileLook {
 };
 TileLook tile_look(const TileRect& r);
 
+// The drawn tile beside tile `from` in the direction (dx, dy) (one of them -1 or 1, the other 0):
+// of those sharing some of its span across the move, the nearest, then the one whose middle is
+// closest; `from` when there is none. The first drawn tile when `from` is not drawn, -1 when none is.
+int tile_step(const std::vector<TileRect>& rects, int from, int dx, int dy);
+
 }  // namespace tovel::views::analyze

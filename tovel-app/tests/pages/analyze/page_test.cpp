@@ -83,9 +83,11 @@ struct AnalyzeRoad {
         const QPointF at = canvas->mapToScene(QPointF(g.cx + r * std::sin(angle), g.cy - r * std::cos(angle)));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, at.toPoint());
     }
+    // Saves the picture and lays the state out at both window sizes for the layout check.
     void shot(const char* name) {
         QTest::qWait(600);  // the rings' opening animation
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
+        tovel::testing::shot(window.get(), name);
+        tovel::testing::grab(window.get());  // lays the page out again at its own size
     }
 };
 
@@ -276,4 +278,162 @@ TEST(AnalyzePage, MarkupNamesAndLongReasonsStayPlain) {
     EXPECT_EQ(road.item("crumb:2")->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(road.text("an-centre-name"), QString::fromStdString(markup));
     EXPECT_EQ(road.item("an-centre-name")->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+// The page's main road with the keys alone: the side list, a folder in and out, the switch, the
+// map and the item menu up to "Move to Trash", left with Escape.
+TEST(AnalyzePage, TheKeysAlone) {
+    AnalyzeRoad road;
+    QQuickWindow* w = road.window.get();
+    auto* view = road.open();
+    ASSERT_TRUE(settled(view));
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { tovel::testing::press_key(w, k, m); };
+
+    // Tab goes through the page in reading order: the list, the crumbs, the switch, Select,
+    // refresh, then the rings; Shift+Tab comes back the same way.
+    ASSERT_TRUE(tovel::testing::tab_to(w, "an-side"));
+    const QStringList order = {"crumb:0", "crumb:1", "an-viz", "select-mode", "an-refresh", "an-rings-canvas"};
+    for (const QString& name : order) {
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(road.item(name)->hasActiveFocus()) << name.toStdString();
+    }
+    ASSERT_TRUE(tovel::testing::tab_to(w, "an-side", 10, true));
+
+    // The list starts on its first entry; Down moves to the second, Return opens it.
+    QQuickItem* side = road.item("an-side");
+    auto* rows = static_cast<views::kit::ListModel*>(view->sideRows());
+    EXPECT_EQ(rows->row(side->property("currentIndex").toInt()).value("key"), "an-row:0");
+    key(Qt::Key_Down);
+    EXPECT_EQ(rows->row(side->property("currentIndex").toInt()).value("key"), "an-row:1");
+    const auto second = view->entries()[1];
+    ASSERT_TRUE(second->is_dir());
+    key(Qt::Key_Return);
+    ASSERT_EQ(view->stack().size(), 3u);
+    EXPECT_EQ(view->stack().back()->path(), second->path());
+    EXPECT_TRUE(side->hasActiveFocus());
+    ASSERT_TRUE(settled(view));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(view->stack().size(), 2u);
+    EXPECT_EQ(rows->row(side->property("currentIndex").toInt()).value("key"), "an-row:0");
+
+    // The rings: along the first ring, out to the second, Return opens what the arc opens.
+    ASSERT_TRUE(tovel::testing::tab_to(w, "an-rings-canvas"));
+    EXPECT_EQ(view->ringFocus(), 0);
+    key(Qt::Key_Right);
+    const int along = view->ringFocus();
+    EXPECT_EQ(view->segs()[std::size_t(along)].depth, 0u);
+    EXPECT_NE(along, 0);
+    EXPECT_EQ(road.text("an-centre-name"), QString::fromStdString(view->segs()[std::size_t(along)].name));
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->segs()[std::size_t(view->ringFocus())].depth, 1u);
+    key(Qt::Key_Up);
+    EXPECT_EQ(view->ringFocus(), along);
+    const auto arc = view->segs()[std::size_t(along)].node;
+    key(Qt::Key_Return);
+    ASSERT_EQ(view->stack().size(), 3u);
+    EXPECT_EQ(view->stack().back()->path(), arc->path());
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(view->stack().size(), 2u);
+    ASSERT_TRUE(settled(view));
+
+    // The switch, then the map: the arrows go from tile to tile.
+    ASSERT_TRUE(tovel::testing::tab_to(w, "an-viz", 10, true));
+    key(Qt::Key_Right);
+    ASSERT_EQ(view->viz(), views::analyze::Viz::Map);
+    ASSERT_TRUE(wait_until([&] { return road.shown("tile:0"); }));
+    ASSERT_TRUE(tovel::testing::tab_to(w, "an-map"));
+    EXPECT_EQ(view->tileFocus(), 0);
+    const auto& rects = view->tile_rects();
+    key(Qt::Key_Right);
+    int at = views::analyze::tile_step(rects, 0, 1, 0);
+    EXPECT_EQ(view->tileFocus(), at);
+    key(Qt::Key_Down);
+    at = views::analyze::tile_step(rects, at, 0, 1);
+    EXPECT_EQ(view->tileFocus(), at);
+    EXPECT_NE(at, 0);
+    tovel::testing::shot(w, "analyze-keys-map");
+
+    // The menu keys open the item menu on the focused tile with its first action current; Down
+    // reaches "Move to Trash"; Escape closes it, asks nothing and gives the focus back.
+    QSignalSpy asked(view, &AnalyzeView::askRequested);
+    QObject* menu = tovel::testing::page_child(w, "an-menu");
+    ASSERT_NE(menu, nullptr);
+    key(Qt::Key_Menu);
+    ASSERT_TRUE(wait_until([&] { return menu->property("opened").toBool(); }));
+    EXPECT_EQ(menu->property("currentIndex").toInt(), 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QObject* trash = tovel::testing::page_child(w, "menu-trash");
+    ASSERT_NE(trash, nullptr);
+    EXPECT_TRUE(trash->property("highlighted").toBool());
+    EXPECT_EQ(trash->property("text").toString(), "Move to Trash");
+    tovel::testing::shot(w, "analyze-keys-menu");
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !menu->property("visible").toBool(); }));
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_TRUE(wait_until([&] { return road.item("an-map")->hasActiveFocus(); }));
+
+    // Shift+F10 on the focused tile opens it too; Return on "Move to Trash" asks.
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(wait_until([&] { return menu->property("opened").toBool(); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(asked.count(), 1);
+    QObject* dialog = road.window->findChild<QObject*>("an-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(dialog, "reject");
+    EXPECT_TRUE(fs::exists(view->tile_list()[std::size_t(at)].node->path()));
+
+    // Return on a focused folder tile opens it.
+    ASSERT_TRUE(wait_until([&] { return !dialog->property("visible").toBool(); }));
+    ASSERT_TRUE(tovel::testing::tab_to(w, "an-map"));
+    const auto tile = view->tile_list()[std::size_t(view->tileFocus())].node;
+    key(Qt::Key_Return);
+    if (tile->is_dir()) EXPECT_EQ(view->stack().back()->path(), tile->path());
+}
+
+// A name with a line feed is one line wherever the page shows it.
+TEST(AnalyzePage, ANameWithALineFeedIsOneLine) {
+    AnalyzeRoad road;
+    const std::string name = "two\nlines";
+    test::write_file(road.work / name / "big.bin", std::string(8'000'000, 'm'));
+    auto* view = road.open();
+    ASSERT_TRUE(settled(view));
+    ASSERT_EQ(view->entries().front()->name(), name);
+    ASSERT_TRUE(wait_until([&] { return road.shown("an-row:0"); }));
+    auto* rows = static_cast<views::kit::ListModel*>(view->sideRows());
+    EXPECT_EQ(rows->row(rows->indexOf("an-row:0")).value("name"), "two\u21B5lines");
+    EXPECT_EQ(road.item("an-row:0")->height(), road.item("an-row:1")->height());
+    road.shot("analyze-line-feed");
+    road.click("an-row:0");
+    ASSERT_TRUE(wait_until([&] { return road.text("crumb:2") == "two\u21B5lines"; }));
+    EXPECT_EQ(road.text("an-centre-name"), "two\u21B5lines");
+    road.click("an-viz:1");
+    ASSERT_TRUE(wait_until([&] { return road.shown("tile:0"); }));
+    auto* tiles = static_cast<views::kit::ListModel*>(view->tiles());
+    EXPECT_EQ(tiles->row(0).value("name"), "big.bin");
+    road.click("crumb:1");
+    ASSERT_TRUE(wait_until([&] { return tiles->indexOf("tile:0") >= 0 && tiles->row(0).value("name") == "two\u21B5lines"; }));
+}
+
+// The states no other test stops at, looked at in both window sizes by the layout check (the
+// others take their pictures along their roads).
+TEST(AnalyzePage, ScanningEmptyAndMissingFolders) {
+    {
+        AnalyzeRoad road;
+        auto* view = road.open();
+        tovel::testing::shot(road.window.get(), "analyze-state-scanning");
+        ASSERT_TRUE(settled(view));
+    }
+    for (const bool missing : {false, true}) {
+        AnalyzeRoad road;
+        fs::remove_all(road.work);
+        if (!missing) fs::create_directories(road.work);
+        auto* view = road.open();
+        ASSERT_TRUE(settled(view));
+        EXPECT_EQ(road.text("an-rings-empty"), "This folder is empty.");
+        road.shot(missing ? "analyze-state-missing" : "analyze-state-empty");
+    }
 }

@@ -128,3 +128,33 @@ TEST(AnalyzeRings, AClickOpensTheArcsUnderItsMiddle) {
     EXPECT_EQ(click_chain(segs, 0), (Chain{a}));
     EXPECT_EQ(click_chain(segs, 4), (Chain{a}));      // a "more" arc has no node of its own
 }
+
+// Two first-ring arcs, the first with two children and one grandchild, the second with one child.
+TEST(AnalyzeRings, KeysMoveAlongAndAcrossTheRings) {
+    const std::vector<Seg> segs = {
+        seg(0, 0.0f, 3.0f, dir("/a")),   // 0
+        seg(1, 0.0f, 2.0f, dir("/a/x")), // 1
+        seg(2, 0.5f, 1.0f, dir("/a/x/p")), // 2
+        seg(1, 2.0f, 3.0f, dir("/a/y")), // 3
+        seg(0, 3.0f, 6.0f, dir("/b")),   // 4
+        seg(1, 3.5f, 5.0f),              // 5, a "more" arc
+    };
+    struct Case {
+        std::size_t from;
+        RingStep step;
+        std::size_t to;
+    } cases[] = {
+        {0, RingStep::Next, 4},     {4, RingStep::Next, 0},      // round the ring
+        {0, RingStep::Previous, 4}, {1, RingStep::Next, 3},      // the next ring crosses parents
+        {3, RingStep::Next, 5},     {5, RingStep::Next, 1},
+        {0, RingStep::Out, 1},      {4, RingStep::Out, 5},       // out: the first arc in the span
+        {1, RingStep::Out, 2},      {3, RingStep::Out, 3},       // nothing beyond: stays
+        {2, RingStep::Out, 2},      {2, RingStep::In, 1},
+        {5, RingStep::In, 4},       {0, RingStep::In, 0},        // the first ring is the innermost
+        {2, RingStep::Next, 2},                                  // alone in its ring
+        {9, RingStep::Next, 0},                                  // out of range: the first arc
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ring_step(segs, c.from, c.step), c.to) << c.from << " step " << int(c.step);
+    EXPECT_EQ(ring_step({}, 0, RingStep::Next), 0u);
+}

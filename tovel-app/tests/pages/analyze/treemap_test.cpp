@@ -65,3 +65,28 @@ TEST(AnalyzeTreemap, TileThresholds) {
     EXPECT_FLOAT_EQ(one.w, 296);
     EXPECT_FLOAT_EQ(one.h, 196);
 }
+
+// A tall tile at the left, two stacked at the right of it, a thin strip under them, and a tile
+// too small to draw.
+TEST(AnalyzeTreemap, ArrowsGoToTheTileBeside) {
+    const std::vector<TileRect> rects = {
+        {0, 0, 100, 200},    // 0
+        {100, 0, 100, 120},  // 1
+        {100, 120, 100, 60}, // 2
+        {100, 180, 100, 20}, // 3
+        {199, 199, 1, 1},    // 4, not drawn
+    };
+    struct Case {
+        int from, dx, dy, to;
+    } cases[] = {
+        {0, 1, 0, 1},   // of the three beside it, the one nearest its middle
+        {2, -1, 0, 0},  {1, 0, 1, 2}, {2, 0, 1, 3}, {3, 0, -1, 2},
+        {0, -1, 0, 0},  {0, 0, 1, 0}, // nothing that way: stays
+        {3, -1, 0, 0},
+        {4, 1, 0, 0},   // from a tile not drawn: the first drawn one
+        {-1, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tile_step(rects, c.from, c.dx, c.dy), c.to) << c.from << " " << c.dx << "," << c.dy;
+    EXPECT_EQ(tile_step({{0, 0, 1, 1}}, 0, 1, 0), -1);
+}
