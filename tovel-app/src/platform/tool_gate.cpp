@@ -31,7 +31,7 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
         run.err = path + ": missing";
     else
         run = tools::run(tool, args, options);
-    if (!run.started || (run.code != 0 && run.out.empty())) {
+    if (!run.started || run.out.empty()) {
         std::lock_guard g(lock_);
         missing_since_[path] = now();
     }

@@ -23,8 +23,8 @@ public:
 
     // Runs the tool unless it was found missing less than `recheck` ago; a tool that is missing
     // gives a run that did not start. Missing is: not an executable file, cannot be started, or
-    // fails without a word on standard output (a program of that name that is another tool, as
-    // Linux's `top` and `sysctl` are).
+    // ends without a word on standard output (a program of that name that is another tool, as
+    // Linux's `top` and `sysctl` are: every tool read through here answers with some text).
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
     // Whether the tool counts as missing now, without looking again.

@@ -129,11 +129,14 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
     EXPECT_FALSE(gate.run(tools::pmset, {}).started);
     EXPECT_TRUE(gate.known_missing(tools::pmset));
 
-    // A program of the name that is another tool fails without output: it counts as missing too;
-    // one that fails but says something is run again at the next sample.
+    // A program of the name that is another tool ends without output, failing or not: it counts
+    // as missing too; one that fails but says something is run again at the next sample.
     tools::set_override(tools::sysctl, test::write_script(bin / "sysctl", "echo 'unknown key' >&2\nexit 255\n").string());
     EXPECT_TRUE(gate.run(tools::sysctl, {"-n", "hw.memsize"}).started);
     EXPECT_TRUE(gate.known_missing(tools::sysctl));
+    tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "echo 'usage' >&2\n").string());
+    EXPECT_TRUE(gate.run(tools::ioreg, {}).started);
+    EXPECT_TRUE(gate.known_missing(tools::ioreg));
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 1.'\nexit 1\n").string());
     EXPECT_EQ(gate.run(tools::vm_stat, {}).out, "Pages active: 1.\n");
     EXPECT_FALSE(gate.known_missing(tools::vm_stat));
