@@ -64,6 +64,18 @@ constexpr Separate SEPARATE_ITEMS[] = {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
+// The lower-cased parts of a path, as a case-blind disk compares them.
+std::vector<std::string> lower_parts(const fs::path& path) {
+    std::vector<std::string> out;
+    for (const auto& part : path.lexically_normal())
+        if (!part.empty()) out.push_back(unicode::lower(part.string()));
+    return out;
+}
+
+bool starts_with_parts(const std::vector<std::string>& parts, const std::vector<std::string>& prefix) {
+    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+}
+
 std::optional<std::string> command_reason(std::string_view tool, const std::vector<std::string>& args) {
     const auto r = tools::run(tool, args);
     if (!r.started) return r.err;
@@ -140,7 +152,24 @@ std::string item_label(std::string_view path) {
     return name;
 }
 
-void add_preview_items(const model::CleanPreview& preview, ScanResult& result, std::size_t& next_id) {
+std::vector<fs::path> trash_folders(const fs::path& home, std::string_view xdg_data_home) {
+    std::vector<fs::path> out{home / ".Trash", home / ".local/share/Trash"};
+    if (const fs::path xdg(xdg_data_home); xdg.is_absolute()) out.push_back(xdg / "Trash");
+    return out;
+}
+
+bool in_trash(const fs::path& path, const std::vector<fs::path>& folders) {
+    const auto parts = lower_parts(path);
+    const bool volume_trash = std::ranges::any_of(parts, [](std::string_view part) {
+        if (part == ".trash" || part == ".trashes") return true;
+        if (!part.starts_with(".trash-") || part.size() == 7) return false;
+        return std::all_of(part.begin() + 7, part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    });
+    return volume_trash || std::ranges::any_of(folders, [&](const fs::path& f) { return starts_with_parts(parts, lower_parts(f)); });
+}
+
+void add_preview_items(const model::CleanPreview& preview, const std::vector<fs::path>& trash, ScanResult& result,
+                       std::size_t& next_id) {
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
         const std::uint64_t size = entry.size.value_or(0);
@@ -148,7 +177,11 @@ void add_preview_items(const model::CleanPreview& preview, ScanResult& result, s
         const std::string lower_path = unicode::lower(entry.path);
         Group group;
         bool recommended = true;
-        if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
+        const auto parts = lower_parts(entry.path);
+        if (in_trash(entry.path, trash)) {
+            group = Group::Trash;
+            recommended = false;
+        } else if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
             group = Group::Ai;
         } else {
             const std::string section = unicode::lower(entry.section);
@@ -161,6 +194,9 @@ void add_preview_items(const model::CleanPreview& preview, ScanResult& result, s
                 group = Group::AppCaches;
             }
         }
+        // Removing a folder that holds a Trash would empty it: only on the user's own tick.
+        if (std::ranges::any_of(trash, [&](const fs::path& f) { return starts_with_parts(lower_parts(f), parts); }))
+            recommended = false;
         result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
                                 recommended, group});
     }

@@ -74,8 +74,19 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
 // The row label of a listed path: "parent › name" unless the parent is a generic folder.
 std::string item_label(std::string_view path);
 
+// The Trash folders of this home: ~/.Trash, ~/.local/share/Trash and, when it is set to an
+// absolute path, $XDG_DATA_HOME/Trash.
+std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home, std::string_view xdg_data_home);
+
+// True for a Trash: one of `folders` or anything in one, or a volume's (.Trash, .Trashes,
+// .Trash-UID, wherever they stand). Letter case is ignored.
+bool in_trash(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders);
+
 // Turns the preview's entries into result rows (entries counted under another are skipped).
-void add_preview_items(const model::CleanPreview& preview, ScanResult& result, std::size_t& next_id);
+// A Trash goes to the Trash group, and neither it nor a folder holding one is recommended,
+// whatever section the tool listed it under.
+void add_preview_items(const model::CleanPreview& preview, const std::vector<std::filesystem::path>& trash,
+                       ScanResult& result, std::size_t& next_id);
 
 // Adds the page's own rows: diagnostic reports, snapshots, the Trash and the large folders shown
 // for their size only; then measures free space.

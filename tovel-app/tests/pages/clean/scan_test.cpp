@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/tools.hpp"
@@ -38,7 +40,7 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
         "/h/Library/Logs/y  # 1 KB\n");
     ScanResult r;
     std::size_t id = 0;
-    add_preview_items(preview, r, id);
+    add_preview_items(preview, {}, r, id);
     ASSERT_EQ(r.items.size(), 7u);
     struct Want { Group group; bool recommended; std::uint64_t size; };
     const Want want[] = {
@@ -54,6 +56,72 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
     }
     EXPECT_EQ(id, 7u);
     EXPECT_EQ(r.total_bytes, 10485760u + 1048576 + 2 * 62914560 + 2097152 + 1024);
+}
+
+// A crafted home whose tool lists every kind of Trash under ordinary sections: each lands in the
+// Trash group and stays unticked; look-alikes keep their group, and a folder holding a Trash is
+// listed but never ticked by default.
+TEST(CleanScan, TrashPlacesGoToTheTrashGroupUnticked) {
+    test::TempDir home;
+    test::TempDir data;
+    test::TempDir tool;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv xdg_env("XDG_DATA_HOME", data.path().string());
+    test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
+    const std::string h = home.path().string(), x = data.path().string();
+    struct Place { std::string path; const char* section; Group group; bool recommended; };
+    const Place places[] = {
+        {h + "/.Trash", "User essentials", Group::Trash, false},
+        {h + "/.Trash/installer.dmg", "App caches", Group::Trash, false},
+        {h + "/.local/share/Trash/files", "User essentials", Group::Trash, false},
+        {h + "/.local/share/Trash/info", "User essentials", Group::Trash, false},
+        {h + "/.local/share/Trash/files/claude-export", "Developer tools", Group::Trash, false},
+        {x + "/Trash/files", "System caches", Group::Trash, false},
+        {"/media/me/Stick/.Trash-1000/files", "App caches", Group::Trash, false},
+        {"/Volumes/Stick/.Trashes/501", "App caches", Group::Trash, false},
+        {"/Volumes/Stick/.trash/x", "App caches", Group::Trash, false},
+        {h + "/.local/share", "User essentials", Group::AppCaches, false},
+        {x, "App caches", Group::AppCaches, false},
+        {h + "/.cache/thumbnails", "User essentials", Group::AppCaches, true},
+        {h + "/Documents/Trash", "App caches", Group::AppCaches, true},
+        {h + "/.Trashy", "App caches", Group::AppCaches, true},
+        {"/Volumes/Stick/.Trash-me", "App caches", Group::AppCaches, true},
+    };
+    std::string list;
+    for (const auto& p : places) list += std::string("=== ") + p.section + " ===\n" + p.path + "  # 1 KB\n";
+    test::write_file(tool / "list.txt", list);
+    test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
+                                         "' \"$HOME/.config/tovel/clean-list.txt\"\n");
+
+    const auto tracker = views::clean_progress::DryRunTracker::create();
+    const auto r = run_scan(tracker);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_GE(r->items.size(), std::size(places));
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_EQ(r->items[i].path, places[i].path);
+        EXPECT_EQ(r->items[i].group, places[i].group) << places[i].path;
+        EXPECT_EQ(r->items[i].recommended, places[i].recommended) << places[i].path;
+    }
+    // The page's own Trash row is there as ever, unticked.
+    const auto own = std::ranges::find(r->items, ItemKind::trash(), &Item::kind);
+    ASSERT_NE(own, r->items.end());
+    EXPECT_FALSE(own->recommended);
+}
+
+// The stand-in tool lists no Trash: a file put in the desktop Trash is never among its rows.
+TEST(CleanScan, TheStandInListsNoTrash) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+    test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
+    test::write_file(home / ".local/share/Trash/files/installer.dmg", std::string(5000, 'x'));
+    test::write_file(home / ".local/share/Trash/info/installer.dmg.trashinfo", "[Trash Info]\n");
+    test::write_file(home / ".cache/thumbnails/a.png", std::string(5000, 'y'));
+    const auto tracker = views::clean_progress::DryRunTracker::create();
+    const auto r = run_scan(tracker);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(std::ranges::any_of(r->items, [](const Item& i) { return i.path.ends_with("/.cache/thumbnails"); }));
+    for (const auto& i : r->items) EXPECT_EQ(i.path.find("share/Trash"), std::string::npos) << i.path;
 }
 
 TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
