@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "kit/trash_flow.hpp"
 #include "pages/apps/inventory.hpp"
 #include "pages/apps/startup.hpp"
+#include "pages/apps/uninstall.hpp"
 #include "pages/apps/updates.hpp"
 #include "tovel/ops/replies.hpp"
 
@@ -25,6 +27,8 @@ struct AppsSources {
     kit::TrashMover mover;
     // Hands the applications that need an administrator to the tool's uninstall in Terminal.
     std::function<void(const std::vector<std::string>& uninstall_names)> hand_off;
+    // Where the system's own applications are: an uninstall never takes their files.
+    std::vector<std::filesystem::path> system_app_folders = SYSTEM_APP_FOLDERS;
     static AppsSources system();
 };
 

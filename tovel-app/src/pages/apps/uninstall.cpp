@@ -1,21 +1,86 @@
 #include "pages/apps/uninstall.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "kit/actions.hpp"
+#include "kit/icons.hpp"
 #include "kit/tasks.hpp"
-#include "tovel/ops/paths.hpp"
+#include "tovel/leftovers.hpp"
 #include "tovel/text.hpp"
+#include "tovel/unicode_case.hpp"
 
 namespace tovel::views::apps {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The lower-cased parts of a path, for comparing the way a case-blind disk does.
+std::vector<std::string> parts_of(const fs::path& p) {
+    std::vector<std::string> out;
+    for (const auto& part : p.lexically_normal())
+        if (!part.empty()) out.push_back(unicode::lower(part.string()));
+    return out;
+}
+
+// True when `inner` is `outer` or lies in it.
+bool within(const fs::path& inner, const fs::path& outer) {
+    const auto in = parts_of(inner), out = parts_of(outer);
+    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
+}
+
+const Owner* find_owner(const std::vector<Owner>& staying, const auto& pred) {
+    const auto it = std::ranges::find_if(staying, pred);
+    return it != staying.end() ? &*it : nullptr;
+}
+
+}  // namespace
+
+std::vector<Owner> system_apps(const std::vector<fs::path>& folders) {
+    std::vector<Owner> out;
+    for (const auto& folder : folders)
+        for (const auto& app : leftovers::apps_in(folder, 2))
+            out.push_back({app.string(), icons::plist_value(app.string(), "CFBundleIdentifier").value_or(""),
+                           app.stem().string()});
+    return out;
+}
+
+std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>& staying,
+                              const std::vector<Owner>& removing) {
+    if (const Owner* o = find_owner(staying, [&](const Owner& s) {
+            return within(planned, s.path) || within(s.path, planned);
+        }))
+        return *o;
+    std::set<std::string> removed_ids;
+    for (const auto& r : removing)
+        if (!r.bundle_id.empty()) removed_ids.insert(unicode::lower(r.bundle_id));
+    for (const auto& part : planned) {
+        const auto id = leftovers::bundle_id_of(part.string());
+        if (!id) continue;
+        if (const Owner* o = find_owner(staying, [&](const Owner& s) {
+                return !s.bundle_id.empty() && leftovers::owned_by_id(*id, {unicode::lower(s.bundle_id)});
+            }))
+            return *o;
+        if (leftovers::owned_by_id(*id, removed_ids)) continue;
+        const std::string vendor = leftovers::vendor(*id);
+        if (const Owner* o = find_owner(staying, [&](const Owner& s) {
+                return !s.bundle_id.empty() && leftovers::vendor(s.bundle_id) == vendor;
+            }))
+            return *o;
+    }
+    const std::string name = unicode::lower(planned.filename().string());
+    if (const Owner* o = find_owner(staying, [&](const Owner& s) { return !name.empty() && unicode::lower(s.name) == name; }))
+        return *o;
+    return std::nullopt;
+}
+
 std::vector<fs::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan, const fs::path& home) {
     std::vector<fs::path> list{fs::path(bundle)};
     for (const auto& file : plan.files) {
-        const std::string_view typed = text::trim(file.path);
+        // Exactly as planned: a space at either end belongs to the name.
+        const std::string_view typed = file.path;
         if (typed.starts_with("Review only")) continue;
-        fs::path p = views::kit::expand_tilde(typed, home);
+        fs::path p = typed == "~" ? home : typed.starts_with("~/") ? home / typed.substr(2) : fs::path(typed);
         if (!p.is_absolute()) continue;
         if (std::ranges::find(list, p) != list.end()) continue;
         list.push_back(std::move(p));
@@ -29,26 +94,49 @@ std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name) {
     return std::move(*plan);
 }
 
-std::vector<kit::TrashItem> uninstall_items(const std::vector<Chosen>& chosen, const PlanSource& plan,
-                                            const kit::WorkProgress& progress, std::stop_token stop) {
+Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
+                        const std::vector<fs::path>& system_folders, const PlanSource& plan,
+                        const kit::WorkProgress& progress, std::stop_token stop) {
     const fs::path home = kit::home_or_root();
-    std::vector<kit::TrashItem> items;
+    std::vector<Owner> removing;
+    for (const auto& c : chosen) removing.push_back({c.info.app.path, c.info.app.bundle_id, c.info.app.name});
+    const auto removed = [&](const std::string& path) {
+        return std::ranges::any_of(removing, [&](const Owner& r) { return fs::path(r.path) == fs::path(path); });
+    };
+    std::vector<Owner> owners;
+    for (const auto& o : staying)
+        if (!removed(o.path)) owners.push_back(o);
+    for (auto& o : system_apps(system_folders))
+        if (!removed(o.path)) owners.push_back(std::move(o));
+
+    Planned planned;
+    std::set<fs::path> taken;
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
-        const auto planned = plan ? plan(c.info.app.uninstall_name) : std::nullopt;
-        const auto list = removal_list(c.info.app.path, planned.value_or(ops::UninstallPlan{}), home);
+        const auto got = plan ? plan(c.info.app.uninstall_name) : std::nullopt;
+        const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home);
         const std::string& key = c.info.app.path;
-        items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
-        for (std::size_t i = 1; i < list.size(); ++i) items.push_back(kit::found_item(key, list[i], 0));
+        planned.items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
+        taken.insert(list.front());
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            // Another chosen bundle goes as its own item, as it was found.
+            if (removed(list[i].string()) || !taken.insert(list[i]).second) continue;
+            if (auto owner = owner_of(list[i], owners, removing))
+                planned.kept.push_back({list[i], owner->name});
+            else
+                planned.items.push_back(kit::found_item(key, list[i], 0));
+        }
         progress.finish_item(0);
     }
-    return items;
+    return planned;
 }
 
-UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen) {
+UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
+                                 std::vector<Kept> kept) {
     UninstallResult result;
     result.trashed = report.moved_paths();
+    result.kept = std::move(kept);
     for (const auto& c : chosen) {
         const fs::path bundle(c.info.app.path);
         const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
@@ -67,6 +155,13 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
 
 std::string uninstall_status(const UninstallResult& result) {
     std::string line = "Moved " + std::to_string(result.trashed.size()) + " item(s) to the Trash.";
+    if (!result.kept.empty()) {
+        std::vector<std::string> owners;
+        for (const auto& k : result.kept)
+            if (std::ranges::find(owners, k.owner) == owners.end()) owners.push_back(k.owner);
+        line += " Kept " + std::to_string(result.kept.size()) + " item(s) that other apps use: " +
+                text::join(owners, ", ") + ".";
+    }
     if (!result.needs_admin.empty())
         line += " Needs admin rights, opened in Terminal: " + text::join(result.needs_admin, ", ");
     return line;

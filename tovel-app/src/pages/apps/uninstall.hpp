@@ -14,9 +14,17 @@
 // Uninstalling applications: each bundle and its planned files go to the Trash.
 namespace tovel::views::apps {
 
+// A planned path left in place because an application that stays owns it.
+struct Kept {
+    std::filesystem::path path;
+    std::string owner;  // the owning application's name
+    bool operator==(const Kept&) const = default;
+};
+
 struct UninstallResult {
     std::vector<std::filesystem::path> trashed;
     std::vector<std::string> needs_admin;  // uninstall names whose bundle would not move
+    std::vector<Kept> kept;
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.
@@ -25,8 +33,28 @@ struct Chosen {
     std::optional<kit::Identity> found;
 };
 
+// An installed application as the ownership test sees it.
+struct Owner {
+    std::string path;  // its bundle
+    std::string bundle_id;
+    std::string name;
+};
+
+// The system's own applications count as installed: nothing of theirs goes with another app.
+inline const std::vector<std::filesystem::path> SYSTEM_APP_FOLDERS = {"/System/Applications",
+                                                                      "/System/Library/CoreServices"};
+// The bundles in those folders (one level of subfolders too) with their identifiers. Blocks.
+std::vector<Owner> system_apps(const std::vector<std::filesystem::path>& folders);
+
+// The application among `staying` that owns a planned path, if any: the path is its bundle, lies
+// in it or holds it; a part of the path names its identifier (or a parent or child of it) or
+// its name; or it names another identifier of its vendor that no removed application claims.
+// The same rules as the leftovers scan, with the removed applications' own identifiers taken.
+std::optional<Owner> owner_of(const std::filesystem::path& planned, const std::vector<Owner>& staying,
+                              const std::vector<Owner>& removing);
+
 // The bundle first, then the plan's absolute paths ("~" read as home), each once; lines marked
-// for review only are left alone.
+// for review only are left alone. Paths are taken exactly as the plan gives them.
 std::vector<std::filesystem::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan,
                                                 const std::filesystem::path& home);
 
@@ -34,15 +62,24 @@ using PlanSource = std::function<std::optional<ops::UninstallPlan>(const std::st
 // The Tovel tool's plan for one application. Blocks.
 std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name);
 
-// What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
-// then the files of its plan, recorded now. The record names each application in turn. Runs on a
-// worker; an application without a plan goes with its bundle alone.
-std::vector<kit::TrashItem> uninstall_items(const std::vector<Chosen>& chosen, const PlanSource& plan,
-                                            const kit::WorkProgress& progress, std::stop_token stop);
+// What goes to the Trash and what stays because an application that is not removed owns it.
+struct Planned {
+    std::vector<kit::TrashItem> items;
+    std::vector<Kept> kept;
+};
 
-// What the move did: every moved path, and the applications whose bundle the Trash refused.
-// A bundle that changed or went since it was found is not handed on.
-UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen);
+// What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
+// then the files of its plan, recorded now, less those an application in `staying` or in the
+// system folders owns. The record names each application in turn. Runs on a worker; an
+// application without a plan goes with its bundle alone.
+Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
+                        const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
+                        const kit::WorkProgress& progress, std::stop_token stop);
+
+// What the move did: every moved path, the applications whose bundle the Trash refused, and
+// the planned paths kept. A bundle that changed or went since it was found is not handed on.
+UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
+                                 std::vector<Kept> kept = {});
 
 // The page's result line.
 std::string uninstall_status(const UninstallResult& result);

@@ -126,7 +126,7 @@ QString UninstallTabView::inventoryLine() const {
 std::vector<AppInfo> UninstallTabView::selection() const {
     std::vector<AppInfo> out;
     for (const auto& a : apps_)
-        if (selected_.contains(a.app.uninstall_name)) out.push_back(a);
+        if (selected_.contains(a.app.path)) out.push_back(a);
     return out;
 }
 
@@ -155,7 +155,7 @@ void UninstallTabView::redraw() {
     QList<QVariantMap> rows;
     std::set<QString> keys;
     for (const auto& a : visible_) {
-        QString key = to_qstring(a.app.path + "\n" + a.app.uninstall_name);
+        QString key = to_qstring(a.app.path);
         while (!keys.insert(key).second) key += QLatin1Char('+');
         const auto reason = reasons_.find(a.app.path);
         rows.push_back({
@@ -163,7 +163,7 @@ void UninstallTabView::redraw() {
             {"name", to_qstring(a.app.name)},
             {"details", to_qstring(details_line(a, measuring, now))},
             {"icon", a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
-            {"checked", selected_.contains(a.app.uninstall_name)},
+            {"checked", selected_.contains(a.app.path)},
             {"reason", reason != reasons_.end() ? to_qstring(reason->second.first) : QString()},
             {"reasonDetail", reason != reasons_.end() ? to_qstring(reason->second.second) : QString()},
         });
@@ -190,12 +190,12 @@ void UninstallTabView::load() {
                 return;
             }
             std::vector<MeasureInput> inputs;
-            std::set<std::string> names;
+            std::set<std::string> paths;
             for (const auto& a : r->apps) {
                 inputs.emplace_back(a.app.path, a.app.bundle_id, a.app.name);
-                names.insert(a.app.uninstall_name);
+                paths.insert(a.app.path);
             }
-            std::erase_if(selected_, [&](const std::string& n) { return !names.contains(n); });
+            std::erase_if(selected_, [&](const std::string& p) { return !paths.contains(p); });
             apps_ = std::move(r->apps);
             found_ = std::move(r->found);
             // A new list abandons any older measurement: its result would describe other rows.
@@ -245,18 +245,18 @@ void UninstallTabView::sortBy(int key) {
 
 void UninstallTabView::toggleRow(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    const std::string& name = visible_[std::size_t(row)].app.uninstall_name;
-    if (!selected_.erase(name)) selected_.insert(name);
+    const std::string& path = visible_[std::size_t(row)].app.path;
+    if (!selected_.erase(path)) selected_.insert(path);
     redraw();
 }
 
 void UninstallTabView::setChecked(int row, bool checked) {
     if (row < 0 || row >= int(visible_.size())) return;
-    const std::string& name = visible_[std::size_t(row)].app.uninstall_name;
+    const std::string& path = visible_[std::size_t(row)].app.path;
     if (checked)
-        selected_.insert(name);
+        selected_.insert(path);
     else
-        selected_.erase(name);
+        selected_.erase(path);
     redraw();
 }
 
@@ -299,29 +299,36 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
     planning_.emplace(chosen.size(), bytes);
     reasons_.clear();
     page_.clear_message();
+    // Every listed application that stays, so that nothing of its goes with another.
+    std::vector<Owner> staying;
+    for (const auto& a : apps_) staying.push_back({a.app.path, a.app.bundle_id, a.app.name});
     auto shared = std::make_shared<const std::vector<Chosen>>(std::move(chosen));
     plan_.start(
-        [shared, plan = sources_.plan, progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<std::vector<kit::TrashItem>> {
-            return uninstall_items(*shared, plan, progress, stop);
+        [shared, staying = std::move(staying), folders = sources_.system_app_folders, plan = sources_.plan,
+         progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<Planned> {
+            return uninstall_items(*shared, staying, folders, plan, progress, stop);
         },
-        [this, shared](views::kit::TaskResult<std::vector<kit::TrashItem>> items) {
+        [this, shared](views::kit::TaskResult<Planned> planned) {
             planning_.reset();
-            if (!items) {
-                page_.set_error(items.error());
+            if (!planned) {
+                page_.set_error(planned.error());
                 redraw();
                 return;
             }
-            if (!trash_.move(std::move(*items), [this, shared](kit::TrashReport report) { uninstalled(report, *shared); },
+            auto kept = std::make_shared<std::vector<Kept>>(std::move(planned->kept));
+            if (!trash_.move(std::move(planned->items),
+                             [this, shared, kept](kit::TrashReport report) { uninstalled(report, *shared, *kept); },
                              sources_.mover))
-                uninstalled({}, *shared);
+                uninstalled({}, *shared, *kept);
             emit workChanged();
         });
     emit workChanged();
     redraw();
 }
 
-void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen) {
-    const UninstallResult result = uninstall_result(report, chosen);
+void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
+                                   std::vector<Kept> kept) {
+    const UninstallResult result = uninstall_result(report, chosen, std::move(kept));
     page_.set_message(uninstall_status(result));
     if (!result.needs_admin.empty() && sources_.hand_off) sources_.hand_off(result.needs_admin);
     // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.

@@ -96,6 +96,7 @@ public:
     // For tests.
     const std::vector<AppInfo>& apps() const { return apps_; }
     const std::vector<AppInfo>& visible() const { return visible_; }
+    // The ticked applications' bundle paths.
     const std::set<std::string>& selected() const { return selected_; }
     std::vector<AppInfo> selection() const;
     // Why the last uninstall left an application's bundle, by bundle path: one line, and whole.
@@ -114,7 +115,7 @@ private:
 
     void redraw();
     void start_uninstall(std::vector<Chosen> chosen);
-    void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen);
+    void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept);
     std::uint64_t selected_size() const;
 
     PageView& page_;
@@ -133,7 +134,7 @@ private:
     // After the state their results touch, so they stop first.
     kit::Job<Listed> load_{this};
     kit::Job<MeasureMap> measure_{this};
-    kit::Job<std::vector<kit::TrashItem>> plan_{this};
+    kit::Job<Planned> plan_{this};
     kit::TrashFlow trash_{this};
 };
 

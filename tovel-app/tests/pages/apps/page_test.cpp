@@ -152,7 +152,9 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     road.click("app-check:0");
     road.click("app:1");
     road.click("app-reveal:1");
-    EXPECT_EQ(road.view->uninstall()->selected(), (std::set<std::string>{"Alpha", "Big"}));
+    EXPECT_EQ(road.view->uninstall()->selected(),
+              (std::set<std::string>{(road.home / "Applications/Alpha.app").string(),
+                                     (road.home / "Applications/Big.app").string()}));
     EXPECT_TRUE(wait_until([&] { return road.calls().find("xdg-open[" + (road.home / "Applications").string() + "]") != std::string::npos; }));
     EXPECT_EQ(road.txt("apps-selected"), "2 selected");
     EXPECT_TRUE(road.txt("apps-uninstall").starts_with("Uninstall 2 apps \u00B7 "));

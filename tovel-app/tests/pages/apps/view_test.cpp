@@ -67,6 +67,13 @@ AppsView::Sources sources(const std::shared_ptr<Feed>& feed) {
             [] { return std::vector<StartupItem>{{"Login", std::nullopt, true, false, StartupKind::LoginItem}}; }};
 }
 
+// Ticks the rows of these applications, found by bundle path.
+void tick(UninstallTabView& tab, std::initializer_list<const AppInfo*> apps) {
+    for (const AppInfo* a : apps)
+        for (std::size_t row = 0; row < tab.visible().size(); ++row)
+            if (tab.visible()[row].app.path == a->app.path) tab.toggleRow(int(row));
+}
+
 }  // namespace
 
 TEST(AppsList, SearchAndEverySortBothWays) {
@@ -177,12 +184,12 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
     for (int row : {0, 1, 2}) tab.toggleRow(row);
     tab.toggleRow(2);
-    EXPECT_EQ(tab.selected(), (std::set<std::string>{"A", "B"}));
+    EXPECT_EQ(tab.selected(), (std::set<std::string>{a.app.path, b.app.path}));
     EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 0 B");
 
     v.refresh();  // the older measurement is still held back
     ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }));
-    EXPECT_EQ(tab.selected(), std::set<std::string>{"A"});
+    EXPECT_EQ(tab.selected(), std::set<std::string>{a.app.path});
     feed->hold = false;
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     EXPECT_EQ(tab.apps()[0].app_size, 1'288'490'189u);
@@ -287,9 +294,7 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     auto& tab = *v.uninstall();
     v.refresh();
     ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
-    for (const AppInfo* a : {&odd, &swap, &locked, &plain})
-        for (std::size_t row = 0; row < tab.visible().size(); ++row)
-            if (tab.visible()[row].app.path == a->app.path) tab.toggleRow(int(row));
+    tick(tab, {&odd, &swap, &locked, &plain});
     ASSERT_EQ(tab.selected().size(), 4u);
     fs::remove_all(swap.app.path);
     fs::create_directories(dir / "elsewhere");
@@ -316,17 +321,145 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
 TEST(Uninstall, RemovalList) {
     ops::UninstallPlan plan;
     plan.files = {{"~/Library/Caches/com.x", 10},
-                  {"  /Applications/X.app  ", std::nullopt},
+                  {"/Applications/X.app", std::nullopt},
+                  {" /Applications/Lead.app", std::nullopt},
+                  {"~/Library/Logs/X ", std::nullopt},
                   {"Library/relative", std::nullopt},
                   {"Review only ~/Library/Mail", std::nullopt},
                   {"~/Library/Caches/com.x", std::nullopt},
                   {"~", std::nullopt}};
     EXPECT_EQ(removal_list("/Applications/X.app", plan, "/Users/ann"),
-              (std::vector<fs::path>{"/Applications/X.app", "/Users/ann/Library/Caches/com.x", "/Users/ann"}));
+              (std::vector<fs::path>{"/Applications/X.app", "/Users/ann/Library/Caches/com.x",
+                                     "/Users/ann/Library/Logs/X ", "/Users/ann"}));
+}
+
+// Who owns a planned path among the applications that stay: a table per road.
+TEST(Uninstall, OwnerOfAPlannedPath) {
+    const Owner finder{"/System/Library/CoreServices/Finder.app", "com.apple.finder", "Finder"};
+    const Owner fake{"/Users/ann/Applications/Fake.app", "com.apple.finder", "Fake"};
+    const Owner pages{"/Applications/Pages.app", "com.apple.iWork.Pages", "Pages"};
+    const Owner copy{"/Applications/Copy.app", "com.copy.app", "Copy"};
+    const Owner copy2{"/Users/ann/Applications/Copy.app", "com.copy.app", "Copy"};
+    const Owner foo{"/Users/ann/Applications/Foo.app", "", "Foo"};
+    const Owner foo_space{"/Users/ann/Applications/Foo .app", "", "Foo "};
+    const Owner a{"/Applications/A.app", "com.shared.app", "A"};
+    const Owner b{"/Applications/B.app", "org.other.b", "B"};
+    const Owner b_shared{"/Applications/B.app", "com.shared.app", "B"};
+    const Owner chrome{"/Applications/Chrome.app", "com.google.Chrome", "Chrome"};
+    const Owner drive{"/Applications/Drive.app", "com.google.drivefs", "Drive"};
+    struct Case {
+        const char* path;
+        std::vector<Owner> staying;
+        Owner removing;
+        const char* owner;  // "" when the path goes
+    };
+    const Case cases[] = {
+        // An app that claims the Finder's identifier never takes the Finder's files.
+        {"/Users/ann/Library/Preferences/com.apple.finder.plist", {finder}, fake, "Finder"},
+        {"/Users/ann/Library/Caches/com.apple.finder", {finder}, fake, "Finder"},
+        {"/Users/ann/Library/Containers/com.apple.finder/Data/x", {finder}, fake, "Finder"},
+        {"/Users/ann/Library/Logs/Fake", {finder}, fake, ""},
+        // A real Apple app takes its own, but not another Apple identifier.
+        {"/Users/ann/Library/Containers/com.apple.iWork.Pages", {finder}, pages, ""},
+        {"/Users/ann/Library/Preferences/com.apple.iWork.Pages.plist", {finder}, pages, ""},
+        {"/Users/ann/Library/Caches/com.apple.Safari", {finder}, pages, "Finder"},
+        // A second copy keeps the installed copy's bundle, identifier and name.
+        {"/Applications/Copy.app", {copy}, copy2, "Copy"},
+        {"/Applications/Copy.app/Contents/Info.plist", {copy}, copy2, "Copy"},
+        {"/Applications", {copy}, copy2, "Copy"},
+        {"/Users/ann/Library/Preferences/com.copy.app.plist", {copy}, copy2, "Copy"},
+        {"/Users/ann/Library/Logs/Copy", {copy}, copy2, "Copy"},
+        // "Foo " and "Foo" are two names.
+        {"/Users/ann/Library/Logs/Foo ", {foo}, foo_space, ""},
+        {"/Users/ann/Library/Logs/Foo", {foo}, foo_space, "Foo"},
+        {"/Users/ann/Library/Logs/foo", {foo}, foo_space, "Foo"},
+        // A shared identifier, a parent or child of one, or a team or group form of one.
+        {"/Users/ann/Library/Caches/com.shared.app", {b_shared}, a, "B"},
+        {"/Users/ann/Library/Caches/com.shared.app.helper", {b_shared}, a, "B"},
+        {"/Users/ann/Library/Group Containers/ABCDE12345.com.shared.app", {b_shared}, a, "B"},
+        {"/Users/ann/Library/Caches/com.shared.app", {b}, a, ""},
+        // Another identifier of a vendor that stays is kept; the removed app's own is not.
+        {"/Users/ann/Library/Caches/com.google.Keystone", {drive}, chrome, "Drive"},
+        {"/Users/ann/Library/Caches/com.google.Chrome", {drive}, chrome, ""},
+        {"/Users/ann/Library/Caches/com.google.Keystone", {}, chrome, ""},
+    };
+    for (const auto& c : cases) {
+        const auto owner = owner_of(c.path, c.staying, {c.removing});
+        EXPECT_EQ(owner ? owner->name : std::string(), c.owner) << c.path;
+    }
+}
+
+// A crafted home and the stand-in tool's plans: "Foo" beside "Foo " (a trailing space), an app
+// that claims the Finder's identifier beside the system's Finder, a real Apple app, and a second
+// copy of an app whose other copy stays. Each takes only its own files; the rest is kept.
+TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
+    test::TempDir home;
+    test::TempDir other;
+    test::TempDir sys;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
+    test::ToolsReset reset;
+    // plutil answers the identifier from the Info.plist.
+    tools::set_override(tools::plutil, test::write_script(sys / "plutil",
+        "case \"$2\" in CFBundleIdentifier) sed -n 's:.*<string>\\(.*\\)</string>.*:\\1:p' \"$6\" ;; *) exit 1 ;; esac\n").string());
+    const auto info = [](const std::string& id) { return "<key>CFBundleIdentifier</key>\n<string>" + id + "</string>\n"; };
+    test::write_file(sys / "CoreServices/Finder.app/Contents/Info.plist", info("com.apple.finder"));
+    const auto app = [&](const fs::path& bundle, const std::string& id) {
+        AppInfo a = an_app(bundle.stem().string(), id);
+        a.app.path = bundle.string();
+        test::write_file(bundle / "Contents/Info.plist", id.empty() ? std::string("x") : info(id));
+        return a;
+    };
+    const fs::path apps = home / "Applications", lib = home / "Library";
+    const AppInfo foo = app(apps / "Foo.app", "com.foo.app"), foo_space = app(apps / "Foo .app", ""),
+                  fake = app(apps / "Fake.app", "com.apple.finder"),
+                  keynote = app(apps / "Keynote.app", "com.apple.iWork.Keynote"),
+                  copy = app(apps / "Copy.app", "com.copy.app"), copy_other = app(other / "Copy.app", "com.copy.app");
+    for (const char* f : {"Logs/Foo/log", "Preferences/com.foo.app.plist", "Logs/Foo /log", "Caches/com.apple.finder/c",
+                          "Preferences/com.apple.finder.plist", "Logs/Fake/log", "Caches/com.apple.iWork.Keynote/c",
+                          "Preferences/com.copy.app.plist", "Logs/Copy/log"})
+        test::write_file(lib / f, "y");
+
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{foo, foo_space, fake, keynote, copy, copy_other}};
+    auto moved = std::make_shared<std::vector<fs::path>>();
+    auto s = sources(feed);
+    s.plan = [](const std::string& name) { return tool_plan(name); };
+    s.mover = [moved](const fs::path& path, const fs::path&) {
+        moved->push_back(path);
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+    s.system_app_folders = {sys / "CoreServices"};
+    AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 6; }));
+    // Two rows named Copy: ticking one ticks that one alone.
+    tick(tab, {&foo_space, &fake, &keynote, &copy});
+    EXPECT_EQ(tab.selected(), (std::set<std::string>{foo_space.app.path, fake.app.path, keynote.app.path, copy.app.path}));
+    EXPECT_EQ(tab.selectedCount(), 4);
+
+    tab.confirmUninstall();
+    ASSERT_TRUE(v.asking());
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, 20000));
+
+    std::set<fs::path> gone(moved->begin(), moved->end());
+    EXPECT_EQ(gone, (std::set<fs::path>{foo_space.app.path, lib / "Logs/Foo ", fake.app.path, lib / "Logs/Fake",
+                                        keynote.app.path, lib / "Caches/com.apple.iWork.Keynote", copy.app.path}));
+    for (const fs::path& kept : {fs::path(foo.app.path), lib / "Logs/Foo", lib / "Preferences/com.foo.app.plist",
+                                 lib / "Caches/com.apple.finder", lib / "Preferences/com.apple.finder.plist",
+                                 fs::path(copy_other.app.path), lib / "Preferences/com.copy.app.plist", lib / "Logs/Copy"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 4 item(s) that other apps use: Finder, Copy.");
 }
 
 TEST(Uninstall, StatusLine) {
     EXPECT_EQ(uninstall_status({{"/a", "/b", "/c", "/d"}, {}}), "Moved 4 item(s) to the Trash.");
     EXPECT_EQ(uninstall_status({{"/a"}, {"Big", "Other"}}),
               "Moved 1 item(s) to the Trash. Needs admin rights, opened in Terminal: Big, Other");
+    EXPECT_EQ(uninstall_status({{"/a"}, {"Big"}, {{"/p", "Finder"}, {"/q", "Finder"}, {"/r", "Copy"}}}),
+              "Moved 1 item(s) to the Trash. Kept 3 item(s) that other apps use: Finder, Copy. Needs admin rights, "
+              "opened in Terminal: Big");
 }
