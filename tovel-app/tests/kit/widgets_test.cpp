@@ -436,6 +436,48 @@ Item {
     expect_near(s.pixel(primary, {-2, primary->height() / 2}), kBackground, 3);
 }
 
+// Up and Down walk the rows' controls, keep the column, pass over a row with none and scroll
+// rows not yet made into view; at either end the focus stays.
+TEST(KitControls, RowListArrowsMoveTheFocusFromRowToRow) {
+    Scene s(R"QML(
+RowList {
+    objectName: "list"
+    width: 300; height: 120
+    model: 12
+    delegate: Row {
+        required property int index
+        width: 300; height: 30
+        spacing: 4
+        ActionButton { objectName: "a:" + parent.index; visible: parent.index !== 2; text: "A" }
+        ActionButton { objectName: "b:" + parent.index; visible: parent.index !== 2; text: "B" }
+    }
+})QML", {300, 120});
+    auto* list = s.root();
+    ASSERT_TRUE(list);
+    const auto focused = [&](const char* name) {
+        auto* it = find_item(list, QString::fromUtf8(name));
+        return it && it->hasActiveFocus();
+    };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(&s.window(), k); };
+
+    s.item("a:0")->forceActiveFocus();
+    key(Qt::Key_Up);
+    EXPECT_TRUE(focused("a:0"));
+    key(Qt::Key_Down);
+    EXPECT_TRUE(focused("a:1"));
+    key(Qt::Key_Down);
+    EXPECT_TRUE(focused("a:3"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(focused("b:3"));
+    key(Qt::Key_Up);
+    EXPECT_TRUE(focused("b:1"));
+    for (int i = 0; i < 12; ++i) key(Qt::Key_Down);
+    EXPECT_TRUE(focused("b:11"));
+    EXPECT_GT(list->property("contentY").toReal(), 0);
+    key(Qt::Key_Space);  // still a button's key
+    EXPECT_TRUE(focused("b:11"));
+}
+
 TEST(KitControls, CheckBoxKeepsItsMarkInsideAndReportsTheNewValue) {
     Scene s(R"QML(
 Item {

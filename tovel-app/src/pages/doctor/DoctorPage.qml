@@ -14,42 +14,17 @@ Item {
         anchors.rightMargin: 0.5 * Ui.rem
         spacing: 0.75 * Ui.rem
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Ui.rem
-            Orb {
-                kind: 4
-                size: 64
-                busy: page.view.running
-                Layout.preferredWidth: implicitWidth
-                Layout.preferredHeight: implicitHeight
-            }
-            Column {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                spacing: 0.25 * Ui.rem
-                Text {
-                    text: "Doctor"
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.sizeTitle
-                    font.weight: 700
-                    color: Ui.textPrimary
-                }
-                Small {
-                    objectName: "doc-summary"
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: page.view.summary
-                }
-            }
-            IconButton {
-                objectName: "doc-rerun"
-                icon: "rotate-cw"
-                onClicked: page.view.run()
-            }
+        PlanetHeader {
+            planetKind: 4
+            busy: page.view.running
+            title: "Doctor"
+            summaryName: "doc-summary"
+            summary: page.view.summary
+            buttonName: "doc-rerun"
+            onAgain: page.view.run()
         }
 
-        ListView {
+        RowList {
             id: list
             objectName: "doc-scroll"
             Layout.fillWidth: true

@@ -9,94 +9,54 @@ Item {
     required property HomebrewView view
 
     // ---------------------------------------------------------------- start view
-    Column {
+    PageIntro {
+        id: intro
         objectName: "brew-hero"
         visible: !page.view.loaded
-        anchors.centerIn: parent
-        width: Math.min(parent.width, 560)
-        spacing: 2 * Ui.rem
+        columnWidth: 560
+        planetKind: 2
+        busy: page.view.scanning
+        moonKind: 3
+        moonAlign: Qt.AlignBottom | Qt.AlignRight
+        moonMargins: Qt.point(20, 10)
+        // Asked on each redraw while no scan runs.
+        readonly property bool installed: !page.view.scanning && page.view.brewInstalled
+        readonly property string stage: page.view.scanning ? "reading" : (installed ? "ready" : "absent")
+        titleName: "brew-title"
+        title: intro.stage === "reading" ? "Reading Homebrew\u2026"
+              : intro.stage === "absent" ? "Homebrew isn't installed" : "Homebrew Manager"
+        blurbName: "brew-line"
+        blurb: intro.stage === "reading" ? "Formulae, apps, updates and unused dependencies"
+              : intro.stage === "absent"
+                ? "Homebrew is the package manager many Mac developers use. When it's installed, manage it here."
+                : "See every formula and app, update them, drop unused dependencies and clear old downloads."
 
-        Item {
-            width: 400
-            height: 240
+        Item { width: 1; height: intro.stage === "absent" ? 0.5 * Ui.rem : Ui.rem; visible: intro.stage !== "reading" }
+        Link {
+            objectName: "brew-site"
+            visible: intro.stage === "absent"
             anchors.horizontalCenter: parent.horizontalCenter
-            Orb {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: implicitWidth
-                height: implicitHeight
-                kind: 2
-                size: 190
-                busy: page.view.scanning
-            }
-            Orb {
-                anchors.right: parent.right
-                anchors.rightMargin: 20
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 10
-                width: implicitWidth
-                height: implicitHeight
-                kind: 3
-                size: 30
-                busy: false
-            }
+            text: "Learn about Homebrew at brew.sh"
+            onClicked: page.view.openSite()
         }
-
-        Column {
-            id: heroTexts
+        ActionButton {
+            objectName: "brew-scan"
+            visible: intro.stage === "ready"
+            anchors.horizontalCenter: parent.horizontalCenter
+            kind: "primary"
+            text: "Scan Homebrew"
+            onClicked: page.view.scan()
+        }
+        Small {
+            objectName: "brew-error"
+            visible: text !== ""
             width: parent.width
-            spacing: 0.5 * Ui.rem
-            // Asked on each redraw while no scan runs.
-            readonly property bool installed: !page.view.scanning && page.view.brewInstalled
-            readonly property string state: page.view.scanning ? "reading" : (installed ? "ready" : "absent")
-
-            Text {
-                objectName: "brew-title"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: heroTexts.state === "reading" ? "Reading Homebrew\u2026"
-                      : heroTexts.state === "absent" ? "Homebrew isn't installed" : "Homebrew Manager"
-                font.family: Ui.fontFamily
-                font.pixelSize: Ui.sizeHero
-                font.weight: 700
-                color: Ui.textPrimary
-            }
-            Small {
-                objectName: "brew-line"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: heroTexts.state === "reading" ? "Formulae, apps, updates and unused dependencies"
-                      : heroTexts.state === "absent"
-                        ? "Homebrew is the package manager many Mac developers use. When it's installed, manage it here."
-                        : "See every formula and app, update them, drop unused dependencies and clear old downloads."
-            }
-            Item { width: 1; height: heroTexts.state === "absent" ? 0.5 * Ui.rem : Ui.rem; visible: heroTexts.state !== "reading" }
-            Link {
-                objectName: "brew-site"
-                visible: heroTexts.state === "absent"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Learn about Homebrew at brew.sh"
-                onClicked: page.view.openSite()
-            }
-            ActionButton {
-                objectName: "brew-scan"
-                visible: heroTexts.state === "ready"
-                anchors.horizontalCenter: parent.horizontalCenter
-                kind: "primary"
-                text: "Scan Homebrew"
-                onClicked: page.view.scan()
-            }
-            Small {
-                objectName: "brew-error"
-                visible: text !== ""
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                text: page.view.error
-                HoverHandler { id: errorHover }
-                ToolTip.visible: errorHover.hovered
-                ToolTip.text: page.view.errorDetail
-            }
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: page.view.error
+            HoverHandler { id: errorHover }
+            ToolTip.visible: errorHover.hovered
+            ToolTip.text: page.view.errorDetail
         }
     }
 
@@ -109,38 +69,14 @@ Item {
         anchors.rightMargin: 0.5 * Ui.rem
         spacing: 0.75 * Ui.rem
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Ui.rem
-            Orb {
-                kind: 2
-                size: 64
-                busy: page.view.scanning || page.view.running
-                Layout.preferredWidth: implicitWidth
-                Layout.preferredHeight: implicitHeight
-            }
-            Column {
-                Layout.fillWidth: true
-                spacing: 0.25 * Ui.rem
-                Text {
-                    text: "Homebrew"
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.sizeTitle
-                    font.weight: 700
-                    color: Ui.textPrimary
-                }
-                Small {
-                    objectName: "brew-summary"
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: page.view.summary
-                }
-            }
-            IconButton {
-                objectName: "brew-rescan"
-                icon: "rotate-cw"
-                onClicked: page.view.scan()
-            }
+        PlanetHeader {
+            planetKind: 2
+            busy: page.view.scanning || page.view.running
+            title: "Homebrew"
+            summaryName: "brew-summary"
+            summary: page.view.summary
+            buttonName: "brew-rescan"
+            onAgain: page.view.scan()
         }
 
         RowLayout {
@@ -238,7 +174,7 @@ Item {
             Layout.fillHeight: true
             Layout.minimumHeight: 0
 
-            ListView {
+            RowList {
                 id: list
                 objectName: "brew-list"
                 visible: page.view.rowCount > 0
@@ -347,35 +283,24 @@ Item {
         Item {
             Layout.fillWidth: true
             implicitHeight: page.view.running ? runningPanel.implicitHeight : bar.implicitHeight
-            Item {
+            SelectionBar {
                 id: bar
                 objectName: "brew-bar"
                 visible: !page.view.running
                 width: parent.width
-                implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                Rectangle { width: parent.width; height: 1; color: Ui.hairline }
-                RowLayout {
-                    id: barRow
-                    y: 0.75 * Ui.rem
-                    width: parent.width
-                    Small {
-                        objectName: "brew-selected"
-                        Layout.fillWidth: true
-                        text: page.view.selectedLine
-                    }
-                    Link {
-                        objectName: "brew-up-sel"
-                        visible: text !== ""
-                        text: page.view.upgradeSelectedLabel
-                        onClicked: page.view.askUpgradeSelected()
-                    }
-                    ActionButton {
-                        objectName: "brew-uninstall"
-                        kind: "primary"
-                        text: page.view.uninstallLabel
-                        enabled: page.view.uninstallEnabled
-                        onClicked: page.view.askUninstall()
-                    }
+                countName: "brew-selected"
+                countText: page.view.selectedLine
+                buttonName: "brew-uninstall"
+                buttonText: page.view.uninstallLabel
+                buttonEnabled: page.view.uninstallEnabled
+                pill: false
+                onAct: page.view.askUninstall()
+                Link {
+                    objectName: "brew-up-sel"
+                    visible: text !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.view.upgradeSelectedLabel
+                    onClicked: page.view.askUpgradeSelected()
                 }
             }
             Glass {

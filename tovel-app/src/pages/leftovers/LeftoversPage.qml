@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
@@ -8,86 +7,41 @@ import Tidyvane
 Item {
     id: page
     required property LeftoversView view
-    // The page's one line: a failure, else the last message.
-    readonly property string line: view.error !== "" ? view.error : view.message
 
     // ---------------------------------------------------------------- introduction
-    Column {
+    PageIntro {
         objectName: "lo-hero"
         visible: !page.view.showResults
-        anchors.centerIn: parent
-        width: Math.min(parent.width, 600)
-        spacing: 2 * Ui.rem
+        columnWidth: 600
+        planetKind: 0
+        busy: page.view.scanning
+        moonKind: 5
+        moonSize: 26
+        moonMargins: Qt.point(14, 10)
+        titleName: "lo-title"
+        title: page.view.scanning ? "Looking for leftovers\u2026" : "Find leftovers of deleted apps"
+        blurb: page.view.scanning ? "Matching your Library against every app on this Mac"
+              : "Settings, caches and containers that apps leave behind when you drag them to the Trash."
 
-        Item {
-            width: 400
-            height: 240
+        JobClock {
             anchors.horizontalCenter: parent.horizontalCenter
-            Orb {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: implicitWidth
-                height: implicitHeight
-                kind: 0
-                size: 190
-                busy: page.view.scanning
-            }
-            Orb {
-                x: 14
-                y: 10
-                width: implicitWidth
-                height: implicitHeight
-                kind: 5
-                size: 26
-                busy: false
-            }
+            job: page.view.scanning ? page.view.longJob : null
+            name: "lo-scan"
         }
-        Column {
+        Item { width: 1; height: Ui.rem; visible: !page.view.scanning }
+        ActionButton {
+            objectName: "lo-scan"
+            visible: !page.view.scanning
+            anchors.horizontalCenter: parent.horizontalCenter
+            kind: "primary"
+            text: "Scan for Leftovers"
+            onClicked: page.view.startScan()
+        }
+        StatusLine {
+            view: page.view
+            objectName: "lo-hero-message"
             width: parent.width
-            spacing: 0.5 * Ui.rem
-            Text {
-                objectName: "lo-title"
-                textFormat: Text.PlainText
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: page.view.scanning ? "Looking for leftovers\u2026" : "Find leftovers of deleted apps"
-                font.family: Ui.fontFamily
-                font.pixelSize: Ui.sizeHero
-                font.weight: 700
-                color: Ui.textPrimary
-            }
-            Small {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: page.view.scanning ? "Matching your Library against every app on this Mac"
-                      : "Settings, caches and containers that apps leave behind when you drag them to the Trash."
-            }
-            JobClock {
-                anchors.horizontalCenter: parent.horizontalCenter
-                job: page.view.scanning ? page.view.longJob : null
-                name: "lo-scan"
-            }
-            Item { width: 1; height: Ui.rem; visible: !page.view.scanning }
-            ActionButton {
-                objectName: "lo-scan"
-                visible: !page.view.scanning
-                anchors.horizontalCenter: parent.horizontalCenter
-                kind: "primary"
-                text: "Scan for Leftovers"
-                onClicked: page.view.startScan()
-            }
-            Small {
-                objectName: "lo-hero-message"
-                visible: text !== ""
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                text: page.line
-                HoverHandler { id: heroHover }
-                ToolTip.visible: heroHover.hovered && page.view.errorDetail !== ""
-                ToolTip.text: page.view.errorDetail
-            }
+            horizontalAlignment: Text.AlignHCenter
         }
     }
 
@@ -100,40 +54,14 @@ Item {
         anchors.rightMargin: 0.5 * Ui.rem
         spacing: 0.75 * Ui.rem
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Ui.rem
-            Orb {
-                kind: 0
-                size: 64
-                busy: page.view.moving
-                Layout.preferredWidth: implicitWidth
-                Layout.preferredHeight: implicitHeight
-            }
-            Column {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                spacing: 0.25 * Ui.rem
-                Text {
-                    textFormat: Text.PlainText
-                    text: "Leftovers"
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.sizeTitle
-                    font.weight: 700
-                    color: Ui.textPrimary
-                }
-                Small {
-                    objectName: "lo-summary"
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: page.view.summary
-                }
-            }
-            IconButton {
-                objectName: "lo-rescan"
-                icon: "rotate-cw"
-                onClicked: page.view.startScan()
-            }
+        PlanetHeader {
+            planetKind: 0
+            busy: page.view.moving
+            title: "Leftovers"
+            summaryName: "lo-summary"
+            summary: page.view.summary
+            buttonName: "lo-rescan"
+            onAgain: page.view.startScan()
         }
 
         RowLayout {
@@ -148,16 +76,10 @@ Item {
             }
         }
 
-        Small {
+        StatusLine {
+            view: page.view
             objectName: "lo-message"
-            visible: text !== ""
             Layout.fillWidth: true
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            text: page.line
-            HoverHandler { id: lineHover }
-            ToolTip.visible: lineHover.hovered && page.view.errorDetail !== ""
-            ToolTip.text: page.view.errorDetail
         }
 
         Glass {
@@ -170,7 +92,7 @@ Item {
             leftPadding: 0.25 * Ui.rem
             rightPadding: 0.25 * Ui.rem
 
-            ListView {
+            RowList {
                 objectName: "lo-list"
                 visible: page.view.rowCount > 0
                 width: parent.width
@@ -289,45 +211,20 @@ Item {
             }
         }
 
-        Item {
+        ReviewFooter {
             Layout.fillWidth: true
-            implicitHeight: page.view.moving ? panel.implicitHeight : bar.implicitHeight
-            WorkPanel {
-                id: panel
-                objectName: "lo-work-panel"
-                job: page.view.longJob
-                visible: page.view.moving
-                width: parent.width
-                title: "Moving to the Trash"
-                snapshot: page.view.moving ? page.view.work : ({})
-                orbKind: 0
-            }
-            Item {
-                id: bar
-                visible: !page.view.moving
-                width: parent.width
-                implicitHeight: barRow.implicitHeight + 0.75 * Ui.rem
-                Rectangle { width: parent.width; height: 1; color: Ui.hairline }
-                RowLayout {
-                    id: barRow
-                    y: 0.75 * Ui.rem
-                    width: parent.width
-                    Small {
-                        objectName: "lo-selected"
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        text: page.view.selectedLine
-                    }
-                    ActionButton {
-                        objectName: "lo-trash"
-                        kind: "primary"
-                        text: page.view.trashLabel
-                        enabled: page.view.trashEnabled
-                        onClicked: page.view.confirmTrash()
-                    }
-                }
-            }
+            moving: page.view.moving
+            work: page.view.work
+            job: page.view.longJob
+            orbKind: 0
+            panelName: "lo-work-panel"
+            countName: "lo-selected"
+            countText: page.view.selectedLine
+            buttonName: "lo-trash"
+            buttonText: page.view.trashLabel
+            buttonEnabled: page.view.trashEnabled
+            pill: false
+            onAct: page.view.confirmTrash()
         }
     }
 }

@@ -14,39 +14,14 @@ Item {
         anchors.rightMargin: 0.5 * Ui.rem
         spacing: 0.75 * Ui.rem
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Ui.rem
-            Orb {
-                kind: 4
-                size: 64
-                busy: page.view.busy
-                Layout.preferredWidth: implicitWidth
-                Layout.preferredHeight: implicitHeight
-            }
-            Column {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                spacing: 0.25 * Ui.rem
-                Text {
-                    text: "Services"
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.sizeTitle
-                    font.weight: 700
-                    color: Ui.textPrimary
-                }
-                Small {
-                    objectName: "sv-summary"
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: page.view.summary
-                }
-            }
-            IconButton {
-                objectName: "sv-reload"
-                icon: "rotate-cw"
-                onClicked: page.view.reload()
-            }
+        PlanetHeader {
+            planetKind: 4
+            busy: page.view.busy
+            title: "Services"
+            summaryName: "sv-summary"
+            summary: page.view.summary
+            buttonName: "sv-reload"
+            onAgain: page.view.reload()
         }
 
         RowLayout {
@@ -108,7 +83,7 @@ Item {
             leftPadding: 0.25 * Ui.rem
             rightPadding: 0.25 * Ui.rem
 
-            ListView {
+            RowList {
                 objectName: "sv-list"
                 visible: page.view.rowCount > 0
                 width: parent.width

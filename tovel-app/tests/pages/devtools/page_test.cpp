@@ -83,11 +83,18 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     road.shot("page-devtools-results-small");
     tovel::testing::show_and_wait(road.window.get(), 1200, 760);
 
-    click("dev-check:2");  // npm stays
+    // Keys alone: Tab to the first box, Down past the next group's header to npm, Space unticks it.
+    ASSERT_TRUE(road.tab_to("dev-check:0"));
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(item("dev-check:1")->hasActiveFocus());
+    road.press_key(Qt::Key_Down);
+    ASSERT_TRUE(item("dev-check:2")->hasActiveFocus());
+    road.press_key(Qt::Key_Space);  // npm stays
     ASSERT_TRUE(wait_until([&] { return text("dev-selected") == "2 selected"; }));
     EXPECT_EQ(text("dev-trash"), "Clear 4.0 MB");
     EXPECT_EQ(text("dev-group-size:JavaScript"), "1.0 MB");
-    click("dev-trash");
+    ASSERT_TRUE(road.tab_to("dev-trash"));
+    road.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return item("dev-confirm-ok") && item("dev-confirm-ok")->isVisible(); }));
     EXPECT_EQ(text("dev-confirm-title"), "Clear 4.0 MB?");
     EXPECT_EQ(text("dev-confirm-text"), "Derived Data, pip, uv and Poetry caches. Each tool rebuilds or downloads what "
