@@ -58,6 +58,7 @@ HomebrewView::HomebrewView(QObject* parent)
     : PageView(parent),
       model_(new kit::ListModel(
           {"key", "name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"}, "key", this)) {
+    scan_job_.set_bound(kit::QUERY_BOUND);
     connect(&scan_job_, &kit::JobBase::runningChanged, this, &View::notify);
     action_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
     connect(&action_job_, &kit::JobBase::progressed, this, &HomebrewView::jobLineChanged);

@@ -67,6 +67,8 @@ StatusView::StatusView(QObject* parent) : PageView(parent), model_(ROLES, QStrin
     sampler_.setInterval(STEP_INTERVAL);
     connect(&sampler_, &QTimer::timeout, this, &StatusView::sample_step);
     stream_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&gpu_job_, &ps_job_, &top_job_, &icon_job_, &kill_job_})
+        job->set_bound(kit::QUERY_BOUND);
     connect(&stream_, &kit::JobBase::progressed, this, &StatusView::take_streamed);
 }
 
