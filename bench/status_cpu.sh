@@ -3,7 +3,8 @@
 # same time on Home (the status view kept, hidden), beside htop and btop at a 2 s interval.
 # CPU time comes from /proc: the app itself, the status helper with everything it starts, and
 # the readers the app runs (ps, top, pmset, ioreg), which the app reaps.
-# Usage: bash bench/status_cpu.sh [seconds]      (default 60; BENCH_BUILD names another build folder)
+# Usage: bash bench/status_cpu.sh [seconds]      (default 60; BENCH_BUILD names another build folder,
+#        BENCH_APP an app already built, which is run as it is)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib.sh
@@ -11,10 +12,14 @@ seconds=${1:-60}
 
 need_packages htop btop xdotool xvfb tmux
 
-build=${BENCH_BUILD:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel 3 --target tidyvane >/dev/null
-app="$build/tovel-app/tidyvane"
+if [ -n "${BENCH_APP:-}" ]; then
+  app=$BENCH_APP  # an app built elsewhere, as it is
+else
+  build=${BENCH_BUILD:-build/release}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --parallel 3 --target tidyvane >/dev/null
+  app="$build/tovel-app/tidyvane"
+fi
 
 start_xvfb
 socket=$(mktemp -u /tmp/status-bench-tmux.XXXXXX)
@@ -50,10 +55,14 @@ TOVEL_GUI_PAGE=status "$app" >/dev/null 2>&1 &
 app_pid=$!
 sleep 5  # start-up, first samples
 
-# Measures one phase: prints "app helper readers total htop btop" in CPU seconds, and whether a
-# helper or reader was still alive from `quiet_after` seconds on.
+# The machine's load average over the last minute, as uptime gives it.
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# Measures one phase: prints "app helper readers total htop btop" in CPU seconds, whether a
+# helper or reader was still alive from `quiet_after` seconds on, and the load before and after.
 measure() {
-  local quiet_after=$1 t0 a0 h0 b0 hp hlast hsum t1 a1 late=0 i p
+  local quiet_after=$1 t0 a0 h0 b0 hp hlast hsum t1 a1 late=0 i p l0
+  l0=$(load)
   t0=$(tree_ticks "$app_pid"); a0=$(self_ticks "$app_pid")
   h0=$(awk '{print $14 + $15}' "/proc/$htop_pid/stat"); b0=$(awk '{print $14 + $15}' "/proc/$btop_pid/stat")
   hp=$(helper_of "$app_pid"); hlast=0; hsum=0; hbase=$( [ -n "$hp" ] && tree_ticks "$hp" || echo 0)
@@ -71,8 +80,9 @@ measure() {
   local h1 b1
   h1=$(awk '{print $14 + $15}' "/proc/$htop_pid/stat"); b1=$(awk '{print $14 + $15}' "/proc/$btop_pid/stat")
   awk -v hz="$hz" -v app=$((a1 - a0)) -v helper="$hsum" -v total=$((t1 - t0)) -v htop=$((h1 - h0)) -v btop=$((b1 - b0)) -v late="$late" \
-    'BEGIN { printf "app %.2f s  helper %.2f s  readers %.2f s  all %.2f s  |  htop %.2f s  btop %.2f s  |  helper or reader alive late: %s\n",
-             app / hz, helper / hz, (total - app - helper) / hz, total / hz, htop / hz, btop / hz, late ? "yes" : "no" }'
+    -v l0="$l0" -v l1="$(load)" \
+    'BEGIN { printf "app %.2f s  helper %.2f s  readers %.2f s  all %.2f s  |  htop %.2f s  btop %.2f s  |  helper or reader alive late: %s  |  load %s to %s\n",
+             app / hz, helper / hz, (total - app - helper) / hz, total / hz, htop / hz, btop / hz, late ? "yes" : "no", l0, l1 }'
 }
 
 echo "Status page shown, $seconds s:"
