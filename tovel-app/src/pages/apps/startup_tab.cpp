@@ -9,6 +9,7 @@ StartupTabView::StartupTabView(PageView& page, const AppsSources& sources)
     : View(&page),
       sources_(sources),
       model_(new kit::ListModel({"key", "label", "sub", "dot", "group", "hasPlist", "kind", "enabled"}, "key", this)) {
+    load_.set_bound(kit::QUERY_BOUND);
     connect(&load_, &kit::JobBase::runningChanged, this, &StartupTabView::busyChanged);
 }
 

@@ -9,6 +9,7 @@ UpdatesTabView::UpdatesTabView(PageView& page, const AppsSources& sources)
       page_(page),
       sources_(sources),
       model_(new kit::ListModel({"key", "name", "cask", "line"}, "key", this)) {
+    load_.set_bound(kit::QUERY_BOUND);
     connect(&load_, &kit::JobBase::runningChanged, this, &UpdatesTabView::busyChanged);
     // The note falls back on the page's error line.
     connect(&page, &PageView::messageChanged, this, &View::notify);
