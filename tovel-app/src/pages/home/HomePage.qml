@@ -157,11 +157,84 @@ Item {
         }
     }
 
+    // The bodies in the order Tab's arrows walk them: the Sun, then outwards, the Moon after the Earth.
+    readonly property var walk: [8, 0, 1, 2, 9, 3, 4, 5, 6, 7]
+    // Each body's picture as x, y, width, height in the system's coordinates.
+    readonly property var pictures: {
+        const out = []
+        for (let b = 0; b < 10; ++b) {
+            const d = page.at(b, 2)
+            const w = b < 8 && page.bodies[b].element === "saturn" ? 2.5 * d : 1.22 * d
+            out.push(page.at(b, 0) - w / 2, page.at(b, 1) - 0.61 * d, w, 1.22 * d)
+        }
+        return out
+    }
+    FontMetrics {
+        id: labelFont
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.px(0.75 * Ui.rem)
+        font.weight: 600
+    }
+    FontMetrics {
+        id: nameFont
+        font.family: Ui.fontFamily
+        font.pixelSize: Ui.sizeTiny
+    }
+    // Width and height of each label (none for the Moon until it is pointed at).
+    readonly property var labelSizes: {
+        const out = []
+        for (let b = 0; b < 10; ++b) {
+            if (b === 9 && page.hovered !== 9) {
+                out.push(0, 0)
+                continue
+            }
+            const info = page.bodies[b]
+            out.push(Math.ceil(Math.max(labelFont.advanceWidth(info.label), nameFont.advanceWidth(info.name))) + 4,
+                     Math.ceil(labelFont.height) + Math.ceil(nameFont.height) + 2)
+        }
+        return out
+    }
+    // Labels clear of every picture and of each other, inside the sky's area.
+    readonly property var labels: placer.place(page.pictures, page.labelSizes,
+                                               [-system.x + 4, -system.y + 4, solarArea.width - 8, solarArea.height - 8])
+    function labelBox(b) { return page.labels.slice(4 * b, 4 * b + 4) }
+    function bodyAt(x, y) { return placer.bodyAt(page.pictures, page.labels, x, y) }
+
+    SkyLabels {
+        id: placer
+    }
+
     Item {
         id: solarArea
         x: left.width + Ui.rem
         width: parent.width - x
         height: parent.height
+
+        // One press area for the whole sky: pictures may overlap, so the body a press means is
+        // the one whose label or nearest picture is under it.
+        MouseArea {
+            id: press
+            objectName: "home-sky-press"
+            anchors.fill: parent
+            hoverEnabled: true
+            // Looked up on the pointer's moves only: a hovered body grows, and a lookup on every
+            // change of the sky could pass the hover back and forth at an edge.
+            property int under: -1
+            cursorShape: under >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+            function track() {
+                const b = containsMouse ? page.bodyAt(mouseX - system.x, mouseY - system.y) : -1
+                if (b === under) return
+                if (under >= 0) page.view.leaveBody(under)
+                under = b
+                if (b >= 0) page.view.enterBody(b)
+            }
+            onPositionChanged: track()
+            onContainsMouseChanged: track()
+            onClicked: (mouse) => {
+                const b = page.bodyAt(mouse.x - system.x, mouse.y - system.y)
+                if (b >= 0) page.view.openBody(b)
+            }
+        }
 
         Item {
             id: system
@@ -169,6 +242,24 @@ Item {
             width: page.systemSize
             height: page.systemSize
             anchors.centerIn: parent
+            // Tab reaches the sky; arrows walk its bodies; Return or Space opens one.
+            activeFocusOnTab: true
+            property int current: 8
+            function step(by) {
+                const i = page.walk.indexOf(current)
+                page.view.leaveBody(current)
+                current = page.walk[(i + by + page.walk.length) % page.walk.length]
+                page.view.enterBody(current)
+            }
+            onActiveFocusChanged: activeFocus ? page.view.enterBody(current) : page.view.leaveBody(current)
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Right || event.key === Qt.Key_Down) system.step(1)
+                else if (event.key === Qt.Key_Left || event.key === Qt.Key_Up) system.step(-1)
+                else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                    page.view.openBody(current)
+                else return
+                event.accepted = true
+            }
 
             HomeOrbits {
                 anchors.fill: parent
@@ -177,13 +268,13 @@ Item {
             }
 
             SolarBody {
-                view: page.view
                 body: 8
                 info: page.bodies[8]
                 cx: page.at(8, 0)
                 cy: page.at(8, 1)
                 size: page.at(8, 2)
                 hovered: page.hovered === 8
+                labelBox: page.labelBox(8)
                 Orb {
                     anchors.fill: parent
                     size: page.at(8, 2)
@@ -197,13 +288,13 @@ Item {
                     id: planet
                     required property int index
                     readonly property string element: page.bodies[index].element
-                    view: page.view
                     body: index
                     info: page.bodies[index]
                     cx: page.at(index, 0)
                     cy: page.at(index, 1)
                     size: page.at(index, 2)
                     hovered: page.hovered === index
+                    labelBox: page.labelBox(index)
                     elementWidth: element === "saturn" ? 2.5 * size : 1.22 * size
                     Loader {
                         anchors.fill: parent
@@ -249,7 +340,6 @@ Item {
             }
 
             SolarBody {
-                view: page.view
                 body: 9
                 info: page.bodies[9]
                 cx: page.at(9, 0)
@@ -257,22 +347,61 @@ Item {
                 size: page.at(9, 2)
                 hovered: page.hovered === 9
                 labelShown: page.hovered === 9
+                labelBox: page.labelBox(9)
                 Orb {
                     anchors.fill: parent
                     size: page.at(9, 2)
                     look: page.bodies[9].look
                 }
             }
+
+            // The keyboard's body: its picture and label, ringed while the sky has the focus;
+            // its tooltip shows as a pointer's would.
+            Item {
+                id: cursor
+                objectName: "home-cursor"
+                readonly property var pic: page.pictures.slice(4 * system.current, 4 * system.current + 4)
+                readonly property var lab: page.labelBox(system.current)
+                readonly property bool hasLabel: lab[2] > 0
+                x: hasLabel ? Math.min(pic[0], lab[0]) : pic[0]
+                y: hasLabel ? Math.min(pic[1], lab[1]) : pic[1]
+                width: (hasLabel ? Math.max(pic[0] + pic[2], lab[0] + lab[2]) : pic[0] + pic[2]) - x
+                height: (hasLabel ? Math.max(pic[1] + pic[3], lab[1] + lab[3]) : pic[1] + pic[3]) - y
+                FocusRing {
+                    target: cursor
+                    targetRadius: 6
+                    visible: system.activeFocus
+                }
+            }
+        }
+
+        // The hovered (or keyboard's) body's tooltip.
+        Item {
+            id: tipAnchor
+            readonly property int body: page.hovered
+            readonly property var pic: body >= 0 ? page.pictures.slice(4 * body, 4 * body + 4) : [0, 0, 0, 0]
+            x: system.x + pic[0]
+            y: system.y + pic[1]
+            width: pic[2]
+            height: pic[3]
+            ToolTip.visible: body >= 0 && (press.containsMouse || system.activeFocus)
+            ToolTip.text: body >= 0 ? page.bodies[body].tooltip : ""
+            ToolTip.delay: 300
         }
     }
 
-    // Saturn stands for five tools: a click offers them.
+    // Saturn stands for five tools: a click offers them. From the keys, the first takes the focus,
+    // arrows move, Return or Space opens, Escape closes back to the sky.
     Popup {
         id: tools
         objectName: "home-tools"
         x: system.x + solarArea.x + page.at(5, 0) - width / 2
         y: system.y + page.at(5, 1) + 1.22 * page.at(5, 2) / 2 + 0.5 * Ui.rem
         padding: 0.25 * Ui.rem
+        focus: true
+        property bool fromKeys: false
+        onOpened: if (fromKeys) toolRows.itemAt(0).forceActiveFocus()
+        onClosed: if (fromKeys) system.forceActiveFocus()
         background: Rectangle {
             radius: 10
             color: Ui.popupFill
@@ -281,14 +410,31 @@ Item {
         }
         contentItem: Column {
             Repeater {
+                id: toolRows
                 model: page.view.tools
                 Rectangle {
+                    id: toolRow
                     required property var modelData
+                    required property int index
                     objectName: "home-tool:" + modelData.name
                     width: 150
                     height: 2 * Ui.rem
                     radius: 7
-                    color: toolMouse.containsMouse ? Ui.iconHover : "transparent"
+                    color: toolMouse.containsMouse || activeFocus ? Ui.iconHover : "transparent"
+                    activeFocusOnTab: true
+                    function open() {
+                        tools.close()
+                        page.view.openTool(modelData.page)
+                    }
+                    Keys.onPressed: (event) => {
+                        const n = toolRows.count
+                        if (event.key === Qt.Key_Down) toolRows.itemAt((index + 1) % n).forceActiveFocus()
+                        else if (event.key === Qt.Key_Up) toolRows.itemAt((index + n - 1) % n).forceActiveFocus()
+                        else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                            toolRow.open()
+                        else return
+                        event.accepted = true
+                    }
                     Text {
                         x: 0.75 * Ui.rem
                         anchors.verticalCenter: parent.verticalCenter
@@ -303,17 +449,18 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            tools.close()
-                            page.view.openTool(parent.modelData.page)
-                        }
+                        onClicked: toolRow.open()
                     }
+                    FocusRing { targetRadius: 7 }
                 }
             }
         }
     }
     Connections {
         target: page.view
-        function onToolsRequested() { tools.open() }
+        function onToolsRequested() {
+            tools.fromKeys = system.activeFocus
+            tools.open()
+        }
     }
 }

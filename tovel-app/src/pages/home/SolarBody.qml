@@ -1,13 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Tidyvane
 
-// One body of the solar system: its picture with the label hanging below, centred on (cx, cy).
-// Hovering enlarges it (the view's layout says by how much) and shows its tooltip; a click
-// opens its page.
+// One body of the solar system: its picture centred on (cx, cy) and its label where the sky's
+// placement puts it (labelBox: x, y, width, height in the system's coordinates). Presses, hover
+// and keys are the sky's: see HomePage.
 Item {
     id: root
-    required property HomeView view
     property int body
     property var info: ({})
     property real cx
@@ -18,62 +16,46 @@ Item {
     default property alias content: holder.data
     property real elementWidth: 1.22 * size
     readonly property real elementHeight: 1.22 * size
+    property var labelBox: [0, 0, 0, 0]
 
-    x: cx - 80
+    x: cx - elementWidth / 2
     y: cy - elementHeight / 2
-    width: 160
-    height: column.height
+    width: elementWidth
+    height: elementHeight
 
-    Column {
-        id: column
+    Item {
+        id: holder
         objectName: "home-body:" + root.body
-        anchors.horizontalCenter: parent.horizontalCenter
-
-        Item {
-            id: holder
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: root.elementWidth
-            height: root.elementHeight
-        }
-        Column {
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: root.labelShown
-            height: visible ? implicitHeight : 0
-            Text {
-                objectName: "home-label:" + root.body
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: root.info.label || ""
-                textFormat: Text.PlainText
-                font.family: Ui.fontFamily
-                font.pixelSize: Ui.px(0.75 * Ui.rem)
-                font.weight: 600
-                color: root.hovered ? Ui.textPrimary : Ui.textSecondary
-            }
-            Text {
-                objectName: "home-name:" + root.body
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: root.info.name || ""
-                textFormat: Text.PlainText
-                font.family: Ui.fontFamily
-                font.pixelSize: Ui.sizeTiny
-                color: root.hovered ? Ui.textSecondary : Ui.textMuted
-            }
-        }
-
+        anchors.fill: parent
     }
-
-    MouseArea {
-        id: mouse
-        x: column.x
-        width: column.width
-        height: column.height
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onEntered: root.view.enterBody(root.body)
-        onExited: root.view.leaveBody(root.body)
-        onClicked: root.view.openBody(root.body)
-        ToolTip.visible: containsMouse
-        ToolTip.text: root.info.tooltip || ""
-        ToolTip.delay: 300
+    Column {
+        objectName: "home-label-box:" + root.body
+        visible: root.labelShown && root.labelBox[2] > 0
+        x: root.labelBox[0] - root.x
+        y: root.labelBox[1] - root.y
+        width: root.labelBox[2]
+        Text {
+            objectName: "home-label:" + root.body
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: root.info.label || ""
+            textFormat: Text.PlainText
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.px(0.75 * Ui.rem)
+            font.weight: 600
+            color: root.hovered ? Ui.textPrimary : Ui.textSecondary
+        }
+        Text {
+            objectName: "home-name:" + root.body
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: root.info.name || ""
+            textFormat: Text.PlainText
+            font.family: Ui.fontFamily
+            font.pixelSize: Ui.sizeTiny
+            color: root.hovered ? Ui.textSecondary : Ui.textMuted
+        }
     }
 }

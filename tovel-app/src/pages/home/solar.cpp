@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
@@ -81,6 +82,112 @@ Point moon_centre(Point earth, float earth_size, float S, double jd) {
     return {earth.x + D * std::cos(lambda), earth.y - D * std::sin(lambda)};
 }
 
+bool Box::overlaps(const Box& o) const {
+    constexpr double touch = 0.5;
+    if (empty() || o.empty()) return false;
+    return x + touch < o.x + o.w && o.x + touch < x + w && y + touch < o.y + o.h && o.y + touch < y + h;
+}
+
+namespace {
+
+// The places a label may take around its picture, nearest first: below, above, to the sides,
+// at the corners; then the same further out.
+std::vector<Box> label_spots(const Box& p, double lw, double lh) {
+    constexpr double gap = 2;
+    const double cx = p.x + p.w / 2, cy = p.y + p.h / 2;
+    std::vector<Box> out;
+    for (int level = 0; level < 6; ++level) {
+        const double dy = level * lh / 2, dx = level * lh;
+        out.push_back({cx - lw / 2, p.y + p.h + dy, lw, lh});
+        out.push_back({cx - lw / 2, p.y - lh - dy, lw, lh});
+        out.push_back({p.x + p.w + gap + dx, cy - lh / 2, lw, lh});
+        out.push_back({p.x - gap - lw - dx, cy - lh / 2, lw, lh});
+        out.push_back({cx, p.y + p.h + dy, lw, lh});
+        out.push_back({cx - lw, p.y + p.h + dy, lw, lh});
+        out.push_back({cx, p.y - lh - dy, lw, lh});
+        out.push_back({cx - lw, p.y - lh - dy, lw, lh});
+    }
+    return out;
+}
+
+bool inside(const Box& b, const Box& area) {
+    return b.x >= area.x && b.y >= area.y && b.x + b.w <= area.x + area.w && b.y + b.h <= area.y + area.h;
+}
+
+}  // namespace
+
+std::vector<Box> place_labels(const std::vector<Box>& pictures, const std::vector<Box>& label_sizes, Box area) {
+    const std::size_t n = std::min(pictures.size(), label_sizes.size());
+    std::vector<Box> placed(pictures.size());
+    // Each label's spots that clear every picture and the area's edge.
+    std::vector<std::size_t> order;
+    std::vector<std::vector<Box>> spots(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (label_sizes[i].empty() || pictures[i].empty()) continue;
+        for (const Box& s : label_spots(pictures[i], label_sizes[i].w, label_sizes[i].h)) {
+            if (!inside(s, area)) continue;
+            if (std::none_of(pictures.begin(), pictures.end(), [&s](const Box& p) { return s.overlaps(p); }))
+                spots[i].push_back(s);
+        }
+        order.push_back(i);
+    }
+    // The labels with the fewest spots first: they have the least room. Depth first over the
+    // spots, nearest first; a bounded search (it runs each frame), then the fewest overlaps.
+    std::stable_sort(order.begin(), order.end(),
+                     [&spots](std::size_t a, std::size_t b) { return spots[a].size() < spots[b].size(); });
+    std::vector<Box> chosen(n);
+    long budget = 20000;
+    const auto fits = [&](const Box& s, std::size_t depth) {
+        for (std::size_t d = 0; d < depth; ++d)
+            if (s.overlaps(chosen[order[d]])) return false;
+        return true;
+    };
+    const auto search = [&](auto&& self, std::size_t depth) -> bool {
+        if (depth == order.size()) return true;
+        const std::size_t i = order[depth];
+        for (const Box& s : spots[i]) {
+            if (--budget < 0) return false;
+            if (!fits(s, depth)) continue;
+            chosen[i] = s;
+            if (self(self, depth + 1)) return true;
+        }
+        return false;
+    };
+    if (!search(search, 0)) {
+        // Crowded past every spot: each label takes the spot with the fewest overlaps so far.
+        for (std::size_t depth = 0; depth < order.size(); ++depth) {
+            const std::size_t i = order[depth];
+            std::vector<Box> all = spots[i];
+            if (all.empty()) all = label_spots(pictures[i], label_sizes[i].w, label_sizes[i].h);
+            std::size_t best = 0, fewest = SIZE_MAX;
+            for (std::size_t k = 0; k < all.size(); ++k) {
+                std::size_t hits = 0;
+                for (std::size_t d = 0; d < depth; ++d) hits += all[k].overlaps(chosen[order[d]]) ? 1 : 0;
+                if (hits < fewest) fewest = hits, best = k;
+            }
+            chosen[i] = all[best];
+        }
+    }
+    for (const std::size_t i : order) placed[i] = chosen[i];
+    return placed;
+}
+
+int body_at(const std::vector<Box>& pictures, const std::vector<Box>& labels, Point p) {
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].contains(p)) return int(i);
+    int best = -1;
+    double nearest = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Box& b = pictures[i];
+        if (!b.contains(p)) continue;
+        // Relative to the picture's size, so a small planet in front of the Sun keeps its own disc.
+        const double dx = p.x - (b.x + b.w / 2), dy = p.y - (b.y + b.h / 2);
+        const double d = std::hypot(dx, dy) / std::max(1.0, std::min(b.w, b.h) / 2);
+        if (best < 0 || d < nearest) best = int(i), nearest = d;
+    }
+    return best;
+}
+
 std::string planet_tooltip(int row) {
     const Planet& p = PLANETS[std::size_t(row)];
     return std::string(p.name) + " \u00B7 " + std::string(p.label) + ": " + std::string(p.tooltip);
@@ -115,8 +222,9 @@ std::string footer_date(double unix_time) {
 }
 
 std::string footer_text(double unix_time) {
+    // A no-break space before each dot: a wrapped line never starts with one.
     return "Live positions for " + footer_date(unix_time) +
-           " \u00B7 NASA JPL orbital elements \u00B7 sizes and distances not to scale";
+           "\u00A0\u00B7 NASA JPL orbital elements\u00A0\u00B7 sizes and distances not to scale";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/orb.hpp"
 #include "kit/page_view.hpp"
@@ -63,6 +64,23 @@ double moon_longitude(double jd);
 float moon_size(float S, bool hovered);
 // Beside the Earth drawn at `earth` with size `earth_size`.
 Point moon_centre(Point earth, float earth_size, float S, double jd);
+
+// A box in the system's coordinates.
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool contains(Point p) const { return !empty() && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    // Edges that only touch do not overlap.
+    bool overlaps(const Box& o) const;
+};
+
+// Where each body's label goes: beside its picture, clear of every picture and every other
+// label, inside `area`. The pictures and the label sizes are by body; a label of no size gets an
+// empty box. Close to the picture when there is room, further out when the sky is crowded.
+std::vector<Box> place_labels(const std::vector<Box>& pictures, const std::vector<Box>& label_sizes, Box area);
+// The body a press at p means: the one whose label holds p, else the picture that holds p whose
+// centre is nearest (pictures may overlap); -1 for none.
+int body_at(const std::vector<Box>& pictures, const std::vector<Box>& labels, Point p);
 
 // "{name} · {label}: {tooltip}" for a planet row.
 std::string planet_tooltip(int row);

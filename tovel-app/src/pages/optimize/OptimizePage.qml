@@ -145,14 +145,31 @@ Item {
                     // Three to a line while each keeps 180 px, else one per line.
                     readonly property int perLine: width >= 3 * 180 ? 3 : 1
                     Repeater {
+                        id: toolCards
                         model: page.view.tools
                         Rectangle {
+                            id: toolCard
                             required property var modelData
+                            required property int index
                             objectName: modelData.id
                             width: toolsRow.width / toolsRow.perLine
                             height: toolLine.implicitHeight + 1.5 * Ui.rem
                             radius: 10
-                            color: toolMouse.containsMouse ? Ui.rowHover : "transparent"
+                            color: toolMouse.containsMouse || activeFocus ? Ui.rowHover : "transparent"
+                            // Tab reaches each tool; arrows move between them; Return or Space runs one.
+                            activeFocusOnTab: true
+                            Keys.onPressed: (event) => {
+                                const n = toolCards.count
+                                if (event.key === Qt.Key_Right || event.key === Qt.Key_Down)
+                                    toolCards.itemAt((index + 1) % n).forceActiveFocus(Qt.TabFocusReason)
+                                else if (event.key === Qt.Key_Left || event.key === Qt.Key_Up)
+                                    toolCards.itemAt((index + n - 1) % n).forceActiveFocus(Qt.BacktabFocusReason)
+                                else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                                    page.view.runTool(modelData.id)
+                                else return
+                                event.accepted = true
+                            }
+                            FocusRing { targetRadius: 10 }
                             Row {
                                 id: toolLine
                                 x: 0.75 * Ui.rem

@@ -29,16 +29,15 @@ namespace {
 struct HomeRoad {
     test::TempDir bin;
     test::ToolsReset reset;
-    std::unique_ptr<QQuickWindow> window;
+    tovel::testing::PageRoad page;
+    std::unique_ptr<QQuickWindow>& window = page.window;
 
     explicit HomeRoad(int width = 1200, int height = 760) {
         tools::set_override(tools::df, test::write_script(bin / "df", "echo 'Filesystem 1024-blocks Used Available'\n"
                                                                       "echo '/dev/disk1 1048576000 600 419430400 60%'\n")
                                            .string());
         clear_junk();  // another suite's clean scan may have left some
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), width, height);
+        page.open_window(width, height);
         views::ui::set_paused(false);
     }
     // Draws half a second apart on a fixed date, however slowly the machine makes them: the
@@ -55,8 +54,7 @@ struct HomeRoad {
     static constexpr double TODAY = 1797206400.0;  // 14 Dec 2026 00:00 UTC
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     ~HomeRoad() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page.close_window();  // checks the last state's layout at both sizes
         clear_junk();
         views::ui::set_paused(false);
     }
@@ -81,10 +79,8 @@ struct HomeRoad {
         ASSERT_TRUE(wait_until([&] { return item("home-page") != nullptr; }));
         ASSERT_TRUE(wait_until([&] { return view()->progress() >= 1; }, 30000));
     }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
-    }
+    // Saves the picture and checks the layout at both window sizes.
+    void shot(const char* name) { tovel::testing::shot(window.get(), name); }
 };
 
 }  // namespace
@@ -159,7 +155,7 @@ TEST(HomePage, AnIdlePageAsksForNoFrames) {
     auto now = start;
     view->set_seam({[&now] { return now; },
                     [&now, start] { return 1797206400.0 + std::chrono::duration<double>(now - start).count(); },
-                    [] { return true; }, [] { return QSizeF(1200, 760); }});
+                    [] { return true; }, [&road] { return QSizeF(road.window->size()); }});
     QObject::connect(views::ui::FramePace::of(road.window.get()), &views::ui::FramePace::frame, view,
                      [&now] { now += 500ms; });
     QTest::mouseMove(road.window.get(), QPoint(140, 600));
@@ -187,4 +183,48 @@ TEST(HomePage, SmallWindow) {
     QQuickItem* footer = road.item("home-footer");
     EXPECT_LE(footer->mapToScene(QPointF(0, footer->height())).y(), 560);
     road.shot("home-880x560");
+}
+
+TEST(HomePage, KeysAloneOpenABodyAndSaturnsTools) {
+    HomeRoad road(880, 560);
+    road.steady_frames();
+    // Tab reaches the sky after the water card's button; the Sun is first, arrows walk outwards.
+    ASSERT_TRUE(road.page.tab_to("home-system"));
+    QQuickItem* cursor = road.item("home-cursor");
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(road.view()->hovered(), SUN);
+    road.page.press_key(Qt::Key_Right);
+    road.page.press_key(Qt::Key_Right);
+    EXPECT_EQ(road.view()->hovered(), 1);  // Venus
+    road.shot("home-keys-venus");
+    tools::set_override(tools::ping, "/nonexistent/ping");  // Venus opens the network page
+    road.page.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.app()->current_page() == app::Page::Network; }));
+
+    // Back home, Left from the Sun wraps round to Neptune, then Saturn: Space offers its tools,
+    // Down moves within them, Escape closes them, Return opens one.
+    road.home();
+    ASSERT_TRUE(road.page.tab_to("home-system"));
+    road.page.press_key(Qt::Key_Left);
+    EXPECT_EQ(road.view()->hovered(), 7);
+    road.page.press_key(Qt::Key_Left);
+    road.page.press_key(Qt::Key_Left);
+    EXPECT_EQ(road.view()->hovered(), 5);
+    road.page.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] {
+        QQuickItem* first = road.item("home-tool:Homebrew");
+        return first && first->hasActiveFocus();
+    }));
+    road.page.press_key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return road.item("home-system")->hasActiveFocus(); }));
+    road.page.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] {
+        QQuickItem* first = road.item("home-tool:Homebrew");
+        return first && first->hasActiveFocus();
+    }));
+    road.page.press_key(Qt::Key_Down);
+    EXPECT_TRUE(road.item("home-tool:Leftovers")->hasActiveFocus());
+    road.shot("home-keys-saturn-tools");
+    road.page.press_key(Qt::Key_Return);
+    EXPECT_TRUE(wait_until([&] { return road.app()->current_page() == app::Page::Leftovers; }));
 }

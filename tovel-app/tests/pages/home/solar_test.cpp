@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "pages/home/solar.hpp"
 #include "pages/home/solar_canvases.hpp"
@@ -74,7 +76,103 @@ TEST(HomeSolar, FooterDateIsTheUtcDate) {
     };
     for (const Case& c : cases) EXPECT_EQ(footer_date(c.unix_time), c.date) << c.unix_time;
     EXPECT_EQ(footer_text(1797206400),
-              "Live positions for 14 Dec 2026 \u00B7 NASA JPL orbital elements \u00B7 sizes and distances not to scale");
+              "Live positions for 14 Dec 2026\u00A0\u00B7 NASA JPL orbital elements\u00A0\u00B7 sizes and distances not to "
+              "scale");
+}
+
+namespace {
+
+// The sky as the page draws it at system size S on day jd: pictures by body (Saturn's rings make
+// it wide) and label sizes near the page's fonts (the Moon's label shows too, as when pointed at).
+struct Sky {
+    std::vector<Box> pictures, sizes;
+};
+Sky sky_at(float S, double jd) {
+    Sky sky;
+    const auto add = [&sky](Point c, float d, double w_factor, std::string_view label, std::string_view name) {
+        const double w = w_factor * d, h = 1.22 * d;
+        sky.pictures.push_back({c.x - w / 2, c.y - h / 2, w, h});
+        sky.sizes.push_back({0, 0, double(std::max(label.size() * 7, name.size() * 6) + 4), 30});
+    };
+    Point earth;
+    for (int r = 0; r < 8; ++r) {
+        const Planet& p = PLANETS[std::size_t(r)];
+        const Point c = planet_centre(r, S, jd);
+        if (r == 2) earth = c;
+        add(c, planet_size(r, S, false), r == 5 ? 2.5 : 1.22, p.label, r == 2 ? "Earth \u00B7 100% water" : p.name);
+    }
+    add({S / 2.0, S / 2.0}, 0.115f * S, 1.22, "Status", "Sun");
+    add(moon_centre(earth, planet_size(2, S, false), S, jd), moon_size(S, false), 1.22, "AI Tools", "Moon");
+    return sky;
+}
+
+// Every label placed, inside the area, clear of every picture and of every other label.
+void expect_clear(const Sky& sky, const std::vector<Box>& labels, Box area, const std::string& where) {
+    ASSERT_EQ(labels.size(), sky.pictures.size()) << where;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Box& l = labels[i];
+        EXPECT_FALSE(l.empty()) << where << " body " << i;
+        EXPECT_TRUE(l.x >= area.x && l.y >= area.y && l.x + l.w <= area.x + area.w && l.y + l.h <= area.y + area.h)
+            << where << " body " << i << " at " << l.x << "," << l.y;
+        for (std::size_t j = 0; j < labels.size(); ++j) {
+            EXPECT_FALSE(l.overlaps(sky.pictures[j])) << where << " label " << i << " on picture " << j;
+            if (j > i) EXPECT_FALSE(l.overlaps(labels[j])) << where << " labels " << i << " and " << j;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(HomeSolar, LabelsNeverCollideAtAnyDate) {
+    // The sky areas of the two window sizes, in the system's coordinates.
+    struct Size {
+        float S;
+        Box area;
+    } sizes[] = {{686, {-105, -4, 896, 694}}, {486, {-45, -4, 576, 494}}};
+    for (const Size& size : sizes)
+        for (double jd = 2451545.0; jd < 2451545.0 + 40 * 365.25; jd += 9.7) {
+            const Sky sky = sky_at(size.S, jd);
+            expect_clear(sky, place_labels(sky.pictures, sky.sizes, size.area), size.area,
+                         std::to_string(size.S) + " jd " + std::to_string(jd));
+            if (HasFailure()) return;
+        }
+}
+
+TEST(HomeSolar, LabelsOfPlanetsInALineStillFindRoom) {
+    // Every planet on one ray, the Moon beside the Earth: the nearest spots are all taken.
+    const float S = 486;
+    for (const double angle : {0.0, 0.785, 1.571, 3.3}) {
+        Sky sky = sky_at(S, 2461388.5);
+        for (int r = 0; r < 8; ++r) {
+            Box& b = sky.pictures[std::size_t(r)];
+            const double R = S * (0.13 + 0.044 * r);
+            b.x = S / 2 + R * std::cos(angle) - b.w / 2;
+            b.y = S / 2 - R * std::sin(angle) - b.h / 2;
+        }
+        Box& moon = sky.pictures[9];
+        moon.x = sky.pictures[2].x + sky.pictures[2].w;
+        moon.y = sky.pictures[2].y - moon.h;
+        const Box area{-45, -4, 576, 494};
+        expect_clear(sky, place_labels(sky.pictures, sky.sizes, area), area, "angle " + std::to_string(angle));
+    }
+}
+
+TEST(HomeSolar, APressMeansTheLabelsBodyOrTheNearestPicture) {
+    const std::vector<Box> pictures{{0, 0, 100, 100}, {80, 40, 20, 20}, {300, 300, 10, 10}};
+    const std::vector<Box> labels{{0, 100, 60, 30}, {}, {100, 0, 50, 30}};
+    struct Case {
+        Point at;
+        int body;
+    } cases[] = {
+        {{50, 50}, 0},    // its own picture
+        {{90, 50}, 1},    // the small planet over the large one
+        {{81, 41}, 0},    // the large one's centre is nearer, relative to its size
+        {{10, 110}, 0},   // a label
+        {{120, 10}, 2},   // a label far from its picture
+        {{305, 305}, 2},  // a lone picture
+        {{200, 200}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(body_at(pictures, labels, c.at), c.body) << c.at.x << "," << c.at.y;
 }
 
 TEST(HomeSolar, WaterCardByDiskAndJunk) {

@@ -48,14 +48,12 @@ namespace {
 struct NetworkRoad {
     test::TempDir bin;
     test::ToolsReset reset;
-    std::unique_ptr<QQuickWindow> window;
+    tovel::testing::PageRoad page;
+    std::unique_ptr<QQuickWindow>& window = page.window;
     fs::path log = bin / "runs.log";
 
-    NetworkRoad() { tovel::testing::use_test_engine(); }
-    ~NetworkRoad() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // The window goes first (its last state's layout checked at both sizes), before the fakes.
+    ~NetworkRoad() { page.close_window(); }
 
     void fake(std::string_view tool, const std::string& name, const std::string& body) {
         tools::set_override(tool, test::write_script(bin / name, "echo " + name + " >> '" + log.string() + "'\n" + body)
@@ -83,8 +81,7 @@ struct NetworkRoad {
                  "'\ncat '" + (bin / "reply").string() + "'\ncat '" + (bin / "err").string() + "' >&2\n");
     }
     void show() {
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), 1200, 760);
+        page.open_window(1200, 760);
         app()->set_page(app::Page::Network);
     }
     app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
@@ -122,10 +119,8 @@ struct NetworkRoad {
         test::write_file(bin / "err", err);
         test::write_file(bin / "go", "");
     }
-    void shot(const char* name) {
-        QTest::qWait(50);
-        tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
-    }
+    // Saves the picture and checks the layout at both window sizes.
+    void shot(const char* name) { tovel::testing::shot(window.get(), name); }
 };
 
 }  // namespace
@@ -239,4 +234,29 @@ TEST(NetworkPage, WithoutTheToolsNothingIsReadAndTheSpeedTestSaysWhy) {
     EXPECT_EQ(road.text("speed-error"), "networkQuality is not available: No such file or directory");
     road.window->resize(880, 560);
     road.shot("network-880x560");
+}
+
+TEST(NetworkPage, KeysAloneRunTheSpeedTestAndRefresh) {
+    NetworkRoad road;
+    road.fake_all();
+    road.show();
+    NetworkView* view = road.view();
+    ASSERT_TRUE(wait_until([&] { return view->connection() && !view->reading(); }));
+    ASSERT_TRUE(road.page.tab_to("speed-run"));
+    road.shot("network-keys-run");
+    road.page.press_key(Qt::Key_Space);
+    EXPECT_EQ(view->speedState(), "running");
+    road.reply(R"({"dl_throughput": 12500000, "ul_throughput": 13500000, "responsiveness": 1000, "base_rtt": 20.5})");
+    ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
+    ASSERT_TRUE(road.page.tab_to("speed-again"));
+    road.page.press_key(Qt::Key_Return);
+    EXPECT_EQ(view->speedState(), "running");
+    road.reply(R"({"dl_throughput": 1e6})");
+    ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
+    // On to the traffic card's refresh, after the speed test in reading order.
+    ASSERT_TRUE(road.page.tab_to("traffic-refresh"));
+    road.page.press_key(Qt::Key_Space);
+    EXPECT_TRUE(view->reading());
+    ASSERT_TRUE(wait_until([&] { return !view->reading(); }));
+    EXPECT_EQ(road.runs("route"), 2);
 }

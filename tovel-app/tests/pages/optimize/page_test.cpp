@@ -48,20 +48,17 @@ struct OptimizeRoad {
     test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", (tmp / "tool").string()};
     test::ScopedEnv tmpdir{"TMPDIR", (tmp / "t").string()};
     test::ScopedEnv path{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
-    std::unique_ptr<QQuickWindow> window;
+    tovel::testing::PageRoad page;
+    std::unique_ptr<QQuickWindow>& window = page.window;
 
     OptimizeRoad(int width, int height) {
         test::write_script(tmp / "tool/tov", std::string("sleep 0.3\ncat <<'EOF'\n") + REPORT + "EOF\n");
         fs::create_directories(tmp / "t");
         test::write_script(tmp / "bin/x-terminal-emulator", "echo \"$@\" >> '" + (tmp / "terminal.log").string() + "'\n");
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), width, height);
+        page.open_window(width, height);
     }
-    ~OptimizeRoad() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // The window goes first (its last state's layout checked at both sizes), before the fakes.
+    ~OptimizeRoad() { page.close_window(); }
 
     views::optimize::OptimizeView* open() {
         auto* app = window->property("shell").value<app::shell::AppShell*>()->app();
@@ -135,4 +132,27 @@ TEST(OptimizePage, FitsTheSmallestWindow) {
         EXPECT_LE(i->mapToItem(scroll, QPointF(i->width(), 0)).x(), scroll->width()) << name;
     }
     road.shot("optimize-small");
+}
+
+TEST(OptimizePage, KeysAloneConfirmTheRunAndOpenATool) {
+    OptimizeRoad road(880, 560);
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && !view->running(); }, 20000));
+    ASSERT_TRUE(road.page.tab_to("opt-run"));
+    road.page.press_key(Qt::Key_Space);
+    QObject* dialog = road.window->findChild<QObject*>(QStringLiteral("opt-confirm"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    road.page.press_key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
+    EXPECT_EQ(road.text("opt-notice"), "");
+    // Tab goes on to the tools in reading order; arrows move between them, Return runs one.
+    ASSERT_TRUE(road.page.tab_to("opt-refresh"));
+    ASSERT_TRUE(road.page.tab_to("tool-dns", 3));
+    road.shot("optimize-keys-tool");
+    road.page.press_key(Qt::Key_Left);
+    road.page.press_key(Qt::Key_Right);
+    EXPECT_TRUE(road.item("tool-dns")->hasActiveFocus());
+    road.page.press_key(Qt::Key_Return);
+    EXPECT_EQ(road.text("opt-notice"), "Opened Terminal.");
 }
