@@ -5,7 +5,7 @@ import Tidyvane
 // a job that is not running long work. Its items are named `name`-elapsed and `name`-stop.
 Row {
     id: root
-    property QtObject job: null
+    property KitJob job: null
     property string name
     visible: root.job !== null && root.job.stoppable
     spacing: 0.5 * Ui.rem

@@ -8,7 +8,7 @@ Card {
     property string barName
     property string title
     property string note
-    property QtObject job: null
+    property KitJob job: null
     width: parent ? parent.width : implicitWidth
 
     Row {

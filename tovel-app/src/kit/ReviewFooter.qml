@@ -8,7 +8,7 @@ Item {
     property bool moving: false
     property var work: ({})
     property int orbKind: 0
-    property QtObject job: null
+    property KitJob job: null
     property string panelName
     property alias countName: bar.countName
     property alias countText: bar.countText

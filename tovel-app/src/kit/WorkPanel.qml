@@ -9,7 +9,7 @@ Glass {
     property string title
     property var snapshot: ({})
     property int orbKind: 0
-    property QtObject job: null
+    property KitJob job: null
     readonly property var texts: Kit.panelTexts(root.title, root.snapshot)
 
     width: parent ? parent.width : implicitWidth

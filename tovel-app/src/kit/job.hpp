@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +49,8 @@ struct Worker {
 // a progress record can be redrawn on its own.
 class JobBase : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(KitJob)
+    QML_UNCREATABLE("owned by a view")
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     // Long work only: how long it has been running ("12 s"), and whether the user may stop it.
     Q_PROPERTY(QString elapsed READ elapsed_label NOTIFY elapsedChanged)

@@ -82,7 +82,7 @@ void PageView::answer(bool yes) {
     if (yes && on_yes) on_yes();
 }
 
-QObject* PageView::long_job() const {
+kit::JobBase* PageView::long_job() const {
     for (kit::JobBase* job : findChildren<kit::JobBase*>(Qt::FindDirectChildrenOnly))
         if (job->stoppable()) return job;
     return nullptr;

@@ -10,6 +10,11 @@
 
 #include "kit/view.hpp"
 
+namespace tovel::views::kit {
+class JobBase;
+}
+Q_MOC_INCLUDE("kit/job.hpp")
+
 namespace tovel::views {
 
 // The app's pages, in the page table's order.
@@ -56,7 +61,7 @@ class PageView : public tovel::views::View {
     Q_PROPERTY(QString error READ error NOTIFY messageChanged)
     Q_PROPERTY(QString errorDetail READ error_detail NOTIFY messageChanged)
     // The page's job running long work (for its elapsed time and Stop button), or null.
-    Q_PROPERTY(QObject* longJob READ long_job NOTIFY changed)
+    Q_PROPERTY(tovel::views::kit::JobBase* longJob READ long_job NOTIFY changed)
 
 public:
     using View::View;
@@ -81,7 +86,7 @@ public:
     bool asking() const { return bool(on_yes_); }
 
     // The first of the view's own jobs that runs long work (see kit/job.hpp), or null.
-    QObject* long_job() const;
+    kit::JobBase* long_job() const;
 
     void go_to(Page page) { emit navigate(int(page)); }
     Q_INVOKABLE void goTo(int page) { emit navigate(page); }

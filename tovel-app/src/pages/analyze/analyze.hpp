@@ -42,7 +42,7 @@ struct Picked {
 // the Trash. Each redraw reads the folder's children once and derives the rings, the side list,
 // the tiles and the summary from that one copy. Rows, tiles and arcs are named by number; the
 // entry behind one never travels to QML as text.
-class AnalyzeView : public PageView {
+class AnalyzeView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")

@@ -15,7 +15,7 @@ Item {
     readonly property real footReach: 5
 
     width: ListView.view ? ListView.view.width : 0
-    height: loader.item ? loader.item.height : 0
+    height: loader.height
 
     Loader {
         id: loader
@@ -41,6 +41,7 @@ Item {
     Component {
         id: head
         Item {
+            id: headItem
             readonly property bool open: root.model.expanded === true
             readonly property real gap: root.group > 0 ? 0.5 * Ui.rem : 0
             height: gap + box.height
@@ -53,14 +54,14 @@ Item {
                 clip: true
                 Rectangle {
                     width: parent.width
-                    height: parent.height + (parent.parent.open ? 2 * root.glassRadius : 0)
+                    height: parent.height + (headItem.open ? 2 * root.glassRadius : 0)
                     radius: root.glassRadius
                     color: Ui.surface
                     border.width: 1
                     border.color: Ui.surfaceBorder
                 }
                 Rectangle {
-                    visible: parent.parent.open
+                    visible: headItem.open
                     x: 1
                     y: parent.height - 1
                     width: parent.width - 2

@@ -31,7 +31,7 @@ struct HomeSeam {
 // The home page: a night sky whose solar system opens the tools, and the Earth's water card.
 // It has no timer: every frame of its animation is one draw, which also starts the disk reading
 // and decides when the animations pause.
-class HomeView : public PageView {
+class HomeView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
