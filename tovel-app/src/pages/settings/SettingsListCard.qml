@@ -1,8 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
 // One list editor: its rows with Remove, the text input with Add and Save, and a status line.
+// The rows are a list view of at most `shownRows` rows that scrolls within the card, so a list of
+// any length makes only the rows on screen. The list is one Tab stop: the arrow keys move
+// between rows, Space, Return or Delete remove the current one.
 Card {
     id: root
     required property SettingsView view
@@ -15,6 +19,9 @@ Card {
     property string description
     property string emptyText
     property string placeholder
+    property int shownRows: 10
+
+    readonly property real rowHeight: Math.ceil(probe.implicitHeight + 0.5 * Ui.rem)
 
     CardTitle { icon: root.icon; title: root.title }
     Muted {
@@ -23,54 +30,129 @@ Card {
         text: root.description
     }
 
-    Column {
+    // Measures a row's button, which sets the height of every row.
+    ActionButton {
+        id: probe
+        visible: false
+        height: 0
+        kind: "ghost"
+        icon: "close"
+        iconSize: 12
+        text: "Remove"
+    }
+
+    ListView {
+        id: list
+        objectName: root.prefix + "-list"
+        visible: count > 0
         width: root.contentWidth
-        visible: root.card.count > 0
-        Repeater {
-            model: root.rows
-            delegate: Item {
-                id: entry
-                required property int index
-                required property string text
-                width: root.contentWidth
-                height: line.implicitHeight + 0.5 * Ui.rem
-                RowLayout {
-                    id: line
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    spacing: 0.5 * Ui.rem
-                    Text {
-                        objectName: root.prefix + "-entry:" + entry.index
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideMiddle
-                        text: entry.text
-                        textFormat: Text.PlainText
-                        font.family: Ui.fontFamily
-                        font.pointSize: Ui.pt(0.875 * Ui.rem)
-                        color: Ui.textPrimary
-                    }
-                    ActionButton {
-                        objectName: root.prefix + "-del:" + entry.index
-                        kind: "ghost"
-                        icon: "close"
-                        iconSize: 12
-                        text: "Remove"
-                        onClicked: root.view.removeEntry(root.which, entry.index)
+        height: Math.min(count, root.shownRows) * root.rowHeight
+        clip: true
+        model: root.rows
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        highlightMoveDuration: 0
+        reuseItems: true
+
+        // A row is current whenever there are rows, so the first arrow or Space acts on a row.
+        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+
+        function removeCurrent() {
+            if (currentIndex >= 0 && currentIndex < count) root.view.removeEntry(root.which, currentIndex)
+        }
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
+                list.removeCurrent()
+                event.accepted = true
+            }
+        }
+
+        // A list read again or replaced keeps its place.
+        property real keptY: 0
+        property int keptIndex: 0
+        Connections {
+            target: root.rows
+            function onModelAboutToBeReset() {
+                list.keptY = list.contentY
+                list.keptIndex = list.currentIndex
+            }
+            function onModelReset() { Qt.callLater(list.restore) }
+        }
+        function restore() {
+            currentIndex = Math.max(0, Math.min(keptIndex, count - 1))
+            contentY = Math.max(0, Math.min(keptY, contentHeight - height))
+        }
+
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            policy: list.count > root.shownRows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
+        delegate: Item {
+            id: entry
+            required property int index
+            required property string text
+            width: ListView.view.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width + 2 : 0)
+            height: root.rowHeight
+            RowLayout {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 4
+                spacing: 0.5 * Ui.rem
+                Text {
+                    objectName: root.prefix + "-entry:" + entry.index
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    text: entry.text
+                    textFormat: Text.PlainText
+                    font.family: Ui.fontFamily
+                    font.pointSize: Ui.pt(0.875 * Ui.rem)
+                    color: Ui.textPrimary
+                }
+                ActionButton {
+                    objectName: root.prefix + "-del:" + entry.index
+                    activeFocusOnTab: false
+                    kind: "ghost"
+                    icon: "close"
+                    iconSize: 12
+                    text: "Remove"
+                    onClicked: {
+                        list.currentIndex = entry.index
+                        root.view.removeEntry(root.which, entry.index)
                     }
                 }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: Ui.divider
-                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Ui.divider
+            }
+            FocusRing {
+                objectName: root.prefix + "-ring:" + entry.index
+                anchors.margins: 2
+                visible: entry.ListView.isCurrentItem && list.activeFocus
+                targetRadius: Ui.radius
             }
         }
     }
     Muted {
+        objectName: root.prefix + "-unreadable"
+        visible: root.card.unreadable !== ""
+        width: root.contentWidth
+        elide: Text.ElideMiddle
+        color: Ui.red
+        text: root.card.unreadable
+    }
+    Muted {
         objectName: root.prefix + "-empty"
-        visible: root.card.count === 0
+        visible: root.card.count === 0 && root.card.unreadable === ""
         width: root.contentWidth
         wrapMode: Text.Wrap
         text: root.emptyText

@@ -8,7 +8,30 @@ Item {
     required property SettingsView view
 
     PageContainer {
+        id: scroller
         anchors.fill: parent
+
+        // A control reached by Tab scrolls into view, so its focus ring shows.
+        function inside(item) {
+            for (let p = item; p; p = p.parent)
+                if (p === scroller.contentItem) return true
+            return false
+        }
+        function reveal(item) {
+            if (!item || !scroller.contentItem || !inside(item)) return
+            const top = item.mapToItem(scroller.contentItem, 0, 0).y
+            const margin = Ui.rem
+            let y = scroller.contentY
+            if (top - margin < y) y = top - margin
+            else if (top + item.height + margin > y + scroller.height) y = top + item.height + margin - scroller.height
+            scroller.contentY = Math.max(0, Math.min(y, scroller.contentHeight - scroller.height))
+        }
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() {
+                if (page.visible) scroller.reveal(page.Window.window.activeFocusItem)
+            }
+        }
 
         Column {
             width: parent.width

@@ -19,6 +19,7 @@ ListEditor ListEditor::load(const std::filesystem::path& path) {
         e.saved = e.entries;
     } else {
         e.status = "Could not read " + files::display_path(path) + ": " + list.error().display();
+        e.read_error = e.status;
     }
     return e;
 }
@@ -27,6 +28,15 @@ bool ListEditor::add_entry() {
     if (!input) return false;
     const std::string typed(text::trim(*input));
     if (typed.empty()) return false;
+    if (auto why = ops::entry_refusal(typed)) {
+        status = std::move(why);
+        return true;
+    }
+    for (const char c : typed)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            status = std::string(c == '\r' ? ops::LINE_BREAK_REFUSED : CONTROL_REFUSED);
+            return true;
+        }
     if (typed.find("..") != std::string::npos) {
         status = std::string(DOTS_REFUSED);
         return true;
@@ -45,9 +55,12 @@ bool ListEditor::add_entry() {
 void ListEditor::remove(const std::string& text) { std::erase(entries, text); }
 
 void ListEditor::save(std::string_view header) {
-    if (auto written = ops::write_config_list(path, entries, header)) {
-        saved = entries;
+    if (auto written = ops::save_config_list(path, saved, entries, header)) {
+        entries = written->entries;
+        saved = std::move(written->entries);
         status = "Saved to " + files::display_path(path);
+        if (written->merged) *status += ", keeping the changes made to it outside the app";
+        read_error.reset();
     } else {
         status = "Could not save: " + written.error().display();
     }

@@ -11,6 +11,7 @@ namespace tovel::views::settings {
 
 inline constexpr std::string_view DOTS_REFUSED = "Paths containing `..` are rejected by Tovel.";
 inline constexpr std::string_view RELATIVE_REFUSED = "Use an absolute path, or one starting with ~.";
+inline constexpr std::string_view CONTROL_REFUSED = "A path with control characters can't be added to the list.";
 
 struct ListEditor {
     std::filesystem::path path;
@@ -18,18 +19,25 @@ struct ListEditor {
     std::vector<std::string> saved;    // as last read from or written to the file
     std::optional<std::string> input;  // the text input's text, once the page has made it
     std::optional<std::string> status;
+    // Why the file could not be read, until a save succeeds: its entries are not shown, and a
+    // save leaves it alone.
+    std::optional<std::string> read_error;
 
-    // Reads the file; an unreadable one gives empty lists and the reason in `status`.
+    // Reads the file; an unreadable one gives empty lists and the reason in `status` and
+    // `read_error`.
     static ListEditor load(const std::filesystem::path& path);
 
     bool unsaved() const { return entries != saved; }
 
-    // Takes the typed path from `input`: refuses it with a reason, appends it, or (already
-    // listed) leaves everything as it is. Returns whether the card needs drawing again.
+    // Takes the typed path from `input`: refuses it with a reason (one the file could not hold
+    // included), appends it, or (already listed) leaves everything as it is. Returns whether the
+    // card needs drawing again.
     bool add_entry();
     // Removes every entry equal to the text.
     void remove(const std::string& text);
-    // Writes the entries under the file's own leading comments, else under `header`.
+    // Writes the entries under the file's own leading comments, else under `header`. The file is
+    // read again first: a change made to it since it was read is kept unless this edit undid it,
+    // and the entries become the list as written.
     void save(std::string_view header);
 };
 

@@ -17,16 +17,6 @@
 namespace tovel::views::settings {
 namespace fs = std::filesystem;
 
-namespace {
-
-QList<QVariantMap> entry_rows(const std::vector<std::string>& entries) {
-    QList<QVariantMap> rows;
-    for (std::size_t i = 0; i < entries.size(); ++i) rows.push_back({{"key", int(i)}, {"text", to_qstring(entries[i])}});
-    return rows;
-}
-
-}  // namespace
-
 SettingsView::Loaders SettingsView::tool_loaders() {
     return {
         [] {
@@ -46,12 +36,9 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
       loaders_(std::move(loaders)),
       whitelist_{ops::whitelist_file(kit::home_or_root())},
       purge_{ops::purge_paths_file(kit::home_or_root())},
-      whitelist_rows_(new kit::ListModel({"key", "text"}, "key", this)),
-      purge_rows_(new kit::ListModel({"key", "text"}, "key", this)),
-      history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {
-    whitelist_rows_->set_rows(entry_rows(whitelist_.entries));
-    purge_rows_->set_rows(entry_rows(purge_.entries));
-}
+      whitelist_rows_(new EntryRows(&whitelist_.entries, this)),
+      purge_rows_(new EntryRows(&purge_.entries, this)),
+      history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {}
 
 SettingsView::~SettingsView() = default;
 
@@ -64,32 +51,39 @@ QVariantMap SettingsView::card(bool which) const {
     return {
         {"count", int(e.entries.size())},
         {"unsaved", e.unsaved()},
-        {"line", to_qstring(e.status ? *e.status : files::display_path(e.path))},
+        {"line", one_line_text(e.status ? *e.status : files::display_path(e.path))},
+        {"unreadable", e.read_error ? one_line_text(*e.read_error) : QString()},
         {"input", e.input ? to_qstring(*e.input) : QString()},
         {"hasInput", e.input.has_value()},
     };
 }
 
 void SettingsView::redraw() {
-    whitelist_rows_->set_rows(entry_rows(whitelist_.entries));
-    purge_rows_->set_rows(entry_rows(purge_.entries));
     QList<QVariantMap> runs;
+    QStringList started, items, sizes, failed;
+    QVariantList preview;
     if (history_) {
         const auto rows = activity_rows(*history_);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& r = rows[i];
             runs.push_back({
                 {"key", int(i)},
-                {"command", to_qstring(r.command)},
-                {"started", to_qstring(r.started)},
+                {"command", one_line_text(r.command)},
+                {"started", one_line_text(r.started)},
                 {"items", QStringLiteral("%1 items").arg(r.items)},
-                {"size", to_qstring(r.size)},
+                {"size", one_line_text(r.size)},
                 {"failed", r.failed > 0 ? QStringLiteral("%1 failed").arg(r.failed) : QString()},
                 {"preview", r.preview},
             });
+            started << runs.back()["started"].toString();
+            items << runs.back()["items"].toString();
+            sizes << runs.back()["size"].toString();
+            failed << runs.back()["failed"].toString();
+            preview << r.preview;
         }
     }
     history_rows_->set_rows(runs);
+    history_columns_ = {{"started", started}, {"items", items}, {"size", sizes}, {"failed", failed}, {"preview", preview}};
     notify();
 }
 
@@ -116,10 +110,10 @@ void SettingsView::first_shown() {
                              // The inputs keep what has been typed meanwhile.
                              lists->whitelist.input = std::move(whitelist_.input);
                              lists->purge.input = std::move(purge_.input);
-                             whitelist_ = std::move(lists->whitelist);
-                             purge_ = std::move(lists->purge);
+                             whitelist_rows_->reset([&] { whitelist_ = std::move(lists->whitelist); });
+                             purge_rows_->reset([&] { purge_ = std::move(lists->purge); });
                          }
-                         redraw();
+                         notify();
                      });
     load_remote();
 }
@@ -133,34 +127,54 @@ void SettingsView::setInput(bool which, const QString& text) {
     notify();
 }
 
+// An Add inserts one row and a Remove takes one out, so a long list keeps its delegates, its
+// scroll position and the focused row.
 void SettingsView::addEntry(bool which) {
-    if (editable() && editor_of(which).add_entry()) redraw();
+    if (!editable()) return;
+    ListEditor& e = editor_of(which);
+    const std::size_t before = e.entries.size();
+    if (!e.add_entry()) return;
+    if (e.entries.size() > before) {
+        // Taken back out and put in again inside the model's insert, which must come first.
+        std::string added = std::move(e.entries.back());
+        e.entries.pop_back();
+        rows_of(which)->append([&] { e.entries.push_back(std::move(added)); });
+    }
+    notify();
 }
 
 void SettingsView::removeEntry(bool which, int row) {
     ListEditor& e = editor_of(which);
     if (!editable() || row < 0 || std::size_t(row) >= e.entries.size()) return;
-    e.remove(std::string(e.entries[std::size_t(row)]));
-    redraw();
+    const std::string text = e.entries[std::size_t(row)];
+    for (std::size_t i = e.entries.size(); i-- > 0;)
+        if (e.entries[i] == text)
+            rows_of(which)->remove(int(i), [&] { e.entries.erase(e.entries.begin() + std::ptrdiff_t(i)); });
+    notify();
 }
 
-// The file is written from a copy; edits made meanwhile stay unsaved.
+// The file is written from a copy. The file is read again first, so what was changed in it
+// meanwhile is kept; edits made here while it is written stay unsaved.
 void SettingsView::save(bool which) {
     if (!editable()) return;
-    ListEditor copy = editor_of(which);
+    Saved copy{editor_of(which), {}};
     const std::string_view header = which ? ops::PURGE_PATHS_HEADER : ops::WHITELIST_HEADER;
     (which ? save_purge_ : save_whitelist_)
         .start(
-            [copy = std::move(copy), header]() mutable -> kit::TaskResult<ListEditor> {
-                copy.save(header);
-                return copy;
+            [copy = std::move(copy), header]() mutable -> kit::TaskResult<Saved> {
+                copy.sent = copy.editor.entries;
+                copy.editor.save(header);
+                return std::move(copy);
             },
-            [this, which](kit::TaskResult<ListEditor> saved) {
+            [this, which](kit::TaskResult<Saved> saved) {
                 if (!saved) return;
                 ListEditor& e = editor_of(which);
-                e.saved = std::move(saved->saved);
-                e.status = std::move(saved->status);
-                redraw();
+                auto entries = ops::merge_config_lists(saved->sent, saved->editor.saved, e.entries);
+                if (entries != e.entries) rows_of(which)->reset([&] { e.entries = std::move(entries); });
+                e.saved = std::move(saved->editor.saved);
+                e.status = std::move(saved->editor.status);
+                e.read_error = std::move(saved->editor.read_error);
+                notify();
             });
 }
 
@@ -176,9 +190,10 @@ void SettingsView::reveal(bool which) {
 void SettingsView::useDefaults() {
     if (!info_ || !editable()) return;
     const std::string home = kit::home_or_root();
-    purge_.entries.clear();
-    for (const auto& d : info_->defaults) purge_.entries.push_back(ops::tilde_path(d, home));
-    redraw();
+    std::vector<std::string> entries;
+    for (const auto& d : info_->defaults) entries.push_back(ops::tilde_path(d, home));
+    purge_rows_->reset([&] { purge_.entries = std::move(entries); });
+    notify();
 }
 
 QString SettingsView::defaultsLine() const {

@@ -13,6 +13,7 @@
 #include "kit/page_view.hpp"
 #include "pages/settings/activity.hpp"
 #include "pages/settings/editor.hpp"
+#include "pages/settings/entry_rows.hpp"
 #include "tovel/model/records.hpp"
 
 namespace tovel::views::kit {
@@ -25,7 +26,7 @@ namespace tovel::views::settings {
 // The Settings page: editors of the tool's protected paths and purge roots, the tool's facts and
 // recent runs, and the menu-bar and low-space preferences. In the methods taking `which`, false
 // is the protected paths and true the purge roots.
-class SettingsView : public PageView {
+class SettingsView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
@@ -40,6 +41,8 @@ class SettingsView : public PageView {
     Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
     Q_PROPERTY(QString historyNote READ historyNote NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* historyRows READ historyRows CONSTANT)
+    // Each column's texts over the shown runs, so that every row and the header share its width.
+    Q_PROPERTY(QVariantMap historyColumns READ historyColumns NOTIFY changed)
     Q_PROPERTY(bool hasLog READ hasLog NOTIFY changed)
     Q_PROPERTY(bool menuBar READ menuBar NOTIFY changed)
     Q_PROPERTY(bool lowSpaceAlert READ lowSpaceAlert NOTIFY changed)
@@ -69,6 +72,7 @@ public:
     bool hasInfo() const { return info_.has_value(); }
     QString historyNote() const;
     QAbstractItemModel* historyRows() const;
+    QVariantMap historyColumns() const { return history_columns_; }
     bool hasLog() const;
     bool menuBar() const;
     bool lowSpaceAlert() const;
@@ -116,6 +120,8 @@ private:
     bool ensure_inputs();
     ListEditor& editor_of(bool which) { return which ? purge_ : whitelist_; }
     QVariantMap card(bool which) const;
+    EntryRows* rows_of(bool which) const { return which ? purge_rows_ : whitelist_rows_; }
+    // Fills the activity rows from the history and redraws.
     void redraw();
     // Redraws once both remote loads are done.
     void remote_done();
@@ -129,15 +135,21 @@ private:
     std::optional<Info> info_;
     std::optional<model::HistoryReport> history_;
     std::optional<std::string> engine_error_;
-    kit::ListModel* whitelist_rows_;
-    kit::ListModel* purge_rows_;
+    EntryRows* whitelist_rows_;
+    EntryRows* purge_rows_;
     kit::ListModel* history_rows_;
+    QVariantMap history_columns_;
     QPointer<kit::PrefsStore> prefs_;
 
     // The list files may be of any size: they are read and written off the UI thread.
     kit::Job<Lists> lists_job_{this};
-    kit::Job<ListEditor> save_whitelist_{this};
-    kit::Job<ListEditor> save_purge_{this};
+    // A save's result: the editor as saved, and the entries it was asked to save.
+    struct Saved {
+        ListEditor editor;
+        std::vector<std::string> sent;
+    };
+    kit::Job<Saved> save_whitelist_{this};
+    kit::Job<Saved> save_purge_{this};
     kit::Job<Info> info_job_{this};
     kit::Job<model::HistoryReport> history_job_{this};
 };

@@ -35,6 +35,12 @@ TEST(ListEditor, AddingTypedPaths) {
         {"/a..b", before, std::string(DOTS_REFUSED), "/a..b", true},
         {"~/..", before, std::string(DOTS_REFUSED), "~/..", true},
         {"/existing", before, old, "/existing", true},  // already listed: nothing changes
+        // What the file could not hold, refused with the reason.
+        {"/a\nb", before, std::string(tovel::ops::LINE_BREAK_REFUSED), "/a\nb", true},
+        {"/a\rb", before, std::string(tovel::ops::LINE_BREAK_REFUSED), "/a\rb", true},
+        {"/caf\xE9", before, tovel::ops::entry_refusal("/caf\xE9"), "/caf\xE9", true},
+        {"/a\tb", before, std::string(CONTROL_REFUSED), "/a\tb", true},
+        {std::string("/a\0b", 4), before, std::string(CONTROL_REFUSED), std::string("/a\0b", 4), true},
         {"   ", before, old, "   ", false},
         {std::nullopt, before, old, std::nullopt, false},
     };
@@ -114,6 +120,7 @@ TEST(ListEditor, AnUnreadableFileIsNeverSavedOver) {
         EXPECT_TRUE(e.status->starts_with("Could not read " + path.string() + ": io error: ")) << *e.status;
         EXPECT_TRUE(e.entries.empty());
         EXPECT_FALSE(e.unsaved());
+        EXPECT_EQ(e.read_error, e.status);
 
         e.input = "/typed";
         e.add_entry();
@@ -122,6 +129,7 @@ TEST(ListEditor, AnUnreadableFileIsNeverSavedOver) {
         ASSERT_TRUE(e.status);
         EXPECT_TRUE(e.status->starts_with("Could not save: io error: ")) << *e.status;
         EXPECT_TRUE(e.unsaved());
+        EXPECT_TRUE(e.read_error);  // still unread
     }
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(test::read_file(binary), bytes);
@@ -134,6 +142,40 @@ TEST(ListEditor, AnUnreadableFileIsNeverSavedOver) {
     e.save(tovel::ops::PURGE_PATHS_HEADER);
     EXPECT_FALSE(e.unsaved());
     EXPECT_EQ(tovel::ops::read_config_list(binary).value(), (std::vector<std::string>{"/kept", "/typed"}));
+}
+
+// A save reads the file again: what was changed there since it was read is kept unless the edit
+// in the app undid it, and the editor then shows the list as written.
+TEST(ListEditor, SaveMergesWithAChangeMadeOutside) {
+    using Entries = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string read, outside;  // the file when read, then as changed outside (none: "")
+        Entries edited;
+        Entries want;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"outside addition kept", "/a\n/b\n", "/a\n/b\n/outside\n", {"/a", "/b", "/typed"}, {"/a", "/b", "/outside", "/typed"}, true},
+        {"removal in the app kept", "/a\n/b\n", "/a\n/b\n/outside\n", {"/b"}, {"/b", "/outside"}, true},
+        {"outside removal kept", "/a\n/b\n", "/b\n", {"/a", "/b", "/typed"}, {"/b", "/typed"}, true},
+        {"unchanged file: the app's order", "/a\n/b\n", "", {"/b", "/a"}, {"/b", "/a"}, false},
+        {"file made outside after a missing one", "", "/new\n", {"/typed"}, {"/new", "/typed"}, true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "whitelist";
+        if (!c.read.empty()) test::write_file(file, "# mine\n" + c.read);
+        ListEditor e = ListEditor::load(file);
+        if (!c.outside.empty()) test::write_file(file, "# mine\n" + c.outside);
+        e.entries = c.edited;
+        e.save(tovel::ops::WHITELIST_HEADER);
+        EXPECT_EQ(e.entries, c.want) << c.what;
+        EXPECT_FALSE(e.unsaved()) << c.what;
+        EXPECT_EQ(tovel::ops::read_config_list(file).value(), c.want) << c.what;
+        const std::string saved = "Saved to " + file.string();
+        EXPECT_EQ(e.status, c.merged ? saved + ", keeping the changes made to it outside the app" : saved) << c.what;
+    }
 }
 
 TEST(ListEditor, RevealShowsTheFileElseOpensItsFolder) {

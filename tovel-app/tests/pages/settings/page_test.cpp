@@ -3,12 +3,14 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
 #include "frame/main_window.hpp"
 #include "kit/prefs_store.hpp"
 #include "pages/settings/settings.hpp"
+#include "tovel/ops/lists.hpp"
 #include "test_support.hpp"
 
 using namespace tovel;
@@ -191,4 +193,210 @@ TEST_F(SettingsPage, EntriesShowLiterallyAndGoByTheirRow) {
     road.click("wl-save");
     ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
     EXPECT_EQ(test::read_file(list), "# mine\n\n/srv/b\xc3\xa9\n");
+}
+
+namespace {
+
+// The nearest named item holding the keyboard focus.
+QString focus_name(QQuickWindow* window) {
+    for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+        if (!i->objectName().isEmpty()) return i->objectName();
+    return {};
+}
+
+// Whether the item shows a focus ring of its own.
+bool has_ring(QQuickItem* item) {
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](QQuickItem* c) {
+        return QString::fromLatin1(c->metaObject()->className()).startsWith("FocusRing") && c->isVisible();
+    });
+}
+
+QRectF scene_rect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+}  // namespace
+
+// A line added to the file outside the app while the page was open survives a save; the page then
+// shows it.
+TEST_F(SettingsPage, ASaveKeepsALineAddedOutsideTheApp) {
+    const fs::path list = home / ".config/tovel/whitelist";
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "/a"; }));
+    test::write_file(list, "# mine\n/a\n/outside\n");
+
+    road.click("wl-input");
+    type_text("~/Code");
+    QTest::keyClick(road.window.get(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:1") == "~/Code"; }));
+    road.click("wl-save");
+    ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
+    EXPECT_EQ(test::read_file(list), "# mine\n\n/a\n/outside\n~/Code\n");
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:2") == "~/Code"; }));
+    EXPECT_EQ(road.text("wl-entry:1"), "/outside");
+    EXPECT_TRUE(road.text("wl-status").endsWith("keeping the changes made to it outside the app"));
+}
+
+// A list that cannot be read says so where the empty text would be, and an entry the file could
+// not hold is refused with its reason when it is added.
+TEST_F(SettingsPage, AnUnreadableListAndAnUnstorableEntrySaySo) {
+    fs::create_directories(home / ".config/tovel/purge_paths");  // a folder in the file's place
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    auto* view = qobject_cast<views::settings::SettingsView*>(road.app()->view_slot(app::Page::Settings));
+    ASSERT_TRUE(wait_until([&] { return view->lists_loaded(); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("pr-unreadable"); }));
+    EXPECT_TRUE(road.text("pr-unreadable").startsWith("Could not read ")) << road.text("pr-unreadable").toStdString();
+    EXPECT_FALSE(road.shown("pr-empty"));
+    EXPECT_FALSE(road.shown("wl-unreadable"));
+
+    view->setInput(false, QStringLiteral("/a\nb"));
+    view->addEntry(false);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-status") == QString::fromUtf8(ops::LINE_BREAK_REFUSED.data()); }));
+    EXPECT_EQ(view->editor(false).entries, std::vector<std::string>{"/a"});
+    EXPECT_FALSE(road.shown("wl-unsaved"));
+
+    // An entry typed after all is kept in the list, the file still unread and left alone.
+    view->setInput(true, QStringLiteral("~/Code"));
+    view->addEntry(true);
+    ASSERT_TRUE(wait_until([&] { return road.text("pr-entry:0") == "~/Code"; }));
+    EXPECT_TRUE(road.shown("pr-unreadable"));
+    road.click("pr-save");
+    ASSERT_TRUE(wait_until([&] { return road.text("pr-status").startsWith("Could not save: "); }));
+    EXPECT_TRUE(fs::is_directory(home / ".config/tovel/purge_paths"));
+}
+
+// A long list makes only the rows on screen, keeps its place and focus when a row goes, and is
+// driven by the arrow keys.
+TEST_F(SettingsPage, ALongListIsAScrollingListDrivenByKeys) {
+    std::string lines = "# mine\n";
+    for (int i = 0; i < 5000; ++i) lines += "/srv/p" + std::to_string(i) + "\n";
+    test::write_file(home / ".config/tovel/whitelist", lines);
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "/srv/p0"; }));
+    int made = 0;
+    for (int i = 0; i < 5000; ++i) made += road.item(QStringLiteral("wl-entry:%1").arg(i)) != nullptr;
+    EXPECT_LT(made, 60);
+
+    auto* list = road.item(QStringLiteral("wl-list"));
+    list->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(road.shown("wl-ring:0"));
+    // Down steps one row at a time (the first key event a fresh offscreen window gets may be lost).
+    for (int i = 0; i < 40 && list->property("currentIndex").toInt() < 30; ++i) {
+        const int before = list->property("currentIndex").toInt();
+        QTest::keyClick(road.window.get(), Qt::Key_Down);
+        EXPECT_LE(list->property("currentIndex").toInt() - before, 1);
+    }
+    ASSERT_EQ(list->property("currentIndex").toInt(), 30);
+    ASSERT_TRUE(wait_until([&] { return list->property("contentY").toReal() > 0; }));  // the row scrolled into view
+    QTest::qWait(50);
+    const qreal y = list->property("contentY").toReal();
+    EXPECT_TRUE(road.shown("wl-ring:30"));
+
+    QTest::keyClick(road.window.get(), Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:30") == "/srv/p31"; }));
+    EXPECT_TRUE(list->hasActiveFocus());
+    EXPECT_EQ(list->property("currentIndex").toInt(), 30);
+    EXPECT_EQ(list->property("contentY").toReal(), y);
+    EXPECT_TRUE(road.shown("wl-unsaved"));
+
+    // Saving over a file changed outside replaces the rows; the list keeps its place.
+    test::write_file(home / ".config/tovel/whitelist", lines + "/outside\n");
+    road.click("wl-save");
+    ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
+    ASSERT_TRUE(wait_until([&] { return list->property("contentY").toReal() == y; }));
+    EXPECT_EQ(list->property("currentIndex").toInt(), 30);
+}
+
+// Every control of the page in reading order by Tab, each with its focus ring.
+TEST_F(SettingsPage, TabReachesEveryControlInReadingOrder) {
+    test::write_file(home / ".config/tovel/whitelist", "# mine\n/a\n/b\n");
+    road.open_window(880, 560);
+    road.app()->set_page(app::Page::Settings);
+    auto* view = qobject_cast<views::settings::SettingsView*>(road.app()->view_slot(app::Page::Settings));
+    ASSERT_TRUE(wait_until([&] { return view->lists_loaded() && view->hasInfo() && !view->loading(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("hist-log"); }));
+
+    const QStringList order{"wl-list",      "wl-input",     "wl-add",       "wl-reveal",     "pr-input",
+                            "pr-add",       "pr-reveal",    "pref-menubar", "pref-alerts",   "alert-gb:10",
+                            "alert-gb:20",  "alert-gb:50",  "hist-log",     "about-config",  "about-logs",
+                            "about-license", "about-history"};
+    QStringList seen;
+    auto* flick = road.item(QStringLiteral("page-scroll"));
+    for (int i = 0; i < 80 && seen.size() < order.size(); ++i) {
+        QTest::keyClick(road.window.get(), Qt::Key_Tab);
+        const QString name = focus_name(road.window.get());
+        if (seen.isEmpty() && name != "wl-list") continue;
+        seen << name;
+        QQuickItem* item = road.item(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        if (!name.endsWith("-input") && name != "wl-list") {
+            EXPECT_TRUE(has_ring(item)) << name.toStdString();
+        }
+        // Scrolled into the page's view.
+        const QRectF r = scene_rect(item), shown = scene_rect(flick);
+        EXPECT_TRUE(shown.contains(r)) << name.toStdString();
+    }
+    EXPECT_EQ(seen, order);
+
+    // Space and Return press: the threshold, then the switch, from the keyboard alone.
+    road.item(QStringLiteral("alert-gb:50"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(road.window.get(), Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return store->value().alert_gb == 50; }));
+    road.item(QStringLiteral("pref-alerts"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(road.window.get(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !store->value().low_space_alert; }));
+
+    // In the list the arrows move and Return removes the current row.
+    road.item(QStringLiteral("wl-list"))->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(road.shown("wl-ring:0"));
+    QTest::keyClick(road.window.get(), Qt::Key_Down);
+    ASSERT_TRUE(wait_until([&] { return road.shown("wl-ring:1"); }));
+    QTest::keyClick(road.window.get(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return view->editor(false).entries == std::vector<std::string>{"/a"}; }));
+    road.shot("page-settings-focus-small");
+}
+
+// The runs' columns line up from the header down at both window sizes: a date is never cut, badges
+// squeeze only their command, a long count stays out of the size column, and a command with a line
+// feed is one line.
+TEST_F(SettingsPage, RecentActivityColumnsLineUp) {
+    test::write_file(dir / "history.json", R"({"limit":50,"sessions":[
+        {"command":"clean --dry-run","started_at":"2026-12-02","items":3,"size":"1.0 GB","failed_tasks":12},
+        {"command":"clean","started_at":"2026-12-02","items":123456789012,"size":"800 MB","failed_tasks":0},
+        {"command":"purge\nsecond line","started_at":"2026-12-01 10:00","items":1,"size":"12 KB","failed_tasks":1},
+        {"command":"optimize","started_at":"2026-11-30 09:15","items":0,"size":"","failed_tasks":0}
+    ],"deletions":[],"logs":{}})");
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.item(QStringLiteral("hist-row:3")) != nullptr; }, 20000));
+
+    for (const auto& [w, h, name] : {std::tuple{1200, 760, "page-settings-activity"}, std::tuple{880, 560, "page-settings-activity-small"}}) {
+        tovel::testing::show_and_wait(road.window.get(), w, h);
+        bring_into_view(QStringLiteral("hist-row:3"));
+        const auto rect = [&](const QString& n) { return scene_rect(road.item(n)); };
+        const QRectF row0 = rect("hist-row:0");
+        for (const char* column : {"started", "items", "size"}) {
+            const QRectF head = rect(QStringLiteral("hist-head-%1").arg(column));
+            for (int i = 0; i < 4; ++i) {
+                const QRectF cell = rect(QStringLiteral("hist-%1:%2").arg(column).arg(i));
+                EXPECT_EQ(cell.left(), head.left()) << column << i << " at " << w;
+                EXPECT_EQ(cell.width(), head.width()) << column << i << " at " << w;
+                EXPECT_GT(cell.width(), 0) << column << i << " at " << w;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            const QString n = QString::number(i);
+            auto* started = road.item("hist-started:" + n);
+            EXPECT_LE(started->property("implicitWidth").toReal(), started->width()) << "date cut in row " << i << " at " << w;
+            EXPECT_LE(rect("hist-command:" + n).right(), rect("hist-started:" + n).left()) << i << " at " << w;
+            EXPECT_LE(rect("hist-items:" + n).right(), rect("hist-size:" + n).left()) << i << " at " << w;
+            EXPECT_LE(rect("hist-size:" + n).right(), row0.right()) << i << " at " << w;
+            EXPECT_EQ(road.item("hist-command:" + n)->property("lineCount").toInt(), 1) << i;
+        }
+        EXPECT_LE(rect("hist-preview:0").right(), rect("hist-started:0").left()) << w;
+        EXPECT_TRUE(road.text("hist-command:2").contains(QChar(0x21B5)));
+        road.shot(name);
+    }
 }
