@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThreadPool>
 #include <system_error>
 
 namespace tovel::app {
@@ -19,8 +20,13 @@ bool software_gl_only(const std::filesystem::path& dri_devices, std::string_view
 void choose_renderer() {
 #if defined(__linux__)
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) return;
-    if (software_gl_only("/dev/dri", qgetenv("LIBGL_ALWAYS_SOFTWARE").toStdString()))
+    if (software_gl_only("/dev/dri", qgetenv("LIBGL_ALWAYS_SOFTWARE").toStdString())) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Qt's raster painter splits each tall fill over the global pool's threads; for the
+        // small regions an idle page redraws, waking every core 30 times a second costs more
+        // than it saves. Nothing else of ours uses that pool.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
 #endif
 }
 

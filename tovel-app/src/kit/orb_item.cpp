@@ -118,7 +118,9 @@ std::shared_ptr<const Layers> layers_for(const OrbStyle& style, int side, qreal 
     return cache[key] = draw_layers(style, side, dpr);
 }
 
-class OrbNode final : public QSGNode {
+// The planet's root moves it onto whole device pixels: the software renderer then copies its
+// pictures as they are instead of filtering every pixel of them on each frame.
+class OrbNode final : public QSGTransformNode {
 public:
     OrbNode(QQuickWindow* window, std::shared_ptr<const Layers> layers, qreal dpr)
         : layers_(std::move(layers)), dpr_(dpr) {
@@ -140,6 +142,7 @@ public:
 
     const std::shared_ptr<const Layers>& layers() const { return layers_; }
 
+    // `side` is the pictures' own size in logical pixels, so they are drawn unscaled.
     void place(const OrbStyle& style, bool busy, float t, qreal side) {
         const QRectF square(0, 0, side, side);
         base_->setRect(square);
@@ -293,7 +296,12 @@ QSGNode* OrbItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         delete node;
         node = new OrbNode(window(), std::move(layers), dpr);
     }
-    node->place(style(), busy_, clock(), side);
+    const QPointF at = mapToScene(QPointF(0, 0));
+    const auto snap = [dpr](qreal v) { return std::round(v * dpr) / dpr - v; };
+    QMatrix4x4 shift;
+    shift.translate(float(snap(at.x())), float(snap(at.y())));
+    if (node->matrix() != shift) node->setMatrix(shift);
+    node->place(style(), busy_, clock(), device_side / dpr);
     return node;
 }
 
@@ -322,6 +330,8 @@ void OrbItem::geometryChange(const QRectF& now, const QRectF& before) {
         comet_->setSize(QSizeF(side, side));
         comet_->update();
         update();
+    } else if (now.topLeft() != before.topLeft()) {
+        update();  // snaps to the pixel grid again
     }
 }
 

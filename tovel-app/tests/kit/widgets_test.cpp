@@ -650,6 +650,31 @@ TEST(KitFramePace, PicturesThatMoveEveryFrameAreKeptToThePaceYetAnyFrameCanMoveT
     ASSERT_TRUE(tovel::testing::wait_until([&] { return moves > still; }));
 }
 
+// A planet at a fraction of a pixel is drawn on whole pixels, its pictures unscaled, and looks
+// as the painter draws it there.
+TEST(KitOrb, AFractionalPlaceDrawsOnWholePixels) {
+    tovel::views::ui::set_paused(true);
+    Scene s(R"QML(
+Item {
+    width: 450; height: 300
+    Orb { objectName: "orb"; x: 170.4; y: 10.6; size: 220; width: implicitWidth; height: implicitHeight; kind: 1 }
+})QML", {450, 300});
+    auto* orb = qobject_cast<tovel::views::ui::OrbItem*>(s.item("orb"));
+    ASSERT_TRUE(orb);
+    const int side = int(std::ceil(orb->width()));
+    const QImage shown = s.grab().copy(170, 11, side, side);
+    QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(kBackground);
+    {
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing);
+        tovel::views::ui::paint_orb(p, QRectF(0, 0, side, side), tovel::views::ui::ORB_STYLES[1], false,
+                                    tovel::views::ui::clock());
+    }
+    EXPECT_LT(mean_difference(shown, painted), 2.0);
+    tovel::views::ui::set_paused(false);
+}
+
 TEST(KitOrb, DrawsLikeThePainterAndAsksForFramesOnlyWhileTurning) {
     tovel::views::ui::set_paused(true);  // a still clock: the item and the painter see one moment
     Scene s(R"QML(
