@@ -79,7 +79,13 @@ Card {
                 list.keptY = list.contentY
                 list.keptIndex = list.currentIndex
             }
-            function onModelReset() { Qt.callLater(list.restore) }
+            function onModelReset() { restoreLater.restart() }
+        }
+        // After the rows are laid out again.
+        Timer {
+            id: restoreLater
+            interval: 0
+            onTriggered: list.restore()
         }
         function restore() {
             currentIndex = Math.max(0, Math.min(keptIndex, count - 1))

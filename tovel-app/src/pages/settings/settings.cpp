@@ -38,7 +38,10 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
       purge_{ops::purge_paths_file(kit::home_or_root())},
       whitelist_rows_(new EntryRows(&whitelist_.entries, this)),
       purge_rows_(new EntryRows(&purge_.entries, this)),
-      history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {}
+      history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&lists_job_, &save_whitelist_, &save_purge_, &info_job_, &history_job_})
+        job->set_bound(kit::QUERY_BOUND);
+}
 
 SettingsView::~SettingsView() = default;
 
