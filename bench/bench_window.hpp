@@ -7,14 +7,14 @@
 
 #include "frame/main_window.hpp"
 #include "frame/qml_engine.hpp"
-#include "frame/theme.hpp"
+#include "kit/theme.hpp"
 
 namespace tovel::bench {
 
 // Builds the main window on `engine` (which must outlive it) and shows it at 1200 × 760;
 // nothing, after a message, when it cannot be built.
 inline QQuickWindow* show_main_window(QQmlEngine& engine) {
-    app::theme::apply_theme();
+    views::kit::theme::apply_theme();
     app::prepare_engine(engine);
     set_window_engine(&engine);
     auto built = build_main_window();
