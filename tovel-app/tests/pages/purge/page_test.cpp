@@ -132,7 +132,8 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
 
     // Installers scan on their first opening; the old one is ticked, the fresh one is not.
     road.click("purge-tab-installers");
-    EXPECT_EQ(view->job_name(), "installers");
+    // On a busy machine the scan may already have ended when the click returns.
+    ASSERT_TRUE(wait_until([&] { return view->job_name() == "installers" || view->installers(); }));
     ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
     ASSERT_TRUE(view->installers());
     ASSERT_EQ(view->installers()->size(), 2u);
