@@ -391,7 +391,9 @@ TEST(AnalyzePage, TheKeysAlone) {
     ASSERT_TRUE(tovel::testing::tab_to(w, "an-map"));
     const auto tile = view->tile_list()[std::size_t(view->tileFocus())].node;
     key(Qt::Key_Return);
-    if (tile->is_dir()) EXPECT_EQ(view->stack().back()->path(), tile->path());
+    if (tile->is_dir()) {
+        EXPECT_EQ(view->stack().back()->path(), tile->path());
+    }
 }
 
 // A name with a line feed is one line wherever the page shows it.

@@ -116,7 +116,9 @@ void expect_clear(const Sky& sky, const std::vector<Box>& labels, Box area, cons
             << where << " body " << i << " at " << l.x << "," << l.y;
         for (std::size_t j = 0; j < labels.size(); ++j) {
             EXPECT_FALSE(l.overlaps(sky.pictures[j])) << where << " label " << i << " on picture " << j;
-            if (j > i) EXPECT_FALSE(l.overlaps(labels[j])) << where << " labels " << i << " and " << j;
+            if (j > i) {
+                EXPECT_FALSE(l.overlaps(labels[j])) << where << " labels " << i << " and " << j;
+            }
         }
     }
 }

@@ -183,7 +183,7 @@ QRectF scene_rect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, i
 // Long texts at both window sizes: the verdict stops short of the orb, the power line wraps or
 // ends in an ellipsis, the processor name gives way to the caption; the table keeps a useful height.
 TEST(StatusPage, LongTextsFitTheCardsAtBothSizes) {
-    for (const auto [w, h] : {std::pair{1200, 760}, std::pair{880, 560}}) {
+    for (const auto& [w, h] : {std::pair{1200, 760}, std::pair{880, 560}}) {
         CraftedHelper helper;
         StatusRoad road(w, h, helper.tool.path().string());
         StatusView* view = road.open();
