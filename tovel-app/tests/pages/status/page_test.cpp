@@ -87,7 +87,8 @@ TEST(StatusPage, WaitsThenShowsEightCardsOfThisMachine) {
     EXPECT_TRUE(road.text("network-upload").startsWith("Upload "));
     EXPECT_EQ(road.text("h-mem-text"), "MEM ↓");
     EXPECT_EQ(road.text("h-name-text"), QStringLiteral("NAME (%1)").arg(view->rows().size()));
-    EXPECT_TRUE(road.shown("proc:0"));
+    // The list lays its rows out on a later frame.
+    EXPECT_TRUE(wait_until([&] { return road.shown("proc:0"); }));
     road.shot("page-status");
 }
 
