@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tidyvane
 
 // The purge page: project build artifacts and old installers on two tabs. The whole page scrolls
-// as one list, so only the rows in view are ever made.
+// as one list, so only the rows in view are ever made. Rows are not pooled for reuse: a pooled
+// row stays in the item tree (index -1, on top of row 0) where Tab still reaches it.
 Item {
     id: page
     required property PurgeView view
@@ -19,7 +20,6 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         model: page.view.rows
         ScrollBar.vertical: ScrollBar {}
 

@@ -100,6 +100,16 @@ struct PurgeRoad {
 
 const QStringList BUTTONS{"purge-none", "purge-all", "purge-rescan", "purge-trash"};
 
+// Shown items of a row that is no longer in the list (a delegate left with index -1).
+std::string stale_rows(QQuickItem* item) {
+    std::string out;
+    if (!item || !item->isVisible()) return out;
+    if (item->objectName().startsWith("purge-") && item->objectName().endsWith(":-1"))
+        out += item->objectName().toStdString() + " ";
+    for (QQuickItem* child : item->childItems()) out += stale_rows(child);
+    return out;
+}
+
 }  // namespace
 
 TEST(PurgePage, ScansEachTabOnceAndPreselects) {
@@ -149,6 +159,7 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
     EXPECT_FALSE(road.enabled("purge-trash"));
     road.click("purge-all");
     EXPECT_TRUE(road.checked(1));
+    EXPECT_EQ(stale_rows(road.window->contentItem()), "");
     road.click("purge-tab-projects");
     road.click("purge-tab-installers");
     EXPECT_TRUE(view->job_name().isEmpty());  // no second installer scan
@@ -203,6 +214,8 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     EXPECT_TRUE(road.checked(0));
     EXPECT_FALSE(road.shown("purge-row:1"));
     EXPECT_EQ(road.text("purge-reason:0"), "trash: cannot move: in use");
+    // The moved rows are gone: nothing of them is drawn over the row that stays.
+    EXPECT_EQ(stale_rows(road.window->contentItem()), "");
     road.shot("purge-moved");
 }
 
