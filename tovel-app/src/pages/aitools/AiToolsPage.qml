@@ -155,6 +155,7 @@ Item {
             work: page.view.work
             orbKind: 0
             panelName: "ai-work-panel"
+            job: page.view.longJob
             countName: "ai-selected"
             countText: page.view.selectedLine
             buttonName: "ai-clean"

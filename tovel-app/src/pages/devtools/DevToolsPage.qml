@@ -127,6 +127,7 @@ Item {
             work: page.view.work
             orbKind: 1
             panelName: "dev-work-panel"
+            job: page.view.longJob
             countName: "dev-selected"
             countText: page.view.selectedLine
             buttonName: "dev-trash"

@@ -347,6 +347,10 @@ Item {
                             color: Ui.textMuted
                         }
                     }
+                    JobClock {
+                        name: "brew-job"
+                        job: page.view.longJob
+                    }
                 }
             }
         }

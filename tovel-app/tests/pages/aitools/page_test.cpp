@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QQuickWindow>
@@ -161,4 +162,101 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 1 skipped.");
     road.shot("page-aitools-reason");
     road.close_window();
+}
+
+// A move whose trash tool never answers shows its running time and a Stop; Stop ends the tool
+// and the page answers with what it moved and why the rest stayed.
+TEST(AiToolsPage, StopEndsAMoveThatHangs) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    const fs::path pid_file = home / "trash.pid";
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n").string());
+    test::write_file(home / ".claude/todos/list.json", std::string(100 * 1024, 'x'));
+    test::write_file(home / ".cache/uv/wheels/a.whl", std::string(100 * 1024, 'x'));
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::AiTools);
+    auto* view = qobject_cast<views::aitools::AiToolsView*>(road.app()->view_slot(app::Page::AiTools));
+    ASSERT_NE(view, nullptr);
+    road.click("ai-scan");
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
+    road.click("ai-clean");
+    ASSERT_TRUE(wait_until([&] { return road.shown("ai-confirm-ok"); }));
+    road.click("ai-confirm-ok");
+    ASSERT_TRUE(wait_until([&] {
+        return fs::exists(pid_file) && test::read_file(pid_file).ends_with('\n') && road.shown("ai-work-panel-stop");
+    }, 10000));
+    EXPECT_FALSE(road.text("ai-work-panel-elapsed").isEmpty());
+    road.shot("page-aitools-moving");
+    const pid_t tool = std::stoi(test::read_file(pid_file));
+
+    road.click("ai-work-panel-stop");
+    ASSERT_TRUE(wait_until([&] { return !view->moving(); }));
+    EXPECT_TRUE(wait_until([&] { return ::kill(tool, 0) != 0; })) << "the trash tool still runs";
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 2 skipped.");
+    ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:1"); }));
+    EXPECT_EQ(road.text("ai-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
+    EXPECT_TRUE(fs::exists(home / ".claude/todos"));
+    road.close_window();
+}
+
+// The main road with the keys alone: scan, the arrows between rows (past a tool's header),
+// Space to tick and untick, the move, and the confirmation, which opens on Cancel.
+TEST(AiToolsPage, TheKeysAlone) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "mkdir -p \"$HOME/.Trash\" && mv \"$1\" \"$HOME/.Trash/\"\n").string());
+    test::write_file(home / ".claude/todos/list.json", std::string(100 * 1024, 'x'));
+    test::write_file(home / ".claude/worktrees/feature/file", std::string(100 * 1024, 'x'));
+    test::write_file(home / ".cache/uv/wheels/a.whl", std::string(100 * 1024, 'x'));
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::AiTools);
+    auto* view = qobject_cast<views::aitools::AiToolsView*>(road.app()->view_slot(app::Page::AiTools));
+    ASSERT_NE(view, nullptr);
+    const QString h = QString::fromStdString(home.path().string());
+    const QString todos = "ai-" + h + "/.claude/todos", worktrees = "ai-" + h + "/.claude/worktrees",
+                  uv = "ai-" + h + "/.cache/uv";
+    const auto focused = [&](const QString& name) { return road.item(name) && road.item(name)->hasActiveFocus(); };
+
+    ASSERT_TRUE(road.tab_to("ai-scan"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
+
+    ASSERT_TRUE(road.tab_to(todos));
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(focused(worktrees));
+    road.press_key(Qt::Key_Down);  // past the MCP servers header
+    EXPECT_TRUE(focused(uv));
+    road.press_key(Qt::Key_Up);
+    ASSERT_TRUE(focused(worktrees));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "3 selected"; }));
+    road.press_key(Qt::Key_Up);
+    ASSERT_TRUE(focused(todos));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
+    EXPECT_FALSE(road.item(todos)->property("checked").toBool());
+    road.shot("page-aitools-keys");
+
+    ASSERT_TRUE(road.tab_to("ai-clean"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("ai-confirm-ok"); }));
+    EXPECT_TRUE(wait_until([&] { return focused("ai-confirm-cancel"); }));
+    ASSERT_TRUE(road.tab_to("ai-confirm-ok", 3));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && view->showResults() && !view->scanning(); }, 10000));
+    EXPECT_TRUE(road.text("ai-status").startsWith("Moved 2 item(s), "));
+    EXPECT_TRUE(fs::exists(home / ".Trash/worktrees"));
+    EXPECT_TRUE(fs::exists(home / ".Trash/uv"));
+    EXPECT_TRUE(fs::exists(home / ".claude/todos"));
 }

@@ -2,6 +2,8 @@
 
 #include <QQuickWindow>
 
+#include <signal.h>
+
 #include <fstream>
 
 #include "app_test_support.hpp"
@@ -14,6 +16,27 @@ using namespace tovel;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
+namespace {
+
+// Makes each cache folder of the table under home, and a fake du that answers their sizes in
+// KiB from the table; du waits on the paths that match the case pattern `hold` until `gate` exists.
+void fake_du(const fs::path& home, const std::vector<std::pair<std::string, int>>& kib_of, const std::string& hold = "",
+             const fs::path& gate = {}) {
+    const fs::path sizes = home / "du-sizes";
+    std::ofstream table(sizes);
+    for (const auto& [rel, kib] : kib_of) {
+        fs::create_directories(home / rel);
+        table << (home / rel).string() << '\t' << kib << '\n';
+    }
+    table.close();
+    const std::string wait =
+        hold.empty() ? "" : "case \"$2\" in " + hold + ") while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done;; esac\n";
+    tools::set_override(tools::du, test::write_script(home / "bin/du", wait +
+        "awk -F '\\t' -v p=\"$2\" '$1 == p { print $2 \"\\t\" p }' '" + sizes.string() + "'\n").string());
+}
+
+}  // namespace
+
 // The core's cache table over a made-up home: a fake du answers from a table of sizes and holds
 // the device support folders until a gate file exists; a fake trash logs each path and refuses
 // the uv cache.
@@ -21,22 +44,15 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ToolsReset reset;
-    const fs::path sizes = home / "du-sizes", gate = home / "gate", log = home / "trash.log";
-    std::ofstream table(sizes);
-    for (const auto& [rel, kib] : std::vector<std::pair<std::string, int>>{
-             {"Library/Developer/Xcode/DerivedData", 2048},
+    const fs::path gate = home / "gate", log = home / "trash.log";
+    fake_du(home.path(),
+            {{"Library/Developer/Xcode/DerivedData", 2048},
              {"Library/Developer/Xcode/iOS DeviceSupport", 4096},
              {".npm/_cacache", 1024},
              {"Library/Caches/go-build", 1023},
              {"Library/Caches/pip", 1024},
-             {".cache/uv", 1024}}) {
-        fs::create_directories(home / rel);
-        table << (home / rel).string() << '\t' << kib << '\n';
-    }
-    table.close();
-    tools::set_override(tools::du, test::write_script(home / "bin/du",
-        "case \"$2\" in *DeviceSupport) while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done;; esac\n"
-        "awk -F '\\t' -v p=\"$2\" '$1 == p { print $2 \"\\t\" p }' '" + sizes.string() + "'\n").string());
+             {".cache/uv", 1024}},
+            "*DeviceSupport", gate);
     tools::set_override(tools::trash, test::write_script(home / "bin/trash",
         test::log_args(log) + "case \"$1\" in */.cache/uv) exit 1;; esac\nrm -rf \"$1\"\n").string());
 
@@ -122,5 +138,44 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     ASSERT_TRUE(wait_until([&] { return item("dev-results") && item("dev-results")->isVisible(); }));
     EXPECT_EQ(view->items()->size(), 3u);
 
+    road.close_window();
+}
+
+// A clear whose trash tool never answers shows its running time and a Stop; Stop ends the tool
+// and the page answers with what stayed and why.
+TEST(DevToolsPage, StopEndsAClearThatHangs) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    const fs::path pid_file = home / "trash.pid";
+    fake_du(home.path(), {{"Library/Developer/Xcode/DerivedData", 2048}, {".npm/_cacache", 1024}});
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
+        "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n").string());
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::Developer);
+    auto* view = qobject_cast<views::devtools::DevToolsView*>(road.app()->view_slot(app::Page::Developer));
+    ASSERT_NE(view, nullptr);
+    road.click("dev-scan");
+    ASSERT_TRUE(wait_until([&] { return view->showResults(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.text("dev-selected") == "2 selected"; }));
+    road.click("dev-trash");
+    ASSERT_TRUE(wait_until([&] { return road.shown("dev-confirm-ok"); }));
+    road.click("dev-confirm-ok");
+    ASSERT_TRUE(wait_until([&] {
+        return fs::exists(pid_file) && test::read_file(pid_file).ends_with('\n') && road.shown("dev-work-panel-stop");
+    }, 10000));
+    EXPECT_FALSE(road.text("dev-work-panel-elapsed").isEmpty());
+    road.shot("page-devtools-moving");
+    const pid_t tool = std::stoi(test::read_file(pid_file));
+
+    road.click("dev-work-panel-stop");
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }));
+    EXPECT_TRUE(wait_until([&] { return ::kill(tool, 0) != 0; })) << "the trash tool still runs";
+    EXPECT_EQ(road.text("dev-message").toStdString(), "Moved 0; 2 couldn't be moved (the tool may be running).");
+    ASSERT_TRUE(wait_until([&] { return road.shown("dev-reason:1"); }));
+    EXPECT_EQ(road.text("dev-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
+    EXPECT_TRUE(fs::exists(home / "Library/Developer/Xcode/DerivedData"));
     road.close_window();
 }

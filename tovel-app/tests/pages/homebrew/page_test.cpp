@@ -2,6 +2,8 @@
 
 #include <QQuickWindow>
 
+#include <signal.h>
+
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
 #include "frame/shell.hpp"
@@ -27,6 +29,7 @@ constexpr const char* INFO = R"({"formulae":[
 struct BrewPage : tovel::testing::PageRoad {
     test::TempDir prefix;
     fs::path log = prefix / "brew.log";
+    fs::path pid = prefix / "uninstall.pid";  // the running uninstall's process
 
     explicit BrewPage(bool installed, const std::string& info = INFO) {
         if (installed) {
@@ -38,7 +41,7 @@ struct BrewPage : tovel::testing::PageRoad {
                                "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n' ;;\n"
                                "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
                                // Holds on after its first line until the test lets it finish.
-                               "uninstall) echo \"Uninstalling $2\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done ;;\n"
+                               "uninstall) echo $$ > '" + pid.string() + "'; echo \"Uninstalling $2\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done ;;\n"
                                "esac\n");
         }
         tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());
@@ -125,4 +128,64 @@ TEST(HomebrewPage, ACheckBoxTicksOneKindOfAName) {
     EXPECT_EQ(page.text("brew-uninstall"), "Uninstall 1");
     EXPECT_TRUE(page.item("brew-check:0")->property("checked").toBool());
     EXPECT_FALSE(page.item("brew-check:1")->property("checked").toBool());
+}
+
+// An action that never ends shows its running time and a Stop; Stop ends brew and the page
+// answers that the action didn't finish.
+TEST(HomebrewPage, StopEndsAnActionThatHangs) {
+    BrewPage page(true);
+    page.click("brew-scan");
+    ASSERT_TRUE(wait_until([&] { return page.item("brew-check:2") != nullptr && !page.view()->scanning(); }));
+    page.click("brew-check:2");
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
+    page.click("brew-uninstall");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-confirm-ok"); }));
+    page.click("brew-confirm-ok");
+    ASSERT_TRUE(wait_until([&] {
+        return fs::exists(page.pid) && test::read_file(page.pid).ends_with('\n') && page.shown("brew-job-stop");
+    }));
+    EXPECT_FALSE(page.text("brew-job-elapsed").isEmpty());
+    const pid_t brew = std::stoi(test::read_file(page.pid));
+
+    page.click("brew-job-stop");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->running(); }));
+    EXPECT_TRUE(wait_until([&] { return ::kill(brew, 0) != 0; })) << "brew still runs";
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? didn't finish");
+    EXPECT_TRUE(page.shown("brew-term"));
+    EXPECT_FALSE(page.shown("brew-running"));
+}
+
+// The main road with the keys alone: scan, the arrows down the list, Space ticks a formula,
+// Uninstall, the confirmation (which opens on Cancel), and Dismiss once it has run.
+TEST(HomebrewPage, TheKeysAlone) {
+    BrewPage page(true);
+    const auto focused = [&](const QString& name) { return page.item(name) && page.item(name)->hasActiveFocus(); };
+    ASSERT_TRUE(page.tab_to("brew-scan"));
+    page.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return page.item("brew-check:2") != nullptr && !page.view()->scanning(); }));
+
+    ASSERT_TRUE(page.tab_to("brew-check:0"));
+    page.press_key(Qt::Key_Down);
+    EXPECT_TRUE(focused("brew-check:1"));
+    page.press_key(Qt::Key_Down);
+    ASSERT_TRUE(focused("brew-check:2"));
+    page.press_key(Qt::Key_Space);  // wget
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
+    page.shot("page-homebrew-keys");
+
+    ASSERT_TRUE(page.tab_to("brew-uninstall"));
+    page.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-confirm-ok"); }));
+    EXPECT_TRUE(wait_until([&] { return focused("brew-confirm-cancel"); }));
+    ASSERT_TRUE(page.tab_to("brew-confirm-ok", 3));
+    page.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-job-line") == "Uninstalling wget"; }));
+    test::write_file(page.prefix / "go", "");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? finished");
+    EXPECT_NE(test::read_file(page.log).find("uninstall wget\n"), std::string::npos);
+
+    ASSERT_TRUE(page.tab_to("brew-dismiss"));
+    page.press_key(Qt::Key_Return);
+    EXPECT_TRUE(wait_until([&] { return !page.shown("brew-result"); }));
 }
