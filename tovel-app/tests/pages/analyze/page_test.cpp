@@ -30,7 +30,8 @@ struct AnalyzeRoad {
     test::ScopedEnv home_env{"HOME", home.path().string()};
     test::ScopedEnv analyze_env;
     test::ToolsReset tools_reset;
-    std::unique_ptr<QQuickWindow> window;
+    tovel::testing::PageRoad page;
+    std::unique_ptr<QQuickWindow>& window = page.window;
     fs::path work = home.path() / "work";
 
     explicit AnalyzeRoad(int width = 1200, int height = 760)
@@ -45,14 +46,10 @@ struct AnalyzeRoad {
         test::write_file(work / "notes.txt", std::string(280000, 'n'));
         tools::set_override(tools::df, test::write_script(bin / "df",
             "echo 'Filesystem 1024-blocks Used Available'; echo '/dev/x 100000000 0 40000000'\n").string());
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), width, height);
+        page.open_window(width, height);
     }
-    ~AnalyzeRoad() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // The window goes first (its last state's layout checked at both sizes), before the home.
+    ~AnalyzeRoad() { page.close_window(); }
 
     app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
     AnalyzeView* open() {
@@ -174,10 +171,10 @@ TEST(AnalyzePage, GrowthSinceYesterday) {
     test::write_file(home.path() / "Library/Caches/Tidyvane/folder-sizes.tsv", lines);
     test::ScopedEnv env("HOME", home.path().string());
     test::ScopedEnv folder("TOVEL_GUI_ANALYZE", work.string());
-    tovel::testing::use_test_engine();
-    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
-    tovel::testing::show_and_wait(window.get(), 1200, 760);
-    auto* application = window->property("shell").value<app::shell::AppShell*>()->app();
+    tovel::testing::PageRoad road;
+    road.open_window();
+    QQuickWindow* window = road.window.get();
+    auto* application = road.app();
     application->set_page(app::Page::Analyze);
     auto* view = qobject_cast<AnalyzeView*>(application->view_slot(app::Page::Analyze));
     ASSERT_TRUE(settled(view));
@@ -192,11 +189,10 @@ TEST(AnalyzePage, GrowthSinceYesterday) {
     }
     EXPECT_EQ(rows->row(6).value("text"), "Everything");
     EXPECT_EQ(rows->row(7).value("key"), "an-row:0");
-    EXPECT_TRUE(wait_until([&] { return find_item(window.get(), "an-row:2004") != nullptr; }));
-    QTest::qWait(600);
-    tovel::testing::save_screenshot(tovel::testing::grab(window.get()), "analyze-grew");
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(wait_until([&] { return find_item(window, "an-row:2004") != nullptr; }));
+    QTest::qWait(600);  // the rings' opening animation
+    road.shot("analyze-grew");
+    road.close_window();
 }
 
 TEST(AnalyzePage, MovingTwoItemsToTheTrash) {
