@@ -62,16 +62,30 @@ Item {
             Small { text: "Apple's own services are hidden and never changed." }
         }
 
-        Small {
-            objectName: "sv-message"
-            visible: text !== ""
+        // An action may wait on the administrator prompt for as long as it is left open: while it
+        // runs, its time and a Stop follow its progress line.
+        RowLayout {
+            visible: message.text !== "" || (clock.job !== null && clock.job.stoppable)
             Layout.fillWidth: true
-            elide: Text.ElideRight
-            text: page.view.error !== "" ? page.view.error : page.view.message
-            color: page.view.error !== "" ? Ui.red : Ui.textSecondary
-            HoverHandler { id: messageHover }
-            ToolTip.visible: messageHover.hovered && page.view.errorDetail !== ""
-            ToolTip.text: page.view.errorDetail
+            spacing: 0.5 * Ui.rem
+            Small {
+                id: message
+                objectName: "sv-message"
+                visible: text !== ""
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                elide: Text.ElideRight
+                text: page.view.error !== "" ? page.view.error : page.view.message
+                color: page.view.error !== "" ? Ui.red : Ui.textSecondary
+                HoverHandler { id: messageHover }
+                ToolTip.visible: messageHover.hovered && page.view.errorDetail !== ""
+                ToolTip.text: page.view.errorDetail
+            }
+            JobClock {
+                id: clock
+                job: page.view.longJob
+                name: "sv-action"
+            }
         }
 
         Glass {
