@@ -16,10 +16,14 @@ Item {
         spacing: 0.75 * Ui.rem
 
         // ------------------------------------------------------------ toolbar
-        RowLayout {
+        // The sort headers hang on the toolbar's right edge, so they follow every width the
+        // window takes (laid out by a RowLayout they kept a wider window's place after a resize).
+        Item {
             Layout.fillWidth: true
-            spacing: 0
+            implicitHeight: Math.max(tabsRow.implicitHeight, sortRow.implicitHeight)
             Row {
+                id: tabsRow
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 0.5 * Ui.rem
                 Segmented {
                     objectName: "apps-tab"
@@ -42,8 +46,10 @@ Item {
                     text: "Loading\u2026"
                 }
             }
-            Item { Layout.fillWidth: true }
             Row {
+                id: sortRow
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 visible: page.view.tab === 0
                 spacing: Ui.rem
                 Repeater {

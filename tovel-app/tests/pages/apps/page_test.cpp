@@ -277,5 +277,11 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     road.click("apps-tab:0");
     ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
     tovel::testing::show_and_wait(road.window.get(), 880, 560);
+    // The toolbar's right end follows the narrower window.
+    for (const QString name : {"Name", "Installed", "apps-search"}) {
+        const QQuickItem* item = road.item(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), 880) << name.toStdString();
+    }
     road.shot("page-apps-uninstall-small");
 }
