@@ -65,3 +65,75 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
     road.close_window();
     tools::clear_overrides();
 }
+
+// Keys alone: scan, tick the recent app's files and untick the old one's, move the ticked ones to
+// the Trash through the confirmation (Escape first leaves everything in place).
+TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
+    test::ToolsReset reset;
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "com.installed.app" + std::to_string(i);
+        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
+    }
+    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "true\n").string());
+    for (const char* f : {"Caches/org.removed.editor/a", "Logs/org.removed.editor/c"})
+        test::write_file(home / ("Library/" + std::string(f)), std::string(4096, 'x'));
+    const fs::path old_prefs = home / "Library/Preferences/org.old.tool.plist";
+    test::write_file(old_prefs, "x");
+    test::set_mtime(old_prefs, 1'600'000'000);
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::Leftovers);
+    auto* view = qobject_cast<views::leftovers::LeftoversView*>(road.app()->view_slot(app::Page::Leftovers));
+    ASSERT_NE(view, nullptr);
+    const auto text = [&](const char* name) { return road.text(QString::fromLatin1(name)).toStdString(); };
+    const auto focused = [&](const char* name) {
+        QQuickItem* i = road.item(QString::fromLatin1(name));
+        return i && i->hasActiveFocus();
+    };
+
+    ASSERT_TRUE(road.tab_to("lo-scan"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && road.item("lo-check:1"); }, 10000)) << text("lo-hero-message");
+    ASSERT_EQ(view->leftovers()->size(), 2u);
+    EXPECT_EQ(text("lo-selected").substr(0, 10), "1 selected");  // the old app's file only
+
+    // Reading order: rescan, then the first row's box and button; Down moves to the next row.
+    ASSERT_TRUE(road.tab_to("lo-rescan"));
+    ASSERT_TRUE(road.tab_to("lo-check:0", 1));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return text("lo-selected").starts_with("2 selected"); }));
+    road.press_key(Qt::Key_Down);
+    ASSERT_TRUE(focused("lo-check:1"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return text("lo-selected").starts_with("1 selected"); }));
+    EXPECT_FALSE(road.item("lo-check:1")->property("checked").toBool());
+    road.press_key(Qt::Key_Up);
+    EXPECT_TRUE(focused("lo-check:0"));
+    EXPECT_TRUE(road.item("lo-check:0")->property("checked").toBool());
+
+    ASSERT_TRUE(road.tab_to("lo-trash"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("lo-confirm-cancel"); }));
+    EXPECT_EQ(text("lo-confirm-title"), "Move leftovers of 1 app(s) to the Trash?");
+    EXPECT_TRUE(focused("lo-confirm-cancel"));
+    road.press_key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !road.shown("lo-confirm-cancel"); }));
+    EXPECT_FALSE(view->moving());
+    ASSERT_TRUE(road.tab_to("lo-trash"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("lo-confirm-ok"); }));
+    ASSERT_TRUE(road.tab_to("lo-confirm-ok", 1));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && text("lo-message") == "Moved 2 item(s) to the Trash."; }, 10000))
+        << text("lo-message");
+    EXPECT_FALSE(fs::exists(home / "Library/Caches/org.removed.editor"));
+    EXPECT_FALSE(fs::exists(home / "Library/Logs/org.removed.editor"));
+    EXPECT_TRUE(fs::exists(old_prefs));
+    EXPECT_EQ(view->leftovers()->size(), 1u);
+    road.close_window();
+}
