@@ -164,23 +164,37 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     road.close_window();
 }
 
+namespace {
+
+// The window on the AI tools page over a made-up home holding the given files (100 KiB each),
+// with a fake trash tool.
+struct AiRoad : tovel::testing::PageRoad {
+    test::TempDir home;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ToolsReset reset;
+    views::aitools::AiToolsView* view = nullptr;
+
+    AiRoad(const std::string& trash, const std::vector<std::string>& files) {
+        tools::set_override(tools::trash, test::write_script(home / "bin/trash", trash).string());
+        for (const auto& f : files) test::write_file(home / f, std::string(100 * 1024, 'x'));
+        open_window();
+        app()->set_page(app::Page::AiTools);
+        view = qobject_cast<views::aitools::AiToolsView*>(app()->view_slot(app::Page::AiTools));
+    }
+    // The window goes before the home it shows.
+    ~AiRoad() { close_window(); }
+};
+
+}  // namespace
+
 // A move whose trash tool never answers shows its running time and a Stop; Stop ends the tool
 // and the page answers with what it moved and why the rest stayed.
 TEST(AiToolsPage, StopEndsAMoveThatHangs) {
-    test::TempDir home;
-    test::ScopedEnv home_env("HOME", home.path().string());
-    test::ToolsReset reset;
-    const fs::path pid_file = home / "trash.pid";
-    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
-        "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n").string());
-    test::write_file(home / ".claude/todos/list.json", std::string(100 * 1024, 'x'));
-    test::write_file(home / ".cache/uv/wheels/a.whl", std::string(100 * 1024, 'x'));
-
-    tovel::testing::PageRoad road;
-    road.open_window();
-    road.app()->set_page(app::Page::AiTools);
-    auto* view = qobject_cast<views::aitools::AiToolsView*>(road.app()->view_slot(app::Page::AiTools));
+    AiRoad road("echo $$ > \"$HOME/trash.pid\"\nexec sleep 600\n",
+                {".claude/todos/list.json", ".cache/uv/wheels/a.whl"});
+    auto* view = road.view;
     ASSERT_NE(view, nullptr);
+    const fs::path pid_file = road.home / "trash.pid";
     road.click("ai-scan");
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
     ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
@@ -201,28 +215,18 @@ TEST(AiToolsPage, StopEndsAMoveThatHangs) {
     EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 2 skipped.");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:1"); }));
     EXPECT_EQ(road.text("ai-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
-    EXPECT_TRUE(fs::exists(home / ".claude/todos"));
-    road.close_window();
+    EXPECT_TRUE(fs::exists(road.home / ".claude/todos"));
 }
 
 // The main road with the keys alone: scan, the arrows between rows (past a tool's header),
 // Space to tick and untick, the move, and the confirmation, which opens on Cancel.
 TEST(AiToolsPage, TheKeysAlone) {
-    test::TempDir home;
-    test::ScopedEnv home_env("HOME", home.path().string());
-    test::ToolsReset reset;
-    tools::set_override(tools::trash, test::write_script(home / "bin/trash",
-        "mkdir -p \"$HOME/.Trash\" && mv \"$1\" \"$HOME/.Trash/\"\n").string());
-    test::write_file(home / ".claude/todos/list.json", std::string(100 * 1024, 'x'));
-    test::write_file(home / ".claude/worktrees/feature/file", std::string(100 * 1024, 'x'));
-    test::write_file(home / ".cache/uv/wheels/a.whl", std::string(100 * 1024, 'x'));
-
-    tovel::testing::PageRoad road;
-    road.open_window();
-    road.app()->set_page(app::Page::AiTools);
-    auto* view = qobject_cast<views::aitools::AiToolsView*>(road.app()->view_slot(app::Page::AiTools));
+    AiRoad road("mkdir -p \"$HOME/.Trash\" && mv \"$1\" \"$HOME/.Trash/\"\n",
+                {".claude/todos/list.json", ".claude/worktrees/feature/file", ".cache/uv/wheels/a.whl"});
+    auto* view = road.view;
     ASSERT_NE(view, nullptr);
-    const QString h = QString::fromStdString(home.path().string());
+    const fs::path& home = road.home.path();
+    const QString h = QString::fromStdString(home.string());
     const QString todos = "ai-" + h + "/.claude/todos", worktrees = "ai-" + h + "/.claude/worktrees",
                   uv = "ai-" + h + "/.cache/uv";
     const auto focused = [&](const QString& name) { return road.item(name) && road.item(name)->hasActiveFocus(); };

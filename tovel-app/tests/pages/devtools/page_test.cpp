@@ -99,7 +99,8 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     road.shot("page-devtools-results-small");
     tovel::testing::show_and_wait(road.window.get(), 1200, 760);
 
-    // Keys alone: Tab to the first box, Down past the next group's header to npm, Space unticks it.
+    // Keys alone: Tab to the first box, Down past the next group's header to npm, Space unticks it;
+    // Clear and its confirmation by keys too.
     ASSERT_TRUE(road.tab_to("dev-check:0"));
     road.press_key(Qt::Key_Down);
     EXPECT_TRUE(item("dev-check:1")->hasActiveFocus());
@@ -115,7 +116,10 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     EXPECT_EQ(text("dev-confirm-title"), "Clear 4.0 MB?");
     EXPECT_EQ(text("dev-confirm-text"), "Derived Data, pip, uv and Poetry caches. Each tool rebuilds or downloads what "
                                         "it needs again. Quit Xcode and editors first for the best result.");
-    click("dev-confirm-ok");
+    QQuickItem* cancel = item("dev-confirm-cancel");  // the dialog opens on Cancel
+    EXPECT_TRUE(wait_until([&] { return cancel && cancel->hasActiveFocus(); }));
+    ASSERT_TRUE(road.tab_to("dev-confirm-ok", 3));
+    road.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }, 10000));
 
     const std::string h = home.path().string();
