@@ -109,17 +109,12 @@ Item {
                 icon: "folder-open"
                 onClicked: row.view.revealApp(row.index)
             }
-            // Takes its own presses, so ticking never also clicks the row.
-            Item {
-                implicitWidth: check.implicitWidth
-                implicitHeight: check.implicitHeight
-                MouseArea { anchors.fill: parent; acceptedButtons: Qt.LeftButton }
-                KitCheckBox {
-                    id: check
-                    objectName: "app-check:" + row.index
-                    checked: row.checked
-                    onToggled: (value) => row.view.setChecked(row.index, value)
-                }
+            // Its press area covers the box and a little around it, and takes those presses, so
+            // ticking never also clicks the row.
+            KitCheckBox {
+                objectName: "app-check:" + row.index
+                checked: row.checked
+                onToggled: (value) => row.view.setChecked(row.index, value)
             }
         }
     }

@@ -148,7 +148,20 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     EXPECT_EQ(road.rows(), (std::vector<std::string>{"Fresh", "Big", "Alpha"}));
     road.click("Name");
 
-    // Ticks: the check box and the row each toggle once; the reveal button leaves the row alone.
+    // Ticks: a press anywhere on the box toggles it once, corners included.
+    const auto press_box = [&](double fx, double fy) {
+        QQuickItem* box = road.item("app-check:2");
+        ASSERT_NE(box, nullptr);
+        const QPointF at = box->mapToScene(QPointF(fx * (box->width() - 1), fy * (box->height() - 1)));
+        QTest::mouseClick(road.window.get(), Qt::LeftButton, {}, at.toPoint());
+    };
+    for (const auto& [fx, fy] : {std::pair{0.0, 0.0}, {1.0, 1.0}}) {
+        press_box(fx, fy);
+        EXPECT_EQ(road.view->uninstall()->selected().size(), 1u) << fx;
+        press_box(fx, fy);
+        EXPECT_TRUE(road.view->uninstall()->selected().empty()) << fx;
+    }
+    // The check box and the row each toggle once; the reveal button leaves the row alone.
     road.click("app-check:0");
     road.click("app:1");
     road.click("app-reveal:1");
