@@ -22,39 +22,49 @@ int lines_in(const fs::path& file) {
     return int(std::count(text.begin(), text.end(), '\n'));
 }
 
-}  // namespace
-
 // Every probe is a fake; FileVault is off and Touch ID has no sudo_local, so those two rows
 // offer fixes. The opener and the terminal are fakes on PATH that log what they were given.
-TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
+struct FakeMac {
     test::TempDir dir;
     test::ToolsReset reset;
     test::ScopedEnv home{"HOME", (dir / "home").string()};
     test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR};
     test::ScopedEnv tmpdir{"TMPDIR", (dir / "tmp").string()};
     test::ScopedEnv path{"PATH", (dir / "path").string() + ":/usr/bin:/bin"};
-    fs::create_directories(dir / "tmp");
     const fs::path runs = dir / "runs.log";
-    const auto fake = [&](std::string_view tool, const std::string& body) {
-        const std::string name(tool.substr(tool.rfind('/') + 1));
-        tools::set_override(tool, test::write_script(dir / "bin" / name, body + "\n").string());
-    };
-    fake(tools::df, "printf 'Filesystem 1024-blocks Used Available\\n/dev/disk1 1000 500 500\\n'");
-    fake(tools::memory_pressure, "echo 'System-wide memory free percentage: 55%'");
-    fake(tools::sysctl, "echo \"{ sec = $(date +%s), usec = 0 }\"");
-    // The SIP probe marks each run and takes a moment, so a run can be caught while it goes.
-    fake(tools::csrutil, "echo run >> '" + runs.string() + "'; sleep 0.3; echo 'System Integrity Protection status: enabled.'");
-    fake(tools::fdesetup, "echo 'FileVault is Off.'");
-    fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
-    fake(tools::spctl, "echo 'assessments enabled'");
-    // A path with markup in it shows as the text it is.
-    fake(tools::xcode_select, "echo '/srv/<i>x</i>&amp;'");
-    fake(tools::du, "echo \"2048\t$2\"");
-    tools::set_override(tools::sudo_local, (dir / "no-sudo_local").string());
-    for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
     const fs::path opened = dir / "opened.log";
-    test::write_script(dir / "path/xdg-open", test::log_args(opened));
-    test::write_script(dir / "path/x-terminal-emulator", "true\n");
+    const fs::path script = dir / "tmp/tidyvane-doctor-fix.command";
+
+    FakeMac() {
+        fs::create_directories(dir / "tmp");
+        const auto fake = [&](std::string_view tool, const std::string& body) {
+            const std::string name(tool.substr(tool.rfind('/') + 1));
+            tools::set_override(tool, test::write_script(dir / "bin" / name, body + "\n").string());
+        };
+        fake(tools::df, "printf 'Filesystem 1024-blocks Used Available\\n/dev/disk1 1000 500 500\\n'");
+        fake(tools::memory_pressure, "echo 'System-wide memory free percentage: 55%'");
+        fake(tools::sysctl, "echo \"{ sec = $(date +%s), usec = 0 }\"");
+        // The SIP probe marks each run and takes a moment, so a run can be caught while it goes.
+        fake(tools::csrutil, "echo run >> '" + runs.string() + "'; sleep 0.3; echo 'System Integrity Protection status: enabled.'");
+        fake(tools::fdesetup, "echo 'FileVault is Off.'");
+        fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
+        fake(tools::spctl, "echo 'assessments enabled'");
+        // A path with markup in it shows as the text it is.
+        fake(tools::xcode_select, "echo '/srv/<i>x</i>&amp;'");
+        fake(tools::du, "echo \"2048\t$2\"");
+        tools::set_override(tools::sudo_local, (dir / "no-sudo_local").string());
+        for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
+        test::write_script(dir / "path/xdg-open", test::log_args(opened));
+        test::write_script(dir / "path/x-terminal-emulator", "true\n");
+    }
+};
+
+}  // namespace
+
+TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
+    FakeMac mac;
+    const fs::path& runs = mac.runs;
+    const fs::path& opened = mac.opened;
 
     tovel::testing::PageRoad road;
     road.open_window();
@@ -89,9 +99,8 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     EXPECT_EQ(test::read_file(opened), "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n");
 
     road.click("fix:9");
-    const fs::path script = dir / "tmp/tidyvane-doctor-fix.command";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(script); }));
-    EXPECT_NE(test::read_file(script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(script);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(mac.script); }));
+    EXPECT_NE(test::read_file(mac.script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(mac.script);
 
     const auto tools_row = std::ranges::find_if(*view->checks(), [](const auto& c) { return c.name == "Command Line Tools"; });
     ASSERT_NE(tools_row, view->checks()->end());
@@ -110,5 +119,38 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     EXPECT_EQ(lines_in(runs), 1);
     EXPECT_EQ(road.text("doc-summary"), "1 thing worth a look");
 
+    road.close_window();
+}
+
+// Keys alone: run the checks again, Tab to the first finding's fix, Down to the next one, and
+// run both.
+TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
+    FakeMac mac;
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::Doctor);
+    auto* view = qobject_cast<views::doctor::DoctorView*>(road.app()->view_slot(app::Page::Doctor));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return lines_in(mac.runs) == 1 && !view->running(); }, 20000));
+
+    ASSERT_TRUE(road.tab_to("doc-rerun"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return view->running(); }));
+    ASSERT_TRUE(wait_until([&] { return !view->running() && road.item("fix:6"); }, 20000));
+    EXPECT_EQ(lines_in(mac.runs), 2);
+
+    // The rerun button comes first, then the findings that have a fix, in order.
+    ASSERT_TRUE(road.tab_to("doc-rerun"));
+    ASSERT_TRUE(road.tab_to("fix:6", 1));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(mac.opened); }));
+    EXPECT_EQ(test::read_file(mac.opened), "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n");
+    road.press_key(Qt::Key_Down);
+    ASSERT_TRUE(road.item("fix:9") && road.item("fix:9")->hasActiveFocus());
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(mac.script); }));
+    EXPECT_NE(test::read_file(mac.script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(mac.script);
+    road.press_key(Qt::Key_Up);
+    EXPECT_TRUE(road.item("fix:6")->hasActiveFocus());
     road.close_window();
 }
