@@ -11,6 +11,8 @@ Flickable {
     property real planetSize: 190
     property string planetName
     property bool planetCentred: false
+    // How far below the sky's top the planet sits when it is not centred.
+    property real planetTop: 0
     property bool busy: false
     property int moonKind: -1
     property real moonSize: 30
@@ -26,6 +28,7 @@ Flickable {
     property string titleName
     property string blurb
     property string blurbName
+    property string columnName
     property bool blurbVisible: true
     default property alias content: texts.data
     property alias sky: skyItem.data
@@ -38,6 +41,7 @@ Flickable {
 
     Column {
         id: hero
+        objectName: root.columnName
         width: Math.min(root.width, root.columnWidth)
         x: (root.width - width) / 2
         y: Math.max(0, (root.height - implicitHeight) / 2)
@@ -51,7 +55,7 @@ Flickable {
             Orb {
                 objectName: root.planetName
                 x: (parent.width - width) / 2
-                y: root.planetCentred ? (parent.height - height) / 2 : 0
+                y: root.planetCentred ? (parent.height - height) / 2 : root.planetTop
                 width: implicitWidth
                 height: implicitHeight
                 kind: root.planetKind

@@ -10,8 +10,10 @@ Item {
     property int orbKind: 0
     property KitJob job: null
     property string panelName
+    property string panelTitle: "Moving to the Trash"
     property alias countName: bar.countName
     property alias countText: bar.countText
+    property alias countPointSize: bar.countPointSize
     property alias countFills: bar.countFills
     property alias buttonName: bar.buttonName
     property alias buttonText: bar.buttonText
@@ -29,7 +31,7 @@ Item {
         job: root.job
         visible: root.moving
         width: parent.width
-        title: "Moving to the Trash"
+        title: root.panelTitle
         snapshot: root.moving ? root.work : ({})
         orbKind: root.orbKind
     }

@@ -8,6 +8,7 @@ Item {
     id: root
     property string countName
     property string countText
+    property real countPointSize: Ui.pt(0.75 * Ui.rem)
     // The count takes the free width; otherwise the items follow it and the free width comes next.
     property bool countFills: true
     property string buttonName
@@ -30,6 +31,7 @@ Item {
             Layout.fillWidth: root.countFills
             Layout.minimumWidth: 0
             elide: Text.ElideRight
+            font.pointSize: root.countPointSize
             text: root.countText
         }
         Row {

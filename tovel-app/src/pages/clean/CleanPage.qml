@@ -11,58 +11,45 @@ Item {
     readonly property var work: view.work
 
     // ---------------------------------------------------------------- hero
-    // Centred when it fits; otherwise it scrolls, and it never reaches above the page's top.
-    Flickable {
+    // Centred when it fits; otherwise it scrolls, and it never reaches above the page's top: the
+    // moon stands in the sky's top room, above the planet.
+    PageIntro {
         id: heroArea
         objectName: "clean-hero-scroll"
+        columnName: "clean-hero"
         visible: !page.view.showReview
-        anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: Math.max(height, hero.y + hero.implicitHeight)
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
+        readonly property real moonRoom: 30
+        readonly property string heroState: page.view.heroState
+        // Asked on each redraw of the fresh state only.
+        readonly property bool askAccess: heroState === "fresh" && !page.view.fullDiskAccess
         interactive: contentHeight > height
         ScrollBar.vertical: ScrollBar {
             policy: heroArea.contentHeight > heroArea.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
+        columnWidth: 600
+        skyWidth: 440
+        skyHeight: 270 + moonRoom
+        planetKind: 1
+        planetSize: 220
+        planetName: "clean-planet"
+        planetTop: moonRoom
+        busy: page.view.busy
+        titleName: "clean-title"
+        title: page.view.heroTitle
+        blurbVisible: false
+
         // Keeps a focused control in view.
         function reveal(item) {
-            const r = item.mapToItem(hero, 0, 0)
-            const top = hero.y + r.y, bottom = top + item.height
+            const top = item.mapToItem(contentItem, 0, 0).y, bottom = top + item.height
             if (top < contentY) contentY = Math.max(0, top - Ui.rem)
             else if (bottom > contentY + height) contentY = Math.min(contentHeight - height, bottom - height + Ui.rem)
         }
 
-    Column {
-        id: hero
-        objectName: "clean-hero"
-        // The moon stands 30 px above the planet box.
-        readonly property real moonRoom: 30
-        x: Math.max(0, (heroArea.width - width) / 2)
-        y: Math.max(moonRoom, (heroArea.height - implicitHeight) / 2)
-        spacing: 2 * Ui.rem
-
-        Item {
-            id: planetBox
-            width: 440
-            height: 270
-            anchors.horizontalCenter: parent.horizontalCenter
-
-            Orb {
-                objectName: "clean-planet"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: implicitWidth
-                height: implicitHeight
-                kind: 1
-                size: 220
-                busy: page.view.busy
-            }
+        sky: [
             Item {
                 objectName: "clean-percent"
                 visible: page.percent >= 0
-                x: 0
-                y: 0
+                y: heroArea.moonRoom
                 width: parent.width
                 height: 268.4
                 Rectangle {
@@ -82,12 +69,11 @@ Item {
                         color: Ui.percentText
                     }
                 }
-            }
+            },
             Item {
                 id: moon
                 objectName: "clean-moon-ai-tools"
                 anchors.right: parent.right
-                y: -30
                 width: moonOrb.implicitWidth
                 height: moonOrb.implicitHeight
                 opacity: moonMouse.containsMouse ? 1 : 0.9
@@ -116,159 +102,143 @@ Item {
                 }
                 FocusRing { targetRadius: moon.width / 2 }
             }
-        }
+        ]
 
-        Column {
-            id: texts
-            objectName: "clean-texts"
+        Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 0.5 * Ui.rem
-            readonly property string state: page.view.heroState
-            // Asked on each redraw of the fresh state only.
-            readonly property bool askAccess: state === "fresh" && !page.view.fullDiskAccess
-
-            Text {
-                objectName: "clean-title"
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: page.view.heroTitle
-                font.family: Ui.fontFamily
-                font.pixelSize: Ui.sizeHero
-                font.weight: 700
-                color: Ui.textPrimary
+            spacing: 0.25 * Ui.rem
+            Small {
+                objectName: "clean-line"
+                text: page.view.heroLine
             }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 0.25 * Ui.rem
-                Small {
-                    objectName: "clean-line"
-                    text: page.view.heroLine
-                }
-                Small {
-                    visible: texts.state === "cleaned"
-                    text: "\u00B7"
-                }
-                Link {
-                    objectName: "scan-again-done"
-                    visible: texts.state === "cleaned"
-                    text: "Scan again"
-                    onClicked: page.view.scan()
-                }
-                Link {
-                    objectName: "scan-again"
-                    visible: texts.state === "found"
-                    text: "Scan again"
-                    onClicked: page.view.scan()
-                }
+            Small {
+                visible: heroArea.heroState === "cleaned"
+                text: "\u00B7"
             }
-            Item {
-                visible: texts.state === "cleaning" && page.view.hasWork
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 460
-                height: visible ? heroPanel.implicitHeight + 0.5 * Ui.rem : 0
-                WorkPanel {
-                    id: heroPanel
-                    objectName: "clean-hero-panel"
-                    y: 0.5 * Ui.rem
-                    width: parent.width
-                    title: "Cleaning"
-                    snapshot: page.work
-                    orbKind: 1
-                }
-            }
-            Item {
-                visible: texts.state === "cleaned" || texts.state === "fresh" || texts.state === "found"
-                width: 1
-                height: Ui.rem
-            }
-            CtaButton {
-                objectName: "clean-scan-again"
-                visible: texts.state === "cleaned"
-                anchors.horizontalCenter: parent.horizontalCenter
+            Link {
+                objectName: "scan-again-done"
+                visible: heroArea.heroState === "cleaned"
                 text: "Scan again"
                 onClicked: page.view.scan()
             }
-            CtaButton {
-                objectName: "scan"
-                visible: texts.state === "fresh"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Scan"
+            Link {
+                objectName: "scan-again"
+                visible: heroArea.heroState === "found"
+                text: "Scan again"
                 onClicked: page.view.scan()
             }
-            CtaButton {
-                objectName: "review"
-                visible: texts.state === "found"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Review results"
-                onClicked: page.view.openReview()
-            }
-            Item {
-                visible: texts.askAccess
-                width: 1
-                height: Ui.rem
-            }
-            Glass {
-                objectName: "clean-fda-card"
-                visible: texts.askAccess
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 520
-                topPadding: 0.75 * Ui.rem
-                bottomPadding: 0.75 * Ui.rem
-                leftPadding: Ui.rem
-                rightPadding: Ui.rem
-                spacing: 0.5 * Ui.rem
-                Row {
-                    spacing: 0.5 * Ui.rem
-                    KitIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 16
-                        height: 16
-                        name: "shield-check"
-                        color: Ui.accent
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Stop the permission prompts"
-                        font.family: Ui.fontFamily
-                        font.pointSize: Ui.pt(0.875 * Ui.rem)
-                        font.weight: 600
-                        color: Ui.textPrimary
-                    }
-                }
-                Small {
-                    width: parent.width
-                    wrapMode: Text.WordWrap
-                    text: "macOS asks each time Tidyvane looks inside protected folders like other apps' data, Desktop, Documents and Mail. Turn on Full Disk Access for Tidyvane once and scans run without asking."
-                }
-                Row {
-                    spacing: 0.75 * Ui.rem
-                    Link {
-                        objectName: "fda-open"
-                        text: "Open Full Disk Access settings"
-                        onClicked: page.view.openFullDiskAccessSettings()
-                    }
-                    Small { text: "then quit and reopen Tidyvane" }
-                }
-            }
-            Text {
-                objectName: "clean-error"
-                textFormat: Text.PlainText
-                visible: page.view.error !== ""
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, 560)
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
-                text: page.view.error
-                HoverHandler { id: errorHover }
-                ToolTip.visible: errorHover.hovered
-                ToolTip.text: page.view.errorDetail
-                font.family: Ui.fontFamily
-                font.pointSize: Ui.pt(0.75 * Ui.rem)
-                color: Ui.red
+        }
+        JobClock {
+            anchors.horizontalCenter: parent.horizontalCenter
+            job: heroArea.heroState === "scanning" ? page.view.longJob : null
+            name: "clean-scan"
+        }
+        Item {
+            visible: heroArea.heroState === "cleaning" && page.view.hasWork
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 460
+            height: visible ? heroPanel.implicitHeight + 0.5 * Ui.rem : 0
+            WorkPanel {
+                id: heroPanel
+                objectName: "clean-hero-panel"
+                y: 0.5 * Ui.rem
+                width: parent.width
+                title: "Cleaning"
+                snapshot: page.work
+                orbKind: 1
+                job: page.view.longJob
             }
         }
-    }
-
+        Item {
+            visible: heroArea.heroState === "cleaned" || heroArea.heroState === "fresh" || heroArea.heroState === "found"
+            width: 1
+            height: Ui.rem
+        }
+        CtaButton {
+            objectName: "clean-scan-again"
+            visible: heroArea.heroState === "cleaned"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Scan again"
+            onClicked: page.view.scan()
+        }
+        CtaButton {
+            objectName: "scan"
+            visible: heroArea.heroState === "fresh"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Scan"
+            onClicked: page.view.scan()
+        }
+        CtaButton {
+            objectName: "review"
+            visible: heroArea.heroState === "found"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Review results"
+            onClicked: page.view.openReview()
+        }
+        Item {
+            visible: heroArea.askAccess
+            width: 1
+            height: Ui.rem
+        }
+        Glass {
+            objectName: "clean-fda-card"
+            visible: heroArea.askAccess
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 520
+            topPadding: 0.75 * Ui.rem
+            bottomPadding: 0.75 * Ui.rem
+            leftPadding: Ui.rem
+            rightPadding: Ui.rem
+            spacing: 0.5 * Ui.rem
+            Row {
+                spacing: 0.5 * Ui.rem
+                KitIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    name: "shield-check"
+                    color: Ui.accent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Stop the permission prompts"
+                    font.family: Ui.fontFamily
+                    font.pointSize: Ui.pt(0.875 * Ui.rem)
+                    font.weight: 600
+                    color: Ui.textPrimary
+                }
+            }
+            Small {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "macOS asks each time Tidyvane looks inside protected folders like other apps' data, Desktop, Documents and Mail. Turn on Full Disk Access for Tidyvane once and scans run without asking."
+            }
+            Row {
+                spacing: 0.75 * Ui.rem
+                Link {
+                    objectName: "fda-open"
+                    text: "Open Full Disk Access settings"
+                    onClicked: page.view.openFullDiskAccessSettings()
+                }
+                Small { text: "then quit and reopen Tidyvane" }
+            }
+        }
+        Text {
+            objectName: "clean-error"
+            textFormat: Text.PlainText
+            visible: page.view.error !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, 560)
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            text: page.view.error
+            HoverHandler { id: errorHover }
+            ToolTip.visible: errorHover.hovered
+            ToolTip.text: page.view.errorDetail
+            font.family: Ui.fontFamily
+            font.pointSize: Ui.pt(0.75 * Ui.rem)
+            color: Ui.red
+        }
     }
 
     // Any control that takes focus in the hero is scrolled into view.
@@ -278,7 +248,7 @@ Item {
         function onActiveFocusItemChanged() {
             const item = page.Window.window.activeFocusItem
             for (let p = item; p; p = p.parent)
-                if (p === hero) { heroArea.reveal(item); return }
+                if (p === heroArea.contentItem) { heroArea.reveal(item); return }
         }
     }
 
@@ -346,7 +316,7 @@ Item {
             }
         }
 
-        ListView {
+        RowList {
             id: groupsArea
             objectName: "clean-groups"
             anchors {
@@ -365,74 +335,45 @@ Item {
             }
         }
 
-        Item {
+        ReviewFooter {
             id: footer
             anchors.bottom: parent.bottom
             width: parent.width
-            height: page.view.hasWork ? reviewPanel.implicitHeight : footRow.height
+            height: implicitHeight
+            moving: page.view.hasWork
+            work: page.work
+            job: page.view.longJob
+            orbKind: 1
+            panelName: "clean-work-panel"
+            panelTitle: "Cleaning"
+            countName: "clean-selected-count"
+            countText: page.view.selectedCount + " selected"
+            countPointSize: Ui.pt(0.875 * Ui.rem)
+            countFills: false
+            buttonName: "clean-now"
+            buttonText: page.view.cleanLabel
+            buttonEnabled: page.view.cleanEnabled
+            onAct: page.view.confirmClean()
 
-            WorkPanel {
-                id: reviewPanel
-                objectName: "clean-work-panel"
-                visible: page.view.hasWork
-                width: parent.width
-                title: "Cleaning"
-                snapshot: page.work
-                orbKind: 1
+            Link {
+                objectName: "sel-all"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "All"
+                onClicked: page.view.selectAll()
             }
-            Item {
-                id: footRow
-                visible: !page.view.hasWork
-                width: parent.width
-                height: Math.max(footLeft.height, cleanNow.implicitHeight) + 0.75 * Ui.rem
-                Rectangle {
-                    width: parent.width
-                    height: 1
-                    color: Ui.hairline
-                }
-                Row {
-                    id: footLeft
-                    y: 0.75 * Ui.rem + (cleanNow.implicitHeight - height) / 2
-                    spacing: 0.5 * Ui.rem
-                    Text {
-                        objectName: "clean-selected-count"
-                        textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.view.selectedCount + " selected"
-                        font.family: Ui.fontFamily
-                        font.pointSize: Ui.pt(0.875 * Ui.rem)
-                        color: Ui.textSecondary
-                    }
-                    Link {
-                        objectName: "sel-all"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "All"
-                        onClicked: page.view.selectAll()
-                    }
-                    Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
-                    Link {
-                        objectName: "sel-none"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "None"
-                        onClicked: page.view.selectNone()
-                    }
-                    Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
-                    Link {
-                        objectName: "sel-rec"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Recommended"
-                        onClicked: page.view.selectRecommended()
-                    }
-                }
-                CtaButton {
-                    id: cleanNow
-                    objectName: "clean-now"
-                    anchors.right: parent.right
-                    y: 0.75 * Ui.rem
-                    text: page.view.cleanLabel
-                    enabled: page.view.cleanEnabled
-                    onClicked: page.view.confirmClean()
-                }
+            Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
+            Link {
+                objectName: "sel-none"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "None"
+                onClicked: page.view.selectNone()
+            }
+            Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
+            Link {
+                objectName: "sel-rec"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Recommended"
+                onClicked: page.view.selectRecommended()
             }
         }
     }

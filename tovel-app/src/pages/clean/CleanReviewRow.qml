@@ -79,13 +79,17 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 0.75 * Ui.rem
 
-                    // The mark keeps its clicks: it never opens or closes the card.
+                    // The mark keeps its clicks: it never opens or closes the card. A partial mark
+                    // and a box in use take them themselves; otherwise this slot swallows them.
                     Item {
                         id: mark
                         width: 16
                         height: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        MouseArea { anchors.fill: parent }
+                        MouseArea {
+                            anchors.fill: parent
+                            visible: root.model.mark === "separate" || (root.model.mark === "check" && root.model.checkEnabled !== true)
+                        }
                         Rectangle {
                             visible: root.model.mark === "separate"
                             anchors.fill: parent
@@ -108,10 +112,16 @@ Item {
                             anchors.fill: parent
                             radius: 4
                             color: Ui.accent
-                            activeFocusOnTab: visible
+                            // Hidden, it is left out of the Tab chain anyway.
+                            activeFocusOnTab: true
+                            // The whole group is ticked: the box takes the mark's place and its focus.
+                            function selectWhole() {
+                                root.view.setGroup(root.group, true)
+                                if (groupCheck.visible) groupCheck.forceActiveFocus(Qt.TabFocusReason)
+                            }
                             Keys.onPressed: (event) => {
                                 if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                    root.view.setGroup(root.group, true)
+                                    partial.selectWhole()
                                     event.accepted = true
                                 }
                             }
@@ -125,11 +135,12 @@ Item {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: { partial.forceActiveFocus(); root.view.setGroup(root.group, true) }
+                                onClicked: partial.selectWhole()
                             }
                             FocusRing { targetRadius: 4 }
                         }
                         KitCheckBox {
+                            id: groupCheck
                             objectName: "grp-check:" + root.group
                             visible: root.model.mark === "check"
                             anchors.centerIn: parent

@@ -104,7 +104,9 @@ void CleanView::start_clean(std::vector<Item> items) {
     }
     work_ = kit::WorkProgress(count, total);
     clean_job_.start(
-        [items = std::move(items), work = *work_]() -> kit::TaskResult<CleanOutcome> { return run_clean(items, work); },
+        [items = std::move(items), work = *work_](std::stop_token stop) -> kit::TaskResult<CleanOutcome> {
+            return run_clean(items, work, stop);
+        },
         [this](kit::TaskResult<CleanOutcome> outcome) {
             if (outcome) {
                 const std::uint64_t junk = result_ ? result_->total_bytes : 0;

@@ -22,10 +22,11 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     return result;
 }
 
-CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress) {
+CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop) {
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
     for (const auto& item : items) {
+        if (stop.stop_requested()) break;
         if (!item.selectable()) continue;
         progress.begin(item.label);
         if (auto reason = clean_item(item, home)) {

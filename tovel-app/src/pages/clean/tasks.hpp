@@ -1,4 +1,5 @@
 #pragma once
+#include <stop_token>
 #include <vector>
 
 #include "pages/clean/progress.hpp"
@@ -12,7 +13,7 @@ namespace tovel::views::clean {
 // The whole scan: the tool's preview, then the page's own rows, free space and cache holders.
 views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker& tracker);
 
-// Removes the items one by one; a failure on one never stops the rest.
-CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress);
+// Removes the items one by one; a failure on one never stops the rest, a stop ends it before the next.
+CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop = {});
 
 }  // namespace tovel::views::clean

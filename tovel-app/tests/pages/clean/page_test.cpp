@@ -3,6 +3,9 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <fstream>
+#include <set>
+
 #include "frame/app.hpp"
 #include "app_test_support.hpp"
 #include "frame/shell.hpp"
@@ -11,6 +14,7 @@
 #include "pages/clean/clean.hpp"
 #include "pages/home/junk.hpp"
 #include "platform/access.hpp"
+#include "kit/bounds.hpp"
 #include "kit/list_model.hpp"
 
 using namespace tovel;
@@ -320,4 +324,171 @@ TEST(CleanPage, ToggledRowKeepsFocusAndOnlyItsRowChanges) {
     EXPECT_TRUE(view->selected().contains(150));
     EXPECT_EQ(road.window->activeFocusItem(), check);
     road.shot("clean-review-focus");
+}
+
+namespace {
+
+// The process whose id the file holds has ended (gone, or only waiting to be reaped).
+bool process_ended(const fs::path& pid_file) {
+    std::string pid = test::read_file(pid_file);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!stat || !std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close == std::string::npos || line.compare(close + 2, 1, "Z") == 0;
+}
+
+// A tool step that waits in a child of its own, writing that child's id first.
+std::string hang(const fs::path& pid_file) { return "sleep 60 & echo $! > '" + pid_file.string() + "'\nwait\n"; }
+
+views::clean::ScanResult one_trash(const fs::path& home) {
+    views::clean::ScanResult result;
+    result.items.push_back({"Trash", (home / ".Trash").string(), std::nullopt, views::clean::ItemKind::trash(), 0, 20000,
+                            false, views::clean::Group::Trash});
+    result.total_bytes = 20000;
+    return result;
+}
+
+}  // namespace
+
+TEST(CleanPage, StopEndsAHangingScanAndTheHeroSaysSo) {
+    CleanRoad road(false);
+    const fs::path pid = road.bin / "tool.pid";
+    road.use_tool(hang(pid));
+    auto* view = road.open();
+    road.click("scan");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(pid) && road.shown("clean-scan-stop"); }));
+    EXPECT_TRUE(road.shown("clean-scan-elapsed"));
+    road.shot("clean-scanning-clock");
+    road.click("clean-scan-stop");
+    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }));
+    EXPECT_TRUE(wait_until([&] { return process_ended(pid); }));
+    EXPECT_EQ(road.text("clean-error").toStdString(), views::kit::STOPPED_BY_USER);
+    EXPECT_EQ(road.text("clean-title"), "Give your Mac a fresh start");
+    EXPECT_TRUE(road.shown("scan"));
+    EXPECT_FALSE(road.shown("clean-scan-stop"));
+}
+
+TEST(CleanPage, StopEndsAHangingCleanFromEitherPanel) {
+    CleanRoad road(false);
+    const fs::path pid = road.bin / "osascript.pid";
+    tools::set_override(tools::osascript, test::write_script(road.bin / "osascript", hang(pid)).string());
+    auto* view = road.open();
+    view->accept_scan(one_trash(road.home.path()));
+    view->openReview();
+    road.click("grp-check:4");
+    road.click("clean-now");
+    ASSERT_TRUE(wait_until([&] { return road.shown("clean-confirm-ok"); }));
+    road.click("clean-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(pid) && road.shown("clean-work-panel-stop"); }));
+    EXPECT_TRUE(view->cleaning());
+    EXPECT_TRUE(road.shown("clean-work-panel-elapsed"));
+    road.click("close-review");
+    ASSERT_TRUE(road.shown("clean-hero-panel-stop"));
+    road.shot("clean-cleaning-clock");
+    road.click("clean-hero-panel-stop");
+    ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }));
+    EXPECT_TRUE(wait_until([&] { return process_ended(pid); }));
+    EXPECT_FALSE(view->outcome().has_value());
+    EXPECT_EQ(road.text("clean-error").toStdString(), views::kit::STOPPED_BY_USER);
+    EXPECT_FALSE(road.shown("clean-hero-panel"));
+    EXPECT_TRUE(road.shown("scan"));
+}
+
+TEST(CleanPage, AClickOnAGroupsMarkNeverOpensItsCard) {
+    CleanRoad road(false);
+    auto* view = road.open();
+    views::clean::ScanResult result;
+    using views::clean::Group;
+    using views::clean::ItemKind;
+    const auto add = [&](std::size_t id, Group g, bool recommended, ItemKind kind = ItemKind::path()) {
+        result.items.push_back({"item", "/nowhere/" + std::to_string(id), std::nullopt, kind, id, 1000, recommended, g});
+    };
+    add(0, Group::AppCaches, true);
+    add(1, Group::Developer, true);
+    add(2, Group::Developer, false);
+    add(3, Group::Trash, false, ItemKind::trash());
+    add(4, Group::Separate, false, ItemKind::size_only());
+    view->accept_scan(result);
+    view->openReview();
+    ASSERT_TRUE(wait_until([&] { return road.shown("grp-head:5"); }));
+    road.shot("clean-review-marks");
+    // In order: a ticked box, a partial mark (its box takes its place and the focus), a box with
+    // nothing to tick, an empty box, the separate mark (no box: nothing happens, the focus stays).
+    struct Case { int group; std::set<std::size_t> after; const char* focus; };
+    const Case cases[] = {
+        {0, {1}, "grp-check:0"}, {1, {1, 2}, "grp-check:1"}, {2, {1, 2}, "grp-check:1"},
+        {4, {1, 2, 3}, "grp-check:4"}, {5, {1, 2, 3}, "grp-check:4"},
+    };
+    auto* model = qobject_cast<views::kit::ListModel*>(view->reviewRows());
+    ASSERT_NE(model, nullptr);
+    for (const Case& c : cases) {
+        // Every mark sits in the slot of the group's check box.
+        QQuickItem* slot = road.item(QStringLiteral("grp-check:%1").arg(c.group));
+        ASSERT_NE(slot, nullptr) << c.group;
+        const QPoint at = slot->mapToScene(QPointF(slot->width() / 2, slot->height() / 2)).toPoint();
+        QTest::mouseClick(road.window.get(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(std::set<std::size_t>(view->selected().begin(), view->selected().end()), c.after) << c.group;
+        EXPECT_LT(model->indexOf(QStringLiteral("f:%1").arg(c.group)), 0) << c.group;  // still closed
+        ASSERT_NE(road.window->activeFocusItem(), nullptr) << c.group;
+        EXPECT_EQ(road.window->activeFocusItem()->objectName(), c.focus) << c.group;
+    }
+    road.click("grp-head:5");  // the rest of the header opens the card
+    EXPECT_GE(model->indexOf("f:5"), 0);
+}
+
+TEST(CleanPage, KeysAloneScanReviewAndClean) {
+    CleanRoad road(false);
+    road.use_tool("");
+    auto* view = road.open();
+    const auto focused = [&] { return road.window->activeFocusItem() ? road.window->activeFocusItem()->objectName() : QString(); };
+    const auto group_selected = [&](views::clean::Group g) {
+        std::size_t n = 0;
+        for (const auto* item : view->group_items(g)) n += view->selected().contains(item->id);
+        return n;
+    };
+
+    ASSERT_TRUE(road.tab_to("scan"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return view->result().has_value() && !view->scanning(); }, 20000));
+    ASSERT_TRUE(road.tab_to("review"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("grp-head:0"); }));
+
+    // Down and Up move between the cards' marks; Space unticks and ticks a whole card.
+    ASSERT_TRUE(road.tab_to("grp-check:0"));
+    const std::size_t caches = group_selected(views::clean::Group::AppCaches);
+    ASSERT_GT(caches, 0u);
+    road.press_key(Qt::Key_Space);
+    EXPECT_EQ(group_selected(views::clean::Group::AppCaches), 0u);
+    EXPECT_EQ(focused(), "grp-check:0");
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(focused().endsWith(":1")) << focused().toStdString();
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(focused().endsWith(":2")) << focused().toStdString();
+    road.press_key(Qt::Key_Up);
+    road.press_key(Qt::Key_Up);
+    ASSERT_EQ(focused(), "grp-check:0");
+    road.press_key(Qt::Key_Space);
+    EXPECT_EQ(group_selected(views::clean::Group::AppCaches), caches);
+    road.shot("clean-review-keys");
+
+    // Escape closes the confirmation; Tab to its Clean and Return cleans.
+    ASSERT_TRUE(road.tab_to("clean-now"));
+    road.press_key(Qt::Key_Return);
+    QObject* dialog = road.window->findChild<QObject*>("clean-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    road.press_key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
+    EXPECT_FALSE(view->cleaning());
+    ASSERT_TRUE(road.tab_to("clean-now"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    ASSERT_TRUE(road.tab_to("clean-confirm-ok", 4));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return view->outcome().has_value(); }, 20000));
+    EXPECT_TRUE(road.text("clean-title").endsWith(" freed"));
+    EXPECT_FALSE(fs::exists(road.home / "Library/Caches/com.example.editor"));
 }

@@ -265,3 +265,19 @@ TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
     EXPECT_EQ(s.bytes_done, 40u);
     EXPECT_EQ(s.current, "a");
 }
+
+TEST(CleanScan, RunCleanAskedToStopLeavesTheRestUntouched) {
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    test::write_file(home / "Library/Caches/a/x", std::string(10, 'x'));
+    const std::vector<Item> items = {
+        {"a", (home / "Library/Caches/a").string(), std::nullopt, ItemKind::path(), 0, 40, true, Group::AppCaches},
+    };
+    views::kit::WorkProgress progress(1, 40);
+    std::stop_source stop;
+    stop.request_stop();
+    const auto outcome = run_clean(items, progress, stop.get_token());
+    EXPECT_EQ(outcome.cleaned, 0u);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_TRUE(fs::exists(home / "Library/Caches/a/x"));
+}
