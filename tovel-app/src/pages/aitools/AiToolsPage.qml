@@ -89,6 +89,11 @@ Item {
             enabled: !page.view.scanning
             onClicked: page.view.scan()
         }
+        JobClock {
+            anchors.horizontalCenter: parent.horizontalCenter
+            job: page.view.scanning ? page.view.longJob : null
+            name: "ai-scan"
+        }
         StatusLine {
             view: page.view
             objectName: "ai-hero-status"
@@ -114,6 +119,10 @@ Item {
             summary: page.view.summary
             buttonName: "ai-rescan"
             onAgain: page.view.scan()
+            JobClock {
+                job: page.view.scanning ? page.view.longJob : null
+                name: "ai-rescan"
+            }
         }
 
         StatusLine {

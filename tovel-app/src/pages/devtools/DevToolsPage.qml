@@ -49,6 +49,11 @@ Item {
             elide: Text.ElideRight
             text: page.view.measuringLabel
         }
+        JobClock {
+            anchors.horizontalCenter: parent.horizontalCenter
+            job: page.view.measuring ? page.view.longJob : null
+            name: "dev-scan"
+        }
         StatusLine {
             view: page.view
             objectName: "dev-hero-message"

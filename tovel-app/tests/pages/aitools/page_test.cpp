@@ -187,13 +187,40 @@ struct AiRoad : tovel::testing::PageRoad {
 
 }  // namespace
 
-// A move whose trash tool never answers shows its running time and a Stop; Stop ends the tool
-// and the page answers with what it moved and why the rest stayed.
-TEST(AiToolsPage, StopEndsAMoveThatHangs) {
+// A scan whose du never answers, and a move whose trash tool never answers, show their running
+// time and a Stop; Stop ends the tool and the page answers: the scan that it stopped, the move
+// with what it moved and why the rest stayed.
+TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     AiRoad road("echo $$ > \"$HOME/trash.pid\"\nexec sleep 600\n",
                 {".claude/todos/list.json", ".cache/uv/wheels/a.whl"});
     auto* view = road.view;
     ASSERT_NE(view, nullptr);
+    const fs::path hold = road.home / "hold", du_pid = road.home / "du.pid";
+    test::write_file(hold, "");
+    tools::set_override(tools::du, test::write_script(road.home / "bin/du",
+        "echo $$ > '" + du_pid.string() + "'\nwhile [ -e '" + hold.string() + "' ]; do sleep 0.05; done\n"
+        "exec /usr/bin/du \"$@\"\n").string());
+    const auto started = [&](const fs::path& pid_file, const char* stop) {
+        return wait_until([&] {
+            return fs::exists(pid_file) && test::read_file(pid_file).ends_with('\n') && road.shown(stop);
+        }, 10000);
+    };
+    const auto ended = [&](const fs::path& pid_file) {
+        const pid_t tool = std::stoi(test::read_file(pid_file));
+        return wait_until([&] { return ::kill(tool, 0) != 0; });
+    };
+
+    road.click("ai-scan");
+    ASSERT_TRUE(started(du_pid, "ai-scan-stop"));
+    EXPECT_FALSE(road.text("ai-scan-elapsed").isEmpty());
+    road.shot("page-aitools-scanning");
+    road.click("ai-scan-stop");
+    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }));
+    EXPECT_TRUE(ended(du_pid)) << "du still runs";
+    EXPECT_EQ(road.text("ai-hero-status").toStdString(), views::kit::STOPPED_BY_USER);
+    EXPECT_FALSE(view->showResults());
+
+    fs::remove(hold);
     const fs::path pid_file = road.home / "trash.pid";
     road.click("ai-scan");
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
@@ -201,16 +228,12 @@ TEST(AiToolsPage, StopEndsAMoveThatHangs) {
     road.click("ai-clean");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-confirm-ok"); }));
     road.click("ai-confirm-ok");
-    ASSERT_TRUE(wait_until([&] {
-        return fs::exists(pid_file) && test::read_file(pid_file).ends_with('\n') && road.shown("ai-work-panel-stop");
-    }, 10000));
+    ASSERT_TRUE(started(pid_file, "ai-work-panel-stop"));
     EXPECT_FALSE(road.text("ai-work-panel-elapsed").isEmpty());
     road.shot("page-aitools-moving");
-    const pid_t tool = std::stoi(test::read_file(pid_file));
-
     road.click("ai-work-panel-stop");
     ASSERT_TRUE(wait_until([&] { return !view->moving(); }));
-    EXPECT_TRUE(wait_until([&] { return ::kill(tool, 0) != 0; })) << "the trash tool still runs";
+    EXPECT_TRUE(ended(pid_file)) << "the trash tool still runs";
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
     EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 2 skipped.");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:1"); }));

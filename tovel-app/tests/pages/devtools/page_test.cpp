@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Makes each cache folder of the table under home, and a fake du that answers their sizes in
-// KiB from the table; du waits on the paths that match the case pattern `hold` until `gate` exists.
+// KiB from the table; du waits on the paths that match the case pattern `hold` until `gate`
+// exists, its process id in ~/du.pid.
 void fake_du(const fs::path& home, const std::vector<std::pair<std::string, int>>& kib_of, const std::string& hold = "",
              const fs::path& gate = {}) {
     const fs::path sizes = home / "du-sizes";
@@ -30,7 +31,7 @@ void fake_du(const fs::path& home, const std::vector<std::pair<std::string, int>
     }
     table.close();
     const std::string wait =
-        hold.empty() ? "" : "case \"$2\" in " + hold + ") while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done;; esac\n";
+        hold.empty() ? "" : "case \"$2\" in " + hold + ") echo $$ > \"$HOME/du.pid\"; while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done;; esac\n";
     tools::set_override(tools::du, test::write_script(home / "bin/du", wait +
         "awk -F '\\t' -v p=\"$2\" '$1 == p { print $2 \"\\t\" p }' '" + sizes.string() + "'\n").string());
 }
@@ -145,14 +146,15 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     road.close_window();
 }
 
-// A clear whose trash tool never answers shows its running time and a Stop; Stop ends the tool
-// and the page answers with what stayed and why.
-TEST(DevToolsPage, StopEndsAClearThatHangs) {
+// A measurement whose du never answers, and a clear whose trash tool never answers, show their
+// running time and a Stop; Stop ends the tool and the page answers: the measurement that it
+// stopped, the clear with what stayed and why.
+TEST(DevToolsPage, StopEndsAMeasurementAndAClearThatHang) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ToolsReset reset;
-    const fs::path pid_file = home / "trash.pid";
-    fake_du(home.path(), {{"Library/Developer/Xcode/DerivedData", 2048}, {".npm/_cacache", 1024}});
+    const fs::path pid_file = home / "trash.pid", du_pid = home / "du.pid", gate = home / "gate";
+    fake_du(home.path(), {{"Library/Developer/Xcode/DerivedData", 2048}, {".npm/_cacache", 1024}}, "*", gate);
     tools::set_override(tools::trash, test::write_script(home / "bin/trash",
         "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n").string());
 
@@ -161,22 +163,39 @@ TEST(DevToolsPage, StopEndsAClearThatHangs) {
     road.app()->set_page(app::Page::Developer);
     auto* view = qobject_cast<views::devtools::DevToolsView*>(road.app()->view_slot(app::Page::Developer));
     ASSERT_NE(view, nullptr);
+    const auto started = [&](const fs::path& pid, const char* stop) {
+        return wait_until([&] {
+            return fs::exists(pid) && test::read_file(pid).ends_with('\n') && road.shown(stop);
+        }, 10000);
+    };
+    const auto ended = [&](const fs::path& pid) {
+        const pid_t tool = std::stoi(test::read_file(pid));
+        return wait_until([&] { return ::kill(tool, 0) != 0; });
+    };
+
+    road.click("dev-scan");
+    ASSERT_TRUE(started(du_pid, "dev-scan-stop"));
+    EXPECT_FALSE(road.text("dev-scan-elapsed").isEmpty());
+    road.shot("page-devtools-measuring-stop");
+    road.click("dev-scan-stop");
+    ASSERT_TRUE(wait_until([&] { return !view->measuring(); }));
+    EXPECT_TRUE(ended(du_pid)) << "du still runs";
+    EXPECT_EQ(road.text("dev-hero-message").toStdString(), views::kit::STOPPED_BY_USER);
+    EXPECT_FALSE(view->showResults());
+
+    test::write_file(gate, "");
     road.click("dev-scan");
     ASSERT_TRUE(wait_until([&] { return view->showResults(); }, 10000));
     ASSERT_TRUE(wait_until([&] { return road.text("dev-selected") == "2 selected"; }));
     road.click("dev-trash");
     ASSERT_TRUE(wait_until([&] { return road.shown("dev-confirm-ok"); }));
     road.click("dev-confirm-ok");
-    ASSERT_TRUE(wait_until([&] {
-        return fs::exists(pid_file) && test::read_file(pid_file).ends_with('\n') && road.shown("dev-work-panel-stop");
-    }, 10000));
+    ASSERT_TRUE(started(pid_file, "dev-work-panel-stop"));
     EXPECT_FALSE(road.text("dev-work-panel-elapsed").isEmpty());
     road.shot("page-devtools-moving");
-    const pid_t tool = std::stoi(test::read_file(pid_file));
-
     road.click("dev-work-panel-stop");
     ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }));
-    EXPECT_TRUE(wait_until([&] { return ::kill(tool, 0) != 0; })) << "the trash tool still runs";
+    EXPECT_TRUE(ended(pid_file)) << "the trash tool still runs";
     EXPECT_EQ(road.text("dev-message").toStdString(), "Moved 0; 2 couldn't be moved (the tool may be running).");
     ASSERT_TRUE(wait_until([&] { return road.shown("dev-reason:1"); }));
     EXPECT_EQ(road.text("dev-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
