@@ -13,7 +13,7 @@ Item {
         text: "Reading login items and launch agents\u2026"
     }
 
-    ListView {
+    RowList {
         objectName: "startup-scroll"
         visible: tab.view.loaded
         anchors.fill: parent

@@ -73,7 +73,7 @@ ColumnLayout {
         Layout.fillHeight: true
         Layout.minimumHeight: 0
 
-        ListView {
+        RowList {
             objectName: "apps-list"
             visible: !tab.view.firstLoad
             anchors.fill: parent

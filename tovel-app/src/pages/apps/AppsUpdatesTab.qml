@@ -49,7 +49,7 @@ Item {
         }
     }
 
-    ListView {
+    RowList {
         objectName: "updates-scroll"
         visible: tab.view.state === UpdatesTabView.List
         anchors.fill: parent

@@ -212,6 +212,54 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
         EXPECT_EQ(road.item(name)->property("textFormat").toInt(), int(Qt::PlainText)) << name.toStdString();
 }
 
+// Keys alone: the tabs by arrows, then Tab to the list, arrows between apps, Space ticks, Tab to
+// Uninstall; Escape leaves the question unanswered, a second asking is confirmed by keys.
+TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
+    AppsPageRoad road;
+    ASSERT_NE(road.view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(road.tab_to("apps-tab"));
+    for (const auto& [key, tab] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}}) {
+        road.press_key(key);
+        EXPECT_EQ(road.view->tabIndex(), tab);
+    }
+    ASSERT_TRUE(wait_until([&] { return road.shown("app:2") && !road.view->busy(); }, 20000));
+
+    ASSERT_TRUE(road.tab_to("app-check:0"));
+    const auto focused = [&](const char* name) { return road.item(name) && road.item(name)->hasActiveFocus(); };
+    for (const auto& [key, name] : {std::pair{Qt::Key_Down, "app-check:1"}, {Qt::Key_Down, "app-check:2"},
+                                    {Qt::Key_Down, "app-check:2"}, {Qt::Key_Up, "app-check:1"}}) {
+        road.press_key(key);
+        EXPECT_TRUE(focused(name)) << name;
+    }
+    road.press_key(Qt::Key_Space);
+    EXPECT_EQ(road.view->uninstall()->selected(), std::set<std::string>{(road.home / "Applications/Big.app").string()});
+    road.press_key(Qt::Key_Space);
+    EXPECT_TRUE(road.view->uninstall()->selected().empty());
+    road.press_key(Qt::Key_Down);
+    road.press_key(Qt::Key_Space);
+    EXPECT_EQ(road.view->uninstall()->selected(), std::set<std::string>{(road.home / "Applications/Fresh.app").string()});
+    road.shot("page-apps-keys-ticked");
+
+    ASSERT_TRUE(road.tab_to("apps-uninstall"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }));
+    EXPECT_TRUE(wait_until([&] { return focused("apps-confirm-cancel"); }));  // a destructive question opens on Cancel
+    road.press_key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !road.shown("apps-confirm-ok"); }));
+    EXPECT_FALSE(road.view->uninstall()->uninstalling());
+
+    ASSERT_TRUE(road.tab_to("apps-uninstall"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return focused("apps-confirm-cancel"); }));
+    ASSERT_TRUE(road.tab_to("apps-confirm-ok", 3));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, 30000));
+    EXPECT_FALSE(fs::exists(road.home / "Applications/Fresh.app"));
+    EXPECT_TRUE(fs::exists(road.home / "Applications/Big.app"));
+    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, 20000));
+}
+
 TEST(AppsPage, UpdatesAndStartupTabs) {
     AppsPageRoad road;
     ASSERT_NE(road.view, nullptr);
