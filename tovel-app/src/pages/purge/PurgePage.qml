@@ -14,7 +14,7 @@ Item {
     readonly property var summary: view.summary
     readonly property int rowCount: view.rows.count
 
-    ListView {
+    RowList {
         id: list
         objectName: "purge-scroll"
         anchors.fill: parent

@@ -6,13 +6,11 @@
 
 #include "frame/app.hpp"
 #include "app_test_support.hpp"
-#include "frame/shell.hpp"
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 #include "pages/purge/purge.hpp"
 
 using namespace tovel;
-using tovel::testing::find_item;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
@@ -28,7 +26,7 @@ void set_age(const fs::path& p, std::chrono::seconds age) {
 // A home with three projects and two installers, the stand-in tool behind a logging wrapper,
 // the real Trash (trash-cli) behind a slow wrapper that refuses anything named "stuck", and a
 // logging xdg-open.
-struct PurgeRoad {
+struct PurgeRoad : tovel::testing::PageRoad {
     test::TempDir tmp;
     fs::path home = tmp / "home";
     fs::path bin = tmp / "bin";
@@ -36,7 +34,6 @@ struct PurgeRoad {
     test::ScopedEnv data_env{"XDG_DATA_HOME", (home / ".local/share").string()};
     test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", (bin / "tool").string()};
     test::ScopedEnv path_env{"PATH", bin.string() + ":/usr/bin:/bin"};
-    std::unique_ptr<QQuickWindow> window;
 
     explicit PurgeRoad(int width = 1200, int height = 760) {
         for (const char* project : {"web", "app", "stuck"}) {
@@ -52,13 +49,11 @@ struct PurgeRoad {
                            "exec /usr/bin/trash \"$@\"\n");
         tools::set_override(tools::trash, (bin / "trash").string());
         test::write_script(bin / "xdg-open", test::log_args(tmp / "open.log"));
-        tovel::testing::use_test_engine();
-        window.reset(tovel::testing::build_window());
-        tovel::testing::show_and_wait(window.get(), width, height);
+        open_window(width, height);
     }
+    // The last state is checked while the files and variables the page reads are still there.
     ~PurgeRoad() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_window();
         tools::clear_overrides();
     }
 
@@ -73,14 +68,10 @@ struct PurgeRoad {
         return n;
     }
 
-    app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
     views::purge::PurgeView* open() {
         app()->set_page(app::Page::Purge);
         return qobject_cast<views::purge::PurgeView*>(app()->view_slot(app::Page::Purge));
     }
-    QQuickItem* item(const QString& name) { return find_item(window.get(), name); }
-    QString text(const QString& name) { return tovel::testing::text_of(window.get(), name); }
-    bool shown(const QString& name) { return tovel::testing::shown(window.get(), name); }
     bool enabled(const QString& name) {
         QQuickItem* i = item(name);
         return i && i->isEnabled();
@@ -89,8 +80,6 @@ struct PurgeRoad {
         QQuickItem* i = item(QStringLiteral("purge-check:%1").arg(row));
         return i && i->property("checked").toBool();
     }
-    void click(const QString& name) { tovel::testing::click(window.get(), name); }
-    void shot(const char* name) { tovel::testing::shot(window.get(), name); }
     // The window's one confirmation, while it asks under this name.
     QObject* dialog(const char* name) {
         QObject* d = window->findChild<QObject*>(name);
@@ -247,6 +236,46 @@ TEST(PurgePage, EmptyTabsSaySoAtTheSmallestWindow) {
     road.click("purge-tab-installers");
     ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }, 20000));
     EXPECT_EQ(road.text("purge-empty"), "No installer files found.");
+}
+
+// Keys alone: the installers tab by Tab and Space, ticks by Space and the arrows, the move by
+// Return and its confirmation by Return.
+TEST(PurgePage, KeysAloneScanTickAndMoveToTheTrash) {
+    PurgeRoad road;
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(road.tab_to("purge-tab-installers"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
+    const auto focused = [&](const char* name) { return road.item(name) && road.item(name)->hasActiveFocus(); };
+
+    ASSERT_TRUE(road.tab_to("purge-check:0"));
+    ASSERT_TRUE(road.checked(0));
+    road.press_key(Qt::Key_Space);
+    EXPECT_FALSE(road.checked(0));
+    road.press_key(Qt::Key_Down);
+    ASSERT_TRUE(focused("purge-check:1"));
+    road.press_key(Qt::Key_Space);
+    EXPECT_TRUE(road.checked(1));
+    road.press_key(Qt::Key_Up);
+    EXPECT_TRUE(focused("purge-check:0"));
+    road.shot("purge-keys-ticked");
+
+    ASSERT_TRUE(tovel::testing::tab_to(road.window.get(), "purge-trash", 20, /*backward=*/true));
+    road.press_key(Qt::Key_Return);
+    QObject* dialog = road.dialog("purge-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Move 1 item(s) to the Trash?");
+    ASSERT_TRUE(wait_until([&] { return focused("purge-confirm-ok"); }));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return view->installers() && view->installers()->size() == 1 && view->job_name().isEmpty(); }, 20000));
+    EXPECT_FALSE(fs::exists(road.home / "Downloads/fresh.pkg"));
+    EXPECT_TRUE(fs::exists(road.home / "Downloads/Old Installer.dmg"));
+    ASSERT_TRUE(wait_until([&] { return road.text("purge-title:0") == "Old Installer.dmg"; }));
+    EXPECT_FALSE(road.checked(0));
+    EXPECT_EQ(stale_rows(road.window->contentItem()), "");
 }
 
 // Names are shown as the bytes they are, never as markup.
