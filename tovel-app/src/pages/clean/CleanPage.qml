@@ -10,6 +10,10 @@ Item {
     readonly property int percent: view.percent
     readonly property var work: view.work
 
+    component HeroButton: CtaButton { anchors.horizontalCenter: parent.horizontalCenter }
+    component FootLink: Link { anchors.verticalCenter: parent.verticalCenter }
+    component FootDot: Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
+
     // ---------------------------------------------------------------- hero
     // Centred when it fits; otherwise it scrolls, and it never reaches above the page's top: the
     // moon stands in the sky's top room, above the planet.
@@ -154,24 +158,21 @@ Item {
             width: 1
             height: Ui.rem
         }
-        CtaButton {
+        HeroButton {
             objectName: "clean-scan-again"
             visible: heroArea.heroState === "cleaned"
-            anchors.horizontalCenter: parent.horizontalCenter
             text: "Scan again"
             onClicked: page.view.scan()
         }
-        CtaButton {
+        HeroButton {
             objectName: "scan"
             visible: heroArea.heroState === "fresh"
-            anchors.horizontalCenter: parent.horizontalCenter
             text: "Scan"
             onClicked: page.view.scan()
         }
-        CtaButton {
+        HeroButton {
             objectName: "review"
             visible: heroArea.heroState === "found"
-            anchors.horizontalCenter: parent.horizontalCenter
             text: "Review results"
             onClicked: page.view.openReview()
         }
@@ -355,23 +356,20 @@ Item {
             buttonEnabled: page.view.cleanEnabled
             onAct: page.view.confirmClean()
 
-            Link {
+            FootLink {
                 objectName: "sel-all"
-                anchors.verticalCenter: parent.verticalCenter
                 text: "All"
                 onClicked: page.view.selectAll()
             }
-            Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
-            Link {
+            FootDot {}
+            FootLink {
                 objectName: "sel-none"
-                anchors.verticalCenter: parent.verticalCenter
                 text: "None"
                 onClicked: page.view.selectNone()
             }
-            Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
-            Link {
+            FootDot {}
+            FootLink {
                 objectName: "sel-rec"
-                anchors.verticalCenter: parent.verticalCenter
                 text: "Recommended"
                 onClicked: page.view.selectRecommended()
             }
