@@ -259,7 +259,13 @@ TEST(AiToolsPage, TheKeysAlone) {
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
     ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
 
-    ASSERT_TRUE(road.tab_to(todos));
+    // Tab goes in reading order: again, then each row's box and its Finder button.
+    ASSERT_TRUE(road.tab_to("ai-rescan"));
+    for (const QString& name : {todos, "ai-r-" + todos.mid(3), worktrees}) {
+        road.press_key(Qt::Key_Tab);
+        EXPECT_TRUE(focused(name)) << name.toStdString();
+    }
+    ASSERT_TRUE(tovel::testing::tab_to(road.window.get(), todos, 10, /*backward=*/true));
     road.press_key(Qt::Key_Down);
     EXPECT_TRUE(focused(worktrees));
     road.press_key(Qt::Key_Down);  // past the MCP servers header

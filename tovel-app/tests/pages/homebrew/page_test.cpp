@@ -164,6 +164,12 @@ TEST(HomebrewPage, TheKeysAlone) {
     page.press_key(Qt::Key_Space);
     ASSERT_TRUE(wait_until([&] { return page.item("brew-check:2") != nullptr && !page.view()->scanning(); }));
 
+    // Tab goes in reading order: the header, the filter, the actions, then the list.
+    ASSERT_TRUE(page.tab_to("brew-rescan"));
+    for (const char* name : {"brew-filter", "brew-upall", "brew-auto", "brew-clean", "brew-check:0"}) {
+        page.press_key(Qt::Key_Tab);
+        EXPECT_TRUE(focused(name)) << name;
+    }
     ASSERT_TRUE(page.tab_to("brew-check:0"));
     page.press_key(Qt::Key_Down);
     EXPECT_TRUE(focused("brew-check:1"));
