@@ -3,18 +3,36 @@ import QtQuick.Controls
 import Tidyvane
 
 // One group of identical files: the first file's name, the count and size, then a row per copy
-// with its tick, where it is, its age and a button to show it in the file manager.
+// with its tick, where it is, its age and a button to show it in the file manager. Up and Down
+// move the focus to the same control of the copy above or below; past the first or last copy the
+// card asks the list to go on in the card beside it.
 Glass {
     id: card
     required property DuplicatesView view
+    required property int index
     required property int group
     required property string title
     required property string meta
     required property var files
     required property var ticks
 
+    signal leave(int by, int column)
+    // The focused control, to be kept in view.
+    signal focused(Item control)
+
     topPadding: 0.5 * Ui.rem
     bottomPadding: 0.5 * Ui.rem
+
+    readonly property int fileCount: rows.count
+    // Focuses the tick (column 0) or the reveal button (column 1) of one copy.
+    function focusFile(i, column) {
+        const row = rows.itemAt(i)
+        if (row) (column === 0 ? row.box : row.revealButton).forceActiveFocus(Qt.TabFocusReason)
+    }
+    function step(from, by, column) {
+        if (from + by >= 0 && from + by < rows.count) card.focusFile(from + by, column)
+        else card.leave(by, column)
+    }
 
     Item {
         width: card.contentWidth
@@ -43,13 +61,18 @@ Glass {
     }
 
     Repeater {
+        id: rows
         model: card.files
         delegate: Item {
             id: row
             required property var modelData
             required property int index
+            readonly property Item box: check
+            readonly property Item revealButton: reveal
             width: card.contentWidth
             height: Math.max(check.height, lines.implicitHeight, reveal.height) + 10
+            Keys.onUpPressed: card.step(row.index, -1, reveal.activeFocus ? 1 : 0)
+            Keys.onDownPressed: card.step(row.index, 1, reveal.activeFocus ? 1 : 0)
 
             Rectangle {
                 anchors.fill: parent
@@ -65,6 +88,7 @@ Glass {
                 anchors.verticalCenter: parent.verticalCenter
                 checked: card.ticks[row.index] === true
                 onToggled: card.view.toggle(row.modelData.key)
+                onActiveFocusChanged: if (activeFocus) card.focused(row)
             }
             Column {
                 id: lines
@@ -114,6 +138,7 @@ Glass {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "folder-open"
                 onClicked: card.view.reveal(row.modelData.key)
+                onActiveFocusChanged: if (activeFocus) card.focused(row)
             }
         }
     }

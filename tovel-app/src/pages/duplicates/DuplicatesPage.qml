@@ -112,10 +112,28 @@ Item {
             spacing: 0.5 * Ui.rem
             boundsBehavior: Flickable.StopAtBounds
             model: page.view.cards
+            // The cards move the focus between copies themselves.
+            keyNavigationEnabled: false
             ScrollBar.vertical: ScrollBar {}
             delegate: DupeGroupCard {
                 width: list.width
                 view: page.view
+                onLeave: (by, column) => list.enterCard(index + by, by < 0, column)
+                onFocused: (control) => list.keepInView(control)
+            }
+
+            // Arrows past a card's first or last copy go on in the card above or below.
+            function enterCard(i, atEnd, column) {
+                if (i < 0 || i >= count) return
+                positionViewAtIndex(i, ListView.Contain)
+                const card = itemAtIndex(i)
+                if (card) card.focusFile(atEnd ? card.fileCount - 1 : 0, column)
+            }
+            // A copy that takes the focus (by Tab or arrows) scrolls into view.
+            function keepInView(control) {
+                const y = control.mapToItem(contentItem, 0, 0).y
+                if (y < contentY) contentY = y
+                else if (y + control.height > contentY + height) contentY = y + control.height - height
             }
         }
 

@@ -264,6 +264,19 @@ TEST(DuplicatesPage, FiveHundredCardsOfMany) {
     EXPECT_EQ(view->cards()->rowCount(), 500);
     EXPECT_EQ(road.text("dupes-selected"), "1002 selected");
     EXPECT_EQ(road.text("dupes-trash"), "Move 1002 MB to Trash");
+    // Tab on through the cards: the focused copy scrolls into view.
+    QQuickItem* list = road.item("dupes-scroll");
+    const auto in_view = [&](const char* name) {
+        QQuickItem* i = road.item(QString::fromLatin1(name));
+        if (!i) return false;
+        const QRectF r = i->mapRectToItem(list, QRectF(0, 0, i->width(), i->height()));
+        return r.top() >= 0 && r.bottom() <= list->height();
+    };
+    ASSERT_TRUE(road.tab_to("dupe:6002", 60));
+    EXPECT_TRUE(wait_until([&] { return in_view("dupe:6002"); }));
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(road.item("dupe:7000")->hasActiveFocus());
+    EXPECT_TRUE(wait_until([&] { return in_view("dupe:7000"); }));
     // Cards are made as they come into view.
     EXPECT_EQ(road.item("dupe:499000"), nullptr);
     QMetaObject::invokeMethod(road.item("dupes-scroll"), "positionViewAtEnd");
@@ -271,4 +284,67 @@ TEST(DuplicatesPage, FiveHundredCardsOfMany) {
     EXPECT_TRUE(road.checked("dupe:499002"));
     road.click("dupe:499002");
     EXPECT_EQ(road.text("dupes-selected"), "1001 selected");
+}
+
+// Keys alone: search, keep the film's second copy instead of its oldest (Space on the ticks, Up
+// and Down between copies and on into the next card), then move the ticked copies to the Trash
+// through the confirmation.
+TEST(DuplicatesPage, KeysSearchChangeTheKeptCopyAndMove) {
+    DupesRoad road;
+    DuplicatesView* view = road.open();
+    ASSERT_NE(view, nullptr);
+    const auto focused = [&](const char* name) {
+        QQuickItem* i = road.item(QString::fromLatin1(name));
+        return i && i->hasActiveFocus();
+    };
+    ASSERT_TRUE(road.tab_to("dupes-scan"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return road.listed(); }, 30000));
+
+    // Reading order: rescan, then the first copy's tick and its reveal button.
+    ASSERT_TRUE(road.tab_to("dupes-rescan"));
+    ASSERT_TRUE(road.tab_to("dupe:0", 1));
+    ASSERT_TRUE(road.tab_to("dupe-r:0", 1));
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(focused("dupe-r:1"));
+    ASSERT_TRUE(tovel::testing::tab_to(road.window.get(), "dupe:1", 1, /*backward=*/true));
+    road.press_key(Qt::Key_Space);  // the second copy stays...
+    EXPECT_FALSE(road.checked("dupe:1"));
+    road.press_key(Qt::Key_Up);
+    ASSERT_TRUE(focused("dupe:0"));
+    road.press_key(Qt::Key_Space);  // ...and the oldest goes
+    EXPECT_TRUE(road.checked("dupe:0"));
+    road.press_key(Qt::Key_Down);
+    road.press_key(Qt::Key_Down);
+    road.press_key(Qt::Key_Down);  // past the film's last copy into the photo's card
+    ASSERT_TRUE(focused("dupe:1000"));
+    road.press_key(Qt::Key_Space);
+    EXPECT_FALSE(road.checked("dupe:1000"));
+    EXPECT_EQ(road.text("dupes-message"), "Keep at least one copy of each file.");
+    road.press_key(Qt::Key_Up);
+    EXPECT_TRUE(focused("dupe:2"));
+    EXPECT_EQ(road.text("dupes-selected"), "3 selected");
+
+    ASSERT_TRUE(road.tab_to("dupes-extras"));
+    ASSERT_TRUE(road.tab_to("dupes-none", 1));
+    ASSERT_TRUE(road.tab_to("dupes-trash", 1));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-confirm-cancel"); }));
+    EXPECT_EQ(road.text("dupes-confirm-title"), "Move 3 duplicate(s) to the Trash?");
+    EXPECT_TRUE(focused("dupes-confirm-cancel"));
+    road.press_key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !road.shown("dupes-confirm-cancel"); }));
+    EXPECT_FALSE(view->moving());
+    EXPECT_TRUE(road.trashed().empty());
+    ASSERT_TRUE(road.tab_to("dupes-trash"));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.shown("dupes-confirm-ok"); }));
+    ASSERT_TRUE(road.tab_to("dupes-confirm-ok", 1));
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }, 30000));
+    EXPECT_EQ(road.text("dupes-message"), "Moved 3 duplicate(s) to the Trash.");
+    EXPECT_EQ(road.trashed(), (std::vector<std::string>{"beach.jpg", "holiday (1).mov", "holiday.mov"}));
+    EXPECT_TRUE(fs::exists(road.home / "Desktop/holiday.mov"));
+    EXPECT_FALSE(fs::exists(road.home / "Movies/holiday.mov"));
+    EXPECT_TRUE(fs::exists(road.home / "Pictures/beach.jpg"));
 }
