@@ -463,10 +463,11 @@ TEST(CleanPage, KeysAloneScanReviewAndClean) {
     road.press_key(Qt::Key_Space);
     EXPECT_EQ(group_selected(views::clean::Group::AppCaches), 0u);
     EXPECT_EQ(focused(), "grp-check:0");
+    // Developer Tools has nothing to tick: its toggle is the card's one control.
     road.press_key(Qt::Key_Down);
-    EXPECT_TRUE(focused().endsWith(":1")) << focused().toStdString();
+    EXPECT_EQ(focused(), "grp-toggle:1");
     road.press_key(Qt::Key_Down);
-    EXPECT_TRUE(focused().endsWith(":2")) << focused().toStdString();
+    EXPECT_EQ(focused(), "grp-check:2");
     road.press_key(Qt::Key_Up);
     road.press_key(Qt::Key_Up);
     ASSERT_EQ(focused(), "grp-check:0");
