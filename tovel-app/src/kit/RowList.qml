@@ -1,7 +1,8 @@
 import QtQuick
 
 // A list whose rows hold controls. Up and Down move the focus to the same control of the row
-// above or below, skipping rows with none (a group's header), and scroll that row into view.
+// above or below, skipping rows with none (a group's header), and scroll that row into view; a row
+// focused by Tab scrolls into view too.
 ListView {
     id: root
     // The view's own arrow handling would move its current item and take the focus away.
@@ -49,4 +50,14 @@ ListView {
     }
     Keys.onUpPressed: (event) => { event.accepted = root.moveFocus(-1) }
     Keys.onDownPressed: (event) => { event.accepted = root.moveFocus(1) }
+
+    // A row whose control takes the focus (by Tab too) comes into view.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const row = root.rowOf(root.Window.activeFocusItem)
+            const index = row ? root.indexAt(row.x + 1, row.y + 1) : -1
+            if (index >= 0) root.positionViewAtIndex(index, ListView.Contain)
+        }
+    }
 }

@@ -122,12 +122,12 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     road.close_window();
 }
 
-// Keys alone: run the checks again, Tab to the first finding's fix, Down to the next one, and
-// run both.
+// Keys alone, in the small window: run the checks again, Tab to each finding's fix and run it, Up
+// and Down between them; the focused fix is always in view.
 TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     FakeMac mac;
     tovel::testing::PageRoad road;
-    road.open_window();
+    road.open_window(880, 560);
     road.app()->set_page(app::Page::Doctor);
     auto* view = qobject_cast<views::doctor::DoctorView*>(road.app()->view_slot(app::Page::Doctor));
     ASSERT_NE(view, nullptr);
@@ -142,15 +142,26 @@ TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     // The rerun button comes first, then the findings that have a fix, in order.
     ASSERT_TRUE(road.tab_to("doc-rerun"));
     ASSERT_TRUE(road.tab_to("fix:6", 1));
+    QQuickItem* list = road.item("doc-scroll");
+    const auto in_view = [&](const char* name) {
+        QQuickItem* i = road.item(QString::fromLatin1(name));
+        if (!i) return false;
+        const QRectF r = i->mapRectToItem(list, QRectF(0, 0, i->width(), i->height()));
+        return r.top() >= 0 && r.bottom() <= list->height();
+    };
+    EXPECT_TRUE(wait_until([&] { return in_view("fix:6"); }));
     road.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return fs::exists(mac.opened); }));
     EXPECT_EQ(test::read_file(mac.opened), "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n");
-    road.press_key(Qt::Key_Down);
-    ASSERT_TRUE(road.item("fix:9") && road.item("fix:9")->hasActiveFocus());
+    ASSERT_TRUE(road.tab_to("fix:9", 1));
+    EXPECT_TRUE(wait_until([&] { return in_view("fix:9"); }));
     road.press_key(Qt::Key_Space);
     ASSERT_TRUE(wait_until([&] { return fs::exists(mac.script); }));
     EXPECT_NE(test::read_file(mac.script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(mac.script);
     road.press_key(Qt::Key_Up);
     EXPECT_TRUE(road.item("fix:6")->hasActiveFocus());
+    EXPECT_TRUE(wait_until([&] { return in_view("fix:6"); }));
+    road.press_key(Qt::Key_Down);
+    EXPECT_TRUE(road.item("fix:9")->hasActiveFocus());
     road.close_window();
 }
