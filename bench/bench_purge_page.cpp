@@ -7,21 +7,17 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "frame/app.hpp"
 #include "frame/shell.hpp"
+#include "bench_frames.hpp"
 #include "bench_window.hpp"
 #include "pages/purge/purge.hpp"
 #include "tovel/tools.hpp"
@@ -31,37 +27,10 @@ Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
 namespace fs = std::filesystem;
 using namespace tovel;
 
-namespace {
-
-void write_script(const fs::path& p, const std::string& body) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    ::chmod(p.c_str(), 0755);
-}
-
-double mean(const std::vector<double>& v) {
-    double s = 0;
-    for (double x : v) s += x;
-    return v.empty() ? 0 : s / double(v.size());
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
-}
-
-bool wait_for(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-}  // namespace
+using tovel::bench::mean;
+using tovel::bench::percentile;
+using tovel::bench::wait_for;
+using tovel::bench::write_script;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -88,16 +57,7 @@ int main(int argc, char** argv) {
     if (!window) return 1;
 
     // Each frame's time: from the start of the frame to the swap (synchronising and rendering).
-    QElapsedTimer clock;
-    clock.start();
-    qint64 frame_start = -1;
-    std::vector<double> frames;
-    bool recording = false;
-    QObject::connect(window, &QQuickWindow::beforeFrameBegin, window, [&] { frame_start = clock.nsecsElapsed(); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (recording && frame_start >= 0) frames.push_back(double(clock.nsecsElapsed() - frame_start) / 1e6);
-        frame_start = -1;
-    }, Qt::DirectConnection);
+    tovel::bench::FrameClock frames(window);
     wait_for([] { return false; }, 300);
 
     auto* tovel_app = window->property("shell").value<app::shell::AppShell*>()->app();
@@ -108,26 +68,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     // First frame with the full list: from the result's arrival to its swap.
-    const qint64 shown = clock.nsecsElapsed();
+    const qint64 shown = frames.now();
     bool swapped = false;
     auto once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
     window->update();
     wait_for([&] { return swapped; }, 10000);
     QObject::disconnect(once);
-    const double first = double(clock.nsecsElapsed() - shown) / 1e6;
+    const double first = frames.ms(shown, frames.now());
     std::printf("artifacts: %zu rows: %d\n", view->report()->items.size(), view->rows()->rowCount());
     std::printf("first frame with the list: %.1f ms\n", first);
 
     // The move: every frame while the panel moves.
     QElapsedTimer move;
     move.start();
-    recording = true;
+    frames.recording = true;
     view->start_trash();
     wait_for([&] { return view->job_name().isEmpty(); }, 600000);
-    recording = false;
-    std::printf("move of %d items: %.1f s, %zu frames\n", count, double(move.elapsed()) / 1000, frames.size());
-    std::printf("frame time during the move: mean %.2f ms, p95 %.2f ms, max %.2f ms\n", mean(frames),
-                percentile(frames, 0.95), percentile(frames, 1.0));
+    frames.recording = false;
+    std::printf("move of %d items: %.1f s, %zu frames\n", count, double(move.elapsed()) / 1000, frames.frames.size());
+    std::printf("frame time during the move: mean %.2f ms, p95 %.2f ms, max %.2f ms\n", mean(frames.frames),
+                percentile(frames.frames, 0.95), percentile(frames.frames, 1.0));
     std::printf("left after the move: %zu (%s)\n", view->report()->items.size(), qPrintable(view->message()));
 
     delete window;

@@ -17,18 +17,14 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <sys/stat.h>
-#include <time.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_frames.hpp"
 #include "bench_window.hpp"
 #include "frame/app.hpp"
 #include "frame/shell.hpp"
@@ -39,49 +35,11 @@ Q_IMPORT_QML_PLUGIN(TidyvanePlugin)
 namespace fs = std::filesystem;
 using namespace tovel;
 
-namespace {
-
-void write_script(const fs::path& p, const std::string& body) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    ::chmod(p.c_str(), 0755);
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
-}
-
-// Waits on events (the thread sleeps meanwhile, so its CPU time is the work done).
-bool wait_for(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer wake;
-    wake.start(timeout_ms);
-    while (!done()) {
-        if (t.elapsed() >= timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// The CPU time of the calling (UI) thread.
-double thread_ms() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-QQuickItem* find(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* c : root->childItems())
-        if (QQuickItem* hit = find(c, name)) return hit;
-    return nullptr;
-}
-
-}  // namespace
+using tovel::bench::percentile;
+using tovel::bench::thread_ms;
+using tovel::bench::wait_for;
+using tovel::bench::write_script;
+using tovel::bench::find_item;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -133,7 +91,7 @@ int main(int argc, char** argv) {
     // The first frame that shows the rows: a frame swapped while the first row exists.
     qint64 first_frame = -1;
     auto watch = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (first_frame < 0 && view && view->lists_loaded() && find(window->contentItem(), QStringLiteral("wl-entry:0")))
+        if (first_frame < 0 && view && view->lists_loaded() && find_item(window->contentItem(), QStringLiteral("wl-entry:0")))
             first_frame = clock.nsecsElapsed();
     });
     if (!wait_for([&] { return first_frame >= 0; }, 60000)) {
