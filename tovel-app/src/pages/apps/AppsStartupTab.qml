@@ -20,7 +20,7 @@ Item {
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
-        model: tab.view.items
+        model: tab.view.rows
         delegate: AppsStartupRow { view: tab.view }
     }
 }

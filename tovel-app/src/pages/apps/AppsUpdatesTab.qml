@@ -56,7 +56,7 @@ Item {
         clip: true
         spacing: 0.5 * Ui.rem
         boundsBehavior: Flickable.StopAtBounds
-        model: tab.view.updates
+        model: tab.view.rows
         header: Item {
             width: ListView.view.width
             height: headerRow.implicitHeight + 0.5 * Ui.rem

@@ -1,28 +1,20 @@
 #include "pages/apps/startup_tab.hpp"
 
 #include "kit/actions.hpp"
-#include "kit/list_model.hpp"
 
 namespace tovel::views::apps {
 
 StartupTabView::StartupTabView(PageView& page, const AppsSources& sources)
-    : View(&page),
-      sources_(sources),
-      model_(new kit::ListModel({"key", "label", "sub", "dot", "group", "hasPlist", "kind", "enabled"}, "key", this)) {
-    load_.set_bound(kit::QUERY_BOUND);
-    connect(&load_, &kit::JobBase::runningChanged, this, &StartupTabView::busyChanged);
+    : ListTab(&page, {"key", "label", "sub", "dot", "group", "hasPlist", "kind", "enabled"}), sources_(sources) {
+    watch(load_);
 }
-
-StartupTabView::~StartupTabView() = default;
-
-QAbstractItemModel* StartupTabView::model() const { return model_; }
 
 void StartupTabView::redraw() {
     QList<QVariantMap> rows;
-    if (startup_) {
-        for (std::size_t i = 0; i < startup_->size(); ++i) {
-            const auto& s = (*startup_)[i];
-            const bool new_group = i == 0 || (*startup_)[i - 1].kind != s.kind;
+    if (list_) {
+        for (std::size_t i = 0; i < list_->size(); ++i) {
+            const auto& s = (*list_)[i];
+            const bool new_group = i == 0 || (*list_)[i - 1].kind != s.kind;
             std::string sub(kind_text(s.kind));
             if (s.running)
                 sub += " \u00B7 running";
@@ -40,8 +32,7 @@ void StartupTabView::redraw() {
             });
         }
     }
-    model_->set_rows(rows);
-    notify();
+    draw(rows);
 }
 
 void StartupTabView::load() {
@@ -50,7 +41,7 @@ void StartupTabView::load() {
 }
 
 void StartupTabView::forget() {
-    startup_.reset();
+    list_.reset();
     redraw();
 }
 
@@ -62,31 +53,31 @@ void StartupTabView::change_then_reload(std::function<void()> change) {
         },
         [this](views::kit::TaskResult<std::vector<StartupItem>> r) {
             // A read that died leaves the list unread; the next refresh tries again.
-            if (r) startup_ = std::move(*r);
+            if (r) list_ = std::move(*r);
             redraw();
         });
     redraw();
 }
 
 void StartupTabView::reveal(int row) {
-    if (!startup_ || row < 0 || row >= int(startup_->size())) return;
-    const auto& item = (*startup_)[std::size_t(row)];
+    if (!list_ || row < 0 || row >= int(list_->size())) return;
+    const auto& item = (*list_)[std::size_t(row)];
     if (item.plist) kit::reveal_in_finder(item.plist->string());
 }
 
 void StartupTabView::removeLoginItem(int row) {
-    if (!startup_ || load_.running() || row < 0 || row >= int(startup_->size())) return;
-    const StartupItem item = (*startup_)[std::size_t(row)];
+    if (!list_ || load_.running() || row < 0 || row >= int(list_->size())) return;
+    const StartupItem item = (*list_)[std::size_t(row)];
     if (item.kind != StartupKind::LoginItem) return;
-    startup_.reset();
+    list_.reset();
     change_then_reload([item] { remove_login_item(item); });
 }
 
 void StartupTabView::switchAgent(int row, bool on) {
-    if (!startup_ || load_.running() || row < 0 || row >= int(startup_->size())) return;
-    const StartupItem item = (*startup_)[std::size_t(row)];
+    if (!list_ || load_.running() || row < 0 || row >= int(list_->size())) return;
+    const StartupItem item = (*list_)[std::size_t(row)];
     if (item.kind != StartupKind::UserAgent) return;
-    startup_.reset();
+    list_.reset();
     change_then_reload([item, on] { set_agent_enabled(item, on); });
 }
 

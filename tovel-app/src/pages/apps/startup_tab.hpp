@@ -1,5 +1,4 @@
 #pragma once
-#include <QAbstractItemModel>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -8,45 +7,32 @@
 
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
+#include "pages/apps/list_tab.hpp"
 #include "pages/apps/sources.hpp"
 #include "pages/apps/startup.hpp"
-
-namespace tovel::views::kit {
-class ListModel;
-}
 
 namespace tovel::views::apps {
 
 // The Startup tab: login items and launch agents and daemons; agents switch, login items go.
-class StartupTabView : public View {
+class StartupTabView : public tovel::views::apps::ListTab {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the Apps page")
 
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    Q_PROPERTY(QAbstractItemModel* items READ model CONSTANT)
-
 public:
     StartupTabView(PageView& page, const AppsSources& sources);
-    ~StartupTabView() override;
-
-    bool busy() const { return load_.running(); }
-    bool loaded() const { return startup_.has_value(); }
-    QAbstractItemModel* model() const;
 
     Q_INVOKABLE void reveal(int row);
     Q_INVOKABLE void removeLoginItem(int row);
     Q_INVOKABLE void switchAgent(int row, bool on);
 
+    bool busy() const override { return load_.running(); }
+    bool loaded() const override { return list_.has_value(); }
     // Starts a read unless one runs.
     void load();
     // Forgets the list, so the tab shows its reading state again.
     void forget();
-    const std::optional<std::vector<StartupItem>>& items() const { return startup_; }
-
-signals:
-    void busyChanged();
+    const std::optional<std::vector<StartupItem>>& items() const { return list_; }
 
 private:
     void redraw();
@@ -54,8 +40,7 @@ private:
     void change_then_reload(std::function<void()> change);
 
     AppsSources sources_;
-    std::optional<std::vector<StartupItem>> startup_;
-    kit::ListModel* model_;
+    std::optional<std::vector<StartupItem>> list_;
     kit::Job<std::vector<StartupItem>> load_{this};
 };
 
