@@ -187,6 +187,12 @@ bool tab_to(QQuickWindow* window, const QString& object_name, int max_tabs, bool
     return true;
 }
 
+bool in_view(QQuickItem* item, QQuickItem* view) {
+    if (!item || !view) return false;
+    const QRectF r = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return r.top() >= 0 && r.bottom() <= view->height();
+}
+
 QObject* page_child(QQuickWindow* window, const char* object_name) {
     QQuickItem* loader = find_item(window, QStringLiteral("page-loader"));
     auto* page = loader ? loader->property("item").value<QQuickItem*>() : nullptr;

@@ -81,6 +81,8 @@ void press_key(QQuickWindow* window, Qt::Key key, Qt::KeyboardModifiers modifier
 // Presses Tab (Shift+Tab when backward) until the item with this objectName has the active focus;
 // after max_tabs presses without it, a test failure that lists where the focus went, and false.
 [[nodiscard]] bool tab_to(QQuickWindow* window, const QString& object_name, int max_tabs = 40, bool backward = false);
+// Whether the whole item lies within the view's bounds (what a scrolling list shows); false for none.
+bool in_view(QQuickItem* item, QQuickItem* view);
 // An object named so inside the current page (dialogs live there, outside the item tree).
 QObject* page_child(QQuickWindow* window, const char* object_name);
 

@@ -143,12 +143,7 @@ TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     ASSERT_TRUE(road.tab_to("doc-rerun"));
     ASSERT_TRUE(road.tab_to("fix:6", 1));
     QQuickItem* list = road.item("doc-scroll");
-    const auto in_view = [&](const char* name) {
-        QQuickItem* i = road.item(QString::fromLatin1(name));
-        if (!i) return false;
-        const QRectF r = i->mapRectToItem(list, QRectF(0, 0, i->width(), i->height()));
-        return r.top() >= 0 && r.bottom() <= list->height();
-    };
+    const auto in_view = [&](const char* name) { return tovel::testing::in_view(road.item(QString::fromLatin1(name)), list); };
     EXPECT_TRUE(wait_until([&] { return in_view("fix:6"); }));
     road.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return fs::exists(mac.opened); }));

@@ -266,12 +266,7 @@ TEST(DuplicatesPage, FiveHundredCardsOfMany) {
     EXPECT_EQ(road.text("dupes-trash"), "Move 1002 MB to Trash");
     // Tab on through the cards: the focused copy scrolls into view.
     QQuickItem* list = road.item("dupes-scroll");
-    const auto in_view = [&](const char* name) {
-        QQuickItem* i = road.item(QString::fromLatin1(name));
-        if (!i) return false;
-        const QRectF r = i->mapRectToItem(list, QRectF(0, 0, i->width(), i->height()));
-        return r.top() >= 0 && r.bottom() <= list->height();
-    };
+    const auto in_view = [&](const char* name) { return tovel::testing::in_view(road.item(QString::fromLatin1(name)), list); };
     ASSERT_TRUE(road.tab_to("dupe:6002", 60));
     EXPECT_TRUE(wait_until([&] { return in_view("dupe:6002"); }));
     road.press_key(Qt::Key_Down);

@@ -28,26 +28,36 @@ bool runs(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-}  // namespace
-
-// The page reads the user's own agents (the folders for all users do not exist here) through
-// fake launchctl and plutil; removing one asks first.
-TEST(ServicesPage, ListsAgentsAndRemovesOneAfterAsking) {
+// The user's own agents (the folders for all users do not exist here), read through fake
+// launchctl and plutil: one that runs and one whose program is gone.
+struct Agents {
     test::TempDir dir;
+    test::ToolsReset reset;
     test::ScopedEnv home_env{"HOME", (dir / "home").string()};
     const fs::path agents = dir / "home/Library/LaunchAgents";
-    fs::create_directories(dir / "home/.Trash");
-    tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", R"(
+
+    Agents() {
+        fs::create_directories(dir / "home/.Trash");
+        tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", R"(
 case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n' ;; esac
 )").string());
-    tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-    tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
+        tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
 v=$(grep -m1 "^$2=" "$6") || exit 1
 printf '%s\n' "${v#*=}"
 )").string());
-    test::write_file(dir / "bin/prog", "");
-    test::write_file(agents / "run.plist", "Label=org.run.agent\nProgram=" + (dir / "bin/prog").string() + "\nRunAtLoad=true\n");
-    test::write_file(agents / "gone.plist", "Label=org.gone.agent\nProgram=" + (dir / "bin/missing").string() + "\n");
+        test::write_file(dir / "bin/prog", "");
+        test::write_file(agents / "run.plist", "Label=org.run.agent\nProgram=" + (dir / "bin/prog").string() + "\nRunAtLoad=true\n");
+        test::write_file(agents / "gone.plist", "Label=org.gone.agent\nProgram=" + (dir / "bin/missing").string() + "\n");
+    }
+};
+
+}  // namespace
+
+// Removing a service asks first.
+TEST(ServicesPage, ListsAgentsAndRemovesOneAfterAsking) {
+    Agents fake;
+    const fs::path& agents = fake.agents;
 
     tovel::testing::PageRoad road;
     road.open_window();
@@ -82,26 +92,15 @@ printf '%s\n' "${v#*=}"
     EXPECT_TRUE(wait_until([&] { return text("sv-empty") == "No broken services. Every service's program is still there."; }));
 
     road.close_window();
-    tools::clear_overrides();
 }
 
 // Keys alone: a service's Stop waits on a tool that never answers (as the administrator prompt
 // left open would): its time and a Stop show, Stop ends the tool with its children, and the page
 // answers; then the broken service is removed through the confirmation.
 TEST(ServicesPage, KeysStopAHangingActionAndRemoveAService) {
-    test::TempDir dir;
-    test::ToolsReset reset;
-    test::ScopedEnv home_env{"HOME", (dir / "home").string()};
-    const fs::path agents = dir / "home/Library/LaunchAgents";
-    fs::create_directories(dir / "home/.Trash");
-    tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", R"(
-case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n' ;; esac
-)").string());
-    tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-    tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+    Agents fake;
+    const fs::path dir = fake.dir.path();
+    const fs::path& agents = fake.agents;
     // A removal runs as it would; anything else hangs in a child of its own.
     const fs::path pids = dir / "pids";
     tools::set_override(tools::sh, test::write_script(dir / "sh", R"(
@@ -110,9 +109,6 @@ sleep 600 &
 echo "$$ $!" > ')" + pids.string() + R"('
 wait
 )").string());
-    test::write_file(dir / "bin/prog", "");
-    test::write_file(agents / "run.plist", "Label=org.run.agent\nProgram=" + (dir / "bin/prog").string() + "\n");
-    test::write_file(agents / "gone.plist", "Label=org.gone.agent\nProgram=" + (dir / "bin/missing").string() + "\n");
 
     tovel::testing::PageRoad road;
     road.open_window();
