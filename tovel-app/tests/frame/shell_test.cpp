@@ -299,7 +299,8 @@ TEST(MainWindow, ClosingDropsTheAppAndReopeningStartsAfresh) {
 
     // Command-W (Ctrl-W here) closes it; the application goes on.
     init_window_close_shortcuts();
-    QTest::keyClick(second.data(), Qt::Key_W, Qt::ControlModifier);
+    // Only the press: the window is gone by the time a release would be sent to it.
+    QTest::keyPress(second.data(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(wait_until([&] { return !second; }));
     EXPECT_EQ(menubar::main_app(), nullptr);
 }
