@@ -24,11 +24,11 @@ Glass {
     bottomPadding: 0.5 * Ui.rem
 
     readonly property int fileCount: rows.count
-    // Focuses the tick (column 0) or the reveal button (column 1) of one copy.
+    // Focuses the tick (column 0) or the reveal button (column 1) of one copy; -1 is the last.
     function focusFile(i, column) {
-        const row = rows.itemAt(i)
-        if (row) (column === 0 ? row.box : row.revealButton).forceActiveFocus(Qt.TabFocusReason)
+        card.focusRow(i < 0 ? rows.count - 1 : i, column)
     }
+    signal focusRow(int i, int column)
     function step(from, by, column) {
         if (from + by >= 0 && from + by < rows.count) card.focusFile(from + by, column)
         else card.leave(by, column)
@@ -67,8 +67,12 @@ Glass {
             id: row
             required property var modelData
             required property int index
-            readonly property Item box: check
-            readonly property Item revealButton: reveal
+            Connections {
+                target: card
+                function onFocusRow(i: int, column: int) {
+                    if (i === row.index) (column === 0 ? check : reveal).forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
             width: card.contentWidth
             height: Math.max(check.height, lines.implicitHeight, reveal.height) + 10
             Keys.onUpPressed: card.step(row.index, -1, reveal.activeFocus ? 1 : 0)

@@ -126,8 +126,8 @@ Item {
             function enterCard(i, atEnd, column) {
                 if (i < 0 || i >= count) return
                 positionViewAtIndex(i, ListView.Contain)
-                const card = itemAtIndex(i)
-                if (card) card.focusFile(atEnd ? card.fileCount - 1 : 0, column)
+                const card = itemAtIndex(i) as DupeGroupCard
+                if (card) card.focusFile(atEnd ? -1 : 0, column)
             }
             // A copy that takes the focus (by Tab or arrows) scrolls into view.
             function keepInView(control) {
