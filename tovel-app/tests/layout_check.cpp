@@ -283,8 +283,8 @@ std::vector<LayoutFinding> check_layout(QQuickWindow* window) {
 LayoutMode layout_mode() {
     const QByteArray v = qgetenv("TIDYVANE_LAYOUT_CHECK").trimmed().toLower();
     if (v == "off") return LayoutMode::Off;
-    if (v == "enforce") return LayoutMode::Enforce;
-    return LayoutMode::Report;
+    if (v == "report") return LayoutMode::Report;
+    return LayoutMode::Enforce;
 }
 
 namespace {

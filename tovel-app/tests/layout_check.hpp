@@ -29,8 +29,8 @@ std::vector<LayoutFinding> check_layout(QQuickWindow* window);
 // The same on a tree of its own (fixtures), measured against the window's area.
 std::vector<LayoutFinding> check_layout(QQuickItem* root, QSizeF window_size);
 
-// TIDYVANE_LAYOUT_CHECK: off, report (the default: findings go to stderr and to
-// screenshots/layout-report.txt) or enforce (each finding fails the test).
+// TIDYVANE_LAYOUT_CHECK: enforce (the default: each finding fails the test), report (findings
+// go to stderr and to screenshots/layout-report.txt) or off.
 enum class LayoutMode { Off, Report, Enforce };
 LayoutMode layout_mode();
 

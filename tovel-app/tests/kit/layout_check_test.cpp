@@ -163,7 +163,7 @@ TEST(KitLayoutCheck, ModeComesFromTheEnvironment) {
     const QByteArray before = qgetenv("TIDYVANE_LAYOUT_CHECK");
     const bool had = qEnvironmentVariableIsSet("TIDYVANE_LAYOUT_CHECK");
     for (const Case& c : {Case{"off", tovel::testing::LayoutMode::Off}, Case{"report", tovel::testing::LayoutMode::Report},
-                          Case{"Enforce", tovel::testing::LayoutMode::Enforce}, Case{"", tovel::testing::LayoutMode::Report}}) {
+                          Case{"Enforce", tovel::testing::LayoutMode::Enforce}, Case{"", tovel::testing::LayoutMode::Enforce}}) {
         qputenv("TIDYVANE_LAYOUT_CHECK", c.value);
         EXPECT_EQ(tovel::testing::layout_mode(), c.mode) << c.value;
     }
