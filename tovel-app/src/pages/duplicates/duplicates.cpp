@@ -4,6 +4,8 @@
 
 #include <set>
 #include <stop_token>
+#include <string_view>
+#include <unordered_map>
 
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
@@ -201,17 +203,18 @@ void DuplicatesView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMo
 
 void DuplicatesView::take_trash(const kit::TrashReport& report) {
     std::unordered_set<std::string> moved;
+    std::unordered_map<std::string_view, decltype(&report.items.front())> kept;  // the last word on each
     for (const auto& r : report.items)
         if (r.moved) moved.insert(r.key);
+        else kept[r.key] = &r;
     if (groups_) {
         for (auto& g : *groups_) {
             std::erase_if(g.copies, [&](const Copy& c) { return moved.contains(c.item.key); });
             for (auto& c : g.copies)
-                for (const auto& r : report.items)
-                    if (!r.moved && r.key == c.item.key) {
-                        c.reason = r.reason;
-                        c.detail = r.detail;
-                    }
+                if (auto r = kept.find(c.item.key); r != kept.end()) {
+                    c.reason = r->second->reason;
+                    c.detail = r->second->detail;
+                }
         }
         std::erase_if(*groups_, [](const Group& g) { return g.copies.size() < 2; });
     }
@@ -264,12 +267,19 @@ QString DuplicatesView::summary() const {
 }
 
 QString DuplicatesView::trashLabel() const {
-    std::uint64_t total = 0;
-    for (const auto& item : picked()) total += item.bytes;
-    return to_qstring("Move " + views::kit::format_bytes(total) + " to Trash");
+    return to_qstring("Move " + views::kit::format_bytes(picked_bytes_) + " to Trash");
 }
 
 void DuplicatesView::refresh_cards() {
+    picked_count_ = 0;
+    picked_bytes_ = 0;
+    if (groups_)
+        for (const auto& g : *groups_)
+            for (const auto& c : g.copies)
+                if (selection_.contains(c.item.key)) {
+                    ++picked_count_;
+                    picked_bytes_ += c.item.bytes;
+                }
     cards_->set_rows(groups_ ? card_rows(*groups_, selection_, kit::home_or_root(), time::now_secs())
                              : QList<QVariantMap>());
 }

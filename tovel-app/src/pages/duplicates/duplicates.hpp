@@ -70,7 +70,7 @@ public:
     QString heroTitle() const;
     QString heroLine() const;
     QString summary() const;
-    int selectedCount() const { return static_cast<int>(picked().size()); }
+    int selectedCount() const { return static_cast<int>(picked_count_); }
     QString trashLabel() const;
     QVariantMap work() const { return trash_.work(); }
     QAbstractItemModel* cards() const { return cards_; }
@@ -115,6 +115,9 @@ private:
     std::vector<std::filesystem::path> roots_;
     std::optional<Found> groups_;
     std::unordered_set<std::string> selection_;  // copy ids
+    // The ticked copies' count and bytes, kept with the cards: the footer reads them often.
+    std::size_t picked_count_ = 0;
+    std::uint64_t picked_bytes_ = 0;
     std::chrono::steady_clock::time_point started_;
     dupes::DupeProgress progress_;
     Finder finder_;
