@@ -108,7 +108,9 @@ TEST(UpdateStage, FailuresSayWhatWentWrong) {
                                                     : "Tidyvane can't write to " + w.apps.string() +
                                                           ". Ask an administrator, or install the update from the DMG.";
         EXPECT_TRUE(staged.error().starts_with(want)) << c.name << ": " << staged.error();
-        if (c.image_kept) EXPECT_EQ(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg"), *c.image_kept) << c.name;
+        if (c.image_kept) {
+            EXPECT_EQ(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg"), *c.image_kept) << c.name;
+        }
         EXPECT_FALSE(fs::exists(w.cache() / "mount/Tidyvane.app")) << c.name << ": detached";
     }
 }
