@@ -289,9 +289,15 @@ TEST_F(SettingsPage, ALongListIsAScrollingListDrivenByKeys) {
         EXPECT_LE(list->property("currentIndex").toInt() - before, 1);
     }
     ASSERT_EQ(list->property("currentIndex").toInt(), 30);
-    ASSERT_TRUE(wait_until([&] { return list->property("contentY").toReal() > 0; }));  // the row scrolled into view
-    QTest::qWait(50);
-    const qreal y = list->property("contentY").toReal();
+    // The row scrolled into view, and the list has settled (rows laid out late move it on a slow build).
+    qreal y = -1;
+    int still = 0;
+    ASSERT_TRUE(wait_until([&] {
+        const qreal now = list->property("contentY").toReal();
+        still = now > 0 && now == y ? still + 1 : 0;
+        y = now;
+        return still >= 10;
+    }));
     EXPECT_TRUE(road.shown("wl-ring:30"));
 
     QTest::keyClick(road.window.get(), Qt::Key_Space);
