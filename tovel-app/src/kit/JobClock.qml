@@ -19,7 +19,10 @@ Row {
         font.pointSize: Ui.pt(0.75 * Ui.rem)
         color: Ui.textMuted
     }
+    function takeFocus() { stop.forceActiveFocus(Qt.TabFocusReason) }
+
     ActionButton {
+        id: stop
         objectName: root.name + "-stop"
         anchors.verticalCenter: parent.verticalCenter
         kind: "ghost"

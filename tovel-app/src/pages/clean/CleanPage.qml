@@ -10,6 +10,52 @@ Item {
     readonly property int percent: view.percent
     readonly property var work: view.work
 
+    // A control pressed by keys often goes away with the state it stood for (Scan, Stop, Review
+    // results, Clean): the focus goes on to the control that takes its place, so the road goes on
+    // by keys instead of starting again at the title bar.
+    property bool keysHere: false
+    function isControl(item) { return item !== null && item.visible && item.activeFocusOnTab }
+    function holds(item) {
+        for (let it = item; it; it = it.parent)
+            if (it === page) return true
+        return false
+    }
+    Connections {
+        target: page.Window
+        function onActiveFocusItemChanged() {
+            const now = page.Window.activeFocusItem
+            if (page.isControl(now)) page.keysHere = page.holds(now)
+            else if (page.keysHere) passLater.restart()
+        }
+    }
+    Connections {
+        target: page.view
+        function onChanged() { if (page.keysHere) passLater.restart() }
+    }
+    // Once the change is laid out.
+    Timer {
+        id: passLater
+        interval: 0
+        onTriggered: page.passFocus()
+    }
+    function passFocus() {
+        if (!page.visible || !page.keysHere || page.isControl(page.Window.activeFocusItem)) return
+        if (page.view.showReview) {
+            if (page.view.hasWork) return
+            const row = groupsArea.itemAtIndex(0)
+            const first = row ? row.nextItemInFocusChain(true) : null
+            if (first && page.holds(first)) first.forceActiveFocus(Qt.TabFocusReason)
+            else if (!row && groupsArea.count > 0) passLater.restart()  // its rows are made on the next frame
+            return
+        }
+        switch (heroArea.heroState) {
+        case "scanning": scanClock.takeFocus(); break
+        case "fresh": scanButton.forceActiveFocus(Qt.TabFocusReason); break
+        case "found": reviewButton.forceActiveFocus(Qt.TabFocusReason); break
+        case "cleaned": scanAgainButton.forceActiveFocus(Qt.TabFocusReason); break
+        }
+    }
+
     component HeroButton: CtaButton { anchors.horizontalCenter: parent.horizontalCenter }
     component FootLink: Link { anchors.verticalCenter: parent.verticalCenter }
     component FootDot: Small { anchors.verticalCenter: parent.verticalCenter; text: "\u00B7" }
@@ -133,6 +179,7 @@ Item {
             }
         }
         JobClock {
+            id: scanClock
             anchors.horizontalCenter: parent.horizontalCenter
             job: heroArea.heroState === "scanning" ? page.view.longJob : null
             name: "clean-scan"
@@ -159,18 +206,21 @@ Item {
             height: Ui.rem
         }
         HeroButton {
+            id: scanAgainButton
             objectName: "clean-scan-again"
             visible: heroArea.heroState === "cleaned"
             text: "Scan again"
             onClicked: page.view.scan()
         }
         HeroButton {
+            id: scanButton
             objectName: "scan"
             visible: heroArea.heroState === "fresh"
             text: "Scan"
             onClicked: page.view.scan()
         }
         HeroButton {
+            id: reviewButton
             objectName: "review"
             visible: heroArea.heroState === "found"
             text: "Review results"

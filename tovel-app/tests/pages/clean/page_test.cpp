@@ -452,12 +452,13 @@ TEST(CleanPage, KeysAloneScanReviewAndClean) {
     ASSERT_TRUE(road.tab_to("scan"));
     road.press_key(Qt::Key_Space);
     ASSERT_TRUE(wait_until([&] { return view->result().has_value() && !view->scanning(); }, 20000));
-    ASSERT_TRUE(road.tab_to("review"));
+    // A pressed button that goes away hands the focus to what takes its place.
+    ASSERT_TRUE(wait_until([&] { return focused() == "review"; })) << focused().toStdString();
     road.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return road.shown("grp-head:0"); }));
 
     // Down and Up move between the cards' marks; Space unticks and ticks a whole card.
-    ASSERT_TRUE(road.tab_to("grp-check:0"));
+    ASSERT_TRUE(wait_until([&] { return focused() == "grp-check:0"; })) << focused().toStdString();
     const std::size_t caches = group_selected(views::clean::Group::AppCaches);
     ASSERT_GT(caches, 0u);
     road.press_key(Qt::Key_Space);
@@ -492,4 +493,5 @@ TEST(CleanPage, KeysAloneScanReviewAndClean) {
     ASSERT_TRUE(wait_until([&] { return view->outcome().has_value(); }, 20000));
     EXPECT_TRUE(road.text("clean-title").endsWith(" freed"));
     EXPECT_FALSE(fs::exists(road.home / "Library/Caches/com.example.editor"));
+    EXPECT_TRUE(wait_until([&] { return focused() == "clean-scan-again"; })) << focused().toStdString();
 }
