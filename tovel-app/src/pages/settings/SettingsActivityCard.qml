@@ -61,16 +61,6 @@ Card {
     readonly property real sizeX: itemsX + itemsWidth + gap
 
     // Inline components see no ids of this file: their fonts match the metrics above by value.
-    component Heading: Text {
-        anchors.verticalCenter: parent.verticalCenter
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        font.family: Ui.fontFamily
-        font.pointSize: Ui.pt(0.75 * Ui.rem)
-        font.weight: 600
-        color: Ui.textSecondary
-    }
     component Cell: Text {
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
@@ -80,6 +70,7 @@ Card {
         font.pointSize: Ui.pt(0.75 * Ui.rem)
         color: Ui.textSecondary
     }
+    component Heading: Cell { font.weight: 600 }
 
     CardTitle { icon: "calendar"; title: "Recent activity" }
     Muted {
