@@ -4,11 +4,12 @@ import Tidyvane
 
 // The shell's dialog (About, the update steps): a title, lines of text, an optional meter, notes
 // and up to two of the kit's buttons. Return and Space press the focused button and Escape
-// cancels; one without buttons stays until the shell replaces it (the update check stops).
+// cancels (the update check or installation stops); one without buttons stays until the shell
+// replaces it.
 Popup {
     id: dialog
     required property AppShell shell
-    readonly property bool hasButtons: shell.dialogConfirm !== ""
+    readonly property bool hasButtons: shell.dialogConfirm !== "" || shell.dialogCancel !== ""
     objectName: "shell-dialog"
     parent: Overlay.overlay
     visible: shell.dialog !== ""
@@ -19,7 +20,10 @@ Popup {
     padding: 1.25 * Ui.rem
     closePolicy: Popup.NoAutoClose
 
-    onOpened: if (hasButtons) confirmButton.forceActiveFocus(Qt.TabFocusReason)
+    onOpened: {
+        if (shell.dialogConfirm !== "") confirmButton.forceActiveFocus(Qt.TabFocusReason)
+        else if (shell.dialogCancel !== "") cancelButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
 
@@ -127,6 +131,7 @@ Popup {
                 anchors.right: parent.right
                 spacing: 0.5 * Ui.rem
                 ActionButton {
+                    id: cancelButton
                     objectName: "dialog-cancel"
                     visible: dialog.shell.dialogCancel !== ""
                     kind: "default"
@@ -136,6 +141,7 @@ Popup {
                 ActionButton {
                     id: confirmButton
                     objectName: "dialog-confirm"
+                    visible: dialog.shell.dialogConfirm !== ""
                     kind: "primary"
                     text: dialog.shell.dialogConfirm
                     onClicked: dialog.shell.dialogConfirmed()

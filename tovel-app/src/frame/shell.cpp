@@ -7,6 +7,7 @@
 #include "frame/main_window.hpp"
 #include "frame/update_dialogs.hpp"
 #include "pages/clean/screen.hpp"
+#include "tovel/process.hpp"
 #include "updater/identity.hpp"
 
 namespace tovel::app::shell {
@@ -107,7 +108,7 @@ Dialog about_dialog(const QString& tool_line) {
     Dialog d;
     d.kind = QStringLiteral("about");
     d.title = QStringLiteral("About Tidyvane");
-    d.lines = {QStringLiteral("Tidyvane ") + to_qstring(updater::VERSION), QStringLiteral("Tovel CLI ") + tool_line};
+    d.lines = {QStringLiteral("Tidyvane ") + to_qstring(updater::VERSION), tool_line};
     d.muted = QStringLiteral(
         "Tidyvane is a native Mac cleaner built on the open-source Tovel CLI (GPL-3.0). Cleans caches, uninstalls "
         "apps, analyzes disk usage and monitors your Mac.");
@@ -115,12 +116,20 @@ Dialog about_dialog(const QString& tool_line) {
     return d;
 }
 
+QString about_tool_line(const views::kit::TaskResult<std::string>& version, std::chrono::milliseconds bound) {
+    if (version) return QStringLiteral("Tovel CLI ") + QString::fromStdString(*version);
+    if (version.error() == views::kit::timed_out_sentence(bound))
+        return QStringLiteral("Tovel CLI: not answering (it %1).").arg(QString::fromStdString(proc::timed_out(bound)));
+    return QStringLiteral("Tovel CLI ") + QString::fromStdString(version.error());
+}
+
 // The tool may hang: its version is asked off the UI thread, within its bound, and the dialog
 // opens when it answers.
 void AppShell::openAbout() {
     if (about_job_.running()) return;  // the dialog opens when the running request answers
-    about_job_.start(ask_version, [this](views::kit::TaskResult<std::string> r) {
-        show_dialog(about_dialog(QString::fromStdString(r ? *r : r.error())));
+    const auto bound = views::kit::timeout_of(about_job_.bound());
+    about_job_.start(ask_version, [this, bound](views::kit::TaskResult<std::string> r) {
+        show_dialog(about_dialog(about_tool_line(r, bound)));
     });
 }
 
@@ -141,6 +150,7 @@ void AppShell::close_dialogs() {
 
 void AppShell::dialogCancelled() {
     if (dialog_.kind == QStringLiteral("checking")) update_check_.stop();
+    else if (dialog_.kind == QStringLiteral("progress")) update_install_.cancel();
     else if (dialog_.confirm.isEmpty() && dialog_.cancel.isEmpty()) return;
     close_dialogs();
 }

@@ -12,6 +12,7 @@
 
 #include "frame/app.hpp"
 #include "updater/check.hpp"
+#include "updater/install.hpp"
 #include "kit/job.hpp"
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
@@ -74,8 +75,8 @@ public:
     // Closes every dialog.
     void close_dialogs();
     Q_INVOKABLE void dialogConfirmed();
-    // Cancel or Escape: a dialog with buttons closes; the update check stops; a step that cannot
-    // be stopped halfway (downloading, installing) stays.
+    // Cancel or Escape: a dialog with buttons closes; the update check or installation under way
+    // stops with it.
     Q_INVOKABLE void dialogCancelled();
 
     QString dialog_kind() const { return dialog_.kind; }
@@ -87,8 +88,9 @@ public:
     QString dialog_confirm() const { return dialog_.confirm; }
     QString dialog_cancel() const { return dialog_.cancel; }
 
-    // The update check in flight; Cancel and Escape on its dialog stop it.
+    // The update check and the installation in flight; Cancel and Escape on their dialogs stop them.
     views::kit::Job<updater::Check>& update_check() { return update_check_; }
+    views::kit::Job<updater::Paths>& update_install() { return update_install_; }
 
 private:
     void take_version(views::kit::TaskResult<std::string> r);
@@ -100,9 +102,13 @@ private:
     views::kit::Job<std::string> version_job_{this};
     views::kit::Job<std::string> about_job_{this};
     views::kit::Job<updater::Check> update_check_{this};
+    views::kit::Job<updater::Paths> update_install_{this};
 };
 
-// The About dialog for the tool's version line (its version, or the failure sentence).
+// The About dialog for the tool's line: "Tovel CLI " and its version, or a sentence saying why not.
 Dialog about_dialog(const QString& tool_line);
+// The About dialog's tool line for what asking the tool gave; `bound` is the wait that ran out
+// when it did not answer.
+QString about_tool_line(const views::kit::TaskResult<std::string>& version, std::chrono::milliseconds bound);
 
 }  // namespace tovel::app::shell

@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <memory>
-
 #include "frame/quit.hpp"
 #include "updater/identity.hpp"
 
@@ -33,6 +31,7 @@ void confirm_update(AppShell& shell) {
     checking.kind = QStringLiteral("checking");
     checking.title = QStringLiteral("Checking for updates\u2026");
     checking.lines = {QStringLiteral("Looking for a newer version of Tidyvane.")};
+    checking.cancel = QStringLiteral("Cancel");
     shell.show_dialog(checking);
     shell.update_check().start([] { return updater::check(); },
                                [&shell](views::kit::TaskResult<updater::Check> r) {
@@ -82,6 +81,7 @@ Dialog progress_dialog(const std::string& version, const updater::InstallState& 
     d.muted = state.total > 0 ? QStringLiteral("%1 of %2").arg(to_qstring(views::kit::format_bytes(state.downloaded)),
                                                                 to_qstring(views::kit::format_bytes(state.total)))
                               : to_qstring(views::kit::format_bytes(state.downloaded));
+    d.cancel = QStringLiteral("Cancel");
     return d;
 }
 
@@ -90,35 +90,33 @@ void start_install(AppShell& shell, const updater::Release& release) {
         shell.show_dialog(alert("refused", QStringLiteral("Can't update this copy"), to_qstring(bundle.error())));
         return;
     }
-    const updater::Install install = updater::Install::start(release);
-    shell.show_dialog(progress_dialog(release.version, install.get()));
-    // Bound to the shell: a closed window ends the polling, and nothing is swapped.
-    auto* timer = new QTimer(&shell);
-    timer->setInterval(200);
-    QObject::connect(timer, &QTimer::timeout, &shell, [&shell, timer, install, version = release.version] {
-        const updater::InstallState state = install.get();
-        if (state.error) {
-            timer->deleteLater();
-            timer->stop();
-            shell.close_dialogs();
-            shell.show_dialog(not_installed(*state.error));
-            return;
-        }
-        if (!state.ready) {
-            if (shell.current_dialog().kind == QStringLiteral("progress"))
-                shell.show_dialog(progress_dialog(version, state));
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        if (auto swapped = updater::swap_and_relaunch(state.ready->first, state.ready->second); !swapped) {
-            shell.close_dialogs();
-            shell.show_dialog(not_installed(swapped.error()));
-            return;
-        }
-        app::quit();
+    auto& job = shell.update_install();
+    if (job.running()) return;  // its progress dialog is up
+    const updater::Install progress;
+    shell.show_dialog(progress_dialog(release.version, progress.get()));
+    // Lives as long as this run: the job's tick redraws the dialog from the progress record.
+    auto* run = new QObject(&shell);
+    job.set_progress_interval(views::kit::PROGRESS_INTERVAL);
+    QObject::connect(&job, &views::kit::JobBase::progressed, run, [&shell, progress, version = release.version] {
+        if (shell.current_dialog().kind == QStringLiteral("progress"))
+            shell.show_dialog(progress_dialog(version, progress.get()));
     });
-    timer->start();
+    // The shell owns the job: a closed window stops the work, and nothing is swapped.
+    job.start([release, progress] { return updater::install(release, progress); },
+              [&shell, run](views::kit::TaskResult<updater::Paths> result) {
+                  run->deleteLater();
+                  if (!result && result.error() == views::kit::STOPPED_BY_USER) return;  // Cancel
+                  if (result) {
+                      auto swapped = updater::swap_and_relaunch(result->first, result->second);
+                      if (swapped) {
+                          app::quit();
+                          return;
+                      }
+                      result = std::unexpected(swapped.error());
+                  }
+                  shell.close_dialogs();
+                  shell.show_dialog(not_installed(result.error()));
+              });
 }
 
 }  // namespace tovel::app::shell

@@ -9,10 +9,11 @@
 // From "Check for Updates" to a restarted new version, as dialogs over the shell.
 namespace tovel::app::shell {
 
-// The checking dialog, then the check on a worker thread.
+// The checking dialog, then the check on the shell's job; Cancel stops it.
 void confirm_update(AppShell& shell);
 void show_check_result(AppShell& shell, const std::expected<updater::Check, std::string>& result);
-// Refuses, or starts the installation and shows its progress until it is ready or fails.
+// Refuses, or starts the installation on the shell's job and shows its progress until it is
+// ready, fails or is cancelled (which leaves the installed app as it was).
 void start_install(AppShell& shell, const updater::Release& release);
 
 // The progress dialog for an installation's state.

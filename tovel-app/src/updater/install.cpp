@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef __APPLE__
@@ -11,7 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <stop_token>
+#include <vector>
 
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
@@ -29,9 +29,12 @@ namespace {
 std::mutex EXE_LOCK;
 std::optional<fs::path> EXE_OVERRIDE;
 
-std::mutex RUNNING_LOCK;
-std::optional<Install> RUNNING;
-
+// The steps whose tool can run past its bound, as a sentence begins.
+constexpr std::string_view DOWNLOADING = "The download";
+constexpr std::string_view CHECKING = "Checking the download";
+constexpr std::string_view MOUNTING = "Opening the update disk image";
+constexpr std::string_view VERIFYING = "Verifying the new version";
+constexpr std::string_view COPYING = "Copying the new version";
 
 std::expected<fs::path, std::string> executable_path() {
     {
@@ -70,32 +73,97 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 
 std::string trimmed(std::string_view s) { return std::string(text::trim(utf8::decode_lossy(s))); }
 
-// Runs curl to the image, sampling the file's size while it runs.
-std::expected<void, std::string> download(const Release& release, const fs::path& image, const Install& install) {
-    auto child = proc::spawn(tools::path(tools::curl),
-                             {"-fsSL", "--max-time", "1800", "-o", image.string(), release.url},
-                             {.input = proc::Input::Null});
-    if (!child) return std::unexpected("couldn't start the download: " + child.error());
-    child->close_out();
-    int status = 0;
-    while (true) {
-        const pid_t done = ::waitpid(child->pid(), &status, WNOHANG);
-        if (done == child->pid()) break;
-        if (done < 0) {
+// Starts a step's tool; its whole process group is ended once it runs past `bound`.
+std::expected<proc::Child, std::string> start_tool(std::string_view tool, const std::vector<std::string>& args,
+                                                   std::chrono::milliseconds bound) {
+    return proc::spawn(tools::path(tool), args, {.input = proc::Input::Null, .new_group = true, .timeout = bound});
+}
+
+// Waits for a started tool. Past its bound it is ended, and the error says which step timed out.
+std::expected<proc::RawOutput, std::string> finish_tool(proc::Child& child, std::string_view step,
+                                                        const proc::OutSink& on_out = {}) {
+    auto out = proc::collect(child, on_out);
+    if (!out && out.error() == proc::timed_out(child.timeout()))
+        return std::unexpected(std::string(step) + " " + out.error() + ". Try again later.");
+    return out;
+}
+
+std::expected<proc::RawOutput, std::string> run_tool(std::string_view step, std::string_view tool,
+                                                     const std::vector<std::string>& args,
+                                                     std::chrono::milliseconds bound) {
+    auto child = start_tool(tool, args, bound);
+    if (!child) return std::unexpected(child.error());
+    return finish_tool(*child, step);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(proc::reason(errno));
+            return false;
         }
-        const std::uint64_t now = file_size_or_0(image);
-        install.set([now](InstallState& s) { s.downloaded = now; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        bytes.remove_prefix(std::size_t(n));
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const auto err = proc::read_to_end(child->err_fd());
-        std::string message = friendly_curl_error(utf8::decode_lossy(err.value_or("")));
+    return true;
+}
+
+// curl writes the image to us and each piece is counted as it arrives, so the progress record is
+// current without sampling the file.
+std::expected<void, std::string> download(const Release& release, const fs::path& image, const Install& install,
+                                          std::chrono::milliseconds bound) {
+    files::Fd file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!file) return std::unexpected("couldn't start the download: " + proc::reason(errno));
+    auto child = start_tool(tools::curl, {"-fsSL", "--max-time", "1800", release.url}, bound);
+    if (!child) return std::unexpected("couldn't start the download: " + child.error());
+    std::uint64_t saved = 0;
+    int write_error = 0;
+    auto out = finish_tool(*child, DOWNLOADING, [&](std::string_view bytes) {
+        if (!write_all(file.get(), bytes)) {
+            write_error = errno;
+            return false;
+        }
+        saved += bytes.size();
+        install.set([saved](InstallState& s) { s.downloaded = saved; });
+        return true;
+    });
+    if (write_error != 0) return std::unexpected("Couldn't save the download: " + proc::reason(write_error));
+    if (!out) return std::unexpected(out.error());
+    if (out->code != 0) {
+        std::string message = friendly_curl_error(utf8::decode_lossy(out->err));
         replace_all(message, "check for updates", "download the update");
         return std::unexpected(message);
     }
     return {};
+}
+
+// A key of the bundle's Info.plist, empty when it cannot be read; an error only when the tool was
+// ended (past its bound, or stopped).
+std::expected<std::string, std::string> read_key(const fs::path& bundle, std::string_view key,
+                                                 std::chrono::milliseconds bound) {
+    auto child = start_tool(tools::plistbuddy,
+                            {"-c", "Print :" + std::string(key), (bundle / "Contents/Info.plist").string()}, bound);
+    if (!child) return std::string();
+    auto out = finish_tool(*child, VERIFYING);
+    if (!out) return std::unexpected(out.error());
+    return trimmed(out->out);
+}
+
+// The signing Team ID, or none; an error only when codesign was ended.
+std::expected<std::optional<std::string>, std::string> read_team(const fs::path& bundle,
+                                                                 std::chrono::milliseconds bound) {
+    auto child = start_tool(tools::codesign, {"-dv", bundle.string()}, bound);
+    if (!child) return std::nullopt;
+    auto out = finish_tool(*child, VERIFYING);
+    if (!out) return std::unexpected(out.error());
+    const std::string err = utf8::decode_lossy(out->err);
+    for (std::string_view line : text::lines(err)) {
+        if (!line.starts_with("TeamIdentifier=")) continue;
+        const std::string_view id = text::trim(line.substr(15));
+        if (id.empty() || id == "not set") return std::nullopt;
+        return std::string(id);
+    }
+    return std::nullopt;
 }
 
 std::optional<fs::path> first_app(const fs::path& folder, std::string& error) {
@@ -112,28 +180,33 @@ std::optional<fs::path> first_app(const fs::path& folder, std::string& error) {
     return std::nullopt;
 }
 
-// Step 12: with the image mounted.
+// Step 12: with the image mounted. A copy that did not finish is removed again, so that nothing
+// half-made stays beside the app.
 std::expected<fs::path, std::string> stage_from_mount(const Release& release, const fs::path& mount,
                                                       const fs::path& target, const fs::path& staged,
-                                                      const Install& install) {
+                                                      const Install& install, const Deadlines& deadlines) {
     std::string list_error;
     const auto app = first_app(mount, list_error);
     if (!list_error.empty()) return std::unexpected(list_error);
     if (!app) return std::unexpected(std::string("The update disk image has no app inside."));
-    install.set([](InstallState& s) { s.stage = "Verifying the new version"; });
-    if (auto ok = verify_app(*app, release, target); !ok) return std::unexpected(ok.error());
+    install.set([](InstallState& s) { s.stage = VERIFYING; });
+    if (auto ok = verify_app(*app, release, target, deadlines.verify); !ok) return std::unexpected(ok.error());
     std::error_code ec;
     fs::remove_all(staged, ec);
     install.set([](InstallState& s) { s.stage = "Preparing to restart"; });
-    auto copy = proc::run(tools::path(tools::ditto), {app->string(), staged.string()}, {.input = proc::Input::Null});
-    if (!copy) return std::unexpected(copy.error());
-    if (copy->code != 0) return std::unexpected("Couldn't copy the new version: " + trimmed(copy->err));
+    auto copy = run_tool(COPYING, tools::ditto, {app->string(), staged.string()}, deadlines.copy);
+    if (!copy || copy->code != 0) {
+        fs::remove_all(staged, ec);
+        if (!copy) return std::unexpected(copy.error());
+        return std::unexpected("Couldn't copy the new version: " + trimmed(copy->err));
+    }
     return staged;
 }
 
-void detach(const fs::path& mount) {
-    (void)proc::run(tools::path(tools::hdiutil), {"detach", "-quiet", "-force", mount.string()},
-                    {.input = proc::Input::Null});
+// Runs even after a stop, so that a stopped installation leaves no image mounted.
+void detach(const fs::path& mount, std::chrono::milliseconds bound) {
+    proc::StopScope unstoppable{std::stop_token{}};
+    (void)run_tool(MOUNTING, tools::hdiutil, {"detach", "-quiet", "-force", mount.string()}, bound);
 }
 
 }  // namespace
@@ -148,36 +221,6 @@ InstallState Install::get() const {
 void Install::set(const std::function<void(InstallState&)>& change) const {
     std::lock_guard g(shared_->lock);
     change(shared_->state);
-}
-
-Install Install::start(const Release& release) {
-    std::lock_guard g(RUNNING_LOCK);
-    if (RUNNING) {
-        const InstallState s = RUNNING->get();
-        if (!s.ready && !s.error) return *RUNNING;
-    }
-    Install install;
-    RUNNING = install;
-    try {
-        std::thread([install, release] {
-            std::expected<Paths, std::string> result = std::unexpected(std::string());
-            try {
-                auto target = running_bundle();
-                result = target ? stage(release, *target, install) : std::unexpected(target.error());
-            } catch (const std::exception& e) {
-                result = std::unexpected(std::string(e.what()));
-            } catch (...) {
-                result = std::unexpected(std::string("the installer stopped unexpectedly"));
-            }
-            install.set([&](InstallState& s) {
-                if (result) s.ready = *result;
-                else s.error = result.error();
-            });
-        }).detach();
-    } catch (const std::system_error& e) {
-        install.set([&](InstallState& s) { s.error = e.what(); });
-    }
-    return install;
 }
 
 void set_executable_path(std::optional<fs::path> path) {
@@ -206,7 +249,14 @@ std::expected<fs::path, std::string> running_bundle() {
     return bundle_of(*exe);
 }
 
-std::expected<Paths, std::string> stage(const Release& release, const fs::path& target, const Install& install) {
+std::expected<Paths, std::string> install(const Release& release, const Install& progress) {
+    auto target = running_bundle();
+    if (!target) return std::unexpected(target.error());
+    return stage(release, *target, progress);
+}
+
+std::expected<Paths, std::string> stage(const Release& release, const fs::path& target, const Install& install,
+                                        const Deadlines& deadlines) {
     const fs::path parent = target.parent_path();
     if (parent.empty()) return std::unexpected(std::string("app has no parent folder"));
     const fs::path probe = parent / ".tidyvane-write-test";
@@ -228,12 +278,12 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
         s.stage = "Downloading Tidyvane " + release.version;
         s.total = release.size;
     });
-    if (auto ok = download(release, image, install); !ok) return std::unexpected(ok.error());
+    if (auto ok = download(release, image, install, deadlines.download); !ok) return std::unexpected(ok.error());
     const std::uint64_t final_size = file_size_or_0(image);
     install.set([&](InstallState& s) { s.downloaded = final_size; });
-    install.set([](InstallState& s) { s.stage = "Checking the download"; });
+    install.set([](InstallState& s) { s.stage = CHECKING; });
 
-    auto sum = proc::run(tools::path(tools::shasum), {"-a", "256", image.string()}, {.input = proc::Input::Null});
+    auto sum = run_tool(CHECKING, tools::shasum, {"-a", "256", image.string()}, deadlines.checksum);
     if (!sum) return std::unexpected(sum.error());
     std::string_view words = text::trim(sum->out);
     if (text::ascii_lower(words.substr(0, words.find_first_of(" \t\r\n"))) != release.sha256) {
@@ -243,58 +293,59 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     }
 
     const fs::path mount = cache / "mount";
-    detach(mount);  // a mount left by an earlier attempt
+    detach(mount, deadlines.mount);  // a mount left by an earlier attempt
     fs::create_directories(mount, ec);
     if (ec) return std::unexpected(ec.message());
-    auto attach = proc::run(tools::path(tools::hdiutil),
-                            {"attach", "-nobrowse", "-readonly", "-noautoopen", "-quiet", "-mountpoint", mount.string(),
-                             image.string()},
-                            {.input = proc::Input::Null});
-    if (!attach) return std::unexpected(attach.error());
+    auto attach = run_tool(MOUNTING, tools::hdiutil,
+                           {"attach", "-nobrowse", "-readonly", "-noautoopen", "-quiet", "-mountpoint", mount.string(),
+                            image.string()},
+                           deadlines.mount);
+    if (!attach) {
+        detach(mount, deadlines.mount);  // it may have mounted before it was ended
+        return std::unexpected(attach.error());
+    }
     if (attach->code != 0) return std::unexpected("Couldn't open the update disk image: " + trimmed(attach->err));
 
     const fs::path staged = parent / (".Tidyvane-" + release.version + ".app");
-    auto result = stage_from_mount(release, mount, target, staged, install);
-    detach(mount);
+    auto result = stage_from_mount(release, mount, target, staged, install, deadlines);
+    detach(mount, deadlines.mount);
     if (!result) return std::unexpected(result.error());
     fs::remove(image, ec);
     return Paths{target, *result};
 }
 
-std::expected<void, std::string> verify_app(const fs::path& app, const Release& release, const fs::path& running) {
-    if (plist(app, "CFBundleIdentifier") != BUNDLE_ID)
-        return std::unexpected(std::string("The downloaded app isn't Tidyvane."));
-    if (const std::string v = plist(app, "CFBundleShortVersionString"); v != release.version)
-        return std::unexpected("The downloaded app is version " + v + ", expected " + release.version + ".");
-    auto verified = proc::run(tools::path(tools::codesign), {"--verify", "--deep", "--strict", app.string()},
-                              {.input = proc::Input::Null});
+std::expected<void, std::string> verify_app(const fs::path& app, const Release& release, const fs::path& running,
+                                            std::chrono::milliseconds bound) {
+    auto id = read_key(app, "CFBundleIdentifier", bound);
+    if (!id) return std::unexpected(id.error());
+    if (*id != BUNDLE_ID) return std::unexpected(std::string("The downloaded app isn't Tidyvane."));
+    auto version = read_key(app, "CFBundleShortVersionString", bound);
+    if (!version) return std::unexpected(version.error());
+    if (*version != release.version)
+        return std::unexpected("The downloaded app is version " + *version + ", expected " + release.version + ".");
+    // The signature is checked before anything from the image is copied next to the app.
+    auto verified = run_tool(VERIFYING, tools::codesign, {"--verify", "--deep", "--strict", app.string()}, bound);
     if (!verified) return std::unexpected(verified.error());
     if (verified->code != 0)
         return std::unexpected(std::string("The downloaded app's signature is invalid, so it wasn't installed."));
-    if (const auto ours = team_id(running); ours && team_id(app) != ours)
-        return std::unexpected(
-            std::string("The downloaded app is signed by a different developer, so it wasn't installed."));
+    auto ours = read_team(running, bound);
+    if (!ours) return std::unexpected(ours.error());
+    if (*ours) {
+        auto theirs = read_team(app, bound);
+        if (!theirs) return std::unexpected(theirs.error());
+        if (*theirs != *ours)
+            return std::unexpected(
+                std::string("The downloaded app is signed by a different developer, so it wasn't installed."));
+    }
     return {};
 }
 
 std::string plist(const fs::path& bundle, std::string_view key) {
-    auto out = proc::run(tools::path(tools::plistbuddy),
-                         {"-c", "Print :" + std::string(key), (bundle / "Contents/Info.plist").string()},
-                         {.input = proc::Input::Null});
-    return out ? trimmed(out->out) : std::string();
+    return read_key(bundle, key, Deadlines{}.verify).value_or(std::string());
 }
 
 std::optional<std::string> team_id(const fs::path& bundle) {
-    auto out = proc::run(tools::path(tools::codesign), {"-dv", bundle.string()}, {.input = proc::Input::Null});
-    if (!out) return std::nullopt;
-    const std::string err = utf8::decode_lossy(out->err);
-    for (std::string_view line : text::lines(err)) {
-        if (!line.starts_with("TeamIdentifier=")) continue;
-        const std::string_view id = text::trim(line.substr(15));
-        if (id.empty() || id == "not set") return std::nullopt;
-        return std::string(id);
-    }
-    return std::nullopt;
+    return read_team(bundle, Deadlines{}.verify).value_or(std::nullopt);
 }
 
 std::expected<void, std::string> swap_and_relaunch(const fs::path& target, const fs::path& staged, pid_t pid) {

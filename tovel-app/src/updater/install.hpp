@@ -2,6 +2,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -15,7 +16,7 @@
 #include "updater/check.hpp"
 
 // Installing a release beside the running app: download, checksum, mount, verify, copy; the swap
-// happens after the app has quit.
+// happens after the app has quit. The work runs on a kit job; stopping it ends the tool it waits on.
 namespace tovel::updater {
 
 using Paths = std::pair<std::filesystem::path, std::filesystem::path>;  // target, staged copy
@@ -28,12 +29,19 @@ struct InstallState {
     std::optional<std::string> error;
 };
 
-// One installation, shared by its thread and whoever shows it.
+// How long each step's tool may run before it is ended. The download's is a backstop behind
+// curl's own limit; mounting and verifying answer in seconds.
+struct Deadlines {
+    std::chrono::milliseconds download{std::chrono::minutes(31)};
+    std::chrono::milliseconds checksum{std::chrono::minutes(2)};
+    std::chrono::milliseconds mount{std::chrono::seconds(60)};
+    std::chrono::milliseconds verify{std::chrono::seconds(60)};
+    std::chrono::milliseconds copy{std::chrono::minutes(10)};
+};
+
+// One installation's progress record, shared by its worker and whoever shows it.
 class Install {
 public:
-    // Starts the installer thread; an installation still running is handed back instead.
-    static Install start(const Release& release);
-    // Without a thread, for staging on the caller's thread.
     Install();
 
     InstallState get() const;
@@ -54,10 +62,13 @@ std::expected<std::filesystem::path, std::string> bundle_of(const std::filesyste
 // Tests give the executable path; none: the real one.
 void set_executable_path(std::optional<std::filesystem::path> path);
 
+// The installation's work, for a job's worker: finds the running bundle, then stages.
+std::expected<Paths, std::string> install(const Release& release, const Install& progress);
 std::expected<Paths, std::string> stage(const Release& release, const std::filesystem::path& target,
-                                        const Install& install);
+                                        const Install& install, const Deadlines& deadlines = {});
 std::expected<void, std::string> verify_app(const std::filesystem::path& app, const Release& release,
-                                            const std::filesystem::path& running);
+                                            const std::filesystem::path& running,
+                                            std::chrono::milliseconds bound = Deadlines{}.verify);
 // A key of the bundle's Info.plist; empty when it cannot be read.
 std::string plist(const std::filesystem::path& bundle, std::string_view key);
 std::optional<std::string> team_id(const std::filesystem::path& bundle);

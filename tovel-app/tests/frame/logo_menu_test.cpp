@@ -2,12 +2,15 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
 #include "frame/shell.hpp"
+#include "kit/bounds.hpp"
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 
@@ -147,4 +150,29 @@ TEST(AboutDialog, AsksTheToolEachTimeAndShowsItsFailureSentence) {
     EXPECT_TRUE(line.startsWith(QStringLiteral("Tovel CLI "))) << line.toStdString();
     EXPECT_NE(line, QStringLiteral("Tovel CLI 9.9.9"));
     EXPECT_GT(line.size(), QStringLiteral("Tovel CLI ").size());
+}
+
+// The tool's line reads as a sentence whatever the answer; one that never answers is named as such
+// once the (shortened) wait has run out.
+TEST(AboutDialog, SaysWhenTheToolIsNotAnswering) {
+    using std::chrono::milliseconds;
+    const std::string missing = "Tidyvane's cleaning engine is missing or damaged.";
+    const std::pair<views::kit::TaskResult<std::string>, QString> cases[] = {
+        {std::string("9.9.9"), QStringLiteral("Tovel CLI 9.9.9")},
+        {std::unexpected(views::kit::timed_out_sentence(milliseconds(20000))),
+         QStringLiteral("Tovel CLI: not answering (it timed out after 20 s).")},
+        {std::unexpected(missing), QStringLiteral("Tovel CLI ") + QString::fromStdString(missing)},
+    };
+    for (const auto& [answer, line] : cases) EXPECT_EQ(app::shell::about_tool_line(answer, milliseconds(20000)), line);
+
+    TempDir dir;
+    test::write_script(dir / "tov", "exec sleep 60\n");
+    ScopedEnv root("TOVEL_GUI_CLI_ROOT", dir.path().string());
+    const views::kit::BoundOverride shorter(views::kit::QUERY_BOUND, milliseconds(300));
+    Window w;
+    ASSERT_TRUE(w.window);
+    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+    w.shell()->openAbout();
+    ASSERT_TRUE(wait_until([&] { return w.shell()->dialog_kind() == QStringLiteral("about"); }));
+    EXPECT_EQ(w.shell()->dialog_lines().value(1), QStringLiteral("Tovel CLI: not answering (it timed out after 1 s)."));
 }

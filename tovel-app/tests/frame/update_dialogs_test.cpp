@@ -2,6 +2,7 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app_test_support.hpp"
@@ -26,11 +27,13 @@ struct Window {
         QTest::qWait(100);
         tovel::testing::save_screenshot(tovel::testing::grab(window.get()), QString::fromLatin1(name));
     }
-    void confirm() const {
-        QQuickItem* button = find_item(window.get(), QStringLiteral("dialog-confirm"));
+    void click(const char* name) const {
+        QQuickItem* button = find_item(window.get(), QString::fromLatin1(name));
         ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << name;
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
     }
+    void confirm() const { click("dialog-confirm"); }
 };
 
 // Records quits instead of quitting, for one scope.
@@ -160,27 +163,75 @@ TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
         << test::read_file(swap_log);
 }
 
+// The check's dialog offers Cancel, which ends the curl it waits on.
+TEST(UpdateDialogs, TheCheckCanBeCancelled) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    const auto pids = dir / "pids";
+    tools::set_override(tools::curl, test::write_script(dir / "curl", test::hang(pids)).string());
+    Window w;
+    ASSERT_TRUE(w.window);
+    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+    w.shell()->confirmUpdate();
+    ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }));
+    EXPECT_EQ(w.shell()->dialog_cancel(), QStringLiteral("Cancel"));
+    w.click("dialog-cancel");
+    EXPECT_TRUE(w.kind().isEmpty());
+    const auto started = test::pids_in(pids);
+    EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
+}
+
+// Cancel while the new version is being copied: the copy is ended and removed, the image detached,
+// and the installed app stays as it was; nothing is swapped and the app does not quit.
+TEST(UpdateDialogs, CancelStopsTheInstallationAndLeavesTheAppAsItWas) {
+    UpdateWorld world;
+    const auto swap_log = world.root / "swap";
+    tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
+    const auto pids = world.root / "pids";
+    tools::set_override(tools::ditto,
+                        test::write_script(world.root / "ditto", test::FAKE_DITTO + test::hang(pids)).string());
+    QuitRecorder quit;
+    Window w;
+    ASSERT_TRUE(w.window);
+    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+    app::shell::start_install(*w.shell(), world.release());
+    ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return w.shell()->dialog_lines() == QStringList{"Preparing to restart\u2026"}; }))
+        << "the job's tick redraws the progress";
+    EXPECT_TRUE(std::filesystem::exists(world.staged()));
+    w.click("dialog-cancel");
+    EXPECT_TRUE(w.kind().isEmpty());
+    const auto started = test::pids_in(pids);
+    EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.staged()); }));
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.cache() / "mount/Tidyvane.app"); }));
+    EXPECT_EQ(test::read_file(world.target / "Contents/MacOS/tidyvane"), "old");
+    QTest::qWait(200);
+    EXPECT_TRUE(w.kind().isEmpty()) << "no failure dialog after a Cancel";
+    EXPECT_EQ(quit.quits, 0);
+    EXPECT_FALSE(std::filesystem::exists(swap_log));
+}
+
+// Closing the window stops the installation with it: the download is ended and nothing is swapped.
 TEST(UpdateDialogs, NothingIsSwappedOnceTheWindowHasClosed) {
     UpdateWorld world;
     const updater::Release release = world.release();
     const auto swap_log = world.root / "swap";
     tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
-    // A download that waits to be let go.
-    const auto gate = world.root / "gate";
-    tools::set_override(tools::curl, test::write_script(world.root / "curl",
-        "while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done\nexec /usr/bin/curl \"$@\"\n").string());
+    const auto pids = world.root / "pids";
+    tools::set_override(tools::curl, test::write_script(world.root / "curl", test::hang(pids)).string());
     QuitRecorder quit;
     {
         Window w;
         ASSERT_TRUE(w.window);
         app::shell::start_install(*w.shell(), release);
         EXPECT_EQ(w.kind(), QStringLiteral("progress"));
+        ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }));
     }
-    const updater::Install running = updater::Install::start(release);  // the one under way
-    test::write_file(gate, "");
-    ASSERT_TRUE(wait_until([&] { return running.get().ready.has_value(); }, 20000));
-    QTest::qWait(500);
+    const auto started = test::pids_in(pids);
+    EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
+    QTest::qWait(200);
     EXPECT_EQ(quit.quits, 0);
     EXPECT_FALSE(std::filesystem::exists(swap_log));
-    EXPECT_TRUE(std::filesystem::exists(world.staged())) << "the staged copy stays beside the app";
+    EXPECT_EQ(test::read_file(world.target / "Contents/MacOS/tidyvane"), "old");
 }

@@ -2,7 +2,9 @@
 // A Mac-like world for the updater: an installed bundle, a disk image (a tar here), and fakes of
 // hdiutil, PlistBuddy, codesign and ditto. curl and shasum are real.
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "test_support.hpp"
 #include "tovel/process.hpp"
@@ -11,6 +13,35 @@
 #include "updater/install.hpp"
 
 namespace tovel::test {
+
+inline const std::string FAKE_HDIUTIL =
+    "case \"$1\" in\n"
+    "attach) tar -xf \"$8\" -C \"$7\" 2>/dev/null || { echo ' hdiutil: attach failed - corrupt image ' >&2; exit 1; } ;;\n"
+    "detach) rm -rf \"$4\"/* ;;\n"
+    "esac\n";
+inline const std::string FAKE_CODESIGN =
+    "if [ \"$1\" = --verify ]; then [ ! -e \"$4/bad-signature\" ]; exit; fi\n"
+    "echo \"Identifier=x\" >&2; echo \"TeamIdentifier=$(cat \"$2/team\" 2>/dev/null || echo 'not set')\" >&2\n";
+inline const std::string FAKE_DITTO = "cp -R \"$1\" \"$2\"\n";
+
+// A script body that writes its process id and its child's to `pids`, then never ends.
+inline std::string hang(const std::filesystem::path& pids) {
+    return "echo $$ >> '" + pids.string() + "'\nsleep 600 &\necho $! >> '" + pids.string() + "'\nwait\n";
+}
+inline std::vector<pid_t> pids_in(const std::filesystem::path& file) {
+    std::vector<pid_t> out;
+    std::ifstream in(file);
+    for (pid_t pid; in >> pid;) out.push_back(pid);
+    return out;
+}
+// Still running: there, and not a zombie waiting for its parent.
+inline bool running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return false;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
 
 struct UpdateWorld {
     TempDir root;
@@ -27,17 +58,11 @@ struct UpdateWorld {
         updater::set_executable_path(target / "Contents/MacOS/tidyvane");
         app("Tidyvane.app", "app.tidyvane.Tidyvane", "2.0.0");
         const auto bin = root / "bin";
-        tools::set_override(tools::hdiutil, write_script(bin / "hdiutil",
-            "case \"$1\" in\n"
-            "attach) tar -xf \"$8\" -C \"$7\" 2>/dev/null || { echo ' hdiutil: attach failed - corrupt image ' >&2; exit 1; } ;;\n"
-            "detach) rm -rf \"$4\"/* ;;\n"
-            "esac\n").string());
+        tools::set_override(tools::hdiutil, write_script(bin / "hdiutil", FAKE_HDIUTIL).string());
         tools::set_override(tools::plistbuddy, write_script(bin / "PlistBuddy",
             "key=\"${2#Print :}\"; sed -n \"s/^$key=//p\" \"$3\"\n").string());
-        tools::set_override(tools::codesign, write_script(bin / "codesign",
-            "if [ \"$1\" = --verify ]; then [ ! -e \"$4/bad-signature\" ]; exit; fi\n"
-            "echo \"Identifier=x\" >&2; echo \"TeamIdentifier=$(cat \"$2/team\" 2>/dev/null || echo 'not set')\" >&2\n").string());
-        tools::set_override(tools::ditto, write_script(bin / "ditto", "cp -R \"$1\" \"$2\"\n").string());
+        tools::set_override(tools::codesign, write_script(bin / "codesign", FAKE_CODESIGN).string());
+        tools::set_override(tools::ditto, write_script(bin / "ditto", FAKE_DITTO).string());
     }
     ~UpdateWorld() { updater::set_executable_path(std::nullopt); }
 

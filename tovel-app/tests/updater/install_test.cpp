@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -127,11 +129,59 @@ TEST(UpdateStage, ARunningCopyWithATeamAcceptsOnlyThatTeam) {
 TEST(UpdateInstall, ATranslocatedCopyIsRefusedBeforeDownloading) {
     UpdateWorld w;
     updater::set_executable_path("/private/var/folders/AppTranslocation/X/d/Tidyvane.app/Contents/MacOS/t");
-    const updater::Install install = updater::Install::start(w.release());
-    ASSERT_TRUE(wait_until([&] { return install.get().error.has_value(); }));
-    EXPECT_TRUE(install.get().error->starts_with("macOS is running Tidyvane from a temporary location."));
-    EXPECT_TRUE(install.get().stage.empty());
+    const updater::Install progress;
+    const auto result = updater::install(w.release(), progress);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with("macOS is running Tidyvane from a temporary location."));
+    EXPECT_TRUE(progress.get().stage.empty());
     EXPECT_FALSE(fs::exists(w.cache()));
+}
+
+// A tool that never answers is ended with everything it started once its step's bound has passed,
+// and the failure names that step. Nothing is left mounted or half-copied, and the app is as it was.
+TEST(UpdateStage, EachStepsToolIsEndedPastItsBound) {
+    using std::chrono::milliseconds;
+    using updater::Deadlines;
+    const auto when = [](const char* test, const std::string& otherwise) {
+        return [=](const std::string& body) { return std::string("if ") + test + "; then\n" + body + "fi\n" + otherwise; };
+    };
+    const auto always = [](const std::string& body) { return body; };
+    const struct {
+        const char* step;
+        std::string_view tool;
+        std::function<std::string(const std::string&)> script;  // given the hanging body
+        milliseconds Deadlines::*bound;
+        std::string message;
+    } cases[] = {
+        {"download", tools::curl, always, &Deadlines::download, "The download timed out after 1 s. Try again later."},
+        {"checksum", tools::shasum, always, &Deadlines::checksum,
+         "Checking the download timed out after 1 s. Try again later."},
+        {"mount", tools::hdiutil, when("[ \"$1\" = attach ]", test::FAKE_HDIUTIL), &Deadlines::mount,
+         "Opening the update disk image timed out after 1 s. Try again later."},
+        {"verify", tools::codesign, when("[ \"$1\" = --verify ]", test::FAKE_CODESIGN), &Deadlines::verify,
+         "Verifying the new version timed out after 1 s. Try again later."},
+        {"copy", tools::ditto, [](const std::string& body) { return test::FAKE_DITTO + body; }, &Deadlines::copy,
+         "Copying the new version timed out after 1 s. Try again later."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        UpdateWorld w;
+        const updater::Release release = w.release();
+        const auto pids = w.root / "pids";
+        tools::set_override(c.tool, test::write_script(w.root / "hanging", c.script(test::hang(pids))).string());
+        Deadlines deadlines;
+        deadlines.*c.bound = milliseconds(300);
+        updater::Install install;
+        const auto staged = updater::stage(release, w.target, install, deadlines);
+        ASSERT_FALSE(staged);
+        EXPECT_EQ(staged.error(), c.message);
+        const auto started = test::pids_in(pids);
+        EXPECT_EQ(started.size(), 2u);
+        EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
+        EXPECT_FALSE(fs::exists(w.cache() / "mount/Tidyvane.app")) << "detached";
+        EXPECT_FALSE(fs::exists(w.staged())) << "no half-made copy stays";
+        EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), "old");
+    }
 }
 
 // The script waits for the process, swaps the staged copy in and opens it; a failed swap puts the
