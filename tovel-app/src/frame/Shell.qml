@@ -18,6 +18,8 @@ Item {
         }
     }
 
+    PlainToolTips {}
+
     TitleBar {
         id: bar
         objectName: "title-bar"

@@ -181,7 +181,7 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: bar.shell.toolMissing ? Ui.red : Ui.green
+                    color: bar.shell.toolMissing ? Ui.red : bar.shell.toolNotAnswering ? Ui.amber : Ui.green
                 }
                 Text {
                     textFormat: Text.PlainText

@@ -46,7 +46,7 @@ using views::to_qstring;
 
 namespace {
 
-// The tool's version; its job's bound ends a tool that hangs, which then reads as missing.
+// The tool's version; its job's bound ends a tool that hangs, which then reads as not answering.
 views::kit::TaskResult<std::string> ask_version() {
     return views::kit::with_cli([](const cli::TovelCli& tool) { return tool.version(); });
 }
@@ -57,16 +57,25 @@ AppShell::AppShell(TovelApp* app, QObject* parent) : views::View(parent), app_(a
     app_->setParent(this);
     for (views::kit::JobBase* job : std::initializer_list<views::kit::JobBase*>{&version_job_, &about_job_, &update_check_})
         job->set_bound(views::kit::QUERY_BOUND);
-    version_job_.start(ask_version, [this](views::kit::TaskResult<std::string> r) { take_version(std::move(r)); });
+    // A run ended at its bound answers with the timeout sentence of the bound it started with.
+    std::string hung = views::kit::timed_out_sentence(views::kit::timeout_of(views::kit::QUERY_BOUND));
+    version_job_.start(ask_version, [this, hung = std::move(hung)](views::kit::TaskResult<std::string> r) {
+        take_version(std::move(r), hung);
+    });
 }
 
-void AppShell::take_version(views::kit::TaskResult<std::string> r) {
+void AppShell::take_version(views::kit::TaskResult<std::string> r, const std::string& hung) {
     if (r && !r->empty()) {
         version_ = std::move(*r);
+        tool_state_ = ToolState::Found;
+    } else if (!r && r.error() == hung) {
+        // It is there but hangs: ended at the bound, which is not the same as missing.
+        version_ = "not answering";
+        tool_state_ = ToolState::NotAnswering;
     } else {
         // A failure, or a tool that answered with nothing to read as a version.
         version_ = "CLI missing";
-        tool_missing_ = true;
+        tool_state_ = ToolState::Missing;
     }
     notify();
 }
@@ -74,7 +83,7 @@ void AppShell::take_version(views::kit::TaskResult<std::string> r) {
 QString AppShell::version_text() const { return version_ ? QString::fromStdString(*version_) : QString(); }
 
 QString AppShell::chip_text() const {
-    if (tool_missing_) return QStringLiteral("Tovel CLI missing");
+    if (tool_missing()) return QStringLiteral("Tovel CLI missing");
     return QStringLiteral("Tovel CLI ") + (version_ ? QString::fromStdString(*version_) : QStringLiteral("\u2026"));
 }
 

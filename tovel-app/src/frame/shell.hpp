@@ -32,6 +32,9 @@ struct Dialog {
     std::function<void()> on_confirm;
 };
 
+// What the version chip says of the Tovel tool.
+enum class ToolState { Asking, Found, Missing, NotAnswering };
+
 // The main window's content: title bar, body and dialogs. Owns the application object.
 class AppShell : public views::View {
     Q_OBJECT
@@ -40,6 +43,7 @@ class AppShell : public views::View {
     Q_PROPERTY(tovel::app::TovelApp* app READ app CONSTANT)
     Q_PROPERTY(QString chipText READ chip_text NOTIFY changed)
     Q_PROPERTY(bool toolMissing READ tool_missing NOTIFY changed)
+    Q_PROPERTY(bool toolNotAnswering READ tool_not_answering NOTIFY changed)
     Q_PROPERTY(QString dialog READ dialog_kind NOTIFY changed)
     Q_PROPERTY(QString dialogTitle READ dialog_title NOTIFY changed)
     Q_PROPERTY(QStringList dialogLines READ dialog_lines NOTIFY changed)
@@ -54,12 +58,16 @@ public:
     explicit AppShell(TovelApp* app, QObject* parent = nullptr);
 
     TovelApp* app() const { return app_; }
-    // The tool's version, "CLI missing", or empty while the task runs.
+    // The tool's version, "CLI missing", "not answering", or empty while the task runs.
     QString version_text() const;
-    // "Tovel CLI 1.2.3", "Tovel CLI …" while asking, "Tovel CLI missing" when it gave no version.
+    // "Tovel CLI 1.2.3", "Tovel CLI …" while asking, "Tovel CLI missing" when it gave no version,
+    // "Tovel CLI not answering" when it was ended past its bound.
     QString chip_text() const;
+    ToolState tool_state() const { return tool_state_; }
     // The tool could not be found, started or read (a file that is there but cannot run included).
-    bool tool_missing() const { return tool_missing_; }
+    bool tool_missing() const { return tool_state_ == ToolState::Missing; }
+    // The tool started but gave no answer within its bound: there, but hung.
+    bool tool_not_answering() const { return tool_state_ == ToolState::NotAnswering; }
 
     // The logo menu as it reads now: label, icon, checked, separator (a line above the row).
     Q_INVOKABLE QVariantList logoRows();
@@ -93,11 +101,12 @@ public:
     views::kit::Job<updater::Paths>& update_install() { return update_install_; }
 
 private:
-    void take_version(views::kit::TaskResult<std::string> r);
+    // `hung`: what the job answers when the tool does not answer within its bound.
+    void take_version(views::kit::TaskResult<std::string> r, const std::string& hung);
 
     TovelApp* app_;
     std::optional<std::string> version_;
-    bool tool_missing_ = false;
+    ToolState tool_state_ = ToolState::Asking;
     Dialog dialog_;
     views::kit::Job<std::string> version_job_{this};
     views::kit::Job<std::string> about_job_{this};

@@ -9,6 +9,7 @@ Rectangle {
     property string placeholder
     signal edited(string text)
     signal accepted()
+    function takeFocus() { input.forceActiveFocus(Qt.TabFocusReason) }
 
     implicitWidth: 12 * Ui.rem
     implicitHeight: 30

@@ -1,11 +1,16 @@
 #include <QColor>
+#include <QFontMetricsF>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "frame/app.hpp"
 #include "app_test_support.hpp"
@@ -13,6 +18,7 @@
 #include "frame/main_window.hpp"
 #include "frame/menubar_nav.hpp"
 #include "frame/shell.hpp"
+#include "kit/bounds.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -97,6 +103,73 @@ TEST(VersionChip, AToolThatAnswersHasAGreenDot) {
     EXPECT_FALSE(shell_of(window.get())->tool_missing());
     EXPECT_EQ(find_item(window.get(), QStringLiteral("version-dot"))->property("color").value<QColor>(),
               QColor(0x5FD08A));
+}
+
+// The chip's three answers from fake tools: found, missing, and there but hung (its bound
+// shortened, so nothing waits out the real one).
+TEST(VersionChip, FoundMissingAndNotAnsweringAreThreeStates) {
+    const struct {
+        const char* what;
+        const char* script;
+        const char* chip;
+        app::shell::ToolState state;
+        QColor dot;
+    } cases[] = {
+        {"found", "echo 'Tovel version 9.1.0'\n", "Tovel CLI 9.1.0", app::shell::ToolState::Found,
+         QColor(0x5FD08A)},
+        {"missing", "exit 0\n", "Tovel CLI missing", app::shell::ToolState::Missing, QColor(0xEF6B63)},
+        {"hung", "exec sleep 600\n", "Tovel CLI not answering", app::shell::ToolState::NotAnswering,
+         QColor(0xF0B45A)},
+    };
+    for (const auto& c : cases) {
+        // Only the hung tool gets the short bound: a slow machine never makes the others time out.
+        std::optional<views::kit::BoundOverride> shorter;
+        if (c.state == app::shell::ToolState::NotAnswering)
+            shorter.emplace(views::kit::QUERY_BOUND, std::chrono::milliseconds(300));
+        TempDir dir;
+        test::write_script(dir.path() / "tov", c.script);
+        ScopedEnv root("TOVEL_GUI_CLI_ROOT", dir.path().string());
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+        ASSERT_TRUE(window) << c.what;
+        EXPECT_TRUE(wait_until([&] { return !shell_of(window.get())->version_text().isEmpty(); })) << c.what;
+        ::testing::internal::GetCapturedStderr();
+        auto* shell = shell_of(window.get());
+        EXPECT_EQ(text_of(window.get(), "version-text"), c.chip) << c.what;
+        EXPECT_EQ(shell->tool_state(), c.state) << c.what;
+        EXPECT_EQ(shell->tool_missing(), c.state == app::shell::ToolState::Missing) << c.what;
+        EXPECT_EQ(shell->tool_not_answering(), c.state == app::shell::ToolState::NotAnswering) << c.what;
+        EXPECT_EQ(find_item(window.get(), QStringLiteral("version-dot"))->property("color").value<QColor>(), c.dot)
+            << c.what;
+    }
+}
+
+// Tooltips show data (names, reasons, errors): text that reads as markup shows as it is.
+TEST(ShellToolTips, MarkupInATooltipShowsLiterally) {
+    ScopedEnv root("TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR);
+    std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());
+    ASSERT_TRUE(window);
+    tovel::testing::show_and_wait(window.get(), 1200, 760);
+    QQmlComponent component(qmlEngine(window->contentItem()));
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { property bool shown; width: 40; height: 40; ToolTip.text: '<b>x</b>'; ToolTip.visible: shown }",
+                      QUrl());
+    std::unique_ptr<QObject> fed(component.create());
+    ASSERT_TRUE(fed) << component.errorString().toStdString();
+    qobject_cast<QQuickItem*>(fed.get())->setParentItem(window->contentItem());
+    fed->setProperty("shown", true);
+
+    QObject* tip = find_item(window.get(), QStringLiteral("kit-tooltips"))->property("tip").value<QObject*>();
+    ASSERT_NE(tip, nullptr);
+    QQuickItem* label = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        label = tip->property("contentItem").value<QQuickItem*>();
+        return tip->property("visible").toBool() && label && label->property("text").toString() == "<b>x</b>";
+    }));
+    EXPECT_EQ(label->property("textFormat").toInt(), Qt::PlainText);
+    // Laid out as the eight characters, not as a bold x.
+    const QFontMetricsF metrics(label->property("font").value<QFont>());
+    EXPECT_GE(label->implicitWidth(), metrics.horizontalAdvance(QStringLiteral("<b>x</b>")) - 1);
 }
 
 namespace {

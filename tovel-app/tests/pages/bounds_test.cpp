@@ -94,10 +94,11 @@ TEST(PagesBounds, EveryPageAnswersWhenNoToolDoes) {
         EXPECT_TRUE(wait_until([&] { return says() == c.says; })) << says();
     }
 
-    // The title bar's version reads as missing, and About says why.
+    // The title bar's version reads as not answering (the tool is there), and About says why.
     auto* shell = road.window->property("shell").value<app::shell::AppShell*>();
     ASSERT_NE(shell, nullptr);
-    EXPECT_TRUE(wait_until([&] { return shell->tool_missing(); }));
+    EXPECT_TRUE(wait_until([&] { return shell->tool_not_answering(); }));
+    EXPECT_FALSE(shell->tool_missing());
     shell->openAbout();
     ASSERT_TRUE(wait_until([&] { return shell->dialog_kind() == QStringLiteral("about"); }));
     EXPECT_EQ(shell->dialog_lines().value(1).toStdString(), "Tovel CLI " + timed_out);

@@ -384,8 +384,10 @@ Item {
             y: system.y + pic[1]
             width: pic[2]
             height: pic[3]
-            ToolTip.visible: body >= 0 && (press.containsMouse || system.activeFocus)
+            // Opens only once it has the body's text: a tooltip opening after its delay keeps the
+            // text it had when asked to open, and the text may follow the hovered body later.
             ToolTip.text: body >= 0 ? page.bodies[body].tooltip : ""
+            ToolTip.visible: ToolTip.text !== "" && (press.containsMouse || system.activeFocus)
             ToolTip.delay: 300
         }
     }

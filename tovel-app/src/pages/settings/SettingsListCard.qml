@@ -23,6 +23,28 @@ Card {
 
     readonly property real rowHeight: Math.ceil(probe.implicitHeight + 0.5 * Ui.rem)
 
+    // A control that loses the focus by going away (Save once the list is saved, the list once
+    // its last row is removed) hands it to the card's input, so that what is typed next lands
+    // there instead of nowhere (or in the title bar).
+    property Item focusFrom: null
+    function passFocus(from) {
+        focusFrom = from
+        passLater.restart()
+    }
+    // Once the change is laid out.
+    Timer {
+        id: passLater
+        interval: 0
+        onTriggered: {
+            const from = root.focusFrom
+            const now = root.Window.activeFocusItem
+            root.focusFrom = null
+            if (from === null || (from.visible && from.enabled)) return
+            if (now !== null && now.activeFocusOnTab && now.visible) return
+            if (field.visible) field.takeFocus()
+        }
+    }
+
     CardTitle { icon: root.icon; title: root.title }
     Muted {
         width: root.contentWidth
@@ -57,7 +79,12 @@ Card {
 
         // A row is current whenever there are rows, so the first arrow or Space acts on a row.
         onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
-        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        onActiveFocusChanged: {
+            if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+            if (!activeFocus) root.passFocus(list)
+        }
+        // An item that goes away may keep the focus, and the keys with it.
+        onVisibleChanged: if (!visible && activeFocus) root.passFocus(list)
 
         function removeCurrent() {
             if (currentIndex >= 0 && currentIndex < count) root.view.removeEntry(root.which, currentIndex)
@@ -187,6 +214,7 @@ Card {
         width: root.contentWidth
         spacing: 0.5 * Ui.rem
         KitTextField {
+            id: field
             objectName: root.prefix + "-input"
             visible: root.card.hasInput
             Layout.fillWidth: true
@@ -204,11 +232,14 @@ Card {
             onClicked: root.view.addEntry(root.which)
         }
         ActionButton {
+            id: saveButton
             objectName: root.prefix + "-save"
             kind: "primary"
             text: "Save"
             enabled: root.card.unsaved
             onClicked: root.view.save(root.which)
+            onActiveFocusChanged: if (!activeFocus) root.passFocus(saveButton)
+            onEnabledChanged: if (!enabled && activeFocus) root.passFocus(saveButton)
         }
     }
 

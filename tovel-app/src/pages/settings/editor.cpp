@@ -54,16 +54,18 @@ bool ListEditor::add_entry() {
 
 void ListEditor::remove(const std::string& text) { std::erase(entries, text); }
 
-void ListEditor::save(std::string_view header) {
-    if (auto written = ops::save_config_list(path, saved, entries, header)) {
-        entries = written->entries;
-        saved = std::move(written->entries);
-        status = "Saved to " + files::display_path(path);
-        if (written->merged) *status += ", keeping the changes made to it outside the app";
-        read_error.reset();
-    } else {
+bool ListEditor::save(std::string_view header) {
+    auto written = ops::save_config_list(path, saved, entries, header);
+    if (!written) {
         status = "Could not save: " + written.error().display();
+        return false;
     }
+    entries = written->entries;
+    saved = std::move(written->entries);
+    status = "Saved to " + files::display_path(path);
+    if (written->merged) *status += ", keeping the changes made to it outside the app";
+    read_error.reset();
+    return true;
 }
 
 std::optional<RevealAction> reveal_action(const std::filesystem::path& path) {

@@ -37,8 +37,9 @@ struct ListEditor {
     void remove(const std::string& text);
     // Writes the entries under the file's own leading comments, else under `header`. The file is
     // read again first: a change made to it since it was read is kept unless this edit undid it,
-    // and the entries become the list as written.
-    void save(std::string_view header);
+    // and the entries become the list as written. Whether it was written; when not, only
+    // `status` changes and the edits stay unsaved.
+    bool save(std::string_view header);
 };
 
 // What "Reveal file" does for a path: show it selected when it is there, else open its folder.

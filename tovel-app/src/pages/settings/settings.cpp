@@ -157,7 +157,8 @@ void SettingsView::removeEntry(bool which, int row) {
 }
 
 // The file is written from a copy. The file is read again first, so what was changed in it
-// meanwhile is kept; edits made here while it is written stay unsaved.
+// meanwhile is kept; edits made here while it is written stay unsaved. A save that fails changes
+// only the status line: the entries stay as the user left them, still unsaved.
 void SettingsView::save(bool which) {
     if (!editable()) return;
     Saved copy{editor_of(which), {}};
@@ -166,12 +167,19 @@ void SettingsView::save(bool which) {
         .start(
             [copy = std::move(copy), header]() mutable -> kit::TaskResult<Saved> {
                 copy.sent = copy.editor.entries;
-                copy.editor.save(header);
+                copy.written = copy.editor.save(header);
                 return std::move(copy);
             },
             [this, which](kit::TaskResult<Saved> saved) {
-                if (!saved) return;
                 ListEditor& e = editor_of(which);
+                if (!saved || !saved->written) {
+                    if (saved)
+                        e.status = std::move(saved->editor.status);
+                    else
+                        e.status = "Could not save: " + saved.error();
+                    notify();
+                    return;
+                }
                 auto entries = ops::merge_config_lists(saved->sent, saved->editor.saved, e.entries);
                 if (entries != e.entries) rows_of(which)->reset([&] { e.entries = std::move(entries); });
                 e.saved = std::move(saved->editor.saved);

@@ -143,10 +143,12 @@ private:
 
     // The list files may be of any size: they are read and written off the UI thread.
     kit::Job<Lists> lists_job_{this};
-    // A save's result: the editor as saved, and the entries it was asked to save.
+    // A save's result: the editor as saved, the entries it was asked to save, and whether the
+    // file was written.
     struct Saved {
         ListEditor editor;
         std::vector<std::string> sent;
+        bool written = false;
     };
     kit::Job<Saved> save_whitelist_{this};
     kit::Job<Saved> save_purge_{this};

@@ -145,6 +145,64 @@ TEST(HomePage, HoverGrowsAPlanetAndBrightensItsLabel) {
     EXPECT_FALSE(road.item("home-label:9")->isVisible());
 }
 
+namespace {
+
+// The tooltip every item shares, as it shows now: its label's text, and its box.
+struct Tip {
+    bool shown = false;
+    QString text;
+    QSizeF box, padding;
+};
+std::ostream& operator<<(std::ostream& out, const Tip& t) {
+    return out << (t.shown ? "shown " : "hidden ") << '"' << t.text.toStdString() << "\" " << t.box.width() << 'x'
+               << t.box.height() << " padding " << t.padding.width() << 'x' << t.padding.height();
+}
+Tip shared_tip(QQuickWindow* window) {
+    QQuickItem* kit = find_item(window, QStringLiteral("kit-tooltips"));
+    auto* tip = kit ? kit->property("tip").value<QObject*>() : nullptr;
+    if (!tip) return {};
+    auto* label = tip->property("contentItem").value<QQuickItem*>();
+    return {tip->property("visible").toBool() && tip->property("opacity").toReal() > 0,
+            label ? label->property("text").toString() : QString(),
+            {tip->property("width").toReal(), tip->property("height").toReal()},
+            {tip->property("leftPadding").toReal() + tip->property("rightPadding").toReal(),
+             tip->property("topPadding").toReal() + tip->property("bottomPadding").toReal()}};
+}
+
+}  // namespace
+
+// Pointing at a body, or walking to one by keys, shows that body's words in its tooltip.
+TEST(HomePage, ABodysTooltipShowsItsText) {
+    HomeRoad road;
+    road.steady_frames();
+    const auto shows = [&](const QString& text) {
+        return wait_until([&] {
+            const Tip t = shared_tip(road.window.get());
+            return t.shown && t.text == text && t.box.width() > t.padding.width() + 20 &&
+                   t.box.height() > t.padding.height() + 5;
+        });
+    };
+    // From outside the sky: the pointer may still rest where an earlier test left it.
+    QTest::mouseMove(road.window.get(), QPoint(140, 600));
+    QTest::mouseMove(road.window.get(), road.centre("home-body:3"));
+    ASSERT_TRUE(wait_until([&] { return road.view()->hovered() == 3; }));
+    EXPECT_TRUE(shows(QString::fromUtf8("Mars \u00B7 Apps: Uninstall apps and what they leave behind")))
+        << shared_tip(road.window.get());
+    QTest::mouseMove(road.window.get(), road.centre("home-body:8"));
+    ASSERT_TRUE(wait_until([&] { return road.view()->hovered() == SUN; }));
+    EXPECT_TRUE(shows(QString::fromUtf8("Sun \u00B7 Status: live CPU, memory, disk and network")))
+        << shared_tip(road.window.get());
+    road.shot("home-tooltip-sun");
+
+    // From the keys: the Sun first, then Right to Mercury.
+    QTest::mouseMove(road.window.get(), QPoint(140, 600));
+    ASSERT_TRUE(road.page.tab_to("home-system"));
+    road.page.press_key(Qt::Key_Right);
+    ASSERT_TRUE(wait_until([&] { return road.view()->hovered() == 0; }));
+    EXPECT_TRUE(shows(QString::fromUtf8("Mercury \u00B7 Optimize: Quick fixes that speed your Mac up")))
+        << shared_tip(road.window.get());
+}
+
 TEST(HomePage, AnIdlePageAsksForNoFrames) {
     HomeRoad road;
     HomeView* view = road.view();

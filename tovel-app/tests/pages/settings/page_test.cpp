@@ -266,6 +266,74 @@ TEST_F(SettingsPage, AnUnreadableListAndAnUnstorableEntrySaySo) {
     EXPECT_TRUE(fs::is_directory(home / ".config/tovel/purge_paths"));
 }
 
+// A Save that fails leaves the list as the user left it: the added entry, the unsaved mark and an
+// enabled Save stay, and the status says why.
+TEST_F(SettingsPage, AFailedSaveKeepsTheEditsUnsaved) {
+    // The protected paths' file is a link into a folder that cannot be made, not even by root;
+    // the purge roots' file is a folder, so it cannot be read.
+    const fs::path whitelist = home / ".config/tovel/whitelist";
+    fs::remove(whitelist);
+    fs::create_symlink("/proc/tidyvane-nowhere/whitelist", whitelist);
+    fs::create_directories(home / ".config/tovel/purge_paths");
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    auto* view = qobject_cast<views::settings::SettingsView*>(road.app()->view_slot(app::Page::Settings));
+    ASSERT_TRUE(wait_until([&] { return view && view->lists_loaded(); }));
+
+    const struct {
+        const char* what;
+        bool which;
+        QString prefix;
+    } cases[] = {
+        {"a folder that cannot be written", false, QStringLiteral("wl")},
+        {"a file that cannot be read", true, QStringLiteral("pr")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setInput(c.which, QStringLiteral("~/Code"));
+        view->addEntry(c.which);
+        ASSERT_TRUE(wait_until([&] { return road.text(c.prefix + "-entry:0") == "~/Code"; }));
+        road.click(c.prefix + "-save");
+        ASSERT_TRUE(wait_until([&] { return road.text(c.prefix + "-status").startsWith("Could not save: "); }))
+            << road.text(c.prefix + "-status").toStdString();
+        EXPECT_EQ(view->editor(c.which).entries, std::vector<std::string>{"~/Code"});
+        EXPECT_EQ(road.text(c.prefix + "-entry:0"), "~/Code");
+        EXPECT_TRUE(road.shown(c.prefix + "-unsaved"));
+        EXPECT_TRUE(road.item(c.prefix + "-save")->isEnabled());
+    }
+    EXPECT_TRUE(fs::is_symlink(whitelist));
+    EXPECT_TRUE(fs::is_directory(home / ".config/tovel/purge_paths"));
+}
+
+// Keys stay in the card when the control they pressed goes away: removing the only row, and a Save
+// that disables Save, hand the focus to the input, so what is typed next lands there and Return
+// adds it instead of pressing something in the title bar.
+TEST_F(SettingsPage, TheFocusStaysInTheCardAfterRemovingTheLastRowAndSaving) {
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "/a"; }));
+    auto* view = qobject_cast<views::settings::SettingsView*>(road.app()->view_slot(app::Page::Settings));
+    const auto focused = [&] { return focus_name(road.window.get()); };
+
+    ASSERT_TRUE(road.tab_to("wl-list"));
+    road.press_key(Qt::Key_Delete);
+    ASSERT_TRUE(wait_until([&] { return view->editor(false).entries.empty(); }));
+    ASSERT_TRUE(wait_until([&] { return focused() == "wl-input"; })) << focused().toStdString();
+    type_text("~/Code");
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "~/Code"; }));
+
+    ASSERT_TRUE(road.tab_to("wl-save"));
+    road.press_key(Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
+    EXPECT_EQ(test::read_file(home / ".config/tovel/whitelist"), "# mine\n\n~/Code\n");
+    ASSERT_TRUE(wait_until([&] { return focused() == "wl-input"; })) << focused().toStdString();
+    type_text("~/More");
+    road.press_key(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:1") == "~/More"; }));
+    EXPECT_EQ(road.app()->current_page(), app::Page::Settings);
+}
+
 // A long list makes only the rows on screen, keeps its place and focus when a row goes, and is
 // driven by the arrow keys.
 TEST_F(SettingsPage, ALongListIsAScrollingListDrivenByKeys) {
