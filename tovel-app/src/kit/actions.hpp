@@ -20,7 +20,12 @@ class QClipboard;
 namespace tovel::views::kit {
 
 // Hands a Tovel command to Terminal through "<script_name>.command" in the temporary folder and
-// puts the command on the clipboard. Returns the sentence for the page; never fails.
+// puts the command on the clipboard. The sentence for the page: "Opened Terminal running …", or
+// as the error, what failed.
+std::expected<std::string, std::string> try_run_in_terminal(const std::string& script_name,
+                                                            const std::vector<std::string>& args,
+                                                            QClipboard& clipboard);
+// The same, either sentence as it stands.
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
                             QClipboard& clipboard);
 
@@ -41,6 +46,8 @@ struct TerminalFailure {
 // Writes `script` afresh as "<name>.command" in the temporary folder and opens it in Terminal;
 // a script that could not be written is never opened.
 std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view name, const std::string& script);
+// "Could not open Terminal: <reason>", whichever step failed.
+std::string terminal_failure_text(const TerminalFailure& failure);
 
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();

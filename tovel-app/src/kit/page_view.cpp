@@ -37,9 +37,11 @@ std::string one_line(std::string_view text, std::size_t max) {
 }
 
 void PageView::shown() {
-    if (shown_) return;
-    shown_ = true;
-    first_shown();
+    if (!shown_) {
+        shown_ = true;
+        first_shown();
+    }
+    each_shown();
 }
 
 void PageView::set_message(std::string_view text) {

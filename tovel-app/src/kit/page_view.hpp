@@ -66,7 +66,8 @@ class PageView : public tovel::views::View {
 public:
     using View::View;
 
-    // Called by the shell each time the page's QML is shown; the first call runs first_shown().
+    // Called by the shell each time the page's QML is shown; the first call runs first_shown(),
+    // every call each_shown().
     Q_INVOKABLE void shown();
     bool was_shown() const { return shown_; }
 
@@ -99,6 +100,8 @@ signals:
 protected:
     // The page's work on its first showing (a first scan, a first read).
     virtual void first_shown() {}
+    // What the page looks at again on every showing (a state outside the app that may have changed).
+    virtual void each_shown() {}
 
 private:
     bool shown_ = false;

@@ -68,8 +68,10 @@ std::optional<std::string> parse_cleanup(std::string_view output);
 // Reads `du -sk` output into totals in bytes keyed by each path's last component.
 std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view output);
 
-// Measures every entry of the given folders with a single du run; keyed by entry name.
-std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<std::filesystem::path>& folders);
+// Measures every entry of the given folders with a single du run: one map per folder, in the
+// given order, keyed by entry name. A formula and a cask may share a name, so each folder keeps
+// its own totals.
+std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(const std::vector<std::filesystem::path>& folders);
 
 // One package of Homebrew's "outdated" report; "?" for a version it does not give.
 struct Outdated {

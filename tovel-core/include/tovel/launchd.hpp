@@ -68,6 +68,10 @@ std::set<std::string> parse_disabled(std::string_view text);
 // one not taken yet. Every label and path in it is one single-quoted word.
 std::string script(const Service& service, Action action, std::string_view uid, const std::filesystem::path& home);
 
+// Why a change that needs an administrator was not made where the prompt cannot be opened.
+inline constexpr std::string_view NO_ADMIN_PROMPT =
+    "The administrator prompt isn't available on this system, so nothing was changed.";
+
 // Carries out the action: the user's own agents directly, the rest behind the administrator
 // prompt. The error is one line for the user.
 std::expected<void, std::string> apply(const Service& service, Action action, const std::filesystem::path& home);

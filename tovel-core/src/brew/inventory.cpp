@@ -201,15 +201,33 @@ std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view o
     return sizes;
 }
 
-std::unordered_map<std::string, std::uint64_t> dir_sizes(const std::vector<fs::path>& folders) {
+std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(const std::vector<fs::path>& folders) {
+    std::vector<std::unordered_map<std::string, std::uint64_t>> sizes(folders.size());
     std::vector<std::string> args = {"-sk"};
     for (const auto& folder : folders) {
         for (const auto& entry : files::list_folder(folder)) args.push_back(entry.native());
     }
-    if (args.size() == 1) return {};
+    if (args.size() == 1) return sizes;
     auto out = proc::run_text(tools::path(tools::du), args);
-    if (!out) return {};
-    return parse_du_sizes(out->out);
+    if (!out) return sizes;
+    // du prints each path as it was given: a line goes to the folder it starts with.
+    std::vector<std::string> heads;  // as the output reads them
+    for (const auto& folder : folders) heads.push_back(utf8::decode_lossy(folder.native()));
+    std::vector<std::string> per_folder(folders.size());
+    for (const auto line : lines(out->out)) {
+        const auto tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        const std::string_view path = line.substr(tab + 1);
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const std::string& folder = heads[i];
+            if (path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/') {
+                per_folder[i].append(line).push_back('\n');
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < folders.size(); ++i) sizes[i] = parse_du_sizes(per_folder[i]);
+    return sizes;
 }
 
 void sort_packages(std::vector<Package>& packages) {
@@ -236,11 +254,13 @@ std::expected<Inventory, std::string> load() {
     const std::unordered_set<std::string> removable(names.begin(), names.end());
 
     const fs::path prefix = brew->parent_path().parent_path();
+    // A formula is measured by its Cellar folder, a cask by its Caskroom folder.
     const auto sizes = dir_sizes({prefix / "Cellar", prefix / "Caskroom"});
 
     for (auto& p : *packages) {
         p.removable = !p.cask && removable.contains(p.name);
-        if (const auto it = sizes.find(p.name); it != sizes.end()) p.size = it->second;
+        const auto& own = sizes[p.cask ? 1 : 0];
+        if (const auto it = own.find(p.name); it != own.end()) p.size = it->second;
     }
     sort_packages(*packages);
 

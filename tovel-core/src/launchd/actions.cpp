@@ -74,9 +74,11 @@ std::expected<void, std::string> apply(const Service& service, Action action, co
     if (has_control(line))
         return std::unexpected(std::string("The service's label or file path holds a control character; nothing was changed."));
 
-    auto r = service.scope == Scope::UserAgent
-                 ? proc::run_text(tools::path(tools::sh), {"-c", line})
-                 : proc::run_text(tools::path(tools::osascript), {"-e", admin_script(line)});
+    const bool prompt = service.scope != Scope::UserAgent;
+    auto r = prompt ? proc::run_text(tools::path(tools::osascript), {"-e", admin_script(line)})
+                    : proc::run_text(tools::path(tools::sh), {"-c", line});
+    // Without osascript (any system but macOS) there is no prompt to ask through.
+    if (!r && prompt) return std::unexpected(std::string(NO_ADMIN_PROMPT));
     if (!r) return std::unexpected(r.error());
     if (r->code == 0) return {};
     const auto err = trim(r->err);

@@ -226,7 +226,7 @@ TEST_F(BrewScan, FindsTheFirstCandidateThatExists) {
 TEST_F(BrewScan, ScanRunsInfoAutoremoveDuCleanupAndFoldsTheResults) {
     // Package folders, measured by the real du through a wrapper that logs its arguments.
     test::write_file(prefix / "Cellar/wget/1.24.5/bin/wget", std::string(64 * 1024, 'w'));
-    test::write_file(prefix / "Caskroom/wget/1.0/wget.app", std::string(64 * 1024, 'c'));
+    test::write_file(prefix / "Caskroom/wget/1.0/wget.app", std::string(256 * 1024, 'c'));
     test::write_file(prefix / "Cellar/libyaml/0.2.5/lib", "y");
     test::write_file(prefix / "Cellar/unrelated/1/x", "u");
     test::write_file(prefix / "Caskroom/firefox/128.0/Firefox.app", "f");
@@ -250,10 +250,12 @@ TEST_F(BrewScan, ScanRunsInfoAutoremoveDuCleanupAndFoldsTheResults) {
     EXPECT_EQ(p[4].newer, "1.25.0");
     EXPECT_EQ(p[0].desc, "Mozilla Firefox");
 
-    // A formula and a cask of one name both get the sum of both folders.
+    // A formula and a cask of one name are each measured by their own folder, so together they
+    // count both folders once.
     ASSERT_TRUE(p[4].size && p[5].size);
-    EXPECT_EQ(*p[4].size, *p[5].size);
-    EXPECT_GE(*p[4].size, 128u * 1024);
+    EXPECT_GE(*p[4].size, 64u * 1024);
+    EXPECT_LT(*p[4].size, 256u * 1024);
+    EXPECT_GE(*p[5].size, 256u * 1024);
     EXPECT_TRUE(p[0].size && *p[0].size > 0);
     EXPECT_TRUE(p[2].size && *p[2].size > 0);
     for (std::size_t i : {1, 3, 6}) EXPECT_FALSE(p[i].size.has_value()) << order[i];
@@ -270,6 +272,11 @@ TEST_F(BrewScan, ScanRunsInfoAutoremoveDuCleanupAndFoldsTheResults) {
     EXPECT_EQ(cellar, (std::set<std::string>{c + "libyaml", c + "unrelated", c + "wget"}));
     EXPECT_EQ(caskroom, (std::set<std::string>{k + "firefox", k + "wget"}));
     EXPECT_EQ(lines[8], "cleanup --dry-run --prune=all|1 1 1 0 1");
+
+    const auto measured = brew::dir_sizes({prefix / "Cellar", prefix / "Caskroom"});
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_EQ(p[4].size, measured[0].at("wget"));
+    EXPECT_EQ(p[5].size, measured[1].at("wget"));
 }
 
 TEST_F(BrewScan, NoBrewFailsWithoutStartingAnything) {
@@ -328,6 +335,8 @@ TEST_F(BrewScan, DryRunAndMeasuringFailuresAreQuiet) {
 TEST_F(BrewScan, DirSizesRunsNoDuWithoutEntries) {
     tools::set_override(tools::du, test::write_script(dir / "du", "echo du >> '" + log.string() + "'\n").string());
     fs::create_directories(prefix / "Cellar");  // exists but empty
-    EXPECT_TRUE(brew::dir_sizes({prefix / "Cellar", prefix / "Caskroom"}).empty());
+    const auto sizes = brew::dir_sizes({prefix / "Cellar", prefix / "Caskroom"});
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_TRUE(sizes[0].empty() && sizes[1].empty());
     EXPECT_FALSE(fs::exists(log));
 }

@@ -286,8 +286,10 @@ TEST_F(LaunchdApply, OutcomesAndFailureTexts) {
         tools::set_override(tools::osascript, test::write_script(dir / "prompt", c.body + "\n").string());
         EXPECT_EQ(launchd::apply(daemon, Action::Stop, home).error(), c.error) << c.body;
     }
+    // No osascript, as on Linux: no prompt to ask through, said as such.
     tools::set_override(tools::osascript, (dir / "missing").string());
-    EXPECT_NE(launchd::apply(daemon, Action::Stop, home).error().find("No such file"), std::string::npos);
+    for (const auto action : {Action::Stop, Action::Disable, Action::Remove})
+        EXPECT_EQ(launchd::apply(daemon, action, home).error(), launchd::NO_ADMIN_PROMPT);
 }
 
 TEST_F(LaunchdApply, RemoveNeverOverwritesTheTrash) {

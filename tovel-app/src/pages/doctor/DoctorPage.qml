@@ -24,6 +24,14 @@ Item {
             onAgain: page.view.run()
         }
 
+        // A fix that could not reach Terminal.
+        StatusLine {
+            objectName: "doc-error"
+            view: page.view
+            Layout.fillWidth: true
+            color: Ui.red
+        }
+
         RowList {
             id: list
             objectName: "doc-scroll"

@@ -100,10 +100,15 @@ void DoctorView::fix(int row) {
     const auto& action = (*checks_)[std::size_t(row)].fix;
     if (!action) return;
     const Fix& f = action->second;
-    if (f.kind == Fix::Kind::Url)
+    if (f.kind == Fix::Kind::Url) {
         kit::open_path(f.target);
+        return;
+    }
+    // Only a hand-off that failed is worth a line: the fix itself shows in Terminal.
+    if (auto opened = kit::try_run_in_terminal("tidyvane-doctor-fix", {f.target}, *QGuiApplication::clipboard()); !opened)
+        set_error(opened.error());
     else
-        (void)kit::run_in_terminal("tidyvane-doctor-fix", {f.target}, *QGuiApplication::clipboard());
+        clear_message();
 }
 
 }  // namespace tovel::views::doctor

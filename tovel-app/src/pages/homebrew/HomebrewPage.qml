@@ -19,7 +19,7 @@ Item {
         moonKind: 3
         moonAlign: Qt.AlignBottom | Qt.AlignRight
         moonMargins: Qt.point(20, 10)
-        // Asked on each redraw while no scan runs.
+        // The view looks for brew again on each showing and scan.
         readonly property bool installed: !page.view.scanning && page.view.brewInstalled
         readonly property string stage: page.view.scanning ? "reading" : (installed ? "ready" : "absent")
         titleName: "brew-title"
@@ -147,6 +147,12 @@ Item {
                     text: "Dismiss"
                     onClicked: page.view.dismiss()
                 }
+            }
+            StatusLine {
+                objectName: "brew-term-error"
+                view: page.view
+                width: parent.width
+                color: Ui.red
             }
             Small {
                 visible: page.view.finishedFailed

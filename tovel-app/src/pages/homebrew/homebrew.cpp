@@ -56,6 +56,7 @@ std::string rerun_script(const std::string& command_line) {
 
 HomebrewView::HomebrewView(QObject* parent)
     : PageView(parent),
+      brew_installed_(brew::find_brew().has_value()),
       model_(new kit::ListModel(
           {"key", "name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"}, "key", this)) {
     scan_job_.set_bound(kit::QUERY_BOUND);
@@ -130,7 +131,13 @@ void HomebrewView::refresh_rows() {
 
 // ---- drawing ----
 
-bool HomebrewView::brewInstalled() const { return brew::find_brew().has_value(); }
+// Homebrew may come or go while the app runs: looked for again on each showing and scan.
+void HomebrewView::look_for_brew() {
+    const bool installed = brew::find_brew().has_value();
+    if (installed == brew_installed_) return;
+    brew_installed_ = installed;
+    notify();
+}
 
 QString HomebrewView::summary() const {
     if (!inventory_) return {};
@@ -216,6 +223,7 @@ QString HomebrewView::jobLine() const {
 // A newer scan replaces one still running.
 void HomebrewView::start_scan() {
     scan_job_.start([] { return brew::load(); }, [this](kit::TaskResult<brew::Inventory> r) {
+        look_for_brew();
         if (!r) {
             set_error(r.error());
         } else {
@@ -230,6 +238,7 @@ void HomebrewView::start_scan() {
 }
 
 void HomebrewView::scan() {
+    look_for_brew();
     if (scan_job_.running() || action_job_.running()) return;
     clear_message();
     start_scan();
@@ -339,8 +348,12 @@ void HomebrewView::dismiss() {
 void HomebrewView::rerunInTerminal() {
     if (!finished_ || !inventory_) return;
     const std::string line = finished_->action.shell_line(inventory_->brew);
-    (void)kit::open_script_in_terminal("tidyvane-brew", rerun_script(line));
+    const auto opened = kit::open_script_in_terminal("tidyvane-brew", rerun_script(line));
     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(to_qstring(line));
+    if (opened)
+        clear_message();
+    else
+        set_error(kit::terminal_failure_text(opened.error()));
 }
 
 void HomebrewView::openSite() { platform::open(SITE); }

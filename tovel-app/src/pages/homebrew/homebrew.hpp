@@ -89,7 +89,7 @@ public:
     bool loaded() const { return inventory_.has_value(); }
     bool scanning() const { return scan_job_.running(); }
     bool running() const { return action_job_.running(); }
-    bool brewInstalled() const;
+    bool brewInstalled() const { return brew_installed_; }
     QString summary() const;
     int filterIndex() const { return int(filter_); }
     QString upgradeAllLabel() const;
@@ -145,10 +145,15 @@ signals:
     // The running action's last output line changed; only that line redraws.
     void jobLineChanged();
 
+protected:
+    void each_shown() override { look_for_brew(); }
+
 private:
+    void look_for_brew();
     void start_scan();
     void refresh_rows();
 
+    bool brew_installed_;
     std::optional<Running> running_;
     std::optional<Finished> finished_;
     std::vector<brew::Package> rows_;

@@ -65,12 +65,12 @@ std::string tool_script(std::string_view command_line) {
            "\nstatus=$?\necho\necho \"[Tidyvane] done (status $status) \u2014 you can close this window.\"\n";
 }
 
-std::string run_tool_in_terminal(std::string_view id, std::string_view command, bool admin) {
+std::expected<std::string, std::string> run_tool_in_terminal(std::string_view id, std::string_view command, bool admin) {
     // Written afresh: a fixed name in a shared folder could be planted or rewritten by someone else
     // before sudo runs it.
     const auto opened =
         kit::open_script_in_terminal("tidyvane-" + std::string(id), tool_script(tool_command_line(command, admin)));
-    if (!opened) return "Could not open Terminal: " + opened.error().reason;
+    if (!opened) return std::unexpected(kit::terminal_failure_text(opened.error()));
     return "Opened Terminal.";
 }
 
@@ -107,19 +107,26 @@ void OptimizeView::confirmApply() {
 }
 
 void OptimizeView::apply() {
-    const std::string sentence = kit::run_in_terminal("tidyvane-optimize", {"optimize"}, *QGuiApplication::clipboard());
-    set_message(sentence + " Press \u21bb when it finishes.");
+    auto sentence = kit::try_run_in_terminal("tidyvane-optimize", {"optimize"}, *QGuiApplication::clipboard());
+    // Only a run that reached Terminal will finish there.
+    if (sentence) *sentence += " Press \u21bb when it finishes.";
+    tell(sentence);
 }
 
 void OptimizeView::runTool(const QString& id) {
     for (const auto& tool : QUICK_TOOLS) {
         if (to_qstring(tool.id) != id) continue;
-        if (tool.command)
-            set_message(run_tool_in_terminal(tool.id, *tool.command, tool.admin));
-        else
-            set_message(kit::run_in_terminal("tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard()));
+        tell(tool.command ? run_tool_in_terminal(tool.id, *tool.command, tool.admin)
+                          : kit::try_run_in_terminal("tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard()));
         return;
     }
+}
+
+void OptimizeView::tell(const std::expected<std::string, std::string>& sentence) {
+    if (sentence)
+        set_message(*sentence);
+    else
+        set_error(sentence.error());
 }
 
 // ---- drawing ----

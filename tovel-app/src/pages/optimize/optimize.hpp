@@ -4,6 +4,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,9 @@ std::string headline(const ops::OptimizeReport* report, bool running);
 std::string tool_command_line(std::string_view command, bool admin);
 // The script a quick tool hands to Terminal.
 std::string tool_script(std::string_view command_line);
-// Writes the tool's script to the temporary folder and opens it in Terminal; the notice.
-std::string run_tool_in_terminal(std::string_view id, std::string_view command, bool admin);
+// Writes the tool's script to the temporary folder and opens it in Terminal: the notice, or what
+// failed.
+std::expected<std::string, std::string> run_tool_in_terminal(std::string_view id, std::string_view command, bool admin);
 
 // The optimize page: the tool's maintenance preview, the real run handed to Terminal, and three
 // quick tools.
@@ -91,6 +93,8 @@ protected:
 
 private:
     void apply();
+    // A hand-off's sentence as the notice, or its failure as the error.
+    void tell(const std::expected<std::string, std::string>& sentence);
 
     std::optional<ops::OptimizeReport> report_;
     kit::Job<ops::OptimizeReport> preview_{this};

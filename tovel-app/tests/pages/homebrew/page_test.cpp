@@ -153,6 +153,34 @@ TEST(HomebrewPage, StopEndsAnActionThatHangs) {
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? didn't finish");
     EXPECT_TRUE(page.shown("brew-term"));
     EXPECT_FALSE(page.shown("brew-running"));
+
+    // No terminal to run it in: the result says so.
+    ASSERT_TRUE(wait_until([&] { return !page.view()->scanning(); }));
+    EXPECT_FALSE(page.shown("brew-term-error"));
+    {
+        test::ScopedEnv tmpdir("TMPDIR", page.prefix.path().string());
+        test::ScopedEnv no_terminal("PATH", (page.prefix / "empty").string());
+        page.click("brew-term");
+    }
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-term-error"); }));
+    EXPECT_EQ(page.text("brew-term-error"), "Could not open Terminal: no terminal emulator is installed");
+}
+
+// Homebrew installed or removed while the app runs: the start view follows on the next showing
+// or scan, without waiting for anything else to redraw it.
+TEST(HomebrewPage, TheStartViewFollowsBrewComingAndGoing) {
+    BrewPage page(false);
+    EXPECT_EQ(page.text("brew-title"), "Homebrew isn't installed");
+    test::write_script(page.prefix / "bin/brew", "exit 1\n");
+    page.view()->shown();
+    EXPECT_TRUE(wait_until([&] { return page.text("brew-title") == "Homebrew Manager"; }));
+    EXPECT_TRUE(page.shown("brew-scan"));
+
+    fs::remove(page.prefix / "bin/brew");
+    page.click("brew-scan");
+    EXPECT_TRUE(wait_until([&] { return page.text("brew-title") == "Homebrew isn't installed"; }));
+    EXPECT_TRUE(wait_until([&] { return page.text("brew-error") == "Homebrew isn't installed on this Mac."; }));
+    EXPECT_FALSE(page.shown("brew-scan"));
 }
 
 // The main road with the keys alone: scan, the arrows down the list, Space ticks a formula,

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app_test_support.hpp"
+#include "kit/tasks.hpp"
 #include "pages/homebrew/homebrew.hpp"
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
@@ -271,6 +272,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
     ASSERT_TRUE(wait_until([&] { return !test::read_file(fake.tmp / "terminal.log").empty(); }));
     EXPECT_EQ(test::read_file(fake.tmp / "terminal.log"), "-e " + script.string() + "\n");
+    EXPECT_TRUE(v.error().isEmpty());
 
     // A folder that cannot take the script: nothing opens, the clipboard still gets the line.
     fs::remove(fake.tmp / "terminal.log");
@@ -279,6 +281,27 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     QGuiApplication::clipboard()->clear();
     v.rerunInTerminal();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
+    EXPECT_TRUE(v.error().startsWith("Could not open Terminal: ")) << v.error().toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(fs::exists(fake.tmp / "terminal.log"));
+}
+
+// A formula and a cask of one name: each row shows its own folder's size, and the total counts
+// each folder once.
+TEST(HomebrewView, AFormulaAndACaskOfOneNameAreSizedApart) {
+    constexpr const char* SHARED = R"({"formulae":[{"name":"docker","installed":[{"version":"27.0"}]}],
+ "casks":[{"token":"docker","installed":"4.32"}]})";
+    FakeBrew fake("-", SHARED);
+    tools::set_override(tools::du, test::write_script(fake.tmp / "du", R"(shift
+for p in "$@"; do case "$p" in */Cellar/*) printf '100	%s
+' "$p" ;; *) printf '300	%s
+' "$p" ;; esac; done
+)").string());
+    test::write_file(fake.prefix / "Cellar/docker/27.0/bin/docker", "f");
+    test::write_file(fake.prefix / "Caskroom/docker/4.32/Docker.app", "c");
+    HomebrewView v;
+    scanned(v);
+    EXPECT_EQ(cell(v, "formula:docker", "size").toString(), QString::fromStdString(views::kit::format_bytes(100 * 1024)));
+    EXPECT_EQ(cell(v, "cask:docker", "size").toString(), QString::fromStdString(views::kit::format_bytes(300 * 1024)));
+    EXPECT_TRUE(v.summary().contains(QString::fromStdString(views::kit::format_bytes(400 * 1024)))) << v.summary().toStdString();
 }

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app_test_support.hpp"
@@ -204,7 +205,8 @@ TEST_F(OptimizeTerminal, AnUnwritableTemporaryFolderOpensNoTerminal) {
     test::ScopedEnv blocked("TMPDIR", (tmp / "plain/t").string());
     OptimizeView v;
     v.runTool("tool-purge-mem");
-    EXPECT_EQ(v.message(), "Could not open Terminal: Not a directory");
+    EXPECT_EQ(v.error(), "Could not open Terminal: Not a directory");
+    EXPECT_TRUE(v.message().isEmpty());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(tmp / "terminal.log"));
 }
@@ -225,4 +227,29 @@ TEST_F(OptimizeTerminal, TheConfirmedRunAndTouchIdGoThroughTheToolsHandOff) {
     v.runTool("tool-touchid");
     EXPECT_EQ(v.message(), "Opened Terminal running `tov 'touchid'` (also on your clipboard).");
     EXPECT_TRUE(fs::exists(tmp / "t/tidyvane-touchid.command"));
+}
+
+// No terminal to open: every hand-off ends as the page's error, not as its notice.
+TEST_F(OptimizeTerminal, AHandOffThatFailsIsAnError) {
+    struct Case {
+        const char* what;
+        std::function<void(OptimizeView&)> act;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"optimize", [](OptimizeView& v) { v.confirmApply(); v.answer(true); },
+         "Could not open Terminal (no terminal emulator is installed). `tov 'optimize'` is on your clipboard."},
+        {"a system tool", [](OptimizeView& v) { v.runTool("tool-dns"); },
+         "Could not open Terminal: no terminal emulator is installed"},
+        {"touch id", [](OptimizeView& v) { v.runTool("tool-touchid"); },
+         "Could not open Terminal (no terminal emulator is installed). `tov 'touchid'` is on your clipboard."},
+    };
+    test::ScopedEnv no_terminal("PATH", (tmp / "empty").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OptimizeView v;
+        c.act(v);
+        EXPECT_EQ(v.error().toStdString(), c.error);
+        EXPECT_TRUE(v.message().isEmpty());
+    }
 }

@@ -189,6 +189,24 @@ TEST(ServicesView, DaemonsGoThroughThePromptAndACancelDoesNotRead) {
     EXPECT_EQ(*v->services(), before);
 }
 
+// Linux has no osascript: a daemon's change says the prompt is missing, and nothing moves.
+TEST(ServicesView, WithoutTheAdministratorPromptADaemonIsLeftAsItIs) {
+    for (const auto action : {Action::Disable, Action::Remove}) {
+        SCOPED_TRACE(int(action));
+        Launchd fx;
+        tools::set_override(tools::osascript, (fx.dir / "no-osascript").string());
+        auto v = fx.view();
+        v->reload();
+        settled(*v);
+        v->act(row_of(*v, "org.off.daemon"), int(action));
+        if (action == Action::Remove) v->answer(true);
+        settled(*v);
+        EXPECT_EQ(v->error().toStdString(), launchd::NO_ADMIN_PROMPT);
+        EXPECT_TRUE(fs::exists(fx.daemons / "off.plist"));
+        EXPECT_EQ(fx.calls().find("org.off.daemon"), std::string::npos);
+    }
+}
+
 TEST(ServicesView, RemoveAsksFirstThenMovesThePlistToTheTrash) {
     Launchd fx;
     auto v = fx.view();
