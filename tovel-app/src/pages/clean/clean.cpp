@@ -8,6 +8,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
+#include "pages/page.hpp"
 #include "pages/clean/tasks.hpp"
 #include "pages/home/junk.hpp"
 #include "tovel/process.hpp"

@@ -9,6 +9,7 @@
 #include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/ui_clock.hpp"
+#include "pages/page.hpp"
 #include "pages/home/junk.hpp"
 
 namespace tovel::views::home {
