@@ -18,6 +18,7 @@
 #include "kit/paint.hpp"
 #include "kit/page_view.hpp"
 #include "kit/view.hpp"
+#include "pages/page.hpp"
 
 namespace tovel::app {
 

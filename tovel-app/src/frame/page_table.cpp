@@ -35,12 +35,20 @@ views::PageView* make_settings(QObject* parent) {
     return view;
 }
 
+// The clean page sets the reclaimable figure that the home page shows: one per app.
+template <class V>
+views::PageView* make_with_junk(QObject* parent) {
+    auto* view = new V(parent);
+    view->set_junk(views::home::Junk::of(parent));
+    return view;
+}
+
 }  // namespace
 
 const std::array<PageInfo, PAGE_COUNT>& pages() {
     static const std::array<PageInfo, PAGE_COUNT> table{{
-        {Page::Home, "Home", "page-home", {0.67, 0.38, 0.08}, {0.72, 0.30, 0.04}, "HomePage", make<views::home::HomeView>},
-        {Page::Clean, "Clean", "page-clean", {0.62, 0.32, 0.17}, {0.61, 0.30, 0.13}, "CleanPage", make<views::clean::CleanView>},
+        {Page::Home, "Home", "page-home", {0.67, 0.38, 0.08}, {0.72, 0.30, 0.04}, "HomePage", make_with_junk<views::home::HomeView>},
+        {Page::Clean, "Clean", "page-clean", {0.62, 0.32, 0.17}, {0.61, 0.30, 0.13}, "CleanPage", make_with_junk<views::clean::CleanView>},
         {Page::Apps, "Apps", "page-apps", {0.99, 0.30, 0.15}, {0.98, 0.26, 0.11}, "AppsPage", make<views::apps::AppsView>},
         {Page::Optimize, "Optimize", "page-optimize", {0.47, 0.30, 0.14}, {0.48, 0.28, 0.10}, "OptimizePage", make<views::optimize::OptimizeView>},
         {Page::Analyze, "Analyze", "page-analyze", {0.04, 0.42, 0.18}, {0.03, 0.40, 0.12}, "AnalyzePage", make<views::analyze::AnalyzeView>},

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,27 +15,6 @@ class JobBase;
 Q_MOC_INCLUDE("kit/job.hpp")
 
 namespace tovel::views {
-
-// The app's pages, in the page table's order.
-enum class Page : std::uint8_t {
-    Home,
-    Clean,
-    Apps,
-    Optimize,
-    Analyze,
-    Status,
-    Network,
-    AiTools,
-    Doctor,
-    Settings,
-    Purge,
-    Duplicates,
-    Homebrew,
-    Leftovers,
-    Services,
-    Developer,
-};
-inline constexpr std::size_t PAGE_COUNT = 16;
 
 // A question for the user, answered in the window's one confirmation dialog.
 struct Ask {
@@ -89,7 +67,8 @@ public:
     // The first of the view's own jobs that runs long work (see kit/job.hpp), or null.
     kit::JobBase* long_job() const;
 
-    void go_to(Page page) { emit navigate(int(page)); }
+    // Asks the shell to show another page, named by its row in the page table.
+    template <class PageId> void go_to(PageId page) { emit navigate(int(page)); }
     Q_INVOKABLE void goTo(int page) { emit navigate(page); }
 
 signals:

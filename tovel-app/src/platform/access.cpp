@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "kit/actions.hpp"
+#include <cstdlib>
 
 namespace tovel::platform {
 namespace {
@@ -38,7 +38,8 @@ bool has_full_disk_access(const std::string& home) {
 
 // Linux has no such permission: nothing stands between the app and the user's files.
 bool has_full_disk_access() {
-    return system() == System::Mac ? mac::has_full_disk_access(views::kit::home_or_root()) : true;
+    const char* home = std::getenv("HOME");
+    return system() == System::Mac ? mac::has_full_disk_access(home && *home ? home : "/") : true;
 }
 
 }  // namespace tovel::platform

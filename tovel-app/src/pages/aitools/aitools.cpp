@@ -4,6 +4,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
+#include "pages/page.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 

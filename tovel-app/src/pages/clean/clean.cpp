@@ -8,8 +8,8 @@
 
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
+#include "pages/page.hpp"
 #include "pages/clean/tasks.hpp"
-#include "pages/home/junk.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
@@ -63,7 +63,7 @@ void CleanView::scan() {
 }
 
 void CleanView::accept_scan(ScanResult result) {
-    home::set_junk(result.total_bytes);
+    if (junk_) junk_->set(result.total_bytes);
     selected_.clear();
     for (const auto& item : result.items)
         if (item.recommended) selected_.insert(item.id);
@@ -110,7 +110,7 @@ void CleanView::start_clean(std::vector<Item> items) {
         [this](kit::TaskResult<CleanOutcome> outcome) {
             if (outcome) {
                 const std::uint64_t junk = result_ ? result_->total_bytes : 0;
-                home::set_junk(junk > outcome->freed ? junk - outcome->freed : 0);
+                if (junk_) junk_->set(junk > outcome->freed ? junk - outcome->freed : 0);
                 outcome_ = std::move(*outcome);
             } else {
                 set_error(outcome.error());

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -16,6 +17,7 @@
 #include "kit/list_model.hpp"
 #include "kit/page_view.hpp"
 #include "kit/progress.hpp"
+#include "pages/home/junk.hpp"
 
 namespace tovel::views::clean {
 
@@ -46,6 +48,9 @@ class CleanView : public tovel::views::PageView {
 
 public:
     explicit CleanView(QObject* parent = nullptr);
+    // Where the scan's reclaimable total goes for the home page; none keeps it to this page.
+    void set_junk(home::Junk* junk) { junk_ = junk; }
+    home::Junk* junk() const { return junk_; }
 
     // Drawing.
     bool showReview() const { return review_ && result_; }
@@ -106,6 +111,7 @@ protected:
     void first_shown() override;
 
 private:
+    QPointer<home::Junk> junk_;
     std::uint64_t selected_bytes() const;
     QVariantMap group_card(Group g) const;
     void refresh_review();

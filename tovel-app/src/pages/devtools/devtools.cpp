@@ -5,6 +5,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
+#include "pages/page.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace tovel::views::devtools {

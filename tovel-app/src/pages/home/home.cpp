@@ -9,7 +9,7 @@
 #include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/ui_clock.hpp"
-#include "pages/home/junk.hpp"
+#include "pages/page.hpp"
 
 namespace tovel::views::home {
 namespace {
@@ -56,7 +56,7 @@ void HomeView::refresh_disk() {
 
 bool HomeView::refresh_texts() {
     bool changed = false;
-    WaterCard card = water_card(disk_, junk());
+    WaterCard card = water_card(disk_, junk_ ? junk_->bytes() : std::nullopt);
     // A disk that was never measured because its reading failed says why, not "Measuring…".
     if (!measured(disk_) && disk_failure_) card.message = "Couldn't measure your disk. " + *disk_failure_;
     if (!(card == card_)) {

@@ -14,6 +14,7 @@
 
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
+#include "pages/home/junk.hpp"
 #include "pages/home/solar.hpp"
 
 class QQuickWindow;
@@ -83,6 +84,8 @@ public:
     void set_seam(HomeSeam seam);
     // The window the default seam reads.
     void set_window(QQuickWindow* window);
+    // Where the last clean scan's figure is read; none shows "scan for junk".
+    void set_junk(Junk* junk) { junk_ = junk; }
 
     // For tests.
     float progress() const { return p_; }
@@ -106,6 +109,7 @@ private:
     void hover_changed();
     void lay_out(double unix_time);
 
+    QPointer<Junk> junk_;
     HomeSeam seam_;
     QPointer<QQuickWindow> window_;
 

@@ -1,13 +1,17 @@
 #include "pages/home/junk.hpp"
 
 namespace tovel::views::home {
-namespace {
-// Read and written on the UI thread only.
-std::optional<std::uint64_t> JUNK;
-}  // namespace
 
-std::optional<std::uint64_t> junk() { return JUNK; }
-void set_junk(std::uint64_t bytes) { JUNK = bytes; }
-void clear_junk() { JUNK.reset(); }
+void Junk::set(std::uint64_t bytes) {
+    if (bytes_ == bytes) return;
+    bytes_ = bytes;
+    emit changed();
+}
+
+Junk* Junk::of(QObject* app) {
+    if (!app) return nullptr;
+    if (auto* found = app->findChild<Junk*>(QString(), Qt::FindDirectChildrenOnly)) return found;
+    return new Junk(app);
+}
 
 }  // namespace tovel::views::home

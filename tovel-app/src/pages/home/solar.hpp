@@ -8,6 +8,7 @@
 
 #include "kit/orb.hpp"
 #include "kit/page_view.hpp"
+#include "pages/page.hpp"
 
 // The home page's solar system: its bodies, where they stand and how big they are drawn.
 namespace tovel::views::home {

@@ -111,7 +111,8 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     ASSERT_TRUE(wait_until([&] { return !view->scanning(); }, 20000));
     ASSERT_TRUE(view->result().has_value()) << road.text("clean-error").toStdString();
     EXPECT_TRUE(road.text("clean-title").endsWith(" found"));
-    EXPECT_EQ(views::home::junk(), view->result()->total_bytes);
+    ASSERT_NE(view->junk(), nullptr);
+    EXPECT_EQ(view->junk()->bytes(), view->result()->total_bytes);
     road.shot("clean-found");
 
     road.click("review");

@@ -36,7 +36,6 @@ struct HomeRoad {
         tools::set_override(tools::df, test::write_script(bin / "df", "echo 'Filesystem 1024-blocks Used Available'\n"
                                                                       "echo '/dev/disk1 1048576000 600 419430400 60%'\n")
                                            .string());
-        clear_junk();  // another suite's clean scan may have left some
         page.open_window(width, height);
         views::ui::set_paused(false);
     }
@@ -55,7 +54,6 @@ struct HomeRoad {
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     ~HomeRoad() {
         page.close_window();  // checks the last state's layout at both sizes
-        clear_junk();
         views::ui::set_paused(false);
     }
     app::TovelApp* app() { return window->property("shell").value<app::shell::AppShell*>()->app(); }
@@ -97,7 +95,7 @@ TEST(HomePage, WaterCardAndEveryBodyOpensItsPage) {
     EXPECT_EQ(road.text("home-footer"), QString::fromStdString(footer_text(HomeRoad::TODAY)));
     road.shot("home-1200x760");
 
-    set_junk(200ull << 30);
+    Junk::of(road.app())->set(200ull << 30);
     road.window->update();  // the sky may be at rest: the change shows in the next frame
     ASSERT_TRUE(wait_until([&] { return road.item("home-water-legend")->isVisible(); }));
     EXPECT_EQ(road.text("home-water-message"),

@@ -40,7 +40,6 @@ struct Fixed {
         views::ui::set_paused(false);
     }
     ~Fixed() {
-        clear_junk();
         views::ui::set_paused(false);
     }
     void step(std::chrono::milliseconds d) {
@@ -188,7 +187,9 @@ TEST(HomeView, ReadsTheDiskWhileDrawnAtMostEvery30Seconds) {
               "Earth \u00B7 Clean: Its water is your free space. Clean junk to raise it");
     // Junk is absent until a clean scan finishes.
     EXPECT_EQ(f.view.water_message(), "Scan for junk to see how much water you can save.");
-    set_junk(0);
+    Junk junk;
+    f.view.set_junk(&junk);
+    junk.set(0);
     f.view.draw();
     EXPECT_EQ(f.view.water_message(), "No junk left. Your Earth holds all the water it can.");
     EXPECT_TRUE(f.view.legend());
