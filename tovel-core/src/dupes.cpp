@@ -251,6 +251,21 @@ std::optional<std::uint64_t> partial_hash(const fs::path& path, std::uint64_t le
     return hasher.finish();
 }
 
+bool same_bytes(const fs::path& a, const fs::path& b) {
+    struct stat sa, sb;
+    const files::Fd fa = files::open_regular(a.c_str(), &sa);
+    const files::Fd fb = files::open_regular(b.c_str(), &sb);
+    if (!fa || !fb || sa.st_size != sb.st_size) return false;
+    std::vector<unsigned char> x(chunk_bytes), y(chunk_bytes);
+    for (;;) {
+        const long n = fill(fa.get(), x.data(), x.size());
+        const long m = fill(fb.get(), y.data(), y.size());
+        if (n < 0 || n != m) return false;
+        if (n == 0) return true;
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return false;
+    }
+}
+
 namespace {
 
 // At most this many files are open and read side by side; more are first parted by a hash of

@@ -94,6 +94,25 @@ TEST(DupesHash, OpensOnlyRegularFilesAndNeverBlocks) {
     EXPECT_FALSE(partial_hash(tmp / "link", 4));
 }
 
+TEST(DupesSameBytes, ReadsBothWholeAndNeverThroughALink) {
+    test::TempDir dir;
+    const std::string big = noise(600'000, 7);  // past two read chunks
+    std::string last_differs = big;
+    last_differs.back() ^= 1;
+    test::write_file(dir / "a", big);
+    test::write_file(dir / "same", big);
+    test::write_file(dir / "last-differs", last_differs);
+    test::write_file(dir / "shorter", big.substr(1));
+    fs::create_symlink(dir / "same", dir / "link");
+    const std::pair<const char*, bool> cases[] = {
+        {"same", true}, {"last-differs", false}, {"shorter", false}, {"link", false}, {"missing", false},
+    };
+    for (const auto& [name, same] : cases) {
+        EXPECT_EQ(same_bytes(dir / "a", dir / name), same) << name;
+        EXPECT_EQ(same_bytes(dir / name, dir / "a"), same) << name;
+    }
+}
+
 TEST(DupesFind, GroupsOnlyProvenCopies) {
     struct Case {
         const char* what;

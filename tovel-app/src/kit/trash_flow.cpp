@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,6 +29,25 @@ std::string real_folder(const fs::path& path) {
     return out;
 }
 
+// A tool says what went wrong last, and a Python traceback opens with "Traceback …" and ends
+// with the error: the reason is the last line that has something on it, is not indented (a
+// traceback's frames are) and is not that opening line.
+std::string reason_line(std::string_view why) {
+    constexpr std::string_view TRACEBACK = "Traceback (most recent call last):";
+    std::string_view last_said, last_plain;
+    for (std::size_t at = 0; at <= why.size();) {
+        const std::size_t end = std::min(why.find('\n', at), why.size());
+        const std::string_view line = why.substr(at, end - at);
+        at = end + 1;
+        if (line.find_first_not_of(" \t\r\v\f") == std::string_view::npos) continue;
+        last_said = line;
+        if (line.front() != ' ' && line.front() != '\t' && !line.starts_with(TRACEBACK)) last_plain = line;
+    }
+    return one_line(last_plain.empty() ? last_said : last_plain);
+}
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
 }  // namespace
 
 std::optional<Identity> identify(const fs::path& path) {
@@ -39,9 +59,11 @@ std::optional<Identity> identify(const fs::path& path) {
     id.inode = std::uint64_t(st.st_ino);
     id.size = std::uint64_t(st.st_size);
 #if defined(__APPLE__)
-    id.modified_ns = std::int64_t(st.st_mtimespec.tv_sec) * 1'000'000'000 + st.st_mtimespec.tv_nsec;
+    id.modified_ns = nanoseconds(st.st_mtimespec);
+    id.changed_ns = nanoseconds(st.st_ctimespec);
 #else
-    id.modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    id.modified_ns = nanoseconds(st.st_mtim);
+    id.changed_ns = nanoseconds(st.st_ctim);
 #endif
     id.folder = real_folder(path);
     return id;
@@ -52,7 +74,8 @@ std::optional<std::string> changed_since(const Identity& found, const fs::path& 
     if (!now) return std::string(NO_LONGER_EXISTS);
     bool same = now->type == found.type && now->device == found.device && now->inode == found.inode &&
                 now->folder == found.folder;
-    if (same && found.type != S_IFDIR) same = now->size == found.size && now->modified_ns == found.modified_ns;
+    if (same && found.type != S_IFDIR)
+        same = now->size == found.size && now->modified_ns == found.modified_ns && now->changed_ns == found.changed_ns;
     if (!same) return std::string(CHANGED_SINCE_FOUND);
     return std::nullopt;
 }
@@ -125,7 +148,7 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
         TrashResult r{item.key, item.path, item.bytes, false, {}, {}};
         const auto fail = [&](std::string why) {
             r.detail = why;
-            r.reason = one_line(why);
+            r.reason = reason_line(why);
         };
         if (stop.stop_requested()) {
             fail(std::string(STOPPED_BEFORE_MOVE));
@@ -211,7 +234,7 @@ bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashRepor
             if (!r) {
                 TrashReport failed;
                 for (const auto& i : *items)
-                    failed.items.push_back({i.key, i.path, i.bytes, false, one_line(r.error()), r.error()});
+                    failed.items.push_back({i.key, i.path, i.bytes, false, reason_line(r.error()), r.error()});
                 r = std::move(failed);
             }
             emit progressed();

@@ -29,6 +29,7 @@ struct Identity {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;  // moves on with any edit, even one whose size and time were put back
     std::string folder;  // the real path of the folder holding it
     bool operator==(const Identity&) const = default;
 };
@@ -36,7 +37,7 @@ struct Identity {
 // Records what `path` is now; none when it cannot be read.
 std::optional<Identity> identify(const std::filesystem::path& path);
 // None when `path` is still what was found; else why it may not be moved. A folder's size and
-// time change as its contents do, so for a folder only what it is and where it lies count.
+// times change as its contents do, so for a folder only what it is and where it lies count.
 std::optional<std::string> changed_since(const Identity& found, const std::filesystem::path& path);
 
 struct TrashItem {
@@ -56,7 +57,7 @@ struct TrashResult {
     std::filesystem::path path;
     std::uint64_t bytes = 0;
     bool moved = false;
-    std::string reason;  // why not, when not moved: one line, at most 160 characters
+    std::string reason;  // why not, when not moved: its last line that says something, at most 160 characters
     std::string detail;  // the whole reason
 };
 

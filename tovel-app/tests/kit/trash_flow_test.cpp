@@ -8,6 +8,7 @@
 #include "app_test_support.hpp"
 #include "kit/trash_flow.hpp"
 #include "test_support.hpp"
+#include "tovel/tools.hpp"
 
 using namespace tovel;
 using namespace tovel::views::kit;
@@ -92,12 +93,56 @@ TEST(KitTrashFlow, MovesOnlyWhatIsStillWhatWasFound) {
     EXPECT_TRUE(fs::exists(root / "outside/inner"));
     EXPECT_EQ(result("5").reason, CHANGED_SINCE_FOUND);
     EXPECT_TRUE(fs::exists(root / "elsewhere/f"));
-    EXPECT_EQ(result("6").reason, "Traceback (most recent call last):\u2026");
+    EXPECT_EQ(result("6").reason, "PermissionError");
     EXPECT_NE(result("6").detail.find("PermissionError"), std::string::npos);
     EXPECT_EQ(report.moved(), 2u);
     EXPECT_EQ(report.freed(), 601u);
     EXPECT_EQ(report.failed_keys(), (std::vector<std::string>{"1", "2", "4", "5", "6"}));
     EXPECT_EQ(progress.snapshot().items_done, items.size());
+}
+
+// A file's change time moves with any edit, even one that put its size and time back; a
+// folder's moves as its contents do.
+TEST(KitTrashFlow, AChangeTimeThatMovedIsAChangeForFilesOnly) {
+    test::TempDir dir;
+    test::write_file(dir / "file", "a");
+    fs::create_directory(dir / "folder");
+    for (const char* name : {"file", "folder"}) {
+        auto found = identify(dir / name);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(changed_since(*found, dir / name), std::nullopt) << name;
+        found->changed_ns -= 1;
+        const auto changed = changed_since(*found, dir / name);
+        EXPECT_EQ(changed.value_or("-"), std::string(name) == "file" ? std::string(CHANGED_SINCE_FOUND) : "-");
+    }
+}
+
+// The trash tool's message is its last line: a traceback's first line says nothing.
+TEST(KitTrashFlow, TheTrashToolsLastLineIsTheReason) {
+    test::TempDir dir;
+    test::ScopedEnv home("HOME", (dir / "home").string());
+    const struct {
+        const char* err;
+        const char* reason;
+    } cases[] = {
+        {"Traceback (most recent call last):\n  File \"/usr/bin/trash\", line 9, in <module>\n    main()\n"
+         "UnicodeEncodeError: 'utf-8' codec can't encode character '\\udcff': surrogates not allowed\n\n",
+         "UnicodeEncodeError: 'utf-8' codec can't encode character '\\udcff': surrogates not allowed"},
+        {"trash: cannot move\n  \n", "trash: cannot move"},
+        {"Operation not permitted\nTraceback (most recent call last):\n  line 2\n", "Operation not permitted"},
+    };
+    for (const auto& c : cases) {
+        test::write_file(dir / "err.txt", c.err);
+        tools::set_override(tools::trash,
+                            test::write_script(dir / "trash", "cat \"" + (dir / "err.txt").string() + "\" >&2; exit 1").string());
+        test::write_file(dir / "bad\xff.bin", "x");
+        const auto report = move_items({found_item("k", dir / "bad\xff.bin", 1)}, WorkProgress(1, 1), {}, default_mover());
+        tools::clear_override(tools::trash);
+        ASSERT_EQ(report.items.size(), 1u);
+        EXPECT_EQ(report.items[0].reason, c.reason);
+        EXPECT_TRUE(std::string_view(c.err).starts_with(report.items[0].detail));  // the whole text, trimmed
+        EXPECT_TRUE(fs::exists(dir / "bad\xff.bin"));
+    }
 }
 
 TEST(KitTrashFlow, AStopLeavesTheRestAndAKeyMovesOnlyWhenAllItsPathsDid) {

@@ -73,6 +73,10 @@ std::vector<DupeGroup> find_duplicates(const std::vector<std::filesystem::path>&
 // 32 KiB also of the last 16 KiB. No value when the file cannot be opened, read or positioned.
 std::optional<std::uint64_t> partial_hash(const std::filesystem::path& path, std::uint64_t length);
 
+// Whether both are regular files (a final link not followed) that read whole with the same
+// bytes; reading stops at the first difference. Blocks; call it from a worker thread.
+bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Streaming SipHash with c compression and d finalisation rounds (64-bit output).
 class SipHasher {
 public:

@@ -171,6 +171,12 @@ TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& h
         std::string exe = tools::path(tools::trash);
         std::vector<std::string> args{path.native()};
         if (!exists_following(exe)) {
+            // The Finder's script holds the path as text: bytes that are not UTF-8 would become
+            // U+FFFD there and could name another file.
+            if (!utf8::is_valid(path.native())) {
+                outcome.failed.emplace_back(path, std::string(FINDER_NEEDS_UTF8));
+                continue;
+            }
             exe = tools::path(tools::osascript);
             args = {"-e", finder_delete_script(path)};
         }

@@ -292,6 +292,36 @@ TEST_F(TrashTest, WithoutTrashCommandAsksTheFinderWithAnEscapedPath) {
     EXPECT_EQ(outcome.failed[0].second, "trash exited with exit status: 0");
 }
 
+// A name that is not UTF-8 reaches the trash command byte for byte; the Finder, which would get
+// it as text with U+FFFD in place of the bad byte, is never asked.
+TEST_F(TrashTest, ANameThatIsNotUtf8GoesByteForByteOrNotAtAll) {
+    const std::string record = "printf '%s' \"$1\" > \"" + (tmp / "args").string() + "\"\n";
+    const fs::path look_alike = file("bad\xEF\xBF\xBD.txt", "another file");
+    for (const bool finder : {false, true}) {
+        fs::remove(tmp / "args");
+        if (finder) {
+            tools::set_override(tools::trash, (tmp / "no-trash").string());
+            tools::set_override(tools::osascript, test::write_script(tmp / "osascript", record).string());
+        } else {
+            use_trash(record + "rm -f \"$1\"");
+        }
+        const fs::path p = file("bad\xFF.txt");
+
+        const auto outcome = ops::move_to_trash({p}, home);
+
+        if (finder) {
+            EXPECT_FALSE(fs::exists(tmp / "args"));
+            ASSERT_EQ(outcome.failed.size(), 1u);
+            EXPECT_EQ(outcome.failed[0].second, ops::FINDER_NEEDS_UTF8);
+            EXPECT_TRUE(fs::exists(p));
+        } else {
+            EXPECT_EQ(test::read_file(tmp / "args"), p.native());
+            EXPECT_EQ(outcome.trashed, std::vector<fs::path>{p});
+        }
+        EXPECT_TRUE(fs::exists(look_alike)) << finder;
+    }
+}
+
 TEST_F(TrashTest, FinderThatCannotStartAndEmptyList) {
     const fs::path p = file("item");
     const auto outcome = ops::move_to_trash({p}, home);

@@ -41,6 +41,8 @@ Item {
             objectName: "dupes-line"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            // The idle sentence is read whole; while searching the line names a file.
+            wrapMode: page.mode === "idle" ? Text.WordWrap : Text.NoWrap
             elide: Text.ElideRight
             text: page.view.heroLine
         }

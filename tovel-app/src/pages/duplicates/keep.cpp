@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -33,25 +34,39 @@ Found record(std::vector<dupes::DupeGroup> groups) {
 }
 
 kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>& leaving, kit::TrashMover move) {
-    // For each leaving copy's path, the copies of its group that stay, as they were found.
+    // For each leaving copy's path, its record and the copies of its group that stay, as found.
     struct Stay {
         fs::path path;
         kit::Identity found;
     };
-    auto stays = std::make_shared<std::unordered_map<std::string, std::vector<Stay>>>();
+    struct Leaving {
+        std::optional<kit::Identity> found;
+        std::vector<Stay> staying;
+    };
+    auto leavers = std::make_shared<std::unordered_map<std::string, Leaving>>();
     for (const auto& g : groups) {
         std::vector<Stay> staying;
         for (const auto& c : g.copies)
             if (!leaving.contains(c.item.key) && c.item.found) staying.push_back({c.item.path, *c.item.found});
         for (const auto& c : g.copies)
-            if (leaving.contains(c.item.key)) (*stays)[c.item.path.native()] = staying;
+            if (leaving.contains(c.item.key)) (*leavers)[c.item.path.native()] = {c.item.found, staying};
     }
-    return [stays, move = std::move(move)](const fs::path& path, const fs::path& home) {
-        const auto found = stays->find(path.native());
-        if (found == stays->end()) return ops::TrashOutcome{{}, {{path, "not one of the copies found"}}};
-        for (const auto& s : found->second)
-            if (!kit::changed_since(s.found, s.path)) return move(path, home);
-        return ops::TrashOutcome{{}, {{path, "no other copy of it would be left"}}};
+    return [leavers, move = std::move(move)](const fs::path& path, const fs::path& home) {
+        const auto it = leavers->find(path.native());
+        if (it == leavers->end()) return ops::TrashOutcome{{}, {{path, "not one of the copies found"}}};
+        const Leaving& me = it->second;
+        bool kept = false;
+        for (const auto& s : me.staying) {
+            if (kit::changed_since(s.found, s.path)) continue;
+            kept = true;
+            // The records say nothing of what was written between the comparison and the record:
+            // the bytes decide, and both copies must still be as found once read.
+            if (dupes::same_bytes(path, s.path) && !kit::changed_since(s.found, s.path) && me.found &&
+                !kit::changed_since(*me.found, path))
+                return move(path, home);
+        }
+        return ops::TrashOutcome{
+            {}, {{path, kept ? std::string(kit::CHANGED_SINCE_FOUND) : "no other copy of it would be left"}}};
     };
 }
 

@@ -30,8 +30,9 @@ using Found = std::vector<Group>;
 Found record(std::vector<dupes::DupeGroup> groups);
 
 // Wraps a mover so that a copy goes only while another copy of its group that is not leaving is
-// still as the search found it: no group loses its last copy, however the disk or the ticks
-// changed meanwhile. `leaving` holds the ids of the copies being moved.
+// still as the search found it and holds the same bytes (read on the move's worker): no group
+// loses its last copy and no edited copy goes, however the disk or the ticks changed meanwhile.
+// `leaving` holds the ids of the copies being moved.
 kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>& leaving, kit::TrashMover move);
 
 }  // namespace tovel::views::duplicates

@@ -156,7 +156,7 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     road.click("ai-confirm-ok");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:0"); }, 10000));
     QQuickItem* reason = road.item("ai-reason:0");
-    EXPECT_EQ(reason->property("text").toString().toStdString(), "Traceback (most recent call last):\u2026");
+    EXPECT_EQ(reason->property("text").toString().toStdString(), "OSError: busy");
     EXPECT_EQ(reason->property("lineCount").toInt(), 1);
     EXPECT_EQ(reason->property("textFormat").toInt(), 0);
     EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 1 skipped.");

@@ -215,7 +215,7 @@ TEST(AiToolsView, MovesOnlyTheTickedItemAsFound) {
         {"a long multi-line reason",
          {item("Caches", "refused", refused, 1000)},
          [] {}, {}, {refused}, "Moved 0 item(s), 0 B, to the Trash; 1 skipped.",
-         "Traceback (most recent call last):\u2026", "File x\nOSError: busy"},
+         "OSError: busy", "File x\nOSError: busy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -256,7 +256,7 @@ TEST(AnalyzePage, MarkupNamesAndLongReasonsStayPlain) {
     QMetaObject::invokeMethod(dialog, "accept");
     ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->error().isEmpty(); }, 20000));
     ASSERT_TRUE(wait_until([&] { return road.shown("an-status"); }));
-    EXPECT_EQ(road.text("an-status"), "Moved 0; could not move 1: Traceback (most recent call last):\u2026");
+    EXPECT_EQ(road.text("an-status"), "Moved 0; could not move 1: UnicodeEncodeError: surrogates not allowed");
     EXPECT_TRUE(view->error_detail().startsWith("Moved 0; could not move 1: "));
     tovel::testing::grab(road.window.get());  // lays the page out with the line shown
     // The rings give up one line and its spacing, no more.
@@ -265,7 +265,7 @@ TEST(AnalyzePage, MarkupNamesAndLongReasonsStayPlain) {
     EXPECT_GE(canvas->height(), rings - status->height() - 8);
     QQuickItem* reason = road.item("an-reason:0");
     ASSERT_NE(reason, nullptr);
-    EXPECT_EQ(reason->property("text").toString(), "Traceback (most recent call last):\u2026");
+    EXPECT_EQ(reason->property("text").toString(), "UnicodeEncodeError: surrogates not allowed");
     EXPECT_TRUE(fs::exists(road.work / markup));
     road.shot("analyze-not-moved");
 

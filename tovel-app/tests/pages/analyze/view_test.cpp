@@ -425,10 +425,10 @@ TEST(AnalyzeView, TrashFaults) {
          "grows.bin",
          [](const fs::path& t, const fs::path&) { test::write_file(t / "grows.bin", std::string(500'000, 'g')); },
          moves, {}, {"tree/grows.bin"}, "Moved 0; could not move 1: changed since it was found", true},
-        {"a multi-line reason is one line",
+        {"a multi-line reason is its last line",
          [](const fs::path& t, const fs::path&) { test::write_file(t / "stuck.bin", std::string(400'000, 't')); },
-         "stuck.bin", nullptr, traceback, {}, {"tree/stuck.bin"},
-         "Moved 0; could not move 1: Traceback (most recent call last):\u2026", true},
+         "stuck.bin", nullptr, traceback, {}, {"tree/stuck.bin"}, "Moved 0; could not move 1: UnicodeEncodeError: x",
+         true},
     };
     for (const auto& c : cases) {
         Home h;
@@ -459,7 +459,7 @@ TEST(AnalyzeView, TrashFaults) {
         const QString reason = row.value("reason").toString();
         EXPECT_TRUE(QString::fromStdString(c.line).endsWith(reason)) << c.what << ": " << reason.toStdString();
         EXPECT_FALSE(reason.contains('\n')) << c.what;
-        EXPECT_TRUE(row.value("reasonDetail").toString().startsWith(reason.chopped(reason.endsWith(u'\u2026'))))
+        EXPECT_TRUE(row.value("reasonDetail").toString().contains(reason.chopped(reason.endsWith(u'\u2026'))))
             << c.what;
     }
 }

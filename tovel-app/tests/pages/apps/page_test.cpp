@@ -204,7 +204,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     // The refused bundle's row says why on one line; the whole traceback is its tool tip.
     const QString reason = "app-reason:" + QString::number(road.row_of("Big"));
     ASSERT_TRUE(wait_until([&] { return road.shown(reason); }));
-    EXPECT_EQ(road.txt(reason), "Operation not permitted\u2026");
+    EXPECT_EQ(road.txt(reason), "Operation not permitted");
     EXPECT_EQ(road.item(reason)->property("lineCount").toInt(), 1);
     EXPECT_FALSE(road.shown("app-reason:" + QString::number(road.row_of("Fresh"))));
     // Names, details and reasons are drawn as the text they are, never as markup.

@@ -313,7 +313,7 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     const auto& reasons = tab.reasons();
     ASSERT_EQ(reasons.size(), 2u);
     EXPECT_EQ(reasons.at(swap.app.path).first, views::kit::CHANGED_SINCE_FOUND);
-    EXPECT_EQ(reasons.at(locked.app.path).first, "Operation not permitted\u2026");
+    EXPECT_EQ(reasons.at(locked.app.path).first, "Operation not permitted");
     EXPECT_EQ(reasons.at(locked.app.path).second, refusal);
     EXPECT_TRUE(tab.selected().empty());
 }

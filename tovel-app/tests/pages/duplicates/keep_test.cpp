@@ -21,6 +21,24 @@ std::uint64_t mtime(const fs::path& p) {
     return files::modified_seconds(st);
 }
 
+// Copies a, b and c of "abcde", all of one time, as the search would group them.
+dupes::DupeGroup three_copies(const fs::path& dir) {
+    dupes::DupeGroup group;
+    group.size = 5;
+    for (const char* name : {"a", "b", "c"}) {
+        test::write_file(dir / name, "abcde");
+        test::set_mtime(dir / name, 1'000);
+        group.files.push_back({dir / name, mtime(dir / name)});
+    }
+    return group;
+}
+
+// Moves by removing, as the Trash would.
+ops::TrashOutcome by_removing(const fs::path& path, const fs::path&) {
+    fs::remove(path);
+    return ops::TrashOutcome{{path}, {}};
+}
+
 }  // namespace
 
 TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
@@ -53,13 +71,7 @@ TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
     };
     for (const auto& c : cases) {
         test::TempDir dir;
-        dupes::DupeGroup group;
-        group.size = 5;
-        for (const char* name : {"a", "b", "c"}) {
-            test::write_file(dir / name, "abcde");
-            test::set_mtime(dir / name, 1'000);
-            group.files.push_back({dir / name, mtime(dir / name)});
-        }
+        const dupes::DupeGroup group = three_copies(dir.path());
         test::write_file(dir / "stray", "abcde");
 
         // Recorded when found (before the meanwhile), as the search's worker does.
@@ -76,10 +88,9 @@ TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
         }
         c.meanwhile(dir.path());
         std::vector<std::string> asked;
-        const views::kit::TrashMover mover = [&](const fs::path& path, const fs::path&) {
+        const views::kit::TrashMover mover = [&](const fs::path& path, const fs::path& home) {
             asked.push_back(path.filename());
-            fs::remove(path);
-            return ops::TrashOutcome{{path}, {}};
+            return by_removing(path, home);
         };
         views::kit::WorkProgress progress(picked.size(), 5 * picked.size());
         const auto out = views::kit::move_items(picked, progress, {}, keeping_copies(found, leaving, mover));
@@ -93,5 +104,45 @@ TEST(DuplicatesMove, APickedCopyGoesOnlyWhileAnUnchangedCopyStays) {
         bool left = false;
         for (const char* name : {"a", "b", "c"}) left = left || fs::exists(dir / name);
         EXPECT_TRUE(left) << c.what;
+    }
+}
+
+// An edit that puts the size and time back is still an edit: before or after the copy was
+// recorded, the bytes are read again and an edited copy stays with the reason.
+TEST(DuplicatesMove, ACopyEditedWithItsSizeAndTimePutBackStays) {
+    const std::string changed(views::kit::CHANGED_SINCE_FOUND);
+    const auto edit = [](const char* name) {
+        return [=](const fs::path& d) {
+            test::write_file(d / name, "abcdX");
+            test::set_mtime(d / name, 1'000);
+        };
+    };
+    const auto nothing = [](const fs::path&) {};
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> before_record, after_record;
+        std::vector<std::string> reasons;  // of b and c; empty: moved
+    } cases[] = {
+        {"same bytes", nothing, nothing, {"", ""}},
+        {"b edited after it was recorded", nothing, edit("b"), {changed, ""}},
+        {"b edited before it was recorded", edit("b"), nothing, {changed, ""}},
+        {"the kept copy edited before it was recorded", edit("a"), nothing, {changed, changed}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const dupes::DupeGroup group = three_copies(dir.path());
+        c.before_record(dir.path());
+        const Found found = record({group});
+        c.after_record(dir.path());
+        const std::vector<views::kit::TrashItem> picked{found[0].copies[1].item, found[0].copies[2].item};
+        const auto out = views::kit::move_items(picked, views::kit::WorkProgress(2, 10), {},
+                                                keeping_copies(found, {picked[0].key, picked[1].key}, by_removing));
+        ASSERT_EQ(out.items.size(), 2u) << c.what;
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(out.items[i].reason, c.reasons[i]) << c.what << " " << i;
+            EXPECT_EQ(out.items[i].moved, c.reasons[i].empty()) << c.what << " " << i;
+            EXPECT_EQ(fs::exists(picked[i].path), !c.reasons[i].empty()) << c.what << " " << i;
+        }
+        EXPECT_TRUE(fs::exists(dir / "a")) << c.what;
     }
 }

@@ -122,6 +122,7 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
         EXPECT_EQ(road.text("dupes-title"), "Find duplicate files");
         EXPECT_EQ(road.text("dupes-line"), "Desktop, Documents, Downloads, Movies, Music, Pictures and iCloud Drive. "
                                            "Files of 1 MB or more, compared byte for byte.");
+        EXPECT_FALSE(road.item("dupes-line")->property("truncated").toBool()) << size;  // read whole
         EXPECT_TRUE(road.shown("dupes-scan"));
         EXPECT_FALSE(road.item("dupes-planet")->property("busy").toBool());
         road.shot(("dupes-idle-" + size).c_str());

@@ -29,9 +29,13 @@ struct TrashOutcome {
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // path and reason
 };
 
+// Why the Finder is not asked to move a path whose bytes are not valid UTF-8.
+inline constexpr std::string_view FINDER_NEEDS_UTF8 = "the Finder cannot be given this name exactly (it is not valid UTF-8)";
+
 // Moves each path to the Trash, one after the other, behind guard_path. Uses the system's trash
-// command when there is one, else asks the Finder. A path counts as moved only when the command
-// succeeded and the path is gone. Blocks; call it from a worker thread.
+// command when there is one, else asks the Finder (never for a path that is not valid UTF-8). A
+// path counts as moved only when the command succeeded and the path is gone. Blocks; call it
+// from a worker thread.
 TrashOutcome move_to_trash(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& home);
 
 }  // namespace tovel::ops
