@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -20,6 +21,19 @@ extern char** environ;
 
 namespace tovel::proc {
 namespace {
+
+// Children started by spawn and not reaped yet, each with whether it leads its own group.
+std::mutex LIVE_LOCK;
+std::map<pid_t, bool> LIVE;
+
+void note_started(pid_t pid, bool group) {
+    std::lock_guard g(LIVE_LOCK);
+    LIVE[pid] = group;
+}
+void note_reaped(pid_t pid) {
+    std::lock_guard g(LIVE_LOCK);
+    LIVE.erase(pid);
+}
 
 void close_fd(int& fd) {
     if (fd >= 0) {
@@ -189,6 +203,7 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
 
     auto pid = launch(exe, args, actions, options.new_group ? POSIX_SPAWN_SETPGROUP : 0, env, false);
     if (!pid) return std::unexpected(pid.error());
+    note_started(*pid, options.new_group);
     return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1), options.new_group, options.timeout);
 }
 
@@ -217,7 +232,10 @@ std::expected<int, std::string> wait_status(pid_t pid) {
     int status = 0;
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, 0);
-        if (r == pid) return status;
+        if (r == pid) {
+            note_reaped(pid);
+            return status;
+        }
         if (r < 0 && errno == EINTR) continue;
         return std::unexpected(reason(errno));
     }
@@ -243,6 +261,18 @@ void kill_group_and_reap(pid_t pid) {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);  // in case the group could not be reached
     (void)wait(pid);
+}
+
+void kill_all_children() {
+    std::lock_guard g(LIVE_LOCK);
+    for (const auto& [pid, group] : LIVE) {
+        // Reaped elsewhere (not by us): the id may be someone else's by now.
+        int st = 0;
+        if (::waitpid(pid, &st, WNOHANG) < 0) continue;
+        if (group) ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    }
+    LIVE.clear();
 }
 
 std::expected<std::string, std::error_code> read_to_end(int fd) {
@@ -294,7 +324,10 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
         pid_t r;
         while ((r = ::waitpid(child.pid(), &st, WNOHANG)) < 0 && errno == EINTR) {
         }
-        if (r == child.pid()) status = st;
+        if (r == child.pid()) {
+            note_reaped(r);
+            status = st;
+        }
     };
     try {
         while (open_count > 0 && failure.empty() && after_exit < after_exit_bytes) {

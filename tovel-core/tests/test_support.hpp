@@ -127,6 +127,15 @@ inline std::filesystem::path write_script(const std::filesystem::path& p, const 
     return p;
 }
 
+// A process that is neither gone nor a zombie waiting to be reaped (Linux: reads /proc).
+inline bool running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return false;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 // A line of shell that appends the script's arguments to `log` as "[a][b]...", then a line feed.
 inline std::string log_args(const std::filesystem::path& log) {
     return "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n";

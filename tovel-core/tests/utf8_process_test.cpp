@@ -158,15 +158,7 @@ TEST(Process, AStoppedChildTakesItsOwnChildrenWithIt) {
     runner.join();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), proc::STOPPED);
-    // Gone, or a zombie that only waits for init to reap it.
-    const auto running = [&] {
-        std::ifstream in("/proc/" + std::to_string(grandchild) + "/stat");
-        std::string stat;
-        if (!std::getline(in, stat)) return false;
-        const auto close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-    };
-    const bool gone = until([&] { return !running(); });
+    const bool gone = until([&] { return !test::running(grandchild); });
     if (!gone) ::kill(grandchild, SIGKILL);
     EXPECT_TRUE(gone);
 }
@@ -181,4 +173,25 @@ TEST(Process, AThrowingOutputSinkKillsAndReapsTheChild) {
     // A zombie would still answer a signal; a reaped child is gone.
     EXPECT_EQ(::kill(child->pid(), 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// The last resort of an app that must exit now: every child not yet reaped goes, with what it started.
+TEST(Process, KillAllChildrenEndsLiveChildrenAndTheirGroups) {
+    test::TempDir dir;
+    const auto pid_file = dir / "grandchild";
+    const auto script = test::write_script(dir / "starter", "sleep 1000 &\necho $! > '" + pid_file.string() + "'\nwait\n");
+    auto child = proc::spawn(script.string(), {});
+    ASSERT_TRUE(child.has_value());
+    const auto until = [](auto pred) {
+        for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return pred();
+    };
+    ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
+    const pid_t grandchild = std::stoi(test::read_file(pid_file));
+
+    proc::kill_all_children();
+    EXPECT_EQ(proc::wait(child->pid()), -1);  // ended by a signal
+    const bool gone = until([&] { return !test::running(grandchild); });
+    if (!gone) ::kill(grandchild, SIGKILL);
+    EXPECT_TRUE(gone);
 }

@@ -6,13 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_test_support.hpp"
+#include "frame/signals.hpp"
 #include "test_support.hpp"
+#include "tovel/process.hpp"
 
 extern char** environ;
 
@@ -28,15 +32,6 @@ std::vector<pid_t> pids_in(const fs::path& file) {
     std::ifstream in(file);
     for (pid_t pid; in >> pid;) out.push_back(pid);
     return out;
-}
-
-// Still running: there, and not a zombie waiting for its parent.
-bool running(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return false;
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 pid_t start_app(const std::vector<std::string>& env, const fs::path& log) {
@@ -101,15 +96,47 @@ TEST(AppQuit, TerminationSignalsLeaveNoProcessBehind) {
         }
         const bool none_left = wait_until([&] {
             for (pid_t p : children)
-                if (running(p)) return false;
+                if (test::running(p)) return false;
             return true;
         });
         for (pid_t p : children)
-            if (running(p)) ::kill(p, SIGKILL);
+            if (test::running(p)) ::kill(p, SIGKILL);
         EXPECT_TRUE(started) << test::read_file(dir / "app.log");
         ASSERT_TRUE(exited);
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(none_left);
+    }
+}
+
+// The signal watch does not depend on the UI thread: the first signal asks the app to quit, and
+// a second one, or the grace passing, forces the end with the first signal's number.
+TEST(AppQuit, SignalWatchAsksThenForces) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool close;
+        std::chrono::milliseconds grace;
+        int asked;
+        int forced;  // the number force got, 0 when not called
+    } cases[] = {
+        {"second signal", {char(SIGTERM), char(SIGINT)}, false, 600s, 1, SIGTERM},
+        {"grace passes", {char(SIGINT)}, false, 1ms, 1, SIGINT},
+        {"the app ended first", {char(SIGTERM)}, true, 600s, 1, 0},
+        {"no signal", {}, true, 1ms, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_TRUE(proc::open_pipe(fds));
+        ASSERT_EQ(::write(fds[1], c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        if (c.close) ::close(fds[1]);
+        int asked = 0;
+        int forced = 0;
+        app::watch_termination(fds[0], [&] { ++asked; }, [&](int sig) { forced = sig; }, c.grace);
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(forced, c.forced) << c.what;
+        ::close(fds[0]);
+        if (!c.close) ::close(fds[1]);
     }
 }

@@ -79,6 +79,10 @@ public:
 // stream stopped).
 using StatusMessage = std::variant<nlohmann::ordered_json, std::string>;
 
+// A sample is a few kilobytes; a longer line is not kept nor read, only reported as a bad line,
+// so that a runaway helper costs no memory.
+inline constexpr std::size_t MAX_STATUS_LINE = 256 * 1024;
+
 // A running status helper. Dropping it kills and reaps the helper (with anything it started) and
 // ends its readers before returning.
 class StatusWatch {
@@ -100,6 +104,12 @@ private:
 // What latest() takes from its queue: samples until the first text; a text is returned at once
 // (dropping the samples before it, keeping what follows), else the last sample.
 std::optional<StatusMessage> take_latest(std::deque<StatusMessage>& queue);
+
+// How the readers queue a message for latest(), so that the queue stays small however fast the
+// helper writes: a sample behind a sample replaces it (latest() would drop the older one anyway),
+// and a message that `may_drop` (a bad line's) is dropped once this many wait.
+inline constexpr std::size_t MAX_QUEUED_MESSAGES = 32;
+void queue_message(std::deque<StatusMessage>& queue, StatusMessage message, bool may_drop);
 
 namespace testing {
 // Makes the next status_watch fail to start the reader thread of that name.

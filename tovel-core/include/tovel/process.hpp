@@ -115,6 +115,10 @@ void kill_and_reap(pid_t pid);
 // For a child started with new_group: sends SIGKILL to its whole group, then reaps the child.
 void kill_group_and_reap(pid_t pid);
 
+// Kills every child spawn started that is not reaped yet, with its group when it leads one: the
+// last resort of a process that must end now without its usual clean-up.
+void kill_all_children();
+
 // Reads one descriptor to its end.
 std::expected<std::string, std::error_code> read_to_end(int fd);
 

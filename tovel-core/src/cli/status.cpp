@@ -69,6 +69,7 @@ ssize_t read_some(int fd, int stop_fd, char* buf, std::size_t size) {
 
 bool is_blank(std::string_view s) { return text::trim(s).empty(); }
 
+
 void read_stderr(int fd, int stop_fd, Shared& shared) {
     // Only the last words count: a helper that writes without end must not fill our memory.
     constexpr std::size_t KEEP = 64 * 1024;
@@ -98,15 +99,23 @@ void read_stderr(int fd, int stop_fd, Shared& shared) {
 void read_stdout(int fd, int stop_fd, Shared& shared) {
     enum class Next { More, EndOfStream, Gone };
     const auto take = [&](std::string_view line) {
-        if (!utf8::is_valid(line)) return Next::EndOfStream;
-        if (is_blank(line)) return Next::More;
-        // Read like a plain parse (a repeated key: first place, last value), within the depth limit.
-        auto value = model::de::parse(line);
-        StatusMessage message = value ? StatusMessage(*model::de::any(std::move(*value)))
-                                      : StatusMessage(std::string("bad status sample: ") + value.error());
+        // Length first: a cut line may end inside a character.
+        const bool too_long = line.size() > MAX_STATUS_LINE;
+        if (!too_long && !utf8::is_valid(line)) return Next::EndOfStream;
+        if (!too_long && is_blank(line)) return Next::More;
+        std::optional<StatusMessage> message;
+        if (too_long) {
+            message = StatusMessage(std::string("bad status sample: line longer than ") +
+                                    std::to_string(MAX_STATUS_LINE) + " bytes");
+        } else {
+            // Read like a plain parse (a repeated key: first place, last value), within the depth limit.
+            auto value = model::de::parse(line);
+            message = value ? StatusMessage(*model::de::any(std::move(*value)))
+                            : StatusMessage(std::string("bad status sample: ") + value.error());
+        }
         std::lock_guard lock(shared.m);
         if (shared.receiver_gone) return Next::Gone;
-        shared.queue.push_back(std::move(message));
+        queue_message(shared.queue, std::move(*message), true);
         return Next::More;
     };
 
@@ -115,7 +124,8 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
         next = take(line);
         return next == Next::More;
     };
-    text::LineBuffer lines;
+    // One byte over the bound marks a line as too long; the rest of it is never kept.
+    text::LineBuffer lines(MAX_STATUS_LINE + 1);
     char buf[8192];
     for (;;) {
         const ssize_t n = read_some(fd, stop_fd, buf, sizeof buf);
@@ -130,7 +140,8 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
     std::unique_lock lock(shared.m);
     shared.cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared.stderr_done || shared.receiver_gone; });
     if (shared.receiver_gone) return;
-    shared.queue.push_back(shared.last_error.empty() ? std::string("the status collector stopped") : shared.last_error);
+    queue_message(shared.queue, shared.last_error.empty() ? std::string("the status collector stopped") : shared.last_error,
+            false);
 }
 
 }  // namespace
@@ -166,6 +177,16 @@ std::optional<StatusMessage> StatusWatch::latest() {
     if (!state_) return std::nullopt;
     std::lock_guard lock(state_->shared->m);
     return take_latest(state_->shared->queue);
+}
+
+void queue_message(std::deque<StatusMessage>& queue, StatusMessage message, bool may_drop) {
+    const bool is_sample = std::holds_alternative<model::Json>(message);
+    if (is_sample && !queue.empty() && std::holds_alternative<model::Json>(queue.back())) {
+        queue.back() = std::move(message);
+        return;
+    }
+    if (may_drop && queue.size() >= MAX_QUEUED_MESSAGES) return;
+    queue.push_back(std::move(message));
 }
 
 std::optional<StatusMessage> take_latest(std::deque<StatusMessage>& queue) {

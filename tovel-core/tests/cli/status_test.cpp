@@ -141,6 +141,29 @@ TEST(StatusTakeLatest, Table) {
     EXPECT_EQ(show(cli::take_latest(queue)), "nothing");
 }
 
+// However fast the helper writes and however slowly the owner reads, the queue stays small.
+TEST(StatusQueue, SamplesCollapseAndBadLinesAreBounded) {
+    std::deque<cli::StatusMessage> queue;
+    for (int i = 0; i < 1000; ++i) cli::queue_message(queue, sample(i), true);
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(show(queue.back()), "sample 999");
+
+    // A text stays in place: the sample after it starts a new run.
+    cli::queue_message(queue, text("bad 1"), true);
+    cli::queue_message(queue, sample(1), true);
+    cli::queue_message(queue, sample(2), true);
+    EXPECT_EQ(queue.size(), 3u);
+    EXPECT_EQ(show(cli::take_latest(queue)), "text bad 1");
+    EXPECT_EQ(show(cli::take_latest(queue)), "sample 2");
+
+    for (int i = 0; i < 1000; ++i) cli::queue_message(queue, text("bad"), true);
+    EXPECT_EQ(queue.size(), cli::MAX_QUEUED_MESSAGES);
+    // The stop reason always gets in.
+    cli::queue_message(queue, text("stopped"), false);
+    EXPECT_EQ(queue.size(), cli::MAX_QUEUED_MESSAGES + 1);
+    EXPECT_EQ(show(queue.back()), "text stopped");
+}
+
 TEST_F(StatusStream, SkipsBlankLinesAndReportsBadLinesWithoutStopping) {
     auto cli = helper(
         "printf '\\n \\t \\r\\n'\n"
@@ -162,6 +185,25 @@ TEST_F(StatusStream, SkipsBlankLinesAndReportsBadLinesWithoutStopping) {
     open_gate("g2");
     EXPECT_EQ(show(next_message(*watch)), "text the status collector stopped");
     EXPECT_EQ(show(watch->latest()), "nothing");
+}
+
+// A line over the bound is reported and dropped unread, even when it is valid JSON; a cut
+// character at the bound does not end the stream.
+TEST_F(StatusStream, OverlongLineIsDroppedAndTheStreamGoesOn) {
+    const std::size_t n = cli::MAX_STATUS_LINE;
+    auto cli = helper(
+        "awk 'BEGIN { printf \"{\\\"a\\\":[\"; for (i = 0; i < " + std::to_string(n / 2) +
+        "; i++) printf \"0,\"; print \"0]}\" }'\n"
+        "awk 'BEGIN { for (i = 0; i <= " + std::to_string(n / 2) + "; i++) printf \"\\303\\251\"; print \"\" }'\n"
+        "echo '{\"n\": 1}'\n"
+        "wait_for end\n");
+    auto watch = cli.status_watch("2s");
+    ASSERT_TRUE(watch);
+    const std::string too_long = "text bad status sample: line longer than " + std::to_string(n) + " bytes";
+    EXPECT_EQ(show(next_message(*watch)), too_long);
+    EXPECT_EQ(show(next_message(*watch)), too_long);
+    EXPECT_EQ(show(next_message(*watch)), "sample {\"n\":1}");
+    open_gate("end");
 }
 
 TEST_F(StatusStream, SampleThenFailureOnStandardError) {

@@ -34,6 +34,14 @@ Item {
             elide: Text.ElideRight
             text: root.view.waitingText
         }
+        ActionButton {
+            objectName: "status-retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.view.canRetry
+            text: "Try again"
+            icon: "rotate-cw"
+            onClicked: root.view.retryStream()
+        }
     }
 
     // ---------------------------------------------------------------- grid

@@ -36,6 +36,9 @@ constexpr std::int64_t MAX_CYCLES = 99'999;
 constexpr std::int32_t MAX_CAPACITY = 150;       // a new battery may hold a little over 100 %
 constexpr double MAX_RATE_MBS = 1'000'000;       // 1 TB/s
 constexpr std::uint64_t MAX_UPTIME = 36'500ull * 86'400;  // a hundred years
+constexpr std::uint64_t MAX_MEMORY_BYTES = 1ull << 50;    // 1 PB of memory or swap
+constexpr std::uint64_t MAX_DISK_BYTES = 1ull << 60;
+constexpr std::uint64_t MAX_BATTERY_HOURS = 99;
 
 bool within(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
@@ -168,8 +171,18 @@ std::string memory_chip(const model::MemoryStatus& m) {
     return "Pressure " + (m.pressure.empty() ? std::string("normal") : m.pressure);
 }
 
+namespace {
+// Used memory (or swap): within what a Mac holds and the total reported with it.
+bool sane_used(std::uint64_t used, std::uint64_t total) {
+    return used <= MAX_MEMORY_BYTES && (total == 0 || used <= total);
+}
+std::string used_bytes(std::uint64_t used, std::uint64_t total) {
+    return sane_used(used, total) ? views::kit::format_bytes(used) : "--";
+}
+}  // namespace
+
 std::string memory_line(const model::MemoryStatus& m) {
-    return views::kit::format_bytes(m.used) + " · " + views::kit::format_bytes(m.swap_used) + " swap";
+    return used_bytes(m.used, m.total) + " · " + used_bytes(m.swap_used, m.swap_total) + " swap";
 }
 
 bool adapter_shown(std::string_view status) {
@@ -178,12 +191,24 @@ bool adapter_shown(std::string_view status) {
     return lower == "ac" || lower.starts_with("charg");
 }
 
+std::string time_left_text(std::string_view time) {
+    // "H:MM" is a clock reading and must be one; any other wording is the helper's own.
+    const auto colon = time.find(':');
+    if (colon == std::string_view::npos) return std::string(time);
+    const std::string_view h = time.substr(0, colon);
+    const std::string_view m = time.substr(colon + 1);
+    const auto hours = text::parse_unsigned(h);
+    const auto minutes = text::parse_unsigned(m);
+    if (!hours || !minutes || h.starts_with('+') || m.starts_with('+')) return std::string(time);
+    return *hours <= MAX_BATTERY_HOURS && *minutes < 60 && m.size() == 2 ? std::string(time) : "--";
+}
+
 std::string battery_status_line(const model::BatteryStatus& b) {
     const std::string lower = text::ascii_lower(b.status);
     if (lower == "ac" || lower == "charged") return "Plugged in, not charging";
     if (lower == "charging") return "Charging";
     if (b.time_left.empty()) return "On battery";
-    return "On battery · " + b.time_left + " left";
+    return "On battery · " + time_left_text(b.time_left) + " left";
 }
 
 BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows) {
@@ -216,18 +241,53 @@ std::pair<std::string, std::string> split_size(std::string_view formatted) {
     return {number, unit};
 }
 
+std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d) {
+    if (d.total > MAX_DISK_BYTES || d.used > MAX_DISK_BYTES || d.purgeable > MAX_DISK_BYTES) return std::nullopt;
+    // More used than the total happens on shared containers: no room then, only what can be purged.
+    const std::uint64_t free = (d.used > d.total ? 0 : d.total - d.used) + d.purgeable;
+    if (d.total > 0 && free > d.total) return std::nullopt;
+    return free;
+}
+
 std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
     if (s.disks.empty()) return std::nullopt;
     auto disk = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
     if (disk == s.disks.end()) disk = s.disks.begin();
-    const std::uint64_t room = disk->used > disk->total ? 0 : disk->total - disk->used;
-    const std::uint64_t free = disk->purgeable > UINT64_MAX - room ? UINT64_MAX : room + disk->purgeable;
+    const std::optional<std::uint64_t> free = free_bytes(*disk);
     FreeSpaceCard card;
-    std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(free));
-    card.total = views::kit::format_bytes(disk->total);
+    if (free) {
+        std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(*free));
+    } else {
+        card.number = "--";
+    }
+    card.total = disk->total <= MAX_DISK_BYTES ? views::kit::format_bytes(disk->total) : "--";
     card.used_fraction = percent(disk->used_percent).value_or(0) / 100;
     card.io = "Read " + sane_rate(s.disk_io.read_rate) + " · Write " + sane_rate(s.disk_io.write_rate);
     return card;
+}
+
+double percent_point(double v) { return percent(v).value_or(0); }
+double rate_point(double mb_per_s) { return within(mb_per_s, 0, MAX_RATE_MBS) ? mb_per_s : 0; }
+
+bool impossible(const model::StatusSnapshot& s) {
+    const auto bad_percent = [](double v) { return !percent(v); };
+    const auto bad_rate = [](double v) { return !within(v, 0, MAX_RATE_MBS); };
+    const auto past = [](std::uint64_t part, std::uint64_t total) { return total > 0 && part > total; };
+    const model::MemoryStatus& m = s.memory;
+    if (!sane_score(s.health_score) || s.uptime_seconds > MAX_UPTIME) return true;
+    if (bad_percent(s.cpu.usage) || std::any_of(s.cpu.per_core.begin(), s.cpu.per_core.end(), bad_percent)) return true;
+    if (s.cpu.core_count < 0 || s.cpu.logical_cpu < 0) return true;
+    if (bad_percent(m.used_percent) || m.total > MAX_MEMORY_BYTES || m.swap_total > MAX_MEMORY_BYTES) return true;
+    if (!sane_used(m.used, m.total) || !sane_used(m.swap_used, m.swap_total)) return true;
+    if (past(m.available, m.total) || past(m.cached, m.total)) return true;
+    for (const auto& d : s.disks)
+        if (bad_percent(d.used_percent) || !free_bytes(d)) return true;
+    if (bad_rate(s.disk_io.read_rate) || bad_rate(s.disk_io.write_rate)) return true;
+    for (const auto& n : s.network)
+        if (bad_rate(n.rx_rate_mbs) || bad_rate(n.tx_rate_mbs)) return true;
+    for (const auto& b : s.batteries)
+        if (bad_percent(b.percent) || b.cycle_count < 0 || b.capacity < 0) return true;
+    return false;
 }
 
 NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history) {

@@ -68,6 +68,9 @@ struct BatteryCard {
 };
 BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows);
 std::string battery_status_line(const model::BatteryStatus& b);
+// The battery's time left as shown: a clock reading past 99:59 (or with minutes past 59) is "--";
+// other wording stays as the helper gave it.
+std::string time_left_text(std::string_view time);
 bool adapter_shown(std::string_view status);
 
 // Free-space card; none without disks.
@@ -79,8 +82,19 @@ struct FreeSpaceCard {
     std::string io;  // "Read … · Write …"
 };
 std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s);
+// Room left plus what can be purged; none when that is more than the disk or past any disk.
+std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d);
 // A formatted size cut into its number and unit, the number shortened to one decimal below 10.
 std::pair<std::string, std::string> split_size(std::string_view formatted);
+
+// A sample that reports what no Mac can: a percentage outside 0 to 100, a figure that is not
+// finite or is negative, more memory used (or available) than there is, more free space than the
+// disk holds. Such a sample does not replace a sound one; figures a sample leaves out (their
+// defaults) are never impossible.
+bool impossible(const model::StatusSnapshot& s);
+// A history's point for a figure: the figure when it is sane, else 0.
+double percent_point(double v);
+double rate_point(double mb_per_s);
 
 // Network card.
 struct NetworkCard {

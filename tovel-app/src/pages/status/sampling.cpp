@@ -28,6 +28,21 @@ std::string fixed(double v, int decimals) {
 
 std::string ProcRow::key() const { return bundle ? *bundle : name + "#" + std::to_string(pid); }
 
+namespace {
+// Only destroys: the records hold ordered JSON, which cannot be assigned.
+template <class T> void cap(std::vector<T>& list, std::size_t bound) {
+    while (list.size() > bound) list.pop_back();
+}
+}  // namespace
+
+void cap_lists(model::StatusSnapshot& s) {
+    cap(s.cpu.per_core, MAX_CORE_BARS);
+    cap(s.disks, MAX_DISKS);
+    cap(s.network, MAX_INTERFACES);
+    cap(s.batteries, MAX_BATTERIES);
+    cap(s.top_processes, MAX_TOP_PROCESSES);
+}
+
 void push_history(std::deque<float>& history, float value) {
     history.push_back(value);
     while (history.size() > HISTORY_POINTS) history.pop_front();

@@ -31,6 +31,15 @@ struct ProcRow {
 
 inline constexpr std::size_t HISTORY_POINTS = 48;
 
+// What one sample may make the page draw or add up; a Mac reports far fewer.
+inline constexpr std::size_t MAX_CORE_BARS = 512;
+inline constexpr std::size_t MAX_DISKS = 64;
+inline constexpr std::size_t MAX_INTERFACES = 64;
+inline constexpr std::size_t MAX_BATTERIES = 8;
+inline constexpr std::size_t MAX_TOP_PROCESSES = 64;
+// Keeps the first of each list of the sample up to its bound.
+void cap_lists(model::StatusSnapshot& s);
+
 // Appends a point, dropping the oldest past 48.
 void push_history(std::deque<float>& history, float value);
 

@@ -16,6 +16,7 @@
 #include "pages/status/cards.hpp"
 #include "pages/status/kill.hpp"
 #include "platform/tool_gate.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::views::status {
@@ -70,6 +71,8 @@ StatusView::StatusView(QObject* parent) : PageView(parent), model_(ROLES, QStrin
     for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&gpu_job_, &ps_job_, &top_job_, &icon_job_, &kill_job_})
         job->set_bound(kit::QUERY_BOUND);
     connect(&stream_, &kit::JobBase::progressed, this, &StatusView::take_streamed);
+    stall_.setSingleShot(true);
+    connect(&stall_, &QTimer::timeout, this, &StatusView::stream_stalled);
 }
 
 bool StatusView::older_than(std::optional<Clock::time_point> stamp, int seconds) const {
@@ -87,12 +90,16 @@ void StatusView::drawn() {
 bool StatusView::take_sample(model::Json value) {
     auto snapshot = model::StatusSnapshot::deserialize(model::Json(value));
     if (!snapshot) return false;  // not a status object: keep what is shown
+    cap_lists(*snapshot);
+    const bool sound = !impossible(*snapshot);
+    if (!sound && sample_ && sample_sound_) return false;  // a sound sample beats an absurd one
     Sample s{std::move(*snapshot), std::move(value), gpu_, thermal_};
-    push_history(cpu_history_, float(s.snapshot.cpu.usage));
-    push_history(memory_history_, float(s.snapshot.memory.used_percent));
-    push_history(gpu_history_, float(gpu_.value_or(0)));
-    push_history(network_history_, float(network_total(s.snapshot.network)));
+    push_history(cpu_history_, float(percent_point(s.snapshot.cpu.usage)));
+    push_history(memory_history_, float(percent_point(s.snapshot.memory.used_percent)));
+    push_history(gpu_history_, float(percent_point(gpu_.value_or(0))));
+    push_history(network_history_, float(rate_point(network_total(s.snapshot.network))));
     sample_ = std::move(s);
+    sample_sound_ = sound;
     watch_error_.reset();
     return true;
 }
@@ -104,12 +111,17 @@ void StatusView::take_streamed() {
         std::lock_guard g(streamed_->lock);
         value.swap(streamed_->value);
     }
-    if (value && take_sample(std::move(*value))) cards_changed();
+    if (!value) return;
+    // The helper spoke, sound or not: it is not stuck.
+    if (stall_.isActive()) stall_.start();
+    if (take_sample(std::move(*value))) cards_changed();
 }
 
 // The helper is started and read on the job's worker; a stop of the job (leaving the page, the
 // view going) ends the loop, and dropping the watch there ends the helper.
 void StatusView::start_stream() {
+    stalled_ = false;
+    if (const auto bound = kit::timeout_of(kit::QUERY_BOUND); bound.count() > 0) stall_.start(int(bound.count()));
     auto latest = std::make_shared<LatestSample>();
     streamed_ = latest;
     stream_.start(
@@ -130,6 +142,7 @@ void StatusView::start_stream() {
             return std::monostate{};
         },
         [this](kit::TaskResult<std::monostate> ended) {
+            stall_.stop();
             take_streamed();  // a sample that came just before the end
             if (ended) return;
             watch_error_ = ended.error();
@@ -138,17 +151,39 @@ void StatusView::start_stream() {
         });
 }
 
+void StatusView::stream_stalled() {
+    if (!stream_.running()) return;
+    stream_.stop();
+    watch_error_ = "The status helper " + proc::timed_out(std::chrono::milliseconds(stall_.interval())) +
+                   " without a reading.";
+    watch_failed_at_ = now();
+    // With a sample on screen the stream is tried again as after any failure; without one the
+    // user decides, rather than a silent helper being started over and over.
+    stalled_ = !sample_;
+    cards_changed();
+}
+
+void StatusView::retryStream() {
+    if (stream_.running()) return;
+    watch_error_.reset();
+    watch_failed_at_.reset();
+    start_stream();
+    notify();
+}
+
 void StatusView::sample_step() {
     const bool shown = !older_than(last_render_, 4);
     if (!shown) {
+        stalled_ = false;  // a new visit starts the stream at once
         if (stream_.running()) {
             stream_.stop();
+            stall_.stop();
             watch_failed_at_.reset();
         }
         if (!readers_running()) sampler_.stop();
         return;
     }
-    if (!stream_.running() && older_than(watch_failed_at_, 5)) start_stream();
+    if (!stream_.running() && !stalled_ && older_than(watch_failed_at_, 5)) start_stream();
     if (!gpu_job_.running() && older_than(gpu_started_at_, 2)) {
         gpu_started_at_ = now();
         gpu_job_.start(

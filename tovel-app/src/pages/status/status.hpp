@@ -53,6 +53,8 @@ class StatusView : public tovel::views::PageView {
 
     Q_PROPERTY(bool hasSample READ hasSample NOTIFY changed)
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed)
+    // The helper started but said nothing within the query bound: the placeholder offers a retry.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     // The cards and the table's headers have signals of their own: a new process listing every
     // few seconds does not rebuild the cards, nor a new sample the headers.
     Q_PROPERTY(QVariantMap cards READ cards NOTIFY cardsChanged)
@@ -73,6 +75,9 @@ public:
 
     bool hasSample() const { return sample_.has_value(); }
     QString waitingText() const;
+    bool canRetry() const { return stalled_ && !sample_; }
+    // Starts the status stream again after it fell silent.
+    Q_INVOKABLE void retryStream();
     QVariantMap cards() const;
     QVariantList headers() const;
     QAbstractItemModel* procs() { return &model_; }
@@ -86,8 +91,9 @@ public:
     Q_INVOKABLE QVariantList openRowMenu(int index);
     Q_INVOKABLE void rowMenuAction(const QString& action);
 
-    // For tests: the clock the view reads, and what it holds.
+    // For tests: the clock the view reads, a sample handed in as the stream would, and what it holds.
     void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
+    bool offer_sample(model::Json value) { return take_sample(std::move(value)); }
     const std::optional<Sample>& sample() const { return sample_; }
     const std::deque<float>& cpu_history() const { return cpu_history_; }
     const std::deque<float>& memory_history() const { return memory_history_; }
@@ -115,6 +121,8 @@ private:
     // One 150 ms step of the sampler: stops or starts the stream and the readers.
     void sample_step();
     void start_stream();
+    // The helper said nothing for the query bound: it is ended as if it had failed.
+    void stream_stalled();
     void take_streamed();
     bool take_sample(model::Json value);
     void regroup();
@@ -152,6 +160,9 @@ private:
     std::optional<ProcRow> menu_row_;
     std::deque<std::pair<ProcRow, bool>> kills_;  // confirmed, signalled one after another
     QTimer sampler_;
+    QTimer stall_;
+    bool stalled_ = false;
+    bool sample_sound_ = false;  // the shown sample reports nothing impossible
 
     // The status helper runs inside the stream job until the job stops.
     kit::Job<std::monostate> stream_{this};

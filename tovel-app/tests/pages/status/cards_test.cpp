@@ -356,3 +356,48 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
     EXPECT_EQ(net.upload, "Upload --");
     EXPECT_DOUBLE_EQ(net.scale, 2.0);
 }
+
+// Figures in bytes and the battery's clock: what no Mac reports is "--".
+TEST(StatusCards, BytesAndBatteryTimeShownOnlyWhenSane) {
+    const std::uint64_t huge = UINT64_MAX;
+    const struct {
+        std::uint64_t used, total, swap_used, swap_total;
+        const char* line;
+    } memory[] = {
+        {8 * GiB, 16 * GiB, 0, 0, "8.0 GB · 0 B swap"},
+        {8 * GiB, 0, GiB, 0, "8.0 GB · 1.0 GB swap"},  // no total reported: nothing to compare with
+        {huge, 0, huge, huge, "-- · -- swap"},
+        {17 * GiB, 16 * GiB, 2 * GiB, GiB, "-- · -- swap"},
+    };
+    for (const auto& c : memory) {
+        model::MemoryStatus m;
+        m.used = c.used;
+        m.total = c.total;
+        m.swap_used = c.swap_used;
+        m.swap_total = c.swap_total;
+        EXPECT_EQ(memory_line(m), c.line) << c.line;
+    }
+
+    const struct {
+        std::uint64_t used, total, purgeable;
+        std::optional<std::uint64_t> free;
+    } disks[] = {
+        {GiB, 4 * GiB, GiB, 4 * GiB},
+        {3 * GiB, 2 * GiB, GiB, GiB},  // more used than the total: only the purgeable
+        {0, 1, huge, std::nullopt},
+        {0, 1, 1024, std::nullopt},
+        {0, huge, 0, std::nullopt},
+        {0, 0, GiB, GiB},  // no total reported
+    };
+    for (const auto& c : disks) EXPECT_EQ(free_bytes(disk("/", 0, c.used, c.total, c.purgeable)), c.free) << c.total;
+
+    const struct {
+        const char* time;
+        const char* shown;
+    } times[] = {{"3:12", "3:12"}, {"0:05", "0:05"}, {"99:59", "99:59"}, {"9999:99", "--"}, {"100:00", "--"},
+                 {"2:60", "--"},   {"2:5", "--"},    {"calculating", "calculating"}, {"a:b", "a:b"}};
+    for (const auto& c : times) {
+        EXPECT_EQ(time_left_text(c.time), c.shown) << c.time;
+        EXPECT_EQ(battery_status_line(battery("discharging", 50, c.time)), std::string("On battery · ") + c.shown + " left");
+    }
+}

@@ -17,6 +17,7 @@
 using namespace tovel;
 using tovel::testing::wait_until;
 using views::status::StatusView;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -279,4 +280,25 @@ TEST(StatusPage, AFailedQuitSaysWhy) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+}
+
+// A helper that never writes: past the query bound the placeholder says so with a Try again
+// button, and the button starts the helper again.
+TEST(StatusPage, SilentHelperOffersTryAgain) {
+    test::TempDir tool;
+    test::write_script(tool / "tov", "exit 0\n");
+    fs::create_directories(tool / "bin");
+    test::write_script(tool / "bin/status-go", "exec sleep 600\n");
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, std::chrono::milliseconds(300));
+    StatusRoad road(1200, 760, tool.path().string());
+    StatusView* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return road.shown("status-retry"); }, 10000));
+    EXPECT_EQ(road.text("status-waiting-text"), "The status helper timed out after 1 s without a reading.");
+    road.shot("page-status-silent");
+
+    test::write_script(tool / "bin/status-go", "while :; do echo '{\"health_score\": 91}'; sleep 0.1; done\n");
+    road.click("status-retry");
+    EXPECT_FALSE(road.shown("status-retry"));
+    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }, 10000));
+    EXPECT_EQ(road.text("health-score"), "91");
 }

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QtTest/QTest>
 
+#include <cmath>
+#include <limits>
+
 #include "app_test_support.hpp"
 #include "pages/status/status.hpp"
 #include "test_support.hpp"
@@ -142,4 +145,162 @@ TEST(StatusView, HelperEndsWhenThePageIsLeftOrTheViewGoes) {
         EXPECT_TRUE(wait_until([&] { return ::kill(pid, 0) != 0; })) << drop;
         EXPECT_FALSE(view && view->watch_error().has_value());
     }
+}
+
+namespace {
+
+// A sound sample with every card's figures.
+model::Json good_sample() {
+    return model::Json::parse(R"({"health_score":88,"uptime_seconds":3600,
+        "cpu":{"usage":20,"per_core":[10,30],"logical_cpu":8},
+        "memory":{"used":8589934592,"total":17179869184,"used_percent":50,"swap_used":0,"swap_total":1073741824},
+        "disks":[{"mount":"/","used":107374182400,"total":536870912000,"used_percent":20,"purgeable":1073741824}],
+        "network":[{"name":"en0","rx_rate_mbs":1,"tx_rate_mbs":0.5}],
+        "batteries":[{"percent":80,"status":"discharging","time_left":"3:12","cycle_count":100,"capacity":90}]})");
+}
+
+QString card_text(const StatusView& view, const char* card, const char* key) {
+    return view.cards()[card].toMap()[key].toString();
+}
+
+}  // namespace
+
+// A sample that reports what no Mac can never replaces a sound one; with nothing sound to keep,
+// it is shown, each absurd figure as "--".
+TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        model::Json sample;
+        const char* card;
+        const char* key;
+        const char* shown;  // what that figure shows when nothing sound came before
+    } cases[] = {
+        {model::Json::parse(R"({"memory":{"used_percent":-1e308}})"), "memory", "value", "--"},
+        {model::Json{{"memory", {{"used_percent", nan}}}}, "memory", "value", "--"},
+        {model::Json::parse(R"({"memory":{"used":18446744073709551615}})"), "memory", "line", "-- · 0 B swap"},
+        {model::Json::parse(R"({"memory":{"used":17179869184,"total":8589934592}})"), "memory", "line", "-- · 0 B swap"},
+        {model::Json::parse(R"({"memory":{"swap_used":18446744073709551615,"swap_total":18446744073709551615}})"),
+         "memory", "line", "0 B · -- swap"},
+        {model::Json{{"cpu", {{"usage", inf}}}}, "cpu", "value", "--"},
+        {model::Json::parse(R"({"cpu":{"usage":100.6}})"), "cpu", "value", "--"},
+        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":-8}})"), "cpu", "line", "normal · -- cores · Load avg 0.0"},
+        {model::Json::parse(R"({"cpu":{"per_core":[10,-3]}})"), "cpu", "value", "0"},
+        {model::Json::parse(R"({"health_score":-5})"), "health", "score", "--"},
+        {model::Json::parse(R"({"uptime_seconds":18446744073709551615})"), "health", "uptime", "--"},
+        {model::Json::parse(R"({"disks":[{"mount":"/","total":1,"purgeable":18446744073709551615}]})"), "disk", "number", "--"},
+        {model::Json::parse(R"({"disks":[{"mount":"/","total":1,"used":0,"purgeable":1024}]})"), "disk", "number", "--"},
+        {model::Json::parse(R"({"disks":[{"mount":"/","total":18446744073709551615}]})"), "disk", "total", "--"},
+        {model::Json::parse(R"({"disks":[{"mount":"/","used_percent":250}]})"), "disk", "fraction", "0"},
+        {model::Json::parse(R"({"disks":[{"mount":"/"}],"disk_io":{"read_rate":-0.5}})"), "disk", "io",
+         "Read -- · Write <1 KB/s"},
+        {model::Json::parse(R"({"network":[{"name":"en0","rx_rate_mbs":-1}]})"), "network", "number", "--"},
+        {model::Json::parse(R"({"batteries":[{"percent":101}]})"), "power", "percent", "--"},
+        {model::Json::parse(R"({"batteries":[{"percent":50,"cycle_count":-1}]})"), "power", "cycles", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.sample.dump();
+        StatusView kept;
+        ASSERT_TRUE(kept.offer_sample(good_sample())) << what;
+        EXPECT_FALSE(kept.offer_sample(c.sample)) << what;
+        EXPECT_EQ(kept.sample()->snapshot.health_score, 88) << what;
+        EXPECT_EQ(kept.cpu_history().size(), 1u) << what;
+
+        StatusView fresh;
+        ASSERT_TRUE(fresh.offer_sample(c.sample)) << what;
+        EXPECT_EQ(card_text(fresh, c.card, c.key), c.shown) << what;
+        EXPECT_FALSE(std::isnan(fresh.memory_history().back())) << what;
+        EXPECT_TRUE(fresh.offer_sample(c.sample)) << what;  // nothing sound to keep yet
+        EXPECT_TRUE(fresh.offer_sample(good_sample())) << what;
+        EXPECT_FALSE(fresh.offer_sample(c.sample)) << what;
+    }
+
+    // Figures a sample leaves out take their defaults: a partial sample is a sound one.
+    StatusView partial;
+    ASSERT_TRUE(partial.offer_sample(good_sample()));
+    EXPECT_TRUE(partial.offer_sample(model::Json::parse(R"({"memory":{"used_percent":50}})")));
+    EXPECT_EQ(card_text(partial, "memory", "value"), "50");
+    EXPECT_EQ(card_text(partial, "disk", "present"), "false");
+}
+
+// One sample cannot make the page draw without end: each list is cut to its bound.
+TEST(StatusView, ListsOfASampleAreCapped) {
+    model::Json huge = model::Json::object();
+    huge["cpu"]["per_core"] = model::Json::array();
+    for (int i = 0; i < 5000; ++i) huge["cpu"]["per_core"].push_back(50);
+    for (const char* list : {"disks", "network", "batteries", "top_processes"}) {
+        huge[list] = model::Json::array();
+        for (int i = 0; i < 1000; ++i) huge[list].push_back(model::Json::object());
+    }
+    StatusView view;
+    ASSERT_TRUE(view.offer_sample(huge));
+    const auto& s = view.sample()->snapshot;
+    EXPECT_EQ(s.cpu.per_core.size(), views::status::MAX_CORE_BARS);
+    EXPECT_EQ(s.disks.size(), views::status::MAX_DISKS);
+    EXPECT_EQ(s.network.size(), views::status::MAX_INTERFACES);
+    EXPECT_EQ(s.batteries.size(), views::status::MAX_BATTERIES);
+    EXPECT_EQ(s.top_processes.size(), views::status::MAX_TOP_PROCESSES);
+    EXPECT_EQ(view.cards()["cpu"].toMap()["cores"].toList().size(), qsizetype(views::status::MAX_CORE_BARS));
+}
+
+// A helper that starts and never writes is ended after the query bound; the placeholder says so
+// and offers a retry, which starts the stream again at once.
+TEST(StatusView, SilentHelperEndsWithASentenceAndARetry) {
+    Bench b;
+    test::TempDir tool;
+    const fs::path pid_file = tool / "helper.pid";
+    test::write_script(tool / "tov", "exit 0\n");
+    fs::create_directories(tool / "bin");
+    test::write_script(tool / "bin/status-go", "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n");
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 300ms);
+    b.view.drawn();
+    ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }, 10000));
+    const pid_t pid = std::stoi(test::read_file(pid_file));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.canRetry(); }, 10000));
+    EXPECT_EQ(b.view.waitingText(), "The status helper timed out after 1 s without a reading.");
+    EXPECT_FALSE(b.view.watching());
+    EXPECT_TRUE(wait_until([&] { return ::kill(pid, 0) != 0; }));
+    // No new try by itself, however long the page stays.
+    b.offset += 60s;
+    b.view.drawn();
+    QTest::qWait(300);
+    EXPECT_FALSE(b.view.watching());
+
+    test::write_script(tool / "bin/status-go", "while :; do echo '{\"health_score\": 91}'; sleep 0.1; done\n");
+    b.view.retryStream();
+    EXPECT_FALSE(b.view.canRetry());
+    EXPECT_EQ(b.view.waitingText(), "Reading sensors…");
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }, 10000));
+    EXPECT_EQ(b.view.sample()->snapshot.health_score, 91);
+}
+
+// A helper that floods: huge samples as fast as it can write keep the page working on capped
+// lists; lines past the bound end the stream with a reason instead of filling memory.
+TEST(StatusView, FloodingHelperIsCappedOrEnded) {
+    Bench b;
+    test::TempDir tool;
+    test::write_script(tool / "tov", "exit 0\n");
+    fs::create_directories(tool / "bin");
+    const auto flood = [&](int cores) {
+        test::write_script(tool / "bin/status-go",
+                           "line=$(awk 'BEGIN { printf \"{\\\"cpu\\\":{\\\"per_core\\\":[\"; for (i = 1; i < " +
+                               std::to_string(cores) + "; i++) printf \"1,\"; print \"1]}}\" }')\n"
+                               "while :; do echo \"$line\"; done\n");
+    };
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
+
+    flood(20000);  // about 40 KB a line
+    b.view.drawn();
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }, 10000));
+    EXPECT_EQ(b.view.sample()->snapshot.cpu.per_core.size(), views::status::MAX_CORE_BARS);
+    b.offset += 4s;  // leave the page: the helper goes
+    ASSERT_TRUE(wait_until([&] { return !b.view.watching(); }));
+
+    flood(200000);  // past the line bound
+    b.offset += 10s;
+    b.view.drawn();
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); }, 10000));
+    EXPECT_EQ(*b.view.watch_error(), "bad status sample: line longer than 262144 bytes");
+    EXPECT_FALSE(b.view.watching());
 }
