@@ -1,12 +1,12 @@
 import QtQuick
 
-// A list whose rows hold controls, for lists of any length. A row is one Tab stop: Tab and
-// Shift+Tab go to the next or previous row in screen order (its first control), and past the
-// last or first row out of the list. Up and Down move the focus to the same control of the row
-// above or below, Left and Right between a row's controls; Home, End, Page Up and Page Down
-// move through the list. Rows with no control (a group's header) are passed over. The row
-// holding the focus is the current row and is kept in view; a click on a row gives it the focus.
-// Tab into the list comes to the first row shown (Shift+Tab to the last), in screen order.
+// A list whose rows hold controls, for lists of any length. Tab and Shift+Tab go through a row's
+// controls, then to the next or previous row in screen order (whatever order the rows were made
+// in), and past the last or first row out of the list; Tab into the list comes to the first row
+// shown (Shift+Tab to the last). Up and Down move the focus to the same control of the row above
+// or below, Left and Right between a row's controls; Home, End, Page Up and Page Down move
+// through the list. Rows with no control (a group's header) are passed over. The row holding the
+// focus is the current row and is kept in view; a click on a row gives it the focus.
 ListView {
     id: root
     // The view's own arrow handling would move its current item and take the focus away.
@@ -89,15 +89,24 @@ ListView {
             }
         }
     }
-    // Tab and Shift+Tab: the next row in screen order, else out of the list.
+    // Tab and Shift+Tab: the row's next control, else the next row in screen order (its first
+    // control going forward, its last going back), else out of the list.
     function tab(forward) {
-        const at = root.place()
-        if (at.index < 0 || !root.rowOf(root.Window.activeFocusItem)) {
+        const focused = root.Window.activeFocusItem
+        const row = root.rowOf(focused)
+        if (!row) {
             root.leave(forward)
             return
         }
+        const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
+        const controls = root.controlsOf(row)
+        const next = controls.indexOf(focused) + (forward ? 1 : -1)
+        if (controls.indexOf(focused) >= 0 && next >= 0 && next < controls.length) {
+            controls[next].forceActiveFocus(reason)
+            return
+        }
         const by = forward ? 1 : -1
-        if (!root.focusRow(at.index + by, by, 0, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason))
+        if (!root.focusRow(root.indexOfRow(row) + by, by, forward ? 0 : root.count, reason))
             root.leave(forward)
     }
 
@@ -164,8 +173,9 @@ ListView {
         const last = root.indexAt(1, root.contentY + root.height - 1)
         const from = forward ? (first >= 0 ? first : 0) : (last >= 0 ? last : root.count - 1)
         const by = forward ? 1 : -1
-        if (!root.focusRow(from, by, 0, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason))
-            root.focusRow(from - by, -by, 0, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        const column = forward ? 0 : root.count  // the row's first control, or its last
+        if (!root.focusRow(from, by, column, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason))
+            root.focusRow(from - by, -by, column, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
     // A control handles Tab itself before the list would see it: shortcuts come first. Each is on
     // only while the focus is in a row, or just before or after the list.

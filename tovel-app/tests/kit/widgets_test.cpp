@@ -483,7 +483,7 @@ RowList {
 }
 
 // A long list: a click gives it the focus; Home, End, Page Down and Page Up move the current row,
-// which stays in view; a row is one Tab stop, in screen order, and Tab past the ends leaves.
+// which stays in view; Tab goes through the rows in screen order and past the ends leaves.
 TEST(KitControls, RowListLongListKeys) {
     Scene s(R"QML(
 Column {
@@ -546,17 +546,25 @@ Column {
     EXPECT_EQ(current(), page);
     EXPECT_TRUE(current_in_view());
 
-    // Tab: the next row's first control; Shift+Tab back; past the last row, out of the list.
+    // Tab: from a row's last control to the next row's first; Shift+Tab back; past the last row,
+    // out of the list.
     key(Qt::Key_Tab);
     EXPECT_TRUE(focused(QStringLiteral("a:%1").arg(page + 1)));
     key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(focused(QStringLiteral("b:%1").arg(page)));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(focused(QStringLiteral("a:%1").arg(page)));
     key(Qt::Key_End);
+    EXPECT_TRUE(focused("a:199"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(focused("b:199"));
     key(Qt::Key_Tab);
     EXPECT_TRUE(s.item("after")->hasActiveFocus());
-    key(Qt::Key_Backtab, Qt::ShiftModifier);  // back into the list, on its last row
-    EXPECT_TRUE(focused("a:199") || focused("b:199"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);  // back into the list, on its last row's last control
+    EXPECT_TRUE(focused("b:199"));
+    key(Qt::Key_Left);
     key(Qt::Key_Home);
+    EXPECT_TRUE(focused("a:0"));
     key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(s.item("before")->hasActiveFocus());
     EXPECT_EQ(current(), 0);

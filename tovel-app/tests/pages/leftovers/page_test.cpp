@@ -139,7 +139,8 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
 }
 
 // A rescan that finds a bigger leftover puts a row made after the others at the top; Tab still
-// goes in screen order: rescan, each row, the footer's button, and Shift+Tab back the same way.
+// goes in screen order: rescan, each row's box and button, the footer's button, and Shift+Tab back
+// the same way.
 TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
@@ -178,11 +179,11 @@ TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
         return i && i->hasActiveFocus();
     };
     ASSERT_TRUE(road.tab_to("lo-rescan"));
-    for (const char* name : {"lo-check:0", "lo-check:1", "lo-check:2", "lo-trash"}) {
+    for (const char* name : {"lo-check:0", "lo-reveal:0", "lo-check:1", "lo-reveal:1", "lo-check:2", "lo-reveal:2", "lo-trash"}) {
         road.press_key(Qt::Key_Tab);
         EXPECT_TRUE(focused(name)) << name;
     }
-    for (const char* name : {"lo-check:2", "lo-check:1", "lo-check:0", "lo-rescan"}) {
+    for (const char* name : {"lo-reveal:2", "lo-check:2", "lo-reveal:1", "lo-check:1", "lo-reveal:0", "lo-check:0", "lo-rescan"}) {
         road.press_key(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_TRUE(focused(name)) << name;
     }
