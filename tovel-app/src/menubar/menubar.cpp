@@ -1,10 +1,10 @@
 #include "menubar/menubar.hpp"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
-#include <system_error>
-#include <thread>
+#include <algorithm>
 
 #include "frame/app.hpp"
 #include "frame/main_window.hpp"
@@ -23,8 +23,6 @@ using namespace std::chrono_literals;
 
 thread_local std::optional<Tray> TRAY;
 
-constexpr auto TURN = 250ms;
-constexpr auto SAMPLE_EVERY = 5s;
 constexpr auto WARM_UP = 30s;
 constexpr auto ALERT_EVERY = 86400s;
 constexpr std::uint64_t GB = 1'000'000'000;
@@ -94,9 +92,11 @@ Loop::Loop(Clock::time_point start, const views::kit::PrefsStore& prefs, Hooks h
     if (!hooks_.alert) hooks_.alert = low_space_alert;
 }
 
-bool Loop::sample_waiting() const {
-    std::lock_guard g(channel_->lock);
-    return !channel_->samples.empty();
+void Loop::drive() {
+    driven_ = true;
+    QObject::connect(&stream_, &views::kit::JobBase::progressed, &stream_, [this] { turn(Clock::now()); });
+    QObject::connect(&prefs_, &views::kit::PrefsStore::changed, &stream_, [this] { turn(Clock::now()); });
+    turn(Clock::now());
 }
 
 void Loop::turn(Clock::time_point now) {
@@ -112,21 +112,13 @@ void Loop::turn(Clock::time_point now) {
         }
     }
 
-    std::optional<Stats> got;
-    {
-        std::lock_guard g(channel_->lock);
-        if (!channel_->samples.empty()) {
-            got = channel_->samples.front();
-            channel_->samples.pop_front();
-        }
-    }
-    if (got) {
-        sampling_ = false;
+    if (const std::optional<Stats> got = stream_.take()) {
         update_tray(*got);
         low_space_check(*got, now, prefs.low_space_alert, threshold);
     }
 
-    if (prefs.menu_bar || prefs.low_space_alert) start_sampler(now);
+    if (prefs.menu_bar || prefs.low_space_alert) start_sampler();
+    else stream_.stop();
 }
 
 void Loop::low_space_check(const Stats& s, Clock::time_point now, bool enabled, std::uint64_t threshold) {
@@ -137,41 +129,31 @@ void Loop::low_space_check(const Stats& s, Clock::time_point now, bool enabled, 
     hooks_.alert(s.disk_free);
 }
 
-void Loop::start_sampler(Clock::time_point now) {
-    if (sampling_ || channel_->stop.stop_requested()) return;
-    if (last_sample_start_ && now - *last_sample_start_ < SAMPLE_EVERY) return;
-    last_sample_start_ = now;
-    sampling_ = true;
-    // Each tool of a sample is bounded like a query, and ended at once when the app quits.
+// One sample at a time, each started at least `every` after the one before; each tool of a
+// sample is bounded like a query.
+void Loop::start_sampler() {
+    if (stream_.running()) return;
     const auto bound = views::kit::timeout_of(views::kit::QUERY_BOUND);
-    {
-        std::lock_guard g(channel_->lock);
-        channel_->busy = true;
-    }
-    try {
-        std::thread([channel = channel_, sample = hooks_.sample, bound] {
-            {
-                proc::StopScope stop(channel->stop.get_token());
-                proc::DeadlineScope deadline(bound);
-                Stats s = sample();
-                std::lock_guard g(channel->lock);
-                channel->samples.push_back(s);
-            }
-            std::lock_guard g(channel->lock);
-            channel->busy = false;
-            channel->idle.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        sampling_ = false;  // try again at a later turn
-        std::lock_guard g(channel_->lock);
-        channel_->busy = false;
-    }
-}
-
-void Loop::stop_sampler() {
-    channel_->stop.request_stop();
-    std::unique_lock g(channel_->lock);
-    channel_->idle.wait_for(g, views::kit::STOP_WAIT, [&] { return !channel_->busy; });
+    stream_.start(
+        [sample = hooks_.sample, every = hooks_.every, bound](std::stop_token stop, const views::kit::Stream<Stats>::Publish& publish) {
+            do {
+                const auto started = Clock::now();
+                {
+                    proc::DeadlineScope deadline(bound);
+                    Stats s = sample();
+                    if (stop.stop_requested()) return;
+                    publish(s);
+                }
+                const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+                if (!views::kit::rest(stop, std::max(every - spent, std::chrono::milliseconds(0)))) return;
+            } while (true);
+        },
+        {},
+        // A sampler that ended on its own (it could not start, a sample failed) is tried again
+        // at a later turn; with no stream there is no tick, so that turn is asked for here.
+        [this](views::kit::TaskResult<std::monostate>) {
+            if (driven_) QTimer::singleShot(TURN, &stream_, [this] { turn(Clock::now()); });
+        });
 }
 
 void low_space_alert(std::uint64_t disk_free) {
@@ -200,14 +182,14 @@ void follow(const views::kit::PrefsStore& prefs) {
 void init(const views::kit::PrefsStore& prefs) {
     platform::set_notification_response(on_notification_response);
     follow(prefs);
-    auto* timer = new QTimer(QCoreApplication::instance());
+    auto* app = QCoreApplication::instance();
+    // Kept as long as the application: its stream ends at quit, and is waited for when the
+    // application object goes (the connection and what it holds go with it).
     auto loop = std::make_shared<Loop>(Clock::now(), prefs, LoopHooks{});
-    timer->setInterval(TURN);
-    QObject::connect(timer, &QTimer::timeout, timer, [loop] { loop->turn(Clock::now()); });
-    timer->start();
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [loop] { loop->stop_sampler(); });
+    loop->drive();
+    QObject::connect(app, &QObject::destroyed, [loop] {});
     // The item goes before the application object it belongs to.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { TRAY.reset(); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { TRAY.reset(); });
 }
 
 }  // namespace tovel::menubar

@@ -1,19 +1,15 @@
 #pragma once
 #include <QImage>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 
 #include "kit/prefs_store.hpp"
+#include "kit/stream.hpp"
 #include "menubar/sampler.hpp"
 #include "platform/status_item.hpp"
 
@@ -21,6 +17,8 @@
 namespace tovel::menubar {
 
 using Clock = std::chrono::steady_clock;
+inline constexpr std::chrono::milliseconds TURN{250};
+inline constexpr std::chrono::milliseconds SAMPLE_EVERY{5000};
 
 // The live item and its rows: the CPU, memory and free-space lines, then the three actions.
 struct Tray {
@@ -40,42 +38,40 @@ QImage tray_icon();
 struct LoopHooks {
     std::function<Stats()> sample;                        // default: menubar::sample
     std::function<void(std::uint64_t disk_free)> alert;  // default: low_space_alert
+    std::chrono::milliseconds every = SAMPLE_EVERY;       // from one sample's start to the next
 };
 
 // The loop's state and one turn of it, fed the instant of the turn. Each turn follows the store's
-// preferences; the store outlives the loop.
+// preferences; the store outlives the loop. The samples come from a live stream that runs while
+// the item or the notification wants them; its tick is the turn once the loop is driven (drive()).
 class Loop {
 public:
     using Hooks = LoopHooks;
     Loop(Clock::time_point start, const views::kit::PrefsStore& prefs, Hooks hooks);
 
     void turn(Clock::time_point now);
+    // Turns the loop on each tick of its stream, and at once when the preferences change (a
+    // stream that is off has no tick).
+    void drive();
 
-    bool sampling() const { return sampling_; }
-    // Ends a sample under way (the tool it waits on is ended) and waits a while for its thread;
-    // no sample starts afterwards. On quit, so that no tool of the sampler outlives the app.
-    void stop_sampler();
+    // The sampler runs.
+    bool sampling() const { return stream_.running(); }
+    // Ends the sampler and a sample under way (the tool it waits on is ended). On quit, so that
+    // no tool of the sampler outlives the app; the stream does it itself.
+    void stop_sampler() { stream_.stop(); }
     // Whether a finished sample waits for the next turn.
-    bool sample_waiting() const;
+    bool sample_waiting() const { return stream_.waiting(); }
 
 private:
-    struct Channel {
-        mutable std::mutex lock;
-        std::deque<Stats> samples;
-        std::stop_source stop;
-        std::condition_variable idle;
-        bool busy = false;  // a sampler thread runs
-    };
     void low_space_check(const Stats& stats, Clock::time_point now, bool enabled, std::uint64_t threshold);
-    void start_sampler(Clock::time_point now);
+    void start_sampler();
 
     Hooks hooks_;
     const views::kit::PrefsStore& prefs_;
     Clock::time_point start_;
-    std::optional<Clock::time_point> last_sample_start_;
-    bool sampling_ = false;
     std::optional<Clock::time_point> last_alert_;
-    std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
+    bool driven_ = false;
+    views::kit::Stream<Stats> stream_{nullptr, TURN};
 };
 
 // The notification "tidyvane-low-space", or a standard-error line when nothing can show it.
@@ -85,8 +81,8 @@ void on_notification_response(const QString& id, const QString& action);
 
 // Shows or removes the item as soon as the store's menu-bar preference changes.
 void follow(const views::kit::PrefsStore& prefs);
-// Registers the notification response, follows the store and starts the 250 ms loop on the UI
-// thread.
+// Registers the notification response, follows the store and starts the loop, which turns every
+// 250 ms on the UI thread while it samples.
 void init(const views::kit::PrefsStore& prefs);
 
 }  // namespace tovel::menubar

@@ -201,58 +201,95 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
     EXPECT_NE(tray_item(), nullptr);
 }
 
-TEST(MenuBarLoop, SamplesEveryFiveSecondsAndAlertsOnceADayAfterTheWarmUp) {
+// The samples come from the loop's stream while the item or the notification wants them; the
+// notification waits out the warm-up and comes at most once a day.
+TEST(MenuBarLoop, SamplesWhileWantedAndAlertsOnceADayAfterTheWarmUp) {
     Scope scope(/*menu_bar=*/false, /*alert=*/true);
     std::atomic<std::uint64_t> free_bytes{19'999'999'999};
     std::atomic<int> samples{0};
     std::vector<std::uint64_t> alerts;
     const auto t0 = Clock::now();
-    menubar::Loop loop(t0, scope.prefs, {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
-                                         .alert = [&](std::uint64_t f) { alerts.push_back(f); }});
-
-    // A sample started at one instant and taken in at another, under five seconds later.
-    auto sample_at = [&](Clock::duration start, Clock::duration receive) {
-        loop.turn(t0 + start);
-        ASSERT_TRUE(loop.sampling());
-        await_sample(loop);
-        loop.turn(t0 + receive);
-        EXPECT_FALSE(loop.sampling());
-    };
-    sample_at(26s, 30s);  // low, but 30 s is still the warm-up
+    menubar::Loop loop(t0, scope.prefs,
+                       {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
+                        .alert = [&](std::uint64_t f) { alerts.push_back(f); },
+                        .every = 1ms});
+    loop.turn(t0);
+    ASSERT_TRUE(loop.sampling());
     EXPECT_EQ(menubar::tray(), nullptr) << "no item without menu_bar";
+
+    // A turn at an instant that takes a sample begun after the free space last changed.
+    auto sample_at = [&](Clock::duration at) {
+        const int before = samples;
+        ASSERT_TRUE(wait_until([&] { return samples >= before + 2; }));
+        loop.turn(t0 + at);
+    };
+    sample_at(30s);  // low, but 30 s is still the warm-up
     EXPECT_TRUE(alerts.empty());
-    loop.turn(t0 + 30s + 250ms);
-    EXPECT_FALSE(loop.sampling()) << "the next sample waits five seconds from the last start";
 
     free_bytes = 20'000'000'000;  // exactly the threshold: not low
-    sample_at(31s, 31s);
+    sample_at(31s);
     EXPECT_TRUE(alerts.empty());
 
     free_bytes = 19'999'999'999;
-    sample_at(36s, 36s);
+    sample_at(36s);
     EXPECT_EQ(alerts, std::vector<std::uint64_t>{19'999'999'999});
-    sample_at(86434s, 36s + 86399s);  // still low within the day
+    sample_at(36s + 86399s);  // still low within the day
     EXPECT_EQ(alerts.size(), 1u);
-    sample_at(86439s, 36s + 86404s);
+    sample_at(36s + 86404s);
     EXPECT_EQ(alerts.size(), 2u);
 
     scope.prefs.update([](tovel::prefs::Prefs& p) { p.alert_gb = 10; });
-    sample_at(200000s, 200001s);
+    sample_at(200001s);
     EXPECT_EQ(alerts.size(), 2u) << "under the old threshold only";
 
-    // Both off: no sampler at all, and a sample under way only clears the flag.
-    scope.prefs.update([](tovel::prefs::Prefs& p) { p.alert_gb = 20; });
-    loop.turn(t0 + 400000s);
-    ASSERT_TRUE(loop.sampling());
-    scope.prefs.update([](tovel::prefs::Prefs& p) { p.low_space_alert = false; });
-    await_sample(loop);
-    const int before = samples;
+    // Both off: the sampler stops and no sample is taken any more.
+    scope.prefs.update([](tovel::prefs::Prefs& p) {
+        p.alert_gb = 20;
+        p.low_space_alert = false;
+    });
     loop.turn(t0 + 500000s);
     EXPECT_FALSE(loop.sampling());
     loop.turn(t0 + 600000s);
     EXPECT_FALSE(loop.sampling());
-    EXPECT_EQ(samples, before);
     EXPECT_EQ(alerts.size(), 2u);
+}
+
+// One sample at a time, the next only after the interval; stopping (at quit) ends the sampler.
+TEST(MenuBarLoop, TheSamplerRestsBetweenSamples) {
+    Scope scope(/*menu_bar=*/false, /*alert=*/true);
+    std::atomic<int> samples{0};
+    const auto t0 = Clock::now();
+    menubar::Loop loop(t0, scope.prefs,
+                       {.sample = [&] { ++samples; return menubar::Stats{}; }, .alert = [](std::uint64_t) {}, .every = 1h});
+    loop.turn(t0);
+    await_sample(loop);
+    for (int i = 1; i <= 4; ++i) loop.turn(t0 + i * 250ms);
+    EXPECT_TRUE(loop.sampling());
+    EXPECT_EQ(samples, 1);
+    loop.stop_sampler();
+    EXPECT_FALSE(loop.sampling());
+}
+
+// Driven, the loop turns on its stream's tick and at once when the preferences change.
+TEST(MenuBarLoop, DrivenItTurnsByItselfAndFollowsThePreferences) {
+    Scope scope;
+    menubar::Loop loop(Clock::now(), scope.prefs,
+                       {.sample = [] { return menubar::Stats{.disk_free = 245'300'000'000, .disk_total = 500'000'000'000, .cpu = 12.4f}; },
+                        .alert = [](std::uint64_t) {}});
+    loop.drive();
+    ASSERT_NE(tray_item(), nullptr);
+    EXPECT_TRUE(loop.sampling());
+    EXPECT_TRUE(wait_until([&] { return title() == QStringLiteral("12%  245 GB"); }));
+
+    scope.prefs.update([](tovel::prefs::Prefs& p) {
+        p.menu_bar = false;
+        p.low_space_alert = false;
+    });
+    EXPECT_EQ(menubar::tray(), nullptr);
+    EXPECT_FALSE(loop.sampling());
+    scope.prefs.update([](tovel::prefs::Prefs& p) { p.menu_bar = true; });
+    EXPECT_NE(tray_item(), nullptr);
+    EXPECT_TRUE(loop.sampling());
 }
 
 TEST(MenuBarItem, ActionsWorkWithTheMainWindowClosed) {

@@ -119,6 +119,8 @@ public:
     std::uint64_t entries_seen() const;
     std::uint64_t folders_read() const;
     void expect_entries(std::uint64_t count);
+    // Stops the workers; what the tree holds so far stays.
+    void cancel();
     // Fraction done: never falls, at most 0.99 until the scan has ended or was dropped.
     float progress() const;
 
@@ -129,7 +131,6 @@ public:
 private:
     Scan() = default;
     static void start(const std::shared_ptr<Engine>& engine);
-    void cancel();
 };
 
 // Nodes for folders down to this depth below the scan's root; files of at least this many bytes.

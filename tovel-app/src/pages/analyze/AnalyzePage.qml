@@ -64,10 +64,11 @@ Item {
                     spacing: 6
                     Item {
                         width: parent.width
-                        height: scanningLine.implicitHeight
+                        height: Math.max(scanningLine.implicitHeight, clock.implicitHeight)
                         Text {
                             id: scanningLine
                             objectName: "an-scanning"
+                            anchors.verticalCenter: parent.verticalCenter
                             textFormat: Text.PlainText
                             text: page.view.scanningText
                             color: Ui.accent
@@ -75,10 +76,13 @@ Item {
                             font.pixelSize: Ui.px(0.75 * Ui.rem)
                             font.weight: Font.DemiBold
                         }
-                        Small {
-                            objectName: "an-elapsed"
+                        // How long the scans have run, and their Stop.
+                        JobClock {
+                            id: clock
                             anchors.right: parent.right
-                            text: page.view.elapsedText
+                            anchors.verticalCenter: parent.verticalCenter
+                            job: page.view.scanJob
+                            name: "an-scan"
                         }
                     }
                     Meter {
@@ -95,7 +99,7 @@ Item {
                     objectName: "an-measuring"
                     visible: page.view.progressState === "measuring"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Measuring in the background \u00B7 " + page.view.elapsedText
+                    text: "Measuring in the background \u00B7 " + page.view.scanJob.elapsed
                 }
             }
 

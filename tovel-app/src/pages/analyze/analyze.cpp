@@ -10,6 +10,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
+#include "kit/stream.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/files.hpp"
 
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view PARTIAL_INSIGHT = "Old Downloads (90d+)";
-constexpr std::chrono::milliseconds TICK{150};
-
-long seconds_since(std::chrono::steady_clock::time_point t) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t).count());
-}
+constexpr std::chrono::milliseconds SCAN_CHECK{50};
 
 std::string percent_of(float progress) { return std::to_string(static_cast<int>(std::floor(progress * 100))); }
 
@@ -30,16 +27,16 @@ std::string percent_of(float progress) { return std::to_string(static_cast<int>(
 
 AnalyzeView::AnalyzeView(QObject* parent)
     : PageView(parent),
-      scan_start_(std::chrono::steady_clock::now()),
-      anim_start_(scan_start_),
+      anim_start_(std::chrono::steady_clock::now()),
       side_model_(new kit::ListModel({"key", "kind", "number", "text", "name", "size", "measuring", "badge", "up",
                                       "icon", "insight", "dot", "selected", "reason", "reasonDetail"},
                                      "key", this)),
       tile_model_(new kit::ListModel({"key", "number", "x", "y", "w", "h", "small", "room", "name", "size", "icon",
                                       "done", "selected", "item"},
                                      "key", this)) {
-    ticker_.setInterval(TICK);
-    connect(&ticker_, &QTimer::timeout, this, &AnalyzeView::tick);
+    scan_job_.set_stop_keeps_result(true);
+    scan_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    connect(&scan_job_, &kit::JobBase::progressed, this, &AnalyzeView::tick);
     connect(&scans_, &ScanHolder::changed, this, &AnalyzeView::notify);
     connect(&trash_, &kit::JobBase::runningChanged, this, [this] {
         emit trashChanged();
@@ -56,6 +53,7 @@ void AnalyzeView::first_shown() {
     start_overview();
     if (const char* folder = std::getenv("TOVEL_GUI_ANALYZE")) {
         stack_.push_back(scans_.hold(scan::Scan::folder(fs::path(folder))).scan.root);
+        watch_scans(true);
         redraw();
     }
 }
@@ -64,12 +62,11 @@ void AnalyzeView::start_overview() {
     const HeldScan& held = scans_.hold_overview(scan::Scan::overview(kit::home_or_root()));
     stack_ = {held.scan.root};
     insights_ = held.scan.insights;
-    scan_start_ = std::chrono::steady_clock::now();
     selection_.clear();
     failed_.clear();
     scans_.read_disk();
     reset_picture();
-    ensure_ticker();
+    watch_scans(true);
     redraw();
 }
 
@@ -79,11 +76,10 @@ void AnalyzeView::open(const scan::NodePtr& node) {
     reset_picture();
     if (!node->expanded()) {
         stack_.push_back(scans_.hold(scan::Scan::folder(node->path())).scan.root);
-        scan_start_ = std::chrono::steady_clock::now();
+        watch_scans(true);
     } else {
         stack_.push_back(node);
     }
-    ensure_ticker();
     redraw();
 }
 
@@ -109,8 +105,7 @@ void AnalyzeView::refresh_folder() {
     stack_.pop_back();
     scans_.keep_only(stack_);
     stack_.push_back(scans_.hold(scan::Scan::folder(path)).scan.root);
-    scan_start_ = std::chrono::steady_clock::now();
-    ensure_ticker();
+    watch_scans(true);
     redraw();
 }
 
@@ -155,14 +150,35 @@ void AnalyzeView::reset_picture() {
     tile_focus_node_.reset();
 }
 
-void AnalyzeView::ensure_ticker() {
-    if (!ticker_.isActive()) ticker_.start();
+// The running scans are long work: a job waits for them on a worker and ticks the redraw while
+// they run. The user's Stop ends them where they are; the tree keeps what they measured.
+void AnalyzeView::watch_scans(bool restart) {
+    if (restart && message() == to_qstring(kit::STOPPED_BY_USER)) clear_message();  // measuring again
+    if (!scans_.any_running()) {
+        scans_.record_finished();  // a scan may end before its job would start
+        return;
+    }
+    if (scan_job_.running() && !restart) return;
+    // The job answers whether the user stopped it; a scan it did not watch (started while it
+    // ran, without a restart) is watched by the next job the redraw starts.
+    scan_job_.start(
+        [engines = scans_.running_engines()](std::stop_token stop) -> kit::TaskResult<bool> {
+            while (ScanHolder::measuring(engines) && kit::rest(stop, SCAN_CHECK)) {
+            }
+            return stop.stop_requested();
+        },
+        [this](kit::TaskResult<bool> stopped) {
+            if (stopped && *stopped && scans_.any_running()) {
+                scans_.stop_running();
+                set_message(kit::STOPPED_BY_USER);
+            }
+            tick();
+        });
 }
 
 void AnalyzeView::tick() {
     scans_.record_finished();
     redraw();
-    if (!scans_.busy()) ticker_.stop();
 }
 
 // ---- move to the Trash ----
@@ -230,7 +246,6 @@ void AnalyzeView::trash_done(const kit::TrashReport& report, const scan::NodePtr
     else
         set_message(sentence);
     scans_.read_disk();
-    ensure_ticker();
     redraw();
 }
 
@@ -400,7 +415,7 @@ float AnalyzeView::opened() const {
 // ---- the redraw ----
 
 void AnalyzeView::redraw() {
-    if (scans_.any_running()) ensure_ticker();
+    watch_scans(false);
     std::vector<scan::NodePtr> children;
     if (stack_.empty()) {
         root_size_ = 0;
@@ -491,7 +506,8 @@ QString AnalyzeView::summary() const {
 }
 
 QString AnalyzeView::progressState() const {
-    if (stack_.empty() || root_done_) return {};
+    // With no scan running (stopped), nothing measures the rest: the figures stay as they are.
+    if (stack_.empty() || root_done_ || !scans_.any_running()) return {};
     const HeldScan* last = scans_.last();
     return last && last->scan.is_running() ? QStringLiteral("scanning") : QStringLiteral("measuring");
 }
@@ -502,7 +518,6 @@ std::string AnalyzeView::scanning_percent() const {
 }
 
 QString AnalyzeView::scanningText() const { return to_qstring(scanning_percent()); }
-QString AnalyzeView::elapsedText() const { return to_qstring(std::to_string(seconds_since(scan_start_)) + "s"); }
 
 double AnalyzeView::scanFraction() const {
     const HeldScan* last = scans_.last();

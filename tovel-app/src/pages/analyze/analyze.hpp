@@ -1,7 +1,6 @@
 #pragma once
 #include <QAbstractItemModel>
 #include <QString>
-#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -60,7 +59,6 @@ class AnalyzeView : public tovel::views::PageView {
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString progressState READ progressState NOTIFY changed)
     Q_PROPERTY(QString scanningText READ scanningText NOTIFY changed)
-    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
     Q_PROPERTY(double scanFraction READ scanFraction NOTIFY changed)
     Q_PROPERTY(QString foldersText READ foldersText NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* sideRows READ sideRows CONSTANT)
@@ -77,6 +75,8 @@ class AnalyzeView : public tovel::views::PageView {
     // while the rings or the map have the keyboard focus.
     Q_PROPERTY(int ringFocus READ ringFocus NOTIFY focusMoved)
     Q_PROPERTY(int tileFocus READ tileFocus NOTIFY focusMoved)
+    // The job that waits for the running scans: their clock and Stop.
+    Q_PROPERTY(tovel::views::kit::JobBase* scanJob READ scan_job CONSTANT)
 
 public:
     explicit AnalyzeView(QObject* parent = nullptr);
@@ -116,8 +116,7 @@ public:
 
     // The redraw: recomputes what the page shows from the tree, then notifies.
     void redraw();
-    // One step of the timer that runs while scans or "df" do: records finished scans and
-    // redraws; the timer stops once nothing runs.
+    // One step while scans run, and their end: records finished scans and redraws.
     void tick();
 
     // QML.
@@ -150,11 +149,10 @@ public:
     bool selectMode() const { return select_mode_; }
     bool trashRunning() const { return trash_.running(); }
     QVariantMap work() const { return trash_.work(); }
-    bool folderBusy() const { return !root_done_; }
+    bool folderBusy() const { return !root_done_ && scans_.any_running(); }
     QString summary() const;
     QString progressState() const;
     QString scanningText() const;
-    QString elapsedText() const;
     double scanFraction() const;
     QString foldersText() const;
     QAbstractItemModel* sideRows() const;
@@ -184,8 +182,9 @@ public:
     const std::optional<DiskFigures>& disk() const { return scans_.disk(); }
     std::optional<Growth> growth(const scan::Node& node) const { return scans_.growth(node); }
     Viz viz() const { return viz_; }
-    // Scans or "df" still run: the page redraws on a timer.
-    bool ticking() const { return ticker_.isActive(); }
+    // Scans, "df" or the records of a finished scan are still under way.
+    bool working() const { return scan_job_.running() || scans_.busy(); }
+    kit::JobBase* scan_job() const { return const_cast<kit::Job<bool>*>(&scan_job_); }
     // Opening fraction of the rings now (1 once the animation is over).
     float opened() const;
     bool selected(const scan::Node& node) const;
@@ -206,7 +205,8 @@ protected:
     void first_shown() override;
 
 private:
-    void ensure_ticker();
+    // Has the scan job follow the running scans (restart: a scan was just added).
+    void watch_scans(bool restart);
     void reset_picture();
     void trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
                     const std::vector<scan::NodePtr>& ancestors);
@@ -235,7 +235,6 @@ private:
     int tile_focus_ = -1;
     scan::NodePtr tile_focus_node_;
     std::pair<int, int> focus_shown_{-1, -1};  // what QML was last told
-    std::chrono::steady_clock::time_point scan_start_;
     std::chrono::steady_clock::time_point anim_start_;
     std::pair<float, float> treemap_seen_{0, 0};
     bool select_mode_ = false;
@@ -253,9 +252,10 @@ private:
     kit::ListModel* side_model_ = nullptr;
     kit::ListModel* tile_model_ = nullptr;
 
-    // Last: stopped before the data they report to goes.
-    QTimer ticker_;
+    // Last: stopped before the data they report to goes. The trash comes first, so that it is
+    // the page's long work while both run: its panel shows then.
     kit::TrashFlow trash_{this};
+    kit::Job<bool> scan_job_{this};
 };
 
 }  // namespace tovel::views::analyze

@@ -54,6 +54,24 @@ bool ScanHolder::any_running() const {
     return std::any_of(scans_.begin(), scans_.end(), [](const HeldScan& h) { return h.scan.is_running(); });
 }
 
+ScanHolder::Engines ScanHolder::running_engines() const {
+    Engines out;
+    for (const HeldScan& held : scans_)
+        if (held.scan.is_running()) out.push_back(held.scan.engine);
+    return out;
+}
+
+bool ScanHolder::measuring(const Engines& engines) {
+    return std::any_of(engines.begin(), engines.end(), [](const std::shared_ptr<scan::Engine>& e) {
+        return e->pending.load(std::memory_order_acquire) != 0 && !e->cancelled.load(std::memory_order_acquire);
+    });
+}
+
+void ScanHolder::stop_running() {
+    for (HeldScan& held : scans_)
+        if (held.scan.is_running()) held.scan.cancel();
+}
+
 bool ScanHolder::busy() const {
     return any_running() || disk_job_.running() || hint_job_.running() || records_job_.running();
 }
@@ -99,6 +117,8 @@ void ScanHolder::record_finished() {
     bool more = false;
     for (const HeldScan& held : scans_) {
         if (held.scan.is_running()) continue;
+        // A stopped scan measured only part of its folders: its figures would mislead later growth.
+        if (held.scan.engine && held.scan.engine->cancelled.load(std::memory_order_acquire)) continue;
         if (!recorded_.insert(held.id).second) continue;
         const scan::Node& root = *held.scan.root;
         if (const std::uint64_t seen = held.scan.entries_seen(); seen > 0) save_scan_total(root.path(), seen);

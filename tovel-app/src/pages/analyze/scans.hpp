@@ -45,6 +45,12 @@ public:
     const std::vector<HeldScan>& all() const { return scans_; }
     const HeldScan* last() const { return scans_.empty() ? nullptr : &scans_.back(); }
     bool any_running() const;
+    // Whether any of the engines still measures, asked on a worker.
+    using Engines = std::vector<std::shared_ptr<scan::Engine>>;
+    Engines running_engines() const;
+    static bool measuring(const Engines& engines);
+    // The user's Stop: every running scan ends where it is; such a scan is never recorded.
+    void stop_running();
     // A scan, "df" or the record of what was found is still under way.
     bool busy() const;
 

@@ -18,12 +18,9 @@ Item {
             width: parent.width - Ui.rem
             spacing: 0.75 * Ui.rem
 
-            Text {
-                text: "Network & Speed Test"
-                font.family: Ui.fontFamily
-                font.pixelSize: Ui.sizeTitle
-                font.weight: 700
-                color: Ui.textPrimary
+            PageHeader {
+                width: parent.width
+                title: "Network & Speed Test"
             }
 
             Glass {
@@ -126,17 +123,15 @@ Item {
                             color: Ui.textPrimary
                         }
                         Small {
-                            objectName: "speed-elapsed"
+                            objectName: "speed-measuring"
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: page.view.speedElapsed
+                            text: "Measuring download, upload and responsiveness (about 20 s)"
                         }
-                        ActionButton {
-                            objectName: "speed-stop"
+                        // How long the test has run, and its Stop.
+                        JobClock {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            kind: "ghost"
-                            icon: "octagon-x"
-                            text: "Stop"
-                            onClicked: page.view.stopSpeed()
+                            job: page.view.longJob
+                            name: "speed"
                         }
                     }
 

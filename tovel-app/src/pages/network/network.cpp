@@ -9,7 +9,6 @@
 namespace tovel::views::network {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 QVariantMap figure(const char* label, double value, const char* unit) {
     return {{QStringLiteral("label"), QString::fromLatin1(label)},
@@ -52,8 +51,6 @@ NetworkView::NetworkView(QObject* parent)
                                        QStringLiteral("key"), this)) {
     conn_job_.set_bound(kit::QUERY_BOUND);
     traffic_job_.set_bound(kit::QUERY_BOUND);
-    speed_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
-    connect(&speed_job_, &kit::JobBase::progressed, this, &NetworkView::speed_tick);
     connect(&speed_job_, &kit::JobBase::runningChanged, this, &View::notify);
 }
 
@@ -75,12 +72,6 @@ QString NetworkView::speedSummary() const {
     if (!speed_) return {};
     const std::string route = speed_->interface.empty() ? "Default route" : speed_->interface;
     return to_qstring(route + " \u00B7 " + responsiveness_word(speed_->rpm));
-}
-
-QString NetworkView::speedElapsed() const {
-    long long secs = 0;
-    if (speed_started_) secs = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - *speed_started_).count();
-    return QStringLiteral("Measuring download, upload and responsiveness \u00B7 %1s (about 20 s)").arg(secs);
 }
 
 QStringList NetworkView::connectionValues() const {
@@ -141,8 +132,6 @@ void NetworkView::refresh() {
 void NetworkView::runSpeed() {
     if (speed_job_.running()) return;
     clear_message();
-    speed_started_ = Clock::now();
-    elapsed_shown_ = 0;
     speed_job_.start([] { return speed_test(); }, [this](kit::TaskResult<SpeedResult> r) {
         if (r)
             speed_ = std::move(*r);
@@ -150,16 +139,6 @@ void NetworkView::runSpeed() {
             set_error(r.error());
         notify();
     });
-    emit speedTicked();
-}
-
-// Only the elapsed line redraws, once a second.
-void NetworkView::speed_tick() {
-    if (!speed_started_) return;
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - *speed_started_).count();
-    if (secs == elapsed_shown_) return;
-    elapsed_shown_ = secs;
-    emit speedTicked();
 }
 
 }  // namespace tovel::views::network

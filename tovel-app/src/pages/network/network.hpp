@@ -40,7 +40,6 @@ class NetworkView : public tovel::views::PageView {
     Q_PROPERTY(bool speedBusy READ speedBusy NOTIFY changed)
     Q_PROPERTY(QVariantList speedFigures READ speedFigures NOTIFY changed)
     Q_PROPERTY(QString speedSummary READ speedSummary NOTIFY changed)
-    Q_PROPERTY(QString speedElapsed READ speedElapsed NOTIFY speedTicked)
     Q_PROPERTY(bool connectionRead READ connectionRead NOTIFY changed)
     Q_PROPERTY(QStringList connectionValues READ connectionValues NOTIFY changed)
     // "Reading network settings…" until the first reading, or why it failed.
@@ -55,7 +54,6 @@ public:
     bool speedBusy() const { return speed_job_.running(); }
     QVariantList speedFigures() const;
     QString speedSummary() const;
-    QString speedElapsed() const;
     bool connectionRead() const { return connection_.has_value(); }
     QStringList connectionValues() const;
     QString readingText() const;
@@ -63,8 +61,6 @@ public:
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void runSpeed();
-    // The user's Stop: the test ends and answers that it was stopped.
-    Q_INVOKABLE void stopSpeed() { speed_job_.cancel(); }
 
     // For tests.
     const std::optional<Connection>& connection() const { return connection_; }
@@ -72,21 +68,13 @@ public:
     const std::optional<SpeedResult>& speed() const { return speed_; }
     bool reading() const { return conn_job_.running() || traffic_job_.running(); }
 
-signals:
-    // The speed test's elapsed seconds moved on.
-    void speedTicked();
-
 protected:
     void first_shown() override { refresh(); }
 
 private:
-    void speed_tick();
-
     std::optional<Connection> connection_;
     std::vector<Traffic> traffic_;
     std::optional<SpeedResult> speed_;
-    std::optional<std::chrono::steady_clock::time_point> speed_started_;
-    long long elapsed_shown_ = 0;
     std::optional<std::string> reading_failed_;
     kit::ListModel* traffic_rows_;
     kit::Job<Connection> conn_job_{this};

@@ -88,7 +88,7 @@ struct AnalyzeRoad {
     }
 };
 
-bool settled(AnalyzeView* v) { return wait_until([&] { return !v->ticking(); }, 30000); }
+bool settled(AnalyzeView* v) { return wait_until([&] { return !v->working(); }, 30000); }
 
 }  // namespace
 
@@ -99,7 +99,7 @@ TEST(AnalyzePage, DrillingInAndOut) {
     EXPECT_EQ(road.text("crumb:0"), "Whole Disk");
     EXPECT_EQ(road.text("crumb:1"), "work");
     // While it measures, the percentage never reaches 100.
-    while (view->ticking()) {
+    while (view->working()) {
         if (road.shown("an-scanning")) {
             const QString s = road.text("an-scanning");
             EXPECT_TRUE(s.startsWith("Scanning ") && s.endsWith("%")) << s.toStdString();

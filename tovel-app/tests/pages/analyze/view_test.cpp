@@ -54,7 +54,7 @@ struct Home {
 };
 
 bool settled(AnalyzeView& v) {
-    return wait_until([&] { return !v.ticking(); }, 30000);
+    return wait_until([&] { return !v.working(); }, 30000);
 }
 
 scan::NodePtr child(const scan::NodePtr& parent, const std::string& name) {
@@ -232,6 +232,42 @@ TEST(AnalyzeView, FinishedScansAreRecordedOnceAndDroppedOnesNever) {
     EXPECT_FALSE(v.holder().recorded().contains(dropped));
     EXPECT_EQ(test::read_file(totals_file()).find("/wide"), std::string::npos);
     EXPECT_FALSE(load_folder_sizes().contains(wide->path()));
+}
+
+// The user's Stop on the page's long work: the scans end where they are, the tree keeps what
+// they read, nothing of them is recorded and the page is idle; measuring again clears the note.
+TEST(AnalyzeView, StopEndsTheScansAndKeepsWhatTheyRead) {
+    Home h;
+    AnalyzeView v;
+    h.show(v, h.tree);
+    // One folder job that never ends keeps the folder scan running until it is stopped.
+    const HeldScan& held = v.scans().back();
+    held.scan.engine->pending.fetch_add(1);
+    const std::uint64_t id = held.id;
+    const scan::NodePtr root = held.scan.root;
+    ASSERT_NE(v.long_job(), nullptr);
+    EXPECT_EQ(v.long_job(), v.scan_job());
+    EXPECT_TRUE(v.long_job()->stoppable());
+    ASSERT_TRUE(wait_until([&] { return root->children().size() == 4; }));
+
+    v.long_job()->cancel();
+    ASSERT_TRUE(wait_until([&] { return !v.scan_job()->running(); }));
+    EXPECT_EQ(v.long_job(), nullptr);
+    EXPECT_FALSE(v.holder().any_running());
+    EXPECT_EQ(v.progressState(), "");
+    EXPECT_FALSE(v.folderBusy());
+    EXPECT_EQ(v.message(), "Stopped before it finished.");
+    EXPECT_EQ(root->children().size(), 4u);
+    EXPECT_EQ(v.stack().back(), root);
+    ASSERT_TRUE(settled(v));
+    EXPECT_FALSE(v.holder().recorded().contains(id));
+    EXPECT_EQ(test::read_file(totals_file()).find("\t" + h.tree.string() + "\n"), std::string::npos);
+
+    v.refresh_folder();
+    EXPECT_EQ(v.message(), "");
+    ASSERT_TRUE(settled(v));
+    EXPECT_TRUE(v.stack().back()->is_done());
+    EXPECT_NE(test::read_file(totals_file()).find("\t" + h.tree.string() + "\n"), std::string::npos);
 }
 
 TEST(AnalyzeView, SizeHints) {

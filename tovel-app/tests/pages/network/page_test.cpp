@@ -180,8 +180,11 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     EXPECT_EQ(view->speedState(), "running");
     EXPECT_TRUE(road.shown("speed-testing"));
     EXPECT_FALSE(road.shown("speed-run"));
-    EXPECT_TRUE(road.text("speed-elapsed").startsWith("Measuring download, upload and responsiveness \u00B7 "));
-    EXPECT_TRUE(road.text("speed-elapsed").endsWith("s (about 20 s)"));
+    EXPECT_EQ(road.text("speed-measuring"), "Measuring download, upload and responsiveness (about 20 s)");
+    // The kit's clock counts the test's time beside its Stop.
+    ASSERT_NE(view->long_job(), nullptr);
+    EXPECT_TRUE(road.text("speed-elapsed").endsWith(" s")) << road.text("speed-elapsed").toStdString();
+    EXPECT_TRUE(road.shown("speed-stop"));
     road.shot("network-testing");
     road.reply(R"({"dl_throughput": 12500000, "ul_throughput": 13500000, "responsiveness": 1000, "base_rtt": 20.5,
                    "interface_name": ""})");
