@@ -61,22 +61,29 @@ std::string terminal_script(const std::string& executable, const std::vector<std
            "window.\"\nexit \"$status\"\n";
 }
 
-std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
-                            QClipboard& clipboard) {
+std::string terminal_failure_sentence(const TerminalFailure& failure) {
+    if (failure.step == TerminalFailure::Write) return "Could not write " + failure.file + ": " + failure.reason + ".";
+    return "Could not open Terminal (" + failure.reason + ").";
+}
+
+std::expected<std::string, std::string> hand_to_terminal(const std::string& script_name,
+                                                         const std::vector<std::string>& args, QClipboard& clipboard) {
     auto cli = cli::TovelCli::discover();
-    if (!cli) return "Cannot locate the Tovel CLI: " + views::kit::report_tovel_error(cli.error());
+    if (!cli) return std::unexpected("Cannot locate the Tovel CLI: " + views::kit::report_tovel_error(cli.error()));
     const std::string exe = cli->executable().native();
-    if (!utf8::is_valid(exe)) return "Cannot locate the Tovel CLI: the CLI path is not valid UTF-8";
+    if (!utf8::is_valid(exe)) return std::unexpected(std::string("Cannot locate the Tovel CLI: the CLI path is not valid UTF-8"));
 
     const std::string display = terminal_display_command(args);
     const auto opened = open_script_in_terminal(script_name, terminal_script(exe, args));
     clipboard.setText(QString::fromStdString(display));
-    if (!opened && opened.error().step == TerminalFailure::Write)
-        return "Could not write " + opened.error().file + ": " + opened.error().reason + ". `" + display +
-               "` is on your clipboard.";
-    if (!opened)
-        return "Could not open Terminal (" + opened.error().reason + "). `" + display + "` is on your clipboard.";
+    if (!opened) return std::unexpected(terminal_failure_sentence(opened.error()) + " `" + display + "` is on your clipboard.");
     return "Opened Terminal running `" + display + "` (also on your clipboard).";
+}
+
+std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
+                            QClipboard& clipboard) {
+    auto sentence = hand_to_terminal(script_name, args, clipboard);
+    return sentence ? *sentence : sentence.error();
 }
 
 std::string item_label(const std::string& path) {

@@ -23,6 +23,10 @@ namespace tovel::views::kit {
 // puts the command on the clipboard. Returns the sentence for the page; never fails.
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
                             QClipboard& clipboard);
+// The same hand-off, telling a failure (no tool, no script, no Terminal) from success: either
+// way the value is the page's sentence.
+std::expected<std::string, std::string> hand_to_terminal(const std::string& script_name,
+                                                         const std::vector<std::string>& args, QClipboard& clipboard);
 
 // The texts run_in_terminal writes, for the given executable.
 std::string terminal_display_command(const std::vector<std::string>& args);
@@ -41,6 +45,8 @@ struct TerminalFailure {
 // Writes `script` afresh as "<name>.command" in the temporary folder and opens it in Terminal;
 // a script that could not be written is never opened.
 std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view name, const std::string& script);
+// "Could not write FILE: REASON." or "Could not open Terminal (REASON)."
+std::string terminal_failure_sentence(const TerminalFailure& failure);
 
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();
