@@ -37,11 +37,14 @@ bool ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::string_view APPLE_PREFIXES[] = {"com.apple.", "apple."};
+
 // Prefixes of identifiers that always belong to something present: the system, the app itself,
 // and frameworks many apps embed.
 const std::vector<std::string>& always_owned() {
     static const std::vector<std::string> prefixes = [] {
-        std::vector<std::string> p = {"com.apple.", "apple.", "is.workflow.", "com.openssh.", "org.cups."};
+        std::vector<std::string> p(std::begin(APPLE_PREFIXES), std::end(APPLE_PREFIXES));
+        for (const char* s : {"is.workflow.", "com.openssh.", "org.cups."}) p.emplace_back(s);
         p.push_back(vendor(OWN_BUNDLE_ID) + ".");
         for (const char* s : {"org.python.", "org.swift.", "io.sentry.", "com.android.", "com.jetbrains.",
                               "com.launchdarkly.", "com.telemetrydeck.", "com.segment.", "com.mixpanel.",
@@ -214,6 +217,11 @@ bool owned_by_id(std::string_view id, const std::set<std::string>& installed) {
         if (x.size() > lower.size() && x.starts_with(lower) && x[lower.size()] == '.') return true;
     }
     return false;
+}
+
+bool owned_by_macos(std::string_view id) {
+    const std::string lower = unicode::lower(id);
+    return std::ranges::any_of(APPLE_PREFIXES, [&](std::string_view prefix) { return lower.starts_with(prefix); });
 }
 
 std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers) {

@@ -87,6 +87,13 @@ TEST(Leftovers, VendorAndOwnership) {
 
     // A one-component identifier owns everything below it although no vendor matches.
     EXPECT_TRUE(leftovers::is_owned("com.zzz.yyy", {"com"}, {"com"}));
+
+    // Apple's identifiers belong to macOS with nothing installed at all.
+    for (const auto& [id, apple] : {std::pair{"com.apple.security", true}, {"COM.Apple.x", true},
+                                    {"com.applesauce.x", false}, {"org.apple.x", false}, {"com.apple", false}}) {
+        EXPECT_EQ(leftovers::owned_by_macos(id), apple) << id;
+        EXPECT_EQ(leftovers::is_owned(id, {}, {}), apple) << id;
+    }
 }
 
 TEST(Leftovers, SpotlightLines) {

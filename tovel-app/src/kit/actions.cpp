@@ -61,25 +61,23 @@ std::string terminal_script(const std::string& executable, const std::vector<std
            "window.\"\nexit \"$status\"\n";
 }
 
-std::string terminal_failure_text(const TerminalFailure& failure) { return "Could not open Terminal: " + failure.reason; }
+std::string terminal_failure_sentence(const TerminalFailure& failure) {
+    if (failure.step == TerminalFailure::Write) return "Could not write " + failure.file + ": " + failure.reason + ".";
+    return "Could not open Terminal (" + failure.reason + ").";
+}
 
 std::expected<std::string, std::string> try_run_in_terminal(const std::string& script_name,
                                                             const std::vector<std::string>& args,
                                                             QClipboard& clipboard) {
-    using Failed = std::unexpected<std::string>;
     auto cli = cli::TovelCli::discover();
-    if (!cli) return Failed("Cannot locate the Tovel CLI: " + views::kit::report_tovel_error(cli.error()));
+    if (!cli) return std::unexpected("Cannot locate the Tovel CLI: " + views::kit::report_tovel_error(cli.error()));
     const std::string exe = cli->executable().native();
-    if (!utf8::is_valid(exe)) return Failed("Cannot locate the Tovel CLI: the CLI path is not valid UTF-8");
+    if (!utf8::is_valid(exe)) return std::unexpected(std::string("Cannot locate the Tovel CLI: the CLI path is not valid UTF-8"));
 
     const std::string display = terminal_display_command(args);
     const auto opened = open_script_in_terminal(script_name, terminal_script(exe, args));
     clipboard.setText(QString::fromStdString(display));
-    if (!opened && opened.error().step == TerminalFailure::Write)
-        return Failed("Could not write " + opened.error().file + ": " + opened.error().reason + ". `" + display +
-                      "` is on your clipboard.");
-    if (!opened)
-        return Failed("Could not open Terminal (" + opened.error().reason + "). `" + display + "` is on your clipboard.");
+    if (!opened) return std::unexpected(terminal_failure_sentence(opened.error()) + " `" + display + "` is on your clipboard.");
     return "Opened Terminal running `" + display + "` (also on your clipboard).";
 }
 

@@ -46,8 +46,8 @@ struct TerminalFailure {
 // Writes `script` afresh as "<name>.command" in the temporary folder and opens it in Terminal;
 // a script that could not be written is never opened.
 std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view name, const std::string& script);
-// "Could not open Terminal: <reason>", whichever step failed.
-std::string terminal_failure_text(const TerminalFailure& failure);
+// "Could not write FILE: REASON." or "Could not open Terminal (REASON)."
+std::string terminal_failure_sentence(const TerminalFailure& failure);
 
 // The platform's temporary folder: TMPDIR, else "/tmp".
 std::string temp_folder();

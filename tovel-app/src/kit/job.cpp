@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/page_view.hpp"
 #include "tovel/process.hpp"
 
 namespace tovel::views::kit {
@@ -53,6 +54,8 @@ void JobBase::set_running(bool running) {
     }
     emit runningChanged();
     emit elapsedChanged();
+    // Long work shows on its page (clock and Stop) however deep the job sits below it.
+    if (bound_ == Bound::Long) PageView::notify_page_of(*this);
 }
 
 void JobBase::set_progress_interval(std::chrono::milliseconds interval) {

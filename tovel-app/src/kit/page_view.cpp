@@ -85,9 +85,17 @@ void PageView::answer(bool yes) {
 }
 
 kit::JobBase* PageView::long_job() const {
-    for (kit::JobBase* job : findChildren<kit::JobBase*>(Qt::FindDirectChildrenOnly))
+    for (kit::JobBase* job : findChildren<kit::JobBase*>())
         if (job->stoppable()) return job;
     return nullptr;
+}
+
+void PageView::notify_page_of(const QObject& child) {
+    for (QObject* up = child.parent(); up; up = up->parent())
+        if (auto* page = qobject_cast<PageView*>(up)) {
+            page->notify();
+            return;
+        }
 }
 
 }  // namespace tovel::views

@@ -38,7 +38,8 @@ class PageView : public tovel::views::View {
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString error READ error NOTIFY messageChanged)
     Q_PROPERTY(QString errorDetail READ error_detail NOTIFY messageChanged)
-    // The page's job running long work (for its elapsed time and Stop button), or null.
+    // The page's job running long work (for its elapsed time and Stop button), or null; `changed`
+    // is emitted whenever long work of the page starts or stops.
     Q_PROPERTY(tovel::views::kit::JobBase* longJob READ long_job NOTIFY changed)
 
 public:
@@ -64,8 +65,11 @@ public:
     Q_INVOKABLE void answer(bool yes);
     bool asking() const { return bool(on_yes_); }
 
-    // The first of the view's own jobs that runs long work (see kit/job.hpp), or null.
+    // The first job that runs long work (see kit/job.hpp) among the view's children however
+    // deep (a tab's jobs are the page's too), or null.
     kit::JobBase* long_job() const;
+    // Redraws the nearest page above `child`, if there is one.
+    static void notify_page_of(const QObject& child);
 
     // Asks the shell to show another page, named by its row in the page table.
     template <class PageId> void go_to(PageId page) { emit navigate(int(page)); }

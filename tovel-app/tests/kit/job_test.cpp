@@ -214,3 +214,36 @@ TEST(KitPageView, ShownOnceAskAnswersOnlyAYes) {
     view.set_message("done");
     EXPECT_TRUE(view.error().isEmpty());
 }
+
+// A page's long work may sit on a tab, or on a part of a tab: the page adopts it, redraws when
+// it starts and stops, and its Stop ends it. A query of the same tab is not long work.
+TEST(KitPageView, AdoptsLongWorkHoweverDeep) {
+    views::PageView page;
+    views::View tab(&page);
+    views::View part(&tab);
+    Job<int> query(&tab);
+    query.set_bound(views::kit::QUERY_BOUND);
+    Job<int> deep(&part);
+    std::vector<views::kit::JobBase*> seen;  // the page's long job at each redraw
+    QObject::connect(&page, &views::View::changed, &page, [&] { seen.push_back(page.long_job()); });
+    std::atomic<bool> release{false};
+    const auto held = [&](std::stop_token stop) -> TaskResult<int> {
+        while (!release && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 1;
+    };
+
+    query.start(held, [](TaskResult<int>) {});
+    EXPECT_EQ(page.long_job(), nullptr);
+    EXPECT_TRUE(seen.empty());
+    std::optional<TaskResult<int>> got;
+    deep.start(held, [&](TaskResult<int> r) { got = std::move(r); });
+    EXPECT_EQ(seen, std::vector<views::kit::JobBase*>{&deep});
+    ASSERT_EQ(page.long_job(), &deep);
+    page.long_job()->cancel();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->error(), views::kit::STOPPED_BY_USER);
+    EXPECT_EQ(seen, (std::vector<views::kit::JobBase*>{&deep, nullptr}));
+    EXPECT_EQ(page.long_job(), nullptr);
+    release = true;
+    ASSERT_TRUE(wait_until([&] { return !query.running(); }));
+}

@@ -50,6 +50,10 @@ bool is_owned(std::string_view id, const std::set<std::string>& installed, const
 // child of one ("com.a.b" and "com.a.b.helper").
 bool owned_by_id(std::string_view id, const std::set<std::string>& installed);
 
+// True when the identifier is Apple's ("com.apple.…", any case): such entries belong to macOS,
+// whatever is or is not installed.
+bool owned_by_macos(std::string_view id);
+
 // The identifiers in Spotlight's "-attr kMDItemCFBundleIdentifier" output, case kept.
 std::vector<std::string> parse_spotlight_ids(std::string_view text);
 

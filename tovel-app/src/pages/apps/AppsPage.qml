@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
@@ -44,6 +43,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: page.view.busy
                     text: "Loading\u2026"
+                }
+                // Long work of any tab: how long it has run, and its Stop.
+                JobClock {
+                    anchors.verticalCenter: parent.verticalCenter
+                    job: page.view.longJob
+                    name: "apps-work"
                 }
             }
             Row {
@@ -105,21 +110,12 @@ Item {
             elide: Text.ElideRight
             text: page.view.message
         }
-        Text {
+        AppsErrorLine {
             objectName: "apps-error"
-            visible: page.view.error !== "" && page.view.tab === 0
+            visible: text !== "" && page.view.tab === 0
             Layout.fillWidth: true
-            leftPadding: 0.75 * Ui.rem
-            rightPadding: 0.75 * Ui.rem
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
             text: page.view.error
-            font.family: Ui.fontFamily
-            font.pixelSize: Ui.px(0.75 * Ui.rem)
-            color: Ui.red
-            HoverHandler { id: errorHover }
-            ToolTip.visible: errorHover.hovered
-            ToolTip.text: page.view.errorDetail
+            detail: page.view.errorDetail
         }
 
         // ------------------------------------------------------------ body

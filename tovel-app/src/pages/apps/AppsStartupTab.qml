@@ -1,14 +1,19 @@
 import QtQuick
 import Tidyvane
 
-// The Startup tab: reading, then login items, launch agents and daemons in their groups.
-Item {
+// The Startup tab: what failed, if anything; reading, then login items, launch agents and
+// daemons in their groups.
+AppsTabBody {
     id: tab
     required property StartupTabView view
+    errorName: "startup-error"
+    error: tab.view.error
+    errorDetail: tab.view.errorDetail
 
     Small {
         objectName: "startup-reading"
-        visible: !tab.view.loaded
+        // A read that failed says so on the error line instead.
+        visible: !tab.view.loaded && tab.view.error === ""
         padding: 1.5 * Ui.rem
         text: "Reading login items and launch agents\u2026"
     }

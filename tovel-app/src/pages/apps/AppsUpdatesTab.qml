@@ -2,10 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Tidyvane
 
-// The Updates tab: checking, the empty or failed state, or the outdated packages.
-Item {
+// The Updates tab: an upgrade that did not reach Terminal, if any; checking, the empty or
+// failed state, or the outdated packages.
+AppsTabBody {
     id: tab
     required property UpdatesTabView view
+    errorName: "updates-error"
+    error: tab.view.error
+    errorDetail: tab.view.errorDetail
 
     Small {
         objectName: "updates-checking"

@@ -14,10 +14,12 @@ AppsSources AppsSources::system() {
             [] { return apps::load_startup(); },
             [](const std::string& name) { return tool_plan(name); },
             {},
-            [](const std::vector<std::string>& names) {
+            [](const std::vector<std::string>& names) -> std::expected<void, std::string> {
                 std::vector<std::string> args{"uninstall"};
                 args.insert(args.end(), names.begin(), names.end());
-                (void)kit::run_in_terminal("tidyvane-uninstall", args, *QGuiApplication::clipboard());
+                auto opened = kit::try_run_in_terminal("tidyvane-uninstall", args, *QGuiApplication::clipboard());
+                if (!opened) return std::unexpected(opened.error());
+                return {};
             }};
 }
 

@@ -1,6 +1,7 @@
 #include "pages/apps/list_tab.hpp"
 
 #include "kit/list_model.hpp"
+#include "kit/page_view.hpp"
 
 namespace tovel::views::apps {
 
@@ -14,6 +15,15 @@ QAbstractItemModel* ListTab::model() const { return model_; }
 void ListTab::watch(kit::JobBase& job) {
     job.set_bound(kit::QUERY_BOUND);
     connect(&job, &kit::JobBase::runningChanged, this, &ListTab::busyChanged);
+}
+
+void ListTab::set_error(std::optional<std::string> text) {
+    const QString line = text ? to_qstring(one_line(*text)) : QString();
+    const QString whole = text ? to_qstring(*text) : QString();
+    if (line == error_ && whole == error_detail_) return;
+    error_ = line;
+    error_detail_ = whole;
+    notify();
 }
 
 void ListTab::draw(const QList<QVariantMap>& rows) {

@@ -2,8 +2,12 @@
 #include <QAbstractItemModel>
 #include <QList>
 #include <QStringList>
+#include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <string>
 
 #include "kit/job.hpp"
 #include "kit/view.hpp"
@@ -23,12 +27,17 @@ class ListTab : public tovel::views::View {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* rows READ model CONSTANT)
+    // The tab's own failure line (an action or a read that failed), and its whole text.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString errorDetail READ error_detail NOTIFY changed)
 
 public:
     ~ListTab() override;
     virtual bool busy() const = 0;
     virtual bool loaded() const = 0;
     QAbstractItemModel* model() const;
+    QString error() const { return error_; }
+    QString error_detail() const { return error_detail_; }
 
 signals:
     void busyChanged();
@@ -39,9 +48,13 @@ protected:
     void watch(kit::JobBase& job);
     // Shows these rows and redraws the tab.
     void draw(const QList<QVariantMap>& rows);
+    // Sets the failure line (one line of the text) and redraws; none clears it.
+    void set_error(std::optional<std::string> text);
 
 private:
     kit::ListModel* model_;
+    QString error_;
+    QString error_detail_;
 };
 
 }  // namespace tovel::views::apps

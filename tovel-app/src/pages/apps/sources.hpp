@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,8 +26,9 @@ struct AppsSources {
     std::function<std::optional<ops::UninstallPlan>(const std::string& uninstall_name)> plan;
     // Moves one path to the Trash; empty is the system's move.
     kit::TrashMover mover;
-    // Hands the applications that need an administrator to the tool's uninstall in Terminal.
-    std::function<void(const std::vector<std::string>& uninstall_names)> hand_off;
+    // Hands the applications that need an administrator to the tool's uninstall in Terminal; the
+    // error says what failed.
+    std::function<std::expected<void, std::string>(const std::vector<std::string>& uninstall_names)> hand_off;
     // Where the system's own applications are: an uninstall never takes their files.
     std::vector<std::filesystem::path> system_app_folders = SYSTEM_APP_FOLDERS;
     static AppsSources system();

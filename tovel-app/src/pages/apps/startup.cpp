@@ -92,18 +92,33 @@ std::optional<std::string> plist_label(const fs::path& path) {
 // The process's own user id: a guessed one would point launchctl at someone else's domain.
 std::string uid() { return launchd::uid(); }
 
-void set_agent_enabled(const StartupItem& item, bool on) {
+namespace {
+
+// Why a tool run that should have changed something did not: it did not start, or it exited
+// with an error (its error output, else a fixed sentence).
+std::expected<void, std::string> ran(const std::expected<proc::Output, std::string>& r, std::string_view refused) {
+    if (!r) return std::unexpected(r.error());
+    if (r->code == 0) return {};
+    const auto err = text::trim(r->err);
+    return std::unexpected(err.empty() ? std::string(refused) : std::string(err));
+}
+
+}  // namespace
+
+std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool on) {
     const std::string launchctl = tools::path(tools::launchctl);
     const std::string user = uid();
     const std::string target = "gui/" + user + "/" + item.label;
-    const auto run = [&](std::vector<std::string> args) { (void)proc::run_text(launchctl, args); };
+    const auto run = [&](std::vector<std::string> args) { return proc::run_text(launchctl, args); };
+    const std::string what = std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + item.label + ": ";
+    auto changed = ran(run({on ? "enable" : "disable", target}), "launchctl refused the change.");
     if (on) {
-        run({"enable", target});
-        if (item.plist) run({"bootstrap", "gui/" + user, item.plist->string()});
+        if (item.plist) (void)run({"bootstrap", "gui/" + user, item.plist->string()});
     } else {
-        run({"disable", target});
-        run({"bootout", target});
+        (void)run({"bootout", target});
     }
+    if (!changed) return std::unexpected(what + changed.error());
+    return {};
 }
 
 std::string remove_login_item_script(std::string_view label) {
@@ -113,8 +128,11 @@ std::string remove_login_item_script(std::string_view label) {
     return "tell application \"System Events\" to delete login item " + applescript_string(name);
 }
 
-void remove_login_item(const StartupItem& item) {
-    (void)proc::run_text(tools::path(tools::osascript), {"-e", remove_login_item_script(item.label)});
+std::expected<void, std::string> remove_login_item(const StartupItem& item) {
+    auto removed = ran(proc::run_text(tools::path(tools::osascript), {"-e", remove_login_item_script(item.label)}),
+                       "System Events refused the change.");
+    if (!removed) return std::unexpected("Couldn't remove the login item " + item.label + ": " + removed.error());
+    return {};
 }
 
 std::string_view group_title(StartupKind kind) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,13 +43,16 @@ std::optional<std::string> plist_label(const std::filesystem::path& path);
 // The user's numeric id.
 std::string uid();
 
-// Enables and bootstraps, or disables and boots out, the agent in the user's gui domain.
-void set_agent_enabled(const StartupItem& item, bool on);
+// Enables and bootstraps, or disables and boots out, the agent in the user's gui domain. The
+// error says what failed: launchctl refusing the enable or disable, or not starting. Loading
+// and unloading are tried as well, and fail harmlessly when the agent already is (or is not)
+// loaded, so their outcome is not looked at.
+std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool on);
 
 // The AppleScript line that deletes the login item (double quotes dropped from its name).
 std::string remove_login_item_script(std::string_view label);
-// Asks System Events to delete the login item; the outcome is not looked at.
-void remove_login_item(const StartupItem& item);
+// Asks System Events to delete the login item; the error says what failed.
+std::expected<void, std::string> remove_login_item(const StartupItem& item);
 
 // Group title and row kind text of a kind.
 std::string_view group_title(StartupKind kind);

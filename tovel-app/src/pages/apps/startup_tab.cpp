@@ -45,15 +45,24 @@ void StartupTabView::forget() {
     redraw();
 }
 
-void StartupTabView::change_then_reload(std::function<void()> change) {
+void StartupTabView::change_then_reload(Change change) {
+    set_error(std::nullopt);
     load_.start(
-        [change = std::move(change), load = sources_.load_startup]() -> views::kit::TaskResult<std::vector<StartupItem>> {
-            if (change) change();
-            return load();
+        [change = std::move(change), load = sources_.load_startup]() -> views::kit::TaskResult<Read> {
+            Read read;
+            if (change)
+                if (auto done = change(); !done) read.change_failure = done.error();
+            read.items = load();
+            return read;
         },
-        [this](views::kit::TaskResult<std::vector<StartupItem>> r) {
-            // A read that died leaves the list unread; the next refresh tries again.
-            if (r) list_ = std::move(*r);
+        [this](views::kit::TaskResult<Read> r) {
+            // A read that failed leaves the list unread and says so; the next refresh tries again.
+            if (r) {
+                list_ = std::move(r->items);
+                set_error(std::move(r->change_failure));
+            } else {
+                set_error("Couldn't read the login items and launch agents: " + r.error());
+            }
             redraw();
         });
     redraw();
@@ -70,7 +79,7 @@ void StartupTabView::removeLoginItem(int row) {
     const StartupItem item = (*list_)[std::size_t(row)];
     if (item.kind != StartupKind::LoginItem) return;
     list_.reset();
-    change_then_reload([item] { remove_login_item(item); });
+    change_then_reload([item] { return remove_login_item(item); });
 }
 
 void StartupTabView::switchAgent(int row, bool on) {
@@ -78,7 +87,7 @@ void StartupTabView::switchAgent(int row, bool on) {
     const StartupItem item = (*list_)[std::size_t(row)];
     if (item.kind != StartupKind::UserAgent) return;
     list_.reset();
-    change_then_reload([item, on] { set_agent_enabled(item, on); });
+    change_then_reload([item, on] { return set_agent_enabled(item, on); });
 }
 
 }  // namespace tovel::views::apps

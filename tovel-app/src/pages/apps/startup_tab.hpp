@@ -1,8 +1,10 @@
 #pragma once
 #include <QtQml/qqmlregistration.h>
 
+#include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/job.hpp"
@@ -35,13 +37,20 @@ public:
     const std::optional<std::vector<StartupItem>>& items() const { return list_; }
 
 private:
+    using Change = std::function<std::expected<void, std::string>()>;
+    // The list read after a change, and why the change failed, if it did.
+    struct Read {
+        std::vector<StartupItem> items;
+        std::optional<std::string> change_failure;
+    };
+
     void redraw();
     // Runs the change and the read after it as one job, so the page never waits on a tool.
-    void change_then_reload(std::function<void()> change);
+    void change_then_reload(Change change);
 
     AppsSources sources_;
     std::optional<std::vector<StartupItem>> list_;
-    kit::Job<std::vector<StartupItem>> load_{this};
+    kit::Job<Read> load_{this};
 };
 
 }  // namespace tovel::views::apps

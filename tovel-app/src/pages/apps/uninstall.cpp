@@ -74,6 +74,13 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
     return std::nullopt;
 }
 
+bool belongs_to_macos(const fs::path& planned) {
+    return std::ranges::any_of(planned, [](const fs::path& part) {
+        const auto id = leftovers::bundle_id_of(part.string());
+        return id && leftovers::owned_by_macos(*id);
+    });
+}
+
 std::vector<fs::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan, const fs::path& home) {
     std::vector<fs::path> list{fs::path(bundle)};
     for (const auto& file : plan.files) {
@@ -124,6 +131,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
             if (removed(list[i].string()) || !taken.insert(list[i]).second) continue;
             if (auto owner = owner_of(list[i], owners, removing))
                 planned.kept.push_back({list[i], owner->name});
+            else if (belongs_to_macos(list[i]))
+                planned.kept.push_back({list[i], "macOS", true});
             else
                 planned.items.push_back(kit::found_item(key, list[i], 0));
         }
@@ -153,16 +162,24 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
     return result;
 }
 
-std::string uninstall_status(const UninstallResult& result) {
+std::string uninstall_status(const UninstallResult& result, const std::optional<std::string>& hand_off_failure) {
     std::string line = "Moved " + std::to_string(result.trashed.size()) + " item(s) to the Trash.";
-    if (!result.kept.empty()) {
-        std::vector<std::string> owners;
-        for (const auto& k : result.kept)
-            if (std::ranges::find(owners, k.owner) == owners.end()) owners.push_back(k.owner);
-        line += " Kept " + std::to_string(result.kept.size()) + " item(s) that other apps use: " +
-                text::join(owners, ", ") + ".";
+    std::vector<std::string> owners;
+    std::size_t by_apps = 0, by_macos = 0;
+    for (const auto& k : result.kept) {
+        if (k.macos) {
+            ++by_macos;
+            continue;
+        }
+        ++by_apps;
+        if (std::ranges::find(owners, k.owner) == owners.end()) owners.push_back(k.owner);
     }
-    if (!result.needs_admin.empty())
+    if (by_apps)
+        line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + text::join(owners, ", ") + ".";
+    if (by_macos) line += " Kept " + std::to_string(by_macos) + " item(s) that belong to macOS.";
+    if (!result.needs_admin.empty() && hand_off_failure)
+        line += " Needs admin rights: " + text::join(result.needs_admin, ", ") + ". " + *hand_off_failure;
+    else if (!result.needs_admin.empty())
         line += " Needs admin rights, opened in Terminal: " + text::join(result.needs_admin, ", ");
     return line;
 }

@@ -14,10 +14,11 @@
 // Uninstalling applications: each bundle and its planned files go to the Trash.
 namespace tovel::views::apps {
 
-// A planned path left in place because an application that stays owns it.
+// A planned path left in place because an application that stays owns it, or macOS does.
 struct Kept {
     std::filesystem::path path;
-    std::string owner;  // the owning application's name
+    std::string owner;   // the owning application's name
+    bool macos = false;  // under an Apple identifier: it belongs to macOS, not to an app
     bool operator==(const Kept&) const = default;
 };
 
@@ -53,6 +54,10 @@ std::vector<Owner> system_apps(const std::vector<std::filesystem::path>& folders
 std::optional<Owner> owner_of(const std::filesystem::path& planned, const std::vector<Owner>& staying,
                               const std::vector<Owner>& removing);
 
+// True when a part of the path names an Apple identifier: that belongs to macOS, and no
+// uninstall takes it, not even of an app that claims an Apple identifier itself.
+bool belongs_to_macos(const std::filesystem::path& planned);
+
 // The bundle first, then the plan's absolute paths ("~" read as home), each once; lines marked
 // for review only are left alone. Paths are taken exactly as the plan gives them.
 std::vector<std::filesystem::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan,
@@ -70,7 +75,7 @@ struct Planned {
 
 // What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
 // then the files of its plan, recorded now, less those an application in `staying` or in the
-// system folders owns. The record names each application in turn. Runs on a worker; an
+// system folders owns and those that belong to macOS. The record names each application in turn. Runs on a worker; an
 // application without a plan goes with its bundle alone.
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
@@ -81,7 +86,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
 UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                  std::vector<Kept> kept = {});
 
-// The page's result line.
-std::string uninstall_status(const UninstallResult& result);
+// The page's result line; with `hand_off_failure`, why the applications that need an
+// administrator did not reach Terminal.
+std::string uninstall_status(const UninstallResult& result, const std::optional<std::string>& hand_off_failure = {});
 
 }  // namespace tovel::views::apps

@@ -204,7 +204,11 @@ void UninstallTabView::load() {
                     return measure(std::move(inputs));
                 },
                 [this](views::kit::TaskResult<MeasureMap> map) {
-                    if (!map) return;
+                    // A stopped measurement leaves the sizes unknown: the rows stop saying "measuring".
+                    if (!map) {
+                        redraw();
+                        return;
+                    }
                     for (auto& a : apps_) {
                         if (const auto it = map->find(a.app.path); it != map->end()) {
                             a.app_size = it->second.app_size;
@@ -329,8 +333,14 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                    std::vector<Kept> kept) {
     const UninstallResult result = uninstall_result(report, chosen, std::move(kept));
-    page_.set_message(uninstall_status(result));
-    if (!result.needs_admin.empty() && sources_.hand_off) sources_.hand_off(result.needs_admin);
+    // A hand-off that failed makes the line an error: nothing opened in Terminal.
+    std::optional<std::string> hand_off_failure;
+    if (!result.needs_admin.empty() && sources_.hand_off)
+        if (auto handed = sources_.hand_off(result.needs_admin); !handed) hand_off_failure = handed.error();
+    if (hand_off_failure)
+        page_.set_error(uninstall_status(result, hand_off_failure));
+    else
+        page_.set_message(uninstall_status(result));
     // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.
     std::set<std::string> gone;
     for (const auto& r : report.items) {

@@ -29,8 +29,10 @@ std::string shell_script(std::string_view command) {
            "\necho\necho \"[Tidyvane] done \u2014 you can close this window.\"\n";
 }
 
-void run_shell(std::string_view tag, std::string_view command) {
-    (void)kit::open_script_in_terminal("tidyvane-" + std::string(tag), shell_script(command));
+std::expected<void, std::string> run_shell(std::string_view tag, std::string_view command) {
+    auto opened = kit::open_script_in_terminal("tidyvane-" + std::string(tag), shell_script(command));
+    if (!opened) return std::unexpected(kit::terminal_failure_sentence(opened.error()));
+    return {};
 }
 
 }  // namespace tovel::views::apps

@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ std::string update_one_command(const Outdated& o);
 // The Terminal script that shows and runs the command.
 std::string shell_script(std::string_view command);
 // Writes the script afresh and opens it in Terminal; nothing opens when it cannot be written.
-void run_shell(std::string_view tag, std::string_view command);
+// The error says which step failed and why.
+std::expected<void, std::string> run_shell(std::string_view tag, std::string_view command);
 
 }  // namespace tovel::views::apps

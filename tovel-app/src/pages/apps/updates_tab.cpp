@@ -42,6 +42,7 @@ void UpdatesTabView::redraw() {
 
 void UpdatesTabView::load() {
     if (load_.running()) return;
+    set_error(std::nullopt);
     load_.start([load = sources_.load_outdated] { return load(); },
                 [this](views::kit::TaskResult<std::vector<Outdated>> r) {
                     if (r) {
@@ -62,11 +63,18 @@ void UpdatesTabView::forget() {
     redraw();
 }
 
-void UpdatesTabView::updateAll() { run_shell("brew-upgrade", update_all_command(list_.value_or(std::vector<Outdated>{}))); }
+void UpdatesTabView::upgrade_in_terminal(std::string_view tag, const std::string& command) {
+    auto opened = run_shell(tag, command);
+    set_error(opened ? std::nullopt : std::optional<std::string>("Couldn't start the upgrade: " + opened.error()));
+}
+
+void UpdatesTabView::updateAll() {
+    upgrade_in_terminal("brew-upgrade", update_all_command(list_.value_or(std::vector<Outdated>{})));
+}
 
 void UpdatesTabView::updateOne(int row) {
     if (!list_ || row < 0 || row >= int(list_->size())) return;
-    run_shell("brew-upgrade-one", update_one_command((*list_)[std::size_t(row)]));
+    upgrade_in_terminal("brew-upgrade-one", update_one_command((*list_)[std::size_t(row)]));
 }
 
 }  // namespace tovel::views::apps

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/job.hpp"
@@ -47,6 +48,8 @@ public:
 
 private:
     void redraw();
+    // Opens the upgrade in Terminal; a failure shows on the tab's error line.
+    void upgrade_in_terminal(std::string_view tag, const std::string& command);
 
     PageView& page_;
     AppsSources sources_;

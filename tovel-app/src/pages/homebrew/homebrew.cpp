@@ -353,7 +353,7 @@ void HomebrewView::rerunInTerminal() {
     if (opened)
         clear_message();
     else
-        set_error(kit::terminal_failure_text(opened.error()));
+        set_error(kit::terminal_failure_sentence(opened.error()));
 }
 
 void HomebrewView::openSite() { platform::open(SITE); }

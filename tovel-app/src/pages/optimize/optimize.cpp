@@ -70,7 +70,8 @@ std::expected<std::string, std::string> run_tool_in_terminal(std::string_view id
     // before sudo runs it.
     const auto opened =
         kit::open_script_in_terminal("tidyvane-" + std::string(id), tool_script(tool_command_line(command, admin)));
-    if (!opened) return std::unexpected(kit::terminal_failure_text(opened.error()));
+    // The quick tools word every failure alike, whichever step it was.
+    if (!opened) return std::unexpected("Could not open Terminal: " + opened.error().reason);
     return "Opened Terminal.";
 }
 

@@ -67,6 +67,7 @@ struct AppsPageRoad : tovel::testing::PageRoad {
         fake(tools::osascript, "osascript", "case \"$2\" in *'every login item'*) echo 'Zeta, Beta Tool' ;; esac\n");
         fake(tools::launchctl, "launchctl", "case \"$1\" in\n"
                                             "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n' ;;\n"
+                                            "disable) echo 'Not privileged to set domain' >&2; exit 1 ;;\n"
                                             "list) printf 'PID\\tStatus\\tLabel\\n412\\t0\\tcom.on.agent\\n' ;;\nesac\n");
         test::write_file(lib / "LaunchAgents/on.plist", "com.on.agent\n");
         test::write_file(lib / "LaunchAgents/off.plist", "com.off.agent\n");
@@ -106,9 +107,13 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     // Rows first, sizes after: the unsized bundle waits for its measurement.
     EXPECT_TRUE(road.view->uninstall()->measuring());
     EXPECT_TRUE(road.shown("apps-loading"));
+    // The tab's measuring is the page's long work: its running time and Stop show in the toolbar.
+    EXPECT_TRUE(road.shown("apps-work-stop"));
+    EXPECT_FALSE(road.txt("apps-work-elapsed").empty());
     EXPECT_EQ(road.txt("app-details:2"), "2.1  \u00B7  measuring\u2026  \u00B7  never opened");
     ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }, 20000));
     EXPECT_FALSE(road.shown("apps-loading"));
+    EXPECT_FALSE(road.shown("apps-work-stop"));
     EXPECT_TRUE(road.txt("app-details:2").starts_with("2.1  \u00B7  ")) << road.txt("app-details:2");
     EXPECT_EQ(road.txt("app-details:2").find("measuring"), std::string::npos);
     EXPECT_TRUE(road.txt("apps-count").starts_with("3 apps \u00B7 ")) << road.txt("apps-count");
@@ -330,10 +335,16 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     };
     ASSERT_TRUE(wait_until(switched)) << road.calls();
     ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    // launchctl refused: the tab says so in red, as plain text.
+    EXPECT_TRUE(road.shown("startup-error"));
+    EXPECT_EQ(road.txt("startup-error"), "Couldn't turn off com.on.agent: Not privileged to set domain");
+    EXPECT_EQ(road.item("startup-error")->property("textFormat").toInt(), int(Qt::PlainText));
+    road.shot("page-apps-startup-failed");
     road.click("su-remove:1");
     const std::string removed = "osascript[-e][tell application \"System Events\" to delete login item \"Beta Tool\"]\n";
     ASSERT_TRUE(wait_until([&] { return road.calls().find(removed) != std::string::npos; })) << road.calls();
     ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    EXPECT_FALSE(road.shown("startup-error"));
 
     road.click("apps-tab:0");
     ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));

@@ -109,12 +109,12 @@ TEST(Startup, SwitchAndRemovalRunTheExactCommands) {
     FakeLaunchd fake;
     const std::string gui = "gui/" + std::to_string(::getuid());
     const StartupItem agent{"com.on.agent", fake.dir / "user/b.plist", true, true, StartupKind::UserAgent};
-    set_agent_enabled(agent, false);
-    set_agent_enabled(agent, true);
+    EXPECT_TRUE(set_agent_enabled(agent, false));
+    EXPECT_TRUE(set_agent_enabled(agent, true));
     StartupItem no_plist = agent;
     no_plist.plist.reset();
-    set_agent_enabled(no_plist, true);
-    remove_login_item({"My \"Quoted\" App\\", std::nullopt, true, false, StartupKind::LoginItem});
+    EXPECT_TRUE(set_agent_enabled(no_plist, true));
+    EXPECT_TRUE(remove_login_item({"My \"Quoted\" App\\", std::nullopt, true, false, StartupKind::LoginItem}));
     EXPECT_EQ(fake.calls(),
               "launchctl[disable][" + gui + "/com.on.agent]\n"
               "launchctl[bootout][" + gui + "/com.on.agent]\n"
@@ -122,4 +122,44 @@ TEST(Startup, SwitchAndRemovalRunTheExactCommands) {
               "launchctl[bootstrap][" + gui + "][" + (fake.dir / "user/b.plist").string() + "]\n"
               "launchctl[enable][" + gui + "/com.on.agent]\n"
               "osascript[-e][tell application \"System Events\" to delete login item \"My Quoted App\\\\\"]\n");
+}
+
+// What a refused change says: the tool's own words, a fixed sentence when it says nothing, or why
+// it did not start. Loading and unloading an agent fail harmlessly and are not failures.
+TEST(Startup, ARefusedChangeSaysWhatFailed) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    const StartupItem agent{"com.on.agent", dir / "a.plist", true, true, StartupKind::UserAgent};
+    const StartupItem login{"Beta Tool", std::nullopt, true, false, StartupKind::LoginItem};
+    struct Case {
+        const char* script;  // of launchctl and osascript alike; none: the tool is missing
+        bool on;
+        std::string agent_answer;  // empty: the switch succeeds
+        std::string login_answer;
+    } cases[] = {
+        {"echo 'Not privileged to set domain' >&2; exit 1\n", false,
+         "Couldn't turn off com.on.agent: Not privileged to set domain",
+         "Couldn't remove the login item Beta Tool: Not privileged to set domain"},
+        {"exit 5\n", true, "Couldn't turn on com.on.agent: launchctl refused the change.",
+         "Couldn't remove the login item Beta Tool: System Events refused the change."},
+        {"case \"$1\" in bootstrap|bootout) echo 'Bootstrap failed: 5' >&2; exit 5 ;; esac\n", true, "", ""},
+        {"case \"$1\" in bootstrap|bootout) echo 'Boot-out failed: 3' >&2; exit 3 ;; esac\n", false, "", ""},
+        {nullptr, false, "Couldn't turn off com.on.agent: ", "Couldn't remove the login item Beta Tool: "},
+    };
+    for (const auto& c : cases) {
+        for (const auto tool : {tools::launchctl, tools::osascript})
+            tools::set_override(tool, c.script ? test::write_script(dir / "tool", c.script).string()
+                                               : (dir / "missing").string());
+        const auto switched = set_agent_enabled(agent, c.on);
+        const auto removed = remove_login_item(login);
+        const auto answer = [](const std::expected<void, std::string>& r) { return r ? std::string() : r.error(); };
+        if (c.script) {
+            EXPECT_EQ(answer(switched), c.agent_answer) << c.script;
+            EXPECT_EQ(answer(removed), c.login_answer) << c.script;
+        } else {
+            // The system's reason for a tool that cannot start follows.
+            EXPECT_TRUE(answer(switched).starts_with(c.agent_answer) && answer(switched).size() > c.agent_answer.size());
+            EXPECT_TRUE(answer(removed).starts_with(c.login_answer) && answer(removed).size() > c.login_answer.size());
+        }
+    }
 }

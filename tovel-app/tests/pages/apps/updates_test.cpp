@@ -50,22 +50,26 @@ TEST(Outdated, RunShellWritesTheScriptAndOpensIt) {
     test::write_script(tmp / "bin/x-terminal-emulator", "echo \"$@\" >> '" + opened.string() + "'\n");
     const fs::path script = tmp / "tidyvane-brew-upgrade-one.command";
 
-    run_shell("brew-upgrade-one", "brew upgrade 'a'");
+    EXPECT_TRUE(run_shell("brew-upgrade-one", "brew upgrade 'a'"));
     ASSERT_TRUE(wait_until([&] { return !test::read_file(opened).empty(); }));
     EXPECT_EQ(test::read_file(opened), "-e " + script.string() + "\n");
     EXPECT_EQ(test::read_file(script), shell_script("brew upgrade 'a'"));
     EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, fs::perms(0755));
 
     // Run again: the same file, rewritten.
-    run_shell("brew-upgrade-one", "brew upgrade 'b'");
+    EXPECT_TRUE(run_shell("brew-upgrade-one", "brew upgrade 'b'"));
     ASSERT_TRUE(wait_until([&] { return test::read_file(opened).size() > script.string().size() + 5; }));
     EXPECT_EQ(test::read_file(script), shell_script("brew upgrade 'b'"));
 
-    // A script that cannot be written opens nothing.
+    // A script that cannot be written opens nothing and says so; so does a missing Terminal.
     fs::remove(opened);
     fs::remove(script);
     fs::create_directories(script / "in-the-way");
-    run_shell("brew-upgrade-one", "brew upgrade 'c'");
+    const auto unwritten = run_shell("brew-upgrade-one", "brew upgrade 'c'");
+    ASSERT_FALSE(unwritten);
+    EXPECT_TRUE(unwritten.error().starts_with("Could not write " + script.string() + ": ")) << unwritten.error();
     QTest::qWait(300);
     EXPECT_FALSE(fs::exists(opened));
+    test::ScopedEnv no_terminal("PATH", (tmp / "none").string());
+    EXPECT_EQ(run_shell("brew-upgrade", "brew upgrade").error(), "Could not open Terminal (no terminal emulator is installed).");
 }

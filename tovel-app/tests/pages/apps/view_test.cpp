@@ -253,6 +253,75 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     EXPECT_EQ(updates.state(), UpdatesTabView::List);
     EXPECT_EQ(updates.header().toStdString(), "3 updates available");
+
+    // An upgrade whose script cannot be written says so on the tab until the next check.
+    test::TempDir tmp;
+    test::ScopedEnv gone("TMPDIR", (tmp / "missing").string());
+    updates.updateOne(2);
+    EXPECT_EQ(updates.error().toStdString(), "Couldn't start the upgrade: Could not write " +
+                                                 (tmp / "missing/tidyvane-brew-upgrade-one.command").string() +
+                                                 ": No such file or directory.");
+    v.refreshPressed();
+    EXPECT_TRUE(updates.error().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+}
+
+// A tab's long work is the page's: each start and stop redraws the page with its long job, and
+// the page's Stop ends it.
+TEST(AppsView, ATabsLongWorkShowsOnThePageAndStopsThere) {
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{an_app("A", "", "1.0 KB")}};
+    feed->sizes["/Applications/A.app"] = {2048, std::nullopt, std::nullopt};
+    feed->hold = true;
+    AppsView v(sources(feed));
+    auto& tab = *v.uninstall();
+    std::vector<views::kit::JobBase*> seen;  // the page's long job at each redraw
+    QObject::connect(&v, &views::View::changed, &v, [&] { seen.push_back(v.long_job()); });
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return tab.measuring() && !tab.loading(); }));
+    views::kit::JobBase* measuring = v.long_job();
+    ASSERT_NE(measuring, nullptr);
+    EXPECT_TRUE(measuring->stoppable());
+    // Started by the list's arrival, which only the tab draws: the page heard of it all the same.
+    EXPECT_EQ(seen.back(), measuring);
+
+    measuring->cancel();
+    EXPECT_FALSE(tab.measuring());
+    EXPECT_EQ(v.long_job(), nullptr);
+    EXPECT_EQ(seen.back(), nullptr);
+    EXPECT_FALSE(v.busy());
+    EXPECT_EQ(tab.apps()[0].app_size, std::nullopt);  // the stopped measurement is dropped
+    feed->hold = false;
+}
+
+// A switch that launchctl refuses and a read that dies each say what failed on the tab; the
+// next change clears the line.
+TEST(AppsView, StartupFailuresShowOnTheTab) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    const StartupItem agent{"com.on.agent", dir / "a.plist", true, true, StartupKind::UserAgent};
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    auto s = sources(std::make_shared<Feed>());
+    s.load_startup = [agent, reads] {
+        if ((*reads)++ == 2) throw std::runtime_error("gone");
+        return std::vector<StartupItem>{agent};
+    };
+    AppsView v(s);
+    auto& startup = *v.startup();
+    v.setTab(int(Tab::Startup));
+    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }));
+
+    tools::set_override(tools::launchctl, test::write_script(dir / "launchctl",
+        "case \"$1\" in disable) echo 'Could not find service \"com.on.agent\" in domain' >&2; exit 113 ;; esac\n").string());
+    startup.switchAgent(0, false);
+    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }));
+    EXPECT_EQ(startup.error().toStdString(), "Couldn't turn off com.on.agent: Could not find service \"com.on.agent\" in domain");
+    startup.switchAgent(0, true);
+    EXPECT_TRUE(startup.error().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_FALSE(startup.loaded());
+    EXPECT_EQ(startup.error().toStdString(), "Couldn't read the login items and launch agents: " +
+                                                 std::string(views::kit::PANICKED));
 }
 
 // Bundles found when the list was read: a name with an invalid byte beside its look-alike, one
@@ -289,7 +358,10 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
         fs::remove_all(path);
         return ops::TrashOutcome{{path}, {}};
     };
-    s.hand_off = [handed](const std::vector<std::string>& names) { *handed = names; };
+    s.hand_off = [handed](const std::vector<std::string>& names) {
+        *handed = names;
+        return std::expected<void, std::string>();
+    };
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
@@ -389,9 +461,52 @@ TEST(Uninstall, OwnerOfAPlannedPath) {
     }
 }
 
+// Apple's identifiers belong to macOS wherever they appear in a path, team and group forms too.
+TEST(Uninstall, WhatBelongsToMacOS) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/Users/ann/Library/Preferences/com.apple.security.plist", true},
+        {"/Users/ann/Library/Caches/com.apple.security", true},
+        {"/Users/ann/Library/Group Containers/group.com.apple.notes/x", true},
+        {"/Users/ann/Library/Containers/ABCDE12345.com.apple.share/Data", true},
+        {"/Users/ann/Library/Application Support/com.apple.sharedfilelist/com.foo.app.sfl3", true},
+        {"/Users/ann/Library/Caches/com.applesauce.app", false},
+        {"/Users/ann/Library/Caches/com.foo.app", false},
+        {"/Users/ann/Library/Logs/Apple", false},
+    };
+    for (const auto& [path, macos] : cases) EXPECT_EQ(belongs_to_macos(path), macos) << path;
+}
+
+// Nobody installed claims com.apple.security: a plan that names its files still leaves them, for
+// an ordinary app and for one that claims the identifier itself; their own files go.
+TEST(Uninstall, ApplesFilesStayWithMacOSWhoeverIsRemoved) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path lib = home / "Library";
+    const std::vector<fs::path> apple{lib / "Preferences/com.apple.security.plist", lib / "Caches/com.apple.security"};
+    for (const auto& p : apple) test::write_file(p, "y");
+    test::write_file(lib / "Caches/com.foo.app/c", "y");
+    const PlanSource plan = [](const std::string&) {
+        ops::UninstallPlan p;
+        p.files = {{"~/Library/Preferences/com.apple.security.plist", 10},
+                   {"~/Library/Caches/com.apple.security", 10},
+                   {"~/Library/Caches/com.foo.app", 10}};
+        return std::optional(p);
+    };
+    for (const char* id : {"com.foo.app", "com.apple.security"}) {
+        AppInfo app = an_app("Foo", id);
+        const views::kit::WorkProgress progress(1, 0);
+        const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, progress, {});
+        std::vector<fs::path> going;
+        for (const auto& item : planned.items) going.push_back(item.path);
+        EXPECT_EQ(going, (std::vector<fs::path>{app.app.path, lib / "Caches/com.foo.app"})) << id;
+        EXPECT_EQ(planned.kept, (std::vector<Kept>{{apple[0], "macOS", true}, {apple[1], "macOS", true}})) << id;
+    }
+}
+
 // A crafted home and the stand-in tool's plans: "Foo" beside "Foo " (a trailing space), an app
-// that claims the Finder's identifier beside the system's Finder, a real Apple app, and a second
-// copy of an app whose other copy stays. Each takes only its own files; the rest is kept.
+// that claims the Finder's identifier beside the system's Finder, a real Apple app, one that
+// claims an Apple identifier no installed app has, and a second copy of an app whose other copy
+// stays. Each takes only its own files; the rest is kept, Apple's for macOS.
 TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     test::TempDir home;
     test::TempDir other;
@@ -414,14 +529,16 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     const AppInfo foo = app(apps / "Foo.app", "com.foo.app"), foo_space = app(apps / "Foo .app", ""),
                   fake = app(apps / "Fake.app", "com.apple.finder"),
                   keynote = app(apps / "Keynote.app", "com.apple.iWork.Keynote"),
+                  sec = app(apps / "Sec.app", "com.apple.security"),
                   copy = app(apps / "Copy.app", "com.copy.app"), copy_other = app(other / "Copy.app", "com.copy.app");
     for (const char* f : {"Logs/Foo/log", "Preferences/com.foo.app.plist", "Logs/Foo /log", "Caches/com.apple.finder/c",
                           "Preferences/com.apple.finder.plist", "Logs/Fake/log", "Caches/com.apple.iWork.Keynote/c",
+                          "Preferences/com.apple.security.plist", "Caches/com.apple.security/c",
                           "Preferences/com.copy.app.plist", "Logs/Copy/log"})
         test::write_file(lib / f, "y");
 
     auto feed = std::make_shared<Feed>();
-    feed->lists = {{foo, foo_space, fake, keynote, copy, copy_other}};
+    feed->lists = {{foo, foo_space, fake, keynote, sec, copy, copy_other}};
     auto moved = std::make_shared<std::vector<fs::path>>();
     auto s = sources(feed);
     s.plan = [](const std::string& name) { return tool_plan(name); };
@@ -434,11 +551,12 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 6; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 7; }));
     // Two rows named Copy: ticking one ticks that one alone.
-    tick(tab, {&foo_space, &fake, &keynote, &copy});
-    EXPECT_EQ(tab.selected(), (std::set<std::string>{foo_space.app.path, fake.app.path, keynote.app.path, copy.app.path}));
-    EXPECT_EQ(tab.selectedCount(), 4);
+    tick(tab, {&foo_space, &fake, &keynote, &sec, &copy});
+    EXPECT_EQ(tab.selected(), (std::set<std::string>{foo_space.app.path, fake.app.path, keynote.app.path,
+                                                     sec.app.path, copy.app.path}));
+    EXPECT_EQ(tab.selectedCount(), 5);
 
     tab.confirmUninstall();
     ASSERT_TRUE(v.asking());
@@ -447,12 +565,15 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
 
     std::set<fs::path> gone(moved->begin(), moved->end());
     EXPECT_EQ(gone, (std::set<fs::path>{foo_space.app.path, lib / "Logs/Foo ", fake.app.path, lib / "Logs/Fake",
-                                        keynote.app.path, lib / "Caches/com.apple.iWork.Keynote", copy.app.path}));
+                                        keynote.app.path, sec.app.path, copy.app.path}));
     for (const fs::path& kept : {fs::path(foo.app.path), lib / "Logs/Foo", lib / "Preferences/com.foo.app.plist",
                                  lib / "Caches/com.apple.finder", lib / "Preferences/com.apple.finder.plist",
-                                 fs::path(copy_other.app.path), lib / "Preferences/com.copy.app.plist", lib / "Logs/Copy"})
+                                 lib / "Caches/com.apple.iWork.Keynote", lib / "Preferences/com.apple.security.plist",
+                                 lib / "Caches/com.apple.security", fs::path(copy_other.app.path),
+                                 lib / "Preferences/com.copy.app.plist", lib / "Logs/Copy"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
-    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 4 item(s) that other apps use: Finder, Copy.");
+    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 4 item(s) that other apps use: Finder, "
+                                         "Copy. Kept 3 item(s) that belong to macOS.");
 }
 
 TEST(Uninstall, StatusLine) {
@@ -462,4 +583,38 @@ TEST(Uninstall, StatusLine) {
     EXPECT_EQ(uninstall_status({{"/a"}, {"Big"}, {{"/p", "Finder"}, {"/q", "Finder"}, {"/r", "Copy"}}}),
               "Moved 1 item(s) to the Trash. Kept 3 item(s) that other apps use: Finder, Copy. Needs admin rights, "
               "opened in Terminal: Big");
+    EXPECT_EQ(uninstall_status({{"/a"}, {}, {{"/p", "macOS", true}, {"/q", "macOS", true}}}),
+              "Moved 1 item(s) to the Trash. Kept 2 item(s) that belong to macOS.");
+    EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
+              "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
+              "'Big'` is on your clipboard.");
+}
+
+// The hand-off to Terminal that fails is the page's error, saying what failed; nothing claims
+// that Terminal opened.
+TEST(AppsView, AHandOffThatFailsIsAnError) {
+    test::TempDir dir;
+    test::ScopedEnv tmp_env("TMPDIR", dir.path().string());
+    test::ScopedEnv no_terminal("PATH", (dir / "bin").string());
+    test::ScopedEnv tool_env("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
+    AppInfo locked = an_app("Locked");
+    locked.app.path = (dir / "Locked.app").string();
+    fs::create_directories(locked.app.path);
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{locked}};
+    auto s = sources(feed);
+    s.mover = [](const fs::path& path, const fs::path&) { return ops::TrashOutcome{{}, {{path, "Operation not permitted"}}}; };
+    s.hand_off = AppsSources::system().hand_off;
+    AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
+    tab.toggleRow(0);
+    tab.confirmUninstall();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }));
+    EXPECT_TRUE(v.message().isEmpty());
+    EXPECT_EQ(v.error_detail().toStdString(),
+              "Moved 0 item(s) to the Trash. Needs admin rights: Locked. Could not open Terminal (no terminal emulator "
+              "is installed). `tov 'uninstall' 'Locked'` is on your clipboard.");
 }

@@ -163,7 +163,7 @@ TEST(HomebrewPage, StopEndsAnActionThatHangs) {
         page.click("brew-term");
     }
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-term-error"); }));
-    EXPECT_EQ(page.text("brew-term-error"), "Could not open Terminal: no terminal emulator is installed");
+    EXPECT_EQ(page.text("brew-term-error"), "Could not open Terminal (no terminal emulator is installed).");
 }
 
 // Homebrew installed or removed while the app runs: the start view follows on the next showing
