@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -231,6 +232,154 @@ std::expected<void, std::error_code> write_atomic(const std::filesystem::path& p
     return done;
 }
 
+namespace {
+
+std::function<int(const std::string&)> ON_REMOVE;
+
+// Folders on the way down are only searched, never listed, so one the user may not list still
+// leads on (where the system has a flag for that).
+#if defined(O_PATH)
+constexpr int SEARCH_ONLY = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int SEARCH_ONLY = O_SEARCH;
+#else
+constexpr int SEARCH_ONLY = O_RDONLY;
+#endif
+constexpr int NO_FOLLOW_DIR = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::error_code errno_code(int e) { return {e, std::generic_category()}; }
+
+bool is_folder(const struct stat& st) { return S_ISDIR(st.st_mode); }
+
+bool is_entry(const struct stat& st, const EntryId& id) {
+    return std::uint64_t(st.st_dev) == id.device && std::uint64_t(st.st_ino) == id.inode &&
+           std::uint32_t(st.st_mode & S_IFMT) == id.type;
+}
+
+// The folder at an absolute path, opened one component at a time from the root without following
+// a link. ELOOP or ENOTDIR: a component is a link or no folder.
+Fd open_anchor(const std::filesystem::path& folder, int& err) {
+    Fd at(::open("/", SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const auto& part : folder.relative_path()) {
+        if (!at) break;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            err = EINVAL;
+            return {};
+        }
+        at = Fd(::openat(at.get(), part.c_str(), SEARCH_ONLY | NO_FOLLOW_DIR));
+    }
+    if (!at) err = errno;
+    return at;
+}
+
+std::vector<std::string> entry_names(int folder) {
+    std::vector<std::string> out;
+    const int fd = ::dup(folder);
+    if (fd < 0) return out;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return out;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..") out.emplace_back(n);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+struct Remover {
+    std::stop_token stop;
+    std::error_code first;
+
+    void note(std::error_code ec) {
+        if (ec && !first) first = ec;
+    }
+    // Notes why an entry stays and goes on with the next one.
+    bool stays(std::error_code ec) {
+        note(ec);
+        return true;
+    }
+    std::error_code stopped() const { return std::make_error_code(std::errc::operation_canceled); }
+
+    // Removes `name` in the open folder `dir`, whatever it is now; `st` is what it was a moment
+    // ago. An entry gone meanwhile is fine. `expect`: for the listed entry, the folder opened must
+    // be that one. Returns false when `expect` no longer holds.
+    bool remove(int dir, const std::string& name, struct stat st, const std::optional<EntryId>& expect) {
+        if (ON_REMOVE)
+            if (const int e = ON_REMOVE(name)) return stays(errno_code(e));
+        // A few turns at most: each one follows an entry swapped between two steps.
+        for (int turn = 0; turn < 4; ++turn) {
+            if (stop.stop_requested()) return stays(stopped());
+            if (!is_folder(st)) {
+                if (::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+                const int e = errno;
+                // It became a folder (macOS answers EPERM for a folder).
+                if ((e != EISDIR && e != EPERM) || !restat(dir, name, st) || !is_folder(st)) return stays(errno_code(e));
+                continue;
+            }
+            Fd sub(::openat(dir, name.c_str(), O_RDONLY | NO_FOLLOW_DIR));
+            if (!sub) {
+                const int e = errno;
+                if (e == ENOENT) return true;
+                if (e == ELOOP || e == ENOTDIR) {  // no longer a folder: a link or file put in its place
+                    if (!restat(dir, name, st)) return true;
+                    if (expect) return false;
+                    continue;
+                }
+                // Not readable: an empty folder can still go.
+                if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) return true;
+                return stays(errno_code(e));
+            }
+            struct stat opened {};
+            if (::fstat(sub.get(), &opened) != 0) return stays(errno_code(errno));
+            if (expect && !is_entry(opened, *expect)) return false;
+            for (const auto& child : entry_names(sub.get())) {
+                if (stop.stop_requested()) return stays(stopped());
+                struct stat cs {};
+                if (::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno != ENOENT) note(errno_code(errno));
+                    continue;
+                }
+                remove(sub.get(), child, cs, std::nullopt);
+            }
+            sub = Fd();
+            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno_code(errno));
+            return true;
+        }
+        note(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return true;
+    }
+
+    static bool restat(int dir, const std::string& name, struct stat& st) {
+        return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+};
+
+}  // namespace
+
+std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
+                                                    std::optional<EntryId> expect, std::stop_token stop) {
+    if (!folder.is_absolute() || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return std::unexpected(RemoveFailure{false, std::make_error_code(std::errc::invalid_argument)});
+    int err = 0;
+    const Fd anchor = open_anchor(folder, err);
+    if (!anchor) {
+        if (err == ELOOP || err == ENOTDIR) return std::unexpected(RemoveFailure{true, {}});
+        return std::unexpected(RemoveFailure{false, errno_code(err)});
+    }
+    struct stat st {};
+    if (::fstatat(anchor.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::unexpected(RemoveFailure{false, errno_code(errno)});
+    if (expect && !is_entry(st, *expect)) return std::unexpected(RemoveFailure{true, {}});
+    Remover remover{stop, {}};
+    if (!remover.remove(anchor.get(), name, st, expect)) return std::unexpected(RemoveFailure{true, {}});
+    if (remover.first) return std::unexpected(RemoveFailure{false, remover.first});
+    return {};
+}
+
 namespace testing {
 void fail_entry(std::string name) {
     std::lock_guard lock(FAIL_LOCK);
@@ -246,6 +395,8 @@ void fail_next_write(int errnum) {
     std::lock_guard lock(FAIL_LOCK);
     FAIL_NEXT_WRITE = errnum;
 }
+
+void on_remove(std::function<int(const std::string&)> hook) { ON_REMOVE = std::move(hook); }
 }  // namespace testing
 
 }  // namespace tovel::files

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include "test_support.hpp"
 #include "tovel/launchd.hpp"
@@ -148,4 +150,98 @@ TEST(WriteAtomic, AFailureLeavesTheOldFileWhole) {
         EXPECT_EQ(test::read_file(tmp / "folder/inside"), "kept") << c.what;
         EXPECT_EQ(names_in(tmp.path()), before) << c.what;
     }
+}
+
+// A crafted cache beside a documents folder: whatever links are in the cache or swapped in while
+// it goes, the documents survive, and a change to the listed entry stops the removal.
+TEST(RemoveNoFollow, NeverWalksThroughALink) {
+    using Hook = std::function<int(const std::string&, const fs::path&)>;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> before;  // after the entry was recorded
+        Hook hook;
+        const char* folder;  // the listed entry's folder, under the temporary folder
+        bool stop;
+        bool changed;
+        std::errc error;  // with `changed` false: std::errc() for success
+        std::vector<const char*> gone, kept;
+    };
+    const auto swap_for_link = [](const char* name, const char* from, const char* to) {
+        return Hook([=](const std::string& n, const fs::path& t) {
+            if (n == name) {
+                fs::rename(t / from, t / to);
+                fs::create_symlink(t / "docs", t / from);
+            }
+            return 0;
+        });
+    };
+    const Case cases[] = {
+        {"a link deep inside goes as a link",
+         [](const fs::path& t) { fs::create_symlink(t / "docs", t / "cache/app/sub/docs-link"); }, {}, "cache", false,
+         false, std::errc(), {"cache/app"}, {"docs/letter.txt", "cache"}},
+        {"the entry is a link", [](const fs::path& t) {
+             fs::remove_all(t / "cache/app");
+             fs::create_symlink(t / "docs", t / "cache/app");
+         }, {}, "cache", false, true, std::errc(), {}, {"docs/letter.txt", "cache/app"}},
+        {"a link on the way to its folder", [](const fs::path& t) { fs::create_symlink(t / "cache", t / "via"); }, {},
+         "via", false, true, std::errc(), {}, {"cache/app/sub/b", "docs/letter.txt"}},
+        {"a folder swapped for a link while going down", {}, swap_for_link("sub", "cache/app/sub", "moved"), "cache",
+         false, false, std::errc(), {"cache/app"}, {"docs/letter.txt", "moved/b"}},
+        {"the entry swapped for a link at the last moment", {}, swap_for_link("app", "cache/app", "moved"), "cache",
+         false, true, std::errc(), {}, {"docs/letter.txt", "moved/sub/b", "cache/app"}},
+        {"an entry that cannot go keeps its folder, the rest goes", {},
+         [](const std::string& n, const fs::path&) { return n == "b" ? EACCES : 0; }, "cache", false, false,
+         std::errc::permission_denied, {"cache/app/a", "cache/app/sub/deeper"}, {"cache/app/sub/b", "docs/letter.txt"}},
+        {"nothing there", [](const fs::path& t) { fs::remove_all(t / "cache/app"); }, {}, "cache", false, false,
+         std::errc::no_such_file_or_directory, {}, {"docs/letter.txt"}},
+        {"stopped", {}, {}, "cache", true, false, std::errc::operation_canceled, {}, {"cache/app/sub/b"}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const fs::path t = fs::canonical(tmp.path());
+        test::write_file(t / "docs/letter.txt", "mine");
+        for (const char* f : {"cache/app/a", "cache/app/sub/b", "cache/app/sub/deeper/c"}) test::write_file(t / f, "x");
+        struct stat st {};
+        ASSERT_EQ(::lstat((t / "cache/app").c_str(), &st), 0);
+        const files::EntryId found{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint32_t(st.st_mode & S_IFMT)};
+        if (c.before) c.before(t);
+        if (c.hook) files::testing::on_remove([&](const std::string& n) { return c.hook(n, t); });
+        std::stop_source stop;
+        if (c.stop) stop.request_stop();
+
+        const auto removed = files::remove_no_follow(t / c.folder, "app", found, stop.get_token());
+        files::testing::on_remove({});
+
+        if (c.changed) {
+            ASSERT_FALSE(removed) << c.what;
+            EXPECT_TRUE(removed.error().changed) << c.what;
+        } else if (c.error != std::errc()) {
+            ASSERT_FALSE(removed) << c.what;
+            EXPECT_FALSE(removed.error().changed) << c.what;
+            EXPECT_EQ(removed.error().error, std::make_error_code(c.error)) << c.what;
+        } else {
+            EXPECT_TRUE(removed) << c.what;
+        }
+        for (const char* f : c.gone) EXPECT_FALSE(files::exists_no_follow(t / f)) << c.what << ": " << f;
+        for (const char* f : c.kept) EXPECT_TRUE(files::exists_no_follow(t / f)) << c.what << ": " << f;
+        EXPECT_EQ(test::read_file(t / "docs/letter.txt"), "mine") << c.what;
+    }
+}
+
+// Without a record the entry goes whatever it is: a link to a folder goes as a link.
+TEST(RemoveNoFollow, ALinkGoesAsALinkAndBadNamesAreRefused) {
+    test::TempDir tmp;
+    const fs::path t = fs::canonical(tmp.path());
+    test::write_file(t / "docs/letter.txt", "mine");
+    fs::create_symlink(t / "docs", t / "link");
+    EXPECT_TRUE(files::remove_no_follow(t, "link"));
+    EXPECT_FALSE(files::exists_no_follow(t / "link"));
+    EXPECT_EQ(test::read_file(t / "docs/letter.txt"), "mine");
+    for (const char* name : {"", ".", "..", "docs/letter.txt"}) {
+        const auto r = files::remove_no_follow(t, name);
+        ASSERT_FALSE(r) << name;
+        EXPECT_EQ(r.error().error, std::make_error_code(std::errc::invalid_argument)) << name;
+    }
+    EXPECT_FALSE(files::remove_no_follow("relative", "docs"));
+    EXPECT_EQ(test::read_file(t / "docs/letter.txt"), "mine");
 }

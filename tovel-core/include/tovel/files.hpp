@@ -7,8 +7,10 @@
 #include <ctime>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -103,6 +105,31 @@ std::vector<std::filesystem::path> list_folder(const std::filesystem::path& fold
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& path, std::string_view bytes,
                                                   std::optional<mode_t> mode = std::nullopt);
 
+// What a listed entry was, found again by these before it is removed.
+struct EntryId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t type = 0;  // the file type bits of its mode: an inode number can come back as another kind
+};
+
+// Why a removal did not happen or did not finish.
+struct RemoveFailure {
+    bool changed = false;   // the entry, or a folder on the way to it, is no longer what was listed
+    std::error_code error;  // otherwise the system's reason for the first step that failed
+};
+
+// Removes the entry `name` of `folder` and, when it is a folder, everything in it, never following
+// a symbolic link. `folder` (absolute, as the system resolved it) is reached from the root one
+// component at a time, and each folder below is opened relative to its parent, all without
+// following links: a link met anywhere, one swapped in meanwhile included, is removed as a link or
+// refused, never walked through; a link on the way to `folder` counts as a change. With `expect`
+// the entry must still be that one, or nothing is removed. An entry inside that cannot be removed
+// does not stop the rest; the first failure is reported. A stop ends it between two entries with
+// `operation_canceled`.
+std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
+                                                    std::optional<EntryId> expect = std::nullopt,
+                                                    std::stop_token stop = {});
+
 namespace testing {
 // Makes listings meet every entry with this name as one they cannot read; empty: none.
 void fail_entry(std::string name);
@@ -110,6 +137,9 @@ void fail_entry(std::string name);
 void next_temp_name(std::string name);
 // The next atomic write fails with this error after writing half its bytes; 0: none.
 void fail_next_write(int errnum);
+// Called with each entry's name once a removal has read what it is and before it removes it or
+// goes down into it; a non-zero answer fails that entry with that error. Empty: none.
+void on_remove(std::function<int(const std::string&)> hook);
 }  // namespace testing
 
 }  // namespace tovel::files

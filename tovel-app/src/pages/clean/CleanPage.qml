@@ -178,6 +178,42 @@ Item {
                 onClicked: page.view.scan()
             }
         }
+        // What the clean left, each with its own reason.
+        Column {
+            objectName: "clean-skipped"
+            visible: heroArea.heroState === "cleaned" && page.view.skipped.length > 0
+            width: parent.width
+            spacing: 0.125 * Ui.rem
+            Repeater {
+                model: page.view.skipped
+                Row {
+                    id: skippedRow
+                    required property var modelData
+                    required property int index
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 0.5 * Ui.rem
+                    Small {
+                        id: skippedPath
+                        objectName: "clean-skipped-path:" + skippedRow.index
+                        width: Math.min(implicitWidth, 0.55 * heroArea.columnWidth)
+                        elide: Text.ElideMiddle
+                        text: skippedRow.modelData.path
+                    }
+                    ReasonLine {
+                        objectName: "clean-skipped-reason:" + skippedRow.index
+                        width: Math.min(implicitWidth, heroArea.columnWidth - skippedPath.width - skippedRow.spacing)
+                        text: skippedRow.modelData.reason
+                        detail: skippedRow.modelData.detail
+                    }
+                }
+            }
+            Small {
+                objectName: "clean-skipped-more"
+                visible: page.view.skippedMore > 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "and " + page.view.skippedMore + " more"
+            }
+        }
         JobClock {
             id: scanClock
             anchors.horizontalCenter: parent.horizontalCenter

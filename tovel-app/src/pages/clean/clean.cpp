@@ -10,6 +10,7 @@
 #include "kit/widgets.hpp"
 #include "pages/page.hpp"
 #include "pages/clean/tasks.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
@@ -20,6 +21,7 @@ std::string bytes(std::uint64_t n) { return views::kit::format_bytes(n); }
 
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
+constexpr std::size_t SKIPPED_SHOWN = 5;
 
 const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "description", "sizeLabel",
                                 "mark",  "checked",  "checkEnabled", "expanded", "id",    "label",
@@ -35,6 +37,8 @@ CleanView::CleanView(QObject* parent)
         job->set_progress_interval(kit::PROGRESS_INTERVAL);
         connect(job, &kit::JobBase::progressed, this, &CleanView::progressChanged);
     }
+    // A stopped clean still reports what it removed: the count, the bytes and the home figure.
+    clean_job_.set_stop_keeps_result(true);
 }
 
 // ---- scanning and cleaning ----
@@ -244,7 +248,7 @@ QString CleanView::heroLine() const {
     if (state == "cleaned") {
         std::string line = std::to_string(outcome_->cleaned) + " item(s) cleaned";
         if (!outcome_->failures.empty())
-            line += " \u00B7 " + std::to_string(outcome_->failures.size()) + " skipped (in use or protected)";
+            line += " \u00B7 " + std::to_string(outcome_->failures.size()) + " skipped";
         return to_qstring(line);
     }
     if (state == "fresh") return QStringLiteral("Clear caches, logs and leftovers safely");
@@ -275,6 +279,24 @@ QString CleanView::readyLine() const {
     const std::uint64_t sel = selected_bytes();
     const std::uint64_t free = result_ ? result_->free_bytes : 0;
     return to_qstring(bytes(sel) + " cleanable \u00B7 " + bytes(sel + free) + " free after");
+}
+
+QVariantList CleanView::skipped() const {
+    QVariantList out;
+    if (!outcome_) return out;
+    const std::string home = kit::home_or_root();
+    for (const auto& [path, reason] : outcome_->failures) {
+        if (std::size_t(out.size()) == SKIPPED_SHOWN) break;
+        out.push_back(QVariantMap{{"path", to_qstring(ops::tilde_path(path, home))},
+                                  {"reason", to_qstring(one_line(reason))},
+                                  {"detail", to_qstring(reason)}});
+    }
+    return out;
+}
+
+int CleanView::skippedMore() const {
+    const std::size_t n = outcome_ ? outcome_->failures.size() : 0;
+    return n > SKIPPED_SHOWN ? int(n - SKIPPED_SHOWN) : 0;
 }
 
 QString CleanView::holdersLine() const {

@@ -40,6 +40,9 @@ class CleanView : public tovel::views::PageView {
     Q_PROPERTY(bool hasWork READ hasWork NOTIFY changed)
     Q_PROPERTY(QVariantMap work READ work NOTIFY progressChanged)
     Q_PROPERTY(QString readyLine READ readyLine NOTIFY changed)
+    // After a clean, the first items it left, each with its path and its own reason.
+    Q_PROPERTY(QVariantList skipped READ skipped NOTIFY changed)
+    Q_PROPERTY(int skippedMore READ skippedMore NOTIFY changed)
     Q_PROPERTY(QString holdersLine READ holdersLine NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* reviewRows READ reviewRows CONSTANT)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
@@ -63,6 +66,8 @@ public:
     bool hasWork() const { return work_.has_value(); }
     QVariantMap work() const;
     QString readyLine() const;
+    QVariantList skipped() const;
+    int skippedMore() const;
     QString holdersLine() const;
     // The six cards, each a map of what its header shows and, when open, its rows.
     QVariantList groups() const;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/trash.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/du.hpp"
 #include "kit/icons.hpp"
@@ -76,8 +78,24 @@ bool starts_with_parts(const std::vector<std::string>& parts, const std::vector<
     return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
 }
 
+// Where a path really is, links resolved as far as something exists; the path itself when that fails.
+fs::path real_location(const fs::path& path) {
+    std::error_code ec;
+    auto real = fs::weakly_canonical(path, ec);
+    return ec ? path : real;
+}
+
+// A listed path without a trailing separator, so that it names its last entry (a link there is
+// the link, not what it points to).
+fs::path entry_path(std::string_view listed) {
+    fs::path p = fs::path(listed).lexically_normal();
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    return p;
+}
+
 std::optional<std::string> command_reason(std::string_view tool, const std::vector<std::string>& args) {
     const auto r = tools::run(tool, args);
+    if (!r.started && r.err == proc::STOPPED) return std::string(STOPPED_BEFORE_CLEAN);
     if (!r.started) return r.err;
     if (r.code != 0) return std::string(text::trim(r.err));
     return std::nullopt;
@@ -170,6 +188,12 @@ bool in_trash(const fs::path& path, const std::vector<fs::path>& folders) {
 
 void add_preview_items(const model::CleanPreview& preview, const std::vector<fs::path>& trash, ScanResult& result,
                        std::size_t& next_id) {
+    std::vector<fs::path> real_trash;
+    for (const auto& f : trash) real_trash.push_back(real_location(f));
+    const auto holds_trash = [](const fs::path& path, const std::vector<fs::path>& folders) {
+        const auto parts = lower_parts(path);
+        return std::ranges::any_of(folders, [&](const fs::path& f) { return starts_with_parts(lower_parts(f), parts); });
+    };
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
         const std::uint64_t size = entry.size.value_or(0);
@@ -177,8 +201,8 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         const std::string lower_path = unicode::lower(entry.path);
         Group group;
         bool recommended = true;
-        const auto parts = lower_parts(entry.path);
-        if (in_trash(entry.path, trash)) {
+        const fs::path real = real_location(entry.path);
+        if (in_trash(entry.path, trash) || in_trash(real, real_trash)) {
             group = Group::Trash;
             recommended = false;
         } else if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
@@ -195,8 +219,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
             }
         }
         // Removing a folder that holds a Trash would empty it: only on the user's own tick.
-        if (std::ranges::any_of(trash, [&](const fs::path& f) { return starts_with_parts(lower_parts(f), parts); }))
-            recommended = false;
+        if (holds_trash(entry.path, trash) || holds_trash(real, real_trash)) recommended = false;
         result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
                                 recommended, group});
     }
@@ -217,7 +240,7 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
         result.items.push_back({"Time Machine snapshot " + date, "/", std::nullopt, ItemKind::snapshot(date), next_id++,
                                 0, false, Group::System});
     }
-    const fs::path trash = home / ".Trash";
+    const fs::path trash = platform::trash_folder(home);
     const std::uint64_t trash_size = du_bytes(trash).value_or(0);
     result.total_bytes += trash_size;
     result.items.push_back({"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false,
@@ -315,7 +338,12 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
     return holders;
 }
 
-std::optional<std::string> clean_item(const Item& item, const fs::path& home) {
+void record_found(ScanResult& result) {
+    for (auto& item : result.items)
+        if (item.kind.tag == ItemKind::Tag::Path) item.found = kit::identify(entry_path(item.path));
+}
+
+std::optional<std::string> clean_item(const Item& item, const fs::path& home, std::stop_token stop) {
     switch (item.kind.tag) {
         case ItemKind::Tag::SizeOnly: return std::nullopt;
         case ItemKind::Tag::Snapshot:
@@ -326,15 +354,20 @@ std::optional<std::string> clean_item(const Item& item, const fs::path& home) {
         case ItemKind::Tag::Path: break;
     }
     if (auto refused = ops::guard_path(item.path, home); !refused) return refused.error();
-    std::error_code ec;
-    const auto status = fs::symlink_status(item.path, ec);
-    if (ec) return ec.message();
-    if (fs::is_directory(status))
-        fs::remove_all(item.path, ec);
-    else
-        fs::remove(item.path, ec);
-    if (ec) return ec.message();
-    return std::nullopt;
+    const fs::path path = entry_path(item.path);
+    if (!item.found)
+        return std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS);
+    if (auto changed = kit::changed_since(*item.found, path)) return changed;
+    // From the folder it was found in, as the system resolved it then: a link put on the way since
+    // is refused, and one met below is removed as a link.
+    const auto removed = files::remove_no_follow(item.found->folder, path.filename().string(),
+                                                 files::EntryId{item.found->device, item.found->inode, item.found->type}, stop);
+    if (removed) return std::nullopt;
+    const auto& why = removed.error();
+    if (why.changed) return std::string(kit::CHANGED_SINCE_FOUND);
+    if (why.error == std::errc::no_such_file_or_directory) return std::string(kit::NO_LONGER_EXISTS);
+    if (why.error == std::errc::operation_canceled) return std::string(STOPPED_BEFORE_CLEAN);
+    return why.error.message();
 }
 
 }  // namespace tovel::views::clean

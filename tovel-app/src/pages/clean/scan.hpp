@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kit/trash_flow.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/model/clean.hpp"
 
@@ -42,6 +44,8 @@ struct Item {
     std::uint64_t size = 0;
     bool recommended = false;
     Group group = Group::AppCaches;
+    // A path item as the scan found it; it is only removed while it is still that.
+    std::optional<kit::Identity> found;
 
     bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
 };
@@ -65,6 +69,7 @@ struct CleanOutcome {
 };
 
 inline constexpr std::uint64_t LARGE_BYTES = 52'428'800;
+inline constexpr std::string_view STOPPED_BEFORE_CLEAN = "not cleaned: the clean was stopped";
 
 // Runs the tool's clean preview, handing each output line to on_line, then reads the clean list
 // it wrote. A list older than this run is refused: it would offer stale paths for deletion.
@@ -79,17 +84,19 @@ std::string item_label(std::string_view path);
 std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home, std::string_view xdg_data_home);
 
 // True for a Trash: one of `folders` or anything in one, or a volume's (.Trash, .Trashes,
-// .Trash-UID, wherever they stand). Letter case is ignored.
+// .Trash-UID, wherever they stand). Letter case is ignored. Judged on the text as given: callers
+// resolve links first.
 bool in_trash(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders);
 
 // Turns the preview's entries into result rows (entries counted under another are skipped).
 // A Trash goes to the Trash group, and neither it nor a folder holding one is recommended,
-// whatever section the tool listed it under.
+// whatever section the tool listed it under; both are judged on the real locations, links
+// resolved, as well as on the paths as listed.
 void add_preview_items(const model::CleanPreview& preview, const std::vector<std::filesystem::path>& trash,
                        ScanResult& result, std::size_t& next_id);
 
-// Adds the page's own rows: diagnostic reports, snapshots, the Trash and the large folders shown
-// for their size only; then measures free space.
+// Adds the page's own rows: diagnostic reports, snapshots, the system's Trash and the large
+// folders shown for their size only; then measures free space.
 void add_own_items(const model::CleanPreview& preview, const std::filesystem::path& home, ScanResult& result,
                    std::size_t& next_id);
 
@@ -105,7 +112,11 @@ std::vector<std::string> quit_app_args(std::string_view bundle_id);
 // Running applications, in the Applications folders, whose caches are among the recommended paths.
 std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std::filesystem::path& home);
 
-// Cleans one item; the reason when it was not cleaned.
-std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home);
+// Records what each path item is now, so the clean can tell when one has changed.
+void record_found(ScanResult& result);
+
+// Cleans one item; the reason when it was not cleaned. A path item goes only while it is still
+// what the scan found, and is removed without following any link.
+std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
 
 }  // namespace tovel::views::clean

@@ -18,6 +18,7 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     const char* xdg = std::getenv("XDG_DATA_HOME");
     add_preview_items(*preview, trash_folders(home, xdg ? xdg : ""), result, next_id);
     add_own_items(*preview, home, result, next_id);
+    record_found(result);
     result.holders = cache_holders(result.items, home);
     return result;
 }
@@ -26,10 +27,14 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
     for (const auto& item : items) {
-        if (stop.stop_requested()) break;
         if (!item.selectable()) continue;
+        // What a stop leaves is listed too, so the outcome accounts for every item.
+        if (stop.stop_requested()) {
+            outcome.failures.emplace_back(item.path, std::string(STOPPED_BEFORE_CLEAN));
+            continue;
+        }
         progress.begin(item.label);
-        if (auto reason = clean_item(item, home)) {
+        if (auto reason = clean_item(item, home, stop)) {
             outcome.failures.emplace_back(item.path, std::move(*reason));
             progress.finish_item(0);
         } else {

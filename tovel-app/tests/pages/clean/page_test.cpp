@@ -179,7 +179,11 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
     EXPECT_EQ(view->outcome()->failures.size(), 1u);
     EXPECT_EQ(road.text("clean-title"), QString::fromStdString(views::kit::format_bytes(view->outcome()->freed) + " freed"));
-    EXPECT_TRUE(road.text("clean-line").endsWith(" item(s) cleaned \u00B7 1 skipped (in use or protected)"));
+    EXPECT_TRUE(road.text("clean-line").endsWith(" item(s) cleaned \u00B7 1 skipped"));
+    // The item left shows with its own reason.
+    EXPECT_EQ(road.text("clean-skipped-path:0"), "~/Library/Caches/org.vanishing");
+    EXPECT_EQ(road.text("clean-skipped-reason:0"), "no longer exists");
+    EXPECT_FALSE(road.shown("clean-skipped-more"));
     road.shot("clean-cleaned");
 
     // What was selected is gone; nothing else was touched.
@@ -343,11 +347,20 @@ bool process_ended(const fs::path& pid_file) {
 // A tool step that waits in a child of its own, writing that child's id first.
 std::string hang(const fs::path& pid_file) { return "sleep 60 & echo $! > '" + pid_file.string() + "'\nwait\n"; }
 
-views::clean::ScanResult one_trash(const fs::path& home) {
+// A cache folder, the Trash and a second cache folder, recorded as a scan records them.
+views::clean::ScanResult cache_trash_cache(const fs::path& home) {
+    using views::clean::Group;
+    using views::clean::ItemKind;
+    test::write_file(home / "Library/Caches/first/blob", std::string(3000, 'f'));
+    test::write_file(home / "Library/Caches/second/blob", std::string(4000, 's'));
     views::clean::ScanResult result;
-    result.items.push_back({"Trash", (home / ".Trash").string(), std::nullopt, views::clean::ItemKind::trash(), 0, 20000,
-                            false, views::clean::Group::Trash});
-    result.total_bytes = 20000;
+    result.items = {
+        {"first", (home / "Library/Caches/first").string(), std::nullopt, ItemKind::path(), 0, 3000, true, Group::AppCaches},
+        {"Trash", (home / ".Trash").string(), std::nullopt, ItemKind::trash(), 1, 20000, false, Group::Trash},
+        {"second", (home / "Library/Caches/second").string(), std::nullopt, ItemKind::path(), 2, 4000, true, Group::System},
+    };
+    result.total_bytes = 27000;
+    views::clean::record_found(result);
     return result;
 }
 
@@ -371,12 +384,14 @@ TEST(CleanPage, StopEndsAHangingScanAndTheHeroSaysSo) {
     EXPECT_FALSE(road.shown("clean-scan-stop"));
 }
 
-TEST(CleanPage, StopEndsAHangingCleanFromEitherPanel) {
+// Stopped while the Trash empties, the clean keeps what it did: the first folder's count and
+// bytes, the home figure less those, and each item it left with the stop as its reason.
+TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     CleanRoad road(false);
     const fs::path pid = road.bin / "osascript.pid";
     tools::set_override(tools::osascript, test::write_script(road.bin / "osascript", hang(pid)).string());
     auto* view = road.open();
-    view->accept_scan(one_trash(road.home.path()));
+    view->accept_scan(cache_trash_cache(road.home.path()));
     view->openReview();
     road.click("grp-check:4");
     road.click("clean-now");
@@ -391,10 +406,23 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanel) {
     road.click("clean-hero-panel-stop");
     ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }));
     EXPECT_TRUE(wait_until([&] { return process_ended(pid); }));
-    EXPECT_FALSE(view->outcome().has_value());
-    EXPECT_EQ(road.text("clean-error").toStdString(), views::kit::STOPPED_BY_USER);
+    ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
+    EXPECT_EQ(view->outcome()->cleaned, 1u);
+    EXPECT_EQ(view->outcome()->freed, 3000u);
+    ASSERT_NE(view->junk(), nullptr);
+    EXPECT_EQ(view->junk()->bytes(), 24000u);
+    EXPECT_FALSE(fs::exists(road.home / "Library/Caches/first"));
+    EXPECT_TRUE(fs::exists(road.home / "Library/Caches/second/blob"));
+    EXPECT_EQ(road.text("clean-error"), "");
+    EXPECT_EQ(road.text("clean-title"), QString::fromStdString(views::kit::format_bytes(3000) + " freed"));
+    EXPECT_EQ(road.text("clean-line"), "1 item(s) cleaned \u00B7 2 skipped");
+    EXPECT_EQ(road.text("clean-skipped-path:0"), "~/.Trash");
+    EXPECT_EQ(road.text("clean-skipped-path:1"), "~/Library/Caches/second");
+    for (const char* row : {"clean-skipped-reason:0", "clean-skipped-reason:1"})
+        EXPECT_EQ(road.text(row).toStdString(), views::clean::STOPPED_BEFORE_CLEAN) << row;
     EXPECT_FALSE(road.shown("clean-hero-panel"));
-    EXPECT_TRUE(road.shown("scan"));
+    EXPECT_TRUE(road.shown("clean-scan-again"));
+    road.shot("clean-stopped");
 }
 
 TEST(CleanPage, AClickOnAGroupsMarkNeverOpensItsCard) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "test_support.hpp"
+#include "platform/access.hpp"
+#include "platform/trash.hpp"
+#include "tovel/files.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/tools.hpp"
 #include "pages/clean/scan.hpp"
@@ -11,6 +14,23 @@
 using namespace tovel;
 using namespace tovel::views::clean;
 namespace fs = std::filesystem;
+
+namespace {
+
+// A path item recorded as the scan records it.
+Item found(std::string label, const fs::path& path, std::uint64_t size = 0, ItemKind kind = ItemKind::path()) {
+    ScanResult r;
+    r.items.push_back({std::move(label), path.string(), std::nullopt, std::move(kind), 0, size, true, Group::AppCaches});
+    record_found(r);
+    return r.items[0];
+}
+
+struct ForSystem {
+    explicit ForSystem(platform::System s) { platform::set_system_for_tests(s); }
+    ~ForSystem() { platform::set_system_for_tests(std::nullopt); }
+};
+
+}  // namespace
 
 TEST(CleanScan, ItemLabels) {
     const std::pair<const char*, const char*> cases[] = {
@@ -86,7 +106,17 @@ TEST(CleanScan, TrashPlacesGoToTheTrashGroupUnticked) {
         {h + "/Documents/Trash", "App caches", Group::AppCaches, true},
         {h + "/.Trashy", "App caches", Group::AppCaches, true},
         {"/Volumes/Stick/.Trash-me", "App caches", Group::AppCaches, true},
+        // Judged where they really are: a Trash reached through a link, and a link to a folder holding one.
+        {h + "/.cache/viaLink/files", "App caches", Group::Trash, false},
+        {h + "/.cache/shareLink", "App caches", Group::AppCaches, false},
+        {h + "/.cache/volumeLink/x", "App caches", Group::Trash, false},
     };
+    fs::create_directories(home / ".local/share/Trash/files");
+    fs::create_directories(data / "stick/.Trash-1000");
+    fs::create_directories(home / ".cache");
+    fs::create_symlink(home / ".local/share/Trash", home / ".cache/viaLink");
+    fs::create_symlink(home / ".local/share", home / ".cache/shareLink");
+    fs::create_symlink(data / "stick/.Trash-1000", home / ".cache/volumeLink");
     std::string list;
     for (const auto& p : places) list += std::string("=== ") + p.section + " ===\n" + p.path + "  # 1 KB\n";
     test::write_file(tool / "list.txt", list);
@@ -121,17 +151,24 @@ TEST(CleanScan, TheStandInListsNoTrash) {
     const auto r = run_scan(tracker);
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_TRUE(std::ranges::any_of(r->items, [](const Item& i) { return i.path.ends_with("/.cache/thumbnails"); }));
-    for (const auto& i : r->items) EXPECT_EQ(i.path.find("share/Trash"), std::string::npos) << i.path;
+    for (const auto& i : r->items)
+        if (i.kind != ItemKind::trash()) EXPECT_EQ(i.path.find("share/Trash"), std::string::npos) << i.path;
+    // The page's own Trash row measures that Trash.
+    const auto own = std::ranges::find(r->items, ItemKind::trash(), &Item::kind);
+    ASSERT_NE(own, r->items.end());
+    EXPECT_EQ(own->path, (home / ".local/share/Trash").string());
+    EXPECT_GE(own->size, 5000u);
 }
 
 TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
     test::TempDir home;
     test::TempDir bin;
+    const ForSystem mac(platform::System::Mac);
     test::write_file(home / ".Trash/a", std::string(5000, 'x'));
     // Manage Separately lists only folders above 50 MiB: fake du answers per path.
     tools::set_override(tools::du, test::write_script(bin / "du",
         "case \"$2\" in *Docker*|*docker*) echo '51200\t'\"$2\";; *.ollama/models) echo '51201\t'\"$2\";; "
-        "*.Trash) echo '8\t'\"$2\";; *) echo '100\t'\"$2\";; esac\n").string());
+        "*/.Trash) echo '8\t'\"$2\";; *) echo '100\t'\"$2\";; esac\n").string());
     tools::set_override(tools::tmutil, test::write_script(bin / "tmutil",
         "echo 'Snapshot dates for all disks:'\necho '2026-12-01-101010'\necho '  2026-12-02-111111  '\n").string());
     tools::set_override(tools::df, test::write_script(bin / "df",
@@ -151,11 +188,25 @@ TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
                                                 "Time Machine snapshot 2026-12-02-111111", "Trash", "Ollama models"}));
     EXPECT_EQ(r.items[1].kind, ItemKind::snapshot("2026-12-01-101010"));
     EXPECT_EQ(r.items[3].size, 8192u);
+    EXPECT_EQ(r.items[3].path, (home / ".Trash").string());
     EXPECT_EQ(r.items[4].kind.tag, ItemKind::Tag::SizeOnly);
     EXPECT_EQ(r.items[4].hint, "Run `ollama rm <model>` for models you no longer use");
     EXPECT_EQ(r.items.back().id, 7u);
     EXPECT_EQ(r.total_bytes, 102400u + 8192 + 51201u * 1024);
     EXPECT_EQ(r.free_bytes, 2048u * 1024);
+
+    // Elsewhere the Trash card measures the desktop's Trash.
+    const ForSystem on_linux(platform::System::Linux);
+    test::ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+    test::write_file(home / ".local/share/Trash/files/b", std::string(5000, 'x'));
+    tools::set_override(tools::du, test::write_script(bin / "du", "echo '16\t'\"$2\"\n").string());
+    ScanResult desktop;
+    add_own_items({}, home.path(), desktop, id);
+    tools::clear_overrides();
+    const auto trash = std::ranges::find(desktop.items, ItemKind::trash(), &Item::kind);
+    ASSERT_NE(trash, desktop.items.end());
+    EXPECT_EQ(trash->path, (home / ".local/share/Trash").string());
+    EXPECT_EQ(trash->size, 16384u);
 }
 
 TEST(CleanScan, DfOutputReading) {
@@ -224,9 +275,7 @@ TEST(CleanScan, CleaningOneItemByKind) {
     test::write_file(home / "Library/Caches/app/a", "x");
     test::write_file(home / "target/keep", "x");
     fs::create_symlink(home / "target", home / "Library/Caches/link");
-    const auto item = [](std::string path, ItemKind kind = ItemKind::path()) {
-        return Item{"label", std::move(path), std::nullopt, std::move(kind), 0, 0, false, Group::AppCaches};
-    };
+    const auto item = [](std::string path, ItemKind kind = ItemKind::path()) { return found("label", path, 0, kind); };
     EXPECT_EQ(clean_item(item((home / "Library/Caches/app").string()), home.path()), std::nullopt);
     EXPECT_FALSE(fs::exists(home / "Library/Caches/app"));
     // A link to a folder goes as a link; what it points to stays.
@@ -252,7 +301,7 @@ TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
     const std::vector<Item> items = {
         {"gone", (home / "Library/Caches/gone").string(), std::nullopt, ItemKind::path(), 0, 100, true, Group::AppCaches},
         {"big", (home / "VirtualBox VMs").string(), "hint", ItemKind::size_only(), 1, 999, false, Group::Separate},
-        {"a", (home / "Library/Caches/a").string(), std::nullopt, ItemKind::path(), 2, 40, true, Group::AppCaches},
+        found("a", home / "Library/Caches/a", 40),
     };
     views::kit::WorkProgress progress(2, 140);
     const auto outcome = run_clean(items, progress);
@@ -270,14 +319,101 @@ TEST(CleanScan, RunCleanAskedToStopLeavesTheRestUntouched) {
     test::TempDir home;
     test::ScopedEnv env("HOME", home.path().string());
     test::write_file(home / "Library/Caches/a/x", std::string(10, 'x'));
-    const std::vector<Item> items = {
-        {"a", (home / "Library/Caches/a").string(), std::nullopt, ItemKind::path(), 0, 40, true, Group::AppCaches},
-    };
+    const std::vector<Item> items = {found("a", home / "Library/Caches/a", 40)};
     views::kit::WorkProgress progress(1, 40);
     std::stop_source stop;
     stop.request_stop();
     const auto outcome = run_clean(items, progress, stop.get_token());
     EXPECT_EQ(outcome.cleaned, 0u);
-    EXPECT_TRUE(outcome.failures.empty());
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].second, STOPPED_BEFORE_CLEAN);
     EXPECT_TRUE(fs::exists(home / "Library/Caches/a/x"));
+}
+
+// A crafted home scanned, then changed before the clean: a link swapped in for a listed folder,
+// for one of its parents or deep inside one never leads the clean into the documents it points
+// to; every item left carries its own reason.
+TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
+    test::TempDir tmp;
+    const fs::path home = fs::canonical(tmp.path());
+    test::ScopedEnv env("HOME", home.string());
+    for (const char* f : {"Documents/letter.txt", "Documents/app/notes.txt", "Documents/app/sub/b"})
+        test::write_file(home / f, "mine");
+    for (const char* f : {".cache/app/a", ".cache/app/sub/b", "Library/Caches/one/a", "Library/Caches/one/sub/b",
+                          "Library/Caches/two/a", "Library/Caches/locked/a", "Library/Caches/gone/a",
+                          "Library/Caches/ok/a"})
+        test::write_file(home / f, std::string(10, 'x'));
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::function<void()> change;  // between the scan and the clean
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {"the item swapped for a link", home / "Library/Caches/one",
+         [&] {
+             fs::remove_all(home / "Library/Caches/one");
+             fs::create_symlink(home / "Documents", home / "Library/Caches/one");
+         },
+         std::string(views::kit::CHANGED_SINCE_FOUND)},
+        {"a parent swapped for a link", home / ".cache/app",
+         [&] {
+             fs::rename(home / ".cache", home / ".cache-old");
+             fs::create_symlink(home / "Documents", home / ".cache");
+         },
+         std::string(views::kit::CHANGED_SINCE_FOUND)},
+        {"a link swapped in deeper", home / "Library/Caches/two",
+         [&] { fs::create_symlink(home / "Documents", home / "Library/Caches/two/sub"); }, std::nullopt},
+        {"protected", home, {}, "refusing to remove a top-level system or home directory"},
+        {"no longer there", home / "Library/Caches/gone", [&] { fs::remove_all(home / "Library/Caches/gone"); },
+         "no longer exists"},
+        {"permission denied", home / "Library/Caches/locked", {}, "Permission denied"},
+        {"untouched", home / "Library/Caches/ok", {}, std::nullopt},
+    };
+    std::vector<Item> items;
+    for (const auto& c : cases) items.push_back(found(c.name, c.path, 10));
+    for (const auto& c : cases)
+        if (c.change) c.change();
+    files::testing::on_remove([](const std::string& name) { return name == "locked" ? EACCES : 0; });
+
+    views::kit::WorkProgress progress(items.size(), 10 * items.size());
+    const auto outcome = run_clean(items, progress);
+    files::testing::on_remove({});
+
+    std::size_t failed = 0;
+    for (const auto& c : cases) {
+        const auto it = std::ranges::find(outcome.failures, c.path.string(), [](const auto& f) { return f.first; });
+        if (!c.reason) {
+            EXPECT_EQ(it, outcome.failures.end()) << c.name << ": " << it->second;
+            continue;
+        }
+        ++failed;
+        ASSERT_NE(it, outcome.failures.end()) << c.name;
+        EXPECT_EQ(it->second, *c.reason) << c.name;
+    }
+    EXPECT_EQ(outcome.failures.size(), failed);
+    EXPECT_EQ(outcome.cleaned, 2u);
+    EXPECT_EQ(outcome.freed, 20u);
+    EXPECT_EQ(progress.snapshot().bytes_done, 20u);
+    for (const char* f : {"Documents/letter.txt", "Documents/app/notes.txt", "Documents/app/sub/b"})
+        EXPECT_EQ(test::read_file(home / f), "mine") << f;
+    EXPECT_FALSE(fs::exists(home / "Library/Caches/two"));
+    EXPECT_TRUE(fs::exists(home / ".cache-old/app/sub/b"));
+    EXPECT_TRUE(fs::exists(home / "Library/Caches/locked/a"));
+}
+
+TEST(CleanScan, TheTrashIsWhereTheSystemKeepsIt) {
+    const fs::path home = "/home/me";
+    struct Case { platform::System system; std::optional<std::string> data; const char* want; };
+    const Case cases[] = {
+        {platform::System::Mac, "/data", "/home/me/.Trash"},
+        {platform::System::Linux, std::nullopt, "/home/me/.local/share/Trash"},
+        {platform::System::Linux, "relative", "/home/me/.local/share/Trash"},
+        {platform::System::Linux, "/data", "/data/Trash"},
+    };
+    for (const auto& c : cases) {
+        const ForSystem system(c.system);
+        test::ScopedEnv env("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(platform::trash_folder(home), c.want) << c.data.value_or("<unset>");
+    }
 }
