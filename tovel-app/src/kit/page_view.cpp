@@ -85,6 +85,9 @@ void PageView::answer(bool yes) {
 }
 
 kit::JobBase* PageView::long_job() const {
+    // The page's own jobs come first, in the order it declares them; then those of its parts.
+    for (kit::JobBase* job : findChildren<kit::JobBase*>(Qt::FindDirectChildrenOnly))
+        if (job->stoppable()) return job;
     for (kit::JobBase* job : findChildren<kit::JobBase*>())
         if (job->stoppable()) return job;
     return nullptr;

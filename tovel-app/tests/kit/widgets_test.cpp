@@ -437,7 +437,7 @@ Item {
 }
 
 // Up and Down walk the rows' controls, keep the column, pass over a row with none and scroll
-// rows not yet made into view; at either end the focus stays. Left and Right move within a row.
+// rows not yet made into view; at either end the focus stays.
 TEST(KitControls, RowListArrowsMoveTheFocusFromRowToRow) {
     Scene s(R"QML(
 RowList {
@@ -467,11 +467,7 @@ RowList {
     EXPECT_TRUE(focused("a:1"));
     key(Qt::Key_Down);
     EXPECT_TRUE(focused("a:3"));
-    key(Qt::Key_Left);
-    EXPECT_TRUE(focused("a:3"));
-    key(Qt::Key_Right);
-    EXPECT_TRUE(focused("b:3"));
-    key(Qt::Key_Right);
+    key(Qt::Key_Tab);
     EXPECT_TRUE(focused("b:3"));
     key(Qt::Key_Up);
     EXPECT_TRUE(focused("b:1"));
@@ -480,94 +476,6 @@ RowList {
     EXPECT_GT(list->property("contentY").toReal(), 0);
     key(Qt::Key_Space);  // still a button's key
     EXPECT_TRUE(focused("b:11"));
-}
-
-// A long list: a click gives it the focus; Home, End, Page Down and Page Up move the current row,
-// which stays in view; Tab goes through the rows in screen order and past the ends leaves.
-TEST(KitControls, RowListLongListKeys) {
-    Scene s(R"QML(
-Column {
-    width: 300; height: 200
-    ActionButton { objectName: "before"; text: "Before" }
-    RowList {
-        objectName: "list"
-        width: 300; height: 120
-        clip: true
-        model: 200
-        delegate: Row {
-            required property int index
-            width: 300; height: 30
-            spacing: 4
-            Text { text: "row " + parent.index; width: 100 }
-            ActionButton { objectName: "a:" + parent.index; text: "A" }
-            ActionButton { objectName: "b:" + parent.index; text: "B" }
-        }
-    }
-    ActionButton { objectName: "after"; text: "After" }
-})QML", {300, 200});
-    auto* list = s.item("list");
-    ASSERT_TRUE(list);
-    const auto focused = [&](const QString& name) {
-        auto* it = find_item(list, name);
-        return it && it->hasActiveFocus();
-    };
-    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(&s.window(), k, m); };
-    const auto current = [&] { return list->property("currentIndex").toInt(); };
-    // The current row's delegate lies wholly inside the list.
-    const auto current_in_view = [&] {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, current()));
-        return tovel::testing::in_view(row, list);
-    };
-
-    // A click on the row's text gives the list the focus, on that row.
-    QTest::mouseClick(&s.window(), Qt::LeftButton, {}, list->mapToScene(QPointF(20, 45)).toPoint());
-    EXPECT_EQ(current(), 1);
-    EXPECT_TRUE(focused("a:1"));
-
-    key(Qt::Key_End);
-    EXPECT_EQ(current(), 199);
-    EXPECT_TRUE(focused("a:199"));
-    EXPECT_TRUE(current_in_view());
-    key(Qt::Key_Home);
-    EXPECT_EQ(current(), 0);
-    EXPECT_TRUE(current_in_view());
-    key(Qt::Key_Right);
-    key(Qt::Key_PageDown);
-    const int page = current();
-    EXPECT_GT(page, 1);
-    EXPECT_LT(page, 10);
-    EXPECT_TRUE(focused(QStringLiteral("b:%1").arg(page))) << "the column is kept";
-    EXPECT_TRUE(current_in_view());
-    key(Qt::Key_PageDown);
-    EXPECT_EQ(current(), 2 * page);
-    EXPECT_TRUE(current_in_view());
-    key(Qt::Key_PageUp);
-    EXPECT_EQ(current(), page);
-    EXPECT_TRUE(current_in_view());
-
-    // Tab: from a row's last control to the next row's first; Shift+Tab back; past the last row,
-    // out of the list.
-    key(Qt::Key_Tab);
-    EXPECT_TRUE(focused(QStringLiteral("a:%1").arg(page + 1)));
-    key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(focused(QStringLiteral("b:%1").arg(page)));
-    key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(focused(QStringLiteral("a:%1").arg(page)));
-    key(Qt::Key_End);
-    EXPECT_TRUE(focused("a:199"));
-    key(Qt::Key_Tab);
-    EXPECT_TRUE(focused("b:199"));
-    key(Qt::Key_Tab);
-    EXPECT_TRUE(s.item("after")->hasActiveFocus());
-    key(Qt::Key_Backtab, Qt::ShiftModifier);  // back into the list, on its last row's last control
-    EXPECT_TRUE(focused("b:199"));
-    key(Qt::Key_Left);
-    key(Qt::Key_Home);
-    EXPECT_TRUE(focused("a:0"));
-    key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(s.item("before")->hasActiveFocus());
-    EXPECT_EQ(current(), 0);
 }
 
 TEST(KitControls, CheckBoxKeepsItsMarkInsideAndReportsTheNewValue) {

@@ -101,5 +101,5 @@ TEST(PagesBounds, EveryPageAnswersWhenNoToolDoes) {
     EXPECT_FALSE(shell->tool_missing());
     shell->openAbout();
     ASSERT_TRUE(wait_until([&] { return shell->dialog_kind() == QStringLiteral("about"); }));
-    EXPECT_EQ(shell->dialog_lines().value(1).toStdString(), "Tovel CLI " + timed_out);
+    EXPECT_EQ(shell->dialog_lines().value(1).toStdString(), "Tovel CLI: not answering (it timed out after 1 s).");
 }

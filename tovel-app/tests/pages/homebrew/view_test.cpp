@@ -281,7 +281,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     QGuiApplication::clipboard()->clear();
     v.rerunInTerminal();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
-    EXPECT_TRUE(v.error().startsWith("Could not open Terminal (")) << v.error().toStdString();
+    EXPECT_TRUE(v.error().startsWith("Could not write ")) << v.error().toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(fs::exists(fake.tmp / "terminal.log"));
 }
