@@ -1,5 +1,6 @@
 #include "app_test_support.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QQmlEngine>
 #include <QSGRendererInterface>
@@ -32,6 +33,8 @@ QQmlEngine& engine() {
 class EngineCleanup final : public ::testing::Environment {
 public:
     void TearDown() override {
+        // What a closed window left to delete later goes now: no event loop runs after the tests.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         set_window_engine(nullptr);
         delete ENGINE;
         ENGINE = nullptr;

@@ -140,6 +140,8 @@ inline constexpr std::uint64_t file_node_bytes = 262'144;
 namespace testing {
 // Makes every worker thread fail to start (to exercise the fallback), until called with false.
 void fail_thread_starts(bool fail);
+// Scans started while set read their folders but never end until cancelled, until called with false.
+void hold_new_scans(bool hold);
 }  // namespace testing
 
 }  // namespace tovel::scan

@@ -21,6 +21,7 @@ namespace tovel::scan {
 namespace {
 
 std::atomic<bool> g_fail_thread_starts{false};
+std::atomic<bool> g_hold_new_scans{false};
 
 // Display name of a scan's root: its last component, or the whole path when it has none ("/").
 std::string root_name(const std::filesystem::path& path) {
@@ -242,6 +243,8 @@ Scan Scan::folder(const std::filesystem::path& path) {
 }
 
 void Scan::start(const std::shared_ptr<Engine>& engine) {
+    // Held: one count that no folder ever gives back, so the scan runs until it is cancelled.
+    if (g_hold_new_scans.load()) engine->pending.fetch_add(1, std::memory_order_acq_rel);
     const unsigned count = worker_count();
     unsigned started = 0;
     for (unsigned i = 0; i < count; ++i) {
@@ -321,6 +324,7 @@ float Scan::progress() const {
 
 namespace testing {
 void fail_thread_starts(bool fail) { g_fail_thread_starts.store(fail); }
+void hold_new_scans(bool hold) { g_hold_new_scans.store(hold); }
 }  // namespace testing
 
 }  // namespace tovel::scan

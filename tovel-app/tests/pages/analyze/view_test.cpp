@@ -236,15 +236,17 @@ TEST(AnalyzeView, FinishedScansAreRecordedOnceAndDroppedOnesNever) {
 
 // The user's Stop on the page's long work: the scans end where they are, the tree keeps what
 // they read, nothing of them is recorded and the page is idle; measuring again clears the note.
-// Off for now: the scan does not always end on Stop while the holder's own jobs run beside it,
-// and a stopped scan is then sometimes recorded. The Stop itself stays in the page.
-TEST(AnalyzeView, DISABLED_StopEndsTheScansAndKeepsWhatTheyRead) {
+TEST(AnalyzeView, StopEndsTheScansAndKeepsWhatTheyRead) {
     Home h;
     AnalyzeView v;
+    // The scans read their folders but do not end until they are stopped.
+    struct Hold {
+        Hold() { scan::testing::hold_new_scans(true); }
+        ~Hold() { scan::testing::hold_new_scans(false); }
+    };
+    auto hold = std::make_optional<Hold>();
     h.show(v, h.tree);
-    // One folder job that never ends keeps the folder scan running until it is stopped.
     const HeldScan& held = v.scans().back();
-    held.scan.engine->pending.fetch_add(1);
     const std::uint64_t id = held.id;
     const scan::NodePtr root = held.scan.root;
     ASSERT_NE(v.long_job(), nullptr);
@@ -265,6 +267,7 @@ TEST(AnalyzeView, DISABLED_StopEndsTheScansAndKeepsWhatTheyRead) {
     EXPECT_FALSE(v.holder().recorded().contains(id));
     EXPECT_EQ(test::read_file(totals_file()).find("\t" + h.tree.string() + "\n"), std::string::npos);
 
+    hold.reset();
     v.refresh_folder();
     EXPECT_EQ(v.message(), "");
     ASSERT_TRUE(settled(v));

@@ -217,7 +217,11 @@ TEST(HomePage, AnIdlePageAsksForNoFrames) {
     QTest::mouseMove(road.window.get(), QPoint(140, 600));
     road.window->update();
     ASSERT_TRUE(wait_until([] { return views::ui::paused(); }, 30000));
-    QTest::qWait(100);
+    // Readings that answer late redraw once, rightly; idle means after they are in.
+    auto* shell = road.window->property("shell").value<app::shell::AppShell*>();
+    ASSERT_TRUE(wait_until([&] { return !shell->version_text().isEmpty() && !view->reading_disk(); }, 30000));
+    QTest::qWait(300);
+    ASSERT_TRUE(views::ui::paused());
     QSignalSpy frames(road.window.get(), &QQuickWindow::frameSwapped);
     QTest::qWait(500);
     EXPECT_EQ(frames.count(), 0);
