@@ -34,14 +34,6 @@ inline std::vector<pid_t> pids_in(const std::filesystem::path& file) {
     for (pid_t pid; in >> pid;) out.push_back(pid);
     return out;
 }
-// Still running: there, and not a zombie waiting for its parent.
-inline bool running(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return false;
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
 
 struct UpdateWorld {
     TempDir root;
