@@ -38,6 +38,14 @@ std::string format_count(std::uint64_t n) {
     return out;
 }
 
+std::string format_whole(double value) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%.0f", value);
+    return out;
+}
+
+std::string format_percent(double value) { return format_whole(value) + "%"; }
+
 namespace {
 
 // Byte offsets of each character start (UTF-8 lead bytes), then the text's end.

@@ -61,6 +61,10 @@ template <class Op> auto with_cli(Op&& op) {
 std::string format_bytes(std::uint64_t bytes);
 // 1234567 -> "1,234,567".
 std::string format_count(std::uint64_t n);
+// Rounded to a whole number, a half going to the even neighbour: 12.5 -> "12", 13.5 -> "14".
+std::string format_whole(double value);
+// format_whole with a percent sign: 42.4 -> "42%".
+std::string format_percent(double value);
 // Keeps the start and the end of a text longer than n characters, joined by "…".
 std::string middle_truncate(std::string_view text, std::size_t n);
 // A file name as one line: each line break ("\r\n" once) shows as "↵", a tab as a space and

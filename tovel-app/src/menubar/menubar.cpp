@@ -12,6 +12,7 @@
 #include "frame/quit.hpp"
 #include "kit/bounds.hpp"
 #include "kit/job.hpp"
+#include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "platform/notifications.hpp"
 #include "tovel/process.hpp"
@@ -29,11 +30,7 @@ constexpr std::uint64_t GB = 1'000'000'000;
 
 using views::to_qstring;
 
-QString percent(float cpu) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f%%", double(cpu));
-    return QString::fromLatin1(buf);
-}
+QString percent(float cpu) { return to_qstring(views::kit::format_percent(cpu)); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 #include "kit/actions.hpp"
+#include "kit/tasks.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::menubar {
@@ -130,9 +131,9 @@ Disk disk(std::string_view df_out) {
 
 std::string size_text(std::uint64_t bytes) {
     const double g = double(bytes) / 1e9;
-    if (g >= 100) return printf_text("%.0f GB", g);
+    if (g >= 100) return views::kit::format_whole(g) + " GB";
     if (g >= 1) return printf_text("%.1f GB", g);
-    return printf_text("%.0f MB", double(bytes) / 1e6);
+    return views::kit::format_whole(double(bytes) / 1e6) + " MB";
 }
 
 Stats sample(platform::ProcessSampler& procs, platform::ToolGate& gate) {

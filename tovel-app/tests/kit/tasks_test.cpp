@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "app_test_support.hpp"
 #include "kit/tasks.hpp"
@@ -59,6 +60,17 @@ TEST(TextHelpers, FormatCount) {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(views::kit::format_count(n), text) << n;
+}
+
+// Halves go to the even neighbour, so a page and the menu bar round one reading the same way.
+TEST(TextHelpers, FormatWholeAndPercent) {
+    const std::tuple<double, const char*, const char*> cases[] = {
+        {0, "0", "0%"}, {12.5, "12", "12%"}, {13.5, "14", "14%"}, {99.6, "100", "100%"}, {1e6, "1000000", "1000000%"},
+    };
+    for (const auto& [v, whole, percent] : cases) {
+        EXPECT_EQ(views::kit::format_whole(v), whole) << v;
+        EXPECT_EQ(views::kit::format_percent(v), percent) << v;
+    }
 }
 
 TEST(TextHelpers, MiddleTruncateCountsCharacters) {

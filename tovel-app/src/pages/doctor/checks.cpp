@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -34,12 +33,6 @@ bool contains(std::string_view text, std::string_view word) { return text.find(w
 std::uint64_t kib_to_bytes(std::uint64_t blocks) {
     constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
     return blocks > max / 1024 ? max : blocks * 1024;
-}
-
-std::string percent(double value) {
-    char out[64];
-    std::snprintf(out, sizeof out, "%.0f", value);
-    return out;
 }
 
 // A plain decimal number such as "9" or "12.5"; nothing else.
@@ -124,7 +117,7 @@ std::optional<Check> disk_verdict(std::string_view df_text) {
     const Status status = below_10 ? Status::Problem : below_20 ? Status::Warning : Status::Good;
     return Check{"Startup disk space", status,
                  views::kit::format_bytes(available) + " free of " + views::kit::format_bytes(total) + " (" +
-                     percent(shown) + "%)",
+                     views::kit::format_percent(shown) + ")",
                  std::nullopt};
 }
 
@@ -139,7 +132,7 @@ std::optional<Check> memory_verdict(std::string_view text) {
         while (rest.ends_with('%')) rest.remove_suffix(1);
         const auto value = parse_decimal(rest);
         if (!value) return std::nullopt;
-        const std::string detail = percent(*value) + "% of memory is free or reclaimable";
+        const std::string detail = views::kit::format_percent(*value) + " of memory is free or reclaimable";
         if (*value < 10)
             return with_fix("Memory", Status::Warning, detail, "Optimize", Fix::Kind::Cli, "optimize");
         return Check{"Memory", Status::Good, detail, std::nullopt};

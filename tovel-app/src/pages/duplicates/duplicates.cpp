@@ -73,7 +73,6 @@ QList<QVariantMap> card_rows(const Found& groups, const std::unordered_set<std::
 DuplicatesView::DuplicatesView(QObject* parent)
     : PageView(parent),
       roots_(search_roots()),
-      started_(std::chrono::steady_clock::now()),
       finder_(dupes::find_duplicates),
       cards_(new kit::ListModel(CARD_ROLES, "key", this)) {
     connect(this, &View::changed, this, &DuplicatesView::progressChanged);
@@ -90,7 +89,6 @@ void DuplicatesView::startScan() {
     if (searching() || moving()) return;
     progress_ = dupes::DupeProgress();
     clear_message();
-    started_ = std::chrono::steady_clock::now();
     scan_.start(
         [roots = roots_, progress = progress_, finder = finder_](std::stop_token stop) -> kit::TaskResult<Found> {
             // Leaving the page stops the search reading the disk.
@@ -235,11 +233,6 @@ bool DuplicatesView::comparing() const { return searching() && progress_.snapsho
 
 double DuplicatesView::fraction() const { return searching() ? progress_.snapshot().fraction : 0.0; }
 
-long DuplicatesView::elapsed_seconds() const {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_).count());
-}
-
 QString DuplicatesView::heroTitle() const {
     if (!searching()) return QStringLiteral("Find duplicate files");
     const auto snap = progress_.snapshot();
@@ -252,10 +245,9 @@ QString DuplicatesView::heroLine() const {
         return QStringLiteral("Desktop, Documents, Downloads, Movies, Music, Pictures and iCloud Drive. Files of 1 MB "
                               "or more, compared byte for byte.");
     const auto snap = progress_.snapshot();
-    const std::string secs = std::to_string(elapsed_seconds()) + "s";
-    if (!snap.comparing)
-        return to_qstring(views::kit::format_count(snap.files) + " files of 1 MB or more found \u00B7 " + secs);
-    return to_qstring(snap.current + " \u00B7 " + secs);
+    // The time taken shows under it, on the job's clock.
+    if (!snap.comparing) return to_qstring(views::kit::format_count(snap.files) + " files of 1 MB or more found");
+    return to_qstring(snap.current);
 }
 
 QString DuplicatesView::summary() const {

@@ -5,7 +5,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -109,7 +108,6 @@ signals:
 private:
     void preselect();
     void refresh_cards();
-    long elapsed_seconds() const;
     const Copy* copy(const std::string& id, std::size_t* group = nullptr) const;
 
     std::vector<std::filesystem::path> roots_;
@@ -118,7 +116,6 @@ private:
     // The ticked copies' count and bytes, kept with the cards: the footer reads them often.
     std::size_t picked_count_ = 0;
     std::uint64_t picked_bytes_ = 0;
-    std::chrono::steady_clock::time_point started_;
     dupes::DupeProgress progress_;
     Finder finder_;
     kit::ListModel* cards_;

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
+#include "kit/tasks.hpp"
 #include "kit/ui_clock.hpp"
 #include "pages/page.hpp"
 
@@ -68,8 +68,8 @@ bool HomeView::refresh_texts() {
         footer_ = std::move(footer);
         changed = true;
     }
-    char earth[64] = "Earth";
-    if (measured(disk_)) std::snprintf(earth, sizeof earth, "Earth \u00B7 %.0f%% water", double(free_percent(disk_)));
+    const std::string earth =
+        measured(disk_) ? "Earth \u00B7 " + kit::format_percent(free_percent(disk_)) + " water" : "Earth";
     if (earth_name_ != earth) {
         earth_name_ = earth;
         changed = true;

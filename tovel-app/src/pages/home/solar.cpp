@@ -227,16 +227,6 @@ std::string footer_text(double unix_time) {
            "\u00A0\u00B7 NASA JPL orbital elements\u00A0\u00B7 sizes and distances not to scale";
 }
 
-namespace {
-
-std::string whole(double value) {
-    char out[64];
-    std::snprintf(out, sizeof out, "%.0f", value);
-    return out;
-}
-
-}  // namespace
-
 bool measured(const std::optional<Disk>& disk) { return disk && disk->total != 0; }
 
 float free_percent(const std::optional<Disk>& disk) {
@@ -254,7 +244,7 @@ WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_
     }
     const float f = float(disk->free) / float(disk->total);
     card.level = f;
-    card.figure = whole(f * 100.0f) + "%";
+    card.figure = views::kit::format_percent(f * 100.0f);
     card.free_line = views::kit::format_bytes(disk->free) + " free of " + views::kit::format_bytes(disk->total);
     if (!junk) {
         card.message = "Scan for junk to see how much water you can save.";
@@ -268,7 +258,7 @@ WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_
     } else {
         const std::string amount = views::kit::format_bytes(*junk);
         card.message = amount + " of junk is drying your Earth. Clean it and the water rises to " +
-                       whole(card.after * 100.0f) + "%.";
+                       views::kit::format_percent(card.after * 100.0f) + ".";
         card.button = "Save water \u00B7 " + amount;
     }
     return card;

@@ -3,7 +3,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstdio>
+
+#include "kit/tasks.hpp"
 
 
 namespace tovel::views::network {
@@ -12,22 +13,16 @@ namespace {
 
 QVariantMap figure(const char* label, double value, const char* unit) {
     return {{QStringLiteral("label"), QString::fromLatin1(label)},
-            {QStringLiteral("value"), to_qstring(whole(value))},
+            {QStringLiteral("value"), to_qstring(kit::format_whole(value))},
             {QStringLiteral("unit"), QString::fromLatin1(unit)}};
 }
 
 }  // namespace
 
-std::string whole(double value) {
-    char out[64];
-    std::snprintf(out, sizeof out, "%.0f", value);
-    return out;
-}
-
 std::string latency_text(std::optional<double> ms) {
     if (!ms) return "no reply";
     const char* word = *ms >= 100 ? "High lag" : *ms >= 30 ? "Moderate lag" : "Low lag";
-    return whole(*ms) + " ms \u00B7 " + word;
+    return kit::format_whole(*ms) + " ms \u00B7 " + word;
 }
 
 std::string responsiveness_word(std::optional<double> rpm) {

@@ -17,8 +17,6 @@
 
 namespace tovel::views::network {
 
-// Whole number, a half going to the even neighbour.
-std::string whole(double value);
 // "no reply", or "12 ms · Low lag".
 std::string latency_text(std::optional<double> ms);
 std::string responsiveness_word(std::optional<double> rpm);

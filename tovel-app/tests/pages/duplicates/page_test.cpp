@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <condition_variable>
@@ -141,9 +140,12 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
             return dupes::find_duplicates(roots, min, p);
         });
         road.click("dupes-scan");
-        const QRegularExpression listing("^1,234 files of 1 MB or more found \u00B7 \\d+s$");
-        ASSERT_TRUE(wait_until([&] { return listing.match(road.text("dupes-line")).hasMatch(); }))
+        ASSERT_TRUE(wait_until([&] { return road.text("dupes-line") == "1,234 files of 1 MB or more found"; }))
             << road.text("dupes-line").toStdString();
+        // The time taken is the job's clock, beside its Stop.
+        EXPECT_TRUE(road.shown("dupes-scan-elapsed"));
+        EXPECT_TRUE(road.text("dupes-scan-elapsed").endsWith(" s")) << road.text("dupes-scan-elapsed").toStdString();
+        EXPECT_TRUE(road.shown("dupes-scan-stop"));
         EXPECT_EQ(road.text("dupes-title"), "Looking for files\u2026");
         EXPECT_FALSE(road.shown("dupes-scan"));
         EXPECT_FALSE(road.shown("dupes-meter"));
@@ -154,8 +156,8 @@ TEST(DuplicatesPage, IdleListingComparingAndResults) {
         ASSERT_TRUE(wait_until([&] { return road.text("dupes-title") == "Comparing\u2026 42%"; }));
         EXPECT_TRUE(road.shown("dupes-meter"));
         EXPECT_DOUBLE_EQ(road.item("dupes-meter")->property("fraction").toDouble(), 0.425f);
-        EXPECT_TRUE(QRegularExpression("^holiday.mov \u00B7 \\d+s$").match(road.text("dupes-line")).hasMatch())
-            << road.text("dupes-line").toStdString();
+        EXPECT_EQ(road.text("dupes-line"), "holiday.mov");
+        EXPECT_TRUE(road.shown("dupes-scan-elapsed"));
         road.shot(("dupes-comparing-" + size).c_str());
 
         gate.open(2);
