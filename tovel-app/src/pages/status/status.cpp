@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -36,10 +36,11 @@ QString one_decimal(double v) {
     return QString::fromLatin1(buf);
 }
 
-// How often the stream's worker looks for a new sample; the page reads it on the job's tick.
+// How often the helper's worker looks for a new sample; the page takes it on the stream's tick.
 constexpr std::chrono::milliseconds STREAM_READ_INTERVAL{50};
-// The sampler's step, which starts and stops the stream and the readers.
-constexpr std::chrono::milliseconds STEP_INTERVAL{150};
+// From the start of one read to the next.
+constexpr std::chrono::seconds GPU_EVERY{2};
+constexpr std::chrono::seconds PROCS_EVERY{3};
 // A listing younger than this was taken for someone else (the menu-bar item) since our last
 // one, three seconds ago: it serves us too.
 constexpr std::chrono::seconds SHARED_LISTING_AGE{2};
@@ -65,14 +66,9 @@ const QStringList ROLES{"key", "name", "count", "memory", "cpu", "cpuColor", "fi
 
 StatusView::StatusView(QObject* parent) : PageView(parent), model_(ROLES, QStringLiteral("key")) {
     last_render_ = now();
-    sampler_.setInterval(STEP_INTERVAL);
-    connect(&sampler_, &QTimer::timeout, this, &StatusView::sample_step);
-    stream_.set_progress_interval(kit::PROGRESS_INTERVAL);
-    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&gpu_job_, &ps_job_, &top_job_, &icon_job_, &kill_job_})
-        job->set_bound(kit::QUERY_BOUND);
-    connect(&stream_, &kit::JobBase::progressed, this, &StatusView::take_streamed);
-    stall_.setSingleShot(true);
-    connect(&stall_, &QTimer::timeout, this, &StatusView::stream_stalled);
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&icon_job_, &kill_job_}) job->set_bound(kit::QUERY_BOUND);
+    for (kit::JobBase* stream : std::initializer_list<kit::JobBase*>{&stream_, &gpu_stream_, &procs_stream_})
+        connect(stream, &kit::JobBase::progressed, this, &StatusView::sample_step);
 }
 
 bool StatusView::older_than(std::optional<Clock::time_point> stamp, int seconds) const {
@@ -82,9 +78,7 @@ bool StatusView::older_than(std::optional<Clock::time_point> stamp, int seconds)
 
 void StatusView::drawn() {
     last_render_ = now();
-    if (sampler_.isActive()) return;
-    sampler_.start();
-    sample_step();
+    if (!polling()) sample_step();
 }
 
 bool StatusView::take_sample(model::Json value) {
@@ -104,46 +98,32 @@ bool StatusView::take_sample(model::Json value) {
     return true;
 }
 
-void StatusView::take_streamed() {
-    if (!streamed_) return;
-    std::optional<model::Json> value;
-    {
-        std::lock_guard g(streamed_->lock);
-        value.swap(streamed_->value);
-    }
-    if (!value) return;
+void StatusView::take_streamed(model::Json value) {
     // The helper spoke, sound or not: it is not stuck.
-    if (stall_.isActive()) stall_.start();
-    if (take_sample(std::move(*value))) cards_changed();
+    heard_at_ = Clock::now();
+    if (take_sample(std::move(value))) cards_changed();
 }
 
-// The helper is started and read on the job's worker; a stop of the job (leaving the page, the
-// view going) ends the loop, and dropping the watch there ends the helper.
+// The helper is started and read on the stream's worker; a stop of the stream (leaving the page,
+// the view going) ends the loop, and dropping the watch there ends the helper.
 void StatusView::start_stream() {
     stalled_ = false;
-    if (const auto bound = kit::timeout_of(kit::QUERY_BOUND); bound.count() > 0) stall_.start(int(bound.count()));
-    auto latest = std::make_shared<LatestSample>();
-    streamed_ = latest;
+    heard_at_ = Clock::now();
+    stall_bound_ = kit::timeout_of(kit::QUERY_BOUND);
     stream_.start(
-        [latest](std::stop_token stop) -> kit::TaskResult<std::monostate> {
+        [](std::stop_token stop, const kit::Stream<model::Json>::Publish& publish) -> kit::TaskResult<std::monostate> {
             auto watch = views::kit::with_cli([](const cli::TovelCli& tool) { return tool.status_watch("2s"); });
             if (!watch) return std::unexpected(watch.error());
-            std::mutex m;
-            std::condition_variable_any wake;
-            while (!stop.stop_requested()) {
+            do {
                 while (auto message = watch->latest()) {
                     if (auto* text = std::get_if<std::string>(&*message)) return std::unexpected(std::move(*text));
-                    std::lock_guard g(latest->lock);
-                    latest->value = std::get<model::Json>(std::move(*message));
+                    publish(std::get<model::Json>(std::move(*message)));
                 }
-                std::unique_lock lock(m);
-                wake.wait_for(lock, stop, STREAM_READ_INTERVAL, [] { return false; });
-            }
+            } while (kit::rest(stop, STREAM_READ_INTERVAL));
             return std::monostate{};
         },
+        [this](model::Json value) { take_streamed(std::move(value)); },
         [this](kit::TaskResult<std::monostate> ended) {
-            stall_.stop();
-            take_streamed();  // a sample that came just before the end
             if (ended) return;
             watch_error_ = ended.error();
             watch_failed_at_ = now();
@@ -151,11 +131,69 @@ void StatusView::start_stream() {
         });
 }
 
+namespace {
+
+// A stream's work that runs read() every `every` from one start to the next, each run bounded
+// like a query, and hands on what it read until the stream stops.
+template <class T, class Read> auto repeating(std::chrono::milliseconds every, Read read) {
+    return [every, read = std::move(read), bound = kit::timeout_of(kit::QUERY_BOUND)](
+               std::stop_token stop, const typename kit::Stream<T>::Publish& publish) mutable {
+        do {
+            const auto started = std::chrono::steady_clock::now();
+            {
+                proc::DeadlineScope deadline(bound);
+                T value = read();
+                if (stop.stop_requested()) return;
+                publish(std::move(value));
+            }
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            if (!kit::rest(stop, std::max(every - spent, std::chrono::milliseconds(0)))) return;
+        } while (true);
+    };
+}
+
+}  // namespace
+
+void StatusView::start_readers() {
+    if (!gpu_stream_.running())
+        gpu_stream_.start(repeating<GpuRead>(GPU_EVERY, [] {
+                              auto gpu = gpu_utilization();
+                              return GpuRead{gpu, thermal_state()};
+                          }),
+                          [this](GpuRead read) { take_gpu(std::move(read)); });
+    if (!procs_stream_.running()) {
+        // Without a new `top`, the previous one serves; a missing `top` is not looked for each time.
+        procs_stream_.start(repeating<ProcsRead>(PROCS_EVERY, [top = std::optional<TopData>()]() mutable {
+                                ProcsRead read{read_processes(SHARED_LISTING_AGE), std::nullopt};
+                                if (!platform::tool_gate().known_missing(tools::top)) top = top_by_pid();
+                                read.top = top;
+                                return read;
+                            }),
+                            [this](ProcsRead read) { take_procs(std::move(read)); });
+    }
+}
+
+void StatusView::take_gpu(GpuRead read) {
+    // Nothing new to draw when the reading is the same (always so without the tools).
+    if (read.first == gpu_ && read.second == thermal_) return;
+    gpu_ = read.first;
+    thermal_ = std::move(read.second);
+    if (sample_) {
+        sample_->gpu = gpu_;
+        sample_->thermal = thermal_;
+    }
+    cards_changed();
+}
+
+void StatusView::take_procs(ProcsRead read) {
+    procs_ = std::move(read.procs);
+    if (read.top) top_ = std::move(*read.top);
+    regroup();
+}
+
 void StatusView::stream_stalled() {
-    if (!stream_.running()) return;
     stream_.stop();
-    watch_error_ = "The status helper " + proc::timed_out(std::chrono::milliseconds(stall_.interval())) +
-                   " without a reading.";
+    watch_error_ = "The status helper " + proc::timed_out(stall_bound_) + " without a reading.";
     watch_failed_at_ = now();
     // With a sample on screen the stream is tried again as after any failure; without one the
     // user decides, rather than a silent helper being started over and over.
@@ -177,49 +215,17 @@ void StatusView::sample_step() {
         stalled_ = false;  // a new visit starts the stream at once
         if (stream_.running()) {
             stream_.stop();
-            stall_.stop();
             watch_failed_at_.reset();
         }
-        if (!readers_running()) sampler_.stop();
+        gpu_stream_.stop();
+        procs_stream_.stop();
         return;
     }
+    start_readers();
+    // A sample waiting for the helper's own tick counts as heard.
+    if (stream_.running() && !stream_.waiting() && stall_bound_.count() > 0 && Clock::now() - heard_at_ >= stall_bound_)
+        stream_stalled();
     if (!stream_.running() && !stalled_ && older_than(watch_failed_at_, 5)) start_stream();
-    if (!gpu_job_.running() && older_than(gpu_started_at_, 2)) {
-        gpu_started_at_ = now();
-        gpu_job_.start(
-            []() -> kit::TaskResult<GpuRead> {
-                auto gpu = gpu_utilization();
-                return GpuRead{gpu, thermal_state()};
-            },
-            [this](kit::TaskResult<GpuRead> read) {
-                // Nothing new to draw when the reading is the same (always so without the tools).
-                if (!read || (read->first == gpu_ && read->second == thermal_)) return;
-                gpu_ = read->first;
-                thermal_ = std::move(read->second);
-                if (sample_) {
-                    sample_->gpu = gpu_;
-                    sample_->thermal = thermal_;
-                }
-                cards_changed();
-            });
-    }
-    if (!ps_job_.running() && !top_job_.running() && older_than(procs_started_at_, 3)) {
-        procs_started_at_ = now();
-        ps_job_.start([]() -> kit::TaskResult<std::vector<RawProc>> { return read_processes(SHARED_LISTING_AGE); },
-                      [this](kit::TaskResult<std::vector<RawProc>> list) {
-                          if (!list) return;
-                          procs_ = std::move(*list);
-                          regroup();
-                      });
-        // Without a new `top`, the previous one serves; a missing `top` is not looked for each time.
-        if (!platform::tool_gate().known_missing(tools::top))
-            top_job_.start([]() -> kit::TaskResult<TopData> { return top_by_pid(); },
-                           [this](kit::TaskResult<TopData> data) {
-                               if (!data || *data == top_) return;
-                               top_ = std::move(*data);
-                               regroup();
-                           });
-    }
 }
 
 void StatusView::regroup() {

@@ -1,6 +1,5 @@
 #pragma once
 #include <QAbstractItemModel>
-#include <QTimer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -11,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +18,7 @@
 #include "kit/list_model.hpp"
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
+#include "kit/stream.hpp"
 #include "pages/status/readers.hpp"
 #include "pages/status/sampling.hpp"
 #include "pages/status/table.hpp"
@@ -37,15 +36,15 @@ struct Sample {
     std::string thermal;
 };
 
-// The newest sample of the status stream, left by the stream's worker for the UI thread.
-struct LatestSample {
-    std::mutex lock;
-    std::optional<model::Json> value;
+// What the process reader hands in: the listing and the newest `top` run beside it.
+struct ProcsRead {
+    std::vector<RawProc> procs;
+    std::optional<TopData> top;  // none until `top` has answered once
 };
 
 // The status page: a live monitor that samples only while the page is drawn. Each draw stamps
-// `last_render`; the sampler stops the stream 4 s after the last draw and stops itself once no
-// reader is running.
+// `last_render`; the helper and the readers are live streams, and a tick of any of them stops
+// them all 4 s after the last draw.
 class StatusView : public tovel::views::PageView {
     Q_OBJECT
     QML_ELEMENT
@@ -101,12 +100,13 @@ public:
     const std::deque<float>& network_history() const { return network_history_; }
     const std::optional<std::string>& watch_error() const { return watch_error_; }
     bool watching() const { return stream_.running(); }
-    bool polling() const { return sampler_.isActive(); }
+    // The sampler runs: the helper or a reader.
+    bool polling() const { return watching() || readers_running(); }
     const std::vector<ProcRow>& rows() const { return rows_; }
     const std::vector<ProcRow>& visible() const { return visible_; }
     double cpu_scale() const { return cpu_scale_; }
     Clock::time_point last_render() const { return last_render_; }
-    bool readers_running() const { return gpu_job_.running() || ps_job_.running() || top_job_.running(); }
+    bool readers_running() const { return gpu_stream_.running() || procs_stream_.running(); }
 
 signals:
     void cardsChanged();
@@ -118,12 +118,16 @@ protected:
 private:
     Clock::time_point now() const { return clock_(); }
     bool older_than(std::optional<Clock::time_point> stamp, int seconds) const;
-    // One 150 ms step of the sampler: stops or starts the stream and the readers.
+    // One step of the sampler, on each tick of its streams: stops or starts the helper and the
+    // readers, and ends a helper that fell silent.
     void sample_step();
     void start_stream();
+    void start_readers();
     // The helper said nothing for the query bound: it is ended as if it had failed.
     void stream_stalled();
-    void take_streamed();
+    void take_streamed(model::Json value);
+    void take_gpu(GpuRead read);
+    void take_procs(ProcsRead read);
     bool take_sample(model::Json value);
     void regroup();
     void fetch_icons();
@@ -136,7 +140,6 @@ private:
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
     std::optional<Sample> sample_;
     std::vector<ProcRow> rows_;
-    std::shared_ptr<LatestSample> streamed_;
     std::optional<double> gpu_;
     std::string thermal_{THERMAL_NORMAL};
     std::vector<RawProc> procs_;
@@ -150,8 +153,6 @@ private:
     std::vector<ProcRow> visible_;
     Clock::time_point last_render_;
     std::optional<Clock::time_point> watch_failed_at_;
-    std::optional<Clock::time_point> gpu_started_at_;
-    std::optional<Clock::time_point> procs_started_at_;
     double cpu_scale_ = 100;
     TableSort sort_;
     bool search_open_ = false;
@@ -159,16 +160,17 @@ private:
     kit::ListModel model_;
     std::optional<ProcRow> menu_row_;
     std::deque<std::pair<ProcRow, bool>> kills_;  // confirmed, signalled one after another
-    QTimer sampler_;
-    QTimer stall_;
+    // The silence check runs on the steady clock, not the page's: it bounds a real wait.
+    Clock::time_point heard_at_;
+    std::chrono::milliseconds stall_bound_{0};
     bool stalled_ = false;
     bool sample_sound_ = false;  // the shown sample reports nothing impossible
 
-    // The status helper runs inside the stream job until the job stops.
-    kit::Job<std::monostate> stream_{this};
-    kit::Job<GpuRead> gpu_job_{this};
-    kit::Job<std::vector<RawProc>> ps_job_{this};
-    kit::Job<TopData> top_job_{this};
+    // The status helper runs inside its stream until the stream stops; the readers repeat on
+    // streams of their own, each at its pace.
+    kit::Stream<model::Json> stream_{this};
+    kit::Stream<GpuRead> gpu_stream_{this};
+    kit::Stream<ProcsRead> procs_stream_{this};
     kit::Job<IconMap> icon_job_{this};
     kit::Job<std::monostate> kill_job_{this};
 };
