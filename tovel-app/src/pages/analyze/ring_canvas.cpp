@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
+#include "kit/frame_pace.hpp"
 #include "kit/paint.hpp"
 #include "kit/theme.hpp"
 
@@ -14,8 +16,17 @@ RingCanvas::RingCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
-    frames_.setInterval(16);
-    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+}
+
+// While the arcs open, each frame the window's pace makes repaints them.
+void RingCanvas::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickPaintedItem::itemChange(change, data);
+    if (change != ItemSceneChange) return;
+    disconnect(pace_);
+    if (QQuickWindow* w = window())
+        pace_ = connect(ui::FramePace::of(w), &ui::FramePace::frame, this, [this] {
+            if (view_ && view_->opened() < 1.0f) update();
+        });
 }
 
 void RingCanvas::setView(AnalyzeView* view) {
@@ -34,7 +45,6 @@ void RingCanvas::setView(AnalyzeView* view) {
 
 void RingCanvas::follow_view() {
     setCursor(view_ && view_->ringsHand() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (view_ && view_->opened() < 1.0f && !frames_.isActive()) frames_.start();
     update();
 }
 
@@ -83,7 +93,7 @@ void RingCanvas::paint(QPainter* painter) {
             painter->drawPolygon(polygon);
         }
     }
-    if (!opening && frames_.isActive()) frames_.stop();
+    if (opening && window()) ui::FramePace::of(window())->next();
     // The first ring's names wait for the arcs to open; tell the page once they have.
     if (was_opening_ && !opening) QMetaObject::invokeMethod(view_, &AnalyzeView::labelsChanged, Qt::QueuedConnection);
     was_opening_ = opening;

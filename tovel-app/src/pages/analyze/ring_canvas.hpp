@@ -1,7 +1,6 @@
 #pragma once
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include "pages/analyze/analyze.hpp"
@@ -33,6 +32,7 @@ signals:
 
 protected:
     void geometryChange(const QRectF& now, const QRectF& before) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,7 +45,7 @@ private:
     RingHit hit_at(const QPointF& at) const;
 
     QPointer<AnalyzeView> view_;
-    QTimer frames_;
+    QMetaObject::Connection pace_;
     bool was_opening_ = false;
 };
 
