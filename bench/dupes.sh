@@ -49,25 +49,7 @@ cmd[jdupes]=jdupes; args[jdupes]="-r -q $data/dupes"
 echo "== duplicates set ($(find "$data/dupes" -type f | wc -l) paths, $(du -sh "$data/dupes" | cut -f1))"
 side_by_side ours jdupes
 mv "$out/jdupes.out" "$out/jdupes.groups"
-python3 - "$out/ours_dupes.groups" "$out/jdupes.groups" <<'PY'
-import os, sys
-
-def groups(path):
-    out, cur = set(), []
-    for line in open(path, encoding="utf-8", errors="surrogateescape").read().split("\n") + [""]:
-        if line:
-            cur.append(line)
-        elif cur:
-            out.add(frozenset(cur))
-            cur = []
-    return out
-
-def by_inode(gs):
-    return {frozenset((os.stat(p).st_dev, os.stat(p).st_ino) for p in g) for g in gs}
-
-ours, jd = groups(sys.argv[1]), groups(sys.argv[2])
-print(f"groups: ours {len(ours)}, jdupes {len(jd)}; same files (by inode): {by_inode(ours) == by_inode(jd)}")
-PY
+python3 bench/same_groups.py "$out/ours_dupes.groups" "$out/jdupes.groups"
 
 for n in 50 100 200; do
   echo "== $n look-alikes of 1 MiB"

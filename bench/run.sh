@@ -58,29 +58,4 @@ timed fdupes fdupes -r -q "$dupes"
 (cd "$out" && timed rmlint rmlint -T df -o fdupes:"$out/rmlint.groups" --no-with-color "$dupes")
 cat "$out/ours_dupes.out"
 
-# Groups compared as sets of files; a file is its device and inode, so which of two hard links
-# a tool happens to name does not matter.
-python3 - "$out/ours_dupes.groups" "$out/jdupes.out" <<'EOF'
-import os, sys
-
-def groups(path):
-    out, cur = set(), []
-    for line in open(path, encoding="utf-8", errors="surrogateescape").read().split("\n") + [""]:
-        if line:
-            cur.append(line)
-        elif cur:
-            out.add(frozenset(cur))
-            cur = []
-    return out
-
-def by_inode(gs):
-    out = set()
-    for g in gs:
-        ids = frozenset((os.stat(p).st_dev, os.stat(p).st_ino) for p in g)
-        out.add(ids)
-    return out
-
-ours, jd = groups(sys.argv[1]), groups(sys.argv[2])
-print(f"groups: ours {len(ours)}, jdupes {len(jd)}; same paths: {ours == jd}; "
-      f"same files (by inode): {by_inode(ours) == by_inode(jd)}")
-EOF
+python3 bench/same_groups.py "$out/ours_dupes.groups" "$out/jdupes.out"
