@@ -12,7 +12,10 @@ namespace tovel::views::kit {
 
 JobBase::JobBase(QObject* parent) : QObject(parent) {
     ticker_.setInterval(PROGRESS_INTERVAL);
-    connect(&ticker_, &QTimer::timeout, this, &JobBase::progressed);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        emit progressed();
+        PageView::job_ticked(*this);
+    });
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (running_) abort(timed_out_sentence(std::chrono::milliseconds(deadline_.interval())));
@@ -54,8 +57,8 @@ void JobBase::set_running(bool running) {
     }
     emit runningChanged();
     emit elapsedChanged();
-    // Long work shows on its page (clock and Stop) however deep the job sits below it.
-    if (bound_ == Bound::Long) PageView::notify_page_of(*this);
+    // Whatever runs shows on its page (long work with its clock and Stop) however deep it sits.
+    if (!quiet_) PageView::job_ran(*this);
 }
 
 void JobBase::set_progress_interval(std::chrono::milliseconds interval) {
@@ -65,10 +68,14 @@ void JobBase::set_progress_interval(std::chrono::milliseconds interval) {
     if (!ticks_) ticker_.stop();
 }
 
+std::chrono::seconds JobBase::running_for() const {
+    if (!running_) return std::chrono::seconds(0);
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_);
+}
+
 QString JobBase::elapsed_label() const {
     if (!stoppable()) return {};
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_);
-    return QString::fromStdString(elapsed_text(secs));
+    return QString::fromStdString(elapsed_text(running_for()));
 }
 
 void JobBase::abort(std::string why) {

@@ -69,7 +69,12 @@ public:
     void set_bound(Bound bound) { bound_ = bound; }
     Bound bound() const { return bound_; }
     bool stoppable() const { return running_ && bound_ == Bound::Long; }
+    // How long the current run has gone on; zero when none runs.
+    std::chrono::seconds running_for() const;
     QString elapsed_label() const;
+    // A quiet job's start and stop leave its page alone: for work whose page redraws itself when
+    // it should (a reading made from its own drawing, readings drawn together once all are in).
+    void set_quiet(bool quiet) { quiet_ = quiet; }
     // The user's Stop: like stop(), but the work answers STOPPED_BY_USER; with
     // set_stop_keeps_result, the work is only asked to stop and answers with what it did.
     Q_INVOKABLE void cancel();
@@ -104,6 +109,7 @@ private:
     bool running_ = false;
     Bound bound_ = Bound::Long;
     bool stop_keeps_result_ = false;
+    bool quiet_ = false;
     std::chrono::steady_clock::time_point started_;
     std::function<void(std::string)> abort_;
     QTimer deadline_;

@@ -1,5 +1,8 @@
 #include "kit/page_view.hpp"
 
+#include <QList>
+#include <QPointer>
+
 #include "kit/job.hpp"
 
 #include "tovel/utf8.hpp"
@@ -93,12 +96,28 @@ kit::JobBase* PageView::long_job() const {
     return nullptr;
 }
 
-void PageView::notify_page_of(const QObject& child) {
-    for (QObject* up = child.parent(); up; up = up->parent())
-        if (auto* page = qobject_cast<PageView*>(up)) {
-            page->notify();
-            return;
-        }
+namespace {
+
+// The views from child's parent up to the nearest page, nearest first; none without a page.
+QList<QPointer<View>> views_up_to_page(const QObject& child) {
+    QList<QPointer<View>> views;
+    for (QObject* up = child.parent(); up; up = up->parent()) {
+        if (auto* view = qobject_cast<View*>(up)) views.append(view);
+        if (qobject_cast<PageView*>(up)) return views;
+    }
+    return {};
+}
+
+}  // namespace
+
+void PageView::job_ran(const QObject& job) {
+    for (const QPointer<View>& view : views_up_to_page(job))
+        if (view) view->notify();
+}
+
+void PageView::job_ticked(const QObject& job) {
+    for (const QPointer<View>& view : views_up_to_page(job))
+        if (view) emit view->workChanged();
 }
 
 }  // namespace tovel::views

@@ -40,7 +40,7 @@ class PageView : public tovel::views::View {
     Q_PROPERTY(QString error READ error NOTIFY messageChanged)
     Q_PROPERTY(QString errorDetail READ error_detail NOTIFY messageChanged)
     // The page's job running long work (for its elapsed time and Stop button), or null; `changed`
-    // is emitted whenever long work of the page starts or stops.
+    // is emitted whenever work of the page starts or stops.
     Q_PROPERTY(tovel::views::kit::JobBase* longJob READ long_job NOTIFY changed)
 
 public:
@@ -69,8 +69,11 @@ public:
     // The first job that runs long work (see kit/job.hpp) among the view's children however
     // deep (a tab's jobs are the page's too), or null.
     kit::JobBase* long_job() const;
-    // Redraws the nearest page above `child`, if there is one.
-    static void notify_page_of(const QObject& child);
+    // A job's start or stop redraws every view from the job up to its page, however deep the job
+    // sits (a tab's jobs are the page's too); its tick moves their work on. A job with no page
+    // above it is left to its owner.
+    static void job_ran(const QObject& job);
+    static void job_ticked(const QObject& job);
 
     // Asks the shell to show another page, named by its row in the page table.
     template <class PageId> void go_to(PageId page) { emit navigate(int(page)); }

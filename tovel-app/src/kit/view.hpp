@@ -16,11 +16,18 @@ class View : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    using QObject::QObject;
+    explicit View(QObject* parent = nullptr) : QObject(parent) {
+        // A property follows the work and the view's state alike, through its one signal.
+        connect(this, &View::changed, this, &View::workChanged);
+    }
     void notify() { emit changed(); }
 
 signals:
     void changed();
+    // The work under way moved on: a tick of a job below the view, however deep, or any redraw
+    // of the view. A property that follows running work (a progress record) declares
+    // `NOTIFY workChanged`, so the ticks redraw it alone.
+    void workChanged();
 };
 
 }  // namespace tovel::views

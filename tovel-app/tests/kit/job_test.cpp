@@ -215,35 +215,63 @@ TEST(KitPageView, ShownOnceAskAnswersOnlyAYes) {
     EXPECT_TRUE(view.error().isEmpty());
 }
 
-// A page's long work may sit on a tab, or on a part of a tab: the page adopts it, redraws when
-// it starts and stops, and its Stop ends it. A query of the same tab is not long work.
-TEST(KitPageView, AdoptsLongWorkHoweverDeep) {
+// A page's jobs may sit on a tab, or on a part of a tab: the page adopts them all. Each start and
+// stop redraws every view from the job up to the page, each tick moves their work on without a
+// redraw, the page's Stop ends its long work, and a quiet job leaves the page alone. Only long
+// work is the page's long job.
+TEST(KitPageView, AdoptsEveryJobHoweverDeep) {
     views::PageView page;
     views::View tab(&page);
     views::View part(&tab);
     Job<int> query(&tab);
     query.set_bound(views::kit::QUERY_BOUND);
     Job<int> deep(&part);
+    deep.set_progress_interval(views::kit::PROGRESS_INTERVAL);
+    Job<int> quiet(&page);
+    quiet.set_quiet(true);
+    views::View pageless;  // the frame's own views look after their jobs themselves
+    Job<int> loose(&pageless);
     std::vector<views::kit::JobBase*> seen;  // the page's long job at each redraw
     QObject::connect(&page, &views::View::changed, &page, [&] { seen.push_back(page.long_job()); });
+    QSignalSpy tab_redrawn(&tab, &views::View::changed);
+    QSignalSpy part_redrawn(&part, &views::View::changed);
+    QSignalSpy pageless_redrawn(&pageless, &views::View::changed);
     std::atomic<bool> release{false};
     const auto held = [&](std::stop_token stop) -> TaskResult<int> {
         while (!release && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 1;
     };
 
+    quiet.start([]() -> TaskResult<int> { return 1; }, [](TaskResult<int>) {});
+    loose.start([]() -> TaskResult<int> { return 1; }, [](TaskResult<int>) {});
+    ASSERT_TRUE(wait_until([&] { return !quiet.running() && !loose.running(); }));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(pageless_redrawn.count(), 0);
+
     query.start(held, [](TaskResult<int>) {});
     EXPECT_EQ(page.long_job(), nullptr);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(seen, std::vector<views::kit::JobBase*>{nullptr});
+    EXPECT_EQ(tab_redrawn.count(), 1);
+    EXPECT_EQ(part_redrawn.count(), 0);
     std::optional<TaskResult<int>> got;
     deep.start(held, [&](TaskResult<int> r) { got = std::move(r); });
-    EXPECT_EQ(seen, std::vector<views::kit::JobBase*>{&deep});
+    EXPECT_EQ(seen, (std::vector<views::kit::JobBase*>{nullptr, &deep}));
+    EXPECT_EQ(tab_redrawn.count(), 2);
+    EXPECT_EQ(part_redrawn.count(), 1);
     ASSERT_EQ(page.long_job(), &deep);
+
+    QSignalSpy page_work(&page, &views::View::workChanged);
+    QSignalSpy part_work(&part, &views::View::workChanged);
+    ASSERT_TRUE(wait_until([&] { return page_work.count() >= 2; }));
+    EXPECT_GE(part_work.count(), 2);
+    EXPECT_EQ(seen.size(), 2u);  // ticks redraw only what follows the work
+
     page.long_job()->cancel();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->error(), views::kit::STOPPED_BY_USER);
-    EXPECT_EQ(seen, (std::vector<views::kit::JobBase*>{&deep, nullptr}));
+    EXPECT_EQ(seen, (std::vector<views::kit::JobBase*>{nullptr, &deep, nullptr}));
     EXPECT_EQ(page.long_job(), nullptr);
     release = true;
     ASSERT_TRUE(wait_until([&] { return !query.running(); }));
+    EXPECT_EQ(seen.size(), 4u);
 }

@@ -38,11 +38,7 @@ AiToolsView::AiToolsView(Scan scan, QObject* parent)
       scan_(std::move(scan)),
       model_(new kit::ListModel(
           {"key", "kind", "item", "name", "label", "path", "size", "checked", "last", "reason", "detail"}, "key",
-          this)) {
-    connect(&scan_job_, &kit::JobBase::runningChanged, this, &View::notify);
-    connect(&trash_, &kit::JobBase::runningChanged, this, &View::notify);
-    connect(&trash_, &kit::JobBase::progressed, this, &AiToolsView::workChanged);
-}
+          this)) {}
 
 AiToolsView::~AiToolsView() = default;
 

@@ -74,9 +74,6 @@ public:
     const std::optional<std::vector<AiItem>>& items() const { return items_; }
     const std::set<std::string>& selected() const { return selected_; }
 
-signals:
-    void workChanged();
-
 private:
     // A scan's list and, beside each item, what it was when found.
     struct Found {

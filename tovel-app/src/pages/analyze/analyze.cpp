@@ -38,11 +38,6 @@ AnalyzeView::AnalyzeView(QObject* parent)
     scan_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
     connect(&scan_job_, &kit::JobBase::progressed, this, &AnalyzeView::tick);
     connect(&scans_, &ScanHolder::changed, this, &AnalyzeView::notify);
-    connect(&trash_, &kit::JobBase::runningChanged, this, [this] {
-        emit trashChanged();
-        notify();
-    });
-    connect(&trash_, &kit::JobBase::progressed, this, &AnalyzeView::workChanged);
 }
 
 AnalyzeView::~AnalyzeView() = default;

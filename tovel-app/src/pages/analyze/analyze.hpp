@@ -53,7 +53,7 @@ class AnalyzeView : public tovel::views::PageView {
     Q_PROPERTY(QString trashLink READ trashLink NOTIFY changed)
     Q_PROPERTY(int viz READ vizIndex NOTIFY changed)
     Q_PROPERTY(bool selectMode READ selectMode NOTIFY changed)
-    Q_PROPERTY(bool trashRunning READ trashRunning NOTIFY trashChanged)
+    Q_PROPERTY(bool trashRunning READ trashRunning NOTIFY changed)
     Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
     Q_PROPERTY(bool folderBusy READ folderBusy NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
@@ -197,8 +197,6 @@ signals:
     void centreChanged();
     // Where the first ring's names go changed: a redraw, a new size, the end of the opening.
     void labelsChanged();
-    void trashChanged();
-    void workChanged();
     void focusMoved();
 
 protected:

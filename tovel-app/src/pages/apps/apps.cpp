@@ -29,11 +29,7 @@ AppsView::AppsView(Sources sources, QObject* parent)
     : PageView(parent),
       uninstall_(new UninstallTabView(*this, sources)),
       updates_(new UpdatesTabView(*this, sources)),
-      startup_(new StartupTabView(*this, sources)) {
-    connect(uninstall_, &UninstallTabView::busyChanged, this, &AppsView::busyChanged);
-    connect(updates_, &UpdatesTabView::busyChanged, this, &AppsView::busyChanged);
-    connect(startup_, &StartupTabView::busyChanged, this, &AppsView::busyChanged);
-}
+      startup_(new StartupTabView(*this, sources)) {}
 
 AppsView::~AppsView() = default;
 

@@ -19,7 +19,7 @@ class AppsView : public tovel::views::PageView {
     QML_UNCREATABLE("made by the application object")
 
     Q_PROPERTY(int tab READ tabIndex NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(tovel::views::apps::UninstallTabView* uninstall READ uninstall CONSTANT)
     Q_PROPERTY(tovel::views::apps::UpdatesTabView* updates READ updates CONSTANT)
     Q_PROPERTY(tovel::views::apps::StartupTabView* startup READ startup CONSTANT)
@@ -42,9 +42,6 @@ public:
 
     // Starts the current tab's load unless it runs already.
     void refresh();
-
-signals:
-    void busyChanged();
 
 protected:
     // The first showing reads the list, just after the frame that shows the page.

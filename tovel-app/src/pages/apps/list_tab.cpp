@@ -12,10 +12,7 @@ ListTab::~ListTab() = default;
 
 QAbstractItemModel* ListTab::model() const { return model_; }
 
-void ListTab::watch(kit::JobBase& job) {
-    job.set_bound(kit::QUERY_BOUND);
-    connect(&job, &kit::JobBase::runningChanged, this, &ListTab::busyChanged);
-}
+void ListTab::watch(kit::JobBase& job) { job.set_bound(kit::QUERY_BOUND); }
 
 void ListTab::set_error(std::optional<std::string> text) {
     const QString line = text ? to_qstring(one_line(*text)) : QString();

@@ -24,7 +24,7 @@ class ListTab : public tovel::views::View {
     Q_OBJECT
     QML_ANONYMOUS
 
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* rows READ model CONSTANT)
     // The tab's own failure line (an action or a read that failed), and its whole text.
@@ -38,9 +38,6 @@ public:
     QAbstractItemModel* model() const;
     QString error() const { return error_; }
     QString error_detail() const { return error_detail_; }
-
-signals:
-    void busyChanged();
 
 protected:
     ListTab(QObject* parent, const QStringList& roles);

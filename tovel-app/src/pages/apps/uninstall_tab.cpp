@@ -98,12 +98,7 @@ UninstallTabView::UninstallTabView(PageView& page, const AppsSources& sources)
       page_(page),
       sources_(sources),
       app_model_(new kit::ListModel({"key", "name", "details", "icon", "checked", "reason", "reasonDetail"}, "key", this)) {
-    for (kit::JobBase* job : {static_cast<kit::JobBase*>(&load_), static_cast<kit::JobBase*>(&measure_),
-                              static_cast<kit::JobBase*>(&plan_), static_cast<kit::JobBase*>(&trash_)})
-        connect(job, &kit::JobBase::runningChanged, this, &UninstallTabView::busyChanged);
     plan_.set_progress_interval(kit::PROGRESS_INTERVAL);
-    connect(&plan_, &kit::JobBase::progressed, this, &UninstallTabView::workChanged);
-    connect(&trash_, &kit::JobBase::progressed, this, &UninstallTabView::workChanged);
 }
 
 UninstallTabView::~UninstallTabView() = default;

@@ -45,7 +45,7 @@ class UninstallTabView : public View {
     QML_ELEMENT
     QML_UNCREATABLE("made by the Apps page")
 
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(int sortKey READ sortKey NOTIFY changed)
     Q_PROPERTY(QStringList sortLabels READ sortLabels NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
@@ -53,11 +53,11 @@ class UninstallTabView : public View {
     Q_PROPERTY(QString inventoryLine READ inventoryLine NOTIFY changed)
     Q_PROPERTY(bool firstLoad READ firstLoad NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* apps READ appModel CONSTANT)
-    Q_PROPERTY(bool uninstalling READ uninstalling NOTIFY busyChanged)
+    Q_PROPERTY(bool uninstalling READ uninstalling NOTIFY changed)
     Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(QString uninstallLabel READ uninstallLabel NOTIFY changed)
-    Q_PROPERTY(bool uninstallEnabled READ uninstallEnabled NOTIFY busyChanged)
+    Q_PROPERTY(bool uninstallEnabled READ uninstallEnabled NOTIFY changed)
 
 public:
     UninstallTabView(PageView& page, const AppsSources& sources);
@@ -101,10 +101,6 @@ public:
     std::vector<AppInfo> selection() const;
     // Why the last uninstall left an application's bundle, by bundle path: one line, and whole.
     const std::map<std::string, std::pair<std::string, std::string>>& reasons() const { return reasons_; }
-
-signals:
-    void busyChanged();
-    void workChanged();
 
 private:
     // The list and what each bundle was when it was read.

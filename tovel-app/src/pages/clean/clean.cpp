@@ -32,11 +32,8 @@ const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "descr
 CleanView::CleanView(QObject* parent)
     : PageView(parent), review_rows_(new kit::ListModel(REVIEW_ROLES, QStringLiteral("key"), this)) {
     connect(this, &View::changed, this, &CleanView::refresh_review);
-    connect(this, &View::changed, this, &CleanView::progressChanged);
-    for (kit::JobBase* job : {static_cast<kit::JobBase*>(&scan_job_), static_cast<kit::JobBase*>(&clean_job_)}) {
+    for (kit::JobBase* job : {static_cast<kit::JobBase*>(&scan_job_), static_cast<kit::JobBase*>(&clean_job_)})
         job->set_progress_interval(kit::PROGRESS_INTERVAL);
-        connect(job, &kit::JobBase::progressed, this, &CleanView::progressChanged);
-    }
     // A stopped clean still reports what it removed: the count, the bytes and the home figure.
     clean_job_.set_stop_keeps_result(true);
 }
@@ -52,7 +49,6 @@ void CleanView::scan() {
     clear_message();
     outcome_.reset();
     review_ = false;
-    scan_started_ = std::chrono::steady_clock::now();
     tracker_ = clean_progress::DryRunTracker::create();
     scan_job_.start([tracker = *tracker_] { return run_scan(tracker); },
                     [this](kit::TaskResult<ScanResult> result) {
@@ -236,10 +232,7 @@ QString CleanView::heroLine() const {
     const QString state = heroState();
     if (state == "cleaning") return QStringLiteral("Removing the selected caches and logs");
     if (state == "scanning") {
-        const long secs = scan_started_ ? long(std::chrono::duration_cast<std::chrono::seconds>(
-                                                   std::chrono::steady_clock::now() - *scan_started_)
-                                                   .count())
-                                        : 0;
+        const long secs = long(scan_job_.running_for().count());
         std::optional<std::string> section;
         if (tracker_) section = tracker_->progress().second;
         if (section) return to_qstring("Checking " + *section + " \u00B7 " + std::to_string(secs) + "s");

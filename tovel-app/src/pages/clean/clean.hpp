@@ -33,12 +33,12 @@ class CleanView : public tovel::views::PageView {
     Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY changed)
     // The scan's line and percentage and the clean's panel move on the jobs' progress ticks
     // (and with every redraw); nothing else redraws on a tick.
-    Q_PROPERTY(QString heroLine READ heroLine NOTIFY progressChanged)
-    Q_PROPERTY(int percent READ percent NOTIFY progressChanged)
+    Q_PROPERTY(QString heroLine READ heroLine NOTIFY workChanged)
+    Q_PROPERTY(int percent READ percent NOTIFY workChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool fullDiskAccess READ fullDiskAccess NOTIFY changed)
     Q_PROPERTY(bool hasWork READ hasWork NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY progressChanged)
+    Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
     Q_PROPERTY(QString readyLine READ readyLine NOTIFY changed)
     // After a clean, the first items it left, each with its path and its own reason.
     Q_PROPERTY(QVariantList skipped READ skipped NOTIFY changed)
@@ -108,9 +108,6 @@ public:
     bool scanning() const { return scan_job_.running(); }
     bool cleaning() const { return clean_job_.running(); }
 
-signals:
-    void progressChanged();
-
 protected:
     // With Full Disk Access the first showing scans by itself.
     void first_shown() override;
@@ -123,7 +120,6 @@ private:
 
     std::optional<ScanResult> result_;
     std::optional<CleanOutcome> outcome_;
-    std::optional<std::chrono::steady_clock::time_point> scan_started_;
     std::unordered_set<std::size_t> selected_;
     std::set<Group> expanded_;
     std::optional<kit::WorkProgress> work_;

@@ -59,13 +59,6 @@ DevToolsView::DevToolsView(Scan scan, QObject* parent)
           {"key", "kind", "item", "name", "note", "paths", "size", "checked", "review", "reason", "detail"}, "key",
           this)) {
     scan_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
-    connect(&scan_job_, &kit::JobBase::progressed, this, &DevToolsView::progressChanged);
-    connect(&scan_job_, &kit::JobBase::runningChanged, this, [this] {
-        notify();
-        emit progressChanged();
-    });
-    connect(&trash_, &kit::JobBase::runningChanged, this, &View::notify);
-    connect(&trash_, &kit::JobBase::progressed, this, &DevToolsView::workChanged);
 }
 
 DevToolsView::~DevToolsView() = default;

@@ -52,9 +52,9 @@ class DevToolsView : public tovel::views::PageView {
     Q_PROPERTY(bool measuring READ measuring NOTIFY changed)
     Q_PROPERTY(bool moving READ moving NOTIFY changed)
     Q_PROPERTY(QString introLine READ introLine CONSTANT)
-    Q_PROPERTY(QString measuringTitle READ measuringTitle NOTIFY progressChanged)
-    Q_PROPERTY(QString measuringLabel READ measuringLabel NOTIFY progressChanged)
-    Q_PROPERTY(double fraction READ fraction NOTIFY progressChanged)
+    Q_PROPERTY(QString measuringTitle READ measuringTitle NOTIFY workChanged)
+    Q_PROPERTY(QString measuringLabel READ measuringLabel NOTIFY workChanged)
+    Q_PROPERTY(double fraction READ fraction NOTIFY workChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(int itemCount READ itemCount NOTIFY changed)
@@ -100,10 +100,6 @@ public:
     // For tests.
     const std::optional<std::vector<devcaches::DevItem>>& items() const { return items_; }
     const std::set<std::string>& selected() const { return selected_; }
-
-signals:
-    void progressChanged();
-    void workChanged();
 
 private:
     // A measurement's list and what each of its paths was when found.

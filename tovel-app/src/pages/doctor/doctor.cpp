@@ -48,7 +48,6 @@ DoctorView::DoctorView(Runner runner, QObject* parent)
       runner_(std::move(runner)),
       model_(new kit::ListModel({"key", "name", "detail", "icon", "color", "fixLabel"}, "key", this)) {
     checks_job_.set_bound(kit::QUERY_BOUND);
-    connect(&checks_job_, &kit::JobBase::runningChanged, this, &View::notify);
 }
 
 DoctorView::~DoctorView() = default;

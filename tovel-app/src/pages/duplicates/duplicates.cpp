@@ -75,12 +75,7 @@ DuplicatesView::DuplicatesView(QObject* parent)
       roots_(search_roots()),
       finder_(dupes::find_duplicates),
       cards_(new kit::ListModel(CARD_ROLES, "key", this)) {
-    connect(this, &View::changed, this, &DuplicatesView::progressChanged);
-    connect(&scan_, &kit::JobBase::runningChanged, this, &DuplicatesView::notify);
-    connect(&scan_, &kit::JobBase::progressed, this, &DuplicatesView::progressChanged);
     scan_.set_progress_interval(kit::PROGRESS_INTERVAL);
-    connect(&trash_, &kit::JobBase::runningChanged, this, &DuplicatesView::notify);
-    connect(&trash_, &kit::JobBase::progressed, this, &DuplicatesView::workChanged);
 }
 
 // ---- searching ----

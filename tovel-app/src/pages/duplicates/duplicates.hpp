@@ -47,10 +47,10 @@ class DuplicatesView : public tovel::views::PageView {
 
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(bool moving READ moving NOTIFY changed)
-    Q_PROPERTY(bool comparing READ comparing NOTIFY progressChanged)
-    Q_PROPERTY(double fraction READ fraction NOTIFY progressChanged)
-    Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY progressChanged)
-    Q_PROPERTY(QString heroLine READ heroLine NOTIFY progressChanged)
+    Q_PROPERTY(bool comparing READ comparing NOTIFY workChanged)
+    Q_PROPERTY(double fraction READ fraction NOTIFY workChanged)
+    Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY workChanged)
+    Q_PROPERTY(QString heroLine READ heroLine NOTIFY workChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(QString trashLabel READ trashLabel NOTIFY changed)
@@ -99,11 +99,6 @@ public:
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
     const std::optional<Found>& groups() const { return groups_; }
     const std::unordered_set<std::string>& selection() const { return selection_; }
-
-signals:
-    // The search's progress moved (and whenever the rest changed).
-    void progressChanged();
-    void workChanged();
 
 private:
     void preselect();

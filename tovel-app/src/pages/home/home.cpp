@@ -35,6 +35,7 @@ HomeView::HomeView(QObject* parent) : PageView(parent) {
     intro_start_ = last_frame_ = last_move_ = seam_.now();
     layout_.fill(0, 30);
     disk_job_.set_bound(kit::QUERY_BOUND);
+    disk_job_.set_quiet(true);
 }
 
 void HomeView::set_seam(HomeSeam seam) {

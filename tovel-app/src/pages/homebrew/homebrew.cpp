@@ -60,9 +60,7 @@ HomebrewView::HomebrewView(QObject* parent)
       model_(new kit::ListModel(
           {"key", "name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"}, "key", this)) {
     scan_job_.set_bound(kit::QUERY_BOUND);
-    connect(&scan_job_, &kit::JobBase::runningChanged, this, &View::notify);
     action_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
-    connect(&action_job_, &kit::JobBase::progressed, this, &HomebrewView::jobLineChanged);
 }
 
 HomebrewView::~HomebrewView() = default;
@@ -332,11 +330,9 @@ void HomebrewView::start(std::string title, brew::Action action) {
             }
             finished_.emplace(Finished{std::move(done.title), std::move(lines), !r, std::move(done.action)});
             selected_.clear();
-            emit jobLineChanged();
             start_scan();
             refresh_rows();
         });
-    emit jobLineChanged();
     refresh_rows();
 }
 

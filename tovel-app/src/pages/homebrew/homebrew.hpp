@@ -79,7 +79,7 @@ class HomebrewView : public tovel::views::PageView {
     Q_PROPERTY(QString uninstallLabel READ uninstallLabel NOTIFY changed)
     Q_PROPERTY(bool uninstallEnabled READ uninstallEnabled NOTIFY changed)
     Q_PROPERTY(QString jobTitle READ jobTitle NOTIFY changed)
-    Q_PROPERTY(QString jobLine READ jobLine NOTIFY jobLineChanged)
+    Q_PROPERTY(QString jobLine READ jobLine NOTIFY workChanged)
 
 public:
     explicit HomebrewView(QObject* parent = nullptr);
@@ -140,10 +140,6 @@ public:
     const std::optional<Finished>& finished() const { return finished_; }
     const std::set<std::string>& selected() const { return selected_; }
     Filter filter() const { return filter_; }
-
-signals:
-    // The running action's last output line changed; only that line redraws.
-    void jobLineChanged();
 
 protected:
     void each_shown() override { look_for_brew(); }

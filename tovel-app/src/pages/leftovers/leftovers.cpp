@@ -75,11 +75,7 @@ LeftoversView::LeftoversView(InstalledIds ids, Scan scan, QObject* parent)
       ids_(std::move(ids)),
       scan_(std::move(scan)),
       model_(new kit::ListModel({"key", "id", "checked", "recent", "paths", "age", "size", "reason", "detail"}, "key",
-                                this)) {
-    connect(&scan_job_, &kit::JobBase::runningChanged, this, &LeftoversView::notify);
-    connect(&trash_, &kit::JobBase::runningChanged, this, &LeftoversView::notify);
-    connect(&trash_, &kit::JobBase::progressed, this, &LeftoversView::workChanged);
-}
+                                this)) {}
 
 QAbstractItemModel* LeftoversView::rowModel() const { return model_; }
 

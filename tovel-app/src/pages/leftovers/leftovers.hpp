@@ -103,9 +103,6 @@ public:
     const std::optional<std::vector<tovel::leftovers::Leftover>>& leftovers() const { return leftovers_; }
     const std::set<std::string>& selected() const { return selected_; }
 
-signals:
-    void workChanged();
-
 private:
     void redraw();
 

@@ -46,7 +46,6 @@ NetworkView::NetworkView(QObject* parent)
                                        QStringLiteral("key"), this)) {
     conn_job_.set_bound(kit::QUERY_BOUND);
     traffic_job_.set_bound(kit::QUERY_BOUND);
-    connect(&speed_job_, &kit::JobBase::runningChanged, this, &View::notify);
 }
 
 QString NetworkView::speedState() const {

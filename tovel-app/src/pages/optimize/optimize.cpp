@@ -75,10 +75,7 @@ std::expected<std::string, std::string> run_tool_in_terminal(std::string_view id
     return "Opened Terminal.";
 }
 
-OptimizeView::OptimizeView(QObject* parent) : PageView(parent) {
-    preview_.set_bound(kit::QUERY_BOUND);
-    connect(&preview_, &kit::JobBase::runningChanged, this, &View::notify);
-}
+OptimizeView::OptimizeView(QObject* parent) : PageView(parent) { preview_.set_bound(kit::QUERY_BOUND); }
 
 void OptimizeView::refresh() {
     if (preview_.running()) return;

@@ -47,11 +47,7 @@ Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> fi
 }
 
 PurgeView::PurgeView(QObject* parent)
-    : PageView(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {
-    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&projects_, &installers_job_, &trash_})
-        connect(job, &kit::JobBase::runningChanged, this, &PurgeView::notify);
-    connect(&trash_, &kit::JobBase::progressed, this, &PurgeView::workChanged);
-}
+    : PageView(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {}
 
 // ---- scans and the move ----
 

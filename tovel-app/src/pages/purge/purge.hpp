@@ -93,9 +93,6 @@ public:
     // Moves the ticked entries of the shown tab with this mover (the Trash when none is given).
     void start_trash(kit::TrashMover mover = {});
 
-signals:
-    void workChanged();
-
 protected:
     void first_shown() override { scan(); }
 

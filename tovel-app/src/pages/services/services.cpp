@@ -93,8 +93,6 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
                                  "links", "reason"},
                                 "key", this)) {
     load_job_.set_bound(kit::QUERY_BOUND);
-    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&load_job_, &action_job_, &trash_})
-        connect(job, &kit::JobBase::runningChanged, this, &View::notify);
 }
 
 ServicesView::~ServicesView() = default;

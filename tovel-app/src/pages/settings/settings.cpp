@@ -41,6 +41,9 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
       history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {
     for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&lists_job_, &save_whitelist_, &save_purge_, &info_job_, &history_job_})
         job->set_bound(kit::QUERY_BOUND);
+    // The engine's facts and the history are drawn together, once both are in.
+    info_job_.set_quiet(true);
+    history_job_.set_quiet(true);
 }
 
 SettingsView::~SettingsView() = default;

@@ -166,7 +166,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     EXPECT_FALSE(road.shown("clean-now"));
     // While it runs, only the progress redraws: the review's rows are left alone.
     QSignalSpy redrawn(view, &views::PageView::changed);
-    QSignalSpy progressed(view, &views::clean::CleanView::progressChanged);
+    QSignalSpy progressed(view, &views::View::workChanged);
     ASSERT_TRUE(wait_until([&] { return progressed.count() >= 2; }));
     ASSERT_TRUE(view->cleaning());
     EXPECT_EQ(redrawn.count(), 0);
