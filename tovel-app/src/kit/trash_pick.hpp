@@ -60,6 +60,7 @@ public:
     const TrashReason* reason(const std::string& key) const;
     QString reason_line(const std::string& key) const;
     QString reason_detail(const std::string& key) const;
+    const std::map<std::string, TrashReason>& reasons() const { return reasons_; }
     void clear_reasons() { reasons_.clear(); }
 
     // Asks; on yes, moves `items` as move() does.
