@@ -25,6 +25,11 @@ void TrashPick::add(TrashItem item) {
     records_.push_back(std::move(item));
 }
 
+const TrashItem* TrashPick::record_of(const std::string& key) const {
+    const auto it = std::ranges::find(records_, key, &TrashItem::key);
+    return it == records_.end() ? nullptr : &*it;
+}
+
 void TrashPick::toggle(const std::string& key) {
     if (!ticks_.erase(key)) ticks_.insert(key);
 }

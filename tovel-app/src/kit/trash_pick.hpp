@@ -42,6 +42,8 @@ public:
     void record_more(std::vector<TrashItem> items);
     void add(TrashItem item);
     const std::vector<TrashItem>& records() const { return records_; }
+    // The first record of a key; null when it has none.
+    const TrashItem* record_of(const std::string& key) const;
 
     bool ticked(const std::string& key) const { return ticks_.contains(key); }
     void toggle(const std::string& key);
