@@ -249,9 +249,7 @@ QString DuplicatesView::summary() const {
                       " in extra copies");
 }
 
-QString DuplicatesView::trashLabel() const {
-    return to_qstring("Move " + views::kit::format_bytes(picked_bytes_) + " to Trash");
-}
+QString DuplicatesView::trashLabel() const { return kit::trash_label(picked_bytes_); }
 
 void DuplicatesView::refresh_cards() {
     picked_count_ = 0;
