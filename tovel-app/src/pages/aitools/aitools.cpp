@@ -44,12 +44,7 @@ AiToolsView::~AiToolsView() = default;
 
 QAbstractItemModel* AiToolsView::rowModel() const { return model_; }
 
-std::vector<kit::TrashItem> AiToolsView::picked() const {
-    std::vector<kit::TrashItem> out;
-    for (const auto& r : records_)
-        if (selected_.contains(r.key)) out.push_back(r);
-    return out;
-}
+std::vector<kit::TrashItem> AiToolsView::picked() const { return pick_.items(); }
 
 // The rows follow the list: a header per tool, then that tool's items, each keyed by its place.
 void AiToolsView::redraw() {
@@ -72,7 +67,6 @@ void AiToolsView::redraw() {
             for (auto i : members) {
                 const auto& item = (*items_)[i];
                 const std::string key = ops::path_key(item.path);
-                const auto reason = reasons_.find(key);
                 rows.push_back({{"key", QStringLiteral("item:%1").arg(i)},
                                 {"kind", "item"},
                                 {"item", int(i)},
@@ -80,10 +74,10 @@ void AiToolsView::redraw() {
                                 {"label", to_qstring(item.label)},
                                 {"path", to_qstring(files::display_path(item.path))},
                                 {"size", to_qstring(kit::format_bytes(item.bytes))},
-                                {"checked", selected_.contains(key)},
+                                {"checked", pick_.ticked(key)},
                                 {"last", i == members.back()},
-                                {"reason", reason == reasons_.end() ? QString() : to_qstring(reason->second.line)},
-                                {"detail", reason == reasons_.end() ? QString() : to_qstring(reason->second.detail)}});
+                                {"reason", pick_.reason_line(key)},
+                                {"detail", pick_.reason_detail(key)}});
             }
         }
     }
@@ -97,17 +91,13 @@ QString AiToolsView::summary() const {
         .arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0)));
 }
 
-QString AiToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(selected_.size()); }
+QString AiToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(pick_.ticks().size()); }
 
-QString AiToolsView::trashLabel() const {
-    std::uint64_t bytes = 0;
-    for (const auto& i : picked()) bytes += i.bytes;
-    return QStringLiteral("Move %1 to Trash").arg(to_qstring(kit::format_bytes(bytes)));
-}
+QString AiToolsView::trashLabel() const { return kit::trash_label(pick_.bytes()); }
 
 void AiToolsView::scan() {
     if (scanning()) return;
-    reasons_.clear();
+    pick_.clear_reasons();
     start_scan_job();
     redraw();
 }
@@ -124,11 +114,11 @@ void AiToolsView::start_scan_job() {
         },
         [this](kit::TaskResult<Found> result) {
             if (result) {
-                selected_.clear();
+                pick_.untick_all();
                 for (const auto& i : result->items)
-                    if (i.preselected) selected_.insert(ops::path_key(i.path));
+                    if (i.preselected) pick_.tick(ops::path_key(i.path), true);
                 items_ = std::move(result->items);
-                records_ = std::move(result->records);
+                pick_.record(std::move(result->records));
             } else {
                 set_error(result.error());
             }
@@ -138,8 +128,7 @@ void AiToolsView::start_scan_job() {
 
 void AiToolsView::toggle(int item) {
     if (!items_ || item < 0 || item >= int(items_->size())) return;
-    const std::string key = ops::path_key((*items_)[std::size_t(item)].path);
-    if (!selected_.erase(key)) selected_.insert(key);
+    pick_.toggle(ops::path_key((*items_)[std::size_t(item)].path));
     redraw();
 }
 
@@ -147,31 +136,21 @@ void AiToolsView::confirm() {
     if (moving()) return;
     auto chosen = picked();
     if (chosen.empty()) return;
-    std::uint64_t bytes = 0;
-    for (const auto& i : chosen) bytes += i.bytes;
     const std::size_t count = chosen.size();
-    ask({QStringLiteral("ai-confirm"),
-         QStringLiteral("Move %1 to the Trash?").arg(to_qstring(kit::format_bytes(bytes))),
-         QStringLiteral("%1 AI tool item(s). Conversations, projects and models are not touched. "
-                        "Quit the tools first for best results.")
-             .arg(count),
-         QStringLiteral("Move to Trash"), true},
-        [this, chosen = std::move(chosen)]() mutable {
-            clear_message();
-            if (trash_.move(std::move(chosen), [this](kit::TrashReport report) { moved(report); })) redraw();
-        });
+    pick_.confirm({QStringLiteral("ai-confirm"),
+                   QStringLiteral("Move %1 to the Trash?").arg(to_qstring(kit::format_bytes(pick_.bytes()))),
+                   QStringLiteral("%1 AI tool item(s). Conversations, projects and models are not touched. "
+                                  "Quit the tools first for best results.")
+                       .arg(count),
+                   QStringLiteral("Move to Trash"), true},
+                  std::move(chosen), [this](const kit::TrashReport&) { moved(); });
 }
 
 // What is left shows after a fresh scan; what could not move keeps its reason in that list.
-void AiToolsView::moved(const kit::TrashReport& report) {
-    set_message(kit::outcome_sentence(report, kit::TrashWording::Freed));
-    reasons_.clear();
-    for (const auto& r : report.items)
-        if (!r.moved) reasons_[r.key] = {r.reason, r.detail};
+void AiToolsView::moved() {
     items_.reset();
-    records_.clear();
+    pick_.record({});
     start_scan_job();
-    redraw();
 }
 
 void AiToolsView::reveal(int item) {

@@ -5,7 +5,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +13,7 @@
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "pages/aitools/scan.hpp"
 
 namespace tovel::views::kit {
@@ -56,7 +56,7 @@ public:
     bool showList() const { return (items_ && !items_->empty()) || scanning(); }
     QString selectedLine() const;
     QString trashLabel() const;
-    bool trashEnabled() const { return !selected_.empty() && !moving(); }
+    bool trashEnabled() const { return pick_.can_move(); }
     QVariantMap work() const { return trash_.work(); }
 
     Q_INVOKABLE void scan();
@@ -72,7 +72,7 @@ public:
 
     // For tests.
     const std::optional<std::vector<AiItem>>& items() const { return items_; }
-    const std::set<std::string>& selected() const { return selected_; }
+    const std::set<std::string>& selected() const { return pick_.ticks(); }
 
 private:
     // A scan's list and, beside each item, what it was when found.
@@ -80,20 +80,13 @@ private:
         std::vector<AiItem> items;
         std::vector<kit::TrashItem> records;
     };
-    struct Reason {
-        std::string line;
-        std::string detail;
-    };
-
     void start_scan_job();
-    void moved(const kit::TrashReport& report);
+    void moved();
     void redraw();
 
     Scan scan_;
     std::optional<std::vector<AiItem>> items_;
-    std::vector<kit::TrashItem> records_;    // one per item, keyed by the item's path key
-    std::set<std::string> selected_;         // path keys
-    std::map<std::string, Reason> reasons_;  // why the last move left an item, by path key
+    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Freed, [this] { redraw(); }};  // by path key
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
     kit::TrashFlow trash_{this};

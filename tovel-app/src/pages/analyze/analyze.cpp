@@ -57,8 +57,8 @@ void AnalyzeView::start_overview() {
     const HeldScan& held = scans_.hold_overview(scan::Scan::overview(kit::home_or_root()));
     stack_ = {held.scan.root};
     insights_ = held.scan.insights;
-    selection_.clear();
-    failed_.clear();
+    drop_selection();
+    pick_.clear_reasons();
     scans_.read_disk();
     reset_picture();
     watch_scans(true);
@@ -67,7 +67,7 @@ void AnalyzeView::start_overview() {
 
 void AnalyzeView::open(const scan::NodePtr& node) {
     if (!node || !node->is_dir()) return;
-    selection_.clear();
+    drop_selection();
     reset_picture();
     if (!node->expanded()) {
         stack_.push_back(scans_.hold(scan::Scan::folder(node->path())).scan.root);
@@ -85,7 +85,14 @@ void AnalyzeView::handle_click(const scan::NodePtr& node) {
         return;
     }
     if (!trashable(*node)) return;
-    if (!selection_.erase(node->path())) selection_.emplace(node->path(), pick(node));
+    const std::string key = node->path().native();
+    if (pick_.ticked(key)) {
+        pick_.tick(key, false);
+    } else {
+        const Picked p = pick(node);
+        pick_.add({key, node->path(), node->size(), p.found});
+        pick_.tick(key, true);
+    }
     redraw();
 }
 
@@ -107,7 +114,7 @@ void AnalyzeView::refresh_folder() {
 void AnalyzeView::crumb(std::size_t index) {
     if (index >= stack_.size()) return;
     stack_.resize(index + 1);
-    selection_.clear();
+    drop_selection();
     reset_picture();
     scans_.keep_only(stack_);
     redraw();
@@ -116,7 +123,7 @@ void AnalyzeView::crumb(std::size_t index) {
 void AnalyzeView::up_level() {
     if (stack_.size() < 2) return;
     stack_.pop_back();
-    selection_.clear();
+    drop_selection();
     reset_picture();
     scans_.keep_only(stack_);
     redraw();
@@ -130,7 +137,7 @@ void AnalyzeView::set_viz(Viz viz) {
 }
 
 void AnalyzeView::toggle_select_mode() {
-    if (select_mode_) selection_.clear();
+    if (select_mode_) drop_selection();
     select_mode_ = !select_mode_;
     redraw();
 }
@@ -199,66 +206,72 @@ std::optional<std::pair<std::string, std::string>> AnalyzeView::confirm_texts(co
     return std::pair{std::move(title), kit::middle_truncate(kit::name_line(joined), 300)};
 }
 
-void AnalyzeView::confirm_trash(std::vector<Picked> picked) {
+namespace {
+
+std::vector<kit::TrashItem> items_of(const std::vector<Picked>& picked) {
+    std::vector<kit::TrashItem> items;
+    for (const Picked& p : picked) items.push_back({p.node->path().native(), p.node->path(), p.node->size(), p.found});
+    return items;
+}
+
+}  // namespace
+
+void AnalyzeView::drop_selection() {
+    pick_.untick_all();
+    pick_.record({});
+}
+
+void AnalyzeView::confirm_trash(std::vector<Picked> picked) { confirm_items(items_of(picked)); }
+
+void AnalyzeView::confirm_items(std::vector<kit::TrashItem> items) {
     std::vector<fs::path> paths;
-    for (const Picked& p : picked) paths.push_back(p.node->path());
+    for (const auto& i : items) paths.push_back(i.path);
     const auto texts = confirm_texts(paths);
     if (!texts) return;
     ask({QStringLiteral("an-confirm"), to_qstring(texts->first), to_qstring(texts->second),
          QStringLiteral("Move to Trash"), true},
-        [this, picked = std::move(picked)] { start_trash(picked); });
+        [this, items = std::move(items)] { start_items(items); });
 }
 
-void AnalyzeView::start_trash(std::vector<Picked> picked) {
-    if (trash_.running() || stack_.empty() || picked.empty()) return;
-    std::vector<kit::TrashItem> items;
-    for (const Picked& p : picked)
-        items.push_back({p.node->path().native(), p.node->path(), p.node->size(), p.found});
+void AnalyzeView::start_trash(std::vector<Picked> picked) { start_items(items_of(picked)); }
+
+void AnalyzeView::start_items(std::vector<kit::TrashItem> items) {
+    if (trash_.running() || stack_.empty()) return;
     scan::NodePtr folder = stack_.back();
     std::vector<scan::NodePtr> ancestors(stack_.begin(), stack_.end() - 1);
-    clear_message();
-    failed_.clear();
-    trash_.move(std::move(items), [this, folder, ancestors](kit::TrashReport report) {
+    pick_.move(std::move(items), [this, folder, ancestors](const kit::TrashReport& report) {
         trash_done(report, folder, ancestors);
     });
-    redraw();
 }
 
+// The tree loses what moved; what stayed keeps its reason and its tick.
 void AnalyzeView::trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
                              const std::vector<scan::NodePtr>& ancestors) {
-    for (const kit::TrashResult& r : report.items) {
-        if (r.moved) {
+    for (const kit::TrashResult& r : report.items)
+        if (r.moved)
             if (const auto size = folder->remove_child(r.path))
                 for (const auto& above : ancestors) above->subtract(*size);
-            selection_.erase(r.path);
-        } else {
-            failed_[r.path] = {r.reason, r.detail};
-        }
-    }
     const std::string sentence = kit::outcome_sentence(report, kit::TrashWording::FirstReason);
     if (report.failed())
         set_error(sentence);
     else
         set_message(sentence);
     scans_.read_disk();
-    redraw();
 }
 
 void AnalyzeView::trashSelection() {
-    if (!select_mode_ || selection_.empty() || trash_.running()) return;
-    std::vector<Picked> picked;
-    for (const auto& [path, p] : selection_) picked.push_back(p);
-    confirm_trash(std::move(picked));
+    if (!select_mode_ || pick_.ticks().empty() || trash_.running()) return;
+    confirm_items(pick_.items());
 }
 
 std::set<fs::path> AnalyzeView::selection() const {
     std::set<fs::path> out;
-    for (const auto& [path, p] : selection_) out.insert(path);
+    for (const auto& key : pick_.ticks()) out.insert(fs::path(key));
     return out;
 }
 
 bool AnalyzeView::selected(const scan::Node& node) const {
-    return !selection_.empty() && selection_.contains(node.path());
+    return !pick_.ticks().empty() && pick_.ticked(node.path().native());
 }
 
 // ---- clicks and the item menu ----
@@ -438,8 +451,8 @@ void AnalyzeView::redraw() {
         [this](const scan::Node& n) { return scans_.growth(n); },
         [this](const scan::Node& n) { return selected(n); },
         [this](const scan::Node& n) {
-            const auto it = failed_.find(n.path());
-            return it == failed_.end() ? std::pair<std::string, std::string>() : it->second;
+            const auto* r = pick_.reason(n.path().native());
+            return r ? std::pair{r->line, r->detail} : std::pair<std::string, std::string>();
         },
     };
     SideRows side = side_rows(entries_, stack_.size() == 1 ? insights_ : std::vector<scan::NodePtr>(),
@@ -491,8 +504,8 @@ QString AnalyzeView::diskLine() const {
 }
 
 QString AnalyzeView::trashLink() const {
-    if (!select_mode_ || selection_.empty() || trash_.running()) return {};
-    return to_qstring("Move " + std::to_string(selection_.size()) + " to Trash");
+    if (!select_mode_ || pick_.ticks().empty() || trash_.running()) return {};
+    return to_qstring("Move " + std::to_string(pick_.ticks().size()) + " to Trash");
 }
 
 QString AnalyzeView::summary() const {

@@ -17,6 +17,7 @@
 
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "pages/analyze/rings.hpp"
 #include "pages/analyze/rows.hpp"
 #include "pages/analyze/scans.hpp"
@@ -206,6 +207,9 @@ private:
     // Has the scan job follow the running scans (restart: a scan was just added).
     void watch_scans(bool restart);
     void reset_picture();
+    void drop_selection();
+    void confirm_items(std::vector<kit::TrashItem> items);
+    void start_items(std::vector<kit::TrashItem> items);
     void trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
                     const std::vector<scan::NodePtr>& ancestors);
     std::string scanning_percent() const;
@@ -218,10 +222,9 @@ private:
     QVariantList crumbs_;
     ScanHolder scans_{this};
     std::vector<scan::NodePtr> insights_;
-    std::map<std::filesystem::path, Picked> selection_;
+    // The selection, each entry recorded as it was picked, and why entries did not move; by path.
+    kit::TrashPick pick_{*this, trash_, std::nullopt, [this] { redraw(); }};
     std::optional<Picked> menu_;
-    // Entries that did not move, by path: the reason's line and its whole text.
-    std::map<std::filesystem::path, std::pair<std::string, std::string>> failed_;
     std::pair<float, float> treemap_size_{800, 560};
     std::vector<Seg> segs_;
     std::optional<Bounds> rings_bounds_;

@@ -97,6 +97,7 @@ UninstallTabView::UninstallTabView(PageView& page, const AppsSources& sources)
     : View(&page),
       page_(page),
       sources_(sources),
+      pick_(page, trash_, std::nullopt),
       app_model_(new kit::ListModel({"key", "name", "details", "icon", "checked", "reason", "reasonDetail"}, "key", this)) {
     plan_.set_progress_interval(kit::PROGRESS_INTERVAL);
 }
@@ -121,7 +122,7 @@ QString UninstallTabView::inventoryLine() const {
 std::vector<AppInfo> UninstallTabView::selection() const {
     std::vector<AppInfo> out;
     for (const auto& a : apps_)
-        if (selected_.contains(a.app.path)) out.push_back(a);
+        if (pick_.ticked(a.app.path)) out.push_back(a);
     return out;
 }
 
@@ -152,15 +153,14 @@ void UninstallTabView::redraw() {
     for (const auto& a : visible_) {
         QString key = to_qstring(a.app.path);
         while (!keys.insert(key).second) key += QLatin1Char('+');
-        const auto reason = reasons_.find(a.app.path);
         rows.push_back({
             {"key", key},
             {"name", to_qstring(a.app.name)},
             {"details", to_qstring(details_line(a, measuring, now))},
             {"icon", a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
-            {"checked", selected_.contains(a.app.path)},
-            {"reason", reason != reasons_.end() ? to_qstring(reason->second.first) : QString()},
-            {"reasonDetail", reason != reasons_.end() ? to_qstring(reason->second.second) : QString()},
+            {"checked", pick_.ticked(a.app.path)},
+            {"reason", pick_.reason_line(a.app.path)},
+            {"reasonDetail", pick_.reason_detail(a.app.path)},
         });
     }
     app_model_->set_rows(rows);
@@ -174,7 +174,8 @@ void UninstallTabView::load() {
             if (!list) return std::unexpected(list.error());
             Listed listed;
             // What each bundle is now: the Trash move later takes only what was listed.
-            for (const auto& a : *list) listed.found.emplace(a.app.path, kit::identify(a.app.path));
+            for (const auto& a : *list)
+                listed.found.push_back({a.app.path, a.app.path, a.app_size.value_or(0), kit::identify(a.app.path)});
             listed.apps = std::move(*list);
             return listed;
         },
@@ -190,9 +191,11 @@ void UninstallTabView::load() {
                 inputs.emplace_back(a.app.path, a.app.bundle_id, a.app.name);
                 paths.insert(a.app.path);
             }
-            std::erase_if(selected_, [&](const std::string& p) { return !paths.contains(p); });
+            auto ticks = pick_.ticks();
+            std::erase_if(ticks, [&](const std::string& p) { return !paths.contains(p); });
+            pick_.set_ticks(std::move(ticks));
             apps_ = std::move(r->apps);
-            found_ = std::move(r->found);
+            pick_.record(std::move(r->found));
             // A new list abandons any older measurement: its result would describe other rows.
             measure_.start(
                 [measure = sources_.measure, inputs = std::move(inputs)]() mutable -> views::kit::TaskResult<MeasureMap> {
@@ -244,18 +247,13 @@ void UninstallTabView::sortBy(int key) {
 
 void UninstallTabView::toggleRow(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    const std::string& path = visible_[std::size_t(row)].app.path;
-    if (!selected_.erase(path)) selected_.insert(path);
+    pick_.toggle(visible_[std::size_t(row)].app.path);
     redraw();
 }
 
 void UninstallTabView::setChecked(int row, bool checked) {
     if (row < 0 || row >= int(visible_.size())) return;
-    const std::string& path = visible_[std::size_t(row)].app.path;
-    if (checked)
-        selected_.insert(path);
-    else
-        selected_.erase(path);
+    pick_.tick(visible_[std::size_t(row)].app.path, checked);
     redraw();
 }
 
@@ -265,7 +263,7 @@ void UninstallTabView::revealApp(int row) {
 }
 
 void UninstallTabView::deselect() {
-    selected_.clear();
+    pick_.untick_all();
     redraw();
 }
 
@@ -276,8 +274,8 @@ void UninstallTabView::confirmUninstall() {
     for (auto& a : selection()) {
         names.push_back(a.app.name);
         bytes += a.app_size.value_or(0);
-        const auto found = found_.find(a.app.path);
-        chosen.push_back({std::move(a), found != found_.end() ? found->second : std::nullopt});
+        const kit::TrashItem* found = pick_.record_of(a.app.path);
+        chosen.push_back({std::move(a), found ? found->found : std::nullopt});
     }
     if (chosen.empty()) return;
     const std::size_t n = chosen.size();
@@ -296,7 +294,7 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
     std::uint64_t bytes = 0;
     for (const auto& c : chosen) bytes += c.info.app_size.value_or(0);
     planning_.emplace(chosen.size(), bytes);
-    reasons_.clear();
+    pick_.clear_reasons();
     page_.clear_message();
     // Every listed application that stays, so that nothing of its goes with another.
     std::vector<Owner> staying;
@@ -315,9 +313,9 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
                 return;
             }
             auto kept = std::make_shared<std::vector<Kept>>(std::move(planned->kept));
-            if (!trash_.move(std::move(planned->items),
-                             [this, shared, kept](kit::TrashReport report) { uninstalled(report, *shared, *kept); },
-                             sources_.mover))
+            if (!pick_.move(std::move(planned->items),
+                            [this, shared, kept](const kit::TrashReport& report) { uninstalled(report, *shared, *kept); },
+                            sources_.mover))
                 uninstalled({}, *shared, *kept);
             emit workChanged();
         });
@@ -338,15 +336,10 @@ void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::ve
         page_.set_message(uninstall_status(result));
     // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.
     std::set<std::string> gone;
-    for (const auto& r : report.items) {
-        if (r.path != std::filesystem::path(r.key)) continue;
-        if (r.moved)
-            gone.insert(r.key);
-        else
-            reasons_[r.key] = {r.reason, r.detail};
-    }
+    for (const auto& r : report.items)
+        if (r.moved && r.path == std::filesystem::path(r.key)) gone.insert(r.key);
     std::erase_if(apps_, [&](const AppInfo& a) { return gone.contains(a.app.path); });
-    selected_.clear();
+    pick_.untick_all();
     load();
 }
 

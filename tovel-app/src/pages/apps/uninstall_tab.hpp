@@ -17,6 +17,7 @@
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "pages/apps/sources.hpp"
 #include "pages/apps/uninstall.hpp"
 
@@ -97,16 +98,16 @@ public:
     const std::vector<AppInfo>& apps() const { return apps_; }
     const std::vector<AppInfo>& visible() const { return visible_; }
     // The ticked applications' bundle paths.
-    const std::set<std::string>& selected() const { return selected_; }
+    const std::set<std::string>& selected() const { return pick_.ticks(); }
     std::vector<AppInfo> selection() const;
-    // Why the last uninstall left an application's bundle, by bundle path: one line, and whole.
-    const std::map<std::string, std::pair<std::string, std::string>>& reasons() const { return reasons_; }
+    // Why the last uninstall left an application's bundle, by bundle path.
+    const std::map<std::string, kit::TrashReason>& reasons() const { return pick_.reasons(); }
 
 private:
     // The list and what each bundle was when it was read.
     struct Listed {
         std::vector<AppInfo> apps;
-        std::map<std::string, std::optional<kit::Identity>> found;
+        std::vector<kit::TrashItem> found;
     };
 
     void redraw();
@@ -117,9 +118,8 @@ private:
     PageView& page_;
     AppsSources sources_;
     std::vector<AppInfo> apps_;
-    std::map<std::string, std::optional<kit::Identity>> found_;
-    std::map<std::string, std::pair<std::string, std::string>> reasons_;
-    std::set<std::string> selected_;
+    // Each bundle as it was read, ticked by its path; an application's files share its key.
+    kit::TrashPick pick_;
     std::optional<QString> search_;
     std::vector<AppInfo> visible_;
     std::optional<kit::WorkProgress> planning_;

@@ -69,7 +69,7 @@ std::vector<DevItem> DevToolsView::picked() const {
     std::vector<DevItem> out;
     if (!items_) return out;
     for (const auto& i : *items_)
-        if (selected_.contains(std::string(i.label))) out.push_back(i);
+        if (pick_.ticked(std::string(i.label))) out.push_back(i);
     return out;
 }
 
@@ -97,7 +97,7 @@ void DevToolsView::redraw() {
                                 {"reason", QString()},
                                 {"detail", QString()}});
             }
-            const auto reason = reasons_.find(std::string(item.label));
+            const std::string key(item.label);
             rows.push_back({{"key", "item:" + to_qstring(item.label)},
                             {"kind", "item"},
                             {"item", int(i)},
@@ -105,10 +105,10 @@ void DevToolsView::redraw() {
                             {"note", to_qstring(item.note)},
                             {"paths", to_qstring(paths_text(item, home))},
                             {"size", to_qstring(kit::format_bytes(item.bytes))},
-                            {"checked", selected_.contains(std::string(item.label))},
+                            {"checked", pick_.ticked(key)},
                             {"review", !item.preselected},
-                            {"reason", reason == reasons_.end() ? QString() : to_qstring(reason->second.line)},
-                            {"detail", reason == reasons_.end() ? QString() : to_qstring(reason->second.detail)}});
+                            {"reason", pick_.reason_line(key)},
+                            {"detail", pick_.reason_detail(key)}});
         }
     }
     model_->set_rows(rows);
@@ -167,12 +167,12 @@ void DevToolsView::startScan() {
         },
         [this](kit::TaskResult<Found> result) {
             if (result) {
-                selected_.clear();
+                pick_.untick_all();
                 for (const auto& i : result->items)
-                    if (i.preselected) selected_.insert(std::string(i.label));
+                    if (i.preselected) pick_.tick(std::string(i.label), true);
                 items_ = std::move(result->items);
-                records_ = std::move(result->records);
-                reasons_.clear();
+                pick_.record(std::move(result->records));
+                pick_.clear_reasons();
             } else {
                 set_error(result.error());
             }
@@ -183,8 +183,7 @@ void DevToolsView::startScan() {
 
 void DevToolsView::toggle(int item) {
     if (!items_ || item < 0 || item >= int(items_->size())) return;
-    const std::string label((*items_)[std::size_t(item)].label);
-    if (!selected_.erase(label)) selected_.insert(label);
+    pick_.toggle(std::string((*items_)[std::size_t(item)].label));
     redraw();
 }
 
@@ -193,34 +192,20 @@ void DevToolsView::confirmTrash() {
     if (chosen.empty() || moving()) return;
     std::string names;
     for (const auto& i : chosen) names += (names.empty() ? "" : ", ") + std::string(i.label);
-    std::vector<kit::TrashItem> items;
-    for (const auto& r : records_)
-        if (selected_.contains(r.key)) items.push_back(r);
-    ask({QStringLiteral("dev-confirm"),
-         QStringLiteral("Clear %1?").arg(to_qstring(kit::format_bytes(total_of(chosen)))),
-         QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors first for "
-                        "the best result.")
-             .arg(to_qstring(names)),
-         QStringLiteral("Move to Trash"), true},
-        [this, items = std::move(items)]() mutable {
-            clear_message();
-            if (trash_.move(std::move(items), [this](kit::TrashReport report) { moved(report); })) redraw();
-        });
+    pick_.confirm({QStringLiteral("dev-confirm"),
+                   QStringLiteral("Clear %1?").arg(to_qstring(kit::format_bytes(total_of(chosen)))),
+                   QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors "
+                                  "first for the best result.")
+                       .arg(to_qstring(names)),
+                   QStringLiteral("Move to Trash"), true},
+                  pick_.items(), [this](const kit::TrashReport& report) { moved(report); });
 }
 
 // Moved paths leave their rows; an item with a path left keeps its row, marked with the reason.
+// Nothing stays ticked, not even what could not move.
 void DevToolsView::moved(const kit::TrashReport& report) {
-    const auto gone = report.moved_paths();
-    if (items_) prune(*items_, gone);
-    std::set<std::string> moved_keys;
-    for (const auto& p : gone) moved_keys.insert(ops::path_key(p));
-    std::erase_if(records_, [&](const kit::TrashItem& r) { return moved_keys.contains(ops::path_key(r.path)); });
-    selected_.clear();
-    reasons_.clear();
-    for (const auto& r : report.items)
-        if (!r.moved && !reasons_.contains(r.key)) reasons_[r.key] = {r.reason, r.detail};
-    set_message(kit::outcome_sentence(report, kit::TrashWording::Done));
-    redraw();
+    if (items_) prune(*items_, report.moved_paths());
+    pick_.untick_all();
 }
 
 void DevToolsView::reveal(int item) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "tovel/devcaches.hpp"
 
 namespace tovel::views::kit {
@@ -85,7 +85,7 @@ public:
     int itemCount() const { return items_ ? int(items_->size()) : 0; }
     QString selectedLine() const;
     QString trashLabel() const;
-    bool trashEnabled() const { return !picked().empty(); }
+    bool trashEnabled() const { return pick_.can_move(); }
     QVariantMap work() const { return trash_.work(); }
 
     Q_INVOKABLE void startScan();
@@ -99,7 +99,7 @@ public:
 
     // For tests.
     const std::optional<std::vector<devcaches::DevItem>>& items() const { return items_; }
-    const std::set<std::string>& selected() const { return selected_; }
+    const std::set<std::string>& selected() const { return pick_.ticks(); }
 
 private:
     // A measurement's list and what each of its paths was when found.
@@ -107,20 +107,13 @@ private:
         std::vector<devcaches::DevItem> items;
         std::vector<kit::TrashItem> records;
     };
-    struct Reason {
-        std::string line;
-        std::string detail;
-    };
-
     void moved(const kit::TrashReport& report);
     void redraw();
 
     Scan scan_fn_;
     std::shared_ptr<Measuring> progress_ = std::make_shared<Measuring>();
     std::optional<std::vector<devcaches::DevItem>> items_;
-    std::vector<kit::TrashItem> records_;    // keyed by the item's label
-    std::set<std::string> selected_;         // labels
-    std::map<std::string, Reason> reasons_;  // why the last move left part of an item, by label
+    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Done, [this] { redraw(); }};  // by label
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
     kit::TrashFlow trash_{this};

@@ -4,8 +4,7 @@
 
 #include <set>
 #include <stop_token>
-#include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
@@ -34,26 +33,28 @@ std::vector<fs::path> search_roots() {
     return roots;
 }
 
-QList<QVariantMap> card_rows(const Found& groups, const std::unordered_set<std::string>& selection,
-                             const fs::path& home, std::uint64_t now) {
+QList<QVariantMap> card_rows(const Found& groups, const std::set<std::string>& ticks,
+                             const std::map<std::string, kit::TrashReason>& reasons, const fs::path& home,
+                             std::uint64_t now) {
     QList<QVariantMap> rows;
     const std::size_t shown = std::min<std::size_t>(groups.size(), CARDS_SHOWN);
     for (std::size_t g = 0; g < shown; ++g) {
         const auto& group = groups[g];
-        QVariantList files, ticks;
+        QVariantList files, ticked;
         for (std::size_t i = 0; i < group.copies.size(); ++i) {
             const auto& c = group.copies[i];
             const std::uint64_t age = now > c.file.modified ? now - c.file.modified : 0;
             // Under a day the age is the word "today", which takes no "ago".
             std::string line = "modified " + kit::format_age(age) + (age < 86400 ? "" : " ago");
             if (i == 0) line += " \u00B7 oldest, kept by default";
+            const auto reason = reasons.find(c.item.key);
             files.push_back(QVariantMap{{"id", static_cast<int>(g * 1000 + i)},
                                         {"key", to_qstring(c.item.key)},
                                         {"shown", to_qstring(ops::tilde_path(c.file.path, home))},
                                         {"age", to_qstring(line)},
-                                        {"reason", to_qstring(c.reason)},
-                                        {"detail", to_qstring(c.detail)}});
-            ticks.push_back(selection.contains(c.item.key));
+                                        {"reason", reason == reasons.end() ? QString() : to_qstring(reason->second.line)},
+                                        {"detail", reason == reasons.end() ? QString() : to_qstring(reason->second.detail)}});
+            ticked.push_back(ticks.contains(c.item.key));
         }
         const std::string first =
             group.copies.empty() ? std::string() : files::display_path(group.copies[0].file.path.filename());
@@ -64,7 +65,7 @@ QList<QVariantMap> card_rows(const Found& groups, const std::unordered_set<std::
             {"meta", to_qstring(std::to_string(group.copies.size()) + " copies \u00B7 " +
                                 views::kit::format_bytes(group.size) + " each")},
             {"files", files},
-            {"ticks", ticks},
+            {"ticks", ticked},
         });
     }
     return rows;
@@ -98,6 +99,11 @@ void DuplicatesView::take_scan(kit::TaskResult<Found> result) {
         set_error(result.error());
     } else {
         groups_ = std::move(*result);
+        std::vector<kit::TrashItem> records;
+        for (const auto& g : *groups_)
+            for (const auto& c : g.copies) records.push_back(c.item);
+        pick_.record(std::move(records));
+        pick_.clear_reasons();
         preselect();
     }
     refresh_cards();
@@ -118,15 +124,16 @@ const Copy* DuplicatesView::copy(const std::string& id, std::size_t* group) cons
 }
 
 void DuplicatesView::preselect() {
-    selection_.clear();
+    pick_.untick_all();
     if (groups_)
         for (const auto& g : *groups_)
-            for (std::size_t i = 1; i < g.copies.size(); ++i) selection_.insert(g.copies[i].item.key);
+            for (std::size_t i = 1; i < g.copies.size(); ++i) pick_.tick(g.copies[i].item.key, true);
 }
 
 void DuplicatesView::toggle(const QString& id) {
     const std::string key = id.toStdString();
-    if (selection_.erase(key)) {
+    if (pick_.ticked(key)) {
+        pick_.tick(key, false);
         refresh_cards();
         notify();
         return;
@@ -135,9 +142,9 @@ void DuplicatesView::toggle(const QString& id) {
     if (!copy(key, &g)) return;
     std::size_t others = 0;
     for (const auto& c : (*groups_)[g].copies)
-        if (c.item.key != key && !selection_.contains(c.item.key)) ++others;
+        if (c.item.key != key && !pick_.ticked(c.item.key)) ++others;
     if (others > 0) {
-        selection_.insert(key);
+        pick_.tick(key, true);
         clear_message();
     } else {
         set_message("Keep at least one copy of each file.");
@@ -147,20 +154,13 @@ void DuplicatesView::toggle(const QString& id) {
 }
 
 void DuplicatesView::select_extras(bool extras) {
-    selection_.clear();
+    pick_.untick_all();
     if (extras) preselect();
     refresh_cards();
     notify();
 }
 
-std::vector<kit::TrashItem> DuplicatesView::picked() const {
-    std::vector<kit::TrashItem> out;
-    if (!groups_) return out;
-    for (const auto& g : *groups_)
-        for (const auto& c : g.copies)
-            if (selection_.contains(c.item.key)) out.push_back(c.item);
-    return out;
-}
+std::vector<kit::TrashItem> DuplicatesView::picked() const { return pick_.items(); }
 
 void DuplicatesView::reveal(const QString& id) {
     if (const Copy* c = copy(id.toStdString())) kit::reveal_in_finder(c->file.path.native());
@@ -171,11 +171,9 @@ void DuplicatesView::reveal(const QString& id) {
 void DuplicatesView::confirmTrash() {
     auto items = picked();
     if (items.empty() || moving()) return;
-    std::uint64_t total = 0;
-    for (const auto& item : items) total += item.bytes;
     const std::size_t n = items.size();
     ask({QStringLiteral("dupes-confirm"), to_qstring("Move " + std::to_string(n) + " duplicate(s) to the Trash?"),
-         to_qstring("About " + views::kit::format_bytes(total) +
+         to_qstring("About " + views::kit::format_bytes(pick_.bytes()) +
                     " is freed when you empty the Trash. One copy of every file stays where it is."),
          QStringLiteral("Move to Trash"), true},
         [this, items = std::move(items)]() mutable { start_trash(std::move(items)); });
@@ -187,34 +185,27 @@ void DuplicatesView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMo
     if (items.empty() || moving() || searching() || !groups_) return;
     std::set<std::string> leaving;
     for (const auto& item : items) leaving.insert(item.key);
-    clear_message();
     if (!move) move = kit::default_mover();
-    if (trash_.move(std::move(items), [this](kit::TrashReport report) { take_trash(report); },
-                    keeping_copies(*groups_, leaving, std::move(move))))
+    if (pick_.move(std::move(items), [this](const kit::TrashReport& report) { drop_moved(report); },
+                   keeping_copies(*groups_, leaving, std::move(move))))
         emit workChanged();
 }
 
 void DuplicatesView::take_trash(const kit::TrashReport& report) {
-    std::unordered_set<std::string> moved;
-    std::unordered_map<std::string_view, decltype(&report.items.front())> kept;  // the last word on each
-    for (const auto& r : report.items)
-        if (r.moved) moved.insert(r.key);
-        else kept[r.key] = &r;
-    if (groups_) {
-        for (auto& g : *groups_) {
-            std::erase_if(g.copies, [&](const Copy& c) { return moved.contains(c.item.key); });
-            for (auto& c : g.copies)
-                if (auto r = kept.find(c.item.key); r != kept.end()) {
-                    c.reason = r->second->reason;
-                    c.detail = r->second->detail;
-                }
-        }
-        std::erase_if(*groups_, [](const Group& g) { return g.copies.size() < 2; });
-    }
-    for (const auto& key : moved) selection_.erase(key);
-    set_message(kit::outcome_sentence(report, kit::TrashWording::Duplicates));
+    pick_.take(report);
+    drop_moved(report);
     refresh_cards();
     notify();
+}
+
+// Moved copies leave their groups, and a group left with one copy goes.
+void DuplicatesView::drop_moved(const kit::TrashReport& report) {
+    if (!groups_) return;
+    std::unordered_set<std::string> moved;
+    for (const auto& r : report.items)
+        if (r.moved) moved.insert(r.key);
+    for (auto& g : *groups_) std::erase_if(g.copies, [&](const Copy& c) { return moved.contains(c.item.key); });
+    std::erase_if(*groups_, [](const Group& g) { return g.copies.size() < 2; });
 }
 
 // ---- drawing ----
@@ -253,9 +244,7 @@ QString DuplicatesView::summary() const {
                       " in extra copies");
 }
 
-QString DuplicatesView::trashLabel() const {
-    return to_qstring("Move " + views::kit::format_bytes(picked_bytes_) + " to Trash");
-}
+QString DuplicatesView::trashLabel() const { return kit::trash_label(picked_bytes_); }
 
 void DuplicatesView::refresh_cards() {
     picked_count_ = 0;
@@ -263,11 +252,11 @@ void DuplicatesView::refresh_cards() {
     if (groups_)
         for (const auto& g : *groups_)
             for (const auto& c : g.copies)
-                if (selection_.contains(c.item.key)) {
+                if (pick_.ticked(c.item.key)) {
                     ++picked_count_;
                     picked_bytes_ += c.item.bytes;
                 }
-    cards_->set_rows(groups_ ? card_rows(*groups_, selection_, kit::home_or_root(), time::now_secs())
+    cards_->set_rows(groups_ ? card_rows(*groups_, pick_.ticks(), pick_.reasons(), kit::home_or_root(), time::now_secs())
                              : QList<QVariantMap>());
 }
 

@@ -10,13 +10,15 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "kit/job.hpp"
 #include "kit/list_model.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "pages/duplicates/keep.hpp"
 #include "tovel/dupes.hpp"
 
@@ -33,9 +35,10 @@ inline constexpr int CARDS_SHOWN = 500;
 // exist now (a link to a folder counts). HOME, or "/" when it is unset or empty.
 std::vector<std::filesystem::path> search_roots();
 
-// The list's rows: one card for each of the first 500 groups, with its copies and their ticks
-// (the selection holds copy ids).
-QList<QVariantMap> card_rows(const Found& groups, const std::unordered_set<std::string>& selection,
+// The list's rows: one card for each of the first 500 groups, with its copies, their ticks and
+// why the last move left them (both by copy id).
+QList<QVariantMap> card_rows(const Found& groups, const std::set<std::string>& ticks,
+                             const std::map<std::string, kit::TrashReason>& reasons,
                              const std::filesystem::path& home, std::uint64_t now);
 
 // The duplicates page: search the personal folders for identical files of 1 MB or more, keep at
@@ -98,16 +101,17 @@ public:
     // For tests.
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
     const std::optional<Found>& groups() const { return groups_; }
-    const std::unordered_set<std::string>& selection() const { return selection_; }
+    const std::set<std::string>& selection() const { return pick_.ticks(); }
+    const kit::TrashPick& pick() const { return pick_; }
 
 private:
     void preselect();
     void refresh_cards();
+    void drop_moved(const kit::TrashReport& report);
     const Copy* copy(const std::string& id, std::size_t* group = nullptr) const;
 
     std::vector<std::filesystem::path> roots_;
     std::optional<Found> groups_;
-    std::unordered_set<std::string> selection_;  // copy ids
     // The ticked copies' count and bytes, kept with the cards: the footer reads them often.
     std::size_t picked_count_ = 0;
     std::uint64_t picked_bytes_ = 0;
@@ -116,6 +120,10 @@ private:
     kit::ListModel* cards_;
     kit::Job<Found> scan_{this};
     kit::TrashFlow trash_{this};
+    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Duplicates, [this] {
+                             refresh_cards();
+                             notify();
+                         }};  // by copy id
 };
 
 }  // namespace tovel::views::duplicates

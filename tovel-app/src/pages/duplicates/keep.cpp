@@ -26,7 +26,7 @@ Found record(std::vector<dupes::DupeGroup> groups) {
                 if (item.found->type != S_IFREG || item.found->size != g.size || secs != f.modified)
                     item.found.reset();
             }
-            group.copies.push_back({std::move(f), std::move(item), {}, {}});
+            group.copies.push_back({std::move(f), std::move(item)});
         }
         out.push_back(std::move(group));
     }

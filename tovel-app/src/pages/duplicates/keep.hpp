@@ -11,12 +11,10 @@
 namespace tovel::views::duplicates {
 
 // A copy as the search found it, with its Trash item recorded then (the item's key is the copy's
-// id), and why the last move left it when it did.
+// id).
 struct Copy {
     dupes::DupeFile file;
     kit::TrashItem item;
-    std::string reason;
-    std::string detail;
 };
 struct Group {
     std::uint64_t size = 0;

@@ -83,16 +83,11 @@ std::vector<Leftover> LeftoversView::picked() const {
     std::vector<Leftover> out;
     if (!leftovers_) return out;
     for (const auto& l : *leftovers_)
-        if (selected_.contains(l.bundle_id)) out.push_back(l);
+        if (pick_.ticked(l.bundle_id)) out.push_back(l);
     return out;
 }
 
-std::vector<kit::TrashItem> LeftoversView::picked_items() const {
-    std::vector<kit::TrashItem> out;
-    for (const auto& item : records_)
-        if (selected_.contains(item.key)) out.push_back(item);
-    return out;
-}
+std::vector<kit::TrashItem> LeftoversView::picked_items() const { return pick_.items(); }
 
 // The list's rows follow the results on every redraw; home and now are read once for all rows.
 void LeftoversView::redraw() {
@@ -101,17 +96,16 @@ void LeftoversView::redraw() {
     const std::uint64_t now = time::now_secs();
     QList<QVariantMap> rows;
     for (const auto& l : rows_) {
-        const auto failed = failed_.find(l.bundle_id);
         rows.push_back({
             {"key", serial_.contains(l.bundle_id) ? serial_.at(l.bundle_id) : -1},
             {"id", to_qstring(l.bundle_id)},
-            {"checked", selected_.contains(l.bundle_id)},
+            {"checked", pick_.ticked(l.bundle_id)},
             {"recent", recent(l, now)},
             {"paths", to_qstring(paths_text(l, home))},
             {"age", to_qstring(changed_line(l, now))},
             {"size", to_qstring(size_text(l))},
-            {"reason", failed == failed_.end() ? QString() : to_qstring(failed->second.reason)},
-            {"detail", failed == failed_.end() ? QString() : to_qstring(failed->second.detail)},
+            {"reason", pick_.reason_line(l.bundle_id)},
+            {"detail", pick_.reason_detail(l.bundle_id)},
         });
     }
     model_->set_rows(rows);
@@ -132,9 +126,7 @@ QString LeftoversView::selectedLine() const {
         .arg(picked().size());
 }
 
-QString LeftoversView::trashLabel() const {
-    return QStringLiteral("Move %1 to Trash").arg(to_qstring(views::kit::format_bytes(total_of(picked()))));
-}
+QString LeftoversView::trashLabel() const { return kit::trash_label(total_of(picked())); }
 
 void LeftoversView::startScan() {
     if (scanning() || moving()) return;
@@ -156,22 +148,21 @@ void LeftoversView::startScan() {
 }
 
 void LeftoversView::accept_scan(Found found, std::uint64_t now) {
-    selected_.clear();
-    failed_.clear();
+    pick_.untick_all();
+    pick_.clear_reasons();
     serial_.clear();
     // A time that could not be read (0) is not old: such a group waits for the user.
     for (const auto& l : found.list) {
-        if (l.modified != 0 && age_of(l, now) > RECENT_SECONDS) selected_.insert(l.bundle_id);
+        if (l.modified != 0 && age_of(l, now) > RECENT_SECONDS) pick_.tick(l.bundle_id, true);
         serial_.emplace(l.bundle_id, int(serial_.size()));
     }
     leftovers_ = std::move(found.list);
-    records_ = std::move(found.items);
+    pick_.record(std::move(found.items));
 }
 
 void LeftoversView::toggle(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
-    const std::string& key = rows_[std::size_t(row)].bundle_id;
-    if (!selected_.erase(key)) selected_.insert(key);
+    pick_.toggle(rows_[std::size_t(row)].bundle_id);
     redraw();
 }
 
@@ -189,29 +180,17 @@ void LeftoversView::confirmTrash() {
 void LeftoversView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMover mover) {
     // The dialog may have stayed open while a scan or a move started: one at a time.
     if (scanning() || moving()) return;
-    clear_message();
-    failed_.clear();
-    if (trash_.move(std::move(items), [this](kit::TrashReport report) { take_trash(report); }, std::move(mover)))
+    if (pick_.move(std::move(items), [this](const kit::TrashReport& report) { take_trash(report); }, std::move(mover)))
         emit workChanged();
-    redraw();
 }
 
+// Moved paths leave their groups and a group with none left goes; the rest keep their ticks.
 void LeftoversView::take_trash(const kit::TrashReport& report) {
     const auto moved_list = report.moved_paths();
     const std::set<fs::path> moved(moved_list.begin(), moved_list.end());
-    if (leftovers_) {
-        for (auto& l : *leftovers_) std::erase_if(l.paths, [&](const fs::path& p) { return moved.contains(p); });
-        std::erase_if(*leftovers_, [](const Leftover& l) { return l.paths.empty(); });
-        std::set<std::string> kept;
-        for (const auto& l : *leftovers_)
-            if (selected_.contains(l.bundle_id)) kept.insert(l.bundle_id);
-        selected_ = std::move(kept);
-    }
-    std::erase_if(records_, [&](const kit::TrashItem& item) { return moved.contains(item.path); });
-    for (const auto& r : report.items)
-        if (!r.moved && !failed_.contains(r.key)) failed_.emplace(r.key, r);
-    set_message(kit::outcome_sentence(report, kit::TrashWording::Counted));
-    redraw();
+    if (!leftovers_) return;
+    for (auto& l : *leftovers_) std::erase_if(l.paths, [&](const fs::path& p) { return moved.contains(p); });
+    std::erase_if(*leftovers_, [](const Leftover& l) { return l.paths.empty(); });
 }
 
 void LeftoversView::reveal(int row) {

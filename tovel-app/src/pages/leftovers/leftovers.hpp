@@ -15,6 +15,7 @@
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "tovel/leftovers.hpp"
 
 namespace tovel::views::kit {
@@ -81,7 +82,7 @@ public:
     int rowCount() const { return int(rows_.size()); }
     QString selectedLine() const;
     QString trashLabel() const;
-    bool trashEnabled() const { return !picked().empty(); }
+    bool trashEnabled() const { return pick_.can_move(); }
     QVariantMap work() const { return trash_.work(); }
 
     Q_INVOKABLE void startScan();
@@ -95,25 +96,23 @@ public:
     // Moves the recorded items of these groups (the Trash when no mover is given); refused while
     // a scan or a move runs.
     void start_trash(std::vector<kit::TrashItem> items, kit::TrashMover mover = {});
-    void take_trash(const kit::TrashReport& report);
     // The recorded items of the picked groups.
     std::vector<kit::TrashItem> picked_items() const;
 
     // For tests.
     const std::optional<std::vector<tovel::leftovers::Leftover>>& leftovers() const { return leftovers_; }
-    const std::set<std::string>& selected() const { return selected_; }
+    const std::set<std::string>& selected() const { return pick_.ticks(); }
 
 private:
     void redraw();
+    void take_trash(const kit::TrashReport& report);
 
     InstalledIds ids_;
     Scan scan_;
     std::vector<tovel::leftovers::Leftover> rows_;
     std::optional<std::vector<tovel::leftovers::Leftover>> leftovers_;
-    std::vector<kit::TrashItem> records_;              // every path as found, keyed by bundle id
-    std::map<std::string, int> serial_;                // each group's row key, by bundle id
-    std::map<std::string, kit::TrashResult> failed_;   // why the last move left a group, by bundle id
-    std::set<std::string> selected_;
+    std::map<std::string, int> serial_;  // each group's row key, by bundle id
+    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Counted, [this] { redraw(); }};  // by bundle id
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
     kit::TrashFlow trash_{this};

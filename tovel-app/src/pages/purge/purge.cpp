@@ -84,30 +84,19 @@ void PurgeView::scan() {
 
 void PurgeView::start_trash(kit::TrashMover mover) {
     if (busy()) return;
-    std::vector<kit::TrashItem> items;
-    std::set<std::string> seen;
-    for (const auto& e : checked_entries()) {
-        const std::string key = ops::path_key(e.path);
-        if (!seen.insert(key).second) continue;
-        const auto found = records_.find(key);
-        // Never recorded means never checked: the flow refuses it.
-        items.push_back(found != records_.end() ? found->second : kit::TrashItem{key, e.path, e.size.value_or(0), {}});
-    }
+    std::set<std::string> shown;
+    for (const auto& e : entries(tab_)) shown.insert(ops::path_key(e.path));
+    auto items = pick_.items();
+    std::erase_if(items, [&](const kit::TrashItem& i) { return !shown.contains(i.key); });
     const bool tab = tab_;
-    clear_message();
-    failed_.clear();
-    if (trash_.move(std::move(items), [this, tab](kit::TrashReport report) { take_trash(report, tab); },
-                    std::move(mover)))
+    if (pick_.move(std::move(items), [this, tab](const kit::TrashReport& report) { drop_moved(report, tab); },
+                   std::move(mover)))
         emit workChanged();
-    sync_rows();
 }
 
 void PurgeView::take_report(Found<ops::PurgeReport> found) {
-    for (auto& item : found.items) {
-        selected_.insert(item.key);
-        failed_.erase(item.key);
-        records_.insert_or_assign(item.key, std::move(item));
-    }
+    for (const auto& item : found.items) pick_.tick(item.key, true);
+    pick_.record_more(std::move(found.items));
     report_ = std::move(found.value);
     sync_rows();
     notify();
@@ -115,33 +104,28 @@ void PurgeView::take_report(Found<ops::PurgeReport> found) {
 
 void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
     for (const auto& file : found.value)
-        if (preselected(file)) selected_.insert(ops::path_key(file.path));
-    for (auto& item : found.items) {
-        failed_.erase(item.key);
-        records_.insert_or_assign(item.key, std::move(item));
-    }
+        if (preselected(file)) pick_.tick(ops::path_key(file.path), true);
+    pick_.record_more(std::move(found.items));
     installers_ = std::move(found.value);
     sync_rows();
     notify();
 }
 
 void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
-    set_message(kit::outcome_sentence(report, kit::TrashWording::Items));
-    std::set<std::string> moved;
-    for (const auto& key : report.moved_keys()) moved.insert(key);
-    for (const auto& r : report.items)
-        if (!r.moved) failed_.insert_or_assign(r.key, r);
-    for (const auto& key : moved) {
-        selected_.erase(key);
-        records_.erase(key);
-    }
+    pick_.take(report);
+    drop_moved(report, tab);
+    sync_rows();
+    notify();
+}
+
+void PurgeView::drop_moved(const kit::TrashReport& report, bool tab) {
+    const auto moved_keys = report.moved_keys();
+    const std::set<std::string> moved(moved_keys.begin(), moved_keys.end());
     const auto gone = [&](const fs::path& p) { return moved.contains(ops::path_key(p)); };
     if (tab && installers_)
         std::erase_if(*installers_, [&](const ops::InstallerFile& f) { return gone(f.path); });
     else if (!tab && report_)
         std::erase_if(report_->items, [&](const ops::PurgeItem& i) { return gone(i.path); });
-    sync_rows();
-    notify();
 }
 
 // ---- selection ----
@@ -171,12 +155,7 @@ void PurgeView::setTab(bool installers) {
 }
 
 void PurgeView::setAll(bool on) {
-    for (const auto& e : entries(tab_)) {
-        if (on)
-            selected_.insert(ops::path_key(e.path));
-        else
-            selected_.erase(ops::path_key(e.path));
-    }
+    for (const auto& e : entries(tab_)) pick_.tick(ops::path_key(e.path), on);
     sync_rows();
     notify();
 }
@@ -184,8 +163,7 @@ void PurgeView::setAll(bool on) {
 void PurgeView::toggle(int index) {
     const auto shown = entries(tab_);
     if (index < 0 || std::size_t(index) >= shown.size()) return;
-    const std::string key = ops::path_key(shown[std::size_t(index)].path);
-    if (!selected_.erase(key)) selected_.insert(key);
+    pick_.toggle(ops::path_key(shown[std::size_t(index)].path));
     QVariantMap row = row_map(std::size_t(index), kit::home_or_root());
     row["key"] = rows_->row(index)["key"];
     rows_->set_row(index, row);
@@ -257,8 +235,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         title = utf8::decode_lossy(name.empty() ? item.path.native() : name.native());
         size = item.size;
     }
-    const auto failed_it = failed_.find(ops::path_key(path));
-    const kit::TrashResult* failed = failed_it == failed_.end() ? nullptr : &failed_it->second;
+    const kit::TrashReason* failed = pick_.reason(ops::path_key(path));
     return {
         {"key", to_qstring(utf8::decode_lossy(path.native()))},
         {"title", to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
@@ -266,7 +243,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         {"size", size ? to_qstring(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
         {"checked", ticked(path)},
         {"badges", badges},
-        {"reason", failed ? to_qstring(failed->reason) : QString()},
+        {"reason", failed ? to_qstring(failed->line) : QString()},
         {"detail", failed ? to_qstring(failed->detail) : QString()},
     };
 }

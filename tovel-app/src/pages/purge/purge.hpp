@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +15,7 @@
 #include "kit/list_model.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
+#include "kit/trash_pick.hpp"
 #include "tovel/ops/installers.hpp"
 #include "tovel/ops/replies.hpp"
 
@@ -81,13 +81,14 @@ public:
     // What each finished job hands over.
     void take_report(Found<ops::PurgeReport> found);
     void take_installers(Found<std::vector<ops::InstallerFile>> found);
+    // A finished move's report, for the tab it started on.
     void take_trash(const kit::TrashReport& report, bool tab);
 
     // For tests.
     const std::optional<ops::PurgeReport>& report() const { return report_; }
     const std::optional<std::vector<ops::InstallerFile>>& installers() const { return installers_; }
     bool busy() const { return projects_.running() || installers_job_.running() || trash_.running(); }
-    bool ticked(const std::filesystem::path& path) const { return selected_.contains(ops::path_key(path)); }
+    bool ticked(const std::filesystem::path& path) const { return pick_.ticked(ops::path_key(path)); }
     std::vector<Entry> entries(bool tab) const;
     std::vector<Entry> checked_entries() const;
     // Moves the ticked entries of the shown tab with this mover (the Trash when none is given).
@@ -99,12 +100,15 @@ protected:
 private:
     QVariantMap row_map(std::size_t index, const std::filesystem::path& home) const;
     void sync_rows();
+    void drop_moved(const kit::TrashReport& report, bool tab);
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;
-    std::map<std::string, kit::TrashItem> records_;  // by path key, as found
-    std::map<std::string, kit::TrashResult> failed_;  // what the last move could not move, by path key
-    std::set<std::string> selected_;                 // by path key
+    // By path key; a path listed twice is one item.
+    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Items, [this] {
+                             sync_rows();
+                             notify();
+                         }};
     bool tab_ = false;  // false: "Project artifacts", true: "Installers"
     kit::ListModel* rows_;
     kit::Job<Found<ops::PurgeReport>> projects_{this};

@@ -384,9 +384,9 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s) to the Trash. Needs admin rights, opened in Terminal: Locked");
     const auto& reasons = tab.reasons();
     ASSERT_EQ(reasons.size(), 2u);
-    EXPECT_EQ(reasons.at(swap.app.path).first, views::kit::CHANGED_SINCE_FOUND);
-    EXPECT_EQ(reasons.at(locked.app.path).first, "Operation not permitted");
-    EXPECT_EQ(reasons.at(locked.app.path).second, refusal);
+    EXPECT_EQ(reasons.at(swap.app.path).line, views::kit::CHANGED_SINCE_FOUND);
+    EXPECT_EQ(reasons.at(locked.app.path).line, "Operation not permitted");
+    EXPECT_EQ(reasons.at(locked.app.path).detail, refusal);
     EXPECT_TRUE(tab.selected().empty());
 }
 

@@ -182,8 +182,9 @@ TEST(DuplicatesView, AMoveOutcomePrunesGroupsAndReports) {
                 left.back().push_back(copy.file.path);
                 // A copy that failed keeps its reason; the others have none.
                 const bool failed = std::find(c.failed.begin(), c.failed.end(), copy.file.path.string()) != c.failed.end();
-                EXPECT_EQ(copy.reason, failed ? "busy" : "") << c.what << " " << copy.file.path;
-                EXPECT_EQ(copy.detail, failed ? "busy\nat once" : "") << c.what;
+                const auto* reason = v.pick().reason(copy.item.key);
+                EXPECT_EQ(reason ? reason->line : "", failed ? "busy" : "") << c.what << " " << copy.file.path;
+                EXPECT_EQ(reason ? reason->detail : "", failed ? "busy\nat once" : "") << c.what;
             }
         }
         EXPECT_EQ(left, c.groups) << c.what;
@@ -255,7 +256,9 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
     EXPECT_EQ(asked.count(), 2);  // not asked again while moving
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); }));
     EXPECT_EQ(v.message().toStdString(), "Moved 0; 3 couldn't be moved.");
-    EXPECT_EQ(v.groups()->at(0).copies[1].reason, views::kit::NO_LONGER_EXISTS);
+    const auto* reason = v.pick().reason(v.groups()->at(0).copies[1].item.key);
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->line, views::kit::NO_LONGER_EXISTS);
 }
 
 TEST(DuplicatesView, DroppingTheViewStopsItsSearch) {
@@ -314,7 +317,7 @@ TEST(DuplicatesCards, RowsCarryIdsTicksAndAges) {
     groups[0].files[0].modified = now - 3 * 86400;
     groups[0].files[1].modified = now - 100;
     groups[0].files[2].modified = now + 500;  // in the future
-    const auto rows = card_rows(record(groups), {"1"}, "/h", now);
+    const auto rows = card_rows(record(groups), {"1"}, {}, "/h", now);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]["title"].toString().toStdString(), "a.mov");
     EXPECT_EQ(rows[0]["meta"].toString().toStdString(), "3 copies \u00B7 2.0 MB each");
@@ -347,7 +350,7 @@ TEST(DuplicatesCards, FiveHundredCardsButEverySelectedFileCounts) {
     Groups groups;
     for (int g = 0; g < 501; ++g)
         groups.push_back(group(1048576, {"/x/" + std::to_string(g) + "/a", "/x/" + std::to_string(g) + "/b"}));
-    const auto rows = card_rows(record(groups), {}, "/h", 0);
+    const auto rows = card_rows(record(groups), {}, {}, "/h", 0);
     ASSERT_EQ(rows.size(), 500);
     EXPECT_EQ(rows[499]["files"].toList()[1].toMap()["id"].toInt(), 499001);
 

@@ -1,0 +1,88 @@
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/page_view.hpp"
+#include "kit/trash_flow.hpp"
+
+namespace tovel::views::kit {
+
+// Why the last move left an item: its one line, and the whole text.
+struct TrashReason {
+    std::string line;
+    std::string detail;
+};
+
+// "Move 12 MB to Trash": a page's button for what is ticked.
+QString trash_label(std::uint64_t bytes);
+
+// What a page picks for the Trash and the move itself: the records of what each item was when
+// found, the ticks by key, and why the last move left what it left. A page holds one beside its
+// flow; several records may share a key (a group of paths ticked as one).
+class TrashPick {
+public:
+    using Done = std::function<void(const TrashReport&)>;
+
+    // With a wording, the outcome sentence becomes the page's message when a move ends; `redraw`
+    // runs when a move starts and after it ends.
+    TrashPick(PageView& page, TrashFlow& flow, std::optional<TrashWording> wording,
+              std::function<void()> redraw = {})
+        : page_(page), flow_(flow), wording_(wording), redraw_(std::move(redraw)) {}
+
+    // Replaces every record; ticks and reasons stay as they are.
+    void record(std::vector<TrashItem> items);
+    // Records these beside the others: each replaces what its key had, and the key's old reason.
+    void record_more(std::vector<TrashItem> items);
+    void add(TrashItem item);
+    const std::vector<TrashItem>& records() const { return records_; }
+    // The first record of a key; null when it has none.
+    const TrashItem* record_of(const std::string& key) const;
+
+    bool ticked(const std::string& key) const { return ticks_.contains(key); }
+    void toggle(const std::string& key);
+    void tick(const std::string& key, bool on);
+    void set_ticks(std::set<std::string> keys) { ticks_ = std::move(keys); }
+    void untick_all() { ticks_.clear(); }
+    const std::set<std::string>& ticks() const { return ticks_; }
+    // The records of the ticked keys in record order, and their bytes.
+    std::vector<TrashItem> items() const;
+    std::uint64_t bytes() const;
+
+    bool moving() const { return flow_.running(); }
+    // Something ticked that is recorded, and no move runs.
+    bool can_move() const;
+
+    const TrashReason* reason(const std::string& key) const;
+    QString reason_line(const std::string& key) const;
+    QString reason_detail(const std::string& key) const;
+    const std::map<std::string, TrashReason>& reasons() const { return reasons_; }
+    void clear_reasons() { reasons_.clear(); }
+
+    // Asks; on yes, moves `items` as move() does.
+    void confirm(Ask question, std::vector<TrashItem> items, Done done, TrashMover mover = {});
+    // Clears the page's message and the last reasons and starts the move (false when one runs or
+    // there is nothing to move). When it ends, each key left behind keeps the reason of its first
+    // failure, what moved leaves the records, keys that moved whole leave the ticks, the outcome
+    // sentence is shown, `done` gets the report, and the page redraws.
+    bool move(std::vector<TrashItem> items, Done done, TrashMover mover = {});
+    // What move() does with a report; the page's own part is up to it.
+    void take(const TrashReport& report);
+
+private:
+    PageView& page_;
+    TrashFlow& flow_;
+    std::optional<TrashWording> wording_;
+    std::function<void()> redraw_;
+    std::vector<TrashItem> records_;
+    std::set<std::string> ticks_;
+    std::map<std::string, TrashReason> reasons_;
+};
+
+}  // namespace tovel::views::kit
