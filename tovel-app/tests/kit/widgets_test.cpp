@@ -437,7 +437,7 @@ Item {
 }
 
 // Up and Down walk the rows' controls, keep the column, pass over a row with none and scroll
-// rows not yet made into view; at either end the focus stays.
+// rows not yet made into view; at either end the focus stays. Left and Right move within a row.
 TEST(KitControls, RowListArrowsMoveTheFocusFromRowToRow) {
     Scene s(R"QML(
 RowList {
@@ -467,7 +467,11 @@ RowList {
     EXPECT_TRUE(focused("a:1"));
     key(Qt::Key_Down);
     EXPECT_TRUE(focused("a:3"));
-    key(Qt::Key_Tab);
+    key(Qt::Key_Left);
+    EXPECT_TRUE(focused("a:3"));
+    key(Qt::Key_Right);
+    EXPECT_TRUE(focused("b:3"));
+    key(Qt::Key_Right);
     EXPECT_TRUE(focused("b:3"));
     key(Qt::Key_Up);
     EXPECT_TRUE(focused("b:1"));
@@ -476,6 +480,136 @@ RowList {
     EXPECT_GT(list->property("contentY").toReal(), 0);
     key(Qt::Key_Space);  // still a button's key
     EXPECT_TRUE(focused("b:11"));
+}
+
+// A long list: a click from outside gives it the focus; Home, End, Page Down and Page Up move
+// through it and keep the row in view and the column; a row is one Tab stop, in and out of the list.
+TEST(KitControls, RowListLongListKeys) {
+    Scene s(R"QML(
+Column {
+    width: 300; height: 200
+    ActionButton { objectName: "before"; text: "Before" }
+    RowList {
+        objectName: "list"
+        width: 300; height: 120
+        clip: true
+        model: 200
+        delegate: Row {
+            required property int index
+            width: 300; height: 30
+            spacing: 4
+            Text { objectName: "text:" + parent.index; text: "row " + parent.index; width: 100 }
+            ActionButton { objectName: "a:" + parent.index; text: "A" }
+            ActionButton { objectName: "b:" + parent.index; text: "B" }
+        }
+    }
+    ActionButton { objectName: "after"; text: "After" }
+})QML", {300, 200});
+    auto* list = s.item("list");
+    ASSERT_TRUE(list);
+    const auto focus = [&] { return s.window().activeFocusItem() ? s.window().activeFocusItem()->objectName() : QString(); };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(&s.window(), k, m); };
+    const auto row_of_focus = [&] { return focus().section(':', 1).toInt(); };
+    const auto focus_in_view = [&] { return tovel::testing::in_view(s.window().activeFocusItem(), list); };
+
+    s.item("before")->forceActiveFocus(Qt::TabFocusReason);
+    s.click(s.item("text:1"));
+    EXPECT_EQ(focus(), "a:1");
+    s.click(s.item("text:3"));  // inside the list a click on no control moves nothing
+    EXPECT_EQ(focus(), "a:1");
+
+    key(Qt::Key_End);
+    EXPECT_EQ(focus(), "a:199");
+    EXPECT_TRUE(focus_in_view());
+    key(Qt::Key_Home);
+    EXPECT_EQ(focus(), "a:0");
+    EXPECT_TRUE(focus_in_view());
+    key(Qt::Key_Right);
+    key(Qt::Key_PageDown);
+    const int page = row_of_focus();
+    EXPECT_GT(page, 1);
+    EXPECT_LT(page, 10);
+    EXPECT_EQ(focus(), QStringLiteral("b:%1").arg(page)) << "the column is kept";
+    EXPECT_TRUE(focus_in_view());
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(focus(), QStringLiteral("b:%1").arg(2 * page));
+    EXPECT_TRUE(focus_in_view());
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(focus(), QStringLiteral("b:%1").arg(page));
+
+    // Tab and Shift+Tab go a row at a time, to its first control; past the ends out of the list,
+    // and back in on the first or last row shown.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), QStringLiteral("a:%1").arg(page + 1));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), QStringLiteral("a:%1").arg(page));
+    key(Qt::Key_End);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), "after");
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), "a:199");
+    key(Qt::Key_Home);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), "before");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), "a:0");
+}
+
+// When the focused control goes away, the focus goes to what takes its place, never out of the
+// area: the row now at its place (the last row when the last one went), the control below an
+// emptied list, the button shown in a hidden one's place.
+TEST(KitControls, FocusHandoffGivesTheFocusToWhatTakesThePlace) {
+    struct Case { const char* road; const char* from; const char* to; };
+    const Case cases[] = {
+        {"remove-middle", "b:r2", "b:r3"},
+        {"remove-last", "a:r4", "a:r3"},
+        {"empty", "a:r1", "after"},
+        {"replace", "go", "next"},
+        {"reset-rows", "b:r3", "b:r3"},
+    };
+    for (const Case& c : cases) {
+        Scene s(R"QML(
+Column {
+    id: area
+    width: 300; height: 300
+    property bool done: false
+    function act(road) {
+        if (road === "remove-middle") rows.remove(2)
+        else if (road === "remove-last") rows.remove(rows.count - 1)
+        else if (road === "empty") rows.clear()
+        else if (road === "replace") done = true
+        else if (road === "reset-rows") { list.model = null; list.model = rows }
+    }
+    FocusHandoff { area: area }
+    ActionButton { objectName: "top"; text: "Top" }
+    ActionButton { objectName: "go"; visible: !area.done; text: "Go" }
+    ActionButton { objectName: "next"; visible: area.done; text: "Next" }
+    ListModel {
+        id: rows
+        Component.onCompleted: { for (let i = 0; i < 5; ++i) append({ name: "r" + i }) }
+    }
+    RowList {
+        id: list
+        width: 300; height: 150
+        visible: count > 0
+        model: rows
+        delegate: Row {
+            required property string name
+            width: 300; height: 30
+            ActionButton { objectName: "a:" + parent.name; text: "A" }
+            ActionButton { objectName: "b:" + parent.name; text: "B" }
+        }
+    }
+    ActionButton { objectName: "after"; text: "After" }
+})QML", {300, 300});
+        QQuickItem* from = s.item(c.from);
+        ASSERT_TRUE(from) << c.road;
+        from->forceActiveFocus(Qt::TabFocusReason);
+        QMetaObject::invokeMethod(s.root(), "act", Q_ARG(QVariant, QString::fromLatin1(c.road)));
+        const auto focus = [&] { return s.window().activeFocusItem() ? s.window().activeFocusItem()->objectName() : QString(); };
+        EXPECT_TRUE(tovel::testing::wait_until([&] { return focus() == QLatin1String(c.to); }))
+            << c.road << ": " << focus().toStdString();
+    }
 }
 
 TEST(KitControls, CheckBoxKeepsItsMarkInsideAndReportsTheNewValue) {

@@ -9,6 +9,9 @@ Item {
     id: page
     required property AiToolsView view
 
+    // A row that goes (moved to the Trash, uninstalled) or a button replaced hands the focus on.
+    FocusHandoff { area: page }
+
     // ---------------------------------------------------------------- introduction
     PageIntro {
         objectName: "ai-hero"

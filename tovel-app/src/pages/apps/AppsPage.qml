@@ -8,6 +8,9 @@ Item {
     id: page
     required property AppsView view
 
+    // A row that goes (moved to the Trash, uninstalled) or a button replaced hands the focus on.
+    FocusHandoff { area: page }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: 0.5 * Ui.rem

@@ -27,6 +27,8 @@ ColumnLayout {
             anchors.rightMargin: 0.75 * Ui.rem
             verticalAlignment: TextInput.AlignVCenter
             clip: true
+            // In the Tab order, so Tab goes on to the results and Shift+Tab from them comes back.
+            activeFocusOnTab: true
             text: tab.view.query
             font.family: Ui.fontFamily
             font.pixelSize: Ui.px(0.8125 * Ui.rem)

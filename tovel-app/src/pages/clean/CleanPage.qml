@@ -13,47 +13,27 @@ Item {
     // A control pressed by keys often goes away with the state it stood for (Scan, Stop, Review
     // results, Clean): the focus goes on to the control that takes its place, so the road goes on
     // by keys instead of starting again at the title bar.
-    property bool keysHere: false
-    function isControl(item) { return item !== null && item.visible && item.activeFocusOnTab }
-    function holds(item) {
-        for (let it = item; it; it = it.parent)
-            if (it === page) return true
-        return false
-    }
-    Connections {
-        target: page.Window
-        function onActiveFocusItemChanged() {
-            const now = page.Window.activeFocusItem
-            if (page.isControl(now)) page.keysHere = page.holds(now)
-            else if (page.keysHere) passLater.restart()
+    FocusHandoff {
+        id: handoff
+        area: page
+        takeover: (lost) => {
+            if (page.view.showReview) {
+                // From the hero into the review: its first row, once its rows are made.
+                if (page.view.hasWork || lost.list) return null
+                return groupsArea.focusNear(0, 0, Qt.TabFocusReason) ? page.Window.activeFocusItem : false
+            }
+            switch (heroArea.heroState) {
+            case "scanning": scanClock.takeFocus(); return page.Window.activeFocusItem
+            case "fresh": return scanButton
+            case "found": return reviewButton
+            case "cleaned": return scanAgainButton
+            }
+            return null
         }
     }
     Connections {
         target: page.view
-        function onChanged() { if (page.keysHere) passLater.restart() }
-    }
-    // Once the change is laid out.
-    Timer {
-        id: passLater
-        interval: 0
-        onTriggered: page.passFocus()
-    }
-    function passFocus() {
-        if (!page.visible || !page.keysHere || page.isControl(page.Window.activeFocusItem)) return
-        if (page.view.showReview) {
-            if (page.view.hasWork) return
-            const row = groupsArea.itemAtIndex(0)
-            const first = row ? row.nextItemInFocusChain(true) : null
-            if (first && page.holds(first)) first.forceActiveFocus(Qt.TabFocusReason)
-            else if (!row && groupsArea.count > 0) passLater.restart()  // its rows are made on the next frame
-            return
-        }
-        switch (heroArea.heroState) {
-        case "scanning": scanClock.takeFocus(); break
-        case "fresh": scanButton.forceActiveFocus(Qt.TabFocusReason); break
-        case "found": reviewButton.forceActiveFocus(Qt.TabFocusReason); break
-        case "cleaned": scanAgainButton.forceActiveFocus(Qt.TabFocusReason); break
-        }
+        function onChanged() { handoff.settle() }
     }
 
     component HeroButton: CtaButton { anchors.horizontalCenter: parent.horizontalCenter }

@@ -8,6 +8,9 @@ Item {
     id: page
     required property DevToolsView view
 
+    // A row that goes (moved to the Trash, uninstalled) or a button replaced hands the focus on.
+    FocusHandoff { area: page }
+
     // ---------------------------------------------------------------- start view
     PageIntro {
         objectName: "dev-hero"

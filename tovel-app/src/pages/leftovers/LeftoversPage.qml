@@ -8,6 +8,9 @@ Item {
     id: page
     required property LeftoversView view
 
+    // A row that goes (moved to the Trash, uninstalled) or a button replaced hands the focus on.
+    FocusHandoff { area: page }
+
     // ---------------------------------------------------------------- introduction
     PageIntro {
         objectName: "lo-hero"

@@ -8,6 +8,9 @@ import Tidyvane
 Item {
     id: page
     required property PurgeView view
+
+    // A row that goes (moved to the Trash, uninstalled) or a button replaced hands the focus on.
+    FocusHandoff { area: page }
     readonly property string job: view.job
     readonly property bool scanning: job === "projects" || job === "installers"
     readonly property bool installersTab: view.tab

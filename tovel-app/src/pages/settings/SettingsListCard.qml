@@ -26,22 +26,12 @@ Card {
     // A control that loses the focus by going away (Save once the list is saved, the list once
     // its last row is removed) hands it to the card's input, so that what is typed next lands
     // there instead of nowhere (or in the title bar).
-    property Item focusFrom: null
-    function passFocus(from) {
-        focusFrom = from
-        passLater.restart()
-    }
-    // Once the change is laid out.
-    Timer {
-        id: passLater
-        interval: 0
-        onTriggered: {
-            const from = root.focusFrom
-            const now = root.Window.activeFocusItem
-            root.focusFrom = null
-            if (from === null || (from.visible && from.enabled)) return
-            if (now !== null && now.activeFocusOnTab && now.visible) return
-            if (field.visible) field.takeFocus()
+    FocusHandoff {
+        area: root
+        takeover: () => {
+            if (!field.visible) return null
+            field.takeFocus()
+            return root.Window.activeFocusItem
         }
     }
 
@@ -79,12 +69,7 @@ Card {
 
         // A row is current whenever there are rows, so the first arrow or Space acts on a row.
         onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
-        onActiveFocusChanged: {
-            if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-            if (!activeFocus) root.passFocus(list)
-        }
-        // An item that goes away may keep the focus, and the keys with it.
-        onVisibleChanged: if (!visible && activeFocus) root.passFocus(list)
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
 
         function removeCurrent() {
             if (currentIndex >= 0 && currentIndex < count) root.view.removeEntry(root.which, currentIndex)
@@ -238,8 +223,6 @@ Card {
             text: "Save"
             enabled: root.card.unsaved
             onClicked: root.view.save(root.which)
-            onActiveFocusChanged: if (!activeFocus) root.passFocus(saveButton)
-            onEnabledChanged: if (!enabled && activeFocus) root.passFocus(saveButton)
         }
     }
 

@@ -259,12 +259,14 @@ TEST(AiToolsPage, TheKeysAlone) {
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
     ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
 
-    // Tab goes in reading order: again, then each row's box and its Finder button.
+    // Tab goes in reading order: again, then a row at a time; Right reaches a row's Finder button.
     ASSERT_TRUE(road.tab_to("ai-rescan"));
-    for (const QString& name : {todos, "ai-r-" + todos.mid(3), worktrees}) {
+    for (const QString& name : {todos, worktrees}) {
         road.press_key(Qt::Key_Tab);
         EXPECT_TRUE(focused(name)) << name.toStdString();
     }
+    road.press_key(Qt::Key_Right);
+    EXPECT_TRUE(focused("ai-r-" + worktrees.mid(3)));
     ASSERT_TRUE(tovel::testing::tab_to(road.window.get(), todos, 10, /*backward=*/true));
     road.press_key(Qt::Key_Down);
     EXPECT_TRUE(focused(worktrees));

@@ -217,8 +217,22 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
         EXPECT_EQ(road.item(name)->property("textFormat").toInt(), int(Qt::PlainText)) << name.toStdString();
 }
 
-// Keys alone: the tabs by arrows, then Tab to the list, arrows between apps, Space ticks, Tab to
-// Uninstall; Escape leaves the question unanswered, a second asking is confirmed by keys.
+// Tab from the search field goes on to the results, Shift+Tab comes back to it.
+TEST(AppsPage, TabFromTheSearchGoesToTheResults) {
+    AppsPageRoad road;
+    ASSERT_NE(road.view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
+    const auto at = [&] { return road.window->activeFocusItem() ? road.window->activeFocusItem()->objectName().toStdString() : std::string(); };
+    road.click("apps-search");
+    ASSERT_TRUE(wait_until([&] { return road.item("apps-query") && road.item("apps-query")->hasActiveFocus(); }));
+    road.press_key(Qt::Key_Tab);
+    EXPECT_TRUE(road.item("app-reveal:0")->hasActiveFocus()) << at();
+    road.press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(road.item("apps-query")->hasActiveFocus()) << at();
+}
+
+// Keys alone: the tabs by arrows, then Tab to the list, Right to a row's box, arrows between apps,
+// Space ticks, Tab to Uninstall; Escape leaves the question unanswered, a second asking is confirmed by keys.
 TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
     AppsPageRoad road;
     ASSERT_NE(road.view, nullptr);
@@ -230,8 +244,11 @@ TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
     }
     ASSERT_TRUE(wait_until([&] { return road.shown("app:2") && !road.view->busy(); }, 20000));
 
-    ASSERT_TRUE(road.tab_to("app-check:0"));
+    // A row is one Tab stop; Right goes on to its box.
+    ASSERT_TRUE(road.tab_to("app-reveal:0"));
+    road.press_key(Qt::Key_Right);
     const auto focused = [&](const char* name) { return road.item(name) && road.item(name)->hasActiveFocus(); };
+    ASSERT_TRUE(focused("app-check:0"));
     for (const auto& [key, name] : {std::pair{Qt::Key_Down, "app-check:1"}, {Qt::Key_Down, "app-check:2"},
                                     {Qt::Key_Down, "app-check:2"}, {Qt::Key_Up, "app-check:1"}}) {
         road.press_key(key);

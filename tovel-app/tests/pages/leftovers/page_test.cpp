@@ -137,3 +137,58 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
     EXPECT_EQ(view->leftovers()->size(), 1u);
     road.close_window();
 }
+
+// A rescan that finds a bigger leftover puts a row made after the others at the top; Tab still
+// goes in screen order, a row at a time: rescan, each row, the footer's button, and Shift+Tab back
+// the same way. Right reaches a row's Finder button.
+TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
+    test::ToolsReset reset;
+    for (int i = 0; i < 5; ++i)
+        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
+                         "com.installed.app" + std::to_string(i));
+    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "true\n").string());
+    // Old files only: every row is ticked, so the footer's button takes the focus too.
+    const auto leftover = [&](const std::string& id, std::size_t size) {
+        const fs::path file = home / ("Library/Preferences/" + id + ".plist");
+        test::write_file(file, std::string(size, 'x'));
+        test::set_mtime(file, 1'600'000'000);
+    };
+    leftover("org.mid.tool", 40000);
+    leftover("org.small.tool", 4000);
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::Leftovers);
+    auto* view = qobject_cast<views::leftovers::LeftoversView*>(road.app()->view_slot(app::Page::Leftovers));
+    ASSERT_NE(view, nullptr);
+    view->startScan();
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning() && road.item("lo-check:1"); }, 10000))
+        << (view->leftovers() ? view->leftovers()->size() : 0) << " " << road.text("lo-message").toStdString() << road.text("lo-hero-message").toStdString();
+    leftover("org.big.tool", 400000);
+    view->startScan();
+    ASSERT_TRUE(wait_until([&] { return !view->scanning() && view->leftovers() && view->leftovers()->size() == 3u && road.item("lo-check:2"); }, 10000));
+    ASSERT_EQ(view->leftovers()->front().bundle_id, "org.big.tool");
+    ASSERT_TRUE(wait_until([&] { return road.item("lo-trash")->isEnabled(); }));
+
+    const auto focused = [&](const char* name) {
+        QQuickItem* i = road.item(QString::fromLatin1(name));
+        return i && i->hasActiveFocus();
+    };
+    ASSERT_TRUE(road.tab_to("lo-rescan"));
+    for (const char* name : {"lo-check:0", "lo-check:1", "lo-check:2", "lo-trash"}) {
+        road.press_key(Qt::Key_Tab);
+        EXPECT_TRUE(focused(name)) << name;
+    }
+    for (const char* name : {"lo-check:2", "lo-check:1", "lo-check:0", "lo-rescan"}) {
+        road.press_key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(focused(name)) << name;
+    }
+    road.press_key(Qt::Key_Tab);
+    road.press_key(Qt::Key_Right);
+    EXPECT_TRUE(focused("lo-reveal:0"));
+    road.close_window();
+}
