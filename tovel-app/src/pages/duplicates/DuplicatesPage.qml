@@ -8,6 +8,8 @@ Item {
     required property DuplicatesView view
     readonly property string mode: view.mode
 
+    FocusHandoff { area: page }
+
     // ---------------------------------------------------------------- hero
     PageIntro {
         objectName: "dupes-hero"

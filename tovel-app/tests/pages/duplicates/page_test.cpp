@@ -341,6 +341,12 @@ TEST(DuplicatesPage, KeysSearchChangeTheKeptCopyAndMove) {
     road.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }, 30000));
     EXPECT_EQ(road.text("dupes-message"), "Moved 3 duplicate(s) to the Trash.");
+    // The emptied button and the moved copies hand the keys on within the page.
+    QQuickItem* page = road.item("dupes-hero")->parentItem();
+    ASSERT_TRUE(wait_until([&] {
+        QQuickItem* f = road.window->activeFocusItem();
+        return f && f->isVisible() && f->isEnabled() && page->isAncestorOf(f);
+    }));
     EXPECT_EQ(road.trashed(), (std::vector<std::string>{"beach.jpg", "holiday (1).mov", "holiday.mov"}));
     EXPECT_TRUE(fs::exists(road.home / "Desktop/holiday.mov"));
     EXPECT_FALSE(fs::exists(road.home / "Movies/holiday.mov"));
