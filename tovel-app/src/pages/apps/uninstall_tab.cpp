@@ -15,6 +15,12 @@ namespace tovel::views::apps {
 
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), name("name"), details("details"), icon("icon"), checked("checked"), reason("reason"),
+    reasonDetail("reasonDetail");
+}  // namespace role
+
 std::uint64_t size_of(const AppInfo& a) { return a.app_size.value_or(a.app.size_bytes().value_or(0)); }
 
 std::int64_t last_use_of(const AppInfo& a) {
@@ -97,7 +103,9 @@ UninstallTabView::UninstallTabView(PageView& page, const AppsSources& sources)
     : View(&page),
       page_(page),
       sources_(sources),
-      app_model_(new kit::ListModel({"key", "name", "details", "icon", "checked", "reason", "reasonDetail"}, "key", this)) {
+      app_model_(new kit::ListModel(
+          {role::key, role::name, role::details, role::icon, role::checked, role::reason, role::reasonDetail},
+          role::key, this)) {
     for (kit::JobBase* job : {static_cast<kit::JobBase*>(&load_), static_cast<kit::JobBase*>(&measure_),
                               static_cast<kit::JobBase*>(&plan_), static_cast<kit::JobBase*>(&trash_)})
         connect(job, &kit::JobBase::runningChanged, this, &UninstallTabView::busyChanged);
@@ -159,13 +167,13 @@ void UninstallTabView::redraw() {
         while (!keys.insert(key).second) key += QLatin1Char('+');
         const auto reason = reasons_.find(a.app.path);
         rows.push_back({
-            {"key", key},
-            {"name", to_qstring(a.app.name)},
-            {"details", to_qstring(details_line(a, measuring, now))},
-            {"icon", a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
-            {"checked", selected_.contains(a.app.path)},
-            {"reason", reason != reasons_.end() ? to_qstring(reason->second.first) : QString()},
-            {"reasonDetail", reason != reasons_.end() ? to_qstring(reason->second.second) : QString()},
+            {role::key, key},
+            {role::name, to_qstring(a.app.name)},
+            {role::details, to_qstring(details_line(a, measuring, now))},
+            {role::icon, a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
+            {role::checked, selected_.contains(a.app.path)},
+            {role::reason, reason != reasons_.end() ? to_qstring(reason->second.first) : QString()},
+            {role::reasonDetail, reason != reasons_.end() ? to_qstring(reason->second.second) : QString()},
         });
     }
     app_model_->set_rows(rows);
