@@ -34,6 +34,7 @@ Item {
     property real sidePadding: 0.75 * Ui.rem
     property real endPadding: 0.5 * Ui.rem
     property bool lit: false
+    property color litColor: Ui.rowHover
     property real badgeSpacing: 0.5 * Ui.rem
     property real lineSpacing: 0
     readonly property bool hovered: hover.hovered
@@ -58,7 +59,7 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: row.gap
         radius: row.radius
-        color: row.lit || hover.hovered ? Ui.rowHover : "transparent"
+        color: row.lit || hover.hovered ? row.litColor : "transparent"
         HoverHandler { id: hover }
         MouseArea {
             anchors.fill: parent
