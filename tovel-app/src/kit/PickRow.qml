@@ -21,12 +21,15 @@ Item {
     property string reason
     property string reasonDetail
     property string size
+    // A caution beside the title (an amber badge), shown when not empty.
+    property string warning
     property string rowName
     property string checkName
     property string titleName
     property string subtitleName
     property string reasonName
     property string sizeName
+    property string warningName
     property string revealName
     // The band's look: its corners, the room between rows and inside a row, and whether it stays lit.
     property real radius: 10
@@ -108,6 +111,12 @@ Item {
                         id: badgeRow
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: row.badgeSpacing
+                        Badge {
+                            objectName: row.warningName
+                            visible: row.warning !== ""
+                            text: row.warning
+                            tone: Ui.amber
+                        }
                     }
                 }
                 Text {

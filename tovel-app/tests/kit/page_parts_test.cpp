@@ -5,19 +5,10 @@
 
 #include <memory>
 
+#include "app_test_support.hpp"
 #include "frame/qml_engine.hpp"
 
-namespace {
-
-std::unique_ptr<QObject> make(QQmlEngine& engine, const char* qml) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("inline.qml")));
-    std::unique_ptr<QObject> object(component.create());
-    EXPECT_TRUE(object) << component.errorString().toStdString();
-    return object;
-}
-
-}  // namespace
+using tovel::testing::make_qml;
 
 TEST(PageContainer, ScrollsVerticallyOnlyWhenTheContentIsTaller) {
     QQmlEngine engine;
@@ -26,7 +17,7 @@ TEST(PageContainer, ScrollsVerticallyOnlyWhenTheContentIsTaller) {
     for (const auto& [content_height, scrolls] : cases) {
         const QByteArray qml = "import QtQuick\nimport Tidyvane\nPageContainer { width: 200; height: 100;"
                                " Rectangle { width: 500; height: " + QByteArray::number(content_height) + " } }";
-        auto container = make(engine, qml.constData());
+        auto container = make_qml(engine, qml.constData());
         ASSERT_TRUE(container);
         EXPECT_EQ(container->property("interactive").toBool(), scrolls) << content_height;
         EXPECT_EQ(container->property("contentHeight").toReal(), content_height);
@@ -37,8 +28,8 @@ TEST(PageContainer, ScrollsVerticallyOnlyWhenTheContentIsTaller) {
 TEST(PageHeader, AnEmptySubtitleKeepsItsLine) {
     QQmlEngine engine;
     tovel::app::prepare_engine(engine);
-    auto with = make(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"Old\" }");
-    auto without = make(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"\" }");
+    auto with = make_qml(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"Old\" }");
+    auto without = make_qml(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"\" }");
     ASSERT_TRUE(with && without);
     EXPECT_GT(qobject_cast<QQuickItem*>(without.get())->implicitHeight(), 0);
     EXPECT_EQ(qobject_cast<QQuickItem*>(without.get())->implicitHeight(),

@@ -66,12 +66,8 @@ Item {
         size: row.size
         onToggled: row.view.toggle(row.item)
         onReveal: row.view.reveal(row.item)
-        badges: Badge {
-            objectName: row.header ? "" : "dev-review:" + row.item
-            visible: row.review
-            text: "Review first"
-            tone: Ui.amber
-        }
+        warningName: row.header ? "" : "dev-review:" + row.item
+        warning: row.review ? "Review first" : ""
         Text {
             textFormat: Text.PlainText
             objectName: row.header ? "" : "dev-paths:" + row.item

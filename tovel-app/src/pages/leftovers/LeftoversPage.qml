@@ -124,12 +124,8 @@ Item {
                     reasonDetail: row.detail
                     onToggled: page.view.toggle(row.index)
                     onReveal: page.view.reveal(row.index)
-                    badges: Badge {
-                        objectName: "lo-recent:" + row.index
-                        visible: row.recent
-                        text: "Used recently"
-                        tone: Ui.amber
-                    }
+                    warningName: "lo-recent:" + row.index
+                    warning: row.recent ? "Used recently" : ""
                     Text {
                         textFormat: Text.PlainText
                         width: parent.width
