@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSGRendererInterface>
 #include <QtQuickTest/quicktest.h>
@@ -71,6 +72,14 @@ QString save_screenshot(const QImage& image, const QString& name) {
     const QString path = QStringLiteral(TIDYVANE_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     image.save(path);
     return path;
+}
+
+std::unique_ptr<QObject> make_qml(QQmlEngine& engine, const QByteArray& qml) {
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("inline.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
+    return object;
 }
 
 QQuickItem* find_item(QQuickItem* root, const QString& object_name) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QQmlEngine>
 #include <QObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,6 +29,9 @@ void show_and_wait(QQuickWindow* window, int width, int height);
 QImage grab(QQuickWindow* window);
 // Saves an image under the build's screenshots folder; returns the file's path.
 QString save_screenshot(const QImage& image, const QString& name);
+
+// An object made from QML text in this engine; a test failure with the errors when it fails.
+std::unique_ptr<QObject> make_qml(QQmlEngine& engine, const QByteArray& qml);
 
 // Searches the item tree (Repeater rows are visual children only, not QObject children).
 QQuickItem* find_item(QQuickItem* root, const QString& object_name);

@@ -10,44 +10,6 @@
 #include "frame/renderer.hpp"
 #include "test_support.hpp"
 
-namespace {
-
-std::unique_ptr<QObject> make(QQmlEngine& engine, const char* qml) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("inline.qml")));
-    std::unique_ptr<QObject> object(component.create());
-    EXPECT_TRUE(object) << component.errorString().toStdString();
-    return object;
-}
-
-}  // namespace
-
-TEST(PageContainer, ScrollsVerticallyOnlyWhenTheContentIsTaller) {
-    QQmlEngine engine;
-    tovel::app::prepare_engine(engine);
-    const std::pair<int, bool> cases[] = {{300, true}, {80, false}};
-    for (const auto& [content_height, scrolls] : cases) {
-        const QByteArray qml = "import QtQuick\nimport Tidyvane\nPageContainer { width: 200; height: 100;"
-                               " Rectangle { width: 500; height: " + QByteArray::number(content_height) + " } }";
-        auto container = make(engine, qml.constData());
-        ASSERT_TRUE(container);
-        EXPECT_EQ(container->property("interactive").toBool(), scrolls) << content_height;
-        EXPECT_EQ(container->property("contentHeight").toReal(), content_height);
-        EXPECT_EQ(container->property("contentWidth").toReal(), 200);  // never sideways
-    }
-}
-
-TEST(PageHeader, AnEmptySubtitleKeepsItsLine) {
-    QQmlEngine engine;
-    tovel::app::prepare_engine(engine);
-    auto with = make(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"Old\" }");
-    auto without = make(engine, "import QtQuick\nimport Tidyvane\nPageHeader { title: \"Purge\"; subtitle: \"\" }");
-    ASSERT_TRUE(with && without);
-    EXPECT_GT(qobject_cast<QQuickItem*>(without.get())->implicitHeight(), 0);
-    EXPECT_EQ(qobject_cast<QQuickItem*>(without.get())->implicitHeight(),
-              qobject_cast<QQuickItem*>(with.get())->implicitHeight());
-}
-
 // The controls library draws with the app's dark palette, whatever the system's appearance.
 TEST(Theme, ControlsInTheMainWindowDrawWithTheDarkPalette) {
     std::unique_ptr<QQuickWindow> window(tovel::testing::build_window());

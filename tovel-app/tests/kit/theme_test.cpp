@@ -5,22 +5,13 @@
 
 #include <memory>
 
+#include "app_test_support.hpp"
 #include "frame/qml_engine.hpp"
 #include "kit/theme.hpp"
 
 namespace theme = tovel::views::kit::theme;
 
-namespace {
-
-std::unique_ptr<QObject> make(QQmlEngine& engine, const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("inline.qml")));
-    std::unique_ptr<QObject> object(component.create());
-    EXPECT_TRUE(object) << component.errorString().toStdString();
-    return object;
-}
-
-}  // namespace
+using tovel::testing::make_qml;
 
 // QML reads the same tokens C++ does, and each token is exactly the colour pages once wrote
 // as a literal, so moving a literal onto a token changes no pixel.
@@ -45,13 +36,13 @@ TEST(Tokens, QmlAndCppReadTheSameValues) {
         {"Ui.color(\"border\")", theme::slot("border")},
     };
     for (const auto& [expression, colour] : colours) {
-        auto object = make(engine, QByteArray("import QtQuick\nimport Tidyvane\nQtObject { property color v: ") +
+        auto object = make_qml(engine, QByteArray("import QtQuick\nimport Tidyvane\nQtObject { property color v: ") +
                                        expression + " }");
         ASSERT_TRUE(object);
         EXPECT_EQ(object->property("v").value<QColor>(), colour) << expression;
     }
 
-    auto sizes = make(engine, "import QtQuick\nimport Tidyvane\nQtObject {"
+    auto sizes = make_qml(engine, "import QtQuick\nimport Tidyvane\nQtObject {"
                               " property real rem: Ui.rem; property int title: Ui.sizeTitle;"
                               " property int radius: Ui.radiusLarge; property real small: Ui.pt(Ui.sizeSmall);"
                               " property int half: Ui.px(10.5); property int tiny: Ui.px(0.2);"

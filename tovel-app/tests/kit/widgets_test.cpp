@@ -652,6 +652,54 @@ Item {
     EXPECT_FALSE(off->property("checked").toBool());  // the owner stores the value
 }
 
+// A row's parts report once each: the reveal button never ticks, the check box ticks once even
+// where a click on the row ticks too, and a part with nothing to say takes no room.
+TEST(KitControls, PickRowReportsEachPartOnceAndHidesEmptyOnes) {
+    Scene s(R"QML(
+Item {
+    width: 500; height: 200
+    property var told: []
+    Column {
+        width: parent.width
+        PickRow {
+            width: parent.width
+            checkLast: true
+            clickToggles: true
+            checkName: "a-check"; titleName: "a-title"; reasonName: "a-reason"; sizeName: "a-size"; revealName: "a-reveal"
+            title: "Xcode caches"; subtitle: "~/Library"; reason: "In use"; reasonDetail: "In use by Xcode"; size: "3 KB"
+            onToggled: (v) => told = told.concat(["a " + v])
+            onReveal: told = told.concat(["a reveal"])
+        }
+        PickRow {
+            width: parent.width
+            checked: true
+            checkName: "b-check"; titleName: "b-title"; reasonName: "b-reason"; sizeName: "b-size"; revealName: "b-reveal"
+            title: "Old logs"
+            onToggled: (v) => told = told.concat(["b " + v])
+            onReveal: told = told.concat(["b reveal"])
+        }
+    }
+})QML");
+    auto* a_check = s.item("a-check");
+    auto* a_reveal = s.item("a-reveal");
+    ASSERT_TRUE(a_check && a_reveal);
+    EXPECT_GT(a_check->mapToScene({0, 0}).x(), a_reveal->mapToScene({0, 0}).x());  // the tick at the end
+    EXPECT_TRUE(s.item("a-reason")->isVisible());
+    EXPECT_TRUE(s.item("a-size")->isVisible());
+    EXPECT_FALSE(s.item("b-reason")->isVisible());
+    EXPECT_FALSE(s.item("b-size")->isVisible());
+
+    s.click(a_reveal);
+    s.click(a_check);
+    s.click(s.item("a-title"));  // the row ticks here
+    s.click(s.item("b-title"));  // and not here
+    s.click(s.item("b-check"));
+    s.click(s.item("b-reveal"));
+    QStringList got;
+    for (const QVariant& v : s.root()->property("told").toList()) got << v.toString();
+    EXPECT_EQ(got.join(","), "a reveal,a true,a true,b false,b reveal");
+}
+
 TEST(KitControls, SwitchMovesItsKnobAndReportsTheNewValue) {
     Scene s(R"QML(
 Item {

@@ -23,7 +23,7 @@ Item {
     readonly property real gap: 0.5 * Ui.rem
 
     implicitHeight: header ? padEnd + headerRow.implicitHeight + 0.5 * Ui.rem
-                           : itemRow.implicitHeight + 10 + (last ? padEnd + gap : 0)
+                           : pick.implicitHeight + (last ? padEnd + gap : 0)
 
     // The panel's slice: a rounded rectangle cut to this row, so only its own edges show.
     Item {
@@ -71,65 +71,33 @@ Item {
         }
     }
 
-    Rectangle {
+    PickRow {
+        id: pick
         visible: !row.header
         x: 1
         width: parent.width - 2
-        height: itemRow.implicitHeight + 10
-        color: hover.hovered ? Ui.rowHover : "transparent"
-        HoverHandler { id: hover }
-
-        RowLayout {
-            id: itemRow
-            x: Ui.rem - 1
-            y: 5
-            width: parent.width - 2 * Ui.rem + 2
-            spacing: 0.75 * Ui.rem
-            KitCheckBox {
-                objectName: "ai-" + row.path
-                checked: row.checked
-                onToggled: row.view.toggle(row.item)
-            }
-            Column {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Text {
-                    objectName: "ai-label:" + row.item
-                    textFormat: Text.PlainText
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: row.label
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.875 * Ui.rem)
-                    color: Ui.textPrimary
-                }
-                Text {
-                    objectName: "ai-path:" + row.item
-                    textFormat: Text.PlainText
-                    width: parent.width
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    text: row.path
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                    color: Ui.textMuted
-                }
-                ReasonLine {
-                    objectName: "ai-reason:" + row.item
-                    width: parent.width
-                    text: row.reason
-                    detail: row.detail
-                }
-            }
-            Small {
-                objectName: "ai-size:" + row.path
-                text: row.size
-            }
-            IconButton {
-                objectName: "ai-r-" + row.path
-                icon: "folder-open"
-                onClicked: row.view.reveal(row.item)
-            }
-        }
+        radius: 0
+        gap: 0
+        endPadding: 5
+        sidePadding: Ui.rem - 1
+        checkName: "ai-" + row.path
+        titleName: "ai-label:" + row.item
+        subtitleName: "ai-path:" + row.item
+        reasonName: "ai-reason:" + row.item
+        sizeName: "ai-size:" + row.path
+        revealName: "ai-r-" + row.path
+        checked: row.checked
+        title: row.label
+        subtitle: row.path
+        reason: row.reason
+        reasonDetail: row.detail
+        size: row.size
+        titleLabel.font.weight: Font.Normal
+        subtitleLabel.color: Ui.textMuted
+        subtitleLabel.maximumLineCount: 1
+        sizeLabel.font.family: Ui.fontFamily
+        sizeLabel.font.pixelSize: Ui.px(0.75 * Ui.rem)
+        onToggled: row.view.toggle(row.item)
+        onReveal: row.view.reveal(row.item)
     }
 }

@@ -12,6 +12,12 @@ namespace tovel::views::aitools {
 
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), kind("kind"), item("item"), name("name"), label("label"), path("path"), size("size"),
+    checked("checked"), last("last"), reason("reason"), detail("detail");
+}  // namespace role
+
 std::uint64_t total_of(const std::vector<AiItem>& items) {
     std::uint64_t total = 0;
     for (const auto& i : items) total += i.bytes;
@@ -37,7 +43,7 @@ AiToolsView::AiToolsView(Scan scan, QObject* parent)
     : PageView(parent),
       scan_(std::move(scan)),
       model_(new kit::ListModel(
-          {"key", "kind", "item", "name", "label", "path", "size", "checked", "last", "reason", "detail"}, "key",
+          {role::key, role::kind, role::item, role::name, role::label, role::path, role::size, role::checked, role::last, role::reason, role::detail}, role::key,
           this)) {}
 
 AiToolsView::~AiToolsView() = default;
@@ -53,31 +59,31 @@ void AiToolsView::redraw() {
         for (const auto& [tool, members] : groups_of(*items_)) {
             std::uint64_t group_bytes = 0;
             for (auto i : members) group_bytes += (*items_)[i].bytes;
-            rows.push_back({{"key", "tool:" + to_qstring(tool)},
-                            {"kind", "group"},
-                            {"item", -1},
-                            {"name", to_qstring(tool)},
-                            {"label", QString()},
-                            {"path", QString()},
-                            {"size", to_qstring(kit::format_bytes(group_bytes))},
-                            {"checked", false},
-                            {"last", false},
-                            {"reason", QString()},
-                            {"detail", QString()}});
+            rows.push_back({{role::key, "tool:" + to_qstring(tool)},
+                            {role::kind, "group"},
+                            {role::item, -1},
+                            {role::name, to_qstring(tool)},
+                            {role::label, QString()},
+                            {role::path, QString()},
+                            {role::size, to_qstring(kit::format_bytes(group_bytes))},
+                            {role::checked, false},
+                            {role::last, false},
+                            {role::reason, QString()},
+                            {role::detail, QString()}});
             for (auto i : members) {
                 const auto& item = (*items_)[i];
                 const std::string key = ops::path_key(item.path);
-                rows.push_back({{"key", QStringLiteral("item:%1").arg(i)},
-                                {"kind", "item"},
-                                {"item", int(i)},
-                                {"name", to_qstring(tool)},
-                                {"label", to_qstring(item.label)},
-                                {"path", to_qstring(files::display_path(item.path))},
-                                {"size", to_qstring(kit::format_bytes(item.bytes))},
-                                {"checked", pick_.ticked(key)},
-                                {"last", i == members.back()},
-                                {"reason", pick_.reason_line(key)},
-                                {"detail", pick_.reason_detail(key)}});
+                rows.push_back({{role::key, QStringLiteral("item:%1").arg(i)},
+                                {role::kind, "item"},
+                                {role::item, int(i)},
+                                {role::name, to_qstring(tool)},
+                                {role::label, to_qstring(item.label)},
+                                {role::path, to_qstring(files::display_path(item.path))},
+                                {role::size, to_qstring(kit::format_bytes(item.bytes))},
+                                {role::checked, pick_.ticked(key)},
+                                {role::last, i == members.back()},
+                                {role::reason, pick_.reason_line(key)},
+                                {role::detail, pick_.reason_detail(key)}});
             }
         }
     }

@@ -320,16 +320,11 @@ Item {
                 snapshot: page.view.work
                 orbKind: 2
             }
-            Small {
+            StatusLine {
                 objectName: "an-status"
+                view: page.view
                 visible: !page.view.trashRunning && text !== ""
                 Layout.fillWidth: true
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                text: page.view.error !== "" ? page.view.error : page.view.message
-                HoverHandler { id: statusHover }
-                ToolTip.visible: statusHover.hovered && page.view.error !== ""
-                ToolTip.text: page.view.errorDetail
             }
 
             Rectangle {

@@ -104,21 +104,19 @@ Item {
         }
 
         // ------------------------------------------------------------ message line
-        Small {
+        StatusLine {
             objectName: "apps-status"
-            visible: page.view.message !== ""
+            view: page.view
+            showError: false
             Layout.fillWidth: true
             leftPadding: 0.75 * Ui.rem
             rightPadding: 0.75 * Ui.rem
-            elide: Text.ElideRight
-            text: page.view.message
         }
         AppsErrorLine {
             objectName: "apps-error"
+            view: page.view
             visible: text !== "" && page.view.tab === 0
             Layout.fillWidth: true
-            text: page.view.error
-            detail: page.view.errorDetail
         }
 
         // ------------------------------------------------------------ body

@@ -14,8 +14,8 @@ ColumnLayout {
     AppsErrorLine {
         objectName: frame.errorName
         Layout.fillWidth: true
-        text: frame.error
-        detail: frame.errorDetail
+        error: frame.error
+        errorDetail: frame.errorDetail
     }
 
     Item {

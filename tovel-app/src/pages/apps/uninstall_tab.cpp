@@ -15,6 +15,12 @@ namespace tovel::views::apps {
 
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), name("name"), details("details"), icon("icon"), checked("checked"), reason("reason"),
+    reasonDetail("reasonDetail");
+}  // namespace role
+
 std::uint64_t size_of(const AppInfo& a) { return a.app_size.value_or(a.app.size_bytes().value_or(0)); }
 
 std::int64_t last_use_of(const AppInfo& a) {
@@ -98,7 +104,9 @@ UninstallTabView::UninstallTabView(PageView& page, const AppsSources& sources)
       page_(page),
       sources_(sources),
       pick_(page, trash_, std::nullopt),
-      app_model_(new kit::ListModel({"key", "name", "details", "icon", "checked", "reason", "reasonDetail"}, "key", this)) {
+      app_model_(new kit::ListModel(
+          {role::key, role::name, role::details, role::icon, role::checked, role::reason, role::reasonDetail},
+          role::key, this)) {
     plan_.set_progress_interval(kit::PROGRESS_INTERVAL);
 }
 
@@ -154,13 +162,13 @@ void UninstallTabView::redraw() {
         QString key = to_qstring(a.app.path);
         while (!keys.insert(key).second) key += QLatin1Char('+');
         rows.push_back({
-            {"key", key},
-            {"name", to_qstring(a.app.name)},
-            {"details", to_qstring(details_line(a, measuring, now))},
-            {"icon", a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
-            {"checked", pick_.ticked(a.app.path)},
-            {"reason", pick_.reason_line(a.app.path)},
-            {"reasonDetail", pick_.reason_detail(a.app.path)},
+            {role::key, key},
+            {role::name, to_qstring(a.app.name)},
+            {role::details, to_qstring(details_line(a, measuring, now))},
+            {role::icon, a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
+            {role::checked, pick_.ticked(a.app.path)},
+            {role::reason, pick_.reason_line(a.app.path)},
+            {role::reasonDetail, pick_.reason_detail(a.app.path)},
         });
     }
     app_model_->set_rows(rows);

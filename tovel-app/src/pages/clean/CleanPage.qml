@@ -290,20 +290,13 @@ Item {
                 Small { text: "then quit and reopen Tidyvane" }
             }
         }
-        Text {
+        StatusLine {
             objectName: "clean-error"
-            textFormat: Text.PlainText
-            visible: page.view.error !== ""
+            view: page.view
+            showMessage: false
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 560)
-            elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
-            text: page.view.error
-            HoverHandler { id: errorHover }
-            ToolTip.visible: errorHover.hovered
-            ToolTip.text: page.view.errorDetail
-            font.family: Ui.fontFamily
-            font.pointSize: Ui.pt(0.75 * Ui.rem)
             color: Ui.red
         }
     }

@@ -19,7 +19,7 @@ Item {
 
     readonly property bool header: kind === "group"
 
-    implicitHeight: header ? headerRow.implicitHeight + Ui.rem : itemRow.implicitHeight + Ui.rem
+    implicitHeight: header ? headerRow.implicitHeight + Ui.rem : pick.implicitHeight
 
     RowLayout {
         id: headerRow
@@ -48,90 +48,36 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: row.header ? "" : "dev-row:" + row.item
+    PickRow {
+        id: pick
         visible: !row.header
-        anchors.fill: parent
-        radius: 10
-        color: hover.hovered ? Ui.rowHover : "transparent"
-        HoverHandler { id: hover }
-
-        RowLayout {
-            id: itemRow
-            x: 0.75 * Ui.rem
-            y: 0.5 * Ui.rem
-            width: parent.width - 1.5 * Ui.rem
-            spacing: 0.75 * Ui.rem
-            KitCheckBox {
-                objectName: row.header ? "" : "dev-check:" + row.item
-                checked: row.checked
-                onToggled: row.view.toggle(row.item)
-            }
-            Column {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Row {
-                    width: parent.width
-                    spacing: 0.5 * Ui.rem
-                    Text {
-                        textFormat: Text.PlainText
-                        width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 0.5 * Ui.rem : 0))
-                        elide: Text.ElideRight
-                        text: row.name
-                        font.family: Ui.fontFamily
-                        font.pixelSize: Ui.px(0.875 * Ui.rem)
-                        font.weight: 600
-                        color: Ui.textPrimary
-                    }
-                    Badge {
-                        id: badge
-                        objectName: row.header ? "" : "dev-review:" + row.item
-                        visible: row.review
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Review first"
-                        tone: Ui.amber
-                    }
-                }
-                Text {
-                    textFormat: Text.PlainText
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: row.note
-                    font.family: Ui.fontFamily
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                    color: Ui.textSecondary
-                }
-                Text {
-                    textFormat: Text.PlainText
-                    objectName: row.header ? "" : "dev-paths:" + row.item
-                    width: parent.width
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    text: row.paths
-                    font.family: "Menlo"
-                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                    color: Ui.textMuted
-                }
-                ReasonLine {
-                    objectName: row.header ? "" : "dev-reason:" + row.item
-                    width: parent.width
-                    text: row.reason
-                    detail: row.detail
-                }
-            }
-            Text {
-                textFormat: Text.PlainText
-                objectName: row.header ? "" : "dev-size:" + row.item
-                text: row.size
-                font.family: "Menlo"
-                font.pixelSize: Ui.px(0.875 * Ui.rem)
-                color: Ui.textSecondary
-            }
-            IconButton {
-                objectName: row.header ? "" : "dev-reveal:" + row.item
-                icon: "folder-open"
-                onClicked: row.view.reveal(row.item)
-            }
+        width: parent.width
+        gap: 0
+        rowName: row.header ? "" : "dev-row:" + row.item
+        checkName: row.header ? "" : "dev-check:" + row.item
+        reasonName: row.header ? "" : "dev-reason:" + row.item
+        sizeName: row.header ? "" : "dev-size:" + row.item
+        revealName: row.header ? "" : "dev-reveal:" + row.item
+        checked: row.checked
+        title: row.name
+        subtitle: row.note
+        reason: row.reason
+        reasonDetail: row.detail
+        size: row.size
+        onToggled: row.view.toggle(row.item)
+        onReveal: row.view.reveal(row.item)
+        warningName: row.header ? "" : "dev-review:" + row.item
+        warning: row.review ? "Review first" : ""
+        Text {
+            textFormat: Text.PlainText
+            objectName: row.header ? "" : "dev-paths:" + row.item
+            width: parent.width
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: row.paths
+            font.family: "Menlo"
+            font.pixelSize: Ui.px(0.75 * Ui.rem)
+            color: Ui.textMuted
         }
     }
 }

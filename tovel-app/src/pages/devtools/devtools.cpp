@@ -14,6 +14,12 @@ using devcaches::DevItem;
 
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), kind("kind"), item("item"), name("name"), note("note"), paths("paths"), size("size"),
+    checked("checked"), review("review"), reason("reason"), detail("detail");
+}  // namespace role
+
 std::uint64_t total_of(const std::vector<DevItem>& items) {
     std::uint64_t total = 0;
     for (const auto& i : items) total += i.bytes;
@@ -55,9 +61,9 @@ DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, pare
 DevToolsView::DevToolsView(Scan scan, QObject* parent)
     : PageView(parent),
       scan_fn_(std::move(scan)),
-      model_(new kit::ListModel(
-          {"key", "kind", "item", "name", "note", "paths", "size", "checked", "review", "reason", "detail"}, "key",
-          this)) {
+      model_(new kit::ListModel({role::key, role::kind, role::item, role::name, role::note, role::paths, role::size,
+                                 role::checked, role::review, role::reason, role::detail},
+                                role::key, this)) {
     scan_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
 }
 
@@ -85,30 +91,30 @@ void DevToolsView::redraw() {
                 std::uint64_t group_bytes = 0;
                 for (const auto& other : list)
                     if (other.group == item.group) group_bytes += other.bytes;
-                rows.push_back({{"key", "group:" + to_qstring(item.group)},
-                                {"kind", "group"},
-                                {"item", -1},
-                                {"name", to_qstring(item.group)},
-                                {"note", QString()},
-                                {"paths", QString()},
-                                {"size", to_qstring(kit::format_bytes(group_bytes))},
-                                {"checked", false},
-                                {"review", false},
-                                {"reason", QString()},
-                                {"detail", QString()}});
+                rows.push_back({{role::key, "group:" + to_qstring(item.group)},
+                                {role::kind, "group"},
+                                {role::item, -1},
+                                {role::name, to_qstring(item.group)},
+                                {role::note, QString()},
+                                {role::paths, QString()},
+                                {role::size, to_qstring(kit::format_bytes(group_bytes))},
+                                {role::checked, false},
+                                {role::review, false},
+                                {role::reason, QString()},
+                                {role::detail, QString()}});
             }
             const std::string key(item.label);
-            rows.push_back({{"key", "item:" + to_qstring(item.label)},
-                            {"kind", "item"},
-                            {"item", int(i)},
-                            {"name", to_qstring(item.label)},
-                            {"note", to_qstring(item.note)},
-                            {"paths", to_qstring(paths_text(item, home))},
-                            {"size", to_qstring(kit::format_bytes(item.bytes))},
-                            {"checked", pick_.ticked(key)},
-                            {"review", !item.preselected},
-                            {"reason", pick_.reason_line(key)},
-                            {"detail", pick_.reason_detail(key)}});
+            rows.push_back({{role::key, "item:" + to_qstring(item.label)},
+                            {role::kind, "item"},
+                            {role::item, int(i)},
+                            {role::name, to_qstring(item.label)},
+                            {role::note, to_qstring(item.note)},
+                            {role::paths, to_qstring(paths_text(item, home))},
+                            {role::size, to_qstring(kit::format_bytes(item.bytes))},
+                            {role::checked, pick_.ticked(key)},
+                            {role::review, !item.preselected},
+                            {role::reason, pick_.reason_line(key)},
+                            {role::detail, pick_.reason_detail(key)}});
         }
     }
     model_->set_rows(rows);

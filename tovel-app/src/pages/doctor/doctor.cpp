@@ -10,6 +10,11 @@
 namespace tovel::views::doctor {
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), name("name"), detail("detail"), icon("icon"), color("color"), fixLabel("fixLabel");
+}  // namespace role
+
 const std::vector<Check> NO_CHECKS;
 
 const char* icon_of(Status s) {
@@ -46,7 +51,8 @@ DoctorView::DoctorView(QObject* parent) : DoctorView(run_checks, parent) {}
 DoctorView::DoctorView(Runner runner, QObject* parent)
     : PageView(parent),
       runner_(std::move(runner)),
-      model_(new kit::ListModel({"key", "name", "detail", "icon", "color", "fixLabel"}, "key", this)) {
+      model_(new kit::ListModel({role::key, role::name, role::detail, role::icon, role::color, role::fixLabel},
+                                role::key, this)) {
     checks_job_.set_bound(kit::QUERY_BOUND);
 }
 
@@ -82,12 +88,12 @@ void DoctorView::redraw() {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& c = list[i];
         rows.push_back({
-            {"key", int(i)},
-            {"name", to_qstring(c.name)},
-            {"detail", to_qstring(c.detail)},
-            {"icon", QString::fromLatin1(icon_of(c.status))},
-            {"color", QString::fromLatin1(color_of(c.status))},
-            {"fixLabel", c.fix ? to_qstring(c.fix->first) : QString()},
+            {role::key, int(i)},
+            {role::name, to_qstring(c.name)},
+            {role::detail, to_qstring(c.detail)},
+            {role::icon, QString::fromLatin1(icon_of(c.status))},
+            {role::color, QString::fromLatin1(color_of(c.status))},
+            {role::fixLabel, c.fix ? to_qstring(c.fix->first) : QString()},
         });
     }
     model_->set_rows(rows);

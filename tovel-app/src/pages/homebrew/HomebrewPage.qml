@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tidyvane
 
@@ -50,16 +49,12 @@ Item {
             text: "Scan Homebrew"
             onClicked: page.view.scan()
         }
-        Small {
+        StatusLine {
             objectName: "brew-error"
-            visible: text !== ""
+            view: page.view
+            showMessage: false
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            elide: Text.ElideRight
-            text: page.view.error
-            HoverHandler { id: errorHover }
-            ToolTip.visible: errorHover.hovered
-            ToolTip.text: page.view.errorDetail
         }
     }
 
@@ -191,7 +186,7 @@ Item {
                 clip: true
                 model: page.view.rows
                 boundsBehavior: Flickable.StopAtBounds
-                delegate: Item {
+                delegate: PickRow {
                     id: row
                     required property int index
                     required property string key
@@ -202,79 +197,40 @@ Item {
                     required property string desc
                     required property string version
                     required property string newer
-                    required property string size
-                    required property bool checked
+                    required checked
+                    required size
                     width: ListView.view.width
                     height: 54
-
-                    Rectangle {
-                        objectName: "brew-row:" + row.index
-                        anchors.fill: parent
-                        anchors.bottomMargin: 2
-                        radius: 10
-                        color: hover.hovered ? Ui.rowHover : "transparent"
-                        HoverHandler { id: hover }
-
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 0.75 * Ui.rem
-                            anchors.rightMargin: 0.75 * Ui.rem
-                            spacing: 0.75 * Ui.rem
-                            KitCheckBox {
-                                objectName: "brew-check:" + row.index
-                                checked: row.checked
-                                onToggled: page.view.toggle(row.key)
-                            }
-                            Column {
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 0
-                                Row {
-                                    spacing: 0.5 * Ui.rem
-                                    Text {
-                                        objectName: "brew-name:" + row.index
-                                        textFormat: Text.PlainText
-                                        text: row.name
-                                        font.family: Ui.fontFamily
-                                        font.pixelSize: Ui.px(0.875 * Ui.rem)
-                                        font.weight: 600
-                                        color: Ui.textPrimary
-                                    }
-                                    Row {
-                                        spacing: 0.25 * Ui.rem
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        ChipLabel { visible: row.chip !== ""; text: row.chip }
-                                        Badge { visible: row.unused && !row.cask; text: "Unused"; tone: Ui.amber }
-                                    }
-                                }
-                                Text {
-                                    objectName: "brew-desc:" + row.index
-                                    textFormat: Text.PlainText
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: row.desc
-                                    font.family: Ui.fontFamily
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: Ui.textSecondary
-                                }
-                            }
-                            Column {
-                                Text {
-                                    textFormat: Text.PlainText
-                                    anchors.right: parent.right
-                                    text: row.newer !== "" ? row.version + " \u2192 " + row.newer : row.version
-                                    font.family: "Menlo"
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: row.newer !== "" ? Ui.accent : Ui.textSecondary
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    anchors.right: parent.right
-                                    text: row.size
-                                    font.family: Ui.fontFamily
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: Ui.textMuted
-                                }
-                            }
+                    revealable: false
+                    rowName: "brew-row:" + row.index
+                    checkName: "brew-check:" + row.index
+                    titleName: "brew-name:" + row.index
+                    subtitleName: "brew-desc:" + row.index
+                    title: row.name
+                    subtitle: row.desc
+                    badgeSpacing: 0.25 * Ui.rem
+                    sizeLabel.visible: false
+                    onToggled: page.view.toggle(row.key)
+                    badges: [
+                        ChipLabel { visible: row.chip !== ""; text: row.chip },
+                        Badge { visible: row.unused && !row.cask; text: "Unused"; tone: Ui.amber }
+                    ]
+                    trailing: Column {
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.right: parent.right
+                            text: row.newer !== "" ? row.version + " \u2192 " + row.newer : row.version
+                            font.family: "Menlo"
+                            font.pixelSize: Ui.px(0.75 * Ui.rem)
+                            color: row.newer !== "" ? Ui.accent : Ui.textSecondary
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.right: parent.right
+                            text: row.size
+                            font.family: Ui.fontFamily
+                            font.pixelSize: Ui.px(0.75 * Ui.rem)
+                            color: Ui.textMuted
                         }
                     }
                 }

@@ -13,6 +13,11 @@
 namespace tovel::views::homebrew {
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), name("name"), cask("cask"), chip("chip"), unused("unused"), desc("desc"), version("version"),
+    newer("newer"), size("size"), checked("checked");
+}  // namespace role
 
 bool passes(const brew::Package& p, Filter f) {
     switch (f) {
@@ -57,8 +62,9 @@ std::string rerun_script(const std::string& command_line) {
 HomebrewView::HomebrewView(QObject* parent)
     : PageView(parent),
       brew_installed_(brew::find_brew().has_value()),
-      model_(new kit::ListModel(
-          {"key", "name", "cask", "chip", "unused", "desc", "version", "newer", "size", "checked"}, "key", this)) {
+      model_(new kit::ListModel({role::key, role::name, role::cask, role::chip, role::unused, role::desc, role::version,
+                                 role::newer, role::size, role::checked},
+                                role::key, this)) {
     scan_job_.set_bound(kit::QUERY_BOUND);
     action_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
 }
@@ -111,16 +117,16 @@ void HomebrewView::refresh_rows() {
         const QString chip = p.cask ? QStringLiteral("App") : (p.on_request ? QString() : QStringLiteral("Dependency"));
         const std::string key = package_key(p);
         rows.push_back({
-            {"key", to_qstring(key)},
-            {"name", to_qstring(p.name)},
-            {"cask", p.cask},
-            {"chip", chip},
-            {"unused", p.removable},
-            {"desc", to_qstring(p.desc)},
-            {"version", to_qstring(p.version)},
-            {"newer", p.newer ? to_qstring(*p.newer) : QString()},
-            {"size", p.size ? to_qstring(views::kit::format_bytes(*p.size)) : QString()},
-            {"checked", selected_.contains(key)},
+            {role::key, to_qstring(key)},
+            {role::name, to_qstring(p.name)},
+            {role::cask, p.cask},
+            {role::chip, chip},
+            {role::unused, p.removable},
+            {role::desc, to_qstring(p.desc)},
+            {role::version, to_qstring(p.version)},
+            {role::newer, p.newer ? to_qstring(*p.newer) : QString()},
+            {role::size, p.size ? to_qstring(views::kit::format_bytes(*p.size)) : QString()},
+            {role::checked, selected_.contains(key)},
         });
     }
     model_->set_rows(rows);

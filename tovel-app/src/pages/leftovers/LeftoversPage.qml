@@ -103,104 +103,40 @@ Item {
                 clip: true
                 model: page.view.rows
                 boundsBehavior: Flickable.StopAtBounds
-                delegate: Item {
+                delegate: PickRow {
                     id: row
                     required property int index
                     required property string id
-                    required property bool checked
                     required property bool recent
                     required property string paths
                     required property string age
-                    required property string size
-                    required property string reason
                     required property string detail
+                    required checked
+                    required size
+                    required reason
                     width: ListView.view.width
                     height: 70 + (row.reason !== "" ? Ui.rem : 0)
-
-                    Rectangle {
-                        objectName: "lo-row:" + row.index
-                        anchors.fill: parent
-                        anchors.bottomMargin: 2
-                        radius: 10
-                        color: hover.hovered ? Ui.rowHover : "transparent"
-                        HoverHandler { id: hover }
-
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 0.75 * Ui.rem
-                            anchors.rightMargin: 0.75 * Ui.rem
-                            spacing: 0.75 * Ui.rem
-                            KitCheckBox {
-                                objectName: "lo-check:" + row.index
-                                checked: row.checked
-                                onToggled: page.view.toggle(row.index)
-                            }
-                            Column {
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 0
-                                Row {
-                                    width: parent.width
-                                    spacing: 0.5 * Ui.rem
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        width: Math.min(implicitWidth, parent.width - (recentBadge.visible ? recentBadge.width + 0.5 * Ui.rem : 0))
-                                        elide: Text.ElideRight
-                                        text: row.id
-                                        font.family: Ui.fontFamily
-                                        font.pixelSize: Ui.px(0.875 * Ui.rem)
-                                        font.weight: 600
-                                        color: Ui.textPrimary
-                                    }
-                                    Badge {
-                                        id: recentBadge
-                                        objectName: "lo-recent:" + row.index
-                                        visible: row.recent
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: "Used recently"
-                                        tone: Ui.amber
-                                    }
-                                }
-                                Text {
-                                    objectName: "lo-paths:" + row.index
-                                    textFormat: Text.PlainText
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: row.paths
-                                    font.family: Ui.fontFamily
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: Ui.textSecondary
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: row.age
-                                    font.family: Ui.fontFamily
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: Ui.textMuted
-                                }
-                                // Why the last move left some of it: one line, all of it in the tool tip.
-                                ReasonLine {
-                                    objectName: "lo-reason:" + row.index
-                                    width: parent.width
-                                    text: row.reason
-                                    detail: row.detail
-                                }
-                            }
-                            Text {
-                                objectName: "lo-size:" + row.index
-                                textFormat: Text.PlainText
-                                text: row.size
-                                font.family: "Menlo"
-                                font.pixelSize: Ui.px(0.875 * Ui.rem)
-                                color: Ui.textSecondary
-                            }
-                            IconButton {
-                                objectName: "lo-reveal:" + row.index
-                                icon: "folder-open"
-                                onClicked: page.view.reveal(row.index)
-                            }
-                        }
+                    rowName: "lo-row:" + row.index
+                    checkName: "lo-check:" + row.index
+                    subtitleName: "lo-paths:" + row.index
+                    reasonName: "lo-reason:" + row.index
+                    sizeName: "lo-size:" + row.index
+                    revealName: "lo-reveal:" + row.index
+                    title: row.id
+                    subtitle: row.paths
+                    reasonDetail: row.detail
+                    onToggled: page.view.toggle(row.index)
+                    onReveal: page.view.reveal(row.index)
+                    warningName: "lo-recent:" + row.index
+                    warning: row.recent ? "Used recently" : ""
+                    Text {
+                        textFormat: Text.PlainText
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: row.age
+                        font.family: Ui.fontFamily
+                        font.pixelSize: Ui.px(0.75 * Ui.rem)
+                        color: Ui.textMuted
                     }
                 }
             }

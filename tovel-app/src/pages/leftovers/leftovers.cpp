@@ -16,6 +16,11 @@ using tovel::leftovers::Leftover;
 
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), id("id"), checked("checked"), recent("recent"), paths("paths"), age("age"), size("size"),
+    reason("reason"), detail("detail");
+}  // namespace role
 
 std::uint64_t age_of(const Leftover& l, std::uint64_t now) { return now > l.modified ? now - l.modified : 0; }
 
@@ -74,8 +79,9 @@ LeftoversView::LeftoversView(InstalledIds ids, Scan scan, QObject* parent)
     : PageView(parent),
       ids_(std::move(ids)),
       scan_(std::move(scan)),
-      model_(new kit::ListModel({"key", "id", "checked", "recent", "paths", "age", "size", "reason", "detail"}, "key",
-                                this)) {}
+      model_(new kit::ListModel({role::key, role::id, role::checked, role::recent, role::paths, role::age, role::size,
+                                 role::reason, role::detail},
+                                role::key, this)) {}
 
 QAbstractItemModel* LeftoversView::rowModel() const { return model_; }
 
@@ -97,15 +103,15 @@ void LeftoversView::redraw() {
     QList<QVariantMap> rows;
     for (const auto& l : rows_) {
         rows.push_back({
-            {"key", serial_.contains(l.bundle_id) ? serial_.at(l.bundle_id) : -1},
-            {"id", to_qstring(l.bundle_id)},
-            {"checked", pick_.ticked(l.bundle_id)},
-            {"recent", recent(l, now)},
-            {"paths", to_qstring(paths_text(l, home))},
-            {"age", to_qstring(changed_line(l, now))},
-            {"size", to_qstring(size_text(l))},
-            {"reason", pick_.reason_line(l.bundle_id)},
-            {"detail", pick_.reason_detail(l.bundle_id)},
+            {role::key, serial_.contains(l.bundle_id) ? serial_.at(l.bundle_id) : -1},
+            {role::id, to_qstring(l.bundle_id)},
+            {role::checked, pick_.ticked(l.bundle_id)},
+            {role::recent, recent(l, now)},
+            {role::paths, to_qstring(paths_text(l, home))},
+            {role::age, to_qstring(changed_line(l, now))},
+            {role::size, to_qstring(size_text(l))},
+            {role::reason, pick_.reason_line(l.bundle_id)},
+            {role::detail, pick_.reason_detail(l.bundle_id)},
         });
     }
     model_->set_rows(rows);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tidyvane
 
 // The network page: a speed test, the connection's details and traffic by process.
@@ -135,20 +134,13 @@ Item {
                         }
                     }
 
-                    Text {
+                    StatusLine {
                         objectName: "speed-error"
-                        visible: text !== ""
+                        view: page.view
+                        showMessage: false
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        text: page.view.error
-                        font.family: Ui.fontFamily
-                        font.pixelSize: Ui.px(0.75 * Ui.rem)
                         color: Ui.red
-                        HoverHandler { id: errorHover }
-                        ToolTip.visible: errorHover.hovered
-                        ToolTip.text: page.view.errorDetail
                     }
                 }
             }

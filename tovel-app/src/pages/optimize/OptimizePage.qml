@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tidyvane
 
 // The optimize page: the tool's maintenance preview as a headline and one card per task group,
@@ -82,24 +81,19 @@ Item {
                             }
                         }
                     }
-                    Small {
+                    StatusLine {
                         objectName: "opt-notice"
-                        visible: text !== ""
+                        view: page.view
+                        showError: false
                         width: parent.width
-                        elide: Text.ElideRight
-                        text: page.view.message
                         color: Ui.accent
                     }
-                    Small {
+                    StatusLine {
                         objectName: "opt-error"
-                        visible: text !== ""
+                        view: page.view
+                        showMessage: false
                         width: parent.width
-                        elide: Text.ElideRight
-                        text: page.view.error
                         color: Ui.red
-                        HoverHandler { id: errorHover }
-                        ToolTip.visible: errorHover.hovered
-                        ToolTip.text: page.view.errorDetail
                     }
                 }
                 Column {

@@ -19,7 +19,7 @@ Item {
     signal reveal()
 
     objectName: "purge-row:" + rowIndex
-    implicitHeight: content.implicitHeight + Ui.rem + 1 + (last ? 1 : 0)
+    implicitHeight: pick.implicitHeight
     height: implicitHeight
 
     // The frame: side borders, and a rounded bottom under the last row.
@@ -31,7 +31,7 @@ Item {
             y: -20
             height: parent.height + 20
             radius: root.last ? 10 : 0
-            color: mouse.containsMouse ? Ui.accentSurface : Ui.surface
+            color: pick.hovered ? Ui.accentSurface : Ui.surface
             border.width: 1
             border.color: Ui.surfaceBorder
         }
@@ -44,88 +44,60 @@ Item {
         height: 1
         color: Ui.divider
     }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.toggle()
-    }
-    Row {
-        id: content
-        x: 0.75 * Ui.rem
-        y: 0.5 * Ui.rem
-        width: parent.width - 1.5 * Ui.rem
-        spacing: 0.75 * Ui.rem
-
-        KitCheckBox {
-            objectName: "purge-check:" + root.rowIndex
-            anchors.verticalCenter: parent.verticalCenter
-            checked: root.ticked
-            onToggled: root.toggle()
-        }
-        Column {
-            id: texts
-            anchors.verticalCenter: parent.verticalCenter
-            width: content.width - x - badges.width - size.width - reveal.width - 3 * content.spacing
-            spacing: 2
+    PickRow {
+        id: pick
+        width: parent.width
+        litColor: "transparent"
+        gap: root.last ? 2 : 1
+        lineSpacing: 2
+        clickToggles: true
+        revealable: false
+        checked: root.ticked
+        checkName: "purge-check:" + root.rowIndex
+        titleName: "purge-title:" + root.rowIndex
+        reasonName: "purge-reason:" + root.rowIndex
+        title: root.titleText
+        subtitle: root.subtitleText
+        reason: root.reasonText
+        reasonDetail: root.detailText
+        titleLabel.elide: Text.ElideMiddle
+        titleLabel.font.weight: Font.Normal
+        subtitleLabel.elide: Text.ElideMiddle
+        subtitleLabel.color: Ui.textMuted
+        onToggled: root.toggle()
+        trailing: [
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0.375 * Ui.rem
+                Repeater {
+                    model: root.badgeList
+                    Badge {
+                        required property var modelData
+                        text: modelData.text
+                        tone: modelData.color
+                    }
+                }
+            },
             Text {
-                objectName: "purge-title:" + root.rowIndex
+                objectName: "purge-size:" + root.rowIndex
                 textFormat: Text.PlainText
-                width: parent.width
-                elide: Text.ElideMiddle
-                text: root.titleText
+                anchors.verticalCenter: parent.verticalCenter
+                width: 84
+                horizontalAlignment: Text.AlignRight
+                text: root.sizeText
                 font.family: Ui.fontFamily
                 font.pointSize: Ui.pt(0.875 * Ui.rem)
-                color: Ui.textPrimary
+                color: Ui.textSecondary
+            },
+            ActionButton {
+                objectName: "purge-reveal:" + root.rowIndex
+                anchors.verticalCenter: parent.verticalCenter
+                kind: "ghost"
+                icon: "folder-open"
+                onClicked: root.reveal()
+                ToolTip.visible: hovered
+                ToolTip.text: "Reveal in Finder"
             }
-            Muted {
-                width: parent.width
-                elide: Text.ElideMiddle
-                text: root.subtitleText
-            }
-            // Why the last move left this entry: one line here, the whole reason in the tool tip.
-            ReasonLine {
-                objectName: "purge-reason:" + root.rowIndex
-                width: parent.width
-                text: root.reasonText
-                detail: root.detailText
-            }
-        }
-        Row {
-            id: badges
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 0.375 * Ui.rem
-            Repeater {
-                model: root.badgeList
-                Badge {
-                    required property var modelData
-                    text: modelData.text
-                    tone: modelData.color
-                }
-            }
-        }
-        Text {
-            id: size
-            objectName: "purge-size:" + root.rowIndex
-            textFormat: Text.PlainText
-            anchors.verticalCenter: parent.verticalCenter
-            width: 84
-            horizontalAlignment: Text.AlignRight
-            text: root.sizeText
-            font.family: Ui.fontFamily
-            font.pointSize: Ui.pt(0.875 * Ui.rem)
-            color: Ui.textSecondary
-        }
-        ActionButton {
-            id: reveal
-            objectName: "purge-reveal:" + root.rowIndex
-            anchors.verticalCenter: parent.verticalCenter
-            kind: "ghost"
-            icon: "folder-open"
-            onClicked: root.reveal()
-            ToolTip.visible: hovered
-            ToolTip.text: "Reveal in Finder"
-        }
+        ]
     }
 }

@@ -68,18 +68,13 @@ Item {
             visible: message.text !== "" || (clock.job !== null && clock.job.stoppable)
             Layout.fillWidth: true
             spacing: 0.5 * Ui.rem
-            Small {
+            StatusLine {
                 id: message
                 objectName: "sv-message"
-                visible: text !== ""
+                view: page.view
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
-                elide: Text.ElideRight
-                text: page.view.error !== "" ? page.view.error : page.view.message
-                color: page.view.error !== "" ? Ui.red : Ui.textSecondary
-                HoverHandler { id: messageHover }
-                ToolTip.visible: messageHover.hovered && page.view.errorDetail !== ""
-                ToolTip.text: page.view.errorDetail
+                color: failed ? Ui.red : Ui.textSecondary
             }
             JobClock {
                 id: clock
@@ -105,7 +100,7 @@ Item {
                 clip: true
                 model: page.view.rows
                 boundsBehavior: Flickable.StopAtBounds
-                delegate: Item {
+                delegate: PickRow {
                     id: row
                     required property int index
                     required property string label
@@ -116,99 +111,56 @@ Item {
                     required property bool broken
                     required property string program
                     required property var links
-                    required property string reason
+                    required reason
                     width: ListView.view.width
                     height: 66
-
-                    Rectangle {
-                        objectName: "sv-row:" + row.index
-                        anchors.fill: parent
-                        anchors.bottomMargin: 2
-                        radius: 10
-                        color: hover.hovered ? Ui.rowHover : "transparent"
-                        HoverHandler { id: hover }
-
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 0.75 * Ui.rem
-                            anchors.rightMargin: 0.75 * Ui.rem
-                            spacing: 0.75 * Ui.rem
-                            Rectangle {
-                                Layout.preferredWidth: 8
-                                Layout.preferredHeight: 8
-                                radius: 4
-                                color: row.dot
-                            }
-                            Column {
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 0
-                                Row {
-                                    width: parent.width
-                                    spacing: 0.5 * Ui.rem
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        width: Math.min(implicitWidth, parent.width - vendorChip.width - lockIcon.width - Ui.rem)
-                                        elide: Text.ElideRight
-                                        text: row.label
-                                        font.family: Ui.fontFamily
-                                        font.pixelSize: Ui.px(0.875 * Ui.rem)
-                                        font.weight: 600
-                                        color: Ui.textPrimary
-                                    }
-                                    ChipLabel { id: vendorChip; text: row.vendor; anchors.verticalCenter: parent.verticalCenter }
-                                    KitIcon {
-                                        id: lockIcon
-                                        objectName: "sv-lock:" + row.index
-                                        visible: row.lock
-                                        width: row.lock ? 11 : 0
-                                        height: 11
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: "lock"
-                                        color: Ui.textMuted
-                                    }
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: row.details
-                                    font.family: Ui.fontFamily
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: row.broken ? Ui.amber : Ui.textSecondary
-                                }
-                                // The program, or why the last removal did not happen.
-                                Text {
-                                    objectName: "sv-program:" + row.index
-                                    textFormat: Text.PlainText
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: row.reason !== "" ? row.reason : row.program
-                                    font.family: row.reason !== "" ? Ui.fontFamily : "Menlo"
-                                    font.pixelSize: Ui.px(0.75 * Ui.rem)
-                                    color: row.reason !== "" ? Ui.red : Ui.textMuted
-                                    HoverHandler { id: reasonHover }
-                                    ToolTip.visible: reasonHover.hovered && row.reason !== ""
-                                    ToolTip.text: row.reason
-                                }
-                            }
-                            Row {
-                                spacing: 0.75 * Ui.rem
-                                Repeater {
-                                    model: row.links
-                                    delegate: Link {
-                                        required property var modelData
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        objectName: modelData.id + ":" + row.index
-                                        text: modelData.label
-                                        onClicked: page.view.act(row.index, modelData.action)
-                                    }
-                                }
-                                IconButton {
-                                    objectName: "sv-reveal:" + row.index
-                                    icon: "folder-open"
-                                    onClicked: page.view.reveal(row.index)
-                                }
-                            }
+                    checkable: false
+                    rowName: "sv-row:" + row.index
+                    revealName: "sv-reveal:" + row.index
+                    title: row.label
+                    subtitle: row.details
+                    subtitleLabel.color: row.broken ? Ui.amber : Ui.textSecondary
+                    reasonLabel.visible: false
+                    onReveal: page.view.reveal(row.index)
+                    leading: Rectangle {
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: row.dot
+                    }
+                    badges: [
+                        ChipLabel { text: row.vendor },
+                        KitIcon {
+                            objectName: "sv-lock:" + row.index
+                            visible: row.lock
+                            width: row.lock ? 11 : 0
+                            height: 11
+                            name: "lock"
+                            color: Ui.textMuted
+                        }
+                    ]
+                    // The program, or why the last removal did not happen.
+                    Text {
+                        objectName: "sv-program:" + row.index
+                        textFormat: Text.PlainText
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: row.reason !== "" ? row.reason : row.program
+                        font.family: row.reason !== "" ? Ui.fontFamily : "Menlo"
+                        font.pixelSize: Ui.px(0.75 * Ui.rem)
+                        color: row.reason !== "" ? Ui.red : Ui.textMuted
+                        HoverHandler { id: reasonHover }
+                        ToolTip.visible: reasonHover.hovered && row.reason !== ""
+                        ToolTip.text: row.reason
+                    }
+                    trailing: Repeater {
+                        model: row.links
+                        delegate: Link {
+                            required property var modelData
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            objectName: modelData.id + ":" + row.index
+                            text: modelData.label
+                            onClicked: page.view.act(row.index, modelData.action)
                         }
                     }
                 }

@@ -10,6 +10,11 @@
 namespace tovel::views::services {
 namespace {
 
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), label("label"), vendor("vendor"), lock("lock"), status("status"), dot("dot"),
+    details("details"), broken("broken"), program("program"), links("links"), reason("reason");
+}  // namespace role
 
 bool passes(const launchd::Service& s, bool broken, Filter f) {
     switch (f) {
@@ -89,9 +94,9 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
     : PageView(parent),
       load_(std::move(load)),
       apply_(std::move(apply)),
-      model_(new kit::ListModel({"key", "label", "vendor", "lock", "status", "dot", "details", "broken", "program",
-                                 "links", "reason"},
-                                "key", this)) {
+      model_(new kit::ListModel({role::key, role::label, role::vendor, role::lock, role::status, role::dot,
+                                 role::details, role::broken, role::program, role::links, role::reason},
+                                role::key, this)) {
     load_job_.set_bound(kit::QUERY_BOUND);
 }
 
@@ -131,17 +136,18 @@ void ServicesView::redraw() {
             }
             const auto reason = reasons_.find(index);
             rows.push_back({
-                {"key", int(index)},
-                {"label", to_qstring(s.label)},
-                {"vendor", to_qstring(s.vendor())},
-                {"lock", needs_password(s)},
-                {"status", st.text},
-                {"dot", st.color},
-                {"details", to_qstring(details)},
-                {"broken", broken},
-                {"program", s.program ? to_qstring(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
-                {"links", links},
-                {"reason", reason == reasons_.end() ? QString() : to_qstring(reason->second)},
+                {role::key, int(index)},
+                {role::label, to_qstring(s.label)},
+                {role::vendor, to_qstring(s.vendor())},
+                {role::lock, needs_password(s)},
+                {role::status, st.text},
+                {role::dot, st.color},
+                {role::details, to_qstring(details)},
+                {role::broken, broken},
+                {role::program,
+                 s.program ? to_qstring(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
+                {role::links, links},
+                {role::reason, reason == reasons_.end() ? QString() : to_qstring(reason->second)},
             });
             visible_.push_back(index);
         }
