@@ -40,7 +40,7 @@ std::vector<std::pair<std::string_view, std::vector<std::size_t>>> groups_of(con
 AiToolsView::AiToolsView(QObject* parent) : AiToolsView([] { return scan_ai(); }, parent) {}
 
 AiToolsView::AiToolsView(Scan scan, QObject* parent)
-    : PageView(parent),
+    : PickPageView(kit::TrashWording::Freed, parent),
       scan_(std::move(scan)),
       model_(new kit::ListModel(
           {role::key, role::kind, role::item, role::name, role::label, role::path, role::size, role::checked, role::last, role::reason, role::detail}, role::key,

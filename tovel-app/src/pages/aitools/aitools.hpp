@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "kit/job.hpp"
-#include "kit/page_view.hpp"
-#include "kit/trash_flow.hpp"
-#include "kit/trash_pick.hpp"
+#include "kit/pick_page.hpp"
 #include "pages/aitools/scan.hpp"
 
 namespace tovel::views::kit {
@@ -23,21 +21,13 @@ class ListModel;
 namespace tovel::views::aitools {
 
 // The AI tools page: what AI tools left behind, grouped by tool, moved to the Trash on request.
-class AiToolsView : public tovel::views::PageView {
+class AiToolsView : public tovel::views::kit::PickPageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
 
-    Q_PROPERTY(bool showResults READ showResults NOTIFY changed)
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
-    Q_PROPERTY(bool moving READ moving NOTIFY changed)
-    Q_PROPERTY(QString summary READ summary NOTIFY changed)
-    Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(bool showList READ showList NOTIFY changed)
-    Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
-    Q_PROPERTY(QString trashLabel READ trashLabel NOTIFY changed)
-    Q_PROPERTY(bool trashEnabled READ trashEnabled NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
 
 public:
     // The scan; tests give their own.
@@ -48,16 +38,13 @@ public:
     ~AiToolsView() override;
 
     // The list shows once a scan has given one; while the next scan runs, the old list stays.
-    bool showResults() const { return items_.has_value(); }
+    bool showResults() const override { return items_.has_value(); }
     bool scanning() const { return scan_job_.running(); }
-    bool moving() const { return trash_.running(); }
-    QString summary() const;
-    QAbstractItemModel* rowModel() const;
+    QString summary() const override;
+    QAbstractItemModel* rowModel() const override;
     bool showList() const { return (items_ && !items_->empty()) || scanning(); }
-    QString selectedLine() const;
-    QString trashLabel() const;
-    bool trashEnabled() const { return pick_.can_move(); }
-    QVariantMap work() const { return trash_.work(); }
+    QString selectedLine() const override;
+    QString trashLabel() const override;
 
     Q_INVOKABLE void scan();
     // By the item's place in the list.
@@ -72,7 +59,6 @@ public:
 
     // For tests.
     const std::optional<std::vector<AiItem>>& items() const { return items_; }
-    const std::set<std::string>& selected() const { return pick_.ticks(); }
 
 private:
     // A scan's list and, beside each item, what it was when found.
@@ -82,14 +68,12 @@ private:
     };
     void start_scan_job();
     void moved();
-    void redraw();
+    void redraw() override;
 
     Scan scan_;
     std::optional<std::vector<AiItem>> items_;
-    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Freed, [this] { redraw(); }};  // by path key
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
-    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::aitools

@@ -59,7 +59,7 @@ void prune(std::vector<DevItem>& items, const std::vector<fs::path>& trashed) {
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
 
 DevToolsView::DevToolsView(Scan scan, QObject* parent)
-    : PageView(parent),
+    : PickPageView(kit::TrashWording::Done, parent),
       scan_fn_(std::move(scan)),
       model_(new kit::ListModel({role::key, role::kind, role::item, role::name, role::note, role::paths, role::size,
                                  role::checked, role::review, role::reason, role::detail},

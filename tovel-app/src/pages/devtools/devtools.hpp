@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "kit/job.hpp"
-#include "kit/page_view.hpp"
-#include "kit/trash_flow.hpp"
-#include "kit/trash_pick.hpp"
+#include "kit/pick_page.hpp"
 #include "tovel/devcaches.hpp"
 
 namespace tovel::views::kit {
@@ -43,25 +41,17 @@ void prune(std::vector<devcaches::DevItem>& items, const std::vector<std::filesy
 
 // The developer cleanup page: measures the developer tools' caches and moves the chosen ones
 // to the Trash.
-class DevToolsView : public tovel::views::PageView {
+class DevToolsView : public tovel::views::kit::PickPageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
 
-    Q_PROPERTY(bool showResults READ showResults NOTIFY changed)
     Q_PROPERTY(bool measuring READ measuring NOTIFY changed)
-    Q_PROPERTY(bool moving READ moving NOTIFY changed)
     Q_PROPERTY(QString introLine READ introLine CONSTANT)
     Q_PROPERTY(QString measuringTitle READ measuringTitle NOTIFY workChanged)
     Q_PROPERTY(QString measuringLabel READ measuringLabel NOTIFY workChanged)
     Q_PROPERTY(double fraction READ fraction NOTIFY workChanged)
-    Q_PROPERTY(QString summary READ summary NOTIFY changed)
-    Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(int itemCount READ itemCount NOTIFY changed)
-    Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
-    Q_PROPERTY(QString trashLabel READ trashLabel NOTIFY changed)
-    Q_PROPERTY(bool trashEnabled READ trashEnabled NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
 
 public:
     // The measurement; tests give their own.
@@ -73,20 +63,17 @@ public:
     ~DevToolsView() override;
 
     // A rescan hides the list until its result comes.
-    bool showResults() const { return items_.has_value() && !measuring(); }
+    bool showResults() const override { return items_.has_value() && !measuring(); }
     bool measuring() const { return scan_job_.running(); }
-    bool moving() const { return trash_.running(); }
     QString introLine() const;
     QString measuringTitle() const;
     QString measuringLabel() const;
     double fraction() const;
-    QString summary() const;
-    QAbstractItemModel* rowModel() const;
+    QString summary() const override;
+    QAbstractItemModel* rowModel() const override;
     int itemCount() const { return items_ ? int(items_->size()) : 0; }
-    QString selectedLine() const;
-    QString trashLabel() const;
-    bool trashEnabled() const { return pick_.can_move(); }
-    QVariantMap work() const { return trash_.work(); }
+    QString selectedLine() const override;
+    QString trashLabel() const override;
 
     Q_INVOKABLE void startScan();
     Q_INVOKABLE void toggle(int item);
@@ -99,7 +86,6 @@ public:
 
     // For tests.
     const std::optional<std::vector<devcaches::DevItem>>& items() const { return items_; }
-    const std::set<std::string>& selected() const { return pick_.ticks(); }
 
 private:
     // A measurement's list and what each of its paths was when found.
@@ -108,15 +94,13 @@ private:
         std::vector<kit::TrashItem> records;
     };
     void moved(const kit::TrashReport& report);
-    void redraw();
+    void redraw() override;
 
     Scan scan_fn_;
     std::shared_ptr<Measuring> progress_ = std::make_shared<Measuring>();
     std::optional<std::vector<devcaches::DevItem>> items_;
-    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Done, [this] { redraw(); }};  // by label
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
-    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::devtools

@@ -76,7 +76,7 @@ LeftoversView::LeftoversView(QObject* parent)
                     parent) {}
 
 LeftoversView::LeftoversView(InstalledIds ids, Scan scan, QObject* parent)
-    : PageView(parent),
+    : PickPageView(kit::TrashWording::Counted, parent),
       ids_(std::move(ids)),
       scan_(std::move(scan)),
       model_(new kit::ListModel({role::key, role::id, role::checked, role::recent, role::paths, role::age, role::size,

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "kit/job.hpp"
-#include "kit/page_view.hpp"
-#include "kit/trash_flow.hpp"
-#include "kit/trash_pick.hpp"
+#include "kit/pick_page.hpp"
 #include "tovel/leftovers.hpp"
 
 namespace tovel::views::kit {
@@ -48,22 +46,14 @@ bool recent(const tovel::leftovers::Leftover& l, std::uint64_t now);
 std::string paths_text(const tovel::leftovers::Leftover& l, const std::string& home);
 
 // The leftovers page: what removed apps left in the Library, moved to the Trash on request.
-class LeftoversView : public tovel::views::PageView {
+class LeftoversView : public tovel::views::kit::PickPageView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application object")
 
-    Q_PROPERTY(bool showResults READ showResults NOTIFY changed)
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
-    Q_PROPERTY(bool moving READ moving NOTIFY changed)
-    Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool needsAccess READ needsAccess NOTIFY changed)
-    Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(int rowCount READ rowCount NOTIFY changed)
-    Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
-    Q_PROPERTY(QString trashLabel READ trashLabel NOTIFY changed)
-    Q_PROPERTY(bool trashEnabled READ trashEnabled NOTIFY changed)
-    Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
 
 public:
     // The scan's two steps; tests give their own.
@@ -73,17 +63,14 @@ public:
     explicit LeftoversView(QObject* parent = nullptr);
     LeftoversView(InstalledIds ids, Scan scan, QObject* parent = nullptr);
 
-    bool showResults() const { return leftovers_.has_value() && !scanning(); }
+    bool showResults() const override { return leftovers_.has_value() && !scanning(); }
     bool scanning() const { return scan_job_.running(); }
-    bool moving() const { return trash_.running(); }
-    QString summary() const;
+    QString summary() const override;
     bool needsAccess() const;
-    QAbstractItemModel* rowModel() const;
+    QAbstractItemModel* rowModel() const override;
     int rowCount() const { return int(rows_.size()); }
-    QString selectedLine() const;
-    QString trashLabel() const;
-    bool trashEnabled() const { return pick_.can_move(); }
-    QVariantMap work() const { return trash_.work(); }
+    QString selectedLine() const override;
+    QString trashLabel() const override;
 
     Q_INVOKABLE void startScan();
     Q_INVOKABLE void toggle(int row);
@@ -101,10 +88,9 @@ public:
 
     // For tests.
     const std::optional<std::vector<tovel::leftovers::Leftover>>& leftovers() const { return leftovers_; }
-    const std::set<std::string>& selected() const { return pick_.ticks(); }
 
 private:
-    void redraw();
+    void redraw() override;
     void take_trash(const kit::TrashReport& report);
 
     InstalledIds ids_;
@@ -112,10 +98,8 @@ private:
     std::vector<tovel::leftovers::Leftover> rows_;
     std::optional<std::vector<tovel::leftovers::Leftover>> leftovers_;
     std::map<std::string, int> serial_;  // each group's row key, by bundle id
-    kit::TrashPick pick_{*this, trash_, kit::TrashWording::Counted, [this] { redraw(); }};  // by bundle id
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
-    kit::TrashFlow trash_{this};
 };
 
 }  // namespace tovel::views::leftovers
