@@ -28,12 +28,14 @@ std::string percent_of(float progress) { return std::to_string(static_cast<int>(
 AnalyzeView::AnalyzeView(QObject* parent)
     : PageView(parent),
       anim_start_(std::chrono::steady_clock::now()),
-      side_model_(new kit::ListModel({"key", "kind", "number", "text", "name", "size", "measuring", "badge", "up",
-                                      "icon", "insight", "dot", "selected", "reason", "reasonDetail"},
-                                     "key", this)),
-      tile_model_(new kit::ListModel({"key", "number", "x", "y", "w", "h", "small", "room", "name", "size", "icon",
-                                      "done", "selected", "item"},
-                                     "key", this)) {
+      side_model_(new kit::ListModel(
+          {role::key, role::kind, role::number, role::text, role::name, role::size, role::measuring, role::badge,
+           role::up, role::icon, role::insight, role::dot, role::selected, role::reason, role::reasonDetail},
+          role::key, this)),
+      tile_model_(
+          new kit::ListModel({role::key, role::number, role::x, role::y, role::w, role::h, role::small, role::room,
+                              role::name, role::size, role::icon, role::done, role::selected, role::item},
+                             role::key, this)) {
     scan_job_.set_stop_keeps_result(true);
     scan_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
     connect(&scan_job_, &kit::JobBase::progressed, this, &AnalyzeView::tick);

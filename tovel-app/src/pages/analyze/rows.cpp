@@ -20,7 +20,11 @@ SideRows side_rows(const std::vector<scan::NodePtr>& entries, const std::vector<
                    const std::vector<Seg>& segs, const RowMarks& marks) {
     SideRows out;
     auto heading = [&](const char* key, const std::string& text, bool grew) {
-        out.rows.push_back({{"key", key}, {"kind", "heading"}, {"number", -1}, {"text", to_qstring(text)}, {"up", grew}});
+        out.rows.push_back({{role::key, key},
+                            {role::kind, "heading"},
+                            {role::number, -1},
+                            {role::text, to_qstring(text)},
+                            {role::up, grew}});
     };
     auto row = [&](int number, const scan::NodePtr& node) {
         out.nodes[number] = node;
@@ -32,20 +36,20 @@ SideRows side_rows(const std::vector<scan::NodePtr>& entries, const std::vector<
             }
         const auto g = marks.growth(*node);
         const auto [reason, detail] = marks.failure(*node);
-        out.rows.push_back({{"key", "an-row:" + QString::number(number)},
-                            {"kind", "row"},
-                            {"number", number},
-                            {"name", to_qstring(kit::middle_truncate(kit::name_line(node->name()), 24))},
-                            {"size", to_qstring(size_label(*node))},
-                            {"measuring", !node->is_done()},
-                            {"badge", g ? to_qstring("\u00B7 " + signed_bytes(g->diff)) : QString()},
-                            {"up", g && g->diff > 0},
-                            {"icon", icon_for(*node)},
-                            {"insight", node->is_insight()},
-                            {"dot", dot},
-                            {"selected", marks.selected(*node)},
-                            {"reason", to_qstring(reason)},
-                            {"reasonDetail", to_qstring(detail)}});
+        out.rows.push_back({{role::key, "an-row:" + QString::number(number)},
+                            {role::kind, "row"},
+                            {role::number, number},
+                            {role::name, to_qstring(kit::middle_truncate(kit::name_line(node->name()), 24))},
+                            {role::size, to_qstring(size_label(*node))},
+                            {role::measuring, !node->is_done()},
+                            {role::badge, g ? to_qstring("\u00B7 " + signed_bytes(g->diff)) : QString()},
+                            {role::up, g && g->diff > 0},
+                            {role::icon, icon_for(*node)},
+                            {role::insight, node->is_insight()},
+                            {role::dot, dot},
+                            {role::selected, marks.selected(*node)},
+                            {role::reason, to_qstring(reason)},
+                            {role::reasonDetail, to_qstring(detail)}});
     };
 
     struct Grew {
@@ -96,20 +100,27 @@ QList<QVariantMap> tile_rows(const std::vector<Tile>& tiles, const std::vector<T
         const TileLook look = tile_look(rects[i]);
         if (!look.drawn) continue;
         const Tile& t = tiles[i];
-        QVariantMap m{{"key", "tile:" + QString::number(i)}, {"number", int(i)}, {"x", look.x}, {"y", look.y},
-                      {"w", look.w}, {"h", look.h}, {"small", look.small}, {"room", look.room}, {"item", bool(t.node)}};
+        QVariantMap m{{role::key, "tile:" + QString::number(i)},
+                      {role::number, int(i)},
+                      {role::x, look.x},
+                      {role::y, look.y},
+                      {role::w, look.w},
+                      {role::h, look.h},
+                      {role::small, look.small},
+                      {role::room, look.room},
+                      {role::item, bool(t.node)}};
         if (t.node) {
-            m.insert("name", to_qstring(kit::name_line(t.node->name())));
-            m.insert("size", to_qstring(size_label(*t.node)));
-            m.insert("icon", icon_for(*t.node));
-            m.insert("done", t.node->is_done());
-            m.insert("selected", selected(*t.node));
+            m.insert(role::name, to_qstring(kit::name_line(t.node->name())));
+            m.insert(role::size, to_qstring(size_label(*t.node)));
+            m.insert(role::icon, icon_for(*t.node));
+            m.insert(role::done, t.node->is_done());
+            m.insert(role::selected, selected(*t.node));
         } else {
-            m.insert("name", to_qstring(std::to_string(t.count) + " items"));
-            m.insert("size", to_qstring(kit::format_bytes(t.size)));
-            m.insert("icon", "folders");
-            m.insert("done", true);
-            m.insert("selected", false);
+            m.insert(role::name, to_qstring(std::to_string(t.count) + " items"));
+            m.insert(role::size, to_qstring(kit::format_bytes(t.size)));
+            m.insert(role::icon, "folders");
+            m.insert(role::done, true);
+            m.insert(role::selected, false);
         }
         rows.push_back(m);
     }

@@ -25,6 +25,14 @@ inline constexpr std::size_t GREW_ROWS = 5;
 inline constexpr int INSIGHT_ROWS_FROM = 1000;
 inline constexpr int GREW_ROWS_FROM = 2000;
 
+// The side rows' and the tiles' roles, named once for the two models and their rows.
+namespace role {
+inline const QString key("key"), kind("kind"), number("number"), text("text"), name("name"), size("size"),
+    measuring("measuring"), badge("badge"), up("up"), icon("icon"), insight("insight"), dot("dot"),
+    selected("selected"), reason("reason"), reasonDetail("reasonDetail"), x("x"), y("y"), w("w"), h("h"),
+    small("small"), room("room"), done("done"), item("item");
+}  // namespace role
+
 // "folder", "file" or "app-window" for a bundle.
 QString icon_for(const scan::Node& node);
 

@@ -5,8 +5,8 @@
 
 namespace tovel::views::apps {
 
-ListTab::ListTab(QObject* parent, const QStringList& roles)
-    : View(parent), model_(new kit::ListModel(roles, QStringLiteral("key"), this)) {}
+ListTab::ListTab(QObject* parent, const QStringList& roles, const QString& key)
+    : View(parent), model_(new kit::ListModel(roles, key, this)) {}
 
 ListTab::~ListTab() = default;
 

@@ -40,7 +40,7 @@ public:
     QString error_detail() const { return error_detail_; }
 
 protected:
-    ListTab(QObject* parent, const QStringList& roles);
+    ListTab(QObject* parent, const QStringList& roles, const QString& key);
     // The tab's reading job: bounded as a query, its running is the tab's busy.
     void watch(kit::JobBase& job);
     // Shows these rows and redraws the tab.

@@ -3,9 +3,21 @@
 #include "kit/actions.hpp"
 
 namespace tovel::views::apps {
+namespace {
+
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), label("label"), sub("sub"), dot("dot"), group("group"), hasPlist("hasPlist"), kind("kind"),
+    enabled("enabled");
+}  // namespace role
+
+}  // namespace
 
 StartupTabView::StartupTabView(PageView& page, const AppsSources& sources)
-    : ListTab(&page, {"key", "label", "sub", "dot", "group", "hasPlist", "kind", "enabled"}), sources_(sources) {
+    : ListTab(&page,
+              {role::key, role::label, role::sub, role::dot, role::group, role::hasPlist, role::kind, role::enabled},
+              role::key),
+      sources_(sources) {
     watch(load_);
 }
 
@@ -21,14 +33,14 @@ void StartupTabView::redraw() {
             else if (!s.enabled)
                 sub += " \u00B7 disabled";
             rows.push_back({
-                {"key", QString::number(i) + QLatin1Char(':') + to_qstring(s.label)},
-                {"label", to_qstring(s.label)},
-                {"sub", to_qstring(sub)},
-                {"dot", QString::fromLatin1(s.running ? "running" : (s.enabled ? "enabled" : "disabled"))},
-                {"group", new_group ? to_qstring(group_title(s.kind)) : QString()},
-                {"hasPlist", s.plist.has_value()},
-                {"kind", int(s.kind)},
-                {"enabled", s.enabled},
+                {role::key, QString::number(i) + QLatin1Char(':') + to_qstring(s.label)},
+                {role::label, to_qstring(s.label)},
+                {role::sub, to_qstring(sub)},
+                {role::dot, QString::fromLatin1(s.running ? "running" : (s.enabled ? "enabled" : "disabled"))},
+                {role::group, new_group ? to_qstring(group_title(s.kind)) : QString()},
+                {role::hasPlist, s.plist.has_value()},
+                {role::kind, int(s.kind)},
+                {role::enabled, s.enabled},
             });
         }
     }

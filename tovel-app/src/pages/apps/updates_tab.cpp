@@ -1,9 +1,17 @@
 #include "pages/apps/updates_tab.hpp"
 
 namespace tovel::views::apps {
+namespace {
+
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), name("name"), cask("cask"), line("line");
+}  // namespace role
+
+}  // namespace
 
 UpdatesTabView::UpdatesTabView(PageView& page, const AppsSources& sources)
-    : ListTab(&page, {"key", "name", "cask", "line"}), page_(page), sources_(sources) {
+    : ListTab(&page, {role::key, role::name, role::cask, role::line}, role::key), page_(page), sources_(sources) {
     watch(load_);
     // The note falls back on the page's error line.
     connect(&page, &PageView::messageChanged, this, &View::notify);
@@ -30,11 +38,11 @@ void UpdatesTabView::redraw() {
     if (list_) {
         for (const auto& o : *list_)
             rows.push_back({
-                {"key", to_qstring((o.cask ? "c:" : "f:") + o.name)},
-                {"name", to_qstring(o.name)},
-                {"cask", o.cask},
-                {"line", to_qstring(o.installed + " \u2192 " + o.current + "  \u00B7  Homebrew " +
-                                    (o.cask ? "cask" : "formula"))},
+                {role::key, to_qstring((o.cask ? "c:" : "f:") + o.name)},
+                {role::name, to_qstring(o.name)},
+                {role::cask, o.cask},
+                {role::line, to_qstring(o.installed + " \u2192 " + o.current + "  \u00B7  Homebrew " +
+                                        (o.cask ? "cask" : "formula"))},
             });
     }
     draw(rows);

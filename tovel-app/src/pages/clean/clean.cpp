@@ -23,14 +23,22 @@ constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
 constexpr std::size_t SKIPPED_SHOWN = 5;
 
-const QStringList REVIEW_ROLES{"key",   "kind",     "group",    "title",  "description", "sizeLabel",
-                                "mark",  "checked",  "checkEnabled", "expanded", "id",    "label",
-                                "second", "size",    "selectable", "reveal", "last"};
+// The review rows' roles, named once for the model and its rows; the cards use the same names.
+namespace role {
+const QString key("key"), kind("kind"), group("group"), title("title"), description("description"),
+    sizeLabel("sizeLabel"), mark("mark"), checked("checked"), checkEnabled("checkEnabled"), expanded("expanded"),
+    id("id"), label("label"), second("second"), size("size"), selectable("selectable"), reveal("reveal"), last("last");
+}  // namespace role
 
 }  // namespace
 
 CleanView::CleanView(QObject* parent)
-    : PageView(parent), review_rows_(new kit::ListModel(REVIEW_ROLES, QStringLiteral("key"), this)) {
+    : PageView(parent),
+      review_rows_(
+          new kit::ListModel({role::key, role::kind, role::group, role::title, role::description, role::sizeLabel,
+                              role::mark, role::checked, role::checkEnabled, role::expanded, role::id, role::label,
+                              role::second, role::size, role::selectable, role::reveal, role::last},
+                             role::key, this)) {
     connect(this, &View::changed, this, &CleanView::refresh_review);
     for (kit::JobBase* job : {static_cast<kit::JobBase*>(&scan_job_), static_cast<kit::JobBase*>(&clean_job_)})
         job->set_progress_interval(kit::PROGRESS_INTERVAL);
@@ -331,13 +339,13 @@ QVariantMap CleanView::group_card(Group g) const {
     const bool open = expanded_.contains(g);
     QVariantMap card{
         {"number", int(g)},
-        {"title", group_title(g)},
-        {"description", group_description(g)},
-        {"sizeLabel", to_qstring(size)},
-        {"mark", g == Group::Separate ? "separate" : partial ? "partial" : "check"},
-        {"checked", all},
-        {"checkEnabled", selectable > 0},
-        {"expanded", open},
+        {role::title, group_title(g)},
+        {role::description, group_description(g)},
+        {role::sizeLabel, to_qstring(size)},
+        {role::mark, g == Group::Separate ? "separate" : partial ? "partial" : "check"},
+        {role::checked, all},
+        {role::checkEnabled, selectable > 0},
+        {role::expanded, open},
         {"empty", items.empty()},
     };
     if (open) {
@@ -349,13 +357,14 @@ QVariantMap CleanView::group_card(Group g) const {
             struct stat st {};
             const bool reveal = !item->path.empty() && item->path.front() == '/' && ::stat(item->path.c_str(), &st) == 0;
             list.push_back(QVariantMap{
-                {"id", int(item->id)},
-                {"label", to_qstring(item->label)},
-                {"second", to_qstring(item->hint ? *item->hint : views::kit::middle_truncate(item->path, PATH_CHARS))},
-                {"size", to_qstring(bytes(item->size))},
-                {"selectable", item->selectable()},
-                {"checked", selected_.contains(item->id)},
-                {"reveal", reveal},
+                {role::id, int(item->id)},
+                {role::label, to_qstring(item->label)},
+                {role::second,
+                 to_qstring(item->hint ? *item->hint : views::kit::middle_truncate(item->path, PATH_CHARS))},
+                {role::size, to_qstring(bytes(item->size))},
+                {role::selectable, item->selectable()},
+                {role::checked, selected_.contains(item->id)},
+                {role::reveal, reveal},
             });
         }
         card.insert("rows", list);
@@ -372,19 +381,20 @@ QList<QVariantMap> CleanView::review_list() const {
         head.remove("rows");
         head.remove("number");
         head.remove("empty");
-        head.insert(QVariantMap{{"key", QStringLiteral("h:%1").arg(g)}, {"kind", "head"}, {"group", g}});
+        head.insert(QVariantMap{{role::key, QStringLiteral("h:%1").arg(g)}, {role::kind, "head"}, {role::group, g}});
         list.append(head);
-        if (!card["expanded"].toBool()) continue;
+        if (!card[role::expanded].toBool()) continue;
         if (card["empty"].toBool())
-            list.append(QVariantMap{{"key", QStringLiteral("e:%1").arg(g)}, {"kind", "empty"}, {"group", g}});
+            list.append(
+                QVariantMap{{role::key, QStringLiteral("e:%1").arg(g)}, {role::kind, "empty"}, {role::group, g}});
         const QVariantList rows = card["rows"].toList();
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QVariantMap row = rows[i].toMap();
-            row.insert(QVariantMap{{"key", QStringLiteral("r:%1").arg(row["id"].toInt())}, {"kind", "row"},
-                                   {"group", g}, {"last", i + 1 == rows.size()}});
+            row.insert(QVariantMap{{role::key, QStringLiteral("r:%1").arg(row[role::id].toInt())}, {role::kind, "row"},
+                                   {role::group, g}, {role::last, i + 1 == rows.size()}});
             list.append(row);
         }
-        list.append(QVariantMap{{"key", QStringLiteral("f:%1").arg(g)}, {"kind", "foot"}, {"group", g}});
+        list.append(QVariantMap{{role::key, QStringLiteral("f:%1").arg(g)}, {role::kind, "foot"}, {role::group, g}});
     }
     return list;
 }

@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QStringList CARD_ROLES{"key", "group", "title", "meta", "files", "ticks"};
+// The cards' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), group("group"), title("title"), meta("meta"), files("files"), ticks("ticks");
+}  // namespace role
 
 }  // namespace
 
@@ -59,13 +62,13 @@ QList<QVariantMap> card_rows(const Found& groups, const std::set<std::string>& t
         const std::string first =
             group.copies.empty() ? std::string() : files::display_path(group.copies[0].file.path.filename());
         rows.push_back(QVariantMap{
-            {"key", group.copies.empty() ? QString() : to_qstring(group.copies[0].item.key)},
-            {"group", static_cast<int>(g)},
-            {"title", to_qstring(first)},
-            {"meta", to_qstring(std::to_string(group.copies.size()) + " copies \u00B7 " +
-                                views::kit::format_bytes(group.size) + " each")},
-            {"files", files},
-            {"ticks", ticked},
+            {role::key, group.copies.empty() ? QString() : to_qstring(group.copies[0].item.key)},
+            {role::group, static_cast<int>(g)},
+            {role::title, to_qstring(first)},
+            {role::meta, to_qstring(std::to_string(group.copies.size()) + " copies \u00B7 " +
+                                    views::kit::format_bytes(group.size) + " each")},
+            {role::files, files},
+            {role::ticks, ticked},
         });
     }
     return rows;
@@ -75,7 +78,8 @@ DuplicatesView::DuplicatesView(QObject* parent)
     : PageView(parent),
       roots_(search_roots()),
       finder_(dupes::find_duplicates),
-      cards_(new kit::ListModel(CARD_ROLES, "key", this)) {
+      cards_(new kit::ListModel({role::key, role::group, role::title, role::meta, role::files, role::ticks}, role::key,
+                                this)) {
     scan_.set_progress_interval(kit::PROGRESS_INTERVAL);
 }
 

@@ -10,6 +10,10 @@
 namespace tovel::views::network {
 namespace {
 
+// The traffic rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), name("name"), bytes("bytes"), fraction("fraction");
+}  // namespace role
 
 QVariantMap figure(const char* label, double value, const char* unit) {
     return {{QStringLiteral("label"), QString::fromLatin1(label)},
@@ -41,9 +45,7 @@ std::vector<std::string> connection_values(const Connection& c) {
 
 NetworkView::NetworkView(QObject* parent)
     : PageView(parent),
-      traffic_rows_(new kit::ListModel({QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("bytes"),
-                                        QStringLiteral("fraction")},
-                                       QStringLiteral("key"), this)) {
+      traffic_rows_(new kit::ListModel({role::key, role::name, role::bytes, role::fraction}, role::key, this)) {
     conn_job_.set_bound(kit::QUERY_BOUND);
     traffic_job_.set_bound(kit::QUERY_BOUND);
 }
@@ -85,11 +87,11 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
         const Traffic& t = traffic[i];
         const QString name = to_qstring(t.name);
         out << QVariantMap{
-            {QStringLiteral("key"), name + QLatin1Char('#') + QString::number(seen[name]++)},
-            {QStringLiteral("name"), name},
-            {QStringLiteral("bytes"), to_qstring("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
-                                         views::kit::format_bytes(t.bytes_out))},
-            {QStringLiteral("fraction"), float(t.total()) / scale},
+            {role::key, name + QLatin1Char('#') + QString::number(seen[name]++)},
+            {role::name, name},
+            {role::bytes, to_qstring("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
+                                     views::kit::format_bytes(t.bytes_out))},
+            {role::fraction, float(t.total()) / scale},
         };
     }
     return out;

@@ -17,7 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t TITLE_CHARS = 90;
-const QStringList ROLES{"key", "title", "subtitle", "size", "checked", "badges", "reason", "detail"};
+
+// The rows' roles, named once for the model and its rows.
+namespace role {
+const QString key("key"), title("title"), subtitle("subtitle"), size("size"), checked("checked"), badges("badges"),
+    reason("reason"), detail("detail");
+}  // namespace role
 
 std::uint64_t sum(const std::vector<Entry>& entries) {
     std::uint64_t total = 0;
@@ -47,7 +52,10 @@ Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> fi
 }
 
 PurgeView::PurgeView(QObject* parent)
-    : PageView(parent), rows_(new kit::ListModel(ROLES, QStringLiteral("key"), this)) {}
+    : PageView(parent),
+      rows_(new kit::ListModel(
+          {role::key, role::title, role::subtitle, role::size, role::checked, role::badges, role::reason, role::detail},
+          role::key, this)) {}
 
 // ---- scans and the move ----
 
@@ -165,7 +173,7 @@ void PurgeView::toggle(int index) {
     if (index < 0 || std::size_t(index) >= shown.size()) return;
     pick_.toggle(ops::path_key(shown[std::size_t(index)].path));
     QVariantMap row = row_map(std::size_t(index), kit::home_or_root());
-    row["key"] = rows_->row(index)["key"];
+    row[role::key] = rows_->row(index)[role::key];
     rows_->set_row(index, row);
     notify();
 }
@@ -237,14 +245,14 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
     }
     const kit::TrashReason* failed = pick_.reason(ops::path_key(path));
     return {
-        {"key", to_qstring(utf8::decode_lossy(path.native()))},
-        {"title", to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
-        {"subtitle", to_qstring(parent_text(path, home))},
-        {"size", size ? to_qstring(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
-        {"checked", ticked(path)},
-        {"badges", badges},
-        {"reason", failed ? to_qstring(failed->line) : QString()},
-        {"detail", failed ? to_qstring(failed->detail) : QString()},
+        {role::key, to_qstring(utf8::decode_lossy(path.native()))},
+        {role::title, to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
+        {role::subtitle, to_qstring(parent_text(path, home))},
+        {role::size, size ? to_qstring(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
+        {role::checked, ticked(path)},
+        {role::badges, badges},
+        {role::reason, failed ? to_qstring(failed->line) : QString()},
+        {role::detail, failed ? to_qstring(failed->detail) : QString()},
     };
 }
 
@@ -257,8 +265,8 @@ void PurgeView::sync_rows() {
     QHash<QString, int> seen;
     for (std::size_t i = 0; i < n; ++i) {
         QVariantMap row = row_map(i, home);
-        const QString key = row["key"].toString();
-        if (const int k = seen[key]++; k > 0) row["key"] = key + QStringLiteral("#") + QString::number(k);
+        const QString key = row[role::key].toString();
+        if (const int k = seen[key]++; k > 0) row[role::key] = key + QStringLiteral("#") + QString::number(k);
         rows.push_back(std::move(row));
     }
     rows_->set_rows(rows);

@@ -17,6 +17,16 @@
 namespace tovel::views::settings {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The history rows' roles, named once for the model, its rows and the columns drawn from them.
+namespace role {
+const QString key("key"), command("command"), started("started"), items("items"), size("size"), failed("failed"),
+    preview("preview");
+}  // namespace role
+
+}  // namespace
+
 SettingsView::Loaders SettingsView::tool_loaders() {
     return {
         [] {
@@ -38,7 +48,9 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
       purge_{ops::purge_paths_file(kit::home_or_root())},
       whitelist_rows_(new EntryRows(&whitelist_.entries, this)),
       purge_rows_(new EntryRows(&purge_.entries, this)),
-      history_rows_(new kit::ListModel({"key", "command", "started", "items", "size", "failed", "preview"}, "key", this)) {
+      history_rows_(new kit::ListModel(
+          {role::key, role::command, role::started, role::items, role::size, role::failed, role::preview}, role::key,
+          this)) {
     for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&lists_job_, &save_whitelist_, &save_purge_, &info_job_, &history_job_})
         job->set_bound(kit::QUERY_BOUND);
     // The engine's facts and the history are drawn together, once both are in.
@@ -73,23 +85,27 @@ void SettingsView::redraw() {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& r = rows[i];
             runs.push_back({
-                {"key", int(i)},
-                {"command", one_line_text(r.command)},
-                {"started", one_line_text(r.started)},
-                {"items", QStringLiteral("%1 items").arg(r.items)},
-                {"size", one_line_text(r.size)},
-                {"failed", r.failed > 0 ? QStringLiteral("%1 failed").arg(r.failed) : QString()},
-                {"preview", r.preview},
+                {role::key, int(i)},
+                {role::command, one_line_text(r.command)},
+                {role::started, one_line_text(r.started)},
+                {role::items, QStringLiteral("%1 items").arg(r.items)},
+                {role::size, one_line_text(r.size)},
+                {role::failed, r.failed > 0 ? QStringLiteral("%1 failed").arg(r.failed) : QString()},
+                {role::preview, r.preview},
             });
-            started << runs.back()["started"].toString();
-            items << runs.back()["items"].toString();
-            sizes << runs.back()["size"].toString();
-            failed << runs.back()["failed"].toString();
+            started << runs.back()[role::started].toString();
+            items << runs.back()[role::items].toString();
+            sizes << runs.back()[role::size].toString();
+            failed << runs.back()[role::failed].toString();
             preview << r.preview;
         }
     }
     history_rows_->set_rows(runs);
-    history_columns_ = {{"started", started}, {"items", items}, {"size", sizes}, {"failed", failed}, {"preview", preview}};
+    history_columns_ = {{role::started, started},
+                        {role::items, items},
+                        {role::size, sizes},
+                        {role::failed, failed},
+                        {role::preview, preview}};
     notify();
 }
 
