@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -12,7 +13,9 @@
 #include <utility>
 #include <variant>
 
+#include "kit/bounds.hpp"
 #include "kit/job.hpp"
+#include "tovel/process.hpp"
 
 namespace tovel::views::kit {
 
@@ -122,5 +125,25 @@ private:
     std::shared_ptr<detail::Newest<T>> slot_;
     OnValue on_value_;
 };
+
+// A stream's work that publishes read() once every `every`, from one start to the next, each
+// read bounded like a query (a tool that hangs is ended), until the stream stops.
+template <class T, class Read> auto every(std::chrono::milliseconds every, Read read) {
+    return [every, read = std::move(read), bound = timeout_of(QUERY_BOUND)](
+               std::stop_token stop, const typename Stream<T>::Publish& publish) mutable {
+        do {
+            const auto started = std::chrono::steady_clock::now();
+            {
+                proc::DeadlineScope deadline(bound);
+                T value = read();
+                if (stop.stop_requested()) return;
+                publish(std::move(value));
+            }
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            if (!rest(stop, std::max(every - spent, std::chrono::milliseconds(0)))) return;
+        } while (true);
+    };
+}
 
 }  // namespace tovel::views::kit

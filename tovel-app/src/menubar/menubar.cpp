@@ -15,7 +15,6 @@
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "platform/notifications.hpp"
-#include "tovel/process.hpp"
 
 namespace tovel::menubar {
 namespace {
@@ -130,21 +129,8 @@ void Loop::low_space_check(const Stats& s, Clock::time_point now, bool enabled, 
 // sample is bounded like a query.
 void Loop::start_sampler() {
     if (stream_.running()) return;
-    const auto bound = views::kit::timeout_of(views::kit::QUERY_BOUND);
     stream_.start(
-        [sample = hooks_.sample, every = hooks_.every, bound](std::stop_token stop, const views::kit::Stream<Stats>::Publish& publish) {
-            do {
-                const auto started = Clock::now();
-                {
-                    proc::DeadlineScope deadline(bound);
-                    Stats s = sample();
-                    if (stop.stop_requested()) return;
-                    publish(s);
-                }
-                const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-                if (!views::kit::rest(stop, std::max(every - spent, std::chrono::milliseconds(0)))) return;
-            } while (true);
-        },
+        views::kit::every<Stats>(hooks_.every, hooks_.sample),
         {},
         // A sampler that ended on its own (it could not start, a sample failed) is tried again
         // at a later turn; with no stream there is no tick, so that turn is asked for here.

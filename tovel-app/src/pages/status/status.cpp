@@ -131,39 +131,16 @@ void StatusView::start_stream() {
         });
 }
 
-namespace {
-
-// A stream's work that runs read() every `every` from one start to the next, each run bounded
-// like a query, and hands on what it read until the stream stops.
-template <class T, class Read> auto repeating(std::chrono::milliseconds every, Read read) {
-    return [every, read = std::move(read), bound = kit::timeout_of(kit::QUERY_BOUND)](
-               std::stop_token stop, const typename kit::Stream<T>::Publish& publish) mutable {
-        do {
-            const auto started = std::chrono::steady_clock::now();
-            {
-                proc::DeadlineScope deadline(bound);
-                T value = read();
-                if (stop.stop_requested()) return;
-                publish(std::move(value));
-            }
-            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            if (!kit::rest(stop, std::max(every - spent, std::chrono::milliseconds(0)))) return;
-        } while (true);
-    };
-}
-
-}  // namespace
-
 void StatusView::start_readers() {
     if (!gpu_stream_.running())
-        gpu_stream_.start(repeating<GpuRead>(GPU_EVERY, [] {
+        gpu_stream_.start(kit::every<GpuRead>(GPU_EVERY, [] {
                               auto gpu = gpu_utilization();
                               return GpuRead{gpu, thermal_state()};
                           }),
                           [this](GpuRead read) { take_gpu(std::move(read)); });
     if (!procs_stream_.running()) {
         // Without a new `top`, the previous one serves; a missing `top` is not looked for each time.
-        procs_stream_.start(repeating<ProcsRead>(PROCS_EVERY, [top = std::optional<TopData>()]() mutable {
+        procs_stream_.start(kit::every<ProcsRead>(PROCS_EVERY, [top = std::optional<TopData>()]() mutable {
                                 ProcsRead read{read_processes(SHARED_LISTING_AGE), std::nullopt};
                                 if (!platform::tool_gate().known_missing(tools::top)) top = top_by_pid();
                                 read.top = top;
