@@ -21,7 +21,7 @@ Result<std::string> TovelCli::version() const {
 }
 
 Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name) const {
-    auto output = run({"uninstall", "--dry-run", name});
+    auto output = run({"uninstall", "--dry-run", "--", name});  // no name is read as an option
     if (!output) return std::unexpected(output.error());
     return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_);
 }

@@ -11,6 +11,8 @@
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
+#include "tovel/leftovers.hpp"
+#include "tovel/names.hpp"
 #include "tovel/unicode_case.hpp"
 
 namespace tovel::launchd {
@@ -135,7 +137,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             s.scope = scope;
             s.plist = file;
             s.label = plist_value(file, "Label").value_or(files::display_path(file.stem()));
-            if (s.label.starts_with("com.apple.")) continue;
+            if (leftovers::owned_by_macos(s.label)) continue;  // Apple's, in any case or form
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
             s.running = (s.program && processes.contains(*s.program)) ||
@@ -148,7 +150,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
                                     keep->find('=') != std::string::npos);
             // Whether the program is gone is read once here, never while sorting.
             const bool broken = s.broken();
-            listed.push_back({broken, unicode::lower(s.label), std::move(s)});
+            listed.push_back({broken, names::fold(s.label), std::move(s)});
         }
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {

@@ -14,7 +14,7 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -86,11 +86,12 @@ std::optional<fs::path> real_parents(const fs::path& p) {
     return *real / parts.back();
 }
 
-// Every spelling under which a path names one folder on a Mac volume: letters compared without
-// case, the data volume under /System/Volumes/Data, and /var, /etc and /tmp under /private.
+// Every spelling under which a path names one folder on a Mac volume: names compared as the
+// volume compares them (case and Unicode form aside, broken bytes as bytes), the data volume
+// under /System/Volumes/Data, and /var, /etc and /tmp under /private.
 void add_keys(std::vector<Key>& keys, const fs::path& p) {
     Key key;
-    for (const auto& part : components(p)) key.push_back(unicode::lower(part));
+    for (const auto& part : components(p)) key.push_back(part == "/" ? part : names::fold(part));
     const Key data = {"/", "system", "volumes", "data"};
     if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
         key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
@@ -99,24 +100,50 @@ void add_keys(std::vector<Key>& keys, const fs::path& p) {
     keys.push_back(std::move(key));
 }
 
-// The path as given and as the move would reach it, against every refused folder and the home
-// folder under any name they can be reached by.
-bool is_refused(const fs::path& path, const fs::path& home) {
-    std::vector<Key> mine;
-    add_keys(mine, path);
-    if (auto real = real_parents(path)) add_keys(mine, *real);
+std::vector<Key> spellings(const fs::path& p) {
+    std::vector<Key> keys;
+    add_keys(keys, p);
+    if (auto real = real_path(p)) add_keys(keys, *real);
+    if (auto real = real_parents(p)) add_keys(keys, *real);
+    return keys;
+}
 
-    std::vector<Key> refused;
-    auto refuse = [&](const fs::path& p) {
-        add_keys(refused, p);
-        if (auto real = real_path(p)) add_keys(refused, *real);
-        if (auto real = real_parents(p)) add_keys(refused, *real);
-    };
-    for (const char* folder : REFUSED) refuse(folder);
-    if (!home.empty()) refuse(home);
-    for (const auto& key : mine)
-        if (std::find(refused.begin(), refused.end(), key) != refused.end()) return true;
-    return false;
+struct Place {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const Place&) const = default;
+};
+
+std::optional<Place> place(const fs::path& p, bool follow) {
+    struct stat st {};
+    if ((follow ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0) return std::nullopt;
+    return Place{st.st_dev, st.st_ino};
+}
+
+// Whether the moved entry (`mine`, or its spellings) is `folder` or a link standing for it. Where
+// both are there, the file system says (device and inode); otherwise their spellings are compared.
+bool names_folder(const std::optional<Place>& mine, const std::vector<Key>& my_keys,
+                  const fs::path& folder) {
+    if (mine) {
+        const auto reached = place(folder, true), own = place(folder, false);
+        if (reached || own) return mine == reached || mine == own;
+    }
+    const auto theirs = spellings(folder);
+    return std::ranges::any_of(my_keys, [&](const Key& k) { return std::ranges::find(theirs, k) != theirs.end(); });
+}
+
+// The path, judged as the entry the move acts on, against every refused folder and the home folder.
+bool is_refused(const fs::path& path, const fs::path& home) {
+    // A path with ".." is refused by the next test; here it is judged by its spelling alone.
+    const auto parts = components(path);
+    const bool dotdot = std::ranges::find(parts, "..") != parts.end();
+    const auto mine = dotdot ? std::nullopt : place(path, false);
+    std::vector<Key> my_keys;
+    add_keys(my_keys, path);
+    if (auto real = real_parents(path)) add_keys(my_keys, *real);
+    for (const char* folder : REFUSED)
+        if (names_folder(mine, my_keys, folder)) return true;
+    return !home.empty() && names_folder(mine, my_keys, home);
 }
 
 }  // namespace

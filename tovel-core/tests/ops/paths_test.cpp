@@ -147,6 +147,10 @@ TEST(GuardPath, SeesThroughLinkedParentsCaseAndOtherNames) {
     test::write_file(home / "file", "x");
     fs::create_directory_symlink(base, base / "alias");
     fs::create_directory_symlink(home, base / "home-link");
+    fs::create_directories(base / "caf\xC3\xA9");  // the composed form
+    fs::create_directories(base / "twin");
+    fs::create_directories(base / "TWIN");          // a second folder on this case-sensitive disk
+    fs::create_directories(base / "bad\xFE");
 
     const char* top_level = "refusing to remove a top-level system or home directory";
     struct Case {
@@ -172,6 +176,14 @@ TEST(GuardPath, SeesThroughLinkedParentsCaseAndOtherNames) {
         {"/system/volumes/data/applications", top_level},
         {"/System/Volumes/Data{h}", top_level},
         {"/System/Volumes/Data/Users/Shared/NoSuchThing", "no longer exists"},
+        // Either Unicode form of the home is the home.
+        {"{b}/cafe\xCC\x81", top_level, "{b}/caf\xC3\xA9"},
+        {"{b}/caf\xC3\xA9", top_level, "{b}/CAFE\xCC\x81"},
+        // Where both are there, the file system decides: two folders are two folders.
+        {"{b}/TWIN", nullptr, "{b}/twin"},
+        // Bytes that are not UTF-8 are compared as bytes.
+        {"{b}/bad\xFE", nullptr, "{b}/bad\xFF"},
+        {"{b}/bad\xFE", top_level, "{b}/bad\xFE"},
         // A link is moved as the link, never as what it points to.
         {"{b}/home-link", nullptr},
         {"{b}/alias/victim/file", nullptr},

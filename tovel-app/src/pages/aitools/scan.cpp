@@ -10,6 +10,7 @@
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
+#include "tovel/names.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
@@ -153,8 +154,10 @@ void old_claude_versions(const fs::path& home, const fs::path& folder, std::vect
     if (!enterable(home, folder)) return;
     auto entries = dated_entries(folder, false);
     newest_first(entries);
+    const fs::path launcher = home / ".local/bin/claude";
     for (std::size_t i = 2; i < entries.size(); ++i) {
         const auto& p = entries[i].path;
+        if (files::reaches_into(launcher, p)) continue;  // the version in use, however old
         out.push_back({CLAUDE, fill("Old Claude Code version {}", {p.filename().native()}), p, true});
     }
 }
@@ -181,13 +184,13 @@ void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out) {
     if (!text) return;
     const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (index.is_discarded()) return;
-    std::set<std::string> installed;
+    std::set<std::string> installed;  // folded: the plugin's folder in any case or Unicode form
     install_paths::walk(index, installed);
     for (const auto& m : dir_names(cache))
         for (const auto& p : dir_names(cache / m))
             for (const auto& v : dir_names(cache / m / p)) {
                 const fs::path path = cache / m / p / v;
-                if (!installed.contains(ops::path_key(path)))
+                if (!installed.contains(names::fold_path(path)))
                     out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {p, v}), path, true});
             }
 }
@@ -291,7 +294,7 @@ void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
             if (key != "installPath") {
                 walk(member, keys);
             } else if (member.is_string()) {
-                keys.insert(ops::path_key(member.get<std::string>()));
+                keys.insert(names::fold_path(member.get<std::string>()));
             }
         }
     }

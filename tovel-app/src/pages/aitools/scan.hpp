@@ -59,7 +59,7 @@ std::vector<std::filesystem::path> all_but_newest(const std::filesystem::path& f
 std::vector<std::string> superseded_revisions(const std::vector<std::string>& names);
 
 namespace install_paths {
-// Adds every text value of an "installPath" key, anywhere in `value`, as a path key.
+// Adds every text value of an "installPath" key, anywhere in `value`, as a folded path key.
 void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys);
 }  // namespace install_paths
 

@@ -15,7 +15,7 @@ AppsSources AppsSources::system() {
             [](const std::string& name) { return tool_plan(name); },
             {},
             [](const std::vector<std::string>& names) -> std::expected<void, std::string> {
-                std::vector<std::string> args{"uninstall"};
+                std::vector<std::string> args{"uninstall", "--"};  // no name is read as an option
                 args.insert(args.end(), names.begin(), names.end());
                 auto opened = kit::try_run_in_terminal("tidyvane-uninstall", args, *QGuiApplication::clipboard());
                 if (!opened) return std::unexpected(opened.error());

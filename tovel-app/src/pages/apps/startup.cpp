@@ -10,7 +10,7 @@
 #include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::views::apps {
@@ -38,7 +38,7 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         item.label = plist_label(file).value_or(utf8::decode_lossy(file.stem().native()));
         item.enabled = !disabled.contains(item.label);
         item.running = running.contains(item.label);
-        found.push_back({unicode::lower(item.label), std::move(item)});
+        found.push_back({names::fold(item.label), std::move(item)});
     }
     std::ranges::stable_sort(found, {}, &Keyed::key);
     std::vector<StartupItem> items;

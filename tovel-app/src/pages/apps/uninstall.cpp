@@ -8,26 +8,14 @@
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/text.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace tovel::views::apps {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The lower-cased parts of a path, for comparing the way a case-blind disk does.
-std::vector<std::string> parts_of(const fs::path& p) {
-    std::vector<std::string> out;
-    for (const auto& part : p.lexically_normal())
-        if (!part.empty()) out.push_back(unicode::lower(part.string()));
-    return out;
-}
-
-// True when `inner` is `outer` or lies in it.
-bool within(const fs::path& inner, const fs::path& outer) {
-    const auto in = parts_of(inner), out = parts_of(outer);
-    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
-}
+using names::within;
 
 const Owner* find_owner(const std::vector<Owner>& staying, const auto& pred) {
     const auto it = std::ranges::find_if(staying, pred);
@@ -53,12 +41,12 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
         return *o;
     std::set<std::string> removed_ids;
     for (const auto& r : removing)
-        if (!r.bundle_id.empty()) removed_ids.insert(unicode::lower(r.bundle_id));
+        if (!r.bundle_id.empty()) removed_ids.insert(names::fold(r.bundle_id));
     for (const auto& part : planned) {
         const auto id = leftovers::bundle_id_of(part.string());
         if (!id) continue;
         if (const Owner* o = find_owner(staying, [&](const Owner& s) {
-                return !s.bundle_id.empty() && leftovers::owned_by_id(*id, {unicode::lower(s.bundle_id)});
+                return !s.bundle_id.empty() && leftovers::owned_by_id(*id, {names::fold(s.bundle_id)});
             }))
             return *o;
         if (leftovers::owned_by_id(*id, removed_ids)) continue;
@@ -68,8 +56,8 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
             }))
             return *o;
     }
-    const std::string name = unicode::lower(planned.filename().string());
-    if (const Owner* o = find_owner(staying, [&](const Owner& s) { return !name.empty() && unicode::lower(s.name) == name; }))
+    const std::string name = planned.filename().string();
+    if (const Owner* o = find_owner(staying, [&](const Owner& s) { return !name.empty() && names::same(s.name, name); }))
         return *o;
     return std::nullopt;
 }
@@ -108,7 +96,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     std::vector<Owner> removing;
     for (const auto& c : chosen) removing.push_back({c.info.app.path, c.info.app.bundle_id, c.info.app.name});
     const auto removed = [&](const std::string& path) {
-        return std::ranges::any_of(removing, [&](const Owner& r) { return fs::path(r.path) == fs::path(path); });
+        return std::ranges::any_of(removing, [&](const Owner& r) { return names::fold_path(r.path) == names::fold_path(path); });
     };
     std::vector<Owner> owners;
     for (const auto& o : staying)
@@ -117,7 +105,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (!removed(o.path)) owners.push_back(std::move(o));
 
     Planned planned;
-    std::set<fs::path> taken;
+    std::set<std::string> taken;  // each place once, however the plan spells it
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
@@ -125,14 +113,15 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home);
         const std::string& key = c.info.app.path;
         planned.items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
-        taken.insert(list.front());
+        taken.insert(names::fold_path(list.front()));
         for (std::size_t i = 1; i < list.size(); ++i) {
             // Another chosen bundle goes as its own item, as it was found.
-            if (removed(list[i].string()) || !taken.insert(list[i]).second) continue;
-            if (auto owner = owner_of(list[i], owners, removing))
-                planned.kept.push_back({list[i], owner->name});
-            else if (belongs_to_macos(list[i]))
+            if (removed(list[i].string()) || !taken.insert(names::fold_path(list[i])).second) continue;
+            // Apple's files stay because they are the system's, whichever app claims the id too.
+            if (belongs_to_macos(list[i]))
                 planned.kept.push_back({list[i], "macOS", true});
+            else if (auto owner = owner_of(list[i], owners, removing))
+                planned.kept.push_back({list[i], owner->name});
             else
                 planned.items.push_back(kit::found_item(key, list[i], 0));
         }

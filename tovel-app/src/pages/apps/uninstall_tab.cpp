@@ -9,7 +9,7 @@
 #include "kit/widgets.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace tovel::views::apps {
 
@@ -32,7 +32,7 @@ std::int64_t last_use_of(const AppInfo& a) {
 int compare(const AppInfo& a, const AppInfo& b, SortKey key) {
     const auto three_way = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (key) {
-        case SortKey::Name: return three_way(unicode::lower(a.app.name), unicode::lower(b.app.name));
+        case SortKey::Name: return three_way(names::fold(a.app.name), names::fold(b.app.name));
         case SortKey::AppSize: return three_way(size_of(a), size_of(b));
         case SortKey::LastUsed: return three_way(last_use_of(a), last_use_of(b));
         case SortKey::Installed: return three_way(a.added.value_or(0), b.added.value_or(0));
@@ -52,9 +52,9 @@ std::string_view key_name(SortKey key) {
 
 std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
-// The query as the list applies it: lower-cased, never trimmed.
+// The query as the list applies it: folded as names are, never trimmed.
 std::string query_of(const std::optional<QString>& search, bool open) {
-    return open && search ? unicode::lower(search->toStdString()) : std::string();
+    return open && search ? names::fold(search->toStdString()) : std::string();
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ std::vector<AppInfo> visible_apps(const std::vector<AppInfo>& apps, std::string_
                                   bool ascending) {
     std::vector<AppInfo> out;
     for (const auto& a : apps)
-        if (query.empty() || unicode::lower(a.app.name).find(query) != std::string::npos ||
-            unicode::lower(a.app.bundle_id).find(query) != std::string::npos)
+        if (query.empty() || names::fold(a.app.name).find(query) != std::string::npos ||
+            names::fold(a.app.bundle_id).find(query) != std::string::npos)
             out.push_back(a);
     std::ranges::stable_sort(out, [&](const AppInfo& a, const AppInfo& b) {
         return ascending ? compare(a, b, key) < 0 : compare(b, a, key) < 0;

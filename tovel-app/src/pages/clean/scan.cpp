@@ -20,6 +20,7 @@
 #include "tovel/utf8.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
+#include "tovel/names.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/tools.hpp"
 
@@ -66,11 +67,11 @@ constexpr Separate SEPARATE_ITEMS[] = {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-// The lower-cased parts of a path, as a case-blind disk compares them.
+// The folded parts of a path, as a Mac volume compares them.
 std::vector<std::string> lower_parts(const fs::path& path) {
     std::vector<std::string> out;
     for (const auto& part : path.lexically_normal())
-        if (!part.empty()) out.push_back(unicode::lower(part.string()));
+        if (!part.empty()) out.push_back(names::fold(part.native()));
     return out;
 }
 
@@ -323,13 +324,13 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
 
     std::vector<std::string> paths;
     for (const auto& item : items)
-        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(unicode::lower(item.path));
+        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(names::fold(item.path));
     for (const auto& bundle : bundles) {
         const std::string name = bundle.has_stem() ? bundle.stem().string() : std::string();
         auto id = icons::plist_value(bundle.string(), "CFBundleIdentifier");
         if (!id) continue;
-        const std::string lower_id = unicode::lower(*id);
-        const std::string lower_name = "/" + unicode::lower(name);
+        const std::string lower_id = names::fold(*id);
+        const std::string lower_name = "/" + names::fold(name);
         const bool holds = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
             return contains(p, lower_id) || contains(p, lower_name);
         });

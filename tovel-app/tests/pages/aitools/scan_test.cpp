@@ -103,6 +103,17 @@ TEST(AiScan, PlacesAndTheirSizes) {
              h.folder(".claude/local/versions/2.0.1", "100");
          },
          {"Claude|Old Claude Code version 1.0.1|.local/share/claude/versions/1.0.1|102400|1"}},
+        {"the version the launcher reaches through its links is never offered, however old",
+         [](const FakeHome& h) {
+             const fs::path versions = h.home() / ".local/share/claude/versions";
+             for (const char* v : {"1.0.1", "1.0.2", "1.0.3", "1.0.4"}) h.folder(".local/share/claude/versions/" + std::string(v), "100");
+             test::write_file(versions / "1.0.1/claude", "x");
+             h.link(".local/bin/current", versions / "1.0.1/claude");
+             h.link(".local/bin/claude", h.home() / ".local/bin/current");
+             time_t t = 1000;
+             for (const char* v : {"1.0.1", "1.0.2", "1.0.3", "1.0.4"}) age(versions / v, t += 1000);
+         },
+         {"Claude|Old Claude Code version 1.0.2|.local/share/claude/versions/1.0.2|102400|1"}},
         {"Playwright keeps each browser's highest revision",
          [](const FakeHome& h) {
              for (const char* name : {"chromium-1091", "chromium-1097", "chromium_headless_shell-1091",
