@@ -42,19 +42,6 @@ bool through_link(const std::filesystem::path& base, const std::filesystem::path
     return false;
 }
 
-bool reaches_into(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    struct stat target {};
-    if (::stat(folder.c_str(), &target) != 0) return false;
-    std::error_code ec;
-    const auto real = std::filesystem::canonical(path, ec);
-    if (ec) return false;
-    for (auto at = real;; at = at.parent_path()) {
-        struct stat st {};
-        if (::stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
-        if (at == at.parent_path()) return false;
-    }
-}
-
 Fd& Fd::operator=(Fd&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);

@@ -148,7 +148,7 @@ std::set<std::string> installed_bundle_ids() {
 std::vector<fs::path> apps_in(const fs::path& folder, unsigned depth) {
     std::vector<fs::path> out;
     for (const auto& entry : list(folder)) {
-        if (entry.extension() == ".app") {
+        if (names::same(entry.extension().native(), ".app")) {  // "Foo.APP" is a bundle too
             out.push_back(entry);
         } else if (depth > 1) {
             std::error_code ec;

@@ -138,11 +138,12 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     test::write_file(apps / "Empty.app/Contents/Info.plist", "   ");
     fs::create_directories(apps / "Broken.app");
     test::write_file(dir / "elsewhere/Four.app/Contents/Info.plist", "io.four.app");
+    test::write_file(apps / "Loud.APP/Contents/Info.plist", "Org.Loud.App");  // any case of the extension
     fs::create_directory_symlink(dir / "elsewhere", apps / "Linked");
     test::ScopedEnv env("HOME", home.string());
 
     const auto ids = leftovers::installed_bundle_ids();
-    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app"}));
+    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app", "org.loud.app"}));
 
     const std::string calls = test::read_file(log);
     EXPECT_NE(calls.find("[-attr][kMDItemCFBundleIdentifier][kMDItemContentType == 'com.apple.application-bundle']\n"),

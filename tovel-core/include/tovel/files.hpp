@@ -47,10 +47,6 @@ bool exists_no_follow(const std::filesystem::path& path);
 // `path` itself included, that is one. A path not below `base` counts as passing one.
 bool through_link(const std::filesystem::path& base, const std::filesystem::path& path);
 
-// Whether what `path` reaches (links followed) is `folder` or lies in it, judged by device and
-// inode, so every spelling of the folder and every link into it counts. False when either is not there.
-bool reaches_into(const std::filesystem::path& path, const std::filesystem::path& folder);
-
 // An owned file descriptor, closed when it goes.
 class Fd {
 public:

@@ -108,6 +108,21 @@ template <class Take> std::vector<std::string> names_where(const fs::path& folde
     return out;
 }
 
+// Whether what `path` reaches (links followed) is `folder` or lies in it, judged by device and
+// inode, so every spelling of the folder and every link into it counts.
+bool reaches_into(const fs::path& path, const fs::path& folder) {
+    struct stat target {};
+    if (::stat(folder.c_str(), &target) != 0) return false;
+    std::error_code ec;
+    const auto real = fs::canonical(path, ec);
+    if (ec) return false;
+    for (auto at = real;; at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
+        if (at == at.parent_path()) return false;
+    }
+}
+
 struct Dated {
     timespec time;
     fs::path path;
@@ -157,7 +172,7 @@ void old_claude_versions(const fs::path& home, const fs::path& folder, std::vect
     const fs::path launcher = home / ".local/bin/claude";
     for (std::size_t i = 2; i < entries.size(); ++i) {
         const auto& p = entries[i].path;
-        if (files::reaches_into(launcher, p)) continue;  // the version in use, however old
+        if (reaches_into(launcher, p)) continue;  // the version in use, however old
         out.push_back({CLAUDE, fill("Old Claude Code version {}", {p.filename().native()}), p, true});
     }
 }

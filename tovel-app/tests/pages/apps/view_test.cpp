@@ -572,8 +572,9 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
                                  lib / "Caches/com.apple.security", fs::path(copy_other.app.path),
                                  lib / "Preferences/com.copy.app.plist", lib / "Logs/Copy"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
-    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 4 item(s) that other apps use: Finder, "
-                                         "Copy. Kept 3 item(s) that belong to macOS.");
+    // The Finder's files are Apple's: they stay because they belong to macOS, not because of the Finder.
+    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 2 item(s) that other apps use: Copy. "
+                                         "Kept 5 item(s) that belong to macOS.");
 }
 
 TEST(Uninstall, StatusLine) {
@@ -616,5 +617,5 @@ TEST(AppsView, AHandOffThatFailsIsAnError) {
     EXPECT_TRUE(v.message().isEmpty());
     EXPECT_EQ(v.error_detail().toStdString(),
               "Moved 0 item(s) to the Trash. Needs admin rights: Locked. Could not open Terminal (no terminal emulator "
-              "is installed). `tov 'uninstall' 'Locked'` is on your clipboard.");
+              "is installed). `tov 'uninstall' '--' 'Locked'` is on your clipboard.");
 }
