@@ -96,8 +96,8 @@ void CleanView::confirmClean() {
         trashes += item.kind.tag == ItemKind::Tag::Trash;
     }
     const std::string title = "Permanently clean " + bytes(total) + "?";
-    const std::string emptied = trashes == 1 ? " The Trash will be emptied: everything in it goes for good."
-                                : trashes > 1 ? " " + std::to_string(trashes) + " Trashes will be emptied: everything in them goes for good."
+    const std::string emptied = trashes == 1  ? " The Trash will be emptied."
+                                : trashes > 1 ? " " + std::to_string(trashes) + " Trashes will be emptied."
                                               : "";
     const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." + emptied;
     ask({QStringLiteral("clean-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Clean"), true},
