@@ -7,6 +7,7 @@
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/names.hpp"
 
@@ -106,6 +107,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
 
     Planned planned;
     std::set<std::string> taken;  // each place once, however the plan spells it
+    const auto trashes = ops::trash_folders(home);
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
@@ -117,6 +119,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         for (std::size_t i = 1; i < list.size(); ++i) {
             // Another chosen bundle goes as its own item, as it was found.
             if (removed(list[i].string()) || !taken.insert(names::fold_path(list[i])).second) continue;
+            // What lies in the Trash is already on its way out; what holds one never goes whole.
+            if (ops::trash_place(list[i], trashes) != ops::TrashPlace::None) continue;
             // Apple's files stay because they are the system's, whichever app claims the id too.
             if (belongs_to_macos(list[i]))
                 planned.kept.push_back({list[i], "macOS", true});
