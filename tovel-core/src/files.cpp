@@ -293,6 +293,7 @@ std::vector<std::string> entry_names(int folder) {
 struct Remover {
     std::stop_token stop;
     std::error_code first;
+    Removed removed;
 
     void note(std::error_code ec) {
         if (ec && !first) first = ec;
@@ -314,7 +315,12 @@ struct Remover {
         for (int turn = 0; turn < 4; ++turn) {
             if (stop.stop_requested()) return stays(stopped());
             if (!is_folder(st)) {
-                if (::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+                if (::unlinkat(dir, name.c_str(), 0) == 0) {
+                    ++removed.files;
+                    removed.bytes += std::uint64_t(st.st_blocks) * 512;
+                    return true;
+                }
+                if (errno == ENOENT) return true;
                 const int e = errno;
                 // It became a folder (macOS answers EPERM for a folder).
                 if ((e != EISDIR && e != EPERM) || !restat(dir, name, st) || !is_folder(st)) return stays(errno_code(e));
@@ -374,9 +380,9 @@ std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path&
     if (::fstatat(anchor.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(RemoveFailure{false, errno_code(errno)});
     if (expect && !is_entry(st, *expect)) return std::unexpected(RemoveFailure{true, {}});
-    Remover remover{stop, {}};
-    if (!remover.remove(anchor.get(), name, st, expect)) return std::unexpected(RemoveFailure{true, {}});
-    if (remover.first) return std::unexpected(RemoveFailure{false, remover.first});
+    Remover remover{stop, {}, {}};
+    if (!remover.remove(anchor.get(), name, st, expect)) return std::unexpected(RemoveFailure{true, {}, remover.removed});
+    if (remover.first) return std::unexpected(RemoveFailure{false, remover.first, remover.removed});
     return {};
 }
 

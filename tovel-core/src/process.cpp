@@ -178,6 +178,8 @@ std::expected<pid_t, std::string> launch(const std::string& exe, const std::vect
 
 std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
                                         const Options& options) {
+    // Once the work is stopped nothing new starts: the next step of a stopped job never runs.
+    if (current_stop().stop_requested()) return std::unexpected(std::string(STOPPED));
     Pipe in, out, err;
     if ((options.input == Input::ClosedPipe && !in.open()) || !out.open() || !err.open())
         return std::unexpected(reason(errno));

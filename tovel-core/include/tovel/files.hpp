@@ -112,10 +112,18 @@ struct EntryId {
     std::uint32_t type = 0;  // the file type bits of its mode: an inode number can come back as another kind
 };
 
+// What a removal took away before it ended: files (anything but a folder) and their space on disk.
+struct Removed {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const Removed&) const = default;
+};
+
 // Why a removal did not happen or did not finish.
 struct RemoveFailure {
     bool changed = false;   // the entry, or a folder on the way to it, is no longer what was listed
     std::error_code error;  // otherwise the system's reason for the first step that failed
+    Removed removed;        // what was gone already: a stop or a failure may leave a folder part-way
 };
 
 // Removes the entry `name` of `folder` and, when it is a folder, everything in it, never following

@@ -72,8 +72,9 @@ std::string script(const Service& service, Action action, std::string_view uid, 
 inline constexpr std::string_view NO_ADMIN_PROMPT =
     "The administrator prompt isn't available on this system, so nothing was changed.";
 
-// Carries out the action: the user's own agents directly, the rest behind the administrator
-// prompt. The error is one line for the user.
+// Carries out the action: the user's own agents directly, one command at a time, the rest
+// behind the administrator prompt. The error is one line for the user; after a stop of the
+// worker's StopScope it says which commands ran, which was cut and which never started.
 std::expected<void, std::string> apply(const Service& service, Action action, const std::filesystem::path& home);
 
 // The AppleScript that runs a command line with administrator privileges.

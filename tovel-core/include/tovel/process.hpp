@@ -33,7 +33,7 @@ struct Options {
 };
 
 // While alive, every child this thread collects is ended as soon as the token asks to stop, and
-// collect() answers STOPPED. Background jobs set it for their worker, so that stopping a job ends
+// collect() answers STOPPED; once it has, spawn() starts nothing more. Background jobs set it for their worker, so that stopping a job ends
 // whatever tool it is waiting on.
 class StopScope {
 public:
@@ -98,7 +98,8 @@ private:
     std::chrono::milliseconds timeout_{0};
 };
 
-// Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason.
+// Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason, or STOPPED when
+// this thread's StopScope has been asked to stop: nothing starts after a stop.
 std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
                                         const Options& options = {});
 

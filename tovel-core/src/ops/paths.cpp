@@ -188,6 +188,15 @@ std::expected<void, std::string> guard_path(const fs::path& path, const fs::path
     return {};
 }
 
+bool refused_for_permission(std::string_view reason) {
+    // The system's words for it (EACCES, EPERM), the Finder's, and its error numbers for it.
+    static constexpr std::string_view SAYS[] = {"permission denied", "operation not permitted", "don't have permission",
+                                                "don\u2019t have permission", "privilege", "access denied",
+                                                "(-5000)", "(-10004)"};
+    const std::string lower = unicode::lower(reason);
+    return std::ranges::any_of(SAYS, [&](std::string_view says) { return lower.find(says) != std::string::npos; });
+}
+
 TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& home) {
     TrashOutcome outcome;
     for (const auto& path : paths) {

@@ -346,3 +346,25 @@ TEST_F(TrashTest, FinderThatCannotStartAndEmptyList) {
     EXPECT_TRUE(empty.failed.empty());
     EXPECT_FALSE(fs::exists(tmp / "ran"));
 }
+
+// Only a refusal for lack of permission may go on to an administrator: every other reason a move
+// fails, a stop first of all, stays where it is.
+TEST(RefusedForPermission, AllowsOnlyPermissionRefusals) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Operation not permitted", true},
+        {"mv: cannot move 'x': Permission denied", true},
+        {"Finder got an error: The operation can\u2019t be completed because you don\u2019t have permission to access "
+         "\u201cFiller 12.app\u201d. (-5000)",
+         true},
+        {"execution error: A privilege violation occurred. (-10004)", true},
+        {"stopped", false},
+        {"not moved: the move was stopped", false},
+        {"changed since it was found", false},
+        {"no longer exists", false},
+        {"timed out after 20 s", false},
+        {"trash exited with exit status: 1", false},
+        {"refusing to remove a top-level system or home directory", false},
+        {"", false},
+    };
+    for (const auto& [reason, allowed] : cases) EXPECT_EQ(ops::refused_for_permission(reason), allowed) << reason;
+}

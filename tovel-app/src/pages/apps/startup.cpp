@@ -6,6 +6,7 @@
 
 #include "kit/actions.hpp"
 #include "tovel/launchd.hpp"
+#include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
@@ -109,15 +110,30 @@ std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool
     const std::string launchctl = tools::path(tools::launchctl);
     const std::string user = uid();
     const std::string target = "gui/" + user + "/" + item.label;
-    const auto run = [&](std::vector<std::string> args) { return proc::run_text(launchctl, args); };
-    const std::string what = std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + item.label + ": ";
-    auto changed = ran(run({on ? "enable" : "disable", target}), "launchctl refused the change.");
-    if (on) {
-        if (item.plist) (void)run({"bootstrap", "gui/" + user, item.plist->string()});
-    } else {
-        (void)run({"bootout", target});
+    // The switch itself, then loading or unloading the agent now (whose failure is harmless).
+    std::vector<std::vector<std::string>> steps{{on ? "enable" : "disable", target}};
+    if (!on)
+        steps.push_back({"bootout", target});
+    else if (item.plist)
+        steps.push_back({"bootstrap", "gui/" + user, item.plist->string()});
+    const auto names = [&](std::size_t from, std::size_t to) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < to && i < steps.size(); ++i) out.push_back("launchctl " + steps[i].front());
+        return out;
+    };
+    std::expected<void, std::string> changed;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        // After a stop nothing more starts, and the line says how far the switch got.
+        if (proc::current_stop().stop_requested())
+            return std::unexpected(tovel::outcome::stopped_line(names(0, i), {}, names(i, steps.size())));
+        auto r = proc::run_text(launchctl, steps[i]);
+        if (!r && r.error() == proc::STOPPED)
+            return std::unexpected(tovel::outcome::stopped_line(names(0, i), names(i, i + 1), names(i + 1, steps.size())));
+        if (i == 0) changed = ran(r, "launchctl refused the change.");
     }
-    if (!changed) return std::unexpected(what + changed.error());
+    if (!changed)
+        return std::unexpected(std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + item.label + ": " +
+                               changed.error());
     return {};
 }
 

@@ -7,6 +7,9 @@
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/outcome.hpp"
+#include "tovel/process.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/names.hpp"
@@ -144,13 +147,22 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
         const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
             return r.key == c.info.app.path && r.path == bundle;
         });
+        // A move the stop ended under way may have taken part of what it moved.
+        bool some = false, cut = false, stopped = false;
+        for (const auto& r : report.items) {
+            if (r.key != c.info.app.path) continue;
+            some = some || r.moved;
+            cut = cut || (!r.moved && r.reason == proc::STOPPED);
+            stopped = stopped || r.reason == kit::STOPPED_BEFORE_MOVE;
+        }
+        if (cut || (stopped && some))
+            result.partly.push_back(c.info.app.name);
+        else if (stopped)
+            result.not_started.push_back(c.info.app.name);
         if (it == report.items.end() || it->moved) continue;
-        // Only a refusal of the Trash needs an administrator; a bundle that is not what was
-        // found stays where it is.
-        if (it->reason == kit::CHANGED_SINCE_FOUND || it->reason == kit::NO_LONGER_EXISTS ||
-            it->reason == kit::STOPPED_BEFORE_MOVE)
-            continue;
-        result.needs_admin.push_back(c.info.app.uninstall_name);
+        // Only a bundle the system refused for lack of permission goes to an administrator: a
+        // stop, a change since it was found or any other failure is never handed on.
+        if (ops::refused_for_permission(it->detail)) result.needs_admin.push_back(c.info.app.uninstall_name);
     }
     return result;
 }
@@ -170,6 +182,7 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     if (by_apps)
         line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + text::join(owners, ", ") + ".";
     if (by_macos) line += " Kept " + std::to_string(by_macos) + " item(s) that belong to macOS.";
+    line += tovel::outcome::stopped_parts(result.partly, result.not_started);
     if (!result.needs_admin.empty() && hand_off_failure)
         line += " Needs admin rights: " + text::join(result.needs_admin, ", ") + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())

@@ -7,6 +7,7 @@
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/outcome.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
 #include "tovel/names.hpp"
@@ -21,7 +22,27 @@ const QString key("key"), name("name"), details("details"), icon("icon"), checke
     reasonDetail("reasonDetail");
 }  // namespace role
 
-std::uint64_t size_of(const AppInfo& a) { return a.app_size.value_or(a.app.size_bytes().value_or(0)); }
+std::optional<std::uint64_t> known_size(const AppInfo& a) {
+    if (a.app_size) return a.app_size;
+    return a.app.size_bytes();
+}
+
+std::uint64_t size_of(const AppInfo& a) { return known_size(a).value_or(0); }
+
+// The apps' sizes added up: "--" while none is known (a stopped measurement), and only a floor
+// while some are missing.
+std::string total_size(const std::vector<AppInfo>& apps) {
+    std::uint64_t total = 0;
+    std::size_t unknown = 0;
+    for (const auto& a : apps) {
+        if (const auto size = known_size(a))
+            total += *size;
+        else
+            ++unknown;
+    }
+    if (unknown && unknown == apps.size()) return "--";
+    return (unknown ? "at least " : "") + views::kit::format_bytes(total);
+}
 
 std::int64_t last_use_of(const AppInfo& a) {
     if (a.last_used && a.activity) return std::max(*a.last_used, *a.activity);
@@ -122,9 +143,7 @@ QStringList UninstallTabView::sortLabels() const {
 }
 
 QString UninstallTabView::inventoryLine() const {
-    std::uint64_t total = 0;
-    for (const auto& a : apps_) total += size_of(a);
-    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(views::kit::format_bytes(total)));
+    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(total_size(apps_)));
 }
 
 std::vector<AppInfo> UninstallTabView::selection() const {
@@ -134,16 +153,10 @@ std::vector<AppInfo> UninstallTabView::selection() const {
     return out;
 }
 
-std::uint64_t UninstallTabView::selected_size() const {
-    std::uint64_t total = 0;
-    for (const auto& a : selection()) total += a.app_size.value_or(0);
-    return total;
-}
-
 QString UninstallTabView::uninstallLabel() const {
-    const std::size_t n = selection().size();
-    return to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + " \u00B7 " +
-                      views::kit::format_bytes(selected_size()));
+    const auto picked = selection();
+    const std::size_t n = picked.size();
+    return to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + " \u00B7 " + total_size(picked));
 }
 
 QVariantMap UninstallTabView::work() const {
@@ -315,6 +328,13 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
         },
         [this, shared](views::kit::TaskResult<Planned> planned) {
             planning_.reset();
+            if (!planned && planned.error() == kit::STOPPED_BY_USER) {
+                std::vector<std::string> names;
+                for (const auto& c : *shared) names.push_back(c.info.app.name);
+                page_.set_message("Stopped: nothing was moved." + tovel::outcome::stopped_parts({}, names));
+                redraw();
+                return;
+            }
             if (!planned) {
                 page_.set_error(planned.error());
                 redraw();

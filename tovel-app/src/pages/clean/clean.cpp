@@ -249,10 +249,7 @@ QString CleanView::heroLine() const {
         return to_qstring("Looking through caches, logs and leftovers \u00B7 " + std::to_string(secs) + "s");
     }
     if (state == "cleaned") {
-        std::string line = std::to_string(outcome_->cleaned) + " item(s) cleaned";
-        if (!outcome_->failures.empty())
-            line += " \u00B7 " + std::to_string(outcome_->failures.size()) + " skipped";
-        return to_qstring(line);
+        return to_qstring(outcome_line(*outcome_));
     }
     if (state == "fresh") return QStringLiteral("Clear caches, logs and leftovers safely");
     std::uint64_t cleanable = 0;

@@ -98,6 +98,7 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
                                  role::details, role::broken, role::program, role::links, role::reason},
                                 role::key, this)) {
     load_job_.set_bound(kit::QUERY_BOUND);
+    action_job_.set_stop_keeps_result(true);
 }
 
 ServicesView::~ServicesView() = default;
@@ -242,19 +243,25 @@ void ServicesView::act_on(std::size_t index, launchd::Action action) {
     start_action(index, action);
 }
 
+// A stop lets the action answer what it did; the list is then read again, as after any change.
 void ServicesView::start_action(std::size_t index, launchd::Action action) {
     action_job_.start(
-        [apply = apply_, service = (*services_)[index], action, h = home()]() -> kit::TaskResult<std::monostate> {
+        [apply = apply_, service = (*services_)[index], action, h = home()](
+            std::stop_token stop) -> kit::TaskResult<std::optional<std::string>> {
             auto r = apply(service, action, h);
-            if (!r) return std::unexpected(r.error());
-            return std::monostate{};
+            if (r) return std::nullopt;
+            if (stop.stop_requested()) return r.error();
+            return std::unexpected(r.error());
         },
-        [this](kit::TaskResult<std::monostate> r) {
+        [this](kit::TaskResult<std::optional<std::string>> r) {
             if (!r) {
                 set_error(r.error());
                 return;
             }
-            clear_message();
+            if (*r)
+                set_message(**r);
+            else
+                clear_message();
             // The newer read wins over one still running.
             read_again();
         });

@@ -113,7 +113,7 @@ private:
     Filter filter_ = Filter::All;
     kit::ListModel* model_;
     kit::Job<Read> load_job_{this};
-    kit::Job<std::monostate> action_job_{this};
+    kit::Job<std::optional<std::string>> action_job_{this};  // what a stop left, when stopped
     kit::TrashFlow trash_{this};
 };
 

@@ -165,14 +165,14 @@ TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure
     EXPECT_EQ(question["ok"].toString().toStdString(), "Upgrade");
     v.answer(true);
     EXPECT_TRUE(v.running());
-    EXPECT_EQ(v.jobTitle().toStdString(), "Upgrade 2 package(s)?\u2026");
+    EXPECT_EQ(v.jobTitle().toStdString(), "Upgrade of 2 packages\u2026");
     v.askUninstall();  // no second dialog while one runs
     EXPECT_EQ(asked.size(), 1);
     finished(v);
 
     EXPECT_EQ(fake.calls(), std::vector<std::string>{"upgrade wget|1 0 1"});
     EXPECT_TRUE(v.finishedFailed());
-    EXPECT_EQ(v.finishedTitle().toStdString(), "Upgrade 2 package(s)? didn't finish");
+    EXPECT_EQ(v.finishedTitle().toStdString(), "Upgrade of 2 packages didn't finish");
     const QStringList lines = v.finishedLines();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.back().toStdString(), "Error: nope");
@@ -193,7 +193,7 @@ TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
     finished(v);
     EXPECT_EQ(fake.calls(), (std::vector<std::string>{"uninstall wget|1 0 1", "uninstall --cask firefox iterm2|1 0 1"}));
     EXPECT_FALSE(v.finishedFailed());
-    EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall 3 package(s)? finished");
+    EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall of 3 packages finished");
     v.dismiss();
     EXPECT_FALSE(v.hasFinished());
 }

@@ -29,6 +29,11 @@ struct TrashOutcome {
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // path and reason
 };
 
+// True when a failed move's reason says the system refused it for lack of permission: the one
+// failure an administrator could get past. A stop, a change, a missing path or any other
+// failure is not.
+bool refused_for_permission(std::string_view reason);
+
 // Why the Finder is not asked to move a path whose bytes are not valid UTF-8.
 inline constexpr std::string_view FINDER_NEEDS_UTF8 = "the Finder cannot be given this name exactly (it is not valid UTF-8)";
 
