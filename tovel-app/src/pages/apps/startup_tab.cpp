@@ -64,13 +64,14 @@ void StartupTabView::change_then_reload(Change change) {
             Read read;
             if (change)
                 if (auto done = change(); !done) read.change_failure = done.error();
-            read.items = load();
+            read.items = load(read.unread);
             return read;
         },
         [this](views::kit::TaskResult<Read> r) {
             // A read that failed leaves the list unread and says so; the next refresh tries again.
             if (r) {
                 list_ = std::move(r->items);
+                set_unread(r->unread);
                 set_error(std::move(r->change_failure));
             } else {
                 set_error("Couldn't read the login items and launch agents: " + r.error());
@@ -83,7 +84,7 @@ void StartupTabView::change_then_reload(Change change) {
 void StartupTabView::reveal(int row) {
     if (!list_ || row < 0 || row >= int(list_->size())) return;
     const auto& item = (*list_)[std::size_t(row)];
-    if (item.plist) kit::reveal_in_finder(item.plist->string());
+    if (item.plist) kit::reveal_in_finder(*this, item.plist->string(), [this](const std::string& why) { set_error(why); });
 }
 
 void StartupTabView::removeLoginItem(int row) {

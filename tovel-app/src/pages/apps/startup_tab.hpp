@@ -42,6 +42,7 @@ private:
     struct Read {
         std::vector<StartupItem> items;
         std::optional<std::string> change_failure;
+        files::Unreads unread;
     };
 
     void redraw();
