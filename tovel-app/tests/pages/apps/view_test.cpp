@@ -260,6 +260,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     test::TempDir tmp;
     test::ScopedEnv gone("TMPDIR", (tmp / "missing").string());
     updates.updateOne(2);
+    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }));
     EXPECT_EQ(updates.error().toStdString(), "Couldn't start the upgrade: Could not write " +
                                                  (tmp / "missing/tidyvane-brew-upgrade-one.command").string() +
                                                  ": No such file or directory.");
