@@ -7,6 +7,7 @@
 #include "pages/page.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::aitools {
 
@@ -123,6 +124,8 @@ void AiToolsView::start_scan_job() {
             Scanned scanned = scan();
             found.items = std::move(scanned.items);
             found.unread = std::move(scanned.unread);
+            ops::keep_offerable(found.items, [](const AiItem& i) { return i.path; },
+                                ops::trash_folders(kit::home_or_root()));
             for (const auto& i : found.items)
                 found.records.push_back(kit::found_item(ops::path_key(i.path), i.path, i.bytes));
             return found;
