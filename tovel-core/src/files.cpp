@@ -185,29 +185,42 @@ Dir open_folder(const char* path) {
     return Dir(dir);
 }
 
-std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder) {
+void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnum) {
+    if (unread == nullptr || errnum == ENOENT || errnum == ENOTDIR) return;
+    unread->push_back({folder, std::generic_category().message(errnum)});
+}
+
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder, Unreads* unread) {
     std::vector<std::filesystem::path> out;
     const Dir dir = open_folder(folder.c_str());
-    if (!dir) return out;
+    if (!dir) {
+        note_unread(unread, folder, errno);
+        return out;
+    }
     // A damaged entry fails its read and the next read moves on; a folder that keeps failing
     // is given up.
-    for (int failures_in_a_row = 0; failures_in_a_row < 64;) {
+    int last_error = 0;
+    int failures_in_a_row = 0;
+    while (failures_in_a_row < 64) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno == 0) break;
+            last_error = errno;
             ++failures_in_a_row;
             continue;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (simulated_failure(name)) {
+            last_error = EIO;
             ++failures_in_a_row;
             continue;
         }
         failures_in_a_row = 0;
         out.push_back(folder / name);
     }
+    if (last_error != 0) note_unread(unread, folder, last_error);
     return out;
 }
 

@@ -85,6 +85,7 @@ std::vector<fs::path> list(const fs::path& folder) { return files::list_folder(f
 struct Measure {
     std::uint64_t size = 0;
     std::uint64_t time = 0;
+    bool complete = true;  // false when a folder below could not be read
 };
 
 // Apparent size and newest change of an entry and everything below it; symbolic links are
@@ -98,7 +99,8 @@ Measure measure(const fs::path& entry) {
     while (!stack.empty()) {
         const fs::path folder = std::move(stack.back());
         stack.pop_back();
-        for (const auto& item : list(folder)) {
+        files::Unreads unread;
+        for (const auto& item : files::list_folder(folder, &unread)) {
             struct stat ist {};
             if (::lstat(item.c_str(), &ist) != 0) continue;
             m.time = std::max(m.time, files::modified_seconds(ist));
@@ -107,6 +109,8 @@ Measure measure(const fs::path& entry) {
             else
                 m.size += static_cast<std::uint64_t>(ist.st_size);
         }
+        // What could not be read is not counted, so the size is only a lower bound.
+        if (!unread.empty()) m.complete = false;
     }
     return m;
 }
@@ -239,7 +243,7 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
             auto [it, fresh] = groups.try_emplace(names::fold(*id));
             Leftover& group = it->second;
             if (fresh) group.bundle_id = *id;
-            if (!measured) group.size_complete = false;
+            if (!measured || !m.complete) group.size_complete = false;
             group.paths.push_back(entry);
             group.size += m.size;
             group.modified = std::max(group.modified, m.time);

@@ -90,10 +90,23 @@ using Dir = std::unique_ptr<DIR, DirCloser>;
 // Paths of any length.
 Dir open_folder(const char* path);
 
+// A place a listing or a measurement could not read, and why: a page says so where its rows
+// would be, rather than showing less as if that were all.
+struct Unread {
+    std::filesystem::path path;
+    std::string reason;
+    bool operator==(const Unread&) const = default;
+};
+using Unreads = std::vector<Unread>;
+
+// Notes a folder whose opening or reading failed with `errnum`, unless it is simply not there
+// (no such entry, or not a folder); `unread` may be null.
+void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnum);
+
 // The entries of a folder as full paths, "." and ".." left out, in listing order. An entry that
 // cannot be read is passed over and the listing goes on; a folder that cannot be opened lists
-// nothing.
-std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder);
+// nothing. Either failure is noted in `unread` when given.
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder, Unreads* unread = nullptr);
 
 // Replaces the file at `path` with `bytes` whole, or leaves it as it was. The bytes go to a
 // temporary file beside it, created exclusively under a fresh name (a link planted there is never

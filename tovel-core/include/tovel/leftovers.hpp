@@ -20,7 +20,7 @@ struct Leftover {
     std::vector<std::filesystem::path> paths;   // in the order met
     std::uint64_t size = 0;                     // apparent bytes of the measured entries
     std::uint64_t modified = 0;                 // newest change, seconds since the epoch; 0 if unknown
-    bool size_complete = true;                  // false when an entry was left unmeasured
+    bool size_complete = true;                  // false when an entry was left unmeasured or not wholly read
 
     bool operator==(const Leftover&) const = default;
 };

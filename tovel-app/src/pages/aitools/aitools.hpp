@@ -31,7 +31,7 @@ class AiToolsView : public tovel::views::kit::PickPageView {
 
 public:
     // The scan; tests give their own.
-    using Scan = std::function<std::vector<AiItem>()>;
+    using Scan = std::function<Scanned()>;
 
     explicit AiToolsView(QObject* parent = nullptr);
     explicit AiToolsView(Scan scan, QObject* parent = nullptr);
@@ -65,6 +65,7 @@ private:
     struct Found {
         std::vector<AiItem> items;
         std::vector<kit::TrashItem> records;
+        files::Unreads unread;
     };
     void start_scan_job();
     void moved();

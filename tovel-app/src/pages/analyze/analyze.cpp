@@ -326,7 +326,7 @@ void AnalyzeView::copyMenuPath() {
 }
 
 void AnalyzeView::revealMenuItem() {
-    if (menu_) kit::reveal_in_finder(menu_->node->path().native());
+    if (menu_) kit::reveal_in_finder(*this, menu_->node->path().native());
 }
 
 void AnalyzeView::trashMenuItem() {
@@ -452,8 +452,9 @@ void AnalyzeView::redraw() {
     }
     root_children_ = children.size();
     entries_.clear();
+    // A folder that could not be read stays in the list, saying so, though it counts nothing.
     for (const auto& child : children)
-        if (child->size() != 0 || !child->is_done()) entries_.push_back(child);
+        if (child->size() != 0 || !child->is_done() || child->is_partial()) entries_.push_back(child);
     if (viz_ == Viz::Rings) {
         segs_.clear();
         sunburst::lay_children(root_size_, children, 0, false, segs_, 0.0f, TAU, 0.0f);
@@ -465,8 +466,12 @@ void AnalyzeView::redraw() {
         [this](const scan::Node& n) { return scans_.growth(n); },
         [this](const scan::Node& n) { return selected(n); },
         [this](const scan::Node& n) {
-            const auto* r = pick_.reason(n.path().native());
-            return r ? std::pair{r->line, r->detail} : std::pair<std::string, std::string>();
+            if (const auto* r = pick_.reason(n.path().native())) return std::pair{r->line, r->detail};
+            if (const auto why = n.unread_reason()) {
+                const std::string line = "Could not read it (" + *why + ")";
+                return std::pair{line, line};
+            }
+            return std::pair<std::string, std::string>();
         },
     };
     SideRows side = side_rows(entries_, stack_.size() == 1 ? insights_ : std::vector<scan::NodePtr>(),

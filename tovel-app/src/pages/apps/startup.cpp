@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "kit/actions.hpp"
+#include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
@@ -22,16 +23,13 @@ namespace {
 constexpr std::string_view LOGIN_ITEMS = "tell application \"System Events\" to get the name of every login item";
 
 std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, const std::set<std::string>& disabled,
-                                      const std::set<std::string>& running) {
+                                      const std::set<std::string>& running, files::Unreads* unread) {
     struct Keyed {
         std::string key;
         StartupItem item;
     };
     std::vector<Keyed> found;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& file = it->path();
+    for (const fs::path& file : files::list_folder(folder, unread)) {
         if (file.extension() != ".plist") continue;
         StartupItem item;
         item.kind = kind;
@@ -68,17 +66,18 @@ std::vector<std::string> parse_login_items(std::string_view output) {
     return names;
 }
 
-std::vector<StartupItem> load_startup() { return load_startup(startup_folders()); }
+std::vector<StartupItem> load_startup(files::Unreads* unread) { return load_startup(startup_folders(), unread); }
 
-std::vector<StartupItem> load_startup(const StartupFolders& folders) {
+std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread) {
     std::vector<StartupItem> items;
-    for (auto& name : parse_login_items(launchd::run(tools::path(tools::osascript), {"-e", std::string(LOGIN_ITEMS)})))
+    for (auto& name : parse_login_items(
+             launchd::run(tools::path(tools::osascript), {"-e", std::string(LOGIN_ITEMS)}, unread)))
         items.push_back({std::move(name), std::nullopt, true, false, StartupKind::LoginItem});
     const std::string launchctl = tools::path(tools::launchctl);
-    const auto disabled = launchd::parse_disabled(launchd::run(launchctl, {"print-disabled", "gui/" + uid()}));
-    const auto running = launchd::parse_running(launchd::run(launchctl, {"list"}));
+    const auto disabled = launchd::parse_disabled(launchd::run(launchctl, {"print-disabled", "gui/" + uid()}, unread));
+    const auto running = launchd::parse_running(launchd::run(launchctl, {"list"}, unread));
     for (const auto& [kind, folder] : folders) {
-        auto more = folder_items(kind, folder, disabled, running);
+        auto more = folder_items(kind, folder, disabled, running, unread);
         items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     return items;

@@ -75,7 +75,7 @@ void StartupTabView::change_then_reload(Change change) {
                 if (!read.change_failure) read.change_failure = std::string(views::kit::STOPPED_BY_USER);
                 return read;
             }
-            read.items = load();
+            read.items = load(read.unread);
             return read;
         },
         [this](views::kit::TaskResult<Read> r) {
@@ -87,6 +87,7 @@ void StartupTabView::change_then_reload(Change change) {
             // A read that failed leaves the list unread and says so; the next refresh tries again.
             if (r) {
                 list_ = std::move(r->items);
+                set_unread(r->unread);
                 set_error(r->change_failure ? std::move(r->change_failure) : std::exchange(stopped_note_, std::nullopt));
             } else {
                 stopped_note_.reset();
@@ -100,7 +101,7 @@ void StartupTabView::change_then_reload(Change change) {
 void StartupTabView::reveal(int row) {
     if (!list_ || row < 0 || row >= int(list_->size())) return;
     const auto& item = (*list_)[std::size_t(row)];
-    if (item.plist) kit::reveal_in_finder(item.plist->string());
+    if (item.plist) kit::reveal_in_finder(*this, item.plist->string(), [this](const std::string& why) { set_error(why); });
 }
 
 void StartupTabView::removeLoginItem(int row) {

@@ -43,6 +43,7 @@ private:
         std::vector<StartupItem> items;
         std::optional<std::string> change_failure;
         bool stopped = false;  // the list was not read: a stop came first
+        files::Unreads unread;
     };
 
     void redraw();

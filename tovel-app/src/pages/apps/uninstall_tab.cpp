@@ -97,7 +97,7 @@ std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
     std::vector<std::string> parts;
     if (!a.version.empty()) parts.push_back(a.version);
     if (a.app_size)
-        parts.push_back(views::kit::format_bytes(*a.app_size));
+        parts.push_back(views::kit::format_bytes(*a.app_size, a.app_partial));
     else if (const auto listed = a.app.size_bytes())
         parts.push_back(views::kit::format_bytes(*listed));
     else
@@ -231,6 +231,7 @@ void UninstallTabView::load() {
                     for (auto& a : apps_) {
                         if (const auto it = map->find(a.app.path); it != map->end()) {
                             a.app_size = it->second.app_size;
+                            a.app_partial = it->second.app_partial;
                             a.data_size = it->second.data_size;
                             a.activity = it->second.activity;
                         }
@@ -280,7 +281,7 @@ void UninstallTabView::setChecked(int row, bool checked) {
 
 void UninstallTabView::revealApp(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    kit::reveal_in_finder(visible_[std::size_t(row)].app.path);
+    kit::reveal_in_finder(page_, visible_[std::size_t(row)].app.path);
 }
 
 void UninstallTabView::deselect() {
@@ -354,14 +355,18 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                    std::vector<Kept> kept) {
     const UninstallResult result = uninstall_result(report, chosen, std::move(kept));
-    // A hand-off that failed makes the line an error: nothing opened in Terminal.
-    std::optional<std::string> hand_off_failure;
-    if (!result.needs_admin.empty() && sources_.hand_off)
-        if (auto handed = sources_.hand_off(result.needs_admin); !handed) hand_off_failure = handed.error();
-    if (hand_off_failure)
-        page_.set_error(uninstall_status(result, hand_off_failure));
-    else
+    // A hand-off that failed, at once or in the terminal's first moments, makes the line an error:
+    // nothing runs in Terminal. The line waits for that answer.
+    if (!result.needs_admin.empty() && sources_.hand_off) {
+        sources_.hand_off(*this, result.needs_admin, [this, result](const std::expected<void, std::string>& handed) {
+            if (handed)
+                page_.set_message(uninstall_status(result));
+            else
+                page_.set_error(uninstall_status(result, handed.error()));
+        });
+    } else {
         page_.set_message(uninstall_status(result));
+    }
     // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.
     std::set<std::string> gone;
     for (const auto& r : report.items)

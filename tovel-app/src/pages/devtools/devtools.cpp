@@ -89,15 +89,19 @@ void DevToolsView::redraw() {
             const auto& item = list[i];
             if (i == 0 || list[i - 1].group != item.group) {
                 std::uint64_t group_bytes = 0;
-                for (const auto& other : list)
-                    if (other.group == item.group) group_bytes += other.bytes;
+                bool partial = false;
+                for (const auto& other : list) {
+                    if (other.group != item.group) continue;
+                    group_bytes += other.bytes;
+                    partial = partial || other.unread;
+                }
                 rows.push_back({{role::key, "group:" + to_qstring(item.group)},
                                 {role::kind, "group"},
                                 {role::item, -1},
                                 {role::name, to_qstring(item.group)},
                                 {role::note, QString()},
                                 {role::paths, QString()},
-                                {role::size, to_qstring(kit::format_bytes(group_bytes))},
+                                {role::size, to_qstring(kit::format_bytes(group_bytes, partial))},
                                 {role::checked, false},
                                 {role::review, false},
                                 {role::reason, QString()},
@@ -110,11 +114,11 @@ void DevToolsView::redraw() {
                             {role::name, to_qstring(item.label)},
                             {role::note, to_qstring(item.note)},
                             {role::paths, to_qstring(paths_text(item, home))},
-                            {role::size, to_qstring(kit::format_bytes(item.bytes))},
+                            {role::size, to_qstring(kit::format_bytes(item.bytes, item.unread.has_value()))},
                             {role::checked, pick_.ticked(key)},
                             {role::review, !item.preselected},
-                            {role::reason, pick_.reason_line(key)},
-                            {role::detail, pick_.reason_detail(key)}});
+                            {role::reason, kit::reason_or_unread(pick_.reason_line(key), item.unread)},
+                            {role::detail, kit::reason_or_unread(pick_.reason_detail(key), item.unread)}});
         }
     }
     model_->set_rows(rows);
@@ -147,7 +151,11 @@ double DevToolsView::fraction() const {
 }
 
 QString DevToolsView::summary() const {
-    return QStringLiteral("%1 in developer caches").arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0)));
+    bool partial = false;
+    if (items_)
+        for (const auto& i : *items_) partial = partial || i.unread;
+    return QStringLiteral("%1 in developer caches")
+        .arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0, partial)));
 }
 
 QString DevToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
@@ -174,8 +182,9 @@ void DevToolsView::startScan() {
         [this](kit::TaskResult<Found> result) {
             if (result) {
                 pick_.untick_all();
+                // A cache du could not wholly read is shown, never ticked for the user.
                 for (const auto& i : result->items)
-                    if (i.preselected) pick_.tick(std::string(i.label), true);
+                    if (i.preselected && !i.unread) pick_.tick(std::string(i.label), true);
                 items_ = std::move(result->items);
                 pick_.record(std::move(result->records));
                 pick_.clear_reasons();
@@ -216,7 +225,7 @@ void DevToolsView::moved(const kit::TrashReport& report) {
 
 void DevToolsView::reveal(int item) {
     if (!items_ || item < 0 || item >= int(items_->size())) return;
-    kit::reveal_in_finder((*items_)[std::size_t(item)].paths.front().native());
+    kit::reveal_in_finder(*this, (*items_)[std::size_t(item)].paths.front().native());
 }
 
 void DevToolsView::openPurge() { go_to(Page::Purge); }

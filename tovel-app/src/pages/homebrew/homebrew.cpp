@@ -388,14 +388,14 @@ void HomebrewView::rerunInTerminal() {
     // Offered after a failure only: a stop is the user's choice, not something to redo elsewhere.
     if (!finishedFailed() || !inventory_) return;
     const std::string line = finished_->action.shell_line(inventory_->brew);
-    const auto opened = kit::open_script_in_terminal("tidyvane-brew", rerun_script(line));
     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(to_qstring(line));
-    if (opened)
-        clear_message();
-    else
-        set_error(kit::terminal_failure_sentence(opened.error()));
+    clear_message();
+    kit::open_script_in_terminal(*this, "tidyvane-brew", rerun_script(line),
+                                 [this](const std::expected<void, kit::TerminalFailure>& opened) {
+                                     if (!opened) set_error(kit::terminal_failure_sentence(opened.error()));
+                                 });
 }
 
-void HomebrewView::openSite() { platform::open(SITE); }
+void HomebrewView::openSite() { kit::open_path(*this, std::string(SITE)); }
 
 }  // namespace tovel::views::homebrew

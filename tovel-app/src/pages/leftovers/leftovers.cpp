@@ -206,9 +206,9 @@ void LeftoversView::take_trash(const kit::TrashReport& report) {
 
 void LeftoversView::reveal(int row) {
     if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].paths.empty()) return;
-    kit::reveal_in_finder(rows_[std::size_t(row)].paths.front().native());
+    kit::reveal_in_finder(*this, rows_[std::size_t(row)].paths.front().native());
 }
 
-void LeftoversView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(); }
+void LeftoversView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(*this); }
 
 }  // namespace tovel::views::leftovers

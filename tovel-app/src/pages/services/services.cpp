@@ -84,7 +84,7 @@ const char* progress_verb(launchd::Action a) {
 }
 
 ServicesView::ServicesView(QObject* parent)
-    : ServicesView([](const std::string& h) { return launchd::load(h); },
+    : ServicesView([](const std::string& h, files::Unreads& unread) { return launchd::load(h, &unread); },
                    [](const launchd::Service& s, launchd::Action a, const std::string& h) {
                        return launchd::apply(s, a, h);
                    },
@@ -194,7 +194,8 @@ void ServicesView::reload() {
 void ServicesView::read_again() {
     load_job_.start(
         [load = load_, h = home()]() -> kit::TaskResult<Read> {
-            Read read{load(h), {}};
+            Read read;
+            read.services = load(h, read.unread);
             read.plists.reserve(read.services.size());
             for (std::size_t i = 0; i < read.services.size(); ++i)
                 read.plists.push_back(kit::found_item(std::to_string(i), read.services[i].plist, 0));
@@ -207,6 +208,7 @@ void ServicesView::read_again() {
             }
             services_ = std::move(r->services);
             plists_ = std::move(r->plists);
+            set_unread(r->unread);
             reasons_.clear();
             redraw();
         });
@@ -299,7 +301,7 @@ void ServicesView::remove(std::size_t index) {
 
 void ServicesView::reveal(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    kit::reveal_in_finder((*services_)[visible_[std::size_t(row)]].plist.string());
+    kit::reveal_in_finder(*this, (*services_)[visible_[std::size_t(row)]].plist.string());
 }
 
 }  // namespace tovel::views::services

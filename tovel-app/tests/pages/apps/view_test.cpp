@@ -64,7 +64,9 @@ AppsView::Sources sources(const std::shared_ptr<Feed>& feed) {
                 std::lock_guard g(feed->lock);
                 return feed->outdated;
             },
-            [] { return std::vector<StartupItem>{{"Login", std::nullopt, true, false, StartupKind::LoginItem}}; }};
+            [](files::Unreads&) {
+                return std::vector<StartupItem>{{"Login", std::nullopt, true, false, StartupKind::LoginItem}};
+            }};
 }
 
 // Ticks the rows of these applications, found by bundle path.
@@ -258,6 +260,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     test::TempDir tmp;
     test::ScopedEnv gone("TMPDIR", (tmp / "missing").string());
     updates.updateOne(2);
+    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }));
     EXPECT_EQ(updates.error().toStdString(), "Couldn't start the upgrade: Could not write " +
                                                  (tmp / "missing/tidyvane-brew-upgrade-one.command").string() +
                                                  ": No such file or directory.");
@@ -302,7 +305,7 @@ TEST(AppsView, StartupFailuresShowOnTheTab) {
     const StartupItem agent{"com.on.agent", dir / "a.plist", true, true, StartupKind::UserAgent};
     auto reads = std::make_shared<std::atomic<int>>(0);
     auto s = sources(std::make_shared<Feed>());
-    s.load_startup = [agent, reads] {
+    s.load_startup = [agent, reads](files::Unreads&) {
         if ((*reads)++ == 2) throw std::runtime_error("gone");
         return std::vector<StartupItem>{agent};
     };
@@ -358,9 +361,9 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
         fs::remove_all(path);
         return ops::TrashOutcome{{path}, {}};
     };
-    s.hand_off = [handed](const std::vector<std::string>& names) {
+    s.hand_off = [handed](QObject&, const std::vector<std::string>& names, AppsSources::HandedOff done) {
         *handed = names;
-        return std::expected<void, std::string>();
+        done({});
     };
     AppsView v(s);
     auto& tab = *v.uninstall();

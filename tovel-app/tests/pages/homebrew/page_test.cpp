@@ -172,8 +172,8 @@ TEST(HomebrewPage, StopEndsAnActionThatHangs) {
         test::ScopedEnv tmpdir("TMPDIR", page.prefix.path().string());
         test::ScopedEnv no_terminal("PATH", (page.prefix / "empty").string());
         page.click("brew-term");
+        ASSERT_TRUE(wait_until([&] { return page.shown("brew-term-error"); }));
     }
-    ASSERT_TRUE(wait_until([&] { return page.shown("brew-term-error"); }));
     EXPECT_EQ(page.text("brew-term-error"), "Could not open Terminal (no terminal emulator is installed).");
 }
 

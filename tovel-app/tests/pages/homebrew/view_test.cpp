@@ -265,6 +265,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     v.rerunInTerminal();
     const std::string line = "'" + fake.brew.string() + "' 'cleanup' '--prune=all'";
     const fs::path script = fake.tmp / "tidyvane-brew.command";
+    ASSERT_TRUE(wait_until([&] { return !test::read_file(fake.tmp / "terminal.log").empty(); }));
     EXPECT_EQ(test::read_file(script), rerun_script(line));
     EXPECT_EQ(rerun_script(line), "#!/bin/sh\nclear\necho '$ " + fake.brew.string() +
                                       " cleanup --prune=all'\n" + line +
@@ -281,6 +282,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     QGuiApplication::clipboard()->clear();
     v.rerunInTerminal();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty(); }));
     EXPECT_TRUE(v.error().startsWith("Could not write ")) << v.error().toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(fs::exists(fake.tmp / "terminal.log"));
