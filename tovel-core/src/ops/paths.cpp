@@ -15,6 +15,7 @@
 #include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/names.hpp"
+#include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;

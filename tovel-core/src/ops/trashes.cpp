@@ -82,7 +82,7 @@ TrashPlace by_name(const Parts& mine) {
 bool holds_volume_trash(const fs::path& folder) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    for (const std::string name : {std::string(".Trashes"), std::string(".Trash"), ".Trash-" + std::to_string(::getuid())})
+    for (const std::string& name : {std::string(".Trashes"), std::string(".Trash"), ".Trash-" + std::to_string(::getuid())})
         if (::lstat((folder / name).c_str(), &st) == 0) return true;
     return false;
 }
