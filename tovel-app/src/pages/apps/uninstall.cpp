@@ -146,12 +146,14 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
     UninstallResult result;
     result.trashed = report.moved_paths();
     result.kept = std::move(kept);
+    result.unfinished = kit::unfinished_parts(report);
     for (const auto& c : chosen) {
         const fs::path bundle(c.info.app.path);
         const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
             return r.key == c.info.app.path && r.path == bundle;
         });
-        if (it == report.items.end() || it->moved) continue;
+        // A stop, or a move that went in part, is no refusal.
+        if (it == report.items.end() || it->moved || it->how != kit::Unmoved::Failed) continue;
         // Only a refusal of the Trash needs an administrator; a bundle that is not what was
         // found stays where it is.
         if (it->reason == kit::CHANGED_SINCE_FOUND || it->reason == kit::NO_LONGER_EXISTS ||
@@ -177,6 +179,7 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     if (by_apps)
         line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + text::join(owners, ", ") + ".";
     if (by_macos) line += " Kept " + std::to_string(by_macos) + " item(s) that belong to macOS.";
+    for (const auto& part : result.unfinished) line += " " + part + ".";
     if (!result.needs_admin.empty() && hand_off_failure)
         line += " Needs admin rights: " + text::join(result.needs_admin, ", ") + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())

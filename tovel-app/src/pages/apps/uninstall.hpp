@@ -26,6 +26,7 @@ struct UninstallResult {
     std::vector<std::filesystem::path> trashed;
     std::vector<std::string> needs_admin;  // uninstall names whose bundle would not move
     std::vector<Kept> kept;
+    std::vector<std::string> unfinished;  // what went in part, and what a stop kept from starting
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.

@@ -585,6 +585,8 @@ TEST(Uninstall, StatusLine) {
               "opened in Terminal: Big");
     EXPECT_EQ(uninstall_status({{"/a"}, {}, {{"/p", "macOS", true}, {"/q", "macOS", true}}}),
               "Moved 1 item(s) to the Trash. Kept 2 item(s) that belong to macOS.");
+    EXPECT_EQ(uninstall_status({{"/a"}, {}, {}, {"1 partly moved (3.0 MB in the Trash, 1.0 MB left)", "4 not started (stopped)"}}),
+              "Moved 1 item(s) to the Trash. 1 partly moved (3.0 MB in the Trash, 1.0 MB left). 4 not started (stopped).");
     EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
               "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
               "'Big'` is on your clipboard.");
