@@ -200,7 +200,13 @@ bool refused_for_permission(std::string_view reason) {
 
 TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& home) {
     TrashOutcome outcome;
+    const std::stop_token stop = proc::current_stop();
     for (const auto& path : paths) {
+        // After a stop nothing more is moved.
+        if (stop.stop_requested()) {
+            outcome.failed.emplace_back(path, std::string(proc::STOPPED));
+            continue;
+        }
         if (auto ok = guard_path(path, home); !ok) {
             outcome.failed.emplace_back(path, ok.error());
             continue;
@@ -220,17 +226,20 @@ TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& h
         proc::Options options;
         options.input = proc::Input::Null;
         auto run = proc::run(exe, args, options);
+        // What is on disk afterwards decides, not the command's word: a path that is gone went,
+        // even when the command failed after moving it or was stopped once it had.
+        if (!files::exists_no_follow(path)) {
+            outcome.trashed.push_back(path);
+            continue;
+        }
         if (!run) {
             outcome.failed.emplace_back(path, run.error());
             continue;
         }
-        // The command's word alone is not trusted: the path must really be gone.
-        if (run->code == 0 && !files::exists_no_follow(path)) {
-            outcome.trashed.push_back(path);
-            continue;
-        }
         std::string reason(text::trim(utf8::decode_lossy(run->err)));
-        if (reason.empty())
+        if (reason.empty() && run->code == 0 && !run->signal)
+            reason = std::string(STILL_THERE);
+        else if (reason.empty())
             reason = "trash exited with " +
                      (run->signal ? signal_text(run->signal) : "exit status: " + std::to_string(run->code));
         outcome.failed.emplace_back(path, std::move(reason));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <stop_token>
 
 #include "tovel/ops/paths.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "test_support.hpp"
 
@@ -250,11 +252,14 @@ TEST_F(TrashTest, CommandFailuresLandInFailedWithTheirReason) {
     };
     const Case cases[] = {
         {"rm -rf \"$1\"", nullptr},
-        {"exit 0", "trash exited with exit status: 0"},
+        {"exit 0", "still in place, though the Trash command reported it moved"},
         {"printf '  trash: cannot move to Trash  \\n\\n' >&2; exit 0", "trash: cannot move to Trash"},
         {"echo 'trash: operation not permitted' >&2; exit 1", "trash: operation not permitted"},
         {"exit 3", "trash exited with exit status: 3"},
-        {"rm -rf \"$1\"; exit 1", "trash exited with exit status: 1"},
+        // Gone is moved, whatever the command says after.
+        {"rm -rf \"$1\"; exit 1", nullptr},
+        {"rm -rf \"$1\"; echo 'trash: could not write the record' >&2; exit 2", nullptr},
+        {"rm -rf \"$1\"; kill -9 $$", nullptr},
         {"printf 'bad \\377 byte\\n' >&2; exit 1", "bad \xEF\xBF\xBD byte"},
         {"kill -9 $$", "trash exited with signal: 9 (SIGKILL)"},
     };
@@ -301,7 +306,7 @@ TEST_F(TrashTest, WithoutTrashCommandAsksTheFinderWithAnEscapedPath) {
               "2|-e|tell application \"Finder\" to delete POSIX file \"" + home.string() + "/say \\\"hi\\\" \\\\ there\"");
     // The Finder said yes but the file is still there.
     ASSERT_EQ(outcome.failed.size(), 1u);
-    EXPECT_EQ(outcome.failed[0].second, "trash exited with exit status: 0");
+    EXPECT_EQ(outcome.failed[0].second, ops::STILL_THERE);
 }
 
 // A name that is not UTF-8 reaches the trash command byte for byte; the Finder, which would get
@@ -367,4 +372,20 @@ TEST(RefusedForPermission, AllowsOnlyPermissionRefusals) {
         {"", false},
     };
     for (const auto& [reason, allowed] : cases) EXPECT_EQ(ops::refused_for_permission(reason), allowed) << reason;
+}
+
+TEST_F(TrashTest, AfterAStopNothingMoreIsTried) {
+    use_trash("touch \"" + (tmp / "ran").string() + "\"; rm -f \"$1\"");
+    const std::vector<fs::path> paths = {file("a"), file("b")};
+    std::stop_source stop;
+    stop.request_stop();
+    proc::StopScope scope(stop.get_token());
+
+    const auto outcome = ops::move_to_trash(paths, home);
+
+    EXPECT_TRUE(outcome.trashed.empty());
+    ASSERT_EQ(outcome.failed.size(), 2u);
+    EXPECT_EQ(outcome.failed[1].second, proc::STOPPED);
+    EXPECT_FALSE(fs::exists(tmp / "ran"));
+    EXPECT_TRUE(fs::exists(paths[0]) && fs::exists(paths[1]));
 }

@@ -112,6 +112,7 @@ QString AiToolsView::trashLabel() const { return kit::trash_label(pick_.bytes())
 void AiToolsView::scan() {
     if (scanning()) return;
     pick_.clear_reasons();
+    left_behind_.clear();
     start_scan_job();
     redraw();
 }
@@ -137,6 +138,10 @@ void AiToolsView::start_scan_job() {
                 for (const auto& i : result->items)
                     if (i.preselected && !i.unread) pick_.tick(ops::path_key(i.path), true);
                 items_ = std::move(result->items);
+                for (auto& i : left_behind_)
+                    if (std::ranges::none_of(*items_, [&](const AiItem& a) { return a.path == i.path; }))
+                        items_->push_back(std::move(i));
+                left_behind_.clear();
                 pick_.record(std::move(result->records));
                 set_unread(result->unread);
             } else {
@@ -163,11 +168,20 @@ void AiToolsView::confirm() {
                                   "Quit the tools first for best results.")
                        .arg(count),
                    QStringLiteral("Move to Trash"), true},
-                  std::move(chosen), [this](const kit::TrashReport&) { moved(); });
+                  std::move(chosen), [this](const kit::TrashReport& report) { moved(report); });
 }
 
-// What is left shows after a fresh scan; what could not move keeps its reason in that list.
-void AiToolsView::moved() {
+// What is left shows after a fresh scan. What the move left behind keeps its row through it, with
+// what is left of it and its reason, even when the scan no longer lists it.
+void AiToolsView::moved(const kit::TrashReport& report) {
+    left_behind_.clear();
+    if (items_) {
+        kit::keep_what_is_left(
+            *items_, report, [](const AiItem& i) { return i.path; },
+            [](AiItem& i, std::uint64_t gone) { i.bytes -= std::min(i.bytes, gone); });
+        for (auto& i : *items_)
+            if (report.result_at(i.path)) left_behind_.push_back(std::move(i));
+    }
     items_.reset();
     pick_.record({});
     start_scan_job();

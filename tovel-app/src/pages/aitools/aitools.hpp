@@ -68,11 +68,12 @@ private:
         files::Unreads unread;
     };
     void start_scan_job();
-    void moved();
+    void moved(const kit::TrashReport& report);
     void redraw() override;
 
     Scan scan_;
     std::optional<std::vector<AiItem>> items_;
+    std::vector<AiItem> left_behind_;  // what the last move left, kept through the scan after it
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
 };

@@ -258,15 +258,27 @@ void AnalyzeView::start_items(std::vector<kit::TrashItem> items) {
     });
 }
 
-// The tree loses what moved; what stayed keeps its reason and its tick.
+// The tree loses what moved, and a folder that went in part what went of it; what stayed keeps
+// its reason and its tick.
 void AnalyzeView::trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
                              const std::vector<scan::NodePtr>& ancestors) {
-    for (const kit::TrashResult& r : report.items)
-        if (r.moved)
-            if (const auto size = folder->remove_child(r.path))
-                for (const auto& above : ancestors) above->subtract(*size);
+    for (const kit::TrashResult& r : report.items) {
+        std::optional<std::uint64_t> gone;
+        if (r.moved) {
+            gone = folder->remove_child(r.path);
+        } else if (r.freed()) {
+            for (const auto& child : folder->children())
+                if (child->path() == r.path) {
+                    gone = std::min(r.freed(), child->size());
+                    child->subtract(*gone);
+                    folder->subtract(*gone);
+                }
+        }
+        if (gone)
+            for (const auto& above : ancestors) above->subtract(*gone);
+    }
     const std::string sentence = kit::outcome_sentence(report, kit::TrashWording::FirstReason);
-    if (report.failed())
+    if (report.failed() || report.partly())
         set_error(sentence);
     else
         set_message(sentence);

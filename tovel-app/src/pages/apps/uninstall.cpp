@@ -152,14 +152,14 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
         for (const auto& r : report.items) {
             if (r.key != c.info.app.path) continue;
             some = some || r.moved;
-            cut = cut || (!r.moved && r.reason == proc::STOPPED);
-            stopped = stopped || r.reason == kit::STOPPED_BEFORE_MOVE;
+            cut = cut || r.partly();
+            stopped = stopped || (!r.moved && r.how == kit::Unmoved::Stopped);
         }
         if (cut || (stopped && some))
             result.partly.push_back(c.info.app.name);
         else if (stopped)
             result.not_started.push_back(c.info.app.name);
-        if (it == report.items.end() || it->moved) continue;
+        if (it == report.items.end() || it->moved || it->how != kit::Unmoved::Failed) continue;
         // Only a bundle the system refused for lack of permission goes to an administrator: a
         // stop, a change since it was found or any other failure is never handed on.
         if (ops::refused_for_permission(it->detail)) result.needs_admin.push_back(c.info.app.uninstall_name);

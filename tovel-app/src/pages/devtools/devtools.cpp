@@ -48,12 +48,10 @@ std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
     return out;
 }
 
-void prune(std::vector<DevItem>& items, const std::vector<fs::path>& trashed) {
-    std::set<std::string> moved;
-    for (const auto& p : trashed) moved.insert(ops::path_key(p));
-    for (auto& item : items)
-        std::erase_if(item.paths, [&](const fs::path& p) { return moved.contains(ops::path_key(p)); });
-    std::erase_if(items, [](const DevItem& item) { return item.paths.empty(); });
+void prune(std::vector<DevItem>& items, const kit::TrashReport& report) {
+    kit::keep_what_is_left_of_groups(
+        items, report, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
+        [](DevItem& i, std::uint64_t gone) { i.bytes -= std::min(i.bytes, gone); });
 }
 
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
@@ -216,10 +214,10 @@ void DevToolsView::confirmTrash() {
                   pick_.items(), [this](const kit::TrashReport& report) { moved(report); });
 }
 
-// Moved paths leave their rows; an item with a path left keeps its row, marked with the reason.
-// Nothing stays ticked, not even what could not move.
+// Moved paths leave their rows; an item with a path left keeps its row with what is left of it,
+// marked with the reason. Nothing stays ticked, not even what could not move.
 void DevToolsView::moved(const kit::TrashReport& report) {
-    if (items_) prune(*items_, report.moved_paths());
+    if (items_) prune(*items_, report);
     pick_.untick_all();
 }
 

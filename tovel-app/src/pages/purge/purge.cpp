@@ -134,14 +134,19 @@ void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
     notify();
 }
 
+// What moved leaves the list; what went in part shows what is left of it.
 void PurgeView::drop_moved(const kit::TrashReport& report, bool tab) {
-    const auto moved_keys = report.moved_keys();
-    const std::set<std::string> moved(moved_keys.begin(), moved_keys.end());
-    const auto gone = [&](const fs::path& p) { return moved.contains(ops::path_key(p)); };
+    const auto lose = [](std::uint64_t& size, std::uint64_t gone) { size -= std::min(size, gone); };
     if (tab && installers_)
-        std::erase_if(*installers_, [&](const ops::InstallerFile& f) { return gone(f.path); });
+        kit::keep_what_is_left(
+            *installers_, report, [](const ops::InstallerFile& f) { return f.path; },
+            [&](ops::InstallerFile& f, std::uint64_t gone) { lose(f.size, gone); });
     else if (!tab && report_)
-        std::erase_if(report_->items, [&](const ops::PurgeItem& i) { return gone(i.path); });
+        kit::keep_what_is_left(
+            report_->items, report, [](const ops::PurgeItem& i) { return i.path; },
+            [&](ops::PurgeItem& i, std::uint64_t gone) {
+                if (i.size) lose(*i.size, gone);
+            });
 }
 
 // ---- selection ----

@@ -589,6 +589,8 @@ TEST(Uninstall, StatusLine) {
               "opened in Terminal: Big");
     EXPECT_EQ(uninstall_status({{"/a"}, {}, {{"/p", "macOS", true}, {"/q", "macOS", true}}}),
               "Moved 1 item(s) to the Trash. Kept 2 item(s) that belong to macOS.");
+    EXPECT_EQ(uninstall_status({{"/a"}, {}, {}, {"Filler 12"}, {"Other"}}),
+              "Moved 1 item(s) to the Trash. Partly done: Filler 12. Not started (stopped): Other.");
     EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
               "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
               "'Big'` is on your clipboard.");
