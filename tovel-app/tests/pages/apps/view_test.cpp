@@ -187,7 +187,7 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     for (int row : {0, 1, 2}) tab.toggleRow(row);
     tab.toggleRow(2);
     EXPECT_EQ(tab.selected(), (std::set<std::string>{a.app.path, b.app.path}));
-    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 0 B");
+    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 --");  // nothing measured yet
 
     v.refresh();  // the older measurement is still held back
     ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }));
@@ -196,8 +196,8 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     EXPECT_EQ(tab.apps()[0].app_size, 1'288'490'189u);
     EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 1 app \u00B7 1.2 GB");
-    tab.setChecked(1, true);
-    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 1.2 GB");
+    tab.setChecked(1, true);  // its size never came
+    EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 at least 1.2 GB");
     tab.setChecked(1, false);
     tab.deselect();
     EXPECT_TRUE(tab.selected().empty());

@@ -415,11 +415,12 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     EXPECT_TRUE(fs::exists(road.home / "Library/Caches/second/blob"));
     EXPECT_EQ(road.text("clean-error"), "");
     EXPECT_EQ(road.text("clean-title"), QString::fromStdString(views::kit::format_bytes(3000) + " freed"));
-    EXPECT_EQ(road.text("clean-line"), "1 item(s) cleaned \u00B7 2 skipped");
+    EXPECT_EQ(road.text("clean-line"), "1 item(s) cleaned \u00B7 1 partly done \u00B7 1 not started (stopped)");
     EXPECT_EQ(road.text("clean-skipped-path:0"), "~/.Trash");
     EXPECT_EQ(road.text("clean-skipped-path:1"), "~/Library/Caches/second");
-    for (const char* row : {"clean-skipped-reason:0", "clean-skipped-reason:1"})
-        EXPECT_EQ(road.text(row).toStdString(), views::clean::STOPPED_BEFORE_CLEAN) << row;
+    // The Trash was being emptied when the stop came: how much went is not known.
+    EXPECT_EQ(road.text("clean-skipped-reason:0").toStdString(), views::clean::CUT_WHILE_RUNNING);
+    EXPECT_EQ(road.text("clean-skipped-reason:1").toStdString(), views::clean::STOPPED_BEFORE_CLEAN);
     EXPECT_FALSE(road.shown("clean-hero-panel"));
     EXPECT_TRUE(road.shown("clean-scan-again"));
     road.shot("clean-stopped");
