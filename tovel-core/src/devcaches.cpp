@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 
 #include "tovel/files.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/ops/du.hpp"
 
 namespace tovel::devcaches {
@@ -60,6 +62,13 @@ std::uint64_t du(const fs::path& path) { return ops::du(path).value_or(0); }
 std::vector<DevItem> scan(const fs::path& home,
                           const std::function<void(std::string_view label, float fraction)>& on_progress) {
     const auto& rows = table();
+    const auto trashes = ops::trash_folders(home);
+    // Every folder of the table once: one inside another is counted with the outer one.
+    std::vector<fs::path> all;
+    for (const auto& row : rows)
+        for (const auto folder : row.folders) all.push_back(home / folder);
+    std::set<std::string> counted;
+    for (const std::size_t i : ops::counted_once(all)) counted.insert(all[i].native());
     std::vector<DevItem> items;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
@@ -68,7 +77,8 @@ std::vector<DevItem> scan(const fs::path& home,
         for (const auto folder : row.folders) {
             fs::path p = home / folder;
             // A link at the place or on the way to it leads somewhere that is not this cache.
-            if (files::through_link(home, p)) continue;
+            if (files::through_link(home, p) || !counted.contains(p.native())) continue;
+            if (ops::trash_place(p, trashes) != ops::TrashPlace::None) continue;
             struct stat st;
             if (::stat(p.c_str(), &st) == 0) item.paths.push_back(std::move(p));
         }

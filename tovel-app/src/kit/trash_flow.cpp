@@ -12,6 +12,7 @@
 #include "kit/page_view.hpp"
 #include "kit/tasks.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/process.hpp"
 #include "tovel/utf8.hpp"
 
@@ -142,6 +143,7 @@ TrashMover default_mover() {
 TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
                        const TrashMover& mover) {
     const fs::path home = home_or_root();
+    const auto trashes = ops::trash_folders(home);
     TrashReport report;
     report.items.reserve(items.size());
     for (const auto& item : items) {
@@ -161,6 +163,9 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
                                                                                  : std::string(CHANGED_SINCE_FOUND));
         } else if (auto changed = changed_since(*item.found, item.path)) {
             fail(*changed);
+        } else if (auto refused = ops::trash_refusal(item.path, trashes)) {
+            // The trash command itself would take a Trash, or what holds one, and say it went well.
+            fail(*refused);
         } else {
             const ops::TrashOutcome one = mover(item.path, home);
             if (!one.trashed.empty() && one.failed.empty()) {

@@ -3,6 +3,11 @@
 #include <cstdlib>
 
 #include "platform/access.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/ops/trashes.hpp"
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
 
 namespace tovel::platform {
 
@@ -11,6 +16,21 @@ std::filesystem::path trash_folder(const std::filesystem::path& home) {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && std::filesystem::path(data).is_absolute()) return std::filesystem::path(data) / "Trash";
     return home / ".local/share/Trash";
+}
+
+std::optional<std::string> empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
+                                       std::stop_token stop) {
+    if (system() == System::Mac && ops::path_key(folder) == ops::path_key(home / ".Trash")) {
+        const auto r = tools::run(tools::osascript, {"-e", "tell application \"Finder\" to empty trash"});
+        if (!r.started) return r.err;
+        if (r.code != 0) {
+            std::string why(text::trim(r.err));
+            return why.empty() ? "the Finder did not empty the Trash (exit status " + std::to_string(r.code) + ")" : why;
+        }
+        return std::nullopt;
+    }
+    if (auto emptied = ops::empty_trash_folder(folder, stop); !emptied) return emptied.error();
+    return std::nullopt;
 }
 
 }  // namespace tovel::platform

@@ -7,6 +7,7 @@
 #include "pages/page.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::aitools {
 
@@ -114,6 +115,8 @@ void AiToolsView::start_scan_job() {
         [scan = scan_]() -> kit::TaskResult<Found> {
             Found found;
             found.items = scan();
+            ops::keep_offerable(found.items, [](const AiItem& i) { return i.path; },
+                                ops::trash_folders(kit::home_or_root()));
             for (const auto& i : found.items)
                 found.records.push_back(kit::found_item(ops::path_key(i.path), i.path, i.bytes));
             return found;

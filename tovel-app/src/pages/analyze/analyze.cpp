@@ -13,6 +13,7 @@
 #include "kit/stream.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::analyze {
 namespace fs = std::filesystem;
@@ -226,6 +227,17 @@ void AnalyzeView::drop_selection() {
 void AnalyzeView::confirm_trash(std::vector<Picked> picked) { confirm_items(items_of(picked)); }
 
 void AnalyzeView::confirm_items(std::vector<kit::TrashItem> items) {
+    // A Trash, or what lies in or holds one, is refused here with its reason; the rest is asked about.
+    const auto trashes = ops::trash_folders(kit::home_or_root());
+    std::string refused;
+    std::erase_if(items, [&](const kit::TrashItem& i) {
+        const auto why = ops::trash_refusal(i.path, trashes);
+        if (why && refused.empty()) refused = "Not moved to the Trash: " + files::display_path(i.path) + " (" + *why + ")";
+        return why.has_value();
+    });
+    if (!refused.empty()) set_error(refused);
+    // An item picked together with a folder holding it goes with that folder: counted once.
+    ops::keep_offerable(items, [](const kit::TrashItem& i) { return i.path; }, trashes);
     std::vector<fs::path> paths;
     for (const auto& i : items) paths.push_back(i.path);
     const auto texts = confirm_texts(paths);

@@ -7,6 +7,7 @@
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/unicode_case.hpp"
 
@@ -118,6 +119,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
 
     Planned planned;
     std::set<fs::path> taken;
+    const auto trashes = ops::trash_folders(home);
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
@@ -129,6 +131,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         for (std::size_t i = 1; i < list.size(); ++i) {
             // Another chosen bundle goes as its own item, as it was found.
             if (removed(list[i].string()) || !taken.insert(list[i]).second) continue;
+            // What lies in the Trash is already on its way out; what holds one never goes whole.
+            if (ops::trash_place(list[i], trashes) != ops::TrashPlace::None) continue;
             if (auto owner = owner_of(list[i], owners, removing))
                 planned.kept.push_back({list[i], owner->name});
             else if (belongs_to_macos(list[i]))

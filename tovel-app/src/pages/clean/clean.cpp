@@ -90,14 +90,16 @@ void CleanView::confirmClean() {
             if (selected_.contains(item.id)) items.push_back(item);
     if (items.empty()) return;
     std::uint64_t total = 0;
-    bool trash = false;
+    std::size_t trashes = 0;
     for (const auto& item : items) {
         total += item.size;
-        trash = trash || item.kind.tag == ItemKind::Tag::Trash;
+        trashes += item.kind.tag == ItemKind::Tag::Trash;
     }
     const std::string title = "Permanently clean " + bytes(total) + "?";
-    const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." +
-                             (trash ? " The Trash will be emptied." : "");
+    const std::string emptied = trashes == 1  ? " The Trash will be emptied."
+                                : trashes > 1 ? " " + std::to_string(trashes) + " Trashes will be emptied."
+                                              : "";
+    const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." + emptied;
     ask({QStringLiteral("clean-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Clean"), true},
         [this, items = std::move(items)]() mutable { start_clean(std::move(items)); });
 }

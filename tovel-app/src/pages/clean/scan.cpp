@@ -14,6 +14,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/du.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "kit/icons.hpp"
 #include "kit/actions.hpp"
 #include "tovel/parse.hpp"
@@ -65,18 +66,6 @@ constexpr Separate SEPARATE_ITEMS[] = {
 };
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
-
-// The lower-cased parts of a path, as a case-blind disk compares them.
-std::vector<std::string> lower_parts(const fs::path& path) {
-    std::vector<std::string> out;
-    for (const auto& part : path.lexically_normal())
-        if (!part.empty()) out.push_back(unicode::lower(part.string()));
-    return out;
-}
-
-bool starts_with_parts(const std::vector<std::string>& parts, const std::vector<std::string>& prefix) {
-    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
-}
 
 // Where a path really is, links resolved as far as something exists; the path itself when that fails.
 fs::path real_location(const fs::path& path) {
@@ -170,42 +159,26 @@ std::string item_label(std::string_view path) {
     return name;
 }
 
-std::vector<fs::path> trash_folders(const fs::path& home, std::string_view xdg_data_home) {
-    std::vector<fs::path> out{home / ".Trash", home / ".local/share/Trash"};
-    if (const fs::path xdg(xdg_data_home); xdg.is_absolute()) out.push_back(xdg / "Trash");
-    return out;
-}
-
-bool in_trash(const fs::path& path, const std::vector<fs::path>& folders) {
-    const auto parts = lower_parts(path);
-    const bool volume_trash = std::ranges::any_of(parts, [](std::string_view part) {
-        if (part == ".trash" || part == ".trashes") return true;
-        if (!part.starts_with(".trash-") || part.size() == 7) return false;
-        return std::all_of(part.begin() + 7, part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    });
-    return volume_trash || std::ranges::any_of(folders, [&](const fs::path& f) { return starts_with_parts(parts, lower_parts(f)); });
-}
-
 void add_preview_items(const model::CleanPreview& preview, const std::vector<fs::path>& trash, ScanResult& result,
                        std::size_t& next_id) {
-    std::vector<fs::path> real_trash;
-    for (const auto& f : trash) real_trash.push_back(real_location(f));
-    const auto holds_trash = [](const fs::path& path, const std::vector<fs::path>& folders) {
-        const auto parts = lower_parts(path);
-        return std::ranges::any_of(folders, [&](const fs::path& f) { return starts_with_parts(lower_parts(f), parts); });
-    };
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
-        const std::uint64_t size = entry.size.value_or(0);
-        result.total_bytes += size;
+        const fs::path path = entry_path(entry.path);
+        const ops::TrashPlace place = ops::trash_place(path, trash);
+        // What lies in a Trash goes with it: never a row of its own.
+        if (place == ops::TrashPlace::Inside) continue;
+        // A link goes as the link, so it frees what the link takes, not what it points to.
+        const std::uint64_t size = ops::link_bytes(path).value_or(entry.size.value_or(0));
+        if (place == ops::TrashPlace::Is) {
+            result.total_bytes += size;
+            result.items.push_back({"Trash", entry.path, std::nullopt, ItemKind::trash(), next_id++, size, false,
+                                    Group::Trash});
+            continue;
+        }
         const std::string lower_path = unicode::lower(entry.path);
         Group group;
         bool recommended = true;
-        const fs::path real = real_location(entry.path);
-        if (in_trash(entry.path, trash) || in_trash(real, real_trash)) {
-            group = Group::Trash;
-            recommended = false;
-        } else if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
+        if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
             group = Group::Ai;
         } else {
             const std::string section = unicode::lower(entry.section);
@@ -218,11 +191,43 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                 group = Group::AppCaches;
             }
         }
-        // Removing a folder that holds a Trash would empty it: only on the user's own tick.
-        if (holds_trash(entry.path, trash) || holds_trash(real, real_trash)) recommended = false;
+        // A folder holding a Trash is never removed whole: shown for its size, with the reason.
+        if (place == ops::TrashPlace::Holds) {
+            result.items.push_back({item_label(entry.path), entry.path, *ops::trash_refusal(path, trash),
+                                    ItemKind::size_only(), next_id++, size, false, group});
+            continue;
+        }
+        // A link to a Trash goes as a link, but only on the user's own tick.
+        if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None) recommended = false;
+        result.total_bytes += size;
         result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
                                 recommended, group});
     }
+}
+
+void count_once(ScanResult& result) {
+    // The page's own Trash row first: a tool line reaching the same Trash folds into it.
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < result.items.size(); ++i)
+        if (result.items[i].kind.tag == ItemKind::Tag::Trash) rows.push_back(i);
+    std::stable_partition(rows.begin(), rows.end(), [&](std::size_t i) { return result.items[i].id == result.own_trash; });
+    for (std::size_t i = 0; i < result.items.size(); ++i)
+        if (result.items[i].kind.tag == ItemKind::Tag::Path) rows.push_back(i);
+    std::vector<fs::path> paths;
+    for (const std::size_t i : rows) paths.push_back(entry_path(result.items[i].path));
+    std::vector<bool> keep(result.items.size(), true);
+    for (const std::size_t i : rows) keep[i] = false;
+    for (const std::size_t k : ops::counted_once(paths)) keep[rows[k]] = true;
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < result.items.size(); ++i) {
+        if (keep[i]) {
+            items.push_back(std::move(result.items[i]));
+        } else {
+            const std::uint64_t size = result.items[i].size;
+            result.total_bytes -= std::min(result.total_bytes, size);
+        }
+    }
+    result.items = std::move(items);
 }
 
 void add_own_items(const model::CleanPreview& preview, const fs::path& home, ScanResult& result, std::size_t& next_id) {
@@ -243,6 +248,7 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     const fs::path trash = platform::trash_folder(home);
     const std::uint64_t trash_size = du_bytes(trash).value_or(0);
     result.total_bytes += trash_size;
+    result.own_trash = next_id;
     result.items.push_back({"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false,
                             Group::Trash});
     for (const auto& row : SEPARATE_ITEMS) {
@@ -348,12 +354,20 @@ std::optional<std::string> clean_item(const Item& item, const fs::path& home, st
         case ItemKind::Tag::SizeOnly: return std::nullopt;
         case ItemKind::Tag::Snapshot:
             return command_reason(tools::tmutil, {"deletelocalsnapshots", item.kind.snapshot_date});
-        case ItemKind::Tag::Trash:
-            return command_reason(tools::osascript,
-                                  {"-e", "tell application \"Finder\" to empty trash"});
+        case ItemKind::Tag::Trash: {
+            // Emptied as a Trash wherever it is: each entry with its record, never the folder whole.
+            if (files::exists_no_follow(item.path))
+                if (auto refused = ops::guard_path(item.path, home); !refused) return refused.error();
+            if (ops::trash_place(item.path, ops::trash_folders(home)) != ops::TrashPlace::Is)
+                return std::string("it is no longer a Trash");
+            auto reason = platform::empty_trash(item.path, home, stop);
+            if (reason && (*reason == proc::STOPPED || stop.stop_requested())) return std::string(STOPPED_BEFORE_CLEAN);
+            return reason;
+        }
         case ItemKind::Tag::Path: break;
     }
     if (auto refused = ops::guard_path(item.path, home); !refused) return refused.error();
+    if (auto refused = ops::trash_refusal(entry_path(item.path), ops::trash_folders(home))) return *refused;
     const fs::path path = entry_path(item.path);
     if (!item.found)
         return std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS);

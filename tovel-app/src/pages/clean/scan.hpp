@@ -60,6 +60,7 @@ struct ScanResult {
     std::vector<RunningApp> holders;
     std::uint64_t total_bytes = 0;
     std::uint64_t free_bytes = 0;
+    std::optional<std::size_t> own_trash;  // the id of the page's own Trash row
 };
 
 struct CleanOutcome {
@@ -79,19 +80,11 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
 // The row label of a listed path: "parent › name" unless the parent is a generic folder.
 std::string item_label(std::string_view path);
 
-// The Trash folders of this home: ~/.Trash, ~/.local/share/Trash and, when it is set to an
-// absolute path, $XDG_DATA_HOME/Trash.
-std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home, std::string_view xdg_data_home);
-
-// True for a Trash: one of `folders` or anything in one, or a volume's (.Trash, .Trashes,
-// .Trash-UID, wherever they stand). Letter case is ignored. Judged on the text as given: callers
-// resolve links first.
-bool in_trash(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders);
-
-// Turns the preview's entries into result rows (entries counted under another are skipped).
-// A Trash goes to the Trash group, and neither it nor a folder holding one is recommended,
-// whatever section the tool listed it under; both are judged on the real locations, links
-// resolved, as well as on the paths as listed.
+// Turns the preview's entries into result rows (entries counted under another are skipped),
+// judging each against the Trash `trash` folders where it really is, whatever section the tool
+// listed it under: what lies in a Trash is left out; a Trash becomes a Trash row, emptied as a
+// Trash and never ticked by default; a folder holding one is shown for its size only, with the
+// reason. A link is measured as the link.
 void add_preview_items(const model::CleanPreview& preview, const std::vector<std::filesystem::path>& trash,
                        ScanResult& result, std::size_t& next_id);
 
@@ -99,6 +92,11 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<std
 // folders shown for their size only; then measures free space.
 void add_own_items(const model::CleanPreview& preview, const std::filesystem::path& home, ScanResult& result,
                    std::size_t& next_id);
+
+// Keeps one row per real location: a row that reaches the same place as an earlier one, or lies
+// inside another row, goes, and the total with it. The page's own Trash row wins over a tool line
+// reaching the same Trash.
+void count_once(ScanResult& result);
 
 std::optional<std::uint64_t> du_bytes(const std::filesystem::path& path);
 std::vector<std::string> local_snapshots();

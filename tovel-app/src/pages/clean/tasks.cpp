@@ -1,8 +1,7 @@
 #include "pages/clean/tasks.hpp"
 
-#include <cstdlib>
-
 #include "kit/actions.hpp"
+#include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::clean {
 
@@ -15,9 +14,9 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     const std::filesystem::path home = kit::home_or_root();
     ScanResult result;
     std::size_t next_id = 0;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    add_preview_items(*preview, trash_folders(home, xdg ? xdg : ""), result, next_id);
+    add_preview_items(*preview, ops::trash_folders(home), result, next_id);
     add_own_items(*preview, home, result, next_id);
+    count_once(result);
     record_found(result);
     result.holders = cache_holders(result.items, home);
     return result;

@@ -7,10 +7,18 @@
 #include <unordered_map>
 #include <utility>
 
+#include "kit/actions.hpp"
+#include "tovel/ops/trashes.hpp"
+
 namespace tovel::views::duplicates {
 namespace fs = std::filesystem;
 
 Found record(std::vector<dupes::DupeGroup> groups) {
+    // A copy in a Trash is never offered; a group left with one copy holds no duplicate.
+    const auto trashes = ops::trash_folders(kit::home_or_root());
+    for (auto& g : groups)
+        std::erase_if(g.files, [&](const dupes::DupeFile& f) { return ops::trash_place(f.path, trashes) != ops::TrashPlace::None; });
+    std::erase_if(groups, [](const dupes::DupeGroup& g) { return g.files.size() < 2; });
     Found out;
     out.reserve(groups.size());
     std::size_t next = 0;

@@ -8,6 +8,7 @@
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/time.hpp"
 
 namespace tovel::views::leftovers {
@@ -33,6 +34,10 @@ std::uint64_t total_of(const std::vector<Leftover>& list) {
 }  // namespace
 
 Found record(std::vector<Leftover> list) {
+    const auto trashes = ops::trash_folders(kit::home_or_root());
+    for (auto& l : list)
+        ops::keep_offerable(l.paths, [](const fs::path& p) { return p; }, trashes);
+    std::erase_if(list, [](const Leftover& l) { return l.paths.empty(); });
     std::vector<kit::TrashItem> items;
     for (const auto& l : list) kit::add_found_shares(items, l.bundle_id, l.paths, l.size);
     return {std::move(list), std::move(items)};

@@ -9,6 +9,7 @@
 #include "kit/actions.hpp"
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::views::purge {
@@ -40,12 +41,14 @@ std::string parent_text(const fs::path& path, const fs::path& home) {
 bool preselected(const ops::InstallerFile& file) { return file.age && *file.age >= OLD_INSTALLER_SECONDS; }
 
 Found<ops::PurgeReport> record(ops::PurgeReport report) {
+    ops::keep_offerable(report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(kit::home_or_root()));
     std::vector<kit::TrashItem> items;
     for (const auto& i : report.items) items.push_back(kit::found_item(ops::path_key(i.path), i.path, i.size.value_or(0)));
     return {std::move(report), std::move(items)};
 }
 
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files) {
+    ops::keep_offerable(files, [](const ops::InstallerFile& f) { return f.path; }, ops::trash_folders(kit::home_or_root()));
     std::vector<kit::TrashItem> items;
     for (const auto& f : files) items.push_back(kit::found_item(ops::path_key(f.path), f.path, f.size));
     return {std::move(files), std::move(items)};

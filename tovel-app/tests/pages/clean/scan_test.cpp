@@ -78,10 +78,11 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
     EXPECT_EQ(r.total_bytes, 10485760u + 1048576 + 2 * 62914560 + 2097152 + 1024);
 }
 
-// A crafted home whose tool lists every kind of Trash under ordinary sections: each lands in the
-// Trash group and stays unticked; look-alikes keep their group, and a folder holding a Trash is
-// listed but never ticked by default.
-TEST(CleanScan, TrashPlacesGoToTheTrashGroupUnticked) {
+// A crafted home whose tool lists every kind of Trash under ordinary sections. What lies in a
+// Trash is never a row; a Trash is a Trash row, unticked, and one reached twice (or the page's own)
+// is one row; a folder holding a Trash is shown for its size only, with its reason; look-alikes
+// keep their group; a link is a link.
+TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     test::TempDir home;
     test::TempDir data;
     test::TempDir tool;
@@ -89,36 +90,45 @@ TEST(CleanScan, TrashPlacesGoToTheTrashGroupUnticked) {
     test::ScopedEnv xdg_env("XDG_DATA_HOME", data.path().string());
     test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
     const std::string h = home.path().string(), x = data.path().string();
-    struct Place { std::string path; const char* section; Group group; bool recommended; };
+    enum Offer { Gone, TrashRow, Refused, Row };
+    struct Place { std::string path; const char* section; Offer offer; Group group; bool recommended; };
     const Place places[] = {
-        {h + "/.Trash", "User essentials", Group::Trash, false},
-        {h + "/.Trash/installer.dmg", "App caches", Group::Trash, false},
-        {h + "/.local/share/Trash/files", "User essentials", Group::Trash, false},
-        {h + "/.local/share/Trash/info", "User essentials", Group::Trash, false},
-        {h + "/.local/share/Trash/files/claude-export", "Developer tools", Group::Trash, false},
-        {x + "/Trash/files", "System caches", Group::Trash, false},
-        {"/media/me/Stick/.Trash-1000/files", "App caches", Group::Trash, false},
-        {"/Volumes/Stick/.Trashes/501", "App caches", Group::Trash, false},
-        {"/Volumes/Stick/.trash/x", "App caches", Group::Trash, false},
-        {h + "/.local/share", "User essentials", Group::AppCaches, false},
-        {x, "App caches", Group::AppCaches, false},
-        {h + "/.cache/thumbnails", "User essentials", Group::AppCaches, true},
-        {h + "/Documents/Trash", "App caches", Group::AppCaches, true},
-        {h + "/.Trashy", "App caches", Group::AppCaches, true},
-        {"/Volumes/Stick/.Trash-me", "App caches", Group::AppCaches, true},
-        // Judged where they really are: a Trash reached through a link, and a link to a folder holding one.
-        {h + "/.cache/viaLink/files", "App caches", Group::Trash, false},
-        {h + "/.cache/shareLink", "App caches", Group::AppCaches, false},
-        {h + "/.cache/volumeLink/x", "App caches", Group::Trash, false},
+        {h + "/.Trash", "User essentials", TrashRow, Group::Trash, false},
+        {h + "/.Trash/installer.dmg", "App caches", Gone, {}, false},
+        {h + "/.local/share/Trash", "User essentials", TrashRow, Group::Trash, false},
+        {h + "/.local/share/Trash/files", "User essentials", Gone, {}, false},
+        {h + "/.local/share/Trash/info", "User essentials", Gone, {}, false},
+        {h + "/.local/share/Trash/files/proj/node_modules", "Developer tools", Gone, {}, false},
+        {x + "/Trash/files", "System caches", Gone, {}, false},
+        {"/media/me/Stick/.Trash-1000/files", "App caches", Gone, {}, false},
+        {"/Volumes/Stick/.Trashes/501", "App caches", Gone, {}, false},
+        {"/Volumes/Stick/.trash/x", "App caches", Gone, {}, false},
+        {h + "/.local/share", "User essentials", Refused, Group::AppCaches, false},
+        {x, "App caches", Refused, Group::AppCaches, false},
+        {h + "/.cache/thumbnails", "User essentials", Row, Group::AppCaches, true},
+        {h + "/Documents/Trash", "App caches", Row, Group::AppCaches, true},
+        {h + "/.Trashy", "App caches", Row, Group::AppCaches, true},
+        {"/Volumes/Stick/.Trash-me", "App caches", Row, Group::AppCaches, true},
+        // Where they really are: a Trash reached through a link above it (the same Trash as a row
+        // above, so folded into it), what lies in a Trash behind a link, and links themselves.
+        {h + "/.cache/shareLink/Trash/", "App caches", Gone, {}, false},
+        {h + "/.cache/viaLink/files", "App caches", Gone, {}, false},
+        {h + "/.cache/volumeLink/x", "App caches", Gone, {}, false},
+        {h + "/.cache/shareLink", "App caches", Row, Group::AppCaches, false},
+        {h + "/.cache/viaLink", "App caches", Row, Group::AppCaches, false},
+        // The desktop's own Trash named by a tool line: the page's own Trash row stands for it.
+        {x + "/Trash/", "App caches", Gone, {}, false},
     };
-    fs::create_directories(home / ".local/share/Trash/files");
+    fs::create_directories(home / ".local/share/Trash/files/proj/node_modules");
+    fs::create_directories(home / ".Trash");
+    fs::create_directories(data / "Trash/files");
     fs::create_directories(data / "stick/.Trash-1000");
-    fs::create_directories(home / ".cache");
+    fs::create_directories(home / ".cache/thumbnails");
     fs::create_symlink(home / ".local/share/Trash", home / ".cache/viaLink");
     fs::create_symlink(home / ".local/share", home / ".cache/shareLink");
     fs::create_symlink(data / "stick/.Trash-1000", home / ".cache/volumeLink");
     std::string list;
-    for (const auto& p : places) list += std::string("=== ") + p.section + " ===\n" + p.path + "  # 1 KB\n";
+    for (const auto& p : places) list += std::string("=== ") + p.section + " ===\n" + p.path + "  # 1 MB\n";
     test::write_file(tool / "list.txt", list);
     test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
                                          "' \"$HOME/.config/tovel/clean-list.txt\"\n");
@@ -126,16 +136,58 @@ TEST(CleanScan, TrashPlacesGoToTheTrashGroupUnticked) {
     const auto tracker = views::clean_progress::DryRunTracker::create();
     const auto r = run_scan(tracker);
     ASSERT_TRUE(r.has_value()) << r.error();
-    ASSERT_GE(r->items.size(), std::size(places));
-    for (std::size_t i = 0; i < std::size(places); ++i) {
-        EXPECT_EQ(r->items[i].path, places[i].path);
-        EXPECT_EQ(r->items[i].group, places[i].group) << places[i].path;
-        EXPECT_EQ(r->items[i].recommended, places[i].recommended) << places[i].path;
+    std::uint64_t rows = 0;
+    for (const auto& p : places) {
+        const auto row = std::ranges::find(r->items, p.path, &Item::path);
+        if (p.offer == Gone) {
+            EXPECT_EQ(row, r->items.end()) << p.path;
+            continue;
+        }
+        ASSERT_NE(row, r->items.end()) << p.path;
+        EXPECT_EQ(row->group, p.group) << p.path;
+        EXPECT_EQ(row->recommended, p.recommended) << p.path;
+        EXPECT_EQ(row->kind.tag, p.offer == TrashRow  ? ItemKind::Tag::Trash
+                                 : p.offer == Refused ? ItemKind::Tag::SizeOnly
+                                                      : ItemKind::Tag::Path)
+            << p.path;
+        if (p.offer == Refused) EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
+        // A link frees what the link takes, never what it points to.
+        if (p.path.find("Link") != std::string::npos) EXPECT_LT(row->size, 4096u) << p.path;
+        if (p.offer != Refused && p.path.find("Link") == std::string::npos) rows += row->size;
     }
-    // The page's own Trash row is there as ever, unticked.
-    const auto own = std::ranges::find(r->items, ItemKind::trash(), &Item::kind);
+    // One own Trash row for the desktop's Trash; every Trash counted once in the total.
+    const auto own = std::ranges::find(r->items, (data / "Trash").string(), &Item::path);
     ASSERT_NE(own, r->items.end());
-    EXPECT_FALSE(own->recommended);
+    EXPECT_EQ(own->kind, ItemKind::trash());
+    EXPECT_EQ(std::ranges::count(r->items, ItemKind::trash(), &Item::kind), 3);
+    std::uint64_t links = 0;
+    for (const auto& i : r->items)
+        if (i.path.find("Link") != std::string::npos) links += i.size;
+    EXPECT_EQ(r->total_bytes, rows + links + own->size);
+}
+
+// A Trash row empties its Trash entry by entry with each record, wherever the row reached it;
+// a folder holding a Trash is refused even when it comes as a row to delete.
+TEST(CleanScan, ATrashRowEmptiesTheTrashAndAHolderIsRefused) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+    const ForSystem on_linux(platform::System::Linux);
+    const fs::path t = home / ".local/share/Trash";
+    test::write_file(t / "files/proj/node_modules/a.js", "x");
+    test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
+    test::write_file(home / ".local/share/app/keep", "x");
+    fs::create_symlink(home / ".local/share", home / "shareLink");
+    const auto row = found("Trash", home / "shareLink/Trash", 10, ItemKind::trash());
+    EXPECT_EQ(clean_item(row, home.path()), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(t / "files"));
+    EXPECT_TRUE(fs::is_empty(t / "info"));
+    EXPECT_EQ(clean_item(found("share", home / ".local/share"), home.path()), "it holds a Trash, which would go with it");
+    EXPECT_TRUE(fs::exists(home / ".local/share/app/keep"));
+    // A Trash row whose place is no longer a Trash is not emptied as one.
+    EXPECT_EQ(clean_item(found("Trash", home / ".local/share/app", 0, ItemKind::trash()), home.path()),
+              "it is no longer a Trash");
+    EXPECT_TRUE(fs::exists(home / ".local/share/app/keep"));
 }
 
 // The stand-in tool lists no Trash: a file put in the desktop Trash is never among its rows.
@@ -290,7 +342,10 @@ TEST(CleanScan, CleaningOneItemByKind) {
     tools::set_override(tools::osascript, test::write_script(bin / "osascript", "echo '  Finder got an error  ' >&2\nexit 1\n").string());
     EXPECT_EQ(clean_item(item("/", ItemKind::snapshot("2026-12-01-101010")), home.path()), std::nullopt);
     EXPECT_EQ(test::read_file(log), "deletelocalsnapshots 2026-12-01-101010\n");
-    EXPECT_EQ(clean_item(item((home / ".Trash").string(), ItemKind::trash()), home.path()), "Finder got an error");
+    {
+        const ForSystem mac(platform::System::Mac);
+        EXPECT_EQ(clean_item(item((home / ".Trash").string(), ItemKind::trash()), home.path()), "Finder got an error");
+    }
     tools::clear_overrides();
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where the Trashes are, how a path stands to them, and how one is emptied. Every page that lists,
+// moves or deletes asks here, so nothing in a Trash is offered and nothing holding one goes whole.
+namespace tovel::ops {
+
+// The user's Trash folders: ~/.Trash, ~/.local/share/Trash and, when it is an absolute path,
+// $XDG_DATA_HOME/Trash.
+std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home, std::string_view xdg_data_home);
+// The same, $XDG_DATA_HOME read from the environment.
+std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home);
+
+enum class TrashPlace { None, Is, Inside, Holds };
+
+// How `path` stands to a Trash: one of `folders`, or a volume's (.Trashes, .Trash, .Trash-UID
+// wherever they stand). Judged on the path as spelled and where it really is (the folders above it
+// resolved, a final link taken as the link), against each Trash as spelled and as it really is;
+// letters compare without case, as on a Mac volume. A folder holds a Trash when one lies below it
+// or a volume's Trash sits right in it.
+TrashPlace trash_place(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders);
+
+// Why `path` may not be moved or deleted as it is; none when it stands clear of every Trash.
+std::optional<std::string> trash_refusal(const std::filesystem::path& path,
+                                         const std::vector<std::filesystem::path>& folders);
+
+// The indexes of `paths` to count, in the order given: a path whose real location an earlier one
+// already has, or that lies inside another one, is left out. A link counts as the link, never as
+// what it points to. Spellings that reach one file (case, trailing separators, a link above it)
+// meet by what the file system reaches where the path exists.
+std::vector<std::size_t> counted_once(const std::vector<std::filesystem::path>& paths);
+
+// The indexes of `paths` a page may offer, in order: clear of every Trash (trash_place), each
+// counted once (counted_once).
+std::vector<std::size_t> offerable(const std::vector<std::filesystem::path>& paths,
+                                   const std::vector<std::filesystem::path>& trash);
+
+// Keeps the entries of `list` whose path (`path_of(entry)`) a page may offer, in order.
+template <class T, class PathOf>
+void keep_offerable(std::vector<T>& list, PathOf path_of, const std::vector<std::filesystem::path>& trash) {
+    std::vector<std::filesystem::path> paths;
+    paths.reserve(list.size());
+    for (const auto& entry : list) paths.push_back(path_of(entry));
+    std::vector<T> kept;
+    for (const std::size_t i : offerable(paths, trash)) kept.push_back(std::move(list[i]));
+    list = std::move(kept);
+}
+
+// The bytes a link takes itself, never what it points to; none when `path` is not a link.
+std::optional<std::uint64_t> link_bytes(const std::filesystem::path& path);
+
+// Empties the Trash at `folder` (links above it resolved) one entry at a time, each as one unit:
+// an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone, so no
+// record is left without its entry or an entry kept without its record; a record whose entry is
+// missing goes too. A Trash without files/ (the Finder's) loses each of its entries. Nothing is
+// followed through a link. The error names the first entry that stayed and why.
+std::expected<void, std::string> empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
+
+}  // namespace tovel::ops

@@ -1,0 +1,250 @@
+#include "tovel/ops/trashes.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/unicode_case.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::ops {
+namespace {
+
+using Parts = std::vector<std::string>;
+
+// One spelling per path: separators and "." folded, letters without case.
+Parts lower_parts(const fs::path& path) {
+    Parts out;
+    for (const auto& part : fs::path(path_key(path))) out.push_back(unicode::lower(part.native()));
+    return out;
+}
+
+bool starts_with(const Parts& parts, const Parts& prefix) {
+    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+}
+
+// Where the path's last entry really is: the folders above it resolved, the entry itself (a link
+// included) as it is.
+fs::path located(const fs::path& path) {
+    const fs::path p(path_key(path));
+    if (!p.has_relative_path() || !p.has_parent_path()) return p;
+    std::error_code ec;
+    fs::path parent = fs::weakly_canonical(p.parent_path(), ec);
+    if (ec) return p;
+    return parent / p.filename();
+}
+
+fs::path fully_resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(path, ec);
+    return ec ? path : real;
+}
+
+bool volume_trash_name(std::string_view lower) {
+    if (lower == ".trash" || lower == ".trashes") return true;
+    if (!lower.starts_with(".trash-") || lower.size() == 7) return false;
+    return std::all_of(lower.begin() + 7, lower.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Inside outranks Is, and Is outranks Holds: what is in a Trash is never offered, even when it
+// is a Trash itself or holds one.
+int rank(TrashPlace place) {
+    switch (place) {
+        case TrashPlace::None: return 0;
+        case TrashPlace::Holds: return 1;
+        case TrashPlace::Is: return 2;
+        case TrashPlace::Inside: return 3;
+    }
+    return 0;
+}
+
+void raise(TrashPlace& place, TrashPlace to) {
+    if (rank(to) > rank(place)) place = to;
+}
+
+TrashPlace against(const Parts& mine, const Parts& trash) {
+    if (mine == trash) return TrashPlace::Is;
+    if (starts_with(mine, trash)) return TrashPlace::Inside;
+    if (starts_with(trash, mine)) return TrashPlace::Holds;
+    return TrashPlace::None;
+}
+
+TrashPlace by_name(const Parts& mine) {
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        if (volume_trash_name(mine[i])) return i + 1 == mine.size() ? TrashPlace::Is : TrashPlace::Inside;
+    return TrashPlace::None;
+}
+
+// A volume keeps its Trashes at its top: a folder holding one has it right in it.
+bool holds_volume_trash(const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    for (const std::string name : {std::string(".Trashes"), std::string(".Trash"), ".Trash-" + std::to_string(::getuid())})
+        if (::lstat((folder / name).c_str(), &st) == 0) return true;
+    return false;
+}
+
+struct Spot {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string key;
+    std::set<std::pair<dev_t, ino_t>> above;  // the folders it lies in, as the file system knows them
+    std::vector<std::string> above_keys;      // the same, spelled, for what is not there
+};
+
+Spot spot_of(const fs::path& path) {
+    Spot s;
+    const fs::path loc = located(path);
+    s.key = path_key(loc);
+    struct stat st {};
+    if (::lstat(loc.c_str(), &st) == 0) {
+        s.exists = true;
+        s.device = st.st_dev;
+        s.inode = st.st_ino;
+    }
+    for (fs::path up = loc.parent_path(); !up.empty(); up = up.parent_path()) {
+        s.above_keys.push_back(path_key(up));
+        if (::stat(up.c_str(), &st) == 0) s.above.insert({st.st_dev, st.st_ino});
+        if (up == up.parent_path()) break;
+    }
+    return s;
+}
+
+bool same(const Spot& a, const Spot& b) {
+    if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+    return a.key == b.key;
+}
+
+bool inside(const Spot& inner, const Spot& outer) {
+    if (outer.exists && inner.above.contains({outer.device, outer.inode})) return true;
+    return std::ranges::find(inner.above_keys, outer.key) != inner.above_keys.end();
+}
+
+}  // namespace
+
+std::vector<fs::path> trash_folders(const fs::path& home, std::string_view xdg_data_home) {
+    std::vector<fs::path> out{home / ".Trash", home / ".local/share/Trash"};
+    if (const fs::path xdg(xdg_data_home); xdg.is_absolute()) out.push_back(xdg / "Trash");
+    return out;
+}
+
+std::vector<fs::path> trash_folders(const fs::path& home) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    return trash_folders(home, xdg ? xdg : "");
+}
+
+TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folders) {
+    const fs::path loc = located(path);
+    const Parts spellings[] = {lower_parts(path), lower_parts(loc)};
+    TrashPlace place = TrashPlace::None;
+    for (const auto& folder : folders) {
+        const Parts trashes[] = {lower_parts(folder), lower_parts(fully_resolved(folder))};
+        for (const auto& mine : spellings)
+            for (const auto& trash : trashes) raise(place, against(mine, trash));
+    }
+    for (const auto& mine : spellings) raise(place, by_name(mine));
+    if (place == TrashPlace::None && holds_volume_trash(loc)) place = TrashPlace::Holds;
+    return place;
+}
+
+std::optional<std::string> trash_refusal(const fs::path& path, const std::vector<fs::path>& folders) {
+    switch (trash_place(path, folders)) {
+        case TrashPlace::None: return std::nullopt;
+        case TrashPlace::Is: return "it is a Trash: empty the Trash instead";
+        case TrashPlace::Inside: return "it is in the Trash";
+        case TrashPlace::Holds: return "it holds a Trash, which would go with it";
+    }
+    return std::nullopt;
+}
+
+std::vector<std::size_t> counted_once(const std::vector<fs::path>& paths) {
+    std::vector<Spot> spots;
+    spots.reserve(paths.size());
+    for (const auto& p : paths) spots.push_back(spot_of(p));
+    std::vector<std::size_t> out;
+    for (std::size_t j = 0; j < spots.size(); ++j) {
+        bool counted = true;
+        for (std::size_t i = 0; i < spots.size() && counted; ++i) {
+            if (i == j) continue;
+            if ((i < j && same(spots[i], spots[j])) || (!same(spots[i], spots[j]) && inside(spots[j], spots[i])))
+                counted = false;
+        }
+        if (counted) out.push_back(j);
+    }
+    return out;
+}
+
+std::vector<std::size_t> offerable(const std::vector<fs::path>& paths, const std::vector<fs::path>& trash) {
+    std::vector<std::size_t> clear, out;
+    std::vector<fs::path> kept;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (trash_place(paths[i], trash) == TrashPlace::None) {
+            clear.push_back(i);
+            kept.push_back(paths[i]);
+        }
+    for (const std::size_t k : counted_once(kept)) out.push_back(clear[k]);
+    return out;
+}
+
+std::optional<std::uint64_t> link_bytes(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path_key(path).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    return std::uint64_t(st.st_blocks) * 512;
+}
+
+std::expected<void, std::string> empty_trash_folder(const fs::path& folder, std::stop_token stop) {
+    const fs::path trash = fully_resolved(folder);
+    if (!files::exists_no_follow(trash)) return {};
+    const auto is_folder = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    std::size_t stayed = 0;
+    std::string first;
+    const auto remove = [&](const fs::path& in, const std::string& name) {
+        const auto gone = files::remove_no_follow(in, name, std::nullopt, stop);
+        if (gone || gone.error().error == std::errc::no_such_file_or_directory) return true;
+        if (!stayed++)
+            first = files::display_path(name) + " (" +
+                    (gone.error().changed ? std::string("changed while it was emptied") : gone.error().error.message()) + ")";
+        return false;
+    };
+    const fs::path files_dir = trash / "files", info_dir = trash / "info";
+    const bool freedesktop = files::exists_no_follow(files_dir) || files::exists_no_follow(info_dir);
+    if (!freedesktop) {
+        for (const auto& entry : files::list_folder(trash)) {
+            if (stop.stop_requested()) break;
+            remove(trash, entry.filename().native());
+        }
+    } else {
+        if (files::exists_no_follow(files_dir) && !is_folder(files_dir)) return std::unexpected("its files folder is not a folder");
+        if (files::exists_no_follow(info_dir) && !is_folder(info_dir)) return std::unexpected("its info folder is not a folder");
+        // An entry first, then its record: a record never outlives what it describes, and what
+        // stays keeps its record so it can still be put back.
+        for (const auto& entry : files::list_folder(files_dir)) {
+            if (stop.stop_requested()) break;
+            const std::string name = entry.filename().native();
+            if (remove(files_dir, name)) remove(info_dir, name + ".trashinfo");
+        }
+        for (const auto& record : files::list_folder(info_dir)) {
+            if (stop.stop_requested()) break;
+            const std::string name = record.filename().native();
+            constexpr std::string_view SUFFIX = ".trashinfo";
+            if (!name.ends_with(SUFFIX)) continue;
+            if (!files::exists_no_follow(files_dir / name.substr(0, name.size() - SUFFIX.size()))) remove(info_dir, name);
+        }
+    }
+    if (stop.stop_requested()) return std::unexpected("stopped before the Trash was empty");
+    if (stayed == 0) return {};
+    return std::unexpected(std::to_string(stayed) + (stayed == 1 ? " item" : " items") + " stayed in the Trash: " + first);
+}
+
+}  // namespace tovel::ops
