@@ -244,7 +244,7 @@ TEST(MenuBarLoop, SamplesWhileWantedAndAlertsOnceADayAfterTheWarmUp) {
     std::vector<std::uint64_t> alerts;
     const auto t0 = Clock::now();
     menubar::Loop loop(t0, scope.prefs,
-                       {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
+                       {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 500'000'000'000}; },
                         .alert = [&](std::uint64_t f) { alerts.push_back(f); },
                         .every = 1ms});
     loop.turn(t0);
