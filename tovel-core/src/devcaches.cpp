@@ -57,7 +57,10 @@ const std::vector<CacheGroup>& table() {
 
 std::uint64_t parse_du_total(std::string_view output) { return ops::parse_du(output).value_or(0); }
 
-std::uint64_t du(const fs::path& path) { return ops::du(path).value_or(0); }
+std::uint64_t du(const fs::path& path) {
+    const auto usage = ops::du(path);
+    return usage ? usage->bytes : 0;
+}
 
 std::vector<DevItem> scan(const fs::path& home,
                           const std::function<void(std::string_view label, float fraction)>& on_progress) {
@@ -84,10 +87,13 @@ std::vector<DevItem> scan(const fs::path& home,
         }
         if (item.paths.empty()) continue;
         for (const auto& p : item.paths) {
-            const std::uint64_t n = du(p);
+            const auto usage = ops::du(p);
+            const std::uint64_t n = usage ? usage->bytes : 0;
             item.bytes = n > UINT64_MAX - item.bytes ? UINT64_MAX : item.bytes + n;
+            if (usage && usage->unread && !item.unread) item.unread = usage->unread;
         }
-        if (item.bytes < MIN_BYTES) continue;
+        // A cache du could not wholly read may be larger than it looks: it stays, marked.
+        if (item.bytes < MIN_BYTES && !item.unread) continue;
         items.push_back(std::move(item));
     }
     return items;

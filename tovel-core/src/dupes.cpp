@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "tovel/files.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace tovel::dupes {
 namespace fs = std::filesystem;
@@ -37,7 +37,7 @@ bool is_skipped_folder(std::string_view name) {
     if (name == "Library" || name == "node_modules") return true;
     const auto ext = files::extension(name);
     if (!ext) return false;
-    const std::string lower = unicode::lower(*ext);
+    const std::string lower = names::fold(*ext);
     return std::find(bundle_extensions.begin(), bundle_extensions.end(), lower) != bundle_extensions.end();
 }
 

@@ -185,29 +185,42 @@ Dir open_folder(const char* path) {
     return Dir(dir);
 }
 
-std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder) {
+void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnum) {
+    if (unread == nullptr || errnum == ENOENT || errnum == ENOTDIR) return;
+    unread->push_back({folder, std::generic_category().message(errnum)});
+}
+
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder, Unreads* unread) {
     std::vector<std::filesystem::path> out;
     const Dir dir = open_folder(folder.c_str());
-    if (!dir) return out;
+    if (!dir) {
+        note_unread(unread, folder, errno);
+        return out;
+    }
     // A damaged entry fails its read and the next read moves on; a folder that keeps failing
     // is given up.
-    for (int failures_in_a_row = 0; failures_in_a_row < 64;) {
+    int last_error = 0;
+    int failures_in_a_row = 0;
+    while (failures_in_a_row < 64) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno == 0) break;
+            last_error = errno;
             ++failures_in_a_row;
             continue;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (simulated_failure(name)) {
+            last_error = EIO;
             ++failures_in_a_row;
             continue;
         }
         failures_in_a_row = 0;
         out.push_back(folder / name);
     }
+    if (last_error != 0) note_unread(unread, folder, last_error);
     return out;
 }
 
@@ -321,6 +334,7 @@ std::vector<std::string> entry_names(int folder) {
 struct Remover {
     std::stop_token stop;
     std::error_code first;
+    Removed removed;
 
     void note(std::error_code ec) {
         if (ec && !first) first = ec;
@@ -342,7 +356,12 @@ struct Remover {
         for (int turn = 0; turn < 4; ++turn) {
             if (stop.stop_requested()) return stays(stopped());
             if (!is_folder(st)) {
-                if (::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+                if (::unlinkat(dir, name.c_str(), 0) == 0) {
+                    ++removed.files;
+                    removed.bytes += std::uint64_t(st.st_blocks) * 512;
+                    return true;
+                }
+                if (errno == ENOENT) return true;
                 const int e = errno;
                 // It became a folder (macOS answers EPERM for a folder).
                 if ((e != EISDIR && e != EPERM) || !restat(dir, name, st) || !is_folder(st)) return stays(errno_code(e));
@@ -402,9 +421,9 @@ std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path&
     if (::fstatat(anchor.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(RemoveFailure{false, errno_code(errno)});
     if (expect && !is_entry(st, *expect)) return std::unexpected(RemoveFailure{true, {}});
-    Remover remover{stop, {}};
-    if (!remover.remove(anchor.get(), name, st, expect)) return std::unexpected(RemoveFailure{true, {}});
-    if (remover.first) return std::unexpected(RemoveFailure{false, remover.first});
+    Remover remover{stop, {}, {}};
+    if (!remover.remove(anchor.get(), name, st, expect)) return std::unexpected(RemoveFailure{true, {}, remover.removed});
+    if (remover.first) return std::unexpected(RemoveFailure{false, remover.first, remover.removed});
     return {};
 }
 

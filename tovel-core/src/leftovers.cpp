@@ -12,7 +12,7 @@
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace tovel::leftovers {
 namespace fs = std::filesystem;
@@ -21,41 +21,43 @@ namespace {
 using text::trim;
 
 
+// The name's end or start as a case-blind volume reads it.
 bool strip_suffix(std::string& s, std::string_view suffix) {
-    if (!s.ends_with(suffix)) return false;
+    if (s.size() < suffix.size() || text::ascii_lower(std::string_view(s).substr(s.size() - suffix.size())) != text::ascii_lower(suffix))
+        return false;
     s.erase(s.size() - suffix.size());
     return true;
 }
 
 bool strip_prefix(std::string& s, std::string_view prefix) {
-    if (!s.starts_with(prefix)) return false;
+    if (!text::starts_with_ascii_ci(s, prefix)) return false;
     s.erase(0, prefix.size());
     return true;
 }
 
-bool ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::string_view APPLE_PREFIXES[] = {"com.apple.", "apple."};
+// Apple's own identifiers: these and everything below them.
+constexpr std::string_view APPLE_ROOTS[] = {"com.apple", "apple"};
 
-// Prefixes of identifiers that always belong to something present: the system, the app itself,
-// and frameworks many apps embed.
+// Identifiers that, with everything below them, always belong to something present: the system,
+// the app itself, and frameworks many apps embed.
 const std::vector<std::string>& always_owned() {
-    static const std::vector<std::string> prefixes = [] {
-        std::vector<std::string> p(std::begin(APPLE_PREFIXES), std::end(APPLE_PREFIXES));
-        for (const char* s : {"is.workflow.", "com.openssh.", "org.cups."}) p.emplace_back(s);
-        p.push_back(vendor(OWN_BUNDLE_ID) + ".");
-        for (const char* s : {"org.python.", "org.swift.", "io.sentry.", "com.android.", "com.jetbrains.",
-                              "com.launchdarkly.", "com.telemetrydeck.", "com.segment.", "com.mixpanel.",
-                              "com.amplitude.", "com.electron.", "org.chromium.", "com.github.electron.",
-                              "org.sparkle-project.", "com.microsoft.appcenter.", "net.hockeyapp.",
-                              "com.onevcat.", "devplaceholder.", "com.firebase.", "com.google.firebase.",
-                              "com.crashlytics."})
+    static const std::vector<std::string> roots = [] {
+        std::vector<std::string> p(std::begin(APPLE_ROOTS), std::end(APPLE_ROOTS));
+        for (const char* s : {"is.workflow", "com.openssh", "org.cups"}) p.emplace_back(s);
+        p.push_back(vendor(OWN_BUNDLE_ID));
+        for (const char* s : {"org.python", "org.swift", "io.sentry", "com.android", "com.jetbrains",
+                              "com.launchdarkly", "com.telemetrydeck", "com.segment", "com.mixpanel",
+                              "com.amplitude", "com.electron", "org.chromium", "com.github.electron",
+                              "org.sparkle-project", "com.microsoft.appcenter", "net.hockeyapp",
+                              "com.onevcat", "devplaceholder", "com.firebase", "com.google.firebase",
+                              "com.crashlytics"})
             p.emplace_back(s);
         return p;
     }();
-    return prefixes;
+    return roots;
 }
 
 struct LibraryFolder {
@@ -83,6 +85,7 @@ std::vector<fs::path> list(const fs::path& folder) { return files::list_folder(f
 struct Measure {
     std::uint64_t size = 0;
     std::uint64_t time = 0;
+    bool complete = true;  // false when a folder below could not be read
 };
 
 // Apparent size and newest change of an entry and everything below it; symbolic links are
@@ -96,7 +99,8 @@ Measure measure(const fs::path& entry) {
     while (!stack.empty()) {
         const fs::path folder = std::move(stack.back());
         stack.pop_back();
-        for (const auto& item : list(folder)) {
+        files::Unreads unread;
+        for (const auto& item : files::list_folder(folder, &unread)) {
             struct stat ist {};
             if (::lstat(item.c_str(), &ist) != 0) continue;
             m.time = std::max(m.time, files::modified_seconds(ist));
@@ -105,6 +109,8 @@ Measure measure(const fs::path& entry) {
             else
                 m.size += static_cast<std::uint64_t>(ist.st_size);
         }
+        // What could not be read is not counted, so the size is only a lower bound.
+        if (!unread.empty()) m.complete = false;
     }
     return m;
 }
@@ -127,7 +133,7 @@ std::set<std::string> installed_bundle_ids() {
     std::set<std::string> ids;
     if (auto r = proc::run_text(tools::path(tools::mdfind),
                                 {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"}))
-        for (const auto& id : parse_spotlight_ids(r->out)) ids.insert(unicode::lower(id));
+        for (const auto& id : parse_spotlight_ids(r->out)) ids.insert(names::fold(id));
 
     const char* home = std::getenv("HOME");
     const fs::path folders[] = {"/Applications", fs::path(home ? home : "") / "Applications", "/Applications/Utilities"};
@@ -137,7 +143,7 @@ std::set<std::string> installed_bundle_ids() {
                                     {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (app / "Contents/Info.plist").string()});
             if (!r || r->code != 0) continue;
             const auto id = trim(r->out);
-            if (!id.empty()) ids.insert(unicode::lower(id));
+            if (!id.empty()) ids.insert(names::fold(id));
         }
     }
     return ids;
@@ -146,7 +152,7 @@ std::set<std::string> installed_bundle_ids() {
 std::vector<fs::path> apps_in(const fs::path& folder, unsigned depth) {
     std::vector<fs::path> out;
     for (const auto& entry : list(folder)) {
-        if (entry.extension() == ".app") {
+        if (names::same(entry.extension().native(), ".app")) {  // "Foo.APP" is a bundle too
             out.push_back(entry);
         } else if (depth > 1) {
             std::error_code ec;
@@ -165,8 +171,8 @@ std::optional<std::string> bundle_id_of(std::string_view name) {
     strip_suffix(s, ".savedState");
     strip_suffix(s, ".binarycookies");
 
-    // A team identifier: ten upper-case letters or digits and a dot.
-    if (s.find('.') == 10 && std::all_of(s.begin(), s.begin() + 10, [](char c) { return ascii_upper(c) || ascii_digit(c); }))
+    // A team identifier: ten letters or digits and a dot.
+    if (s.find('.') == 10 && std::all_of(s.begin(), s.begin() + 10, [](char c) { return ascii_letter(c) || ascii_digit(c); }))
         s.erase(0, 11);
 
     strip_prefix(s, "systemgroup.");
@@ -181,16 +187,17 @@ std::optional<std::string> bundle_id_of(std::string_view name) {
         if (dot == std::string_view::npos) break;
         rest.remove_prefix(dot + 1);
     }
-    if (parts.size() < 3) return std::nullopt;
+    // Two parts make a vendor's own identifier ("com.apple").
+    if (parts.size() < 2) return std::nullopt;
     for (const auto part : parts) {
         if (part.empty()) return std::nullopt;
         for (const char c : part)
-            if (!(ascii_lower(c) || ascii_upper(c) || ascii_digit(c) || c == '-' || c == '_')) return std::nullopt;
+            if (!(ascii_letter(c) || ascii_digit(c) || c == '-' || c == '_')) return std::nullopt;
     }
     static const std::set<std::string_view> tlds = {"com", "org",  "net",  "io",    "app",    "dev",    "biz",
                                                     "edu", "xyz",  "info", "tech",  "cloud",  "studio", "software"};
-    const auto first = parts.front();
-    const bool country = first.size() == 2 && ascii_lower(first[0]) && ascii_lower(first[1]);
+    const std::string first = text::ascii_lower(parts.front());
+    const bool country = first.size() == 2 && ascii_letter(first[0]) && ascii_letter(first[1]);
     if (!country && !tlds.contains(first)) return std::nullopt;
     return s;
 }
@@ -198,30 +205,25 @@ std::optional<std::string> bundle_id_of(std::string_view name) {
 std::string vendor(std::string_view id) {
     const auto first = id.find('.');
     const auto second = first == std::string_view::npos ? first : id.find('.', first + 1);
-    return unicode::lower(id.substr(0, second));
+    return names::fold(id.substr(0, second));
 }
 
 bool is_owned(std::string_view id, const std::set<std::string>& installed, const std::set<std::string>& vendors) {
-    const std::string lower = unicode::lower(id);
-    for (const auto& prefix : always_owned())
-        if (lower.starts_with(prefix)) return true;
-    if (vendors.contains(vendor(lower))) return true;
-    return owned_by_id(lower, installed);
+    for (const auto& root : always_owned())
+        if (names::id_within(id, root)) return true;
+    if (vendors.contains(vendor(id))) return true;
+    return owned_by_id(id, installed);
 }
 
 bool owned_by_id(std::string_view id, const std::set<std::string>& installed) {
-    const std::string lower = unicode::lower(id);
-    for (const auto& x : installed) {
-        if (lower == x) return true;
-        if (lower.size() > x.size() && lower.starts_with(x) && lower[x.size()] == '.') return true;
-        if (x.size() > lower.size() && x.starts_with(lower) && x[lower.size()] == '.') return true;
-    }
-    return false;
+    const std::string folded = names::fold(id);
+    return std::ranges::any_of(installed, [&](const std::string& x) {
+        return names::folded_id_within(folded, x) || names::folded_id_within(x, folded);
+    });
 }
 
 bool owned_by_macos(std::string_view id) {
-    const std::string lower = unicode::lower(id);
-    return std::ranges::any_of(APPLE_PREFIXES, [&](std::string_view prefix) { return lower.starts_with(prefix); });
+    return std::ranges::any_of(APPLE_ROOTS, [&](std::string_view root) { return names::id_within(id, root); });
 }
 
 std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers) {
@@ -232,15 +234,16 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
     for (const auto& folder : LIBRARY_FOLDERS) {
         for (const auto& entry : list(library / folder.name)) {
             const auto id = bundle_id_of(files::display_path(entry.filename()));
-            if (!id || is_owned(*id, installed, vendors)) continue;
+            // A vendor's own two-part identifier is never offered: only an app's is a leftover.
+            if (!id || std::ranges::count(*id, '.') < 2 || is_owned(*id, installed, vendors)) continue;
 
             const bool measured = measure_containers || !folder.container;
             const Measure m = measured ? measure(entry) : Measure{};
 
-            auto [it, fresh] = groups.try_emplace(unicode::lower(*id));
+            auto [it, fresh] = groups.try_emplace(names::fold(*id));
             Leftover& group = it->second;
             if (fresh) group.bundle_id = *id;
-            if (!measured) group.size_complete = false;
+            if (!measured || !m.complete) group.size_complete = false;
             group.paths.push_back(entry);
             group.size += m.size;
             group.modified = std::max(group.modified, m.time);

@@ -178,6 +178,8 @@ std::expected<pid_t, std::string> launch(const std::string& exe, const std::vect
 
 std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
                                         const Options& options) {
+    // Once the work is stopped nothing new starts: the next step of a stopped job never runs.
+    if (current_stop().stop_requested()) return std::unexpected(std::string(STOPPED));
     Pipe in, out, err;
     if ((options.input == Input::ClosedPipe && !in.open()) || !out.open() || !err.open())
         return std::unexpected(reason(errno));
@@ -207,7 +209,15 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
     return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1), options.new_group, options.timeout);
 }
 
-std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args) {
+std::string exit_failure(std::string_view program, int status) {
+    const auto slash = program.rfind('/');
+    const std::string name(slash == std::string_view::npos ? program : program.substr(slash + 1));
+    if (WIFSIGNALED(status)) return name + " was ended by signal " + std::to_string(WTERMSIG(status));
+    return name + " exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args,
+                                                std::chrono::milliseconds bound) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -216,6 +226,21 @@ std::expected<void, std::string> start_detached(const std::string& exe, const st
     // Its own session, so what it opens outlives a closed app window.
     auto pid = launch(exe, args, actions, POSIX_SPAWN_SETSID, environ, true);
     if (!pid) return std::unexpected(pid.error());
+    // A launcher that hands over and returns (open, xdg-open) has its answer within the bound; a
+    // terminal emulator that runs on past it has started.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const std::stop_token stop = current_stop();
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(*pid, &status, WNOHANG);
+        if (r == *pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+            return std::unexpected(exit_failure(exe, status));
+        }
+        if (r < 0 && errno != EINTR) return {};  // reaped elsewhere: nothing more to learn
+        if (r == 0 && (std::chrono::steady_clock::now() >= deadline || stop.stop_requested())) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // Reap it whenever it ends, so no zombie is left behind.
     std::thread([pid = *pid] {
         int status = 0;

@@ -43,11 +43,17 @@ TEST(BundleIdOf, Table) {
         {"uk.co.example", "uk.co.example"},
         {"de.example.tool", "de.example.tool"},
         {"software.a.b", "software.a.b"},
-        {"com.example", std::nullopt},             // two components
+        {"com.example", "com.example"},            // two components: a vendor's own
+        {"com.apple.plist", "com.apple"},
+        {"com", std::nullopt},
         {"nodots", std::nullopt},
-        {"Com.example.app", std::nullopt},         // first component not a known one
-        {"UK.co.example", std::nullopt},
-        {"abcde12345.com.apple.shared", std::nullopt},  // lower-case team prefix stays
+        // A case-blind volume: any case of a known first component, suffix, team or group prefix.
+        {"Com.example.app", "Com.example.app"},
+        {"UK.co.example", "UK.co.example"},
+        {"abcde12345.com.apple.shared", "com.apple.shared"},
+        {"COM.APPLE.SECURITY.PLIST", "COM.APPLE.SECURITY"},
+        {"Group.Com.Apple.Notes", "Com.Apple.Notes"},
+        {"com.x.y.SavedState", "com.x.y"},
         {"ABCDE1234.com.apple.shared", std::nullopt},   // nine characters: not a team prefix
         {"com..app", std::nullopt},
         {"com.exa mple.app", std::nullopt},
@@ -90,7 +96,8 @@ TEST(Leftovers, VendorAndOwnership) {
 
     // Apple's identifiers belong to macOS with nothing installed at all.
     for (const auto& [id, apple] : {std::pair{"com.apple.security", true}, {"COM.Apple.x", true},
-                                    {"com.applesauce.x", false}, {"org.apple.x", false}, {"com.apple", false}}) {
+                                    {"com.applesauce.x", false}, {"org.apple.x", false}, {"com.apple", true},
+                                    {"Com.Apple", true}, {"com.appl", false}}) {
         EXPECT_EQ(leftovers::owned_by_macos(id), apple) << id;
         EXPECT_EQ(leftovers::is_owned(id, {}, {}), apple) << id;
     }
@@ -131,11 +138,12 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     test::write_file(apps / "Empty.app/Contents/Info.plist", "   ");
     fs::create_directories(apps / "Broken.app");
     test::write_file(dir / "elsewhere/Four.app/Contents/Info.plist", "io.four.app");
+    test::write_file(apps / "Loud.APP/Contents/Info.plist", "Org.Loud.App");  // any case of the extension
     fs::create_directory_symlink(dir / "elsewhere", apps / "Linked");
     test::ScopedEnv env("HOME", home.string());
 
     const auto ids = leftovers::installed_bundle_ids();
-    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app"}));
+    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app", "org.loud.app"}));
 
     const std::string calls = test::read_file(log);
     EXPECT_NE(calls.find("[-attr][kMDItemCFBundleIdentifier][kMDItemContentType == 'com.apple.application-bundle']\n"),

@@ -128,6 +128,9 @@ TEST_F(StandinTool, TextRepliesReadAndNothingIsRemoved) {
     ASSERT_TRUE(unknown);
     EXPECT_TRUE(unknown->files.empty() && unknown->matched.empty());
     EXPECT_EQ(unknown->other_lines, std::vector<std::string>{"tov: no installed application is named Not There"});
+    const auto dash = tool_.uninstall_plan("-rf");  // a name, never an option
+    ASSERT_TRUE(dash);
+    EXPECT_EQ(dash->other_lines, std::vector<std::string>{"tov: no installed application is named -rf"});
 
     EXPECT_EQ(snapshot(home()), before);
 }
@@ -213,6 +216,8 @@ TEST_F(StandinTool, RefusesWhatItDoesNotAnswerWithAReason) {
     const std::vector<std::string> refused[] = {
         {}, {"bogus"}, {"clean"}, {"purge"}, {"purge", "--yes"}, {"uninstall", "--yes"}, {"optimize", "--yes"}, {"touchid", "--yes"},
         {"history"},
+        // Before "--" a word that starts with "-" is an option, never a name.
+        {"uninstall", "-rf"}, {"uninstall", "--dry-run", "-rf"}, {"uninstall", "My App", "-rf"}, {"uninstall", "--"},
     };
     for (const auto& args : refused) {
         const auto out = tool_.run(args);
@@ -230,6 +235,7 @@ TEST_F(StandinTool, TerminalCommandsSayWhatTheyWouldChangeAndFail) {
         {{"optimize"}, "maintenance tasks"},
         {{"touchid"}, "Touch ID"},
         {{"uninstall", "My App"}, "~/Applications/My App.app"},
+        {{"uninstall", "--", "My App"}, "~/Applications/My App.app"},
     };
     for (const auto& [args, subject] : commands) {
         const auto out = tool_.run(args);

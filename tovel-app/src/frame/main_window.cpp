@@ -19,6 +19,7 @@
 #include "frame/menubar_nav.hpp"
 #include "frame/qml_engine.hpp"
 #include "frame/shell.hpp"
+#include "frame/update_dialogs.hpp"
 #include "kit/theme.hpp"
 #include "kit/prefs_store.hpp"
 
@@ -123,6 +124,7 @@ std::expected<QQuickWindow*, QString> build_main_window() {
     QObject::connect(window, &QObject::destroyed, shell, [shell] { shell->deleteLater(); });
     views::kit::theme::apply_palette(window);
     place(window, main_window_options());
+    app::shell::say_earlier_swap_failure(*shell);
     return window;
 }
 

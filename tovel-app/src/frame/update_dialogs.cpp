@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "frame/quit.hpp"
+#include "kit/actions.hpp"
 #include "updater/identity.hpp"
 
 namespace tovel::app::shell {
@@ -106,17 +107,28 @@ void start_install(AppShell& shell, const updater::Release& release) {
               [&shell, run](views::kit::TaskResult<updater::Paths> result) {
                   run->deleteLater();
                   if (!result && result.error() == views::kit::STOPPED_BY_USER) return;  // Cancel
-                  if (result) {
-                      auto swapped = updater::swap_and_relaunch(result->first, result->second);
-                      if (swapped) {
-                          app::quit();
-                          return;
-                      }
-                      result = std::unexpected(swapped.error());
+                  if (!result) {
+                      shell.close_dialogs();
+                      shell.show_dialog(not_installed(result.error()));
+                      return;
                   }
-                  shell.close_dialogs();
-                  shell.show_dialog(not_installed(result.error()));
+                  // The app quits for the swap only once its script has started and not failed at once.
+                  views::kit::after_launch(
+                      shell, [paths = *result] { return updater::swap_and_relaunch(paths.first, paths.second); },
+                      [&shell](const views::kit::Launched& swapped) {
+                          if (swapped) {
+                              app::quit();
+                              return;
+                          }
+                          shell.close_dialogs();
+                          shell.show_dialog(not_installed(swapped.error()));
+                      });
               });
+}
+
+void say_earlier_swap_failure(AppShell& shell) {
+    if (auto failed = updater::take_swap_failure())
+        shell.show_dialog(not_installed("The last update wasn't installed: " + *failed));
 }
 
 }  // namespace tovel::app::shell

@@ -15,6 +15,8 @@ void show_check_result(AppShell& shell, const std::expected<updater::Check, std:
 // Refuses, or starts the installation on the shell's job and shows its progress until it is
 // ready, fails or is cancelled (which leaves the installed app as it was).
 void start_install(AppShell& shell, const updater::Release& release);
+// Says once, at a start, that the last update's swap put the old version back.
+void say_earlier_swap_failure(AppShell& shell);
 
 // The progress dialog for an installation's state.
 Dialog progress_dialog(const std::string& version, const updater::InstallState& state);

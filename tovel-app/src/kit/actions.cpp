@@ -12,7 +12,8 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/utf8.hpp"
-#include "kit/tasks.hpp"
+#include "kit/job.hpp"
+#include "kit/page_view.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,33 @@ std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view na
     return {};
 }
 
+namespace {
+
+// A place by its path from the home folder; a tool that failed is named as it was run.
+std::string unread_text(const files::Unread& u) {
+    return utf8::decode_lossy(u.path.is_absolute() ? ops::tilde_path(u.path, home_or_root()) : u.path.native()) + " (" +
+           u.reason + ")";
+}
+
+}  // namespace
+
+std::string unread_line(const files::Unreads& unread) {
+    if (unread.empty()) return {};
+    if (unread.size() == 1) return "Could not read " + unread_text(unread.front()) + ".";
+    return "Could not read " + std::to_string(unread.size()) + " places, among them " + unread_text(unread.front()) + ".";
+}
+
+std::string unread_detail(const files::Unreads& unread) {
+    std::string out;
+    for (const auto& u : unread) out += (out.empty() ? "" : "\n") + unread_text(u);
+    return out;
+}
+
+QString reason_or_unread(const QString& reason, const std::optional<std::string>& unread) {
+    if (!reason.isEmpty() || !unread) return reason;
+    return QString::fromStdString("Not all of it could be read: " + *unread);
+}
+
 std::string temp_folder() {
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
@@ -67,25 +95,89 @@ std::string terminal_failure_sentence(const TerminalFailure& failure) {
     return "Could not open Terminal (" + failure.reason + ").";
 }
 
-std::expected<std::string, std::string> try_run_in_terminal(const std::string& script_name,
-                                                            const std::vector<std::string>& args,
-                                                            QClipboard& clipboard) {
+namespace {
+
+// The command a Terminal hand-off runs: its script and how the page shows it.
+struct TerminalRun {
+    std::string script;
+    std::string display;
+};
+
+std::expected<TerminalRun, std::string> terminal_run(const std::vector<std::string>& args) {
     auto cli = cli::TovelCli::discover();
     if (!cli) return std::unexpected("Cannot locate the Tovel CLI: " + views::kit::report_tovel_error(cli.error()));
     const std::string exe = cli->executable().native();
     if (!utf8::is_valid(exe)) return std::unexpected(std::string("Cannot locate the Tovel CLI: the CLI path is not valid UTF-8"));
+    return TerminalRun{terminal_script(exe, args), terminal_display_command(args)};
+}
 
-    const std::string display = terminal_display_command(args);
-    const auto opened = open_script_in_terminal(script_name, terminal_script(exe, args));
-    clipboard.setText(QString::fromStdString(display));
+std::expected<std::string, std::string> terminal_sentence(const std::string& display,
+                                                          const std::expected<void, TerminalFailure>& opened) {
     if (!opened) return std::unexpected(terminal_failure_sentence(opened.error()) + " `" + display + "` is on your clipboard.");
     return "Opened Terminal running `" + display + "` (also on your clipboard).";
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> try_run_in_terminal(const std::string& script_name,
+                                                            const std::vector<std::string>& args,
+                                                            QClipboard& clipboard) {
+    auto run = terminal_run(args);
+    if (!run) return std::unexpected(run.error());
+    const auto opened = open_script_in_terminal(script_name, run->script);
+    clipboard.setText(QString::fromStdString(run->display));
+    return terminal_sentence(run->display, opened);
 }
 
 std::string run_in_terminal(const std::string& script_name, const std::vector<std::string>& args,
                             QClipboard& clipboard) {
     auto sentence = try_run_in_terminal(script_name, args, clipboard);
     return sentence ? std::move(*sentence) : std::move(sentence.error());
+}
+
+void run_in_terminal(QObject& owner, const std::string& script_name, const std::vector<std::string>& args,
+                     QClipboard& clipboard, std::function<void(std::expected<std::string, std::string>)> done) {
+    auto run = terminal_run(args);
+    if (!run) return done(std::unexpected(run.error()));
+    clipboard.setText(QString::fromStdString(run->display));
+    open_script_in_terminal(owner, script_name, run->script,
+                            [display = run->display, done = std::move(done)](std::expected<void, TerminalFailure> opened) {
+                                done(terminal_sentence(display, opened));
+                            });
+}
+
+void after_launch(QObject& owner, std::function<Launched()> start, std::function<void(Launched)> done) {
+    // A job of its own per launch, so that one launch never drops another's answer; it goes
+    // once it has answered, and with its owner.
+    auto* job = new Job<std::monostate>(&owner);
+    job->set_bound(Bound::Query);
+    job->start(
+        [start = std::move(start)]() -> TaskResult<std::monostate> {
+            if (auto launched = start(); !launched) return std::unexpected(launched.error());
+            return std::monostate{};
+        },
+        [job, done = std::move(done)](TaskResult<std::monostate> r) {
+            job->deleteLater();
+            done(r ? Launched{} : Launched(std::unexpected(r.error())));
+        });
+}
+
+void open_script_in_terminal(QObject& owner, std::string_view name, const std::string& script,
+                             std::function<void(std::expected<void, TerminalFailure>)> done) {
+    // Filled on the worker, read once its answer has reached the UI thread.
+    auto failure = std::make_shared<std::optional<TerminalFailure>>();
+    after_launch(
+        owner,
+        [failure, name = std::string(name), script]() -> Launched {
+            auto opened = open_script_in_terminal(name, script);
+            if (opened) return {};
+            *failure = opened.error();
+            return std::unexpected(opened.error().reason);
+        },
+        [failure, done = std::move(done)](Launched launched) {
+            if (launched) return done({});
+            done(std::unexpected(failure->value_or(TerminalFailure{TerminalFailure::Open, {}, launched.error()})));
+        });
 }
 
 std::string item_label(const std::string& path) {
@@ -110,12 +202,39 @@ std::string home_or_root() {
     return home && *home ? std::string(home) : std::string("/");
 }
 
-void reveal_in_finder(const std::string& path) { platform::reveal(path); }
+namespace {
 
-void open_path(const std::string& path) { platform::open(path); }
+// Hands a path to the desktop off the UI thread; a failure becomes "Could not <verb> NAME (why)."
+void desktop_launch(QObject& owner, std::string verb, const std::string& target,
+                    Launched (*launch)(const std::string&), LaunchFailed failed) {
+    after_launch(owner, [launch, target] { return launch(target); },
+                 [verb = std::move(verb), label = item_label(target), failed = std::move(failed)](Launched launched) {
+                     if (!launched) failed("Could not " + verb + " " + label + " (" + launched.error() + ").");
+                 });
+}
 
-void open_full_disk_access_settings() {
-    platform::open("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
+LaunchFailed on_error_line(PageView& page) {
+    return [&page](const std::string& sentence) { page.set_error(sentence); };
+}
+
+}  // namespace
+
+void reveal_in_finder(QObject& owner, const std::string& path, LaunchFailed failed) {
+    desktop_launch(owner, "show", path, &platform::reveal, std::move(failed));
+}
+
+void reveal_in_finder(PageView& page, const std::string& path) { reveal_in_finder(page, path, on_error_line(page)); }
+
+void open_path(PageView& page, const std::string& path) {
+    desktop_launch(page, "open", path, &platform::open, on_error_line(page));
+}
+
+void open_full_disk_access_settings(PageView& page) {
+    after_launch(
+        page, [] { return platform::open("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"); },
+        [&page](Launched launched) {
+            if (!launched) page.set_error("Could not open the Full Disk Access settings (" + launched.error() + ").");
+        });
 }
 
 bool has_full_disk_access() { return platform::has_full_disk_access(); }

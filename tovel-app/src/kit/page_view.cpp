@@ -3,11 +3,17 @@
 #include <QList>
 #include <QPointer>
 
+#include "kit/actions.hpp"
 #include "kit/job.hpp"
 
 #include "tovel/utf8.hpp"
 
 namespace tovel::views {
+
+void View::set_unread(const files::Unreads& unread) {
+    unread_ = to_qstring(kit::unread_line(unread));
+    unread_detail_ = to_qstring(kit::unread_detail(unread));
+}
 
 std::string one_line(std::string_view text, std::size_t max) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };

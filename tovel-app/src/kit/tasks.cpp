@@ -27,6 +27,10 @@ std::string report_tovel_error(const error::TovelError& e) {
 // The same rule as the progress panel's byte counts.
 std::string format_bytes(std::uint64_t bytes) { return views::ui::format_bytes_short(bytes); }
 
+std::string format_bytes(std::uint64_t bytes, bool partial) {
+    return partial ? "at least " + format_bytes(bytes) : format_bytes(bytes);
+}
+
 std::string format_count(std::uint64_t n) {
     const std::string digits = std::to_string(n);
     std::string out;

@@ -59,6 +59,8 @@ template <class Op> auto with_cli(Op&& op) {
 
 // "{} B" below 1024, else base-1024 units with one decimal below 100.
 std::string format_bytes(std::uint64_t bytes);
+// The same for a size counted without part of what it measures: "at least 4.8 MB".
+std::string format_bytes(std::uint64_t bytes, bool partial);
 // 1234567 -> "1,234,567".
 std::string format_count(std::uint64_t n);
 // Rounded to a whole number, a half going to the even neighbour: 12.5 -> "12", 13.5 -> "14".

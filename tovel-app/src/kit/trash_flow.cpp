@@ -49,6 +49,64 @@ std::string reason_line(std::string_view why) {
 
 std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
+// What a folder holds, links not followed: the larger of its blocks and its files' lengths; what
+// cannot be read counts nothing. Nothing when a stop comes first.
+std::optional<std::uint64_t> bytes_held(const fs::path& folder, std::stop_token stop) {
+    std::uint64_t blocks = 0, lengths = 0;
+    const auto add = [&](const fs::path& p) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) return;
+        blocks += std::uint64_t(st.st_blocks) * 512;
+        if (!S_ISDIR(st.st_mode)) lengths += std::uint64_t(st.st_size);
+    };
+    add(folder);
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (stop.stop_requested()) return std::nullopt;
+        add(it->path());
+    }
+    return std::max(blocks, lengths);
+}
+
+// "3.0 MB in the Trash, 1.0 MB left", or what can be said when the folder could not be measured.
+std::string partly_text(std::optional<std::uint64_t> freed, std::optional<std::uint64_t> left) {
+    if (!freed || !left) return "some of it may already be in the Trash";
+    return format_bytes(*freed) + " in the Trash, " + format_bytes(*left) + " left";
+}
+
+// A move that did not say it went is judged by what is on disk now. The recorded item gone (or
+// something else in its place) went; a folder that holds less than it did just before went in
+// part; else nothing went, and a stop that cut it is why. `before` is what the folder held.
+void settle(TrashResult& r, const TrashItem& item, std::optional<std::uint64_t> before, const std::string& why,
+            bool stopped) {
+    const auto now = identify(item.path);
+    if (!now || (item.found && (now->device != item.found->device || now->inode != item.found->inode))) {
+        r.moved = true;
+        return;
+    }
+    if (now->type == S_IFDIR) {
+        const auto after = before ? bytes_held(item.path, {}) : std::nullopt;
+        // Unmeasured, a folder whose move a stop cut may have gone in part.
+        if ((before && after && *after < *before) || (!before && stopped)) {
+            r.how = Unmoved::Partly;
+            if (before && after) {
+                // In the page's own measure where it has one.
+                const std::uint64_t went = *before - *after;
+                if (r.bytes == 0) r.bytes = *before;
+                r.left = r.bytes - std::min(r.bytes, went);
+            }
+            r.reason = one_line("partly moved: " + partly_text(r.left ? std::optional(r.freed()) : std::nullopt, r.left) +
+                                (stopped ? std::string(" (stopped)") : "; " + reason_line(why)));
+            r.detail = stopped ? r.reason : r.reason + "\n" + why;
+            return;
+        }
+    }
+    r.how = stopped ? Unmoved::Stopped : Unmoved::Failed;
+    r.detail = stopped ? std::string(STOPPED_WHILE_MOVING) : why;
+    r.reason = reason_line(r.detail);
+}
+
 }  // namespace
 
 std::optional<Identity> identify(const fs::path& path) {
@@ -92,17 +150,36 @@ void add_found_shares(std::vector<TrashItem>& items, const std::string& key, con
     for (const auto& p : paths) items.push_back(found_item(key, p, share));
 }
 
+std::uint64_t TrashResult::freed() const {
+    if (moved) return bytes;
+    if (partly() && left) return bytes - std::min(bytes, *left);
+    return 0;
+}
+
 std::size_t TrashReport::moved() const {
-    std::size_t n = 0;
-    for (const auto& r : items) n += r.moved;
-    return n;
+    return std::size_t(std::ranges::count_if(items, [](const TrashResult& r) { return r.moved; }));
+}
+
+std::size_t TrashReport::partly() const {
+    return std::size_t(std::ranges::count_if(items, [](const TrashResult& r) { return r.partly(); }));
+}
+
+std::size_t TrashReport::stopped() const {
+    return std::size_t(
+        std::ranges::count_if(items, [](const TrashResult& r) { return !r.moved && r.how == Unmoved::Stopped; }));
 }
 
 std::uint64_t TrashReport::freed() const {
     std::uint64_t n = 0;
-    for (const auto& r : items)
-        if (r.moved) n += r.bytes;
+    for (const auto& r : items) n += r.freed();
     return n;
+}
+
+const TrashResult* TrashReport::result_at(const fs::path& path) const {
+    const std::string key = ops::path_key(path);
+    for (const auto& r : items)
+        if (ops::path_key(r.path) == key) return &r;
+    return nullptr;
 }
 
 std::vector<fs::path> TrashReport::moved_paths() const {
@@ -152,8 +229,12 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
             r.detail = why;
             r.reason = reason_line(why);
         };
-        if (stop.stop_requested()) {
+        const auto not_started = [&] {
             fail(std::string(STOPPED_BEFORE_MOVE));
+            r.how = Unmoved::Stopped;
+        };
+        if (stop.stop_requested()) {
+            not_started();
             report.items.push_back(std::move(r));
             continue;
         }
@@ -167,52 +248,112 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
             // The trash command itself would take a Trash, or what holds one, and say it went well.
             fail(*refused);
         } else {
-            const ops::TrashOutcome one = mover(item.path, home);
-            if (!one.trashed.empty() && one.failed.empty()) {
-                r.moved = true;
+            // What a folder holds just before, so that a move cut half-way can say what went.
+            std::optional<std::uint64_t> before;
+            if (item.found->type == S_IFDIR) before = bytes_held(item.path, stop);
+            if (stop.stop_requested()) {
+                not_started();
             } else {
-                fail(one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second);
+                const ops::TrashOutcome one = mover(item.path, home);
+                if (!one.trashed.empty() && one.failed.empty()) {
+                    r.moved = true;
+                } else {
+                    const std::string why =
+                        one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second;
+                    // Cut by the stop: the tool was ended, not refused.
+                    settle(r, item, before, why, stop.stop_requested() && why == proc::STOPPED);
+                }
             }
         }
-        progress.finish_item(r.moved ? item.bytes : 0);
+        progress.finish_item(r.freed());
         report.items.push_back(std::move(r));
     }
     return report;
+}
+
+std::vector<std::string> unfinished_parts(const TrashReport& report) {
+    std::vector<std::string> parts;
+    if (const std::size_t partly = report.partly()) {
+        std::uint64_t freed = 0, left = 0;
+        bool measured = true;
+        for (const auto& r : report.items) {
+            if (!r.partly()) continue;
+            measured = measured && r.left.has_value();
+            freed += r.freed();
+            left += r.remaining();
+        }
+        parts.push_back(std::to_string(partly) + " partly moved (" +
+                        partly_text(measured ? std::optional(freed) : std::nullopt,
+                                    measured ? std::optional(left) : std::nullopt) +
+                        ")");
+    }
+    if (const std::size_t stopped = report.stopped()) parts.push_back(std::to_string(stopped) + " not started (stopped)");
+    return parts;
 }
 
 std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
     const std::string n = std::to_string(report.moved());
     const std::size_t failed = report.failed();
     const std::string f = std::to_string(failed);
+    const std::vector<std::string> unfinished = unfinished_parts(report);
+    std::string tail;  // "; 1 partly moved (…); 4 not started (stopped)"
+    for (const auto& part : unfinished) tail += "; " + part;
+    const bool whole = report.unmoved() == 0;
     switch (wording) {
     case TrashWording::Items: {
         std::string text = "Moved " + n + " item(s) to the Trash.";
-        if (!failed) return text;
-        text += " " + f + " could not be moved: ";
-        std::size_t listed = 0;
-        for (const auto& r : report.items) {
-            if (r.moved) continue;
-            if (listed == 3) break;
-            if (listed++) text += "; ";
-            text += utf8::decode_lossy(r.path.native()) + " (" + r.reason + ")";
-        }
+        // Three at most, each with its path and what became of it.
+        const auto list = [&](bool partly) {
+            std::string out;
+            std::size_t listed = 0;
+            for (const auto& r : report.items) {
+                if (partly ? !r.partly() : (r.moved || r.how != Unmoved::Failed)) continue;
+                if (listed == 3) break;
+                if (listed++) out += "; ";
+                const std::string why = partly ? partly_text(r.left ? std::optional(r.freed()) : std::nullopt, r.left)
+                                               : r.reason;
+                out += utf8::decode_lossy(r.path.native()) + " (" + why + ")";
+            }
+            return out;
+        };
+        if (const std::size_t partly = report.partly())
+            text += " " + std::to_string(partly) + " partly moved: " + list(true) + ".";
+        if (failed) text += " " + f + " could not be moved: " + list(false);
+        if (report.stopped()) text += (failed ? ". " : " ") + unfinished.back() + ".";
         return text;
     }
-    case TrashWording::FirstReason:
-        if (!failed) return "Moved " + n + " item(s) to the Trash.";
+    case TrashWording::FirstReason: {
+        if (whole) return "Moved " + n + " item(s) to the Trash.";
+        std::string text = "Moved " + n + tail;
         for (const auto& r : report.items)
-            if (!r.moved) return "Moved " + n + "; could not move " + f + ": " + r.reason;
-        return {};
+            if (!r.moved && r.how == Unmoved::Failed) return text + "; could not move " + f + ": " + r.reason;
+        return text + ".";
+    }
     case TrashWording::Counted:
-        return failed ? "Moved " + n + "; " + f + " couldn't be moved." : "Moved " + n + " item(s) to the Trash.";
     case TrashWording::Duplicates:
-        return failed ? "Moved " + n + "; " + f + " couldn't be moved." : "Moved " + n + " duplicate(s) to the Trash.";
-    case TrashWording::Freed:
-        return "Moved " + n + " item(s), " + format_bytes(report.freed()) + ", to the Trash" +
-               (failed ? "; " + f + " skipped" : std::string()) + ".";
-    case TrashWording::Done:
-        return failed ? "Moved " + n + "; " + f + " couldn't be moved (the tool may be running)."
-                      : "Done. Empty the Trash to get the space back.";
+    case TrashWording::Done: {
+        if (whole)
+            return wording == TrashWording::Counted      ? "Moved " + n + " item(s) to the Trash."
+                   : wording == TrashWording::Duplicates ? "Moved " + n + " duplicate(s) to the Trash."
+                                                         : "Done. Empty the Trash to get the space back.";
+        std::string text = "Moved " + n;
+        if (report.partly()) text += "; " + unfinished.front();
+        if (failed)
+            text += "; " + f + " couldn't be moved" +
+                    (wording == TrashWording::Done ? std::string(" (the tool may be running)") : std::string());
+        if (report.stopped()) text += "; " + unfinished.back();
+        return text + ".";
+    }
+    case TrashWording::Freed: {
+        std::uint64_t whole_bytes = 0;
+        for (const auto& r : report.items)
+            if (r.moved) whole_bytes += r.bytes;
+        std::string text = "Moved " + n + " item(s), " + format_bytes(whole_bytes) + ", to the Trash";
+        if (report.partly()) text += "; " + unfinished.front();
+        if (failed) text += "; " + f + " skipped";
+        if (report.stopped()) text += "; " + unfinished.back();
+        return text + ".";
+    }
     }
     return {};
 }

@@ -20,7 +20,9 @@ namespace tovel::views::kit {
 
 inline constexpr std::string_view CHANGED_SINCE_FOUND = "changed since it was found";
 inline constexpr std::string_view NO_LONGER_EXISTS = "no longer exists";
-inline constexpr std::string_view STOPPED_BEFORE_MOVE = "not moved: the move was stopped";
+inline constexpr std::string_view STOPPED_BEFORE_MOVE = "not started (stopped)";
+// A stop cut its move before any of it went.
+inline constexpr std::string_view STOPPED_WHILE_MOVING = "not moved (stopped)";
 
 // What an item was when it was found, read without following links.
 struct Identity {
@@ -52,20 +54,43 @@ TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t 
 void add_found_shares(std::vector<TrashItem>& items, const std::string& key,
                       const std::vector<std::filesystem::path>& paths, std::uint64_t bytes);
 
+// How an item that did not go whole was left.
+enum class Unmoved {
+    Failed,   // none of it went
+    Partly,   // cut half-way: part of it is in the Trash, the rest in place
+    Stopped,  // a stop came before any of it went: not started, or cut at once
+};
+
 struct TrashResult {
     std::string key;
     std::filesystem::path path;
     std::uint64_t bytes = 0;
-    bool moved = false;
+    bool moved = false;  // all of it is gone from its place
     std::string reason;  // why not, when not moved: its last line that says something, at most 160 characters
     std::string detail;  // the whole reason
+    Unmoved how = Unmoved::Failed;  // when not moved
+    std::optional<std::uint64_t> left;  // partly moved: the bytes still in place, when they could be measured
+
+    bool partly() const { return !moved && how == Unmoved::Partly; }
+    // The bytes that went: all when moved, the part that went when partly moved.
+    std::uint64_t freed() const;
+    // The bytes still in place.
+    std::uint64_t remaining() const { return bytes - freed(); }
 };
 
 struct TrashReport {
     std::vector<TrashResult> items;  // in the order given
     std::size_t moved() const;
-    std::size_t failed() const { return items.size() - moved(); }
+    std::size_t partly() const;
+    std::size_t stopped() const;
+    // Started and none of it went.
+    std::size_t failed() const { return items.size() - moved() - partly() - stopped(); }
+    // Whatever did not go whole.
+    std::size_t unmoved() const { return items.size() - moved(); }
+    // The bytes that went, whole items and parts.
     std::uint64_t freed() const;
+    // The outcome of a path (compared as path_key does); null when it was not in the move.
+    const TrashResult* result_at(const std::filesystem::path& path) const;
     std::vector<std::filesystem::path> moved_paths() const;
     // The keys of which every item moved, and of which some did not.
     std::vector<std::string> moved_keys() const;
@@ -79,11 +104,16 @@ using TrashMover = std::function<ops::TrashOutcome(const std::filesystem::path& 
 TrashMover default_mover();
 
 // Runs on a worker: each item is checked against its record, then moved; the progress advances
-// one item at a time. A stop leaves the rest unmoved, each saying so.
+// one item at a time. What is on disk afterwards decides each outcome: the recorded item gone is
+// moved, whatever the mover said; a folder still there that holds less than just before its move
+// is partly moved, with what went and what is left. A stop leaves the rest not started, each
+// saying so.
 TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
                        const TrashMover& mover);
 
-// The pages' outcome sentences: each page words it as it always has.
+// The pages' outcome sentences: each page words it as it always has. Each names what went, what
+// was cut half-way ("P partly moved (…)") and what a stop kept from starting ("S not started
+// (stopped)"); only what was tried and stayed counts as not moved.
 enum class TrashWording {
     Items,        // "Moved N item(s) to the Trash." + " F could not be moved: /path (reason); …" (three at most)
     FirstReason,  // "Moved N item(s) to the Trash." / "Moved N; could not move F: reason"
@@ -93,6 +123,9 @@ enum class TrashWording {
     Done,         // "Done. Empty the Trash to get the space back." / "Moved N; F couldn't be moved (the tool may be running)."
 };
 std::string outcome_sentence(const TrashReport& report, TrashWording wording);
+// What a move left unfinished, for a page's own line: "P partly moved (…)" and "S not started
+// (stopped)", each only when there are some.
+std::vector<std::string> unfinished_parts(const TrashReport& report);
 
 // A page's move to the Trash: one at a time, with its progress record for the work panel.
 class TrashFlow : public Job<TrashReport> {

@@ -104,6 +104,10 @@ void TrashPick::take(const TrashReport& report) {
     for (const auto& r : report.items)
         if (r.moved) moved.emplace(r.key, ops::path_key(r.path));
     std::erase_if(records_, [&](const TrashItem& item) { return moved.contains({item.key, ops::path_key(item.path)}); });
+    // What is left of a folder cut half-way is what the next move frees.
+    for (auto& item : records_)
+        if (const TrashResult* r = report.result_at(item.path); r && r->key == item.key && r->partly())
+            item.bytes = r->remaining();
     for (const auto& key : report.moved_keys()) ticks_.erase(key);
     if (wording_) page_.set_message(outcome_sentence(report, *wording_));
 }

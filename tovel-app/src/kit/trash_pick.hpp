@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +23,33 @@ struct TrashReason {
 
 // "Move 12 MB to Trash": a page's button for what is ticked.
 QString trash_label(std::uint64_t bytes);
+
+// What a move left of a page's list, so its rows and totals show what is still there. Each entry
+// has one path (`path_of`) or several (`paths_of`, a reference to its list); a path that went
+// leaves, an entry with no path left goes, and `lose(entry, bytes)` takes off each entry what went
+// of it, whole paths and parts.
+template <class Entry, class PathOf, class Lose>
+void keep_what_is_left(std::vector<Entry>& list, const TrashReport& report, PathOf path_of, Lose lose) {
+    std::erase_if(list, [&](Entry& e) {
+        const TrashResult* r = report.result_at(path_of(e));
+        if (!r) return false;
+        if (!r->moved && r->freed()) lose(e, r->freed());
+        return r->moved;
+    });
+}
+template <class Entry, class PathsOf, class Lose>
+void keep_what_is_left_of_groups(std::vector<Entry>& list, const TrashReport& report, PathsOf paths_of, Lose lose) {
+    std::erase_if(list, [&](Entry& e) {
+        std::vector<std::filesystem::path>& paths = paths_of(e);
+        std::erase_if(paths, [&](const std::filesystem::path& p) {
+            const TrashResult* r = report.result_at(p);
+            if (!r) return false;
+            if (r->freed()) lose(e, r->freed());
+            return r->moved;
+        });
+        return paths.empty();
+    });
+}
 
 // What a page picks for the Trash and the move itself: the records of what each item was when
 // found, the ticks by key, and why the last move left what it left. A page holds one beside its

@@ -17,9 +17,13 @@ std::expected<void, std::string> open_in_terminal(const std::string& script) {
     return proc::start_detached(tools::path(tools::open), {"-a", "Terminal", script});
 }
 
-void reveal(const std::string& path) { (void)proc::start_detached(tools::path(tools::open), {"-R", path}); }
+std::expected<void, std::string> reveal(const std::string& path) {
+    return proc::start_detached(tools::path(tools::open), {"-R", path});
+}
 
-void open(const std::string& path_or_url) { (void)proc::start_detached(tools::path(tools::open), {path_or_url}); }
+std::expected<void, std::string> open(const std::string& path_or_url) {
+    return proc::start_detached(tools::path(tools::open), {path_or_url});
+}
 
 }  // namespace mac
 
@@ -51,12 +55,14 @@ std::expected<void, std::string> open_in_terminal(const std::string& script) {
     return std::unexpected(std::string("no terminal emulator is installed"));
 }
 
-void reveal(const std::string& path) {
+std::expected<void, std::string> reveal(const std::string& path) {
     const auto folder = std::filesystem::path(path).parent_path();
-    (void)proc::start_detached("xdg-open", {folder.empty() ? path : folder.string()});
+    return proc::start_detached("xdg-open", {folder.empty() ? path : folder.string()});
 }
 
-void open(const std::string& path_or_url) { (void)proc::start_detached("xdg-open", {path_or_url}); }
+std::expected<void, std::string> open(const std::string& path_or_url) {
+    return proc::start_detached("xdg-open", {path_or_url});
+}
 
 }  // namespace xdg
 
@@ -67,7 +73,7 @@ namespace impl = xdg;
 #endif
 
 std::expected<void, std::string> open_in_terminal(const std::string& script) { return impl::open_in_terminal(script); }
-void reveal(const std::string& path) { impl::reveal(path); }
-void open(const std::string& path_or_url) { impl::open(path_or_url); }
+std::expected<void, std::string> reveal(const std::string& path) { return impl::reveal(path); }
+std::expected<void, std::string> open(const std::string& path_or_url) { return impl::open(path_or_url); }
 
 }  // namespace tovel::platform

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stop_token>
 #include <vector>
 
@@ -72,6 +73,11 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 }
 
 std::string trimmed(std::string_view s) { return std::string(text::trim(utf8::decode_lossy(s))); }
+
+fs::path update_cache() { return fs::path(views::kit::home_or_root()) / "Library/Caches/Tidyvane/updates"; }
+
+// Where the swap script leaves why it put the old version back, for the next start to say.
+fs::path swap_note() { return update_cache() / "swap-failed.txt"; }
 
 // Starts a step's tool; its whole process group is ended once it runs past `bound`.
 std::expected<proc::Child, std::string> start_tool(std::string_view tool, const std::vector<std::string>& args,
@@ -200,6 +206,14 @@ std::expected<fs::path, std::string> stage_from_mount(const Release& release, co
         if (!copy) return std::unexpected(copy.error());
         return std::unexpected("Couldn't copy the new version: " + trimmed(copy->err));
     }
+    // The copy's word is not enough: what was staged must be there and be the new version before
+    // the app quits for the swap.
+    auto staged_version = read_key(staged, "CFBundleShortVersionString", deadlines.verify);
+    if (!staged_version || *staged_version != release.version) {
+        fs::remove_all(staged, ec);
+        if (!staged_version) return std::unexpected(staged_version.error());
+        return std::unexpected(std::string("Couldn't copy the new version: the copy is missing or incomplete."));
+    }
     return staged;
 }
 
@@ -267,7 +281,7 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     ::close(fd);
     ::unlink(probe.c_str());
 
-    const fs::path cache = fs::path(views::kit::home_or_root()) / "Library/Caches/Tidyvane/updates";
+    const fs::path cache = update_cache();
     std::error_code ec;
     fs::create_directories(cache, ec);
     if (ec) return std::unexpected(ec.message());
@@ -278,7 +292,11 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
         s.stage = "Downloading Tidyvane " + release.version;
         s.total = release.size;
     });
-    if (auto ok = download(release, image, install, deadlines.download); !ok) return std::unexpected(ok.error());
+    if (auto ok = download(release, image, install, deadlines.download); !ok) {
+        // A stopped or failed download leaves nothing half-made in the cache.
+        fs::remove(image, ec);
+        return std::unexpected(ok.error());
+    }
     const std::uint64_t final_size = file_size_or_0(image);
     install.set([&](InstallState& s) { s.downloaded = final_size; });
     install.set([](InstallState& s) { s.stage = CHECKING; });
@@ -349,19 +367,41 @@ std::optional<std::string> team_id(const fs::path& bundle) {
 }
 
 std::expected<void, std::string> swap_and_relaunch(const fs::path& target, const fs::path& staged, pid_t pid) {
+    // A swap that puts the old version back leaves a note saying why, read at the next start.
     static constexpr const char* SCRIPT = R"(
-pid="$1"; target="$2"; staged="$3"; old="$target.previous"
+pid="$1"; target="$2"; staged="$3"; note="$5"; old="$target.previous"
 i=0; while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 300 ]; do sleep 0.1; i=$((i+1)); done
+rm -f "$note"
 rm -rf "$old"
-if mv "$target" "$old"; then
-  if mv "$staged" "$target"; then rm -rf "$old"; else mv "$old" "$target"; fi
+if [ ! -d "$staged" ]; then
+  echo "The new version was not found where it was staged." > "$note"
+elif mv "$target" "$old"; then
+  if mv "$staged" "$target"; then rm -rf "$old"; else mv "$old" "$target"; echo "The new version could not be put in place, so the old one was kept." > "$note"; fi
+else
+  echo "The old version could not be moved aside, so it was kept." > "$note"
 fi
 if [ "$4" = 1 ]; then open "$target"; fi
 )";
+    std::error_code ec;
+    fs::create_directories(swap_note().parent_path(), ec);
     auto started = proc::start_detached(tools::path(tools::sh), {"-c", SCRIPT, "tidyvane-update", std::to_string(pid),
-                                                                 target.string(), staged.string(), "1"});
+                                                                 target.string(), staged.string(), "1",
+                                                                 swap_note().string()});
     if (!started) return std::unexpected("couldn't start the installer: " + started.error());
     return {};
+}
+
+std::optional<std::string> take_swap_failure() {
+    const fs::path note = swap_note();
+    std::ifstream in(note);
+    if (!in) return std::nullopt;
+    std::string text;
+    std::getline(in, text);
+    in.close();
+    std::error_code ec;
+    fs::remove(note, ec);
+    const std::string line = trimmed(text);
+    return line.empty() ? std::string("The new version could not be put in place.") : line;
 }
 
 }  // namespace tovel::updater

@@ -74,7 +74,10 @@ std::string plist(const std::filesystem::path& bundle, std::string_view key);
 std::optional<std::string> team_id(const std::filesystem::path& bundle);
 
 // Starts the script that waits for the process to end, swaps the staged copy in and reopens it.
+// Waits the launch bound: call it from a worker.
 std::expected<void, std::string> swap_and_relaunch(const std::filesystem::path& target,
                                                    const std::filesystem::path& staged, pid_t pid = ::getpid());
+// Why the last swap put the old version back, once: the note is removed as it is read.
+std::optional<std::string> take_swap_failure();
 
 }  // namespace tovel::updater

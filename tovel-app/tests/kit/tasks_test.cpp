@@ -40,6 +40,9 @@ TEST(TextHelpers, FormatBytes) {
         {UINT64_MAX, "16384 PB"},  // never past PB
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(views::kit::format_bytes(bytes), text) << bytes;
+    // A size counted without part of what it measures is a lower bound.
+    EXPECT_EQ(views::kit::format_bytes(5033165, true), "at least 4.8 MB");
+    EXPECT_EQ(views::kit::format_bytes(5033165, false), "4.8 MB");
 }
 
 TEST(TextHelpers, ExpandTilde) {

@@ -3,11 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stop_token>
 
 #include "app_test_support.hpp"
 #include "kit/trash_flow.hpp"
 #include "test_support.hpp"
+#include "tovel/ops/du.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -166,10 +169,19 @@ TEST(KitTrashFlow, AStopLeavesTheRestAndAKeyMovesOnlyWhenAllItsPathsDid) {
 }
 
 TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
-    TrashReport all{{{"a", "/h/a", 1024, true, {}, {}}, {"b", "/h/b", 1024, true, {}, {}}}};
-    TrashReport some{{{"a", "/h/a", 1024, true, {}, {}},
-                      {"b", "/h/b", 10, false, "busy", "busy"},
-                      {"c", "/h/c", 10, false, "gone", "gone"}}};
+    const TrashResult moved{"a", "/h/a", 1024, true, {}, {}};
+    const TrashResult busy{"b", "/h/b", 10, false, "busy", "busy"};
+    const TrashResult gone{"c", "/h/c", 10, false, "gone", "gone"};
+    const TrashResult cut{"d", "/h/d", 4096, false, "partly moved", "partly moved", Unmoved::Partly, 1024};
+    const TrashResult cut_unmeasured{"e", "/h/e", 0, false, "partly moved", "partly moved", Unmoved::Partly};
+    const TrashResult not_started{"s", "/h/s", 10, false, std::string(STOPPED_BEFORE_MOVE), {}, Unmoved::Stopped};
+    const TrashReport all{{moved, moved}};
+    const TrashReport some{{moved, busy, gone}};
+    // Done, cut half-way, tried and failed, and kept from starting by a stop.
+    const TrashReport mixed{{moved, cut, busy, not_started, not_started}};
+    const TrashReport stopped{{moved, not_started, not_started}};
+    const TrashReport unmeasured{{cut_unmeasured}};
+    const std::string part = "1 partly moved (3.0 KB in the Trash, 1.0 KB left)";
     const struct {
         TrashWording wording;
         const TrashReport& report;
@@ -177,15 +189,109 @@ TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
     } cases[] = {
         {TrashWording::Items, all, "Moved 2 item(s) to the Trash."},
         {TrashWording::Items, some, "Moved 1 item(s) to the Trash. 2 could not be moved: /h/b (busy); /h/c (gone)"},
+        {TrashWording::Items, mixed,
+         "Moved 1 item(s) to the Trash. 1 partly moved: /h/d (3.0 KB in the Trash, 1.0 KB left). 1 could not be "
+         "moved: /h/b (busy). 2 not started (stopped)."},
+        {TrashWording::Items, stopped, "Moved 1 item(s) to the Trash. 2 not started (stopped)."},
         {TrashWording::FirstReason, some, "Moved 1; could not move 2: busy"},
+        {TrashWording::FirstReason, mixed, "Moved 1; " + part + "; 2 not started (stopped); could not move 1: busy"},
+        {TrashWording::FirstReason, stopped, "Moved 1; 2 not started (stopped)."},
         {TrashWording::Counted, some, "Moved 1; 2 couldn't be moved."},
+        {TrashWording::Counted, mixed, "Moved 1; " + part + "; 1 couldn't be moved; 2 not started (stopped)."},
+        {TrashWording::Counted, unmeasured, "Moved 0; 1 partly moved (some of it may already be in the Trash)."},
         {TrashWording::Duplicates, all, "Moved 2 duplicate(s) to the Trash."},
+        {TrashWording::Duplicates, stopped, "Moved 1; 2 not started (stopped)."},
         {TrashWording::Freed, all, "Moved 2 item(s), 2.0 KB, to the Trash."},
         {TrashWording::Freed, some, "Moved 1 item(s), 1.0 KB, to the Trash; 2 skipped."},
+        {TrashWording::Freed, mixed,
+         "Moved 1 item(s), 1.0 KB, to the Trash; " + part + "; 1 skipped; 2 not started (stopped)."},
         {TrashWording::Done, all, "Done. Empty the Trash to get the space back."},
         {TrashWording::Done, some, "Moved 1; 2 couldn't be moved (the tool may be running)."},
+        {TrashWording::Done, mixed,
+         "Moved 1; " + part + "; 1 couldn't be moved (the tool may be running); 2 not started (stopped)."},
+        {TrashWording::Done, stopped, "Moved 1; 2 not started (stopped)."},
     };
     for (const auto& c : cases) EXPECT_EQ(outcome_sentence(c.report, c.wording), c.text);
+    EXPECT_EQ(mixed.freed(), 1024u + 3072u);
+}
+
+// The trash command's word against the disk: what is there afterwards decides, and a stop while
+// an item moves cuts that item and starts no other.
+TEST(KitTrashFlow, TrashCommandsThatFailAfterTheirStart) {
+    test::TempDir dir;
+    test::ScopedEnv home("HOME", (dir / "home").string());
+    const fs::path bin = dir / "bin", ready = dir / "ready";
+    const std::string to_bin = "mv \"$1\" \"" + bin.string() + "\"/; ";
+    const std::string wait_for_stop = "touch \"" + ready.string() + "\"; sleep 30; ";
+    const struct {
+        const char* what;
+        std::string script;  // run for the first item
+        bool stop;           // pressed once the script is ready
+        bool moved;
+        Unmoved how;
+        bool measured_left;  // the reason gives what went and what is left
+        std::string reason;  // its start
+    } cases[] = {
+        {"moved then exit 1", to_bin + "echo 'trash: cannot write the record' >&2; exit 1", false, true, {}, false, ""},
+        {"exit 0, still there", "exit 0", false, false, Unmoved::Failed, false, std::string(ops::STILL_THERE)},
+        {"part then exit 1", "rm -f \"$1/big\"; echo 'trash: disk full' >&2; exit 1", false, false, Unmoved::Partly,
+         true, "partly moved: "},
+        {"part then Stop", "rm -f \"$1/big\"; " + wait_for_stop, true, false, Unmoved::Partly, true, "partly moved: "},
+        {"nothing then Stop", wait_for_stop, true, false, Unmoved::Stopped, false, std::string(STOPPED_WHILE_MOVING)},
+        {"moved then Stop", to_bin + wait_for_stop, true, true, {}, false, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "scan");
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        fs::remove(ready);
+        test::write_file(dir / "scan/item/big", std::string(64 * 1024, 'b'));
+        test::write_file(dir / "scan/item/small", std::string(4 * 1024, 's'));
+        test::write_file(dir / "scan/next", "n");
+        const std::uint64_t found_bytes = ops::du(dir / "scan/item").value_or(0);
+        // The second item is moved by a script that leaves a mark, so a start after a stop shows.
+        tools::set_override(tools::trash,
+                            test::write_script(dir / "trash", "case \"$1\" in */next) touch \"" + (dir / "next-ran").string() +
+                                                                  "\"; rm -f \"$1\"; exit 0;; esac\n" + c.script)
+                                .string());
+        fs::remove(dir / "next-ran");
+        const std::vector<TrashItem> items{found_item("item", dir / "scan/item", found_bytes),
+                                           found_item("next", dir / "scan/next", 1)};
+        std::stop_source stop;
+        auto run = std::async(std::launch::async, [&] {
+            proc::StopScope scope(stop.get_token());
+            return move_items(items, WorkProgress(2, found_bytes + 1), stop.get_token(), default_mover());
+        });
+        if (c.stop) {
+            ASSERT_TRUE(wait_until([&] { return fs::exists(ready); })) << c.what;
+            stop.request_stop();
+        }
+        const TrashReport report = run.get();
+        tools::clear_override(tools::trash);
+
+        ASSERT_EQ(report.items.size(), 2u) << c.what;
+        const TrashResult& r = report.items[0];
+        EXPECT_EQ(r.moved, c.moved) << c.what;
+        EXPECT_TRUE(r.reason.starts_with(c.reason)) << c.what << ": " << r.reason;
+        if (!c.moved) EXPECT_EQ(r.how, c.how) << c.what;
+        EXPECT_EQ(r.left.has_value(), c.measured_left) << c.what;
+        if (c.measured_left) {
+            const std::uint64_t left = *r.left;
+            EXPECT_GE(left, 4u * 1024) << c.what;  // the small file stayed
+            EXPECT_LT(left, found_bytes) << c.what;
+            EXPECT_EQ(r.freed(), found_bytes - left) << c.what;
+            EXPECT_NE(r.reason.find(format_bytes(found_bytes - left) + " in the Trash, " + format_bytes(left) + " left"),
+                      std::string::npos)
+                << r.reason;
+            EXPECT_TRUE(r.reason.ends_with(c.stop ? "(stopped)" : "trash: disk full")) << r.reason;
+        } else {
+            EXPECT_EQ(r.freed(), c.moved ? found_bytes : 0) << c.what;
+        }
+        // After a stop nothing more starts; without one the next item goes.
+        EXPECT_EQ(fs::exists(dir / "next-ran"), !c.stop) << c.what;
+        EXPECT_EQ(report.items[1].moved, !c.stop) << c.what;
+        if (c.stop) EXPECT_EQ(report.items[1].reason, STOPPED_BEFORE_MOVE) << c.what;
+    }
 }
 
 TEST(KitTrashFlow, OneMoveAtATimeAndItsRecordForTheWorkPanel) {

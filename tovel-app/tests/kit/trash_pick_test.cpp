@@ -83,7 +83,7 @@ TEST(KitTrashPick, EachOutcomeKeepsItsReasonTickAndRecord) {
     release.set_value();
     ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
 
-    EXPECT_EQ(page.message().toStdString(), "Moved 2; 5 couldn't be moved.");
+    EXPECT_EQ(page.message().toStdString(), "Moved 2; 4 couldn't be moved; 1 not started (stopped).");
     EXPECT_EQ(redraws, 2);  // as it started and as it ended
     for (const auto& c : cases) {
         const auto* reason = pick.reason(c.key);

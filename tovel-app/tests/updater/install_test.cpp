@@ -68,7 +68,7 @@ TEST(UpdateStage, FailuresSayWhatWentWrong) {
         {"write test", [](UpdateWorld& w, updater::Release&) { fs::create_directories(w.apps / ".tidyvane-write-test/x"); },
          "", std::nullopt},
         {"download", [](UpdateWorld& w, updater::Release& r) { r.url = "file://" + (w.root / "gone.dmg").string(); },
-         "Couldn't download the update: curl: (37)", std::nullopt},
+         "Couldn't download the update: curl: (37)", false},
         {"checksum", [](UpdateWorld&, updater::Release& r) { r.sha256 = std::string(64, '0'); },
          "The download didn't match its published checksum, so it wasn't installed. Try again later.", false},
         {"attach", [](UpdateWorld& w, updater::Release& r) {
@@ -98,6 +98,9 @@ TEST(UpdateStage, FailuresSayWhatWentWrong) {
              test::write_file(w.image_src / "Tidyvane.app/team", "BBBB2222");
              r = w.release();
          }, "The downloaded app is signed by a different developer, so it wasn't installed.", true},
+        {"copy that staged nothing", [](UpdateWorld& w, updater::Release&) {
+             tools::set_override(tools::ditto, test::write_script(w.root / "bin/ditto", "exit 0\n").string());
+         }, "Couldn't copy the new version: the copy is missing or incomplete.", true},
     };
     for (const Case& c : cases) {
         UpdateWorld w;
@@ -114,6 +117,7 @@ TEST(UpdateStage, FailuresSayWhatWentWrong) {
             EXPECT_EQ(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg"), *c.image_kept) << c.name;
         }
         EXPECT_FALSE(fs::exists(w.cache() / "mount/Tidyvane.app")) << c.name << ": detached";
+        EXPECT_FALSE(fs::exists(w.staged())) << c.name;
     }
 }
 
@@ -203,5 +207,10 @@ TEST(UpdateSwap, ReplacesTheAppAfterTheProcessEndsOrRollsBack) {
         EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), staged_there ? "new" : "old");
         EXPECT_FALSE(fs::exists(w.target.string() + ".previous"));
         EXPECT_FALSE(fs::exists(w.staged()));
+        // A swap that kept the old app is said once, at the next start.
+        const auto said = updater::take_swap_failure();
+        EXPECT_EQ(said, staged_there ? std::nullopt
+                                     : std::optional<std::string>("The new version was not found where it was staged."));
+        EXPECT_EQ(updater::take_swap_failure(), std::nullopt);
     }
 }

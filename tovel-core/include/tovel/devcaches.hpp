@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct DevItem {
     std::vector<std::filesystem::path> paths;
     std::uint64_t bytes = 0;
     bool preselected = false;
+    // What du could not read below the paths: `bytes` is then only a lower bound.
+    std::optional<std::string> unread;
 };
 
 // One row of the cache table; folders are relative to the home folder.

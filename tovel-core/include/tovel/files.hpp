@@ -90,10 +90,23 @@ using Dir = std::unique_ptr<DIR, DirCloser>;
 // Paths of any length.
 Dir open_folder(const char* path);
 
+// A place a listing or a measurement could not read, and why: a page says so where its rows
+// would be, rather than showing less as if that were all.
+struct Unread {
+    std::filesystem::path path;
+    std::string reason;
+    bool operator==(const Unread&) const = default;
+};
+using Unreads = std::vector<Unread>;
+
+// Notes a folder whose opening or reading failed with `errnum`, unless it is simply not there
+// (no such entry, or not a folder); `unread` may be null.
+void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnum);
+
 // The entries of a folder as full paths, "." and ".." left out, in listing order. An entry that
 // cannot be read is passed over and the listing goes on; a folder that cannot be opened lists
-// nothing.
-std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder);
+// nothing. Either failure is noted in `unread` when given.
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder, Unreads* unread = nullptr);
 
 // Where a write to `path` lands when it goes through links: the file at the end of the chain of
 // links starting at `path` (relative links resolved from their own folder), or `path` itself when
@@ -129,10 +142,18 @@ struct EntryId {
     std::uint32_t type = 0;  // the file type bits of its mode: an inode number can come back as another kind
 };
 
+// What a removal took away before it ended: files (anything but a folder) and their space on disk.
+struct Removed {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const Removed&) const = default;
+};
+
 // Why a removal did not happen or did not finish.
 struct RemoveFailure {
     bool changed = false;   // the entry, or a folder on the way to it, is no longer what was listed
     std::error_code error;  // otherwise the system's reason for the first step that failed
+    Removed removed;        // what was gone already: a stop or a failure may leave a folder part-way
 };
 
 // Removes the entry `name` of `folder` and, when it is a folder, everything in it, never following

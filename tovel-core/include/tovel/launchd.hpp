@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/files.hpp"
+
 // Launch agents and daemons other than Apple's: listing them with their state, and changing them.
 // Everything blocks; pages call it from a worker thread.
 namespace tovel::launchd {
@@ -45,16 +47,19 @@ struct Service {
 // The folder a scope's property lists live in.
 std::filesystem::path folder_of(Scope scope, const std::filesystem::path& home);
 
-// Every non-Apple service of the three folders, broken ones first, then by label. Never fails.
-std::vector<Service> load(const std::filesystem::path& home);
+// Every non-Apple service of the three folders, broken ones first, then by label. A folder that
+// cannot be listed, or a tool that fails, is noted in `unread` when given.
+std::vector<Service> load(const std::filesystem::path& home, files::Unreads* unread = nullptr);
 // The same over the given folders, in order (the fixed folders are outside a test's reach).
-std::vector<Service> load_from(std::span<const std::pair<Scope, std::filesystem::path>> folders);
+std::vector<Service> load_from(std::span<const std::pair<Scope, std::filesystem::path>> folders,
+                               files::Unreads* unread = nullptr);
 
 // The user's numeric id, from the process itself.
 std::string uid();
 
-// A tool's standard output; empty when it cannot be started.
-std::string run(const std::string& program, const std::vector<std::string>& args);
+// A tool's standard output; empty when it cannot be started. A tool that starts and exits
+// non-zero is noted in `failed` when given, named by the program and its first argument.
+std::string run(const std::string& program, const std::vector<std::string>& args, files::Unreads* failed = nullptr);
 
 // One raw value of a property list through plutil; none when unreadable or empty.
 std::optional<std::string> plist_value(const std::filesystem::path& path, std::string_view key);
@@ -72,8 +77,9 @@ std::string script(const Service& service, Action action, std::string_view uid, 
 inline constexpr std::string_view NO_ADMIN_PROMPT =
     "The administrator prompt isn't available on this system, so nothing was changed.";
 
-// Carries out the action: the user's own agents directly, the rest behind the administrator
-// prompt. The error is one line for the user.
+// Carries out the action: the user's own agents directly, one command at a time, the rest
+// behind the administrator prompt. The error is one line for the user; after a stop of the
+// worker's StopScope it says which commands ran, which was cut and which never started.
 std::expected<void, std::string> apply(const Service& service, Action action, const std::filesystem::path& home);
 
 // The AppleScript that runs a command line with administrator privileges.

@@ -20,13 +20,13 @@ struct Leftover {
     std::vector<std::filesystem::path> paths;   // in the order met
     std::uint64_t size = 0;                     // apparent bytes of the measured entries
     std::uint64_t modified = 0;                 // newest change, seconds since the epoch; 0 if unknown
-    bool size_complete = true;                  // false when an entry was left unmeasured
+    bool size_complete = true;                  // false when an entry was left unmeasured or not wholly read
 
     bool operator==(const Leftover&) const = default;
 };
 
-// Lower-case bundle identifiers of the installed applications (Spotlight and the Applications
-// folders). Reads HOME. Never fails; may be empty.
+// Bundle identifiers of the installed applications (Spotlight and the Applications folders),
+// each as `names::fold` gives it. Reads HOME. Never fails; may be empty.
 std::set<std::string> installed_bundle_ids();
 
 // The groups in `library` whose identifier nothing installed owns, largest size first.
@@ -34,10 +34,11 @@ std::set<std::string> installed_bundle_ids();
 std::vector<Leftover> scan(const std::filesystem::path& library, const std::set<std::string>& installed,
                            bool measure_containers);
 
-// The bundle identifier an entry's file name carries, if any.
+// The bundle identifier an entry's file name carries, if any, read as a case-blind volume reads
+// the name: two or more dotted parts, the first a known top-level name or a country code.
 std::optional<std::string> bundle_id_of(std::string_view name);
 
-// The first two components of an identifier, lower-cased.
+// The first two components of an identifier, folded.
 std::string vendor(std::string_view id);
 
 // The application bundles in `folder`, looking `depth` levels deep.
@@ -46,12 +47,13 @@ std::vector<std::filesystem::path> apps_in(const std::filesystem::path& folder, 
 // True when the identifier belongs to something still there.
 bool is_owned(std::string_view id, const std::set<std::string>& installed, const std::set<std::string>& vendors);
 
-// True when the identifier is one of the lower-case installed identifiers, or a parent or
-// child of one ("com.a.b" and "com.a.b.helper").
+// True when the identifier is one of the installed identifiers (folded, as
+// `installed_bundle_ids` gives them), or a parent or child of one ("com.a.b" and
+// "com.a.b.helper"), compared as the system compares names.
 bool owned_by_id(std::string_view id, const std::set<std::string>& installed);
 
-// True when the identifier is Apple's ("com.apple.…", any case): such entries belong to macOS,
-// whatever is or is not installed.
+// True when the identifier is Apple's ("com.apple" itself or below it, in any case or Unicode
+// form): such entries belong to macOS, whatever is or is not installed.
 bool owned_by_macos(std::string_view id);
 
 // The identifiers in Spotlight's "-attr kMDItemCFBundleIdentifier" output, case kept.

@@ -33,7 +33,7 @@ struct Options {
 };
 
 // While alive, every child this thread collects is ended as soon as the token asks to stop, and
-// collect() answers STOPPED. Background jobs set it for their worker, so that stopping a job ends
+// collect() answers STOPPED; once it has, spawn() starts nothing more. Background jobs set it for their worker, so that stopping a job ends
 // whatever tool it is waiting on.
 class StopScope {
 public:
@@ -98,13 +98,25 @@ private:
     std::chrono::milliseconds timeout_{0};
 };
 
-// Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason.
+// Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason, or STOPPED when
+// this thread's StopScope has been asked to stop: nothing starts after a stop.
 std::expected<Child, std::string> spawn(const std::string& exe, const std::vector<std::string>& args,
                                         const Options& options = {});
 
+// How long a detached launch waits for the program's exit status.
+inline constexpr std::chrono::milliseconds LAUNCH_BOUND{1500};
+
 // Starts a program that runs on by itself (found on PATH when the name has no slash), its
-// streams on the null device, in a session of its own; it is reaped whenever it ends.
-std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args);
+// streams on the null device, in a session of its own, and waits up to `bound` for its exit
+// status: one that exits non-zero or is ended by a signal within it has failed, and the error
+// says so ("open exited with status 1"); one that exits 0 or still runs has started, and is reaped
+// whenever it ends. Blocks up to the bound (less when the thread's StopScope asks to stop): call
+// it from a worker thread.
+std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args,
+                                                std::chrono::milliseconds bound = LAUNCH_BOUND);
+// How a program's failed wait status reads, by the program's file name: "du exited with status
+// 3", "du was ended by signal 9".
+std::string exit_failure(std::string_view program, int wait_status);
 
 // Waits for the child; the exit status, or -1 when a signal ended it. The error is the reason.
 std::expected<int, std::string> wait(pid_t pid);

@@ -35,6 +35,10 @@ public:
     // Complete: every folder job below it has been read, so size and children are final.
     bool is_done() const;
     bool is_listed() const { return listed_.load(std::memory_order_acquire); }
+    // Some folder at or below this one could not be read: the size is only a lower bound.
+    bool is_partial() const { return partial_.load(std::memory_order_acquire); }
+    // Why this folder itself could not be read; none when it was.
+    std::optional<std::string> unread_reason() const;
     // A snapshot of the children, largest first; equal sizes keep the order they were added in.
     std::vector<std::shared_ptr<Node>> children() const;
 
@@ -49,6 +53,11 @@ public:
     void add_pending(std::int64_t n) { pending_.fetch_add(n, std::memory_order_acq_rel); }
     void append_children(std::vector<std::shared_ptr<Node>>& nodes);
     void set_listed() { listed_.store(true, std::memory_order_release); }
+    void set_partial() { partial_.store(true, std::memory_order_release); }
+    void set_unreadable(int errnum) {
+        unread_errno_.store(errnum, std::memory_order_release);
+        set_partial();
+    }
 
 private:
     const std::filesystem::path path_;
@@ -59,6 +68,8 @@ private:
     std::atomic<std::uint64_t> size_;
     std::atomic<std::int64_t> pending_{0};
     std::atomic<bool> listed_;
+    std::atomic<bool> partial_{false};
+    std::atomic<int> unread_errno_{0};
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Node>> children_;
 };

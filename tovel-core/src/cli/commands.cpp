@@ -21,7 +21,7 @@ Result<std::string> TovelCli::version() const {
 }
 
 Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name) const {
-    auto output = run({"uninstall", "--dry-run", name});
+    auto output = run({"uninstall", "--dry-run", "--", name});  // no name is read as an option
     if (!output) return std::unexpected(output.error());
     return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_);
 }
@@ -41,7 +41,10 @@ Result<std::vector<std::string>> TovelCli::purge_default_paths() const {
 Result<ops::PurgeReport> TovelCli::purge(const fs::path& home) const {
     auto output = run({"purge", "--dry-run"});
     if (!output) return std::unexpected(output.error());
-    return ops::parse_purge_output(output->stdout_ + "\n" + output->stderr_, home);
+    auto report = ops::parse_purge_output(output->stdout_ + "\n" + output->stderr_, home);
+    // What it listed is read whatever the exit status, but a failed run says so beside it.
+    if (auto ok = require_success(*output); !ok) report.failure = ok.error().display();
+    return report;
 }
 
 fs::path TovelCli::clean_list_path(const std::optional<fs::path>& home) {

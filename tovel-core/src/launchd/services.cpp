@@ -11,6 +11,8 @@
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
+#include "tovel/leftovers.hpp"
+#include "tovel/names.hpp"
 #include "tovel/unicode_case.hpp"
 
 namespace tovel::launchd {
@@ -58,9 +60,19 @@ std::string Service::vendor() const {
 
 std::string uid() { return std::to_string(::getuid()); }
 
-std::string run(const std::string& program, const std::vector<std::string>& args) {
+std::string run(const std::string& program, const std::vector<std::string>& args, files::Unreads* failed) {
     auto r = proc::run_text(program, args);
-    return r ? r->out : std::string();
+    if (!r) return std::string();
+    if (r->code != 0 && failed) {
+        // Named by the program and its first word, as a person would type it.
+        std::string what = fs::path(program).filename().string();
+        if (!args.empty()) what += " " + args.front();
+        const auto said = lines(r->err);
+        std::string why = "exited with status " + std::to_string(r->code);
+        if (!said.empty() && !trim(said.front()).empty()) why += ": " + std::string(trim(said.front()));
+        failed->push_back({what, std::move(why)});
+    }
+    return r->out;
 }
 
 std::optional<std::string> plist_value(const fs::path& path, std::string_view key) {
@@ -104,22 +116,22 @@ fs::path folder_of(Scope scope, const fs::path& home) {
     return {};
 }
 
-std::vector<Service> load(const fs::path& home) {
+std::vector<Service> load(const fs::path& home, files::Unreads* unread) {
     const std::pair<Scope, fs::path> folders[] = {
         {Scope::UserAgent, folder_of(Scope::UserAgent, home)},
         {Scope::GlobalAgent, folder_of(Scope::GlobalAgent, home)},
         {Scope::SystemDaemon, folder_of(Scope::SystemDaemon, home)},
     };
-    return load_from(folders);
+    return load_from(folders, unread);
 }
 
-std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folders) {
+std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folders, files::Unreads* unread) {
     const std::string launchctl = tools::path(tools::launchctl);
-    auto disabled = parse_disabled(run(launchctl, {"print-disabled", "gui/" + uid()}));
-    disabled.merge(parse_disabled(run(launchctl, {"print-disabled", "system"})));
-    const auto running_labels = parse_running(run(launchctl, {"list"}));
+    auto disabled = parse_disabled(run(launchctl, {"print-disabled", "gui/" + uid()}, unread));
+    disabled.merge(parse_disabled(run(launchctl, {"print-disabled", "system"}, unread)));
+    const auto running_labels = parse_running(run(launchctl, {"list"}, unread));
     std::set<std::string, std::less<>> processes;
-    const std::string ps_out = run(tools::path(tools::ps), {"-axo", "comm="});
+    const std::string ps_out = run(tools::path(tools::ps), {"-axo", "comm="}, unread);
     for (const auto line : lines(ps_out)) processes.emplace(trim(line));
 
     struct Listed {
@@ -129,13 +141,13 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
     };
     std::vector<Listed> listed;
     for (const auto& [scope, folder] : folders) {
-        for (const fs::path& file : files::list_folder(folder)) {
+        for (const fs::path& file : files::list_folder(folder, unread)) {
             if (file.extension() != ".plist") continue;
             Service s;
             s.scope = scope;
             s.plist = file;
             s.label = plist_value(file, "Label").value_or(files::display_path(file.stem()));
-            if (s.label.starts_with("com.apple.")) continue;
+            if (leftovers::owned_by_macos(s.label)) continue;  // Apple's, in any case or form
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
             s.running = (s.program && processes.contains(*s.program)) ||
@@ -148,7 +160,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
                                     keep->find('=') != std::string::npos);
             // Whether the program is gone is read once here, never while sorting.
             const bool broken = s.broken();
-            listed.push_back({broken, unicode::lower(s.label), std::move(s)});
+            listed.push_back({broken, names::fold(s.label), std::move(s)});
         }
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {

@@ -71,9 +71,9 @@ std::vector<std::pair<fs::path, std::string>> installer_roots(const fs::path& ho
     };
 }
 
-std::vector<InstallerFile> scan_installers(const fs::path& home, unsigned limit) {
+std::vector<InstallerFile> scan_installers(const fs::path& home, unsigned limit, files::Unreads* unread) {
     std::vector<InstallerFile> found;
-    WalkContext context{found, std::chrono::system_clock::now(), {}};
+    WalkContext context{found, std::chrono::system_clock::now(), {}, unread};
     for (auto& [folder, label] : installer_roots(home)) {
         context.label = label;
         walk(folder, 0, limit, context);
@@ -85,9 +85,18 @@ std::vector<InstallerFile> scan_installers(const fs::path& home, unsigned limit)
 
 void walk(const fs::path& folder, unsigned depth, unsigned limit, WalkContext& context) {
     const files::Dir dir = files::open_folder(folder.c_str());
-    if (!dir) return;
+    if (!dir) {
+        files::note_unread(context.unread, folder, errno);
+        return;
+    }
     const int dfd = ::dirfd(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) files::note_unread(context.unread, folder, errno);
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat st;

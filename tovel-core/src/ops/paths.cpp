@@ -14,6 +14,7 @@
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
+#include "tovel/names.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
@@ -86,11 +87,12 @@ std::optional<fs::path> real_parents(const fs::path& p) {
     return *real / parts.back();
 }
 
-// Every spelling under which a path names one folder on a Mac volume: letters compared without
-// case, the data volume under /System/Volumes/Data, and /var, /etc and /tmp under /private.
+// Every spelling under which a path names one folder on a Mac volume: names compared as the
+// volume compares them (case and Unicode form aside, broken bytes as bytes), the data volume
+// under /System/Volumes/Data, and /var, /etc and /tmp under /private.
 void add_keys(std::vector<Key>& keys, const fs::path& p) {
     Key key;
-    for (const auto& part : components(p)) key.push_back(unicode::lower(part));
+    for (const auto& part : components(p)) key.push_back(part == "/" ? part : names::fold(part));
     const Key data = {"/", "system", "volumes", "data"};
     if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
         key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
@@ -99,24 +101,50 @@ void add_keys(std::vector<Key>& keys, const fs::path& p) {
     keys.push_back(std::move(key));
 }
 
-// The path as given and as the move would reach it, against every refused folder and the home
-// folder under any name they can be reached by.
-bool is_refused(const fs::path& path, const fs::path& home) {
-    std::vector<Key> mine;
-    add_keys(mine, path);
-    if (auto real = real_parents(path)) add_keys(mine, *real);
+std::vector<Key> spellings(const fs::path& p) {
+    std::vector<Key> keys;
+    add_keys(keys, p);
+    if (auto real = real_path(p)) add_keys(keys, *real);
+    if (auto real = real_parents(p)) add_keys(keys, *real);
+    return keys;
+}
 
-    std::vector<Key> refused;
-    auto refuse = [&](const fs::path& p) {
-        add_keys(refused, p);
-        if (auto real = real_path(p)) add_keys(refused, *real);
-        if (auto real = real_parents(p)) add_keys(refused, *real);
-    };
-    for (const char* folder : REFUSED) refuse(folder);
-    if (!home.empty()) refuse(home);
-    for (const auto& key : mine)
-        if (std::find(refused.begin(), refused.end(), key) != refused.end()) return true;
-    return false;
+struct Place {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const Place&) const = default;
+};
+
+std::optional<Place> place(const fs::path& p, bool follow) {
+    struct stat st {};
+    if ((follow ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0) return std::nullopt;
+    return Place{st.st_dev, st.st_ino};
+}
+
+// Whether the moved entry (`mine`, or its spellings) is `folder` or a link standing for it. Where
+// both are there, the file system says (device and inode); otherwise their spellings are compared.
+bool names_folder(const std::optional<Place>& mine, const std::vector<Key>& my_keys,
+                  const fs::path& folder) {
+    if (mine) {
+        const auto reached = place(folder, true), own = place(folder, false);
+        if (reached || own) return mine == reached || mine == own;
+    }
+    const auto theirs = spellings(folder);
+    return std::ranges::any_of(my_keys, [&](const Key& k) { return std::ranges::find(theirs, k) != theirs.end(); });
+}
+
+// The path, judged as the entry the move acts on, against every refused folder and the home folder.
+bool is_refused(const fs::path& path, const fs::path& home) {
+    // A path with ".." is refused by the next test; here it is judged by its spelling alone.
+    const auto parts = components(path);
+    const bool dotdot = std::ranges::find(parts, "..") != parts.end();
+    const auto mine = dotdot ? std::nullopt : place(path, false);
+    std::vector<Key> my_keys;
+    add_keys(my_keys, path);
+    if (auto real = real_parents(path)) add_keys(my_keys, *real);
+    for (const char* folder : REFUSED)
+        if (names_folder(mine, my_keys, folder)) return true;
+    return !home.empty() && names_folder(mine, my_keys, home);
 }
 
 }  // namespace
@@ -161,9 +189,24 @@ std::expected<void, std::string> guard_path(const fs::path& path, const fs::path
     return {};
 }
 
+bool refused_for_permission(std::string_view reason) {
+    // The system's words for it (EACCES, EPERM), the Finder's, and its error numbers for it.
+    static constexpr std::string_view SAYS[] = {"permission denied", "operation not permitted", "don't have permission",
+                                                "don\u2019t have permission", "privilege", "access denied",
+                                                "(-5000)", "(-10004)"};
+    const std::string lower = unicode::lower(reason);
+    return std::ranges::any_of(SAYS, [&](std::string_view says) { return lower.find(says) != std::string::npos; });
+}
+
 TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& home) {
     TrashOutcome outcome;
+    const std::stop_token stop = proc::current_stop();
     for (const auto& path : paths) {
+        // After a stop nothing more is moved.
+        if (stop.stop_requested()) {
+            outcome.failed.emplace_back(path, std::string(proc::STOPPED));
+            continue;
+        }
         if (auto ok = guard_path(path, home); !ok) {
             outcome.failed.emplace_back(path, ok.error());
             continue;
@@ -183,17 +226,20 @@ TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& h
         proc::Options options;
         options.input = proc::Input::Null;
         auto run = proc::run(exe, args, options);
+        // What is on disk afterwards decides, not the command's word: a path that is gone went,
+        // even when the command failed after moving it or was stopped once it had.
+        if (!files::exists_no_follow(path)) {
+            outcome.trashed.push_back(path);
+            continue;
+        }
         if (!run) {
             outcome.failed.emplace_back(path, run.error());
             continue;
         }
-        // The command's word alone is not trusted: the path must really be gone.
-        if (run->code == 0 && !files::exists_no_follow(path)) {
-            outcome.trashed.push_back(path);
-            continue;
-        }
         std::string reason(text::trim(utf8::decode_lossy(run->err)));
-        if (reason.empty())
+        if (reason.empty() && run->code == 0 && !run->signal)
+            reason = std::string(STILL_THERE);
+        else if (reason.empty())
             reason = "trash exited with " +
                      (run->signal ? signal_text(run->signal) : "exit status: " + std::to_string(run->code));
         outcome.failed.emplace_back(path, std::move(reason));

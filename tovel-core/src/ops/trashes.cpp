@@ -10,7 +10,7 @@
 
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,12 +19,8 @@ namespace {
 
 using Parts = std::vector<std::string>;
 
-// One spelling per path: separators and "." folded, letters without case.
-Parts lower_parts(const fs::path& path) {
-    Parts out;
-    for (const auto& part : fs::path(path_key(path))) out.push_back(unicode::lower(part.native()));
-    return out;
-}
+// One spelling per path, as a Mac volume compares names.
+Parts lower_parts(const fs::path& path) { return names::fold_parts(path); }
 
 bool starts_with(const Parts& parts, const Parts& prefix) {
     return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
@@ -86,7 +82,7 @@ TrashPlace by_name(const Parts& mine) {
 bool holds_volume_trash(const fs::path& folder) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    for (const std::string name : {std::string(".Trashes"), std::string(".Trash"), ".Trash-" + std::to_string(::getuid())})
+    for (const std::string& name : {std::string(".Trashes"), std::string(".Trash"), ".Trash-" + std::to_string(::getuid())})
         if (::lstat((folder / name).c_str(), &st) == 0) return true;
     return false;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -117,6 +118,12 @@ void Node::append_children(std::vector<std::shared_ptr<Node>>& nodes) {
 
 // --- Engine -------------------------------------------------------------------------------
 
+std::optional<std::string> Node::unread_reason() const {
+    const int why = unread_errno_.load(std::memory_order_acquire);
+    if (why == 0) return std::nullopt;
+    return std::generic_category().message(why);
+}
+
 void Engine::push(Job job) {
     for (const auto& node : job.chain) node->add_pending(1);
     pending.fetch_add(1, std::memory_order_acq_rel);
@@ -212,6 +219,10 @@ void Engine::read(Job& job) {
         if (total != 0)
             for (const auto& node : job.chain) node->add_size(total);
         if (job.node) job.node->append_children(fresh);
+    } else if (const int why = errno; why != ENOENT && why != ENOTDIR) {
+        // Everything above it counts without it, and the folder itself says why.
+        for (const auto& node : job.chain) node->set_partial();
+        if (job.node) job.node->set_unreadable(why);
     }
     if (job.node) job.node->set_listed();
 

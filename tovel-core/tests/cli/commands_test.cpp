@@ -42,7 +42,10 @@ TEST(CliCommands, UninstallPlanReadsBothStreamsWhateverTheExitStatus) {
     const auto plan = tool.uninstall_plan("My App; rm -rf ~");
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->files, (std::vector<ops::PlanFile>{{"/Applications/My App.app", 2048}, {"/Users/me/Library/Caches/x", 1024}}));
-    EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\nMy App; rm -rf ~\n");
+    EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\n--\nMy App; rm -rf ~\n");
+    // A name that looks like an option still comes after "--".
+    ASSERT_TRUE(tool.uninstall_plan("-rf"));
+    EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\n--\n-rf\n");
 }
 
 TEST(CliCommands, OptimizePurgeAndDefaultPaths) {

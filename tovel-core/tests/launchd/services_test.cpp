@@ -97,6 +97,8 @@ printf '%s\n' "${v#*=}"
     test::write_file(user / "nolabel.plist", "RunAtLoad=True\nKeepAlive=0\n");
     test::write_file(user / "apple.plist", "Label=com.apple.foo\n");
     test::write_file(user / "Apple2.plist", "Label=Com.Apple.foo\nKeepAlive=x = y\n");
+    test::write_file(user / "Apple3.plist", "Label=com.apple\n");
+    test::write_file(user / "Vendor.plist", "Label=Com.Vendor.foo\nKeepAlive=x = y\n");
     test::write_file(user / "notes.txt", "Label=not.a.plist\n");
     test::write_file(global / "g.plist", "Label=org.g.agent\nKeepAlive=1\n");
     test::write_file(daemons / "daemon.plist", "Label=org.d.daemon\nProgram=" + (bin / "daemond").string() +
@@ -112,7 +114,7 @@ printf '%s\n' "${v#*=}"
         {"org.gone.agent", user / "gone.plist", (bin / "missing").string(), false, false, false, false, Scope::UserAgent},
         {"Alpha", user / "Alpha.plist", prog("agentd"), false, false, true, false, Scope::UserAgent},
         {"beta", user / "beta.plist", prog("shd"), true, true, false, true, Scope::UserAgent},
-        {"Com.Apple.foo", user / "Apple2.plist", std::nullopt, false, false, false, true, Scope::UserAgent},
+        {"Com.Vendor.foo", user / "Vendor.plist", std::nullopt, false, false, false, true, Scope::UserAgent},
         {"nolabel", user / "nolabel.plist", std::nullopt, true, false, false, false, Scope::UserAgent},
         {"org.d.daemon", daemons / "daemon.plist", prog("daemond"), false, false, true, true, Scope::SystemDaemon},
         {"org.d.two", daemons / "two.plist", prog("twod"), true, false, false, false, Scope::SystemDaemon},

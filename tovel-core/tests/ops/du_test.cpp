@@ -29,8 +29,8 @@ TEST(Du, RunsDuPerPathAndSkipsMissingPaths) {
     const auto log = dir / "du.log";
     tools::set_override(tools::du, test::write_script(dir / "du", test::log_args(log) + "printf '5\\t%s\\n' \"$2\"\n"));
     std::filesystem::create_directories(dir / "a");
-    const std::vector<std::optional<std::uint64_t>> sizes = {ops::du(dir / "a"), ops::du(dir / "missing")};
-    EXPECT_EQ(sizes, (std::vector<std::optional<std::uint64_t>>{5120, std::nullopt}));
+    const std::vector<std::optional<ops::Usage>> sizes = {ops::du(dir / "a"), ops::du(dir / "missing")};
+    EXPECT_EQ(sizes, (std::vector<std::optional<ops::Usage>>{ops::Usage{5120, std::nullopt}, std::nullopt}));
     EXPECT_EQ(test::read_file(log), "[-sk][" + (dir / "a").string() + "]\n");
 
     tools::set_override(tools::du, (dir / "no-such-du").string());

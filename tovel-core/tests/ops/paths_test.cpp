@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <stop_token>
 
 #include "tovel/ops/paths.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "test_support.hpp"
 
@@ -147,6 +149,10 @@ TEST(GuardPath, SeesThroughLinkedParentsCaseAndOtherNames) {
     test::write_file(home / "file", "x");
     fs::create_directory_symlink(base, base / "alias");
     fs::create_directory_symlink(home, base / "home-link");
+    fs::create_directories(base / "caf\xC3\xA9");  // the composed form
+    fs::create_directories(base / "twin");
+    fs::create_directories(base / "TWIN");          // a second folder on this case-sensitive disk
+    fs::create_directories(base / "bad\xFE");
 
     const char* top_level = "refusing to remove a top-level system or home directory";
     struct Case {
@@ -172,6 +178,14 @@ TEST(GuardPath, SeesThroughLinkedParentsCaseAndOtherNames) {
         {"/system/volumes/data/applications", top_level},
         {"/System/Volumes/Data{h}", top_level},
         {"/System/Volumes/Data/Users/Shared/NoSuchThing", "no longer exists"},
+        // Either Unicode form of the home is the home.
+        {"{b}/cafe\xCC\x81", top_level, "{b}/caf\xC3\xA9"},
+        {"{b}/caf\xC3\xA9", top_level, "{b}/CAFE\xCC\x81"},
+        // Where both are there, the file system decides: two folders are two folders.
+        {"{b}/TWIN", nullptr, "{b}/twin"},
+        // Bytes that are not UTF-8 are compared as bytes.
+        {"{b}/bad\xFE", nullptr, "{b}/bad\xFF"},
+        {"{b}/bad\xFE", top_level, "{b}/bad\xFE"},
         // A link is moved as the link, never as what it points to.
         {"{b}/home-link", nullptr},
         {"{b}/alias/victim/file", nullptr},
@@ -238,11 +252,14 @@ TEST_F(TrashTest, CommandFailuresLandInFailedWithTheirReason) {
     };
     const Case cases[] = {
         {"rm -rf \"$1\"", nullptr},
-        {"exit 0", "trash exited with exit status: 0"},
+        {"exit 0", "still in place, though the Trash command reported it moved"},
         {"printf '  trash: cannot move to Trash  \\n\\n' >&2; exit 0", "trash: cannot move to Trash"},
         {"echo 'trash: operation not permitted' >&2; exit 1", "trash: operation not permitted"},
         {"exit 3", "trash exited with exit status: 3"},
-        {"rm -rf \"$1\"; exit 1", "trash exited with exit status: 1"},
+        // Gone is moved, whatever the command says after.
+        {"rm -rf \"$1\"; exit 1", nullptr},
+        {"rm -rf \"$1\"; echo 'trash: could not write the record' >&2; exit 2", nullptr},
+        {"rm -rf \"$1\"; kill -9 $$", nullptr},
         {"printf 'bad \\377 byte\\n' >&2; exit 1", "bad \xEF\xBF\xBD byte"},
         {"kill -9 $$", "trash exited with signal: 9 (SIGKILL)"},
     };
@@ -289,7 +306,7 @@ TEST_F(TrashTest, WithoutTrashCommandAsksTheFinderWithAnEscapedPath) {
               "2|-e|tell application \"Finder\" to delete POSIX file \"" + home.string() + "/say \\\"hi\\\" \\\\ there\"");
     // The Finder said yes but the file is still there.
     ASSERT_EQ(outcome.failed.size(), 1u);
-    EXPECT_EQ(outcome.failed[0].second, "trash exited with exit status: 0");
+    EXPECT_EQ(outcome.failed[0].second, ops::STILL_THERE);
 }
 
 // A name that is not UTF-8 reaches the trash command byte for byte; the Finder, which would get
@@ -333,4 +350,42 @@ TEST_F(TrashTest, FinderThatCannotStartAndEmptyList) {
     EXPECT_TRUE(empty.trashed.empty());
     EXPECT_TRUE(empty.failed.empty());
     EXPECT_FALSE(fs::exists(tmp / "ran"));
+}
+
+// Only a refusal for lack of permission may go on to an administrator: every other reason a move
+// fails, a stop first of all, stays where it is.
+TEST(RefusedForPermission, AllowsOnlyPermissionRefusals) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Operation not permitted", true},
+        {"mv: cannot move 'x': Permission denied", true},
+        {"Finder got an error: The operation can\u2019t be completed because you don\u2019t have permission to access "
+         "\u201cFiller 12.app\u201d. (-5000)",
+         true},
+        {"execution error: A privilege violation occurred. (-10004)", true},
+        {"stopped", false},
+        {"not moved: the move was stopped", false},
+        {"changed since it was found", false},
+        {"no longer exists", false},
+        {"timed out after 20 s", false},
+        {"trash exited with exit status: 1", false},
+        {"refusing to remove a top-level system or home directory", false},
+        {"", false},
+    };
+    for (const auto& [reason, allowed] : cases) EXPECT_EQ(ops::refused_for_permission(reason), allowed) << reason;
+}
+
+TEST_F(TrashTest, AfterAStopNothingMoreIsTried) {
+    use_trash("touch \"" + (tmp / "ran").string() + "\"; rm -f \"$1\"");
+    const std::vector<fs::path> paths = {file("a"), file("b")};
+    std::stop_source stop;
+    stop.request_stop();
+    proc::StopScope scope(stop.get_token());
+
+    const auto outcome = ops::move_to_trash(paths, home);
+
+    EXPECT_TRUE(outcome.trashed.empty());
+    ASSERT_EQ(outcome.failed.size(), 2u);
+    EXPECT_EQ(outcome.failed[1].second, proc::STOPPED);
+    EXPECT_FALSE(fs::exists(tmp / "ran"));
+    EXPECT_TRUE(fs::exists(paths[0]) && fs::exists(paths[1]));
 }

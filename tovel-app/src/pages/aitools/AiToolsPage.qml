@@ -134,6 +134,12 @@ Item {
             Layout.fillWidth: true
         }
 
+        UnreadLine {
+            view: page.view
+            objectName: "ai-unread"
+            Layout.fillWidth: true
+        }
+
         RowList {
             objectName: "ai-scroll"
             visible: page.view.showList

@@ -19,10 +19,19 @@ const QString key("key"), kind("kind"), item("item"), name("name"), label("label
     checked("checked"), last("last"), reason("reason"), detail("detail");
 }  // namespace role
 
-std::uint64_t total_of(const std::vector<AiItem>& items) {
+// The items' bytes; partial when any of them could not be wholly read.
+std::string total_of(const std::vector<AiItem>& items, const std::vector<std::size_t>* members = nullptr) {
     std::uint64_t total = 0;
-    for (const auto& i : items) total += i.bytes;
-    return total;
+    bool partial = false;
+    const auto add = [&](const AiItem& i) {
+        total += i.bytes;
+        partial = partial || i.unread;
+    };
+    if (members)
+        for (auto i : *members) add(items[i]);
+    else
+        for (const auto& i : items) add(i);
+    return kit::format_bytes(total, partial);
 }
 
 // The groups in the order their tools first appear; each group's items in list order.
@@ -58,15 +67,13 @@ void AiToolsView::redraw() {
     QList<QVariantMap> rows;
     if (items_) {
         for (const auto& [tool, members] : groups_of(*items_)) {
-            std::uint64_t group_bytes = 0;
-            for (auto i : members) group_bytes += (*items_)[i].bytes;
             rows.push_back({{role::key, "tool:" + to_qstring(tool)},
                             {role::kind, "group"},
                             {role::item, -1},
                             {role::name, to_qstring(tool)},
                             {role::label, QString()},
                             {role::path, QString()},
-                            {role::size, to_qstring(kit::format_bytes(group_bytes))},
+                            {role::size, to_qstring(total_of(*items_, &members))},
                             {role::checked, false},
                             {role::last, false},
                             {role::reason, QString()},
@@ -80,11 +87,11 @@ void AiToolsView::redraw() {
                                 {role::name, to_qstring(tool)},
                                 {role::label, to_qstring(item.label)},
                                 {role::path, to_qstring(files::display_path(item.path))},
-                                {role::size, to_qstring(kit::format_bytes(item.bytes))},
+                                {role::size, to_qstring(kit::format_bytes(item.bytes, item.unread.has_value()))},
                                 {role::checked, pick_.ticked(key)},
                                 {role::last, i == members.back()},
-                                {role::reason, pick_.reason_line(key)},
-                                {role::detail, pick_.reason_detail(key)}});
+                                {role::reason, kit::reason_or_unread(pick_.reason_line(key), item.unread)},
+                                {role::detail, kit::reason_or_unread(pick_.reason_detail(key), item.unread)}});
             }
         }
     }
@@ -95,7 +102,7 @@ void AiToolsView::redraw() {
 QString AiToolsView::summary() const {
     if (scanning()) return QStringLiteral("Looking for AI tool caches, MCP downloads and skills leftovers\u2026");
     return QStringLiteral("%1 found \u00B7 conversations, projects and local models are kept")
-        .arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0)));
+        .arg(to_qstring(items_ ? total_of(*items_) : kit::format_bytes(0)));
 }
 
 QString AiToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(pick_.ticks().size()); }
@@ -105,6 +112,7 @@ QString AiToolsView::trashLabel() const { return kit::trash_label(pick_.bytes())
 void AiToolsView::scan() {
     if (scanning()) return;
     pick_.clear_reasons();
+    left_behind_.clear();
     start_scan_job();
     redraw();
 }
@@ -114,7 +122,9 @@ void AiToolsView::start_scan_job() {
     scan_job_.start(
         [scan = scan_]() -> kit::TaskResult<Found> {
             Found found;
-            found.items = scan();
+            Scanned scanned = scan();
+            found.items = std::move(scanned.items);
+            found.unread = std::move(scanned.unread);
             ops::keep_offerable(found.items, [](const AiItem& i) { return i.path; },
                                 ops::trash_folders(kit::home_or_root()));
             for (const auto& i : found.items)
@@ -124,10 +134,16 @@ void AiToolsView::start_scan_job() {
         [this](kit::TaskResult<Found> result) {
             if (result) {
                 pick_.untick_all();
+                // A place du could not wholly read is shown, never ticked for the user.
                 for (const auto& i : result->items)
-                    if (i.preselected) pick_.tick(ops::path_key(i.path), true);
+                    if (i.preselected && !i.unread) pick_.tick(ops::path_key(i.path), true);
                 items_ = std::move(result->items);
+                for (auto& i : left_behind_)
+                    if (std::ranges::none_of(*items_, [&](const AiItem& a) { return a.path == i.path; }))
+                        items_->push_back(std::move(i));
+                left_behind_.clear();
                 pick_.record(std::move(result->records));
+                set_unread(result->unread);
             } else {
                 set_error(result.error());
             }
@@ -152,11 +168,20 @@ void AiToolsView::confirm() {
                                   "Quit the tools first for best results.")
                        .arg(count),
                    QStringLiteral("Move to Trash"), true},
-                  std::move(chosen), [this](const kit::TrashReport&) { moved(); });
+                  std::move(chosen), [this](const kit::TrashReport& report) { moved(report); });
 }
 
-// What is left shows after a fresh scan; what could not move keeps its reason in that list.
-void AiToolsView::moved() {
+// What is left shows after a fresh scan. What the move left behind keeps its row through it, with
+// what is left of it and its reason, even when the scan no longer lists it.
+void AiToolsView::moved(const kit::TrashReport& report) {
+    left_behind_.clear();
+    if (items_) {
+        kit::keep_what_is_left(
+            *items_, report, [](const AiItem& i) { return i.path; },
+            [](AiItem& i, std::uint64_t gone) { i.bytes -= std::min(i.bytes, gone); });
+        for (auto& i : *items_)
+            if (report.result_at(i.path)) left_behind_.push_back(std::move(i));
+    }
     items_.reset();
     pick_.record({});
     start_scan_job();
@@ -164,7 +189,7 @@ void AiToolsView::moved() {
 
 void AiToolsView::reveal(int item) {
     if (!items_ || item < 0 || item >= int(items_->size())) return;
-    kit::reveal_in_finder((*items_)[std::size_t(item)].path.native());
+    kit::reveal_in_finder(*this, (*items_)[std::size_t(item)].path.native());
 }
 
 void AiToolsView::backToClean() { go_to(Page::Clean); }

@@ -31,7 +31,7 @@ class AiToolsView : public tovel::views::kit::PickPageView {
 
 public:
     // The scan; tests give their own.
-    using Scan = std::function<std::vector<AiItem>()>;
+    using Scan = std::function<Scanned()>;
 
     explicit AiToolsView(QObject* parent = nullptr);
     explicit AiToolsView(Scan scan, QObject* parent = nullptr);
@@ -65,13 +65,15 @@ private:
     struct Found {
         std::vector<AiItem> items;
         std::vector<kit::TrashItem> records;
+        files::Unreads unread;
     };
     void start_scan_job();
-    void moved();
+    void moved(const kit::TrashReport& report);
     void redraw() override;
 
     Scan scan_;
     std::optional<std::vector<AiItem>> items_;
+    std::vector<AiItem> left_behind_;  // what the last move left, kept through the scan after it
     kit::ListModel* model_;
     kit::Job<Found> scan_job_{this};
 };

@@ -10,6 +10,7 @@
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
+#include "tovel/names.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
@@ -95,16 +96,32 @@ bool is_broken_link(const fs::path& p) {
 // to is someone else's, wherever it lies.
 bool enterable(const fs::path& home, const fs::path& folder) { return !files::through_link(home, folder); }
 
-// Entries of a folder with their own type; unreadable folders and entries give nothing.
-template <class Take> std::vector<std::string> names_where(const fs::path& folder, Take take) {
+// Entries of a folder with their own type; an unreadable folder gives nothing and is noted,
+// an entry whose type cannot be read is passed over.
+template <class Take>
+std::vector<std::string> names_where(const fs::path& folder, files::Unreads* unread, Take take) {
     std::vector<std::string> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (const fs::path& entry : files::list_folder(folder, unread)) {
         std::error_code type_ec;
-        const auto status = it->symlink_status(type_ec);
-        if (!type_ec && take(status)) out.push_back(it->path().filename().native());
+        const auto status = fs::symlink_status(entry, type_ec);
+        if (!type_ec && take(status)) out.push_back(entry.filename().native());
     }
     return out;
+}
+
+// Whether what `path` reaches (links followed) is `folder` or lies in it, judged by device and
+// inode, so every spelling of the folder and every link into it counts.
+bool reaches_into(const fs::path& path, const fs::path& folder) {
+    struct stat target {};
+    if (::stat(folder.c_str(), &target) != 0) return false;
+    std::error_code ec;
+    const auto real = fs::canonical(path, ec);
+    if (ec) return false;
+    for (auto at = real;; at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
+        if (at == at.parent_path()) return false;
+    }
 }
 
 struct Dated {
@@ -121,14 +138,13 @@ void newest_first(std::vector<Dated>& entries) {
 }
 
 // Every entry's own modification time (links not followed), in listing order.
-std::vector<Dated> dated_entries(const fs::path& folder, bool folders_only) {
+std::vector<Dated> dated_entries(const fs::path& folder, bool folders_only, files::Unreads* unread) {
     std::vector<Dated> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::path& entry : files::list_folder(folder, unread)) {
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        if (::lstat(entry.c_str(), &st) != 0) continue;
         if (folders_only && !S_ISDIR(st.st_mode)) continue;
-        out.push_back({files::modified(st), it->path()});
+        out.push_back({files::modified(st), std::move(entry)});
     }
     return out;
 }
@@ -149,31 +165,34 @@ std::optional<std::string> read_text(const fs::path& p) {
     return s.str();
 }
 
-void old_claude_versions(const fs::path& home, const fs::path& folder, std::vector<Candidate>& out) {
+void old_claude_versions(const fs::path& home, const fs::path& folder, std::vector<Candidate>& out,
+                         files::Unreads* unread) {
     if (!enterable(home, folder)) return;
-    auto entries = dated_entries(folder, false);
+    auto entries = dated_entries(folder, false, unread);
     newest_first(entries);
+    const fs::path launcher = home / ".local/bin/claude";
     for (std::size_t i = 2; i < entries.size(); ++i) {
         const auto& p = entries[i].path;
+        if (reaches_into(launcher, p)) continue;  // the version in use, however old
         out.push_back({CLAUDE, fill("Old Claude Code version {}", {p.filename().native()}), p, true});
     }
 }
 
-void mcp_downloads(const fs::path& home, std::vector<Candidate>& out) {
+void mcp_downloads(const fs::path& home, std::vector<Candidate>& out, files::Unreads* unread) {
     const fs::path playwright = home / "Library/Caches/ms-playwright";
     if (enterable(home, playwright))
-        for (const auto& name : superseded_revisions(dir_names(playwright)))
+        for (const auto& name : superseded_revisions(dir_names(playwright, unread)))
             out.push_back({MCP, fill("Old Playwright browser {}", {name}), playwright / name, true});
     const fs::path puppeteer = home / ".cache/puppeteer";
     if (enterable(home, puppeteer))
-        for (const auto& browser : dir_names(puppeteer))
-            for (const auto& p : all_but_newest(puppeteer / browser))
+        for (const auto& browser : dir_names(puppeteer, unread))
+            for (const auto& p : all_but_newest(puppeteer / browser, unread))
                 out.push_back({MCP, fill("Old Puppeteer {} {}", {browser, p.filename().native()}), p, true});
     out.push_back({MCP, "npx package cache (servers re-download on next start)", home / ".npm/_npx", true});
     out.push_back({MCP, "uv / uvx package cache", home / ".cache/uv", true});
 }
 
-void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out) {
+void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out, files::Unreads* unread) {
     const fs::path plugins = home / ".claude/plugins";
     const fs::path cache = plugins / "cache";
     if (!enterable(home, cache)) return;
@@ -181,40 +200,45 @@ void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out) {
     if (!text) return;
     const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (index.is_discarded()) return;
-    std::set<std::string> installed;
+    std::set<std::string> installed;  // folded: the plugin's folder in any case or Unicode form
     install_paths::walk(index, installed);
-    for (const auto& m : dir_names(cache))
-        for (const auto& p : dir_names(cache / m))
-            for (const auto& v : dir_names(cache / m / p)) {
+    for (const auto& m : dir_names(cache, unread))
+        for (const auto& p : dir_names(cache / m, unread))
+            for (const auto& v : dir_names(cache / m / p, unread)) {
                 const fs::path path = cache / m / p / v;
-                if (!installed.contains(ops::path_key(path)))
+                if (!installed.contains(names::fold_path(path)))
                     out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {p, v}), path, true});
             }
 }
 
-void skills(const fs::path& home, std::vector<Candidate>& out) {
+void skills(const fs::path& home, std::vector<Candidate>& out, files::Unreads* unread) {
     for (const char* rel : {".claude/skills", ".agents/skills", ".codex/skills"}) {
         const fs::path folder = home / rel;
         if (!enterable(home, folder)) continue;
-        for (const auto& name : dir_names_and_links(folder)) {
+        for (const auto& name : dir_names_and_links(folder, unread)) {
             const fs::path p = folder / name;
             if (is_broken_link(p)) {
                 out.push_back({SKILLS, fill("Broken skill link {}", {name}), p, true});
                 continue;
             }
             if (fs::is_symlink(fs::symlink_status(p))) continue;  // linked skills are someone else's
-            const auto bytes = ops::du(p);
-            if (bytes && *bytes >= LARGE_SKILL_BYTES)
-                out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false, bytes});
+            const auto usage = ops::du(p);
+            // One du could not wholly read may be large: it is listed for review too.
+            if (usage && (usage->bytes >= LARGE_SKILL_BYTES || usage->partial()))
+                out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false, usage});
         }
     }
 }
 
 }  // namespace
 
-std::vector<AiItem> scan_ai() { return keep(candidates(kit::home_or_root())); }
+Scanned scan_ai() {
+    Scanned scanned;
+    scanned.items = keep(candidates(kit::home_or_root(), &scanned.unread));
+    return scanned;
+}
 
-std::vector<Candidate> candidates(const fs::path& home) {
+std::vector<Candidate> candidates(const fs::path& home, files::Unreads* unread) {
     const fs::path support = home / "Library/Application Support";
     const fs::path caches = home / "Library/Caches";
     std::vector<Candidate> out;
@@ -222,11 +246,11 @@ std::vector<Candidate> candidates(const fs::path& home) {
         const fs::path& base = row.base == Base::Home ? home : row.base == Base::Support ? support : caches;
         out.push_back({row.tool, std::string(row.label), base / row.rel, row.preselected});
     }
-    old_claude_versions(home, home / ".local/share/claude/versions", out);
-    old_claude_versions(home, home / ".claude/local/versions", out);
-    mcp_downloads(home, out);
-    uninstalled_plugins(home, out);
-    skills(home, out);
+    old_claude_versions(home, home / ".local/share/claude/versions", out, unread);
+    old_claude_versions(home, home / ".claude/local/versions", out, unread);
+    mcp_downloads(home, out, unread);
+    uninstalled_plugins(home, out, unread);
+    skills(home, out, unread);
     // A place under a link is what the link points to; the link itself may still be a place.
     std::erase_if(out, [&](const Candidate& c) { return !enterable(home, c.path.parent_path()); });
     return out;
@@ -240,23 +264,25 @@ std::vector<AiItem> keep(std::vector<Candidate> found) {
             if (is_broken_link(c.path)) items.push_back({c.tool, std::move(c.label), std::move(c.path), 0, c.preselected});
             continue;
         }
-        const auto bytes = c.bytes ? c.bytes : ops::du(c.path);
-        if (!bytes || *bytes < MIN_BYTES) continue;
-        items.push_back({c.tool, std::move(c.label), std::move(c.path), *bytes, c.preselected});
+        const auto usage = c.usage ? c.usage : ops::du(c.path);
+        // A place du could not wholly read is larger than it counted: it stays, marked.
+        if (!usage || (usage->bytes < MIN_BYTES && !usage->partial())) continue;
+        items.push_back({c.tool, std::move(c.label), std::move(c.path), usage->bytes, c.preselected, usage->unread});
     }
     return items;
 }
 
-std::vector<std::string> dir_names(const fs::path& folder) {
-    return names_where(folder, [](const fs::file_status& s) { return fs::is_directory(s); });
+std::vector<std::string> dir_names(const fs::path& folder, files::Unreads* unread) {
+    return names_where(folder, unread, [](const fs::file_status& s) { return fs::is_directory(s); });
 }
 
-std::vector<std::string> dir_names_and_links(const fs::path& folder) {
-    return names_where(folder, [](const fs::file_status& s) { return fs::is_directory(s) || fs::is_symlink(s); });
+std::vector<std::string> dir_names_and_links(const fs::path& folder, files::Unreads* unread) {
+    return names_where(folder, unread,
+                       [](const fs::file_status& s) { return fs::is_directory(s) || fs::is_symlink(s); });
 }
 
-std::vector<fs::path> all_but_newest(const fs::path& folder) {
-    auto entries = dated_entries(folder, true);
+std::vector<fs::path> all_but_newest(const fs::path& folder, files::Unreads* unread) {
+    auto entries = dated_entries(folder, true, unread);
     newest_first(entries);
     std::vector<fs::path> out;
     for (std::size_t i = 1; i < entries.size(); ++i) out.push_back(std::move(entries[i].path));
@@ -291,7 +317,7 @@ void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
             if (key != "installPath") {
                 walk(member, keys);
             } else if (member.is_string()) {
-                keys.insert(ops::path_key(member.get<std::string>()));
+                keys.insert(names::fold_path(member.get<std::string>()));
             }
         }
     }

@@ -258,15 +258,27 @@ void AnalyzeView::start_items(std::vector<kit::TrashItem> items) {
     });
 }
 
-// The tree loses what moved; what stayed keeps its reason and its tick.
+// The tree loses what moved, and a folder that went in part what went of it; what stayed keeps
+// its reason and its tick.
 void AnalyzeView::trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
                              const std::vector<scan::NodePtr>& ancestors) {
-    for (const kit::TrashResult& r : report.items)
-        if (r.moved)
-            if (const auto size = folder->remove_child(r.path))
-                for (const auto& above : ancestors) above->subtract(*size);
+    for (const kit::TrashResult& r : report.items) {
+        std::optional<std::uint64_t> gone;
+        if (r.moved) {
+            gone = folder->remove_child(r.path);
+        } else if (r.freed()) {
+            for (const auto& child : folder->children())
+                if (child->path() == r.path) {
+                    gone = std::min(r.freed(), child->size());
+                    child->subtract(*gone);
+                    folder->subtract(*gone);
+                }
+        }
+        if (gone)
+            for (const auto& above : ancestors) above->subtract(*gone);
+    }
     const std::string sentence = kit::outcome_sentence(report, kit::TrashWording::FirstReason);
-    if (report.failed())
+    if (report.failed() || report.partly())
         set_error(sentence);
     else
         set_message(sentence);
@@ -326,7 +338,7 @@ void AnalyzeView::copyMenuPath() {
 }
 
 void AnalyzeView::revealMenuItem() {
-    if (menu_) kit::reveal_in_finder(menu_->node->path().native());
+    if (menu_) kit::reveal_in_finder(*this, menu_->node->path().native());
 }
 
 void AnalyzeView::trashMenuItem() {
@@ -452,8 +464,9 @@ void AnalyzeView::redraw() {
     }
     root_children_ = children.size();
     entries_.clear();
+    // A folder that could not be read stays in the list, saying so, though it counts nothing.
     for (const auto& child : children)
-        if (child->size() != 0 || !child->is_done()) entries_.push_back(child);
+        if (child->size() != 0 || !child->is_done() || child->is_partial()) entries_.push_back(child);
     if (viz_ == Viz::Rings) {
         segs_.clear();
         sunburst::lay_children(root_size_, children, 0, false, segs_, 0.0f, TAU, 0.0f);
@@ -465,8 +478,12 @@ void AnalyzeView::redraw() {
         [this](const scan::Node& n) { return scans_.growth(n); },
         [this](const scan::Node& n) { return selected(n); },
         [this](const scan::Node& n) {
-            const auto* r = pick_.reason(n.path().native());
-            return r ? std::pair{r->line, r->detail} : std::pair<std::string, std::string>();
+            if (const auto* r = pick_.reason(n.path().native())) return std::pair{r->line, r->detail};
+            if (const auto why = n.unread_reason()) {
+                const std::string line = "Could not read it (" + *why + ")";
+                return std::pair{line, line};
+            }
+            return std::pair<std::string, std::string>();
         },
     };
     SideRows side = side_rows(entries_, stack_.size() == 1 ? insights_ : std::vector<scan::NodePtr>(),

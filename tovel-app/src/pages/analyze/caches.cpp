@@ -214,7 +214,7 @@ std::optional<Growth> growth_of(const SizeMap& old_sizes, const fs::path& path, 
 }
 
 std::string size_label(const scan::Node& node) {
-    std::string out = views::kit::format_bytes(node.size());
+    std::string out = views::kit::format_bytes(node.size(), node.is_partial());
     if (!node.is_done()) out += "\u2026";
     return out;
 }

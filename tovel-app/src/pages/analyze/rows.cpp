@@ -68,7 +68,7 @@ SideRows side_rows(const std::vector<scan::NodePtr>& entries, const std::vector<
     for (std::size_t i = 0; i < entries.size() && i < SIDE_ROWS; ++i) row(int(i), entries[i]);
     std::vector<scan::NodePtr> shown;
     for (const auto& n : insights)
-        if (n->size() != 0 || !n->is_done()) shown.push_back(n);
+        if (n->size() != 0 || !n->is_done() || n->is_partial()) shown.push_back(n);
     if (!shown.empty()) {
         heading("head:insights", "Insights", false);
         for (std::size_t i = 0; i < shown.size(); ++i) row(INSIGHT_ROWS_FROM + int(i), shown[i]);

@@ -40,7 +40,8 @@ QString icon_for(const scan::Node& node);
 struct RowMarks {
     std::function<std::optional<Growth>(const scan::Node&)> growth;
     std::function<bool(const scan::Node&)> selected;
-    // The reason's one line and its whole text; empty when the entry did not fail to move.
+    // The reason's one line and its whole text: why the entry did not move, or could not be read;
+    // empty for neither.
     std::function<std::pair<std::string, std::string>(const scan::Node&)> failure;
 };
 

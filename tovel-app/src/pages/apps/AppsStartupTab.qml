@@ -18,10 +18,20 @@ AppsTabBody {
         text: "Reading login items and launch agents\u2026"
     }
 
+    ReasonLine {
+        id: unread
+        objectName: "startup-unread"
+        width: parent.width
+        leftPadding: 0.75 * Ui.rem
+        text: tab.view.loaded ? tab.view.unread : ""
+        detail: tab.view.unreadDetail
+    }
+
     RowList {
         objectName: "startup-scroll"
         visible: tab.view.loaded
         anchors.fill: parent
+        anchors.topMargin: unread.visible ? unread.height : 0
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds

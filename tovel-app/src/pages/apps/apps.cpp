@@ -11,15 +11,19 @@ AppsSources AppsSources::system() {
     return {[] { return apps::load_apps(); },
             [](std::vector<MeasureInput> in) { return apps::measure(std::move(in)); },
             [] { return apps::load_outdated(); },
-            [] { return apps::load_startup(); },
+            [](files::Unreads& unread) { return apps::load_startup(&unread); },
             [](const std::string& name) { return tool_plan(name); },
             {},
-            [](const std::vector<std::string>& names) -> std::expected<void, std::string> {
-                std::vector<std::string> args{"uninstall"};
+            [](QObject& owner, const std::vector<std::string>& names, AppsSources::HandedOff done) {
+                std::vector<std::string> args{"uninstall", "--"};  // no name is read as an option
                 args.insert(args.end(), names.begin(), names.end());
-                auto opened = kit::try_run_in_terminal("tidyvane-uninstall", args, *QGuiApplication::clipboard());
-                if (!opened) return std::unexpected(opened.error());
-                return {};
+                kit::run_in_terminal(owner, "tidyvane-uninstall", args, *QGuiApplication::clipboard(),
+                                     [done = std::move(done)](const std::expected<std::string, std::string>& opened) {
+                                         if (opened)
+                                             done({});
+                                         else
+                                             done(std::unexpected(opened.error()));
+                                     });
             }};
 }
 

@@ -173,7 +173,10 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
     const fs::path support = home / "Library/Application Support";
     for (auto& [path, bundle_id, name] : inputs) {
         Measured m;
-        m.app_size = ops::du(path);
+        if (const auto usage = ops::du(path)) {
+            m.app_size = usage->bytes;
+            m.app_partial = usage->partial();
+        }
         std::vector<fs::path> folders;
         if (!name.empty()) folders.push_back(support / name);
         if (!bundle_id.empty()) {
@@ -182,7 +185,7 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
         }
         std::vector<fs::path> dated;
         for (const auto& f : folders) {
-            if (const auto size = ops::du(f)) m.data_size = m.data_size.value_or(0) + *size;
+            if (const auto usage = ops::du(f)) m.data_size = m.data_size.value_or(0) + usage->bytes;
             dated.push_back(f);
         }
         if (!bundle_id.empty()) dated.push_back(home / "Library/Preferences" / (bundle_id + ".plist"));

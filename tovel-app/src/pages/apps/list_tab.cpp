@@ -12,7 +12,8 @@ ListTab::~ListTab() = default;
 
 QAbstractItemModel* ListTab::model() const { return model_; }
 
-void ListTab::watch(kit::JobBase& job) { job.set_bound(kit::QUERY_BOUND); }
+// A read may take long (Homebrew asks the network): the page shows its clock and Stop.
+void ListTab::watch(kit::JobBase& job) { job.set_bound(kit::LONG_WORK); }
 
 void ListTab::set_error(std::optional<std::string> text) {
     const QString line = text ? to_qstring(one_line(*text)) : QString();

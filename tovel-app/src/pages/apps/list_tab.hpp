@@ -41,7 +41,7 @@ public:
 
 protected:
     ListTab(QObject* parent, const QStringList& roles, const QString& key);
-    // The tab's reading job: bounded as a query, its running is the tab's busy.
+    // The tab's reading job: long work (its clock and Stop show on the page), its running is the tab's busy.
     void watch(kit::JobBase& job);
     // Shows these rows and redraws the tab.
     void draw(const QList<QVariantMap>& rows);

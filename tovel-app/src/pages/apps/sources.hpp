@@ -1,4 +1,6 @@
 #pragma once
+#include <QObject>
+
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -21,14 +23,16 @@ struct AppsSources {
     std::function<views::kit::TaskResult<std::vector<AppInfo>>()> load_apps;
     std::function<MeasureMap(std::vector<MeasureInput>)> measure;
     std::function<views::kit::TaskResult<std::vector<Outdated>>()> load_outdated;
-    std::function<std::vector<StartupItem>()> load_startup;
+    // What it could not read goes to its argument.
+    std::function<std::vector<StartupItem>(files::Unreads&)> load_startup;
     // The tool's uninstall plan of one application; none when the tool cannot give it.
     std::function<std::optional<ops::UninstallPlan>(const std::string& uninstall_name)> plan;
     // Moves one path to the Trash; empty is the system's move.
     kit::TrashMover mover;
-    // Hands the applications that need an administrator to the tool's uninstall in Terminal; the
-    // error says what failed.
-    std::function<std::expected<void, std::string>(const std::vector<std::string>& uninstall_names)> hand_off;
+    // Hands the applications that need an administrator to the tool's uninstall in Terminal, off
+    // the UI thread on a job of `owner`'s; `done` gets, on the UI thread, what failed or nothing.
+    using HandedOff = std::function<void(std::expected<void, std::string>)>;
+    std::function<void(QObject& owner, const std::vector<std::string>& uninstall_names, HandedOff done)> hand_off;
     // Where the system's own applications are: an uninstall never takes their files.
     std::vector<std::filesystem::path> system_app_folders = SYSTEM_APP_FOLDERS;
     static AppsSources system();

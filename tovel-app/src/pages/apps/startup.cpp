@@ -5,12 +5,14 @@
 #include <system_error>
 
 #include "kit/actions.hpp"
+#include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
+#include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::views::apps {
@@ -21,16 +23,13 @@ namespace {
 constexpr std::string_view LOGIN_ITEMS = "tell application \"System Events\" to get the name of every login item";
 
 std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, const std::set<std::string>& disabled,
-                                      const std::set<std::string>& running) {
+                                      const std::set<std::string>& running, files::Unreads* unread) {
     struct Keyed {
         std::string key;
         StartupItem item;
     };
     std::vector<Keyed> found;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& file = it->path();
+    for (const fs::path& file : files::list_folder(folder, unread)) {
         if (file.extension() != ".plist") continue;
         StartupItem item;
         item.kind = kind;
@@ -38,7 +37,7 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         item.label = plist_label(file).value_or(utf8::decode_lossy(file.stem().native()));
         item.enabled = !disabled.contains(item.label);
         item.running = running.contains(item.label);
-        found.push_back({unicode::lower(item.label), std::move(item)});
+        found.push_back({names::fold(item.label), std::move(item)});
     }
     std::ranges::stable_sort(found, {}, &Keyed::key);
     std::vector<StartupItem> items;
@@ -67,17 +66,18 @@ std::vector<std::string> parse_login_items(std::string_view output) {
     return names;
 }
 
-std::vector<StartupItem> load_startup() { return load_startup(startup_folders()); }
+std::vector<StartupItem> load_startup(files::Unreads* unread) { return load_startup(startup_folders(), unread); }
 
-std::vector<StartupItem> load_startup(const StartupFolders& folders) {
+std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread) {
     std::vector<StartupItem> items;
-    for (auto& name : parse_login_items(launchd::run(tools::path(tools::osascript), {"-e", std::string(LOGIN_ITEMS)})))
+    for (auto& name : parse_login_items(
+             launchd::run(tools::path(tools::osascript), {"-e", std::string(LOGIN_ITEMS)}, unread)))
         items.push_back({std::move(name), std::nullopt, true, false, StartupKind::LoginItem});
     const std::string launchctl = tools::path(tools::launchctl);
-    const auto disabled = launchd::parse_disabled(launchd::run(launchctl, {"print-disabled", "gui/" + uid()}));
-    const auto running = launchd::parse_running(launchd::run(launchctl, {"list"}));
+    const auto disabled = launchd::parse_disabled(launchd::run(launchctl, {"print-disabled", "gui/" + uid()}, unread));
+    const auto running = launchd::parse_running(launchd::run(launchctl, {"list"}, unread));
     for (const auto& [kind, folder] : folders) {
-        auto more = folder_items(kind, folder, disabled, running);
+        auto more = folder_items(kind, folder, disabled, running, unread);
         items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     return items;
@@ -109,15 +109,30 @@ std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool
     const std::string launchctl = tools::path(tools::launchctl);
     const std::string user = uid();
     const std::string target = "gui/" + user + "/" + item.label;
-    const auto run = [&](std::vector<std::string> args) { return proc::run_text(launchctl, args); };
-    const std::string what = std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + item.label + ": ";
-    auto changed = ran(run({on ? "enable" : "disable", target}), "launchctl refused the change.");
-    if (on) {
-        if (item.plist) (void)run({"bootstrap", "gui/" + user, item.plist->string()});
-    } else {
-        (void)run({"bootout", target});
+    // The switch itself, then loading or unloading the agent now (whose failure is harmless).
+    std::vector<std::vector<std::string>> steps{{on ? "enable" : "disable", target}};
+    if (!on)
+        steps.push_back({"bootout", target});
+    else if (item.plist)
+        steps.push_back({"bootstrap", "gui/" + user, item.plist->string()});
+    const auto names = [&](std::size_t from, std::size_t to) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < to && i < steps.size(); ++i) out.push_back("launchctl " + steps[i].front());
+        return out;
+    };
+    std::expected<void, std::string> changed;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        // After a stop nothing more starts, and the line says how far the switch got.
+        if (proc::current_stop().stop_requested())
+            return std::unexpected(tovel::outcome::stopped_line(names(0, i), {}, names(i, steps.size())));
+        auto r = proc::run_text(launchctl, steps[i]);
+        if (!r && r.error() == proc::STOPPED)
+            return std::unexpected(tovel::outcome::stopped_line(names(0, i), names(i, i + 1), names(i + 1, steps.size())));
+        if (i == 0) changed = ran(r, "launchctl refused the change.");
     }
-    if (!changed) return std::unexpected(what + changed.error());
+    if (!changed)
+        return std::unexpected(std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + item.label + ": " +
+                               changed.error());
     return {};
 }
 

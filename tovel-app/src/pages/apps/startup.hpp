@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/files.hpp"
+
 // What starts by itself: login items and the launch agents and daemons of the three launchd
 // folders. Everything here runs tools and waits for them.
 namespace tovel::views::apps {
@@ -32,10 +34,11 @@ StartupFolders startup_folders();
 // System Events' answer: names split at ", ", in its order.
 std::vector<std::string> parse_login_items(std::string_view output);
 
-// Login items first, then each folder's items sorted by label. Never fails: a tool that cannot
-// run contributes nothing.
-std::vector<StartupItem> load_startup();
-std::vector<StartupItem> load_startup(const StartupFolders& folders);
+// Login items first, then each folder's items sorted by label. A tool that cannot run
+// contributes nothing; a folder that cannot be listed, or a tool that fails, is noted in
+// `unread` when given.
+std::vector<StartupItem> load_startup(files::Unreads* unread = nullptr);
+std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread = nullptr);
 
 // The property list's Label; nothing when plutil cannot run or refuses.
 std::optional<std::string> plist_label(const std::filesystem::path& path);

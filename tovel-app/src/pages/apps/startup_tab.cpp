@@ -1,5 +1,7 @@
 #include "pages/apps/startup_tab.hpp"
 
+#include <utility>
+
 #include "kit/actions.hpp"
 
 namespace tovel::views::apps {
@@ -57,22 +59,38 @@ void StartupTabView::forget() {
     redraw();
 }
 
+// A stop during a change keeps its answer (what the change did) and reads the list afresh in a
+// job of its own; a stop during a read alone answers that it was stopped.
 void StartupTabView::change_then_reload(Change change) {
-    set_error(std::nullopt);
+    set_error(stopped_note_);
+    const bool changing = bool(change);
+    load_.set_stop_keeps_result(changing);
     load_.start(
-        [change = std::move(change), load = sources_.load_startup]() -> views::kit::TaskResult<Read> {
+        [change = std::move(change), load = sources_.load_startup](std::stop_token stop) -> views::kit::TaskResult<Read> {
             Read read;
             if (change)
                 if (auto done = change(); !done) read.change_failure = done.error();
-            read.items = load();
+            if (stop.stop_requested()) {
+                read.stopped = true;
+                if (!read.change_failure) read.change_failure = std::string(views::kit::STOPPED_BY_USER);
+                return read;
+            }
+            read.items = load(read.unread);
             return read;
         },
         [this](views::kit::TaskResult<Read> r) {
+            if (r && r->stopped) {
+                stopped_note_ = std::move(r->change_failure);
+                change_then_reload({});
+                return;
+            }
             // A read that failed leaves the list unread and says so; the next refresh tries again.
             if (r) {
                 list_ = std::move(r->items);
-                set_error(std::move(r->change_failure));
+                set_unread(r->unread);
+                set_error(r->change_failure ? std::move(r->change_failure) : std::exchange(stopped_note_, std::nullopt));
             } else {
+                stopped_note_.reset();
                 set_error("Couldn't read the login items and launch agents: " + r.error());
             }
             redraw();
@@ -83,7 +101,7 @@ void StartupTabView::change_then_reload(Change change) {
 void StartupTabView::reveal(int row) {
     if (!list_ || row < 0 || row >= int(list_->size())) return;
     const auto& item = (*list_)[std::size_t(row)];
-    if (item.plist) kit::reveal_in_finder(item.plist->string());
+    if (item.plist) kit::reveal_in_finder(*this, item.plist->string(), [this](const std::string& why) { set_error(why); });
 }
 
 void StartupTabView::removeLoginItem(int row) {

@@ -42,6 +42,8 @@ private:
     struct Read {
         std::vector<StartupItem> items;
         std::optional<std::string> change_failure;
+        bool stopped = false;  // the list was not read: a stop came first
+        files::Unreads unread;
     };
 
     void redraw();
@@ -49,6 +51,8 @@ private:
     void change_then_reload(Change change);
 
     AppsSources sources_;
+    // What a stopped change did, shown through the fresh read that follows it.
+    std::optional<std::string> stopped_note_;
     std::optional<std::vector<StartupItem>> list_;
     kit::Job<Read> load_{this};
 };

@@ -7,28 +7,19 @@
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/outcome.hpp"
+#include "tovel/process.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace tovel::views::apps {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The lower-cased parts of a path, for comparing the way a case-blind disk does.
-std::vector<std::string> parts_of(const fs::path& p) {
-    std::vector<std::string> out;
-    for (const auto& part : p.lexically_normal())
-        if (!part.empty()) out.push_back(unicode::lower(part.string()));
-    return out;
-}
-
-// True when `inner` is `outer` or lies in it.
-bool within(const fs::path& inner, const fs::path& outer) {
-    const auto in = parts_of(inner), out = parts_of(outer);
-    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
-}
+using names::within;
 
 const Owner* find_owner(const std::vector<Owner>& staying, const auto& pred) {
     const auto it = std::ranges::find_if(staying, pred);
@@ -54,12 +45,12 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
         return *o;
     std::set<std::string> removed_ids;
     for (const auto& r : removing)
-        if (!r.bundle_id.empty()) removed_ids.insert(unicode::lower(r.bundle_id));
+        if (!r.bundle_id.empty()) removed_ids.insert(names::fold(r.bundle_id));
     for (const auto& part : planned) {
         const auto id = leftovers::bundle_id_of(part.string());
         if (!id) continue;
         if (const Owner* o = find_owner(staying, [&](const Owner& s) {
-                return !s.bundle_id.empty() && leftovers::owned_by_id(*id, {unicode::lower(s.bundle_id)});
+                return !s.bundle_id.empty() && leftovers::owned_by_id(*id, {names::fold(s.bundle_id)});
             }))
             return *o;
         if (leftovers::owned_by_id(*id, removed_ids)) continue;
@@ -69,8 +60,8 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
             }))
             return *o;
     }
-    const std::string name = unicode::lower(planned.filename().string());
-    if (const Owner* o = find_owner(staying, [&](const Owner& s) { return !name.empty() && unicode::lower(s.name) == name; }))
+    const std::string name = planned.filename().string();
+    if (const Owner* o = find_owner(staying, [&](const Owner& s) { return !name.empty() && names::same(s.name, name); }))
         return *o;
     return std::nullopt;
 }
@@ -109,7 +100,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     std::vector<Owner> removing;
     for (const auto& c : chosen) removing.push_back({c.info.app.path, c.info.app.bundle_id, c.info.app.name});
     const auto removed = [&](const std::string& path) {
-        return std::ranges::any_of(removing, [&](const Owner& r) { return fs::path(r.path) == fs::path(path); });
+        return std::ranges::any_of(removing, [&](const Owner& r) { return names::fold_path(r.path) == names::fold_path(path); });
     };
     std::vector<Owner> owners;
     for (const auto& o : staying)
@@ -118,7 +109,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (!removed(o.path)) owners.push_back(std::move(o));
 
     Planned planned;
-    std::set<fs::path> taken;
+    std::set<std::string> taken;  // each place once, however the plan spells it
     const auto trashes = ops::trash_folders(home);
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
@@ -127,16 +118,17 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home);
         const std::string& key = c.info.app.path;
         planned.items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
-        taken.insert(list.front());
+        taken.insert(names::fold_path(list.front()));
         for (std::size_t i = 1; i < list.size(); ++i) {
             // Another chosen bundle goes as its own item, as it was found.
-            if (removed(list[i].string()) || !taken.insert(list[i]).second) continue;
+            if (removed(list[i].string()) || !taken.insert(names::fold_path(list[i])).second) continue;
             // What lies in the Trash is already on its way out; what holds one never goes whole.
             if (ops::trash_place(list[i], trashes) != ops::TrashPlace::None) continue;
-            if (auto owner = owner_of(list[i], owners, removing))
-                planned.kept.push_back({list[i], owner->name});
-            else if (belongs_to_macos(list[i]))
+            // Apple's files stay because they are the system's, whichever app claims the id too.
+            if (belongs_to_macos(list[i]))
                 planned.kept.push_back({list[i], "macOS", true});
+            else if (auto owner = owner_of(list[i], owners, removing))
+                planned.kept.push_back({list[i], owner->name});
             else
                 planned.items.push_back(kit::found_item(key, list[i], 0));
         }
@@ -155,13 +147,22 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
         const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
             return r.key == c.info.app.path && r.path == bundle;
         });
-        if (it == report.items.end() || it->moved) continue;
-        // Only a refusal of the Trash needs an administrator; a bundle that is not what was
-        // found stays where it is.
-        if (it->reason == kit::CHANGED_SINCE_FOUND || it->reason == kit::NO_LONGER_EXISTS ||
-            it->reason == kit::STOPPED_BEFORE_MOVE)
-            continue;
-        result.needs_admin.push_back(c.info.app.uninstall_name);
+        // A move the stop ended under way may have taken part of what it moved.
+        bool some = false, cut = false, stopped = false;
+        for (const auto& r : report.items) {
+            if (r.key != c.info.app.path) continue;
+            some = some || r.moved;
+            cut = cut || r.partly();
+            stopped = stopped || (!r.moved && r.how == kit::Unmoved::Stopped);
+        }
+        if (cut || (stopped && some))
+            result.partly.push_back(c.info.app.name);
+        else if (stopped)
+            result.not_started.push_back(c.info.app.name);
+        if (it == report.items.end() || it->moved || it->how != kit::Unmoved::Failed) continue;
+        // Only a bundle the system refused for lack of permission goes to an administrator: a
+        // stop, a change since it was found or any other failure is never handed on.
+        if (ops::refused_for_permission(it->detail)) result.needs_admin.push_back(c.info.app.uninstall_name);
     }
     return result;
 }
@@ -181,6 +182,7 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     if (by_apps)
         line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + text::join(owners, ", ") + ".";
     if (by_macos) line += " Kept " + std::to_string(by_macos) + " item(s) that belong to macOS.";
+    line += tovel::outcome::stopped_parts(result.partly, result.not_started);
     if (!result.needs_admin.empty() && hand_off_failure)
         line += " Needs admin rights: " + text::join(result.needs_admin, ", ") + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())

@@ -24,8 +24,10 @@ struct Kept {
 
 struct UninstallResult {
     std::vector<std::filesystem::path> trashed;
-    std::vector<std::string> needs_admin;  // uninstall names whose bundle would not move
+    std::vector<std::string> needs_admin;  // uninstall names whose bundle the system refused to move
     std::vector<Kept> kept;
+    std::vector<std::string> partly;       // names of the apps a stop cut part-way
+    std::vector<std::string> not_started;  // and of those it kept from starting
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.
@@ -81,8 +83,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
                         const kit::WorkProgress& progress, std::stop_token stop);
 
-// What the move did: every moved path, the applications whose bundle the Trash refused, and
-// the planned paths kept. A bundle that changed or went since it was found is not handed on.
+// What the move did: every moved path, the applications whose bundle the system refused for lack
+// of permission (the only ones handed on to an administrator), the planned paths kept, and what
+// a stop cut or kept from starting.
 UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                  std::vector<Kept> kept = {});
 

@@ -7,9 +7,10 @@
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/outcome.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
-#include "tovel/unicode_case.hpp"
+#include "tovel/names.hpp"
 
 namespace tovel::views::apps {
 
@@ -21,7 +22,27 @@ const QString key("key"), name("name"), details("details"), icon("icon"), checke
     reasonDetail("reasonDetail");
 }  // namespace role
 
-std::uint64_t size_of(const AppInfo& a) { return a.app_size.value_or(a.app.size_bytes().value_or(0)); }
+std::optional<std::uint64_t> known_size(const AppInfo& a) {
+    if (a.app_size) return a.app_size;
+    return a.app.size_bytes();
+}
+
+std::uint64_t size_of(const AppInfo& a) { return known_size(a).value_or(0); }
+
+// The apps' sizes added up: "--" while none is known (a stopped measurement), and only a floor
+// while some are missing.
+std::string total_size(const std::vector<AppInfo>& apps) {
+    std::uint64_t total = 0;
+    std::size_t unknown = 0;
+    for (const auto& a : apps) {
+        if (const auto size = known_size(a))
+            total += *size;
+        else
+            ++unknown;
+    }
+    if (unknown && unknown == apps.size()) return "--";
+    return (unknown ? "at least " : "") + views::kit::format_bytes(total);
+}
 
 std::int64_t last_use_of(const AppInfo& a) {
     if (a.last_used && a.activity) return std::max(*a.last_used, *a.activity);
@@ -32,7 +53,7 @@ std::int64_t last_use_of(const AppInfo& a) {
 int compare(const AppInfo& a, const AppInfo& b, SortKey key) {
     const auto three_way = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (key) {
-        case SortKey::Name: return three_way(unicode::lower(a.app.name), unicode::lower(b.app.name));
+        case SortKey::Name: return three_way(names::fold(a.app.name), names::fold(b.app.name));
         case SortKey::AppSize: return three_way(size_of(a), size_of(b));
         case SortKey::LastUsed: return three_way(last_use_of(a), last_use_of(b));
         case SortKey::Installed: return three_way(a.added.value_or(0), b.added.value_or(0));
@@ -52,9 +73,9 @@ std::string_view key_name(SortKey key) {
 
 std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
-// The query as the list applies it: lower-cased, never trimmed.
+// The query as the list applies it: folded as names are, never trimmed.
 std::string query_of(const std::optional<QString>& search, bool open) {
-    return open && search ? unicode::lower(search->toStdString()) : std::string();
+    return open && search ? names::fold(search->toStdString()) : std::string();
 }
 
 }  // namespace
@@ -63,8 +84,8 @@ std::vector<AppInfo> visible_apps(const std::vector<AppInfo>& apps, std::string_
                                   bool ascending) {
     std::vector<AppInfo> out;
     for (const auto& a : apps)
-        if (query.empty() || unicode::lower(a.app.name).find(query) != std::string::npos ||
-            unicode::lower(a.app.bundle_id).find(query) != std::string::npos)
+        if (query.empty() || names::fold(a.app.name).find(query) != std::string::npos ||
+            names::fold(a.app.bundle_id).find(query) != std::string::npos)
             out.push_back(a);
     std::ranges::stable_sort(out, [&](const AppInfo& a, const AppInfo& b) {
         return ascending ? compare(a, b, key) < 0 : compare(b, a, key) < 0;
@@ -76,7 +97,7 @@ std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
     std::vector<std::string> parts;
     if (!a.version.empty()) parts.push_back(a.version);
     if (a.app_size)
-        parts.push_back(views::kit::format_bytes(*a.app_size));
+        parts.push_back(views::kit::format_bytes(*a.app_size, a.app_partial));
     else if (const auto listed = a.app.size_bytes())
         parts.push_back(views::kit::format_bytes(*listed));
     else
@@ -122,9 +143,7 @@ QStringList UninstallTabView::sortLabels() const {
 }
 
 QString UninstallTabView::inventoryLine() const {
-    std::uint64_t total = 0;
-    for (const auto& a : apps_) total += size_of(a);
-    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(views::kit::format_bytes(total)));
+    return QStringLiteral("%1 apps \u00B7 %2").arg(apps_.size()).arg(to_qstring(total_size(apps_)));
 }
 
 std::vector<AppInfo> UninstallTabView::selection() const {
@@ -134,16 +153,10 @@ std::vector<AppInfo> UninstallTabView::selection() const {
     return out;
 }
 
-std::uint64_t UninstallTabView::selected_size() const {
-    std::uint64_t total = 0;
-    for (const auto& a : selection()) total += a.app_size.value_or(0);
-    return total;
-}
-
 QString UninstallTabView::uninstallLabel() const {
-    const std::size_t n = selection().size();
-    return to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + " \u00B7 " +
-                      views::kit::format_bytes(selected_size()));
+    const auto picked = selection();
+    const std::size_t n = picked.size();
+    return to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + " \u00B7 " + total_size(picked));
 }
 
 QVariantMap UninstallTabView::work() const {
@@ -218,6 +231,7 @@ void UninstallTabView::load() {
                     for (auto& a : apps_) {
                         if (const auto it = map->find(a.app.path); it != map->end()) {
                             a.app_size = it->second.app_size;
+                            a.app_partial = it->second.app_partial;
                             a.data_size = it->second.data_size;
                             a.activity = it->second.activity;
                         }
@@ -267,7 +281,7 @@ void UninstallTabView::setChecked(int row, bool checked) {
 
 void UninstallTabView::revealApp(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    kit::reveal_in_finder(visible_[std::size_t(row)].app.path);
+    kit::reveal_in_finder(page_, visible_[std::size_t(row)].app.path);
 }
 
 void UninstallTabView::deselect() {
@@ -315,6 +329,13 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
         },
         [this, shared](views::kit::TaskResult<Planned> planned) {
             planning_.reset();
+            if (!planned && planned.error() == kit::STOPPED_BY_USER) {
+                std::vector<std::string> names;
+                for (const auto& c : *shared) names.push_back(c.info.app.name);
+                page_.set_message("Stopped: nothing was moved." + tovel::outcome::stopped_parts({}, names));
+                redraw();
+                return;
+            }
             if (!planned) {
                 page_.set_error(planned.error());
                 redraw();
@@ -334,14 +355,18 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                    std::vector<Kept> kept) {
     const UninstallResult result = uninstall_result(report, chosen, std::move(kept));
-    // A hand-off that failed makes the line an error: nothing opened in Terminal.
-    std::optional<std::string> hand_off_failure;
-    if (!result.needs_admin.empty() && sources_.hand_off)
-        if (auto handed = sources_.hand_off(result.needs_admin); !handed) hand_off_failure = handed.error();
-    if (hand_off_failure)
-        page_.set_error(uninstall_status(result, hand_off_failure));
-    else
+    // A hand-off that failed, at once or in the terminal's first moments, makes the line an error:
+    // nothing runs in Terminal. The line waits for that answer.
+    if (!result.needs_admin.empty() && sources_.hand_off) {
+        sources_.hand_off(*this, result.needs_admin, [this, result](const std::expected<void, std::string>& handed) {
+            if (handed)
+                page_.set_message(uninstall_status(result));
+            else
+                page_.set_error(uninstall_status(result, handed.error()));
+        });
+    } else {
         page_.set_message(uninstall_status(result));
+    }
     // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.
     std::set<std::string> gone;
     for (const auto& r : report.items)

@@ -113,7 +113,6 @@ private:
     void redraw();
     void start_uninstall(std::vector<Chosen> chosen);
     void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept);
-    std::uint64_t selected_size() const;
 
     PageView& page_;
     AppsSources sources_;

@@ -1,5 +1,7 @@
 #include "pages/apps/updates_tab.hpp"
 
+#include "kit/actions.hpp"
+
 namespace tovel::views::apps {
 namespace {
 
@@ -72,8 +74,11 @@ void UpdatesTabView::forget() {
 }
 
 void UpdatesTabView::upgrade_in_terminal(std::string_view tag, const std::string& command) {
-    auto opened = run_shell(tag, command);
-    set_error(opened ? std::nullopt : std::optional<std::string>("Couldn't start the upgrade: " + opened.error()));
+    set_error(std::nullopt);
+    kit::after_launch(*this, [tag = std::string(tag), command] { return run_shell(tag, command); },
+                      [this](const kit::Launched& opened) {
+                          if (!opened) set_error("Couldn't start the upgrade: " + opened.error());
+                      });
 }
 
 void UpdatesTabView::updateAll() {

@@ -135,9 +135,23 @@ void CleanView::start_clean(std::vector<Item> items) {
 
 void CleanView::quitHolders() {
     if (result_) {
-        for (const auto& holder : result_->holders) {
-            (void)proc::start_detached(tools::path(tools::osascript), quit_app_args(holder.bundle_id));
-        }
+        // One after another off the UI thread; the apps that did not quit are named.
+        kit::after_launch(
+            *this,
+            [holders = result_->holders]() -> kit::Launched {
+                std::string failed, why;
+                for (const auto& holder : holders) {
+                    auto quit = proc::start_detached(tools::path(tools::osascript), quit_app_args(holder.bundle_id));
+                    if (quit) continue;
+                    failed += (failed.empty() ? "" : ", ") + holder.name;
+                    why = quit.error();
+                }
+                if (failed.empty()) return {};
+                return std::unexpected("Could not quit " + failed + " (" + why + ").");
+            },
+            [this](const kit::Launched& quit) {
+                if (!quit) set_error(quit.error());
+            });
         result_->holders.clear();
     }
     notify();
@@ -212,12 +226,12 @@ void CleanView::closeReview() {
 void CleanView::revealItem(int id) {
     if (!result_) return;
     for (const auto& item : result_->items)
-        if (item.id == static_cast<std::size_t>(id)) kit::reveal_in_finder(item.path);
+        if (item.id == static_cast<std::size_t>(id)) kit::reveal_in_finder(*this, item.path);
 }
 
 void CleanView::openAiTools() { go_to(Page::AiTools); }
 
-void CleanView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(); }
+void CleanView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(*this); }
 
 // ---- drawing ----
 
@@ -249,10 +263,7 @@ QString CleanView::heroLine() const {
         return to_qstring("Looking through caches, logs and leftovers \u00B7 " + std::to_string(secs) + "s");
     }
     if (state == "cleaned") {
-        std::string line = std::to_string(outcome_->cleaned) + " item(s) cleaned";
-        if (!outcome_->failures.empty())
-            line += " \u00B7 " + std::to_string(outcome_->failures.size()) + " skipped";
-        return to_qstring(line);
+        return to_qstring(outcome_line(*outcome_));
     }
     if (state == "fresh") return QStringLiteral("Clear caches, logs and leftovers safely");
     std::uint64_t cleanable = 0;

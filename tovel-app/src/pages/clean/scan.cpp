@@ -21,6 +21,7 @@
 #include "tovel/utf8.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
+#include "tovel/names.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/tools.hpp"
 
@@ -84,7 +85,8 @@ fs::path entry_path(std::string_view listed) {
 
 std::optional<std::string> command_reason(std::string_view tool, const std::vector<std::string>& args) {
     const auto r = tools::run(tool, args);
-    if (!r.started && r.err == proc::STOPPED) return std::string(STOPPED_BEFORE_CLEAN);
+    // The stop reached the command while it ran: what it did by then is not known.
+    if (!r.started && r.err == proc::STOPPED) return std::string(CUT_WHILE_RUNNING);
     if (!r.started) return r.err;
     if (r.code != 0) return std::string(text::trim(r.err));
     return std::nullopt;
@@ -329,13 +331,13 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
 
     std::vector<std::string> paths;
     for (const auto& item : items)
-        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(unicode::lower(item.path));
+        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(names::fold(item.path));
     for (const auto& bundle : bundles) {
         const std::string name = bundle.has_stem() ? bundle.stem().string() : std::string();
         auto id = icons::plist_value(bundle.string(), "CFBundleIdentifier");
         if (!id) continue;
-        const std::string lower_id = unicode::lower(*id);
-        const std::string lower_name = "/" + unicode::lower(name);
+        const std::string lower_id = names::fold(*id);
+        const std::string lower_name = "/" + names::fold(name);
         const bool holds = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
             return contains(p, lower_id) || contains(p, lower_name);
         });
@@ -349,39 +351,60 @@ void record_found(ScanResult& result) {
         if (item.kind.tag == ItemKind::Tag::Path) item.found = kit::identify(entry_path(item.path));
 }
 
-std::optional<std::string> clean_item(const Item& item, const fs::path& home, std::stop_token stop) {
+ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token stop) {
+    const auto said = [](std::optional<std::string> reason) {
+        const bool cut = reason == CUT_WHILE_RUNNING;
+        return ItemCleaned{std::move(reason), {}, cut};
+    };
     switch (item.kind.tag) {
-        case ItemKind::Tag::SizeOnly: return std::nullopt;
+        case ItemKind::Tag::SizeOnly: return {};
         case ItemKind::Tag::Snapshot:
-            return command_reason(tools::tmutil, {"deletelocalsnapshots", item.kind.snapshot_date});
+            return said(command_reason(tools::tmutil, {"deletelocalsnapshots", item.kind.snapshot_date}));
         case ItemKind::Tag::Trash: {
             // Emptied as a Trash wherever it is: each entry with its record, never the folder whole.
             if (files::exists_no_follow(item.path))
-                if (auto refused = ops::guard_path(item.path, home); !refused) return refused.error();
+                if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
             if (ops::trash_place(item.path, ops::trash_folders(home)) != ops::TrashPlace::Is)
-                return std::string("it is no longer a Trash");
+                return said(std::string("it is no longer a Trash"));
             auto reason = platform::empty_trash(item.path, home, stop);
-            if (reason && (*reason == proc::STOPPED || stop.stop_requested())) return std::string(STOPPED_BEFORE_CLEAN);
-            return reason;
+            // A stop ends the emptying part-way: what went by then is gone.
+            if (reason && (*reason == proc::STOPPED || stop.stop_requested())) return said(std::string(CUT_WHILE_RUNNING));
+            return said(reason);
         }
         case ItemKind::Tag::Path: break;
     }
-    if (auto refused = ops::guard_path(item.path, home); !refused) return refused.error();
-    if (auto refused = ops::trash_refusal(entry_path(item.path), ops::trash_folders(home))) return *refused;
+    if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
+    if (auto refused = ops::trash_refusal(entry_path(item.path), ops::trash_folders(home))) return said(*refused);
     const fs::path path = entry_path(item.path);
     if (!item.found)
-        return std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS);
-    if (auto changed = kit::changed_since(*item.found, path)) return changed;
+        return said(std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS));
+    if (auto changed = kit::changed_since(*item.found, path)) return said(changed);
     // From the folder it was found in, as the system resolved it then: a link put on the way since
     // is refused, and one met below is removed as a link.
     const auto removed = files::remove_no_follow(item.found->folder, path.filename().string(),
                                                  files::EntryId{item.found->device, item.found->inode, item.found->type}, stop);
-    if (removed) return std::nullopt;
+    if (removed) return {};
     const auto& why = removed.error();
-    if (why.changed) return std::string(kit::CHANGED_SINCE_FOUND);
-    if (why.error == std::errc::no_such_file_or_directory) return std::string(kit::NO_LONGER_EXISTS);
-    if (why.error == std::errc::operation_canceled) return std::string(STOPPED_BEFORE_CLEAN);
-    return why.error.message();
+    std::string reason;
+    if (why.changed)
+        reason = kit::CHANGED_SINCE_FOUND;
+    else if (why.error == std::errc::no_such_file_or_directory)
+        reason = kit::NO_LONGER_EXISTS;
+    else if (why.error == std::errc::operation_canceled)
+        reason = why.removed.files ? "the clean was stopped" : std::string(STOPPED_BEFORE_CLEAN);
+    else
+        reason = why.error.message();
+    if (why.removed.files) reason = partly_reason(why.removed, reason);
+    return {std::move(reason), why.removed};
+}
+
+std::optional<std::string> clean_item(const Item& item, const fs::path& home, std::stop_token stop) {
+    return clean_one(item, home, stop).reason;
+}
+
+std::string partly_reason(const files::Removed& removed, std::string_view why) {
+    return std::string(tovel::outcome::PARTLY_DONE) + ": " + std::to_string(removed.files) + " file" +
+           (removed.files == 1 ? "" : "s") + ", " + kit::format_bytes(removed.bytes) + " removed; " + std::string(why);
 }
 
 }  // namespace tovel::views::clean

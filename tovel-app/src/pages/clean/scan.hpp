@@ -11,6 +11,8 @@
 
 #include "kit/trash_flow.hpp"
 #include "tovel/cli.hpp"
+#include "tovel/files.hpp"
+#include "tovel/outcome.hpp"
 #include "tovel/model/clean.hpp"
 
 // What the clean page finds and removes: the worker-side half of the page, free of any UI.
@@ -64,13 +66,16 @@ struct ScanResult {
 };
 
 struct CleanOutcome {
-    std::vector<std::pair<std::string, std::string>> failures;
-    std::uint64_t freed = 0;
+    std::vector<std::pair<std::string, std::string>> failures;  // each item not cleaned whole, with why
+    std::uint64_t freed = 0;   // part-way items count what of them went
     std::size_t cleaned = 0;
+    std::size_t partly = 0;       // of the failures: part of it was gone when it ended
+    std::size_t not_started = 0;  // of the failures: a stop came before it began
 };
 
 inline constexpr std::uint64_t LARGE_BYTES = 52'428'800;
-inline constexpr std::string_view STOPPED_BEFORE_CLEAN = "not cleaned: the clean was stopped";
+inline constexpr std::string_view STOPPED_BEFORE_CLEAN = tovel::outcome::NOT_STARTED;
+inline constexpr std::string_view CUT_WHILE_RUNNING = "partly done: stopped while it ran";
 
 // Runs the tool's clean preview, handing each output line to on_line, then reads the clean list
 // it wrote. A list older than this run is refused: it would offer stale paths for deletion.
@@ -113,8 +118,22 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std:
 // Records what each path item is now, so the clean can tell when one has changed.
 void record_found(ScanResult& result);
 
-// Cleans one item; the reason when it was not cleaned. A path item goes only while it is still
-// what the scan found, and is removed without following any link.
+// What cleaning one item did: no reason when it went whole; else why not, with what of it was
+// gone already when the removal ended part-way (a stop, an entry that would not go).
+struct ItemCleaned {
+    std::optional<std::string> reason;
+    files::Removed removed;
+    bool cut = false;  // a command the stop ended while it ran
+    bool partly() const { return reason && (cut || removed.files > 0); }
+};
+
+// Cleans one item. A path item goes only while it is still what the scan found, and is removed
+// without following any link.
+ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
+// The same, for the reason alone.
 std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
+
+// The reason shown for an item cut part-way: "partly done: 707 files, 2.8 MB removed; <why>".
+std::string partly_reason(const files::Removed& removed, std::string_view why);
 
 }  // namespace tovel::views::clean

@@ -22,6 +22,13 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     return result;
 }
 
+std::string outcome_line(const CleanOutcome& outcome) {
+    std::string line = tovel::outcome::tally(outcome.cleaned, "item(s) cleaned", outcome.partly, outcome.not_started);
+    if (const std::size_t skipped = outcome.failures.size() - outcome.partly - outcome.not_started)
+        line += " \u00B7 " + std::to_string(skipped) + " skipped";
+    return line;
+}
+
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop) {
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
@@ -30,12 +37,17 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
         // What a stop leaves is listed too, so the outcome accounts for every item.
         if (stop.stop_requested()) {
             outcome.failures.emplace_back(item.path, std::string(STOPPED_BEFORE_CLEAN));
+            ++outcome.not_started;
             continue;
         }
         progress.begin(item.label);
-        if (auto reason = clean_item(item, home, stop)) {
-            outcome.failures.emplace_back(item.path, std::move(*reason));
-            progress.finish_item(0);
+        if (auto done = clean_one(item, home, stop); done.reason) {
+            // What went of an item cut part-way is freed all the same.
+            outcome.partly += done.partly();
+            outcome.not_started += *done.reason == STOPPED_BEFORE_CLEAN;
+            outcome.freed += done.removed.bytes;
+            outcome.failures.emplace_back(item.path, std::move(*done.reason));
+            progress.finish_item(done.removed.bytes);
         } else {
             outcome.freed += item.size;
             ++outcome.cleaned;

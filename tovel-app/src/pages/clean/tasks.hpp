@@ -15,6 +15,9 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
 
 // Removes the items one by one; a failure on one never stops the rest. A stop ends the item under
 // way and answers with what was done, each item left listed with the stop as its reason.
+// The line under the result: what was cleaned, cut part-way, never started, and skipped.
+std::string outcome_line(const CleanOutcome& outcome);
+
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop = {});
 
 }  // namespace tovel::views::clean

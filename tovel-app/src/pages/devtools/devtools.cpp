@@ -48,12 +48,10 @@ std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
     return out;
 }
 
-void prune(std::vector<DevItem>& items, const std::vector<fs::path>& trashed) {
-    std::set<std::string> moved;
-    for (const auto& p : trashed) moved.insert(ops::path_key(p));
-    for (auto& item : items)
-        std::erase_if(item.paths, [&](const fs::path& p) { return moved.contains(ops::path_key(p)); });
-    std::erase_if(items, [](const DevItem& item) { return item.paths.empty(); });
+void prune(std::vector<DevItem>& items, const kit::TrashReport& report) {
+    kit::keep_what_is_left_of_groups(
+        items, report, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
+        [](DevItem& i, std::uint64_t gone) { i.bytes -= std::min(i.bytes, gone); });
 }
 
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
@@ -89,15 +87,19 @@ void DevToolsView::redraw() {
             const auto& item = list[i];
             if (i == 0 || list[i - 1].group != item.group) {
                 std::uint64_t group_bytes = 0;
-                for (const auto& other : list)
-                    if (other.group == item.group) group_bytes += other.bytes;
+                bool partial = false;
+                for (const auto& other : list) {
+                    if (other.group != item.group) continue;
+                    group_bytes += other.bytes;
+                    partial = partial || other.unread;
+                }
                 rows.push_back({{role::key, "group:" + to_qstring(item.group)},
                                 {role::kind, "group"},
                                 {role::item, -1},
                                 {role::name, to_qstring(item.group)},
                                 {role::note, QString()},
                                 {role::paths, QString()},
-                                {role::size, to_qstring(kit::format_bytes(group_bytes))},
+                                {role::size, to_qstring(kit::format_bytes(group_bytes, partial))},
                                 {role::checked, false},
                                 {role::review, false},
                                 {role::reason, QString()},
@@ -110,11 +112,11 @@ void DevToolsView::redraw() {
                             {role::name, to_qstring(item.label)},
                             {role::note, to_qstring(item.note)},
                             {role::paths, to_qstring(paths_text(item, home))},
-                            {role::size, to_qstring(kit::format_bytes(item.bytes))},
+                            {role::size, to_qstring(kit::format_bytes(item.bytes, item.unread.has_value()))},
                             {role::checked, pick_.ticked(key)},
                             {role::review, !item.preselected},
-                            {role::reason, pick_.reason_line(key)},
-                            {role::detail, pick_.reason_detail(key)}});
+                            {role::reason, kit::reason_or_unread(pick_.reason_line(key), item.unread)},
+                            {role::detail, kit::reason_or_unread(pick_.reason_detail(key), item.unread)}});
         }
     }
     model_->set_rows(rows);
@@ -147,7 +149,11 @@ double DevToolsView::fraction() const {
 }
 
 QString DevToolsView::summary() const {
-    return QStringLiteral("%1 in developer caches").arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0)));
+    bool partial = false;
+    if (items_)
+        for (const auto& i : *items_) partial = partial || i.unread;
+    return QStringLiteral("%1 in developer caches")
+        .arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0, partial)));
 }
 
 QString DevToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
@@ -174,8 +180,9 @@ void DevToolsView::startScan() {
         [this](kit::TaskResult<Found> result) {
             if (result) {
                 pick_.untick_all();
+                // A cache du could not wholly read is shown, never ticked for the user.
                 for (const auto& i : result->items)
-                    if (i.preselected) pick_.tick(std::string(i.label), true);
+                    if (i.preselected && !i.unread) pick_.tick(std::string(i.label), true);
                 items_ = std::move(result->items);
                 pick_.record(std::move(result->records));
                 pick_.clear_reasons();
@@ -207,16 +214,16 @@ void DevToolsView::confirmTrash() {
                   pick_.items(), [this](const kit::TrashReport& report) { moved(report); });
 }
 
-// Moved paths leave their rows; an item with a path left keeps its row, marked with the reason.
-// Nothing stays ticked, not even what could not move.
+// Moved paths leave their rows; an item with a path left keeps its row with what is left of it,
+// marked with the reason. Nothing stays ticked, not even what could not move.
 void DevToolsView::moved(const kit::TrashReport& report) {
-    if (items_) prune(*items_, report.moved_paths());
+    if (items_) prune(*items_, report);
     pick_.untick_all();
 }
 
 void DevToolsView::reveal(int item) {
     if (!items_ || item < 0 || item >= int(items_->size())) return;
-    kit::reveal_in_finder((*items_)[std::size_t(item)].paths.front().native());
+    kit::reveal_in_finder(*this, (*items_)[std::size_t(item)].paths.front().native());
 }
 
 void DevToolsView::openPurge() { go_to(Page::Purge); }

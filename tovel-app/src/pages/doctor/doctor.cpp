@@ -106,14 +106,15 @@ void DoctorView::fix(int row) {
     if (!action) return;
     const Fix& f = action->second;
     if (f.kind == Fix::Kind::Url) {
-        kit::open_path(f.target);
+        kit::open_path(*this, f.target);
         return;
     }
     // Only a hand-off that failed is worth a line: the fix itself shows in Terminal.
-    if (auto opened = kit::try_run_in_terminal("tidyvane-doctor-fix", {f.target}, *QGuiApplication::clipboard()); !opened)
-        set_error(opened.error());
-    else
-        clear_message();
+    clear_message();
+    kit::run_in_terminal(*this, "tidyvane-doctor-fix", {f.target}, *QGuiApplication::clipboard(),
+                         [this](const std::expected<std::string, std::string>& opened) {
+                             if (!opened) set_error(opened.error());
+                         });
 }
 
 }  // namespace tovel::views::doctor

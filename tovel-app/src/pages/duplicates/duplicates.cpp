@@ -167,7 +167,7 @@ void DuplicatesView::select_extras(bool extras) {
 std::vector<kit::TrashItem> DuplicatesView::picked() const { return pick_.items(); }
 
 void DuplicatesView::reveal(const QString& id) {
-    if (const Copy* c = copy(id.toStdString())) kit::reveal_in_finder(c->file.path.native());
+    if (const Copy* c = copy(id.toStdString())) kit::reveal_in_finder(*this, c->file.path.native());
 }
 
 // ---- moving to the Trash ----

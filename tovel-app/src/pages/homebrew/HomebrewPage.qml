@@ -132,7 +132,7 @@ Item {
                     font.family: Ui.fontFamily
                     font.pixelSize: Ui.px(0.875 * Ui.rem)
                     font.weight: 600
-                    color: page.view.finishedFailed ? Ui.amber : Ui.green
+                    color: page.view.finishedFailed || page.view.finishedStopped ? Ui.amber : Ui.green
                 }
                 Link {
                     objectName: "brew-term"
@@ -153,6 +153,7 @@ Item {
                 color: Ui.red
             }
             Small {
+                objectName: "brew-password"
                 visible: page.view.finishedFailed
                 width: parent.width
                 wrapMode: Text.WordWrap

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <type_traits>
+#include <variant>
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "platform/desktop.hpp"
+#include "tovel/outcome.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::homebrew {
 namespace {
@@ -50,6 +54,20 @@ constexpr const char* SITE = "https://brew.sh";
 
 std::string package_key(const brew::Package& package) {
     return (package.cask ? "cask:" : "formula:") + package.name;
+}
+
+std::string action_name(const brew::Action& action) {
+    const auto packages = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " package" : " packages"); };
+    return std::visit(
+        [&](const auto& a) -> std::string {
+            using A = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<A, brew::Action::Upgrade>) return "Upgrade of " + packages(a.packages.size());
+            else if constexpr (std::is_same_v<A, brew::Action::UpgradeAll>) return "Upgrade of all packages";
+            else if constexpr (std::is_same_v<A, brew::Action::Uninstall>) return "Uninstall of " + packages(a.packages.size());
+            else if constexpr (std::is_same_v<A, brew::Action::Autoremove>) return "Removal of unused dependencies";
+            else return "Homebrew clean-up";
+        },
+        action.value);
 }
 
 std::string rerun_script(const std::string& command_line) {
@@ -179,7 +197,12 @@ QString HomebrewView::cleanupLabel() const {
 
 QString HomebrewView::finishedTitle() const {
     if (!finished_) return {};
-    return to_qstring(finished_->title + (finished_->failed ? " didn't finish" : " finished"));
+    switch (finished_->ending) {
+        case Ending::Done: return to_qstring(finished_->title + " finished");
+        case Ending::Failed: return to_qstring(finished_->title + " didn't finish");
+        case Ending::Stopped: return to_qstring(finished_->title + " stopped");
+    }
+    return {};
 }
 
 QStringList HomebrewView::finishedLines() const {
@@ -264,7 +287,7 @@ void HomebrewView::toggle(const QString& key) {
 void HomebrewView::ask(std::string title, std::string body, std::string ok, brew::Action action, bool destructive) {
     if (action_job_.running()) return;
     PageView::ask({QStringLiteral("brew-confirm"), to_qstring(title), to_qstring(body), to_qstring(ok), destructive},
-                  [this, title, action = std::move(action)] { start(title, action); });
+                  [this, action = std::move(action)] { start(action); });
 }
 
 void HomebrewView::askUpgradeAll() {
@@ -312,11 +335,11 @@ void HomebrewView::askUninstall() {
 
 // The action's output streams into its log on the worker; the job's progress ticks redraw the
 // last line.
-void HomebrewView::start(std::string title, brew::Action action) {
+void HomebrewView::start(brew::Action action) {
     if (!inventory_ || action_job_.running()) return;
     auto log = std::make_shared<Log>();
     finished_.reset();
-    running_.emplace(Running{action, std::move(title), log});
+    running_.emplace(Running{action, action_name(action), log});
     action_job_.start(
         [brew = inventory_->brew, action, log]() -> kit::TaskResult<std::monostate> {
             auto r = brew::run(brew, action, [&log](std::string line) {
@@ -334,7 +357,21 @@ void HomebrewView::start(std::string title, brew::Action action) {
                 std::lock_guard g(done.log->lock);
                 lines = done.log->lines;
             }
-            finished_.emplace(Finished{std::move(done.title), std::move(lines), !r, std::move(done.action)});
+            // A stop ends brew where it was and starts none of the commands after it.
+            Ending ending = r ? Ending::Done : Ending::Failed;
+            if (!r && r.error() == kit::STOPPED_BY_USER) {
+                ending = Ending::Stopped;
+                const auto begun = std::size_t(std::ranges::count_if(
+                    lines, [](const std::string& line) { return line.starts_with("$ brew "); }));
+                std::vector<std::string> ran, cut, not_started;
+                const auto commands = done.action.commands();
+                for (std::size_t i = 0; i < commands.size(); ++i) {
+                    std::string name = "brew " + text::join(commands[i], " ");
+                    (i + 1 < begun ? ran : i + 1 == begun ? cut : not_started).push_back(std::move(name));
+                }
+                lines.push_back(tovel::outcome::stopped_line(ran, cut, not_started));
+            }
+            finished_.emplace(Finished{std::move(done.title), std::move(lines), ending, std::move(done.action)});
             selected_.clear();
             start_scan();
             refresh_rows();
@@ -348,16 +385,17 @@ void HomebrewView::dismiss() {
 }
 
 void HomebrewView::rerunInTerminal() {
-    if (!finished_ || !inventory_) return;
+    // Offered after a failure only: a stop is the user's choice, not something to redo elsewhere.
+    if (!finishedFailed() || !inventory_) return;
     const std::string line = finished_->action.shell_line(inventory_->brew);
-    const auto opened = kit::open_script_in_terminal("tidyvane-brew", rerun_script(line));
     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(to_qstring(line));
-    if (opened)
-        clear_message();
-    else
-        set_error(kit::terminal_failure_sentence(opened.error()));
+    clear_message();
+    kit::open_script_in_terminal(*this, "tidyvane-brew", rerun_script(line),
+                                 [this](const std::expected<void, kit::TerminalFailure>& opened) {
+                                     if (!opened) set_error(kit::terminal_failure_sentence(opened.error()));
+                                 });
 }
 
-void HomebrewView::openSite() { platform::open(SITE); }
+void HomebrewView::openSite() { kit::open_path(*this, std::string(SITE)); }
 
 }  // namespace tovel::views::homebrew

@@ -37,13 +37,19 @@ struct Running {
     std::shared_ptr<Log> log;
 };
 
+// How an action ended: a stop is not a failure, and no retry is offered for it.
+enum class Ending { Done, Failed, Stopped };
+
 // What the last action ended with; kept until dismissed or the next action starts.
 struct Finished {
     std::string title;
     std::vector<std::string> lines;
-    bool failed = false;
+    Ending ending = Ending::Done;
     brew::Action action;
 };
+
+// What an action is called in its progress and result lines ("Upgrade of 2 packages").
+std::string action_name(const brew::Action& action);
 
 // The six lines of the Terminal script that reruns a command line.
 std::string rerun_script(const std::string& command_line);
@@ -69,6 +75,7 @@ class HomebrewView : public tovel::views::PageView {
     Q_PROPERTY(QString cleanupLabel READ cleanupLabel NOTIFY changed)
     Q_PROPERTY(bool hasFinished READ hasFinished NOTIFY changed)
     Q_PROPERTY(bool finishedFailed READ finishedFailed NOTIFY changed)
+    Q_PROPERTY(bool finishedStopped READ finishedStopped NOTIFY changed)
     Q_PROPERTY(QString finishedTitle READ finishedTitle NOTIFY changed)
     Q_PROPERTY(QStringList finishedLines READ finishedLines NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
@@ -96,7 +103,8 @@ public:
     QString autoremoveLabel() const;
     QString cleanupLabel() const;
     bool hasFinished() const { return finished_.has_value(); }
-    bool finishedFailed() const { return finished_ && finished_->failed; }
+    bool finishedFailed() const { return finished_ && finished_->ending == Ending::Failed; }
+    bool finishedStopped() const { return finished_ && finished_->ending == Ending::Stopped; }
     QString finishedTitle() const;
     QStringList finishedLines() const;
     QAbstractItemModel* rowModel() const;
@@ -126,7 +134,7 @@ public:
     using PageView::ask;
     // Asks before an action; none is asked while one runs.
     void ask(std::string title, std::string body, std::string ok, brew::Action action, bool destructive = false);
-    void start(std::string title, brew::Action action);
+    void start(brew::Action action);
 
     // Figures of the inventory.
     std::vector<brew::Package> picked() const;

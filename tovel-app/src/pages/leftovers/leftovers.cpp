@@ -195,20 +195,20 @@ void LeftoversView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMov
         emit workChanged();
 }
 
-// Moved paths leave their groups and a group with none left goes; the rest keep their ticks.
+// Moved paths leave their groups, a group with none left goes, and each size loses what went of
+// it; the rest keep their ticks.
 void LeftoversView::take_trash(const kit::TrashReport& report) {
-    const auto moved_list = report.moved_paths();
-    const std::set<fs::path> moved(moved_list.begin(), moved_list.end());
     if (!leftovers_) return;
-    for (auto& l : *leftovers_) std::erase_if(l.paths, [&](const fs::path& p) { return moved.contains(p); });
-    std::erase_if(*leftovers_, [](const Leftover& l) { return l.paths.empty(); });
+    kit::keep_what_is_left_of_groups(
+        *leftovers_, report, [](Leftover& l) -> std::vector<fs::path>& { return l.paths; },
+        [](Leftover& l, std::uint64_t gone) { l.size -= std::min(l.size, gone); });
 }
 
 void LeftoversView::reveal(int row) {
     if (row < 0 || row >= int(rows_.size()) || rows_[std::size_t(row)].paths.empty()) return;
-    kit::reveal_in_finder(rows_[std::size_t(row)].paths.front().native());
+    kit::reveal_in_finder(*this, rows_[std::size_t(row)].paths.front().native());
 }
 
-void LeftoversView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(); }
+void LeftoversView::openFullDiskAccessSettings() { kit::open_full_disk_access_settings(*this); }
 
 }  // namespace tovel::views::leftovers

@@ -65,11 +65,7 @@ std::string tool_script(std::string_view command_line) {
            "\nstatus=$?\necho\necho \"[Tidyvane] done (status $status) \u2014 you can close this window.\"\n";
 }
 
-std::expected<std::string, std::string> run_tool_in_terminal(std::string_view id, std::string_view command, bool admin) {
-    // Written afresh: a fixed name in a shared folder could be planted or rewritten by someone else
-    // before sudo runs it.
-    const auto opened =
-        kit::open_script_in_terminal("tidyvane-" + std::string(id), tool_script(tool_command_line(command, admin)));
+std::expected<std::string, std::string> tool_sentence(const std::expected<void, kit::TerminalFailure>& opened) {
     // The quick tools word every failure alike, whichever step it was.
     if (!opened) return std::unexpected("Could not open Terminal: " + opened.error().reason);
     return "Opened Terminal.";
@@ -105,17 +101,27 @@ void OptimizeView::confirmApply() {
 }
 
 void OptimizeView::apply() {
-    auto sentence = kit::try_run_in_terminal("tidyvane-optimize", {"optimize"}, *QGuiApplication::clipboard());
-    // Only a run that reached Terminal will finish there.
-    if (sentence) *sentence += " Press \u21bb when it finishes.";
-    tell(sentence);
+    kit::run_in_terminal(*this, "tidyvane-optimize", {"optimize"}, *QGuiApplication::clipboard(),
+                         [this](std::expected<std::string, std::string> sentence) {
+                             // Only a run that reached Terminal will finish there.
+                             if (sentence) *sentence += " Press \u21bb when it finishes.";
+                             tell(sentence);
+                         });
 }
 
 void OptimizeView::runTool(const QString& id) {
     for (const auto& tool : QUICK_TOOLS) {
         if (to_qstring(tool.id) != id) continue;
-        tell(tool.command ? run_tool_in_terminal(tool.id, *tool.command, tool.admin)
-                          : kit::try_run_in_terminal("tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard()));
+        const auto told = [this](const std::expected<std::string, std::string>& sentence) { tell(sentence); };
+        if (!tool.command) {
+            kit::run_in_terminal(*this, "tidyvane-touchid", {"touchid"}, *QGuiApplication::clipboard(), told);
+            return;
+        }
+        // Written afresh: a fixed name in a shared folder could be planted or rewritten by someone
+        // else before sudo runs it.
+        kit::open_script_in_terminal(*this, "tidyvane-" + std::string(tool.id),
+                                     tool_script(tool_command_line(*tool.command, tool.admin)),
+                                     [told](std::expected<void, kit::TerminalFailure> opened) { told(tool_sentence(opened)); });
         return;
     }
 }

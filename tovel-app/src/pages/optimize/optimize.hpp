@@ -11,6 +11,7 @@
 
 #include "tovel/ops/replies.hpp"
 #include "kit/job.hpp"
+#include "kit/actions.hpp"
 #include "kit/page_view.hpp"
 
 namespace tovel::views::optimize {
@@ -42,9 +43,8 @@ std::string headline(const ops::OptimizeReport* report, bool running);
 std::string tool_command_line(std::string_view command, bool admin);
 // The script a quick tool hands to Terminal.
 std::string tool_script(std::string_view command_line);
-// Writes the tool's script to the temporary folder and opens it in Terminal: the notice, or what
-// failed.
-std::expected<std::string, std::string> run_tool_in_terminal(std::string_view id, std::string_view command, bool admin);
+// A quick tool's hand-off as the page words it: the notice, or what failed.
+std::expected<std::string, std::string> tool_sentence(const std::expected<void, kit::TerminalFailure>& opened);
 
 // The optimize page: the tool's maintenance preview, the real run handed to Terminal, and three
 // quick tools.

@@ -47,11 +47,11 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
     return {std::move(report), std::move(items)};
 }
 
-Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files) {
+Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread) {
     ops::keep_offerable(files, [](const ops::InstallerFile& f) { return f.path; }, ops::trash_folders(kit::home_or_root()));
     std::vector<kit::TrashItem> items;
     for (const auto& f : files) items.push_back(kit::found_item(ops::path_key(f.path), f.path, f.size));
-    return {std::move(files), std::move(items)};
+    return {std::move(files), std::move(items), std::move(unread)};
 }
 
 PurgeView::PurgeView(QObject* parent)
@@ -69,7 +69,9 @@ void PurgeView::scan() {
     if (tab_) {
         installers_job_.start(
             [home]() -> kit::TaskResult<Found<std::vector<ops::InstallerFile>>> {
-                return record(ops::scan_installers(home, 2));
+                files::Unreads unread;
+                auto found = ops::scan_installers(home, 2, &unread);
+                return record(std::move(found), std::move(unread));
             },
             [this](kit::TaskResult<Found<std::vector<ops::InstallerFile>>> r) {
                 if (r)
@@ -106,7 +108,9 @@ void PurgeView::start_trash(kit::TrashMover mover) {
 }
 
 void PurgeView::take_report(Found<ops::PurgeReport> found) {
-    for (const auto& item : found.items) pick_.tick(item.key, true);
+    // A listing the tool did not finish is shown for what it is, with nothing ticked for the user.
+    if (!found.value.failure)
+        for (const auto& item : found.items) pick_.tick(item.key, true);
     pick_.record_more(std::move(found.items));
     report_ = std::move(found.value);
     sync_rows();
@@ -118,6 +122,7 @@ void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
         if (preselected(file)) pick_.tick(ops::path_key(file.path), true);
     pick_.record_more(std::move(found.items));
     installers_ = std::move(found.value);
+    installers_unread_ = std::move(found.unread);
     sync_rows();
     notify();
 }
@@ -129,14 +134,19 @@ void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
     notify();
 }
 
+// What moved leaves the list; what went in part shows what is left of it.
 void PurgeView::drop_moved(const kit::TrashReport& report, bool tab) {
-    const auto moved_keys = report.moved_keys();
-    const std::set<std::string> moved(moved_keys.begin(), moved_keys.end());
-    const auto gone = [&](const fs::path& p) { return moved.contains(ops::path_key(p)); };
+    const auto lose = [](std::uint64_t& size, std::uint64_t gone) { size -= std::min(size, gone); };
     if (tab && installers_)
-        std::erase_if(*installers_, [&](const ops::InstallerFile& f) { return gone(f.path); });
+        kit::keep_what_is_left(
+            *installers_, report, [](const ops::InstallerFile& f) { return f.path; },
+            [&](ops::InstallerFile& f, std::uint64_t gone) { lose(f.size, gone); });
     else if (!tab && report_)
-        std::erase_if(report_->items, [&](const ops::PurgeItem& i) { return gone(i.path); });
+        kit::keep_what_is_left(
+            report_->items, report, [](const ops::PurgeItem& i) { return i.path; },
+            [&](ops::PurgeItem& i, std::uint64_t gone) {
+                if (i.size) lose(*i.size, gone);
+            });
 }
 
 // ---- selection ----
@@ -183,7 +193,7 @@ void PurgeView::toggle(int index) {
 
 void PurgeView::reveal(int index) {
     const auto shown = entries(tab_);
-    if (index >= 0 && std::size_t(index) < shown.size()) kit::reveal_in_finder(shown[std::size_t(index)].path.native());
+    if (index >= 0 && std::size_t(index) < shown.size()) kit::reveal_in_finder(*this, shown[std::size_t(index)].path.native());
 }
 
 void PurgeView::confirmTrash() {
@@ -215,7 +225,11 @@ QVariantMap PurgeView::summary() const {
         {"selected", to_qstring(views::kit::format_bytes(sum(checked)))},
         {"listNote", to_qstring(std::to_string(checked.size()) + " of " + std::to_string(all.size()) + " selected")},
         {"skipped", QString()},
+        {"failed", QString()},
     };
+    if (!tab_ && report_ && report_->failure)
+        out["failed"] = to_qstring("The purge tool failed, so this list may be incomplete and nothing is selected: " +
+                                   *report_->failure);
     if (!tab_ && report_ && !report_->skipped.empty()) {
         std::string joined;
         for (const auto& line : report_->skipped) joined += (joined.empty() ? "" : ", ") + line;
@@ -273,6 +287,7 @@ void PurgeView::sync_rows() {
         rows.push_back(std::move(row));
     }
     rows_->set_rows(rows);
+    set_unread(tab_ ? installers_unread_ : files::Unreads{});
 }
 
 }  // namespace tovel::views::purge

@@ -32,9 +32,10 @@ bool preselected(const ops::InstallerFile& file);
 template <class T> struct Found {
     T value;
     std::vector<kit::TrashItem> items;
+    files::Unreads unread;  // folders the scan could not read
 };
 Found<ops::PurgeReport> record(ops::PurgeReport report);
-Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files);
+Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 
 // An entry of a tab: its full path and size, when known.
 struct Entry {
@@ -104,6 +105,7 @@ private:
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;
+    files::Unreads installers_unread_;
     // By path key; a path listed twice is one item.
     kit::TrashPick pick_{*this, trash_, kit::TrashWording::Items, [this] {
                              sync_rows();

@@ -83,6 +83,12 @@ Item {
             }
         }
 
+        UnreadLine {
+            objectName: "sv-unread"
+            view: page.view
+            Layout.fillWidth: true
+        }
+
         Glass {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -84,7 +84,7 @@ const char* progress_verb(launchd::Action a) {
 }
 
 ServicesView::ServicesView(QObject* parent)
-    : ServicesView([](const std::string& h) { return launchd::load(h); },
+    : ServicesView([](const std::string& h, files::Unreads& unread) { return launchd::load(h, &unread); },
                    [](const launchd::Service& s, launchd::Action a, const std::string& h) {
                        return launchd::apply(s, a, h);
                    },
@@ -98,6 +98,7 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
                                  role::details, role::broken, role::program, role::links, role::reason},
                                 role::key, this)) {
     load_job_.set_bound(kit::QUERY_BOUND);
+    action_job_.set_stop_keeps_result(true);
 }
 
 ServicesView::~ServicesView() = default;
@@ -193,7 +194,8 @@ void ServicesView::reload() {
 void ServicesView::read_again() {
     load_job_.start(
         [load = load_, h = home()]() -> kit::TaskResult<Read> {
-            Read read{load(h), {}};
+            Read read;
+            read.services = load(h, read.unread);
             read.plists.reserve(read.services.size());
             for (std::size_t i = 0; i < read.services.size(); ++i)
                 read.plists.push_back(kit::found_item(std::to_string(i), read.services[i].plist, 0));
@@ -206,6 +208,7 @@ void ServicesView::read_again() {
             }
             services_ = std::move(r->services);
             plists_ = std::move(r->plists);
+            set_unread(r->unread);
             reasons_.clear();
             redraw();
         });
@@ -242,19 +245,25 @@ void ServicesView::act_on(std::size_t index, launchd::Action action) {
     start_action(index, action);
 }
 
+// A stop lets the action answer what it did; the list is then read again, as after any change.
 void ServicesView::start_action(std::size_t index, launchd::Action action) {
     action_job_.start(
-        [apply = apply_, service = (*services_)[index], action, h = home()]() -> kit::TaskResult<std::monostate> {
+        [apply = apply_, service = (*services_)[index], action, h = home()](
+            std::stop_token stop) -> kit::TaskResult<std::optional<std::string>> {
             auto r = apply(service, action, h);
-            if (!r) return std::unexpected(r.error());
-            return std::monostate{};
+            if (r) return std::nullopt;
+            if (stop.stop_requested()) return r.error();
+            return std::unexpected(r.error());
         },
-        [this](kit::TaskResult<std::monostate> r) {
+        [this](kit::TaskResult<std::optional<std::string>> r) {
             if (!r) {
                 set_error(r.error());
                 return;
             }
-            clear_message();
+            if (*r)
+                set_message(**r);
+            else
+                clear_message();
             // The newer read wins over one still running.
             read_again();
         });
@@ -292,7 +301,7 @@ void ServicesView::remove(std::size_t index) {
 
 void ServicesView::reveal(int row) {
     if (row < 0 || row >= int(visible_.size())) return;
-    kit::reveal_in_finder((*services_)[visible_[std::size_t(row)]].plist.string());
+    kit::reveal_in_finder(*this, (*services_)[visible_[std::size_t(row)]].plist.string());
 }
 
 }  // namespace tovel::views::services

@@ -54,7 +54,8 @@ class ServicesView : public tovel::views::PageView {
 
 public:
     // Reads the services of the given home folder; tests give their own folders.
-    using Loader = std::function<std::vector<launchd::Service>(const std::string& home)>;
+    // Reads the services; what it could not read goes to `unread`.
+    using Loader = std::function<std::vector<launchd::Service>(const std::string& home, files::Unreads& unread)>;
     using Applier = std::function<std::expected<void, std::string>(const launchd::Service&, launchd::Action,
                                                                    const std::string& home)>;
 
@@ -93,6 +94,7 @@ private:
     struct Read {
         std::vector<launchd::Service> services;
         std::vector<kit::TrashItem> plists;
+        files::Unreads unread;
     };
     void act_on(std::size_t index, launchd::Action action);
     void start_action(std::size_t index, launchd::Action action);
@@ -113,7 +115,7 @@ private:
     Filter filter_ = Filter::All;
     kit::ListModel* model_;
     kit::Job<Read> load_job_{this};
-    kit::Job<std::monostate> action_job_{this};
+    kit::Job<std::optional<std::string>> action_job_{this};  // what a stop left, when stopped
     kit::TrashFlow trash_{this};
 };
 

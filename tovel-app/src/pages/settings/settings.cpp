@@ -212,9 +212,9 @@ void SettingsView::reveal(bool which) {
     const auto action = reveal_action(editor(which).path);
     if (!action) return;
     if (action->select)
-        kit::reveal_in_finder(action->target);
+        kit::reveal_in_finder(*this, action->target);
     else
-        kit::open_path(action->target);
+        kit::open_path(*this, action->target);
 }
 
 void SettingsView::useDefaults() {
@@ -280,13 +280,13 @@ bool SettingsView::hasLog() const {
 void SettingsView::openOperationsLog() {
     if (!hasLog()) return;
     const std::string log = *operations_log(*history_);
-    if (log.starts_with('/')) kit::reveal_in_finder(log);
+    if (log.starts_with('/')) kit::reveal_in_finder(*this, log);
 }
 
-void SettingsView::openConfigFolder() { kit::open_path((fs::path(kit::home_or_root()) / ".config/tovel").string()); }
-void SettingsView::openLogsFolder() { kit::open_path((fs::path(kit::home_or_root()) / "Library/Logs/tovel").string()); }
+void SettingsView::openConfigFolder() { kit::open_path(*this, (fs::path(kit::home_or_root()) / ".config/tovel").string()); }
+void SettingsView::openLogsFolder() { kit::open_path(*this, (fs::path(kit::home_or_root()) / "Library/Logs/tovel").string()); }
 void SettingsView::openLicense() {
-    if (info_) kit::open_path((fs::path(info_->path) / "LICENSE").string());
+    if (info_) kit::open_path(*this, (fs::path(info_->path) / "LICENSE").string());
 }
 
 // ---------------------------------------------------------------- preferences

@@ -423,7 +423,7 @@ void StatusView::rowMenuAction(const QString& action) {
     } else if (action == QLatin1String("copy")) {
         if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::number(menu_row_->pid));
     } else if (action == QLatin1String("reveal") && menu_row_->bundle) {
-        kit::reveal_in_finder(*menu_row_->bundle);
+        kit::reveal_in_finder(*this, *menu_row_->bundle);
     }
 }
 

@@ -103,6 +103,17 @@ TEST(AiScan, PlacesAndTheirSizes) {
              h.folder(".claude/local/versions/2.0.1", "100");
          },
          {"Claude|Old Claude Code version 1.0.1|.local/share/claude/versions/1.0.1|102400|1"}},
+        {"the version the launcher reaches through its links is never offered, however old",
+         [](const FakeHome& h) {
+             const fs::path versions = h.home() / ".local/share/claude/versions";
+             for (const char* v : {"1.0.1", "1.0.2", "1.0.3", "1.0.4"}) h.folder(".local/share/claude/versions/" + std::string(v), "100");
+             test::write_file(versions / "1.0.1/claude", "x");
+             h.link(".local/bin/current", versions / "1.0.1/claude");
+             h.link(".local/bin/claude", h.home() / ".local/bin/current");
+             time_t t = 1000;
+             for (const char* v : {"1.0.1", "1.0.2", "1.0.3", "1.0.4"}) age(versions / v, t += 1000);
+         },
+         {"Claude|Old Claude Code version 1.0.2|.local/share/claude/versions/1.0.2|102400|1"}},
         {"Playwright keeps each browser's highest revision",
          [](const FakeHome& h) {
              for (const char* name : {"chromium-1091", "chromium-1097", "chromium_headless_shell-1091",
@@ -167,7 +178,7 @@ TEST(AiScan, PlacesAndTheirSizes) {
         FakeHome h;
         test::ScopedEnv env("HOME", h.home().string());
         c.setup(h);
-        EXPECT_EQ(rows(scan_ai(), h.home()), c.expected) << c.name;
+        EXPECT_EQ(rows(scan_ai().items, h.home()), c.expected) << c.name;
     }
 }
 
@@ -265,7 +276,7 @@ TEST(AiScan, NothingBeyondALinkIsListed) {
         const fs::path outside = h.dir / "outside";
         fs::create_directories(h.home());
         c.setup(h, outside);
-        EXPECT_EQ(rows(scan_ai(), h.home()), c.expected) << c.name;
+        EXPECT_EQ(rows(scan_ai().items, h.home()), c.expected) << c.name;
     }
 
     // The home folder itself reached through a link.
@@ -274,14 +285,14 @@ TEST(AiScan, NothingBeyondALinkIsListed) {
     fs::create_symlink(h.home(), h.dir / "home-link");
     test::ScopedEnv env("HOME", (h.dir / "home-link").string());
     std::ofstream(h.sizes, std::ios::app) << (h.dir / "home-link/.claude/todos").string() << "\t64\n";
-    EXPECT_EQ(rows(scan_ai(), h.dir / "home-link"), std::vector<std::string>{"Claude|Stale todo lists|.claude/todos|65536|1"});
+    EXPECT_EQ(rows(scan_ai().items, h.dir / "home-link"), std::vector<std::string>{"Claude|Stale todo lists|.claude/todos|65536|1"});
 }
 
 TEST(AiScan, RealDuMeasuresWrittenBytes) {
     test::TempDir home;
     test::ScopedEnv env("HOME", home.path().string());
     test::write_file(home / ".ollama/logs/server.log", std::string(200 * 1024, 'x'));
-    const auto items = scan_ai();
+    const auto items = scan_ai().items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].label, "Logs");
     EXPECT_GE(items[0].bytes, 200u * 1024);

@@ -201,7 +201,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     // Big's own files went; its bundle goes to the tool's uninstall in Terminal.
     const fs::path script = road.home / "tmp/tidyvane-uninstall.command";
     ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }));
-    EXPECT_NE(test::read_file(script).find("' 'uninstall' 'Big'"), std::string::npos) << test::read_file(script);
+    EXPECT_NE(test::read_file(script).find("' 'uninstall' '--' 'Big'"), std::string::npos) << test::read_file(script);
     // The list is read again.
     ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, 20000));
     EXPECT_TRUE(road.view->uninstall()->selected().empty());

@@ -64,7 +64,9 @@ AppsView::Sources sources(const std::shared_ptr<Feed>& feed) {
                 std::lock_guard g(feed->lock);
                 return feed->outdated;
             },
-            [] { return std::vector<StartupItem>{{"Login", std::nullopt, true, false, StartupKind::LoginItem}}; }};
+            [](files::Unreads&) {
+                return std::vector<StartupItem>{{"Login", std::nullopt, true, false, StartupKind::LoginItem}};
+            }};
 }
 
 // Ticks the rows of these applications, found by bundle path.
@@ -258,6 +260,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     test::TempDir tmp;
     test::ScopedEnv gone("TMPDIR", (tmp / "missing").string());
     updates.updateOne(2);
+    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }));
     EXPECT_EQ(updates.error().toStdString(), "Couldn't start the upgrade: Could not write " +
                                                  (tmp / "missing/tidyvane-brew-upgrade-one.command").string() +
                                                  ": No such file or directory.");
@@ -302,7 +305,7 @@ TEST(AppsView, StartupFailuresShowOnTheTab) {
     const StartupItem agent{"com.on.agent", dir / "a.plist", true, true, StartupKind::UserAgent};
     auto reads = std::make_shared<std::atomic<int>>(0);
     auto s = sources(std::make_shared<Feed>());
-    s.load_startup = [agent, reads] {
+    s.load_startup = [agent, reads](files::Unreads&) {
         if ((*reads)++ == 2) throw std::runtime_error("gone");
         return std::vector<StartupItem>{agent};
     };
@@ -358,9 +361,9 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
         fs::remove_all(path);
         return ops::TrashOutcome{{path}, {}};
     };
-    s.hand_off = [handed](const std::vector<std::string>& names) {
+    s.hand_off = [handed](QObject&, const std::vector<std::string>& names, AppsSources::HandedOff done) {
         *handed = names;
-        return std::expected<void, std::string>();
+        done({});
     };
     AppsView v(s);
     auto& tab = *v.uninstall();
@@ -572,8 +575,9 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
                                  lib / "Caches/com.apple.security", fs::path(copy_other.app.path),
                                  lib / "Preferences/com.copy.app.plist", lib / "Logs/Copy"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
-    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 4 item(s) that other apps use: Finder, "
-                                         "Copy. Kept 3 item(s) that belong to macOS.");
+    // The Finder's files are Apple's: they stay because they belong to macOS, not because of the Finder.
+    EXPECT_EQ(v.message().toStdString(), "Moved 7 item(s) to the Trash. Kept 2 item(s) that other apps use: Copy. "
+                                         "Kept 5 item(s) that belong to macOS.");
 }
 
 TEST(Uninstall, StatusLine) {
@@ -585,6 +589,8 @@ TEST(Uninstall, StatusLine) {
               "opened in Terminal: Big");
     EXPECT_EQ(uninstall_status({{"/a"}, {}, {{"/p", "macOS", true}, {"/q", "macOS", true}}}),
               "Moved 1 item(s) to the Trash. Kept 2 item(s) that belong to macOS.");
+    EXPECT_EQ(uninstall_status({{"/a"}, {}, {}, {"Filler 12"}, {"Other"}}),
+              "Moved 1 item(s) to the Trash. Partly done: Filler 12. Not started (stopped): Other.");
     EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
               "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
               "'Big'` is on your clipboard.");
@@ -616,5 +622,5 @@ TEST(AppsView, AHandOffThatFailsIsAnError) {
     EXPECT_TRUE(v.message().isEmpty());
     EXPECT_EQ(v.error_detail().toStdString(),
               "Moved 0 item(s) to the Trash. Needs admin rights: Locked. Could not open Terminal (no terminal emulator "
-              "is installed). `tov 'uninstall' 'Locked'` is on your clipboard.");
+              "is installed). `tov 'uninstall' '--' 'Locked'` is on your clipboard.");
 }

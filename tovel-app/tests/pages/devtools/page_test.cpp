@@ -26,7 +26,10 @@ void fake_du(const fs::path& home, const std::vector<std::pair<std::string, int>
     const fs::path sizes = home / "du-sizes";
     std::ofstream table(sizes);
     for (const auto& [rel, kib] : kib_of) {
+        // Each folder holds what the table says, as a sparse file.
         fs::create_directories(home / rel);
+        std::ofstream(home / rel / "data").close();
+        fs::resize_file(home / rel / "data", std::uintmax_t(kib) * 1024);
         table << (home / rel).string() << '\t' << kib << '\n';
     }
     table.close();
@@ -130,7 +133,7 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     ASSERT_TRUE(wait_until([&] { return text("dev-message") == view->message().toStdString(); }));
     ASSERT_EQ(view->items()->size(), 3u);
     EXPECT_EQ(view->items()->at(2).paths, std::vector<fs::path>{home / ".cache/uv"});
-    EXPECT_EQ(view->items()->at(2).bytes, 2u << 20);
+    EXPECT_EQ(view->items()->at(2).bytes, 1u << 20);  // what is left of it
     ASSERT_TRUE(wait_until([&] { return road.shown("dev-reason:2"); }));  // uv stayed: its row says why
     EXPECT_EQ(text("dev-reason:2"), "trash exited with exit status: 1");
     EXPECT_TRUE(view->selected().empty());
@@ -196,7 +199,7 @@ TEST(DevToolsPage, StopEndsAMeasurementAndAClearThatHang) {
     road.click("dev-work-panel-stop");
     ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }));
     EXPECT_TRUE(ended(pid_file)) << "the trash tool still runs";
-    EXPECT_EQ(road.text("dev-message").toStdString(), "Moved 0; 2 couldn't be moved (the tool may be running).");
+    EXPECT_EQ(road.text("dev-message").toStdString(), "Moved 0; 2 not started (stopped).");
     ASSERT_TRUE(wait_until([&] { return road.shown("dev-reason:1"); }));
     EXPECT_EQ(road.text("dev-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
     EXPECT_TRUE(fs::exists(home / "Library/Developer/Xcode/DerivedData"));

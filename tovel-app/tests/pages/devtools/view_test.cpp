@@ -77,10 +77,11 @@ TEST(DevToolsView, TrashItemsAndPruning) {
     }
 
     auto left = picked;
-    prune(left, {home / "dd/", "/h//pip"});
+    views::kit::TrashReport report{{{"Derived Data", home / "dd/", 10, true, {}, {}}, {"pip", "/h//pip", 500'000, true, {}, {}}}};
+    prune(left, report);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].paths, std::vector<fs::path>{"/h/uv"});
-    EXPECT_EQ(left[0].bytes, 1'000'001u);  // the measured size stays until the next measurement
+    EXPECT_EQ(left[0].bytes, 500'001u);  // what is left of it
 }
 
 TEST(DevToolsView, RemeasuringResetsTheSelectionAndHidesTheList) {

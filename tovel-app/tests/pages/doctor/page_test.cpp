@@ -103,16 +103,25 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     EXPECT_NE(test::read_file(mac.script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(mac.script);
     EXPECT_FALSE(road.shown("doc-error"));
 
-    // A fix that cannot reach Terminal says why, until one that does.
-    {
-        test::ScopedEnv no_terminal("PATH", (mac.dir / "empty").string());
+    // A fix that cannot reach Terminal, or whose terminal fails as it starts, says why, until one
+    // that does.
+    test::write_script(mac.dir / "failing/x-terminal-emulator", "exit 1\n");
+    const std::pair<const char*, std::string> failing[] = {
+        {"empty", "no terminal emulator is installed"},
+        {"failing", "x-terminal-emulator exited with status 1"},
+    };
+    for (const auto& [folder, why] : failing) {
+        SCOPED_TRACE(folder);
+        {
+            test::ScopedEnv no_terminal("PATH", (mac.dir / folder).string());
+            road.click("fix:9");
+            ASSERT_TRUE(wait_until([&] { return road.shown("doc-error"); }));
+        }
+        EXPECT_EQ(road.text("doc-error").toStdString(),
+                  "Could not open Terminal (" + why + "). `tov 'touchid'` is on your clipboard.");
         road.click("fix:9");
+        EXPECT_TRUE(wait_until([&] { return !road.shown("doc-error"); }));
     }
-    ASSERT_TRUE(wait_until([&] { return road.shown("doc-error"); }));
-    EXPECT_EQ(road.text("doc-error"),
-              "Could not open Terminal (no terminal emulator is installed). `tov 'touchid'` is on your clipboard.");
-    road.click("fix:9");
-    EXPECT_TRUE(wait_until([&] { return !road.shown("doc-error"); }));
 
     const auto tools_row = std::ranges::find_if(*view->checks(), [](const auto& c) { return c.name == "Command Line Tools"; });
     ASSERT_NE(tools_row, view->checks()->end());

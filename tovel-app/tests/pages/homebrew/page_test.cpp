@@ -41,7 +41,7 @@ struct BrewPage : tovel::testing::PageRoad {
                                "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n' ;;\n"
                                "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
                                // Holds on after its first line until the test lets it finish.
-                               "uninstall) echo $$ > '" + pid.string() + "'; echo \"Uninstalling $2\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done ;;\n"
+                               "uninstall) echo $$ > '" + pid.string() + "'; echo \"Uninstalling $2\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done; [ ! -e '" + (prefix / "fail").string() + "' ] ;;\n"
                                "esac\n");
         }
         tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());
@@ -106,7 +106,7 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     page.shot("page-homebrew-running");
     test::write_file(page.prefix / "go", "");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
-    EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? finished");
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package finished");
     EXPECT_FALSE(page.shown("brew-term"));
     EXPECT_NE(test::read_file(page.log).find("uninstall wget\n"), std::string::npos);
     EXPECT_EQ(page.text("brew-selected"), "0 selected");
@@ -131,7 +131,7 @@ TEST(HomebrewPage, ACheckBoxTicksOneKindOfAName) {
 }
 
 // An action that never ends shows its running time and a Stop; Stop ends brew and the page
-// answers that the action didn't finish.
+// answers that it was stopped, offering no password line and no Terminal. One that fails offers both.
 TEST(HomebrewPage, StopEndsAnActionThatHangs) {
     BrewPage page(true);
     page.click("brew-scan");
@@ -150,19 +150,30 @@ TEST(HomebrewPage, StopEndsAnActionThatHangs) {
     page.click("brew-job-stop");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->running(); }));
     EXPECT_TRUE(wait_until([&] { return ::kill(brew, 0) != 0; })) << "brew still runs";
-    EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? didn't finish");
-    EXPECT_TRUE(page.shown("brew-term"));
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package stopped");
+    EXPECT_FALSE(page.shown("brew-term"));
+    EXPECT_FALSE(page.shown("brew-password"));
     EXPECT_FALSE(page.shown("brew-running"));
 
-    // No terminal to run it in: the result says so.
+    // A failure offers Terminal; with no terminal to run it in, the result says so.
     ASSERT_TRUE(wait_until([&] { return !page.view()->scanning(); }));
+    test::write_file(page.prefix / "go", "");
+    test::write_file(page.prefix / "fail", "");
+    page.click("brew-check:2");
+    ASSERT_TRUE(wait_until([&] { return page.text("brew-selected") == "1 selected"; }));
+    page.click("brew-uninstall");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-confirm-ok"); }));
+    page.click("brew-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-term") && !page.view()->scanning(); }, 10000));
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package didn't finish");
+    EXPECT_TRUE(page.shown("brew-password"));
     EXPECT_FALSE(page.shown("brew-term-error"));
     {
         test::ScopedEnv tmpdir("TMPDIR", page.prefix.path().string());
         test::ScopedEnv no_terminal("PATH", (page.prefix / "empty").string());
         page.click("brew-term");
+        ASSERT_TRUE(wait_until([&] { return page.shown("brew-term-error"); }));
     }
-    ASSERT_TRUE(wait_until([&] { return page.shown("brew-term-error"); }));
     EXPECT_EQ(page.text("brew-term-error"), "Could not open Terminal (no terminal emulator is installed).");
 }
 
@@ -216,7 +227,7 @@ TEST(HomebrewPage, TheKeysAlone) {
     ASSERT_TRUE(wait_until([&] { return page.text("brew-job-line") == "Uninstalling wget"; }));
     test::write_file(page.prefix / "go", "");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
-    EXPECT_EQ(page.text("brew-result-title"), "Uninstall 1 package(s)? finished");
+    EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package finished");
     EXPECT_NE(test::read_file(page.log).find("uninstall wget\n"), std::string::npos);
 
     ASSERT_TRUE(page.tab_to("brew-dismiss"));

@@ -165,14 +165,14 @@ TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure
     EXPECT_EQ(question["ok"].toString().toStdString(), "Upgrade");
     v.answer(true);
     EXPECT_TRUE(v.running());
-    EXPECT_EQ(v.jobTitle().toStdString(), "Upgrade 2 package(s)?\u2026");
+    EXPECT_EQ(v.jobTitle().toStdString(), "Upgrade of 2 packages\u2026");
     v.askUninstall();  // no second dialog while one runs
     EXPECT_EQ(asked.size(), 1);
     finished(v);
 
     EXPECT_EQ(fake.calls(), std::vector<std::string>{"upgrade wget|1 0 1"});
     EXPECT_TRUE(v.finishedFailed());
-    EXPECT_EQ(v.finishedTitle().toStdString(), "Upgrade 2 package(s)? didn't finish");
+    EXPECT_EQ(v.finishedTitle().toStdString(), "Upgrade of 2 packages didn't finish");
     const QStringList lines = v.finishedLines();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.back().toStdString(), "Error: nope");
@@ -193,7 +193,7 @@ TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
     finished(v);
     EXPECT_EQ(fake.calls(), (std::vector<std::string>{"uninstall wget|1 0 1", "uninstall --cask firefox iterm2|1 0 1"}));
     EXPECT_FALSE(v.finishedFailed());
-    EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall 3 package(s)? finished");
+    EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall of 3 packages finished");
     v.dismiss();
     EXPECT_FALSE(v.hasFinished());
 }
@@ -265,6 +265,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     v.rerunInTerminal();
     const std::string line = "'" + fake.brew.string() + "' 'cleanup' '--prune=all'";
     const fs::path script = fake.tmp / "tidyvane-brew.command";
+    ASSERT_TRUE(wait_until([&] { return !test::read_file(fake.tmp / "terminal.log").empty(); }));
     EXPECT_EQ(test::read_file(script), rerun_script(line));
     EXPECT_EQ(rerun_script(line), "#!/bin/sh\nclear\necho '$ " + fake.brew.string() +
                                       " cleanup --prune=all'\n" + line +
@@ -281,6 +282,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
     QGuiApplication::clipboard()->clear();
     v.rerunInTerminal();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line);
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty(); }));
     EXPECT_TRUE(v.error().startsWith("Could not write ")) << v.error().toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(fs::exists(fake.tmp / "terminal.log"));

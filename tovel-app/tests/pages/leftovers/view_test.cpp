@@ -133,7 +133,7 @@ TEST(LeftoversView, RemovalPrunesMovedPathsAndKeepsWhatFailed) {
     ASSERT_EQ(v.leftovers()->size(), 2u);
     EXPECT_EQ(v.leftovers()->at(0).bundle_id, "org.gone.b");
     EXPECT_EQ(v.leftovers()->at(1).paths, std::vector<fs::path>{lib / "Preferences/org.half.c-stuck.plist"});
-    EXPECT_EQ(v.leftovers()->at(1).size, 50u);  // the old size stays
+    EXPECT_EQ(v.leftovers()->at(1).size, 25u);  // what is left of it
     EXPECT_EQ(v.selected(), std::set<std::string>{"org.half.c"});
     const auto row = static_cast<views::kit::ListModel*>(v.rowModel())->row(1);
     EXPECT_EQ(row["reason"].toString(), "in use");

@@ -111,11 +111,12 @@ TEST(OptimizePage, ShowsTheReportAndHandsTheRunToTerminal) {
     EXPECT_EQ(dialog->property("title").toString(), "Optimize your Mac?");
     road.shot("optimize-confirm");
     QMetaObject::invokeMethod(dialog, "accept");
-    EXPECT_EQ(road.text("opt-notice"),
-              "Opened Terminal running `tov 'optimize'` (also on your clipboard). Press \u21bb when it finishes.");
+    const QString opened = QStringLiteral(
+        "Opened Terminal running `tov 'optimize'` (also on your clipboard). Press \u21bb when it finishes.");
+    ASSERT_TRUE(wait_until([&] { return road.text("opt-notice") == opened; })) << road.text("opt-notice").toStdString();
 
     road.click("tool-dns");
-    EXPECT_EQ(road.text("opt-notice"), "Opened Terminal.");
+    ASSERT_TRUE(wait_until([&] { return road.text("opt-notice") == "Opened Terminal."; })) << road.text("opt-notice").toStdString();
     EXPECT_TRUE(fs::exists(road.tmp / "t/tidyvane-tool-dns.command"));
 }
 
@@ -154,5 +155,5 @@ TEST(OptimizePage, KeysAloneConfirmTheRunAndOpenATool) {
     road.page.press_key(Qt::Key_Right);
     EXPECT_TRUE(road.item("tool-dns")->hasActiveFocus());
     road.page.press_key(Qt::Key_Return);
-    EXPECT_EQ(road.text("opt-notice"), "Opened Terminal.");
+    ASSERT_TRUE(wait_until([&] { return road.text("opt-notice") == "Opened Terminal."; })) << road.text("opt-notice").toStdString();
 }

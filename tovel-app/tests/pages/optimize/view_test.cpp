@@ -159,6 +159,11 @@ TEST_F(OptimizeRuns, ARefreshWhileOneRunsStartsNothingAndAFailedRecheckKeepsTheR
     EXPECT_EQ(v.headline_text(), "Your Mac is in good shape");
 }
 
+// A hand-off answers once its terminal has started or failed.
+bool told(const OptimizeView& v) {
+    return wait_until([&] { return !v.message().isEmpty() || !v.error().isEmpty(); });
+}
+
 // Terminal hand-offs: a logging terminal emulator first on PATH, scripts in a private TMPDIR.
 class OptimizeTerminal : public OptimizeRuns {
 protected:
@@ -174,6 +179,7 @@ protected:
 TEST_F(OptimizeTerminal, TheDnsToolWritesItsScriptAndOpensTerminal) {
     OptimizeView v;
     v.runTool("tool-dns");
+    ASSERT_TRUE(told(v));
     EXPECT_EQ(v.message(), "Opened Terminal.");
     const fs::path script = tmp / "t/tidyvane-tool-dns.command";
     EXPECT_EQ(test::read_file(script),
@@ -205,6 +211,7 @@ TEST_F(OptimizeTerminal, AnUnwritableTemporaryFolderOpensNoTerminal) {
     test::ScopedEnv blocked("TMPDIR", (tmp / "plain/t").string());
     OptimizeView v;
     v.runTool("tool-purge-mem");
+    ASSERT_TRUE(told(v));
     EXPECT_EQ(v.error(), "Could not open Terminal: Not a directory");
     EXPECT_TRUE(v.message().isEmpty());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -222,34 +229,48 @@ TEST_F(OptimizeTerminal, TheConfirmedRunAndTouchIdGoThroughTheToolsHandOff) {
     EXPECT_EQ(question["ok"].toString(), "Optimize");
     EXPECT_FALSE(question["destructive"].toBool());
     v.answer(true);
+    ASSERT_TRUE(told(v));
     EXPECT_EQ(v.message(), "Opened Terminal running `tov 'optimize'` (also on your clipboard). Press \u21bb when it finishes.");
     EXPECT_TRUE(fs::exists(tmp / "t/tidyvane-optimize.command"));
+    v.clear_message();
     v.runTool("tool-touchid");
+    ASSERT_TRUE(told(v));
     EXPECT_EQ(v.message(), "Opened Terminal running `tov 'touchid'` (also on your clipboard).");
     EXPECT_TRUE(fs::exists(tmp / "t/tidyvane-touchid.command"));
 }
 
-// No terminal to open: every hand-off ends as the page's error, not as its notice.
+// No terminal to open, or one that starts and fails at once: every hand-off ends as the page's
+// error, not as its notice.
 TEST_F(OptimizeTerminal, AHandOffThatFailsIsAnError) {
     struct Case {
         const char* what;
         std::function<void(OptimizeView&)> act;
         std::string error;
     };
-    const Case cases[] = {
-        {"optimize", [](OptimizeView& v) { v.confirmApply(); v.answer(true); },
-         "Could not open Terminal (no terminal emulator is installed). `tov 'optimize'` is on your clipboard."},
-        {"a system tool", [](OptimizeView& v) { v.runTool("tool-dns"); },
-         "Could not open Terminal: no terminal emulator is installed"},
-        {"touch id", [](OptimizeView& v) { v.runTool("tool-touchid"); },
-         "Could not open Terminal (no terminal emulator is installed). `tov 'touchid'` is on your clipboard."},
+    const auto cases = [](const std::string& why) {
+        return std::vector<Case>{
+            {"optimize", [](OptimizeView& v) { v.confirmApply(); v.answer(true); },
+             "Could not open Terminal (" + why + "). `tov 'optimize'` is on your clipboard."},
+            {"a system tool", [](OptimizeView& v) { v.runTool("tool-dns"); }, "Could not open Terminal: " + why},
+            {"touch id", [](OptimizeView& v) { v.runTool("tool-touchid"); },
+             "Could not open Terminal (" + why + "). `tov 'touchid'` is on your clipboard."},
+        };
     };
-    test::ScopedEnv no_terminal("PATH", (tmp / "empty").string());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        OptimizeView v;
-        c.act(v);
-        EXPECT_EQ(v.error().toStdString(), c.error);
-        EXPECT_TRUE(v.message().isEmpty());
+    const auto run = [](const std::vector<Case>& table) {
+        for (const auto& c : table) {
+            SCOPED_TRACE(c.what);
+            OptimizeView v;
+            c.act(v);
+            ASSERT_TRUE(told(v));
+            EXPECT_EQ(v.error().toStdString(), c.error);
+            EXPECT_TRUE(v.message().isEmpty());
+        }
+    };
+    {
+        test::ScopedEnv no_terminal("PATH", (tmp / "empty").string());
+        run(cases("no terminal emulator is installed"));
     }
+    test::write_script(tmp / "failing/x-terminal-emulator", "exit 1\n");
+    test::ScopedEnv failing("PATH", (tmp / "failing").string());
+    run(cases("x-terminal-emulator exited with status 1"));
 }

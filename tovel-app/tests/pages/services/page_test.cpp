@@ -101,13 +101,17 @@ TEST(ServicesPage, KeysStopAHangingActionAndRemoveAService) {
     Agents fake;
     const fs::path dir = fake.dir.path();
     const fs::path& agents = fake.agents;
-    // A removal runs as it would; anything else hangs in a child of its own.
+    // The first bootout (the Stop) hangs in a child of its own; the removal's later one answers.
     const fs::path pids = dir / "pids";
-    tools::set_override(tools::sh, test::write_script(dir / "sh", R"(
-case "$2" in *'/bin/mv '*) exec /bin/sh "$@" ;; esac
-sleep 600 &
-echo "$$ $!" > ')" + pids.string() + R"('
-wait
+    tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", R"(
+case "$1" in
+  list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n' ;;
+  bootout)
+    [ -e ')" + pids.string() + R"(' ] && exit 0
+    sleep 600 &
+    echo "$$ $!" > ')" + pids.string() + R"('
+    wait ;;
+esac
 )").string());
 
     tovel::testing::PageRoad road;
@@ -141,7 +145,7 @@ wait
     ASSERT_TRUE(wait_until([&] { return !view->busy(); }));
     EXPECT_TRUE(wait_until([&] { return !runs(tool) && !runs(child); })) << "the action's tools still run";
     EXPECT_TRUE(road.shown("sv-message"));
-    EXPECT_EQ(road.text("sv-message"), "Stopped before it finished.");
+    EXPECT_EQ(road.text("sv-message"), "Stopped. Partly done: launchctl bootout.");
     EXPECT_FALSE(road.shown("sv-action-stop"));
 
     // Remove asks first: Escape keeps the file, the confirm button moves it.

@@ -59,10 +59,10 @@ case "$*" in *cancel*) echo 'execution error: User canceled. (-128)' >&2; exit 1
     ~Launchd() { tools::clear_overrides(); }
 
     std::unique_ptr<ServicesView> view() {
-        auto load = [this](const std::string&) {
+        auto load = [this](const std::string&, files::Unreads& unread) {
             const std::pair<Scope, fs::path> folders[] = {
                 {Scope::UserAgent, user}, {Scope::GlobalAgent, global}, {Scope::SystemDaemon, daemons}};
-            return launchd::load_from(folders);
+            return launchd::load_from(folders, &unread);
         };
         auto apply = [](const Service& s, Action a, const std::string& home) { return launchd::apply(s, a, home); };
         return std::make_unique<ServicesView>(load, apply);

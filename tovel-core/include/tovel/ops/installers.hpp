@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/files.hpp"
+
 namespace tovel::ops {
 
 struct InstallerFile {
@@ -23,12 +25,15 @@ std::vector<std::pair<std::filesystem::path, std::string>> installer_roots(const
 
 // Installers in the search folders, at most `limit` folder levels deep (1 = the folders themselves),
 // largest first; equal sizes keep the order found.
-std::vector<InstallerFile> scan_installers(const std::filesystem::path& home, unsigned limit);
+// Folders that cannot be read are noted in `unread` when given.
+std::vector<InstallerFile> scan_installers(const std::filesystem::path& home, unsigned limit,
+                                           files::Unreads* unread = nullptr);
 
 struct WalkContext {
     std::vector<InstallerFile>& found;
     std::chrono::system_clock::time_point started;
     std::string label;
+    files::Unreads* unread = nullptr;
 };
 
 // Appends the installers in `folder` (at `depth`) and, within the limit, in its sub-folders.

@@ -29,12 +29,22 @@ struct TrashOutcome {
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // path and reason
 };
 
+// True when a failed move's reason says the system refused it for lack of permission: the one
+// failure an administrator could get past. A stop, a change, a missing path or any other
+// failure is not.
+bool refused_for_permission(std::string_view reason);
+
 // Why the Finder is not asked to move a path whose bytes are not valid UTF-8.
 inline constexpr std::string_view FINDER_NEEDS_UTF8 = "the Finder cannot be given this name exactly (it is not valid UTF-8)";
 
+// Why a path the trash command said it moved is not moved: it is still there.
+inline constexpr std::string_view STILL_THERE = "still in place, though the Trash command reported it moved";
+
 // Moves each path to the Trash, one after the other, behind guard_path. Uses the system's trash
 // command when there is one, else asks the Finder (never for a path that is not valid UTF-8). A
-// path counts as moved only when the command succeeded and the path is gone. Blocks; call it
+// path counts as moved when it is gone afterwards, whatever the command said; one still there
+// is not moved, with the command's message or, when it said nothing, why in words. Once the
+// thread's stop scope asks to stop, the paths left are not tried ("stopped"). Blocks; call it
 // from a worker thread.
 TrashOutcome move_to_trash(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& home);
 

@@ -66,6 +66,9 @@ struct PurgeReport {
     std::vector<std::string> other_lines;
     bool dry_run = false;
     bool incomplete = false;
+    // Set when the tool exited non-zero: what it said, or its exit status. The items are then
+    // only what it listed before it failed.
+    std::optional<std::string> failure;
 };
 
 // One file an uninstall would remove.

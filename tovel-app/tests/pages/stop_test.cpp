@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app_test_support.hpp"
+#include "pages/apps/apps.hpp"
+#include "pages/clean/tasks.hpp"
+#include "pages/homebrew/homebrew.hpp"
+#include "pages/services/services.hpp"
+#include "test_support.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/files.hpp"
+#include "tovel/launchd.hpp"
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temp folder whose fake tools each append "name arg arg…" to one log before they do anything,
+// so the log lists every child process that started, in order.
+struct Children {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    fs::path log = dir / "children.log";
+
+    // A fake tool: logs itself, then runs `body`.
+    std::string fake(const std::string& name, const std::string& body) {
+        return test::write_script(dir / "bin" / name, "echo \"" + name + " $*\" >> '" + log.string() + "'\n" + body + "\n")
+            .string();
+    }
+    std::string started() const { return fs::exists(log) ? test::read_file(log) : std::string(); }
+    bool has_started(const std::string& line) const { return started().find(line) != std::string::npos; }
+};
+
+const std::string HANG = "exec sleep 30";
+
+// Runs a service action on the page and stops it once `step` has started.
+std::string stop_service(Children& c, launchd::Action action, const std::string& step) {
+    const launchd::Service agent{.label = "org.x.agent", .plist = c.dir / "x.plist"};
+    views::services::ServicesView v([agent](const std::string&) { return std::vector<launchd::Service>{agent}; },
+                                    [](const launchd::Service& s, launchd::Action a, const std::string& home) {
+                                        return launchd::apply(s, a, home);
+                                    });
+    v.reload();
+    if (!wait_until([&] { return !v.busy() && v.rowCount() == 1; })) return "not read";
+    v.act(0, int(action));
+    if (!wait_until([&] { return c.has_started(step); }, 10000)) return "never reached " + step;
+    v.long_job()->cancel();
+    if (!wait_until([&] { return !v.busy(); }, 10000)) return "never stopped";
+    return v.message().toStdString() + v.error().toStdString();
+}
+
+}  // namespace
+
+// Stop at each step that changes something: the log of child processes shows that nothing
+// starts after it, and the outcome names what was done, what was cut and what never began.
+TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
+    const std::string uid = launchd::uid();
+    struct Case {
+        std::string name;
+        std::function<std::string(Children&)> run;  // the outcome as shown
+        std::function<std::string(Children&)> log;  // every child that started
+    };
+    const Case cases[] = {
+        {"a service's Disable, stopped in its second step",
+         [](Children& c) {
+             tools::set_override(tools::launchctl, c.fake("launchctl", "[ \"$1\" = bootout ] && " + HANG + "; exit 0"));
+             return stop_service(c, launchd::Action::Disable, "launchctl bootout");
+         },
+         [&](Children&) {
+             return "launchctl disable gui/" + uid + "/org.x.agent\nlaunchctl bootout gui/" + uid + "/org.x.agent\n";
+         }},
+        {"a service's Start, stopped in its second of three steps",
+         [](Children& c) {
+             tools::set_override(tools::launchctl, c.fake("launchctl", "[ \"$1\" = bootstrap ] && " + HANG + "; exit 0"));
+             return stop_service(c, launchd::Action::Start, "launchctl bootstrap");
+         },
+         [&](Children& c) {
+             return "launchctl enable gui/" + uid + "/org.x.agent\nlaunchctl bootstrap gui/" + uid + " " +
+                    (c.dir / "x.plist").string() + "\n";
+         }},
+        {"a Homebrew upgrade of a formula and an app, stopped in the first",
+         [](Children& c) {
+             test::ScopedEnv tmp("TMPDIR", c.dir.path().string());
+             test::write_file(c.dir / "info.json",
+                              R"({"formulae":[{"name":"wget","desc":"","versions":{"stable":"2"},)"
+                              R"("installed":[{"version":"1","installed_on_request":true}],"outdated":true}],)"
+                              R"("casks":[{"token":"firefox","desc":"","version":"2","installed":"1","outdated":true}]})");
+             // The scan's reads are left out of the log: only what changes something counts.
+             const fs::path brew = test::write_script(
+                 c.dir / "bin/brew", "case \"$1\" in upgrade|uninstall) echo \"brew $*\" >> '" + c.log.string() +
+                                         "' ;; esac\ncase \"$1 $2\" in info*) cat '" + (c.dir / "info.json").string() +
+                                         "' ;; 'upgrade --cask') ;; upgrade*) " + HANG + " ;; esac\n");
+             tools::set_override(brew::brew_paths[0], brew.string());
+             tools::set_override(brew::brew_paths[1], (c.dir / "none").string());
+             tools::set_override(brew::brew_paths[2], (c.dir / "none").string());
+             views::homebrew::HomebrewView v;
+             v.scan();
+             if (!wait_until([&] { return v.loaded() && !v.scanning(); }, 10000)) return std::string("not scanned");
+             v.start(brew::Action::Upgrade{v.inventory()->packages});
+             if (!wait_until([&] { return c.has_started("brew upgrade"); }, 10000)) return std::string("never started");
+             v.long_job()->cancel();
+             if (!wait_until([&] { return !v.running() && !v.scanning(); }, 10000)) return std::string("never stopped");
+             v.rerunInTerminal();  // offered for a failure only: nothing opens
+             return v.finishedTitle().toStdString() + "\n" + v.finished()->lines.back() +
+                    (v.finishedFailed() ? "\nRun in Terminal" : "");
+         },
+         [](Children&) { return std::string("brew upgrade wget\n"); }},
+        {"the permanent clean, stopped inside its first item",
+         [](Children& c) {
+             test::ScopedEnv home("HOME", c.dir.path().string());
+             tools::set_override(tools::tmutil, c.fake("tmutil", "exit 0"));
+             const fs::path big = c.dir / "Library/Caches/big";
+             for (int i = 0; i < 20; ++i) test::write_file(big / ("f" + std::to_string(i)), std::string(5000, 'x'));
+             struct stat st {};
+             ::lstat((big / "f0").c_str(), &st);
+             views::clean::ScanResult found;
+             found.items.push_back({"big", big.string(), std::nullopt, views::clean::ItemKind::path(), 0, 100'000, true});
+             found.items.push_back({"snapshot", "", std::nullopt, views::clean::ItemKind::snapshot("2026-01-01-000000"), 1});
+             views::clean::record_found(found);
+             // The stop comes as the fifth file is about to go.
+             std::stop_source stop;
+             auto seen = std::make_shared<std::atomic<int>>(0);
+             files::testing::on_remove([stop, seen](const std::string& name) mutable {
+                 if (name.starts_with("f") && ++*seen == 5) stop.request_stop();
+                 return 0;
+             });
+             views::kit::WorkProgress progress(2, 100'000);
+             views::clean::CleanOutcome outcome;
+             std::thread([&] {
+                 proc::StopScope scope(stop.get_token());
+                 outcome = views::clean::run_clean(found.items, progress, stop.get_token());
+             }).join();
+             files::testing::on_remove({});
+             // What four files take on this disk, as the line shows it.
+             const std::uint64_t four = 4 * std::uint64_t(st.st_blocks) * 512;
+             std::string shown = views::clean::outcome_line(outcome);
+             for (const auto& [path, reason] : outcome.failures) {
+                 std::string line = reason;
+                 if (const auto at = line.find(views::kit::format_bytes(four)); at != std::string::npos)
+                     line.replace(at, views::kit::format_bytes(four).size(), "FOUR FILES' SPACE");
+                 shown += "\n" + line;
+             }
+             return shown + (outcome.freed == four ? "\nfreed what went" : "\nfreed " + std::to_string(outcome.freed));
+         },
+         [](Children&) { return std::string(); }},
+        {"an uninstall, stopped while its first bundle was moving",
+         [](Children& c) {
+             test::ScopedEnv home("HOME", c.dir.path().string());
+             tools::set_override(tools::trash, c.fake("trash", HANG));
+             std::vector<views::apps::AppInfo> apps;
+             for (const std::string name : {"Filler 12", "Other"}) {
+                 views::apps::AppInfo a;
+                 a.app.name = a.app.uninstall_name = name;
+                 a.app.path = (c.dir / "Applications" / (name + ".app")).string();
+                 a.app_size = 1;
+                 fs::create_directories(a.app.path);
+                 apps.push_back(a);
+             }
+             views::apps::AppsSources s;
+             s.load_apps = [apps]() -> views::kit::TaskResult<std::vector<views::apps::AppInfo>> { return apps; };
+             s.measure = [](std::vector<views::apps::MeasureInput>) { return views::apps::MeasureMap{}; };
+             s.load_outdated = [] { return views::kit::TaskResult<std::vector<views::apps::Outdated>>{}; };
+             s.load_startup = [] { return std::vector<views::apps::StartupItem>{}; };
+             s.plan = [](const std::string&) { return std::nullopt; };
+             s.system_app_folders = {};
+             // The hand-off to Terminal, were there one, is a child too.
+             s.hand_off = [&c](const std::vector<std::string>& names) {
+                 std::string line = "terminal uninstall";
+                 for (const auto& n : names) line += " " + n;
+                 test::write_file(c.log, c.started() + line + "\n");
+                 return std::expected<void, std::string>();
+             };
+             views::apps::AppsView v(s);
+             auto& tab = *v.uninstall();
+             v.refresh();
+             if (!wait_until([&] { return !v.busy() && tab.apps().size() == 2; })) return std::string("not listed");
+             tab.toggleRow(0);
+             tab.toggleRow(1);
+             tab.confirmUninstall();
+             v.answer(true);
+             if (!wait_until([&] { return c.has_started("trash"); }, 10000)) return std::string("never moved");
+             v.long_job()->cancel();
+             if (!wait_until([&] { return !v.busy() && !v.message().isEmpty(); }, 10000)) return std::string("never stopped");
+             return v.message().toStdString() + v.error().toStdString();
+         },
+         [](Children& c) { return "trash " + (c.dir / "Applications/Filler 12.app").string() + "\n"; }},
+        {"a tool asked for after the stop",
+         [](Children& c) {
+             std::stop_source stop;
+             stop.request_stop();
+             proc::StopScope scope(stop.get_token());
+             auto r = proc::run(c.fake("tool", "exit 0"), {"x"});
+             return r ? std::string("ran") : r.error();
+         },
+         [](Children&) { return std::string(); }},
+    };
+    const std::string expected[] = {
+        "Stopped. Done: launchctl disable. Partly done: launchctl bootout.",
+        "Stopped. Done: launchctl enable. Partly done: launchctl bootstrap. Not started (stopped): launchctl kickstart.",
+        "Upgrade of 2 packages stopped\nStopped. Partly done: brew upgrade wget. Not started (stopped): brew upgrade "
+        "--cask firefox.",
+        "0 item(s) cleaned \u00B7 1 partly done \u00B7 1 not started (stopped)\n"
+        "partly done: 4 files, FOUR FILES' SPACE removed; the clean was stopped\n"
+        "not started (stopped)\nfreed what went",
+        "Moved 0 item(s) to the Trash. Partly done: Filler 12. Not started (stopped): Other.",
+        "stopped",
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Children c;
+        const std::string outcome = cases[i].run(c);
+        EXPECT_EQ(outcome, expected[i]) << cases[i].name;
+        // Give anything that might still start a moment to show in the log.
+        QTest::qWait(300);
+        EXPECT_EQ(c.started(), cases[i].log(c)) << cases[i].name;
+    }
+}
