@@ -49,7 +49,7 @@ const std::string HANG = "exec sleep 30";
 // Runs a service action on the page and stops it once `step` has started.
 std::string stop_service(Children& c, launchd::Action action, const std::string& step) {
     const launchd::Service agent{.label = "org.x.agent", .plist = c.dir / "x.plist"};
-    views::services::ServicesView v([agent](const std::string&) { return std::vector<launchd::Service>{agent}; },
+    views::services::ServicesView v([agent](const std::string&, files::Unreads&) { return std::vector<launchd::Service>{agent}; },
                                     [](const launchd::Service& s, launchd::Action a, const std::string& home) {
                                         return launchd::apply(s, a, home);
                                     });
@@ -173,15 +173,15 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
              s.load_apps = [apps]() -> views::kit::TaskResult<std::vector<views::apps::AppInfo>> { return apps; };
              s.measure = [](std::vector<views::apps::MeasureInput>) { return views::apps::MeasureMap{}; };
              s.load_outdated = [] { return views::kit::TaskResult<std::vector<views::apps::Outdated>>{}; };
-             s.load_startup = [] { return std::vector<views::apps::StartupItem>{}; };
+             s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
              s.plan = [](const std::string&) { return std::nullopt; };
              s.system_app_folders = {};
              // The hand-off to Terminal, were there one, is a child too.
-             s.hand_off = [&c](const std::vector<std::string>& names) {
+             s.hand_off = [&c](QObject&, const std::vector<std::string>& names, views::apps::AppsSources::HandedOff done) {
                  std::string line = "terminal uninstall";
                  for (const auto& n : names) line += " " + n;
                  test::write_file(c.log, c.started() + line + "\n");
-                 return std::expected<void, std::string>();
+                 done({});
              };
              views::apps::AppsView v(s);
              auto& tab = *v.uninstall();
