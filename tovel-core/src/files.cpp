@@ -224,8 +224,27 @@ std::vector<std::filesystem::path> list_folder(const std::filesystem::path& fold
     return out;
 }
 
-std::expected<void, std::error_code> write_atomic(const std::filesystem::path& path, std::string_view bytes,
-                                                  std::optional<mode_t> mode) {
+std::expected<std::filesystem::path, std::error_code> link_target(const std::filesystem::path& path) {
+    std::filesystem::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) return std::unexpected(ec);
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return std::unexpected(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& given, std::string_view bytes,
+                                                  std::optional<mode_t> mode, AtLink at_link) {
+    std::filesystem::path path = given;
+    if (at_link == AtLink::write_through) {
+        auto target = link_target(given);
+        if (!target) return std::unexpected(target.error());
+        path = std::move(*target);
+    }
     if (!mode) {
         struct stat old {};
         if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
@@ -243,6 +262,15 @@ std::expected<void, std::error_code> write_atomic(const std::filesystem::path& p
     if (done && ::rename(tmp.c_str(), path.c_str()) != 0) done = std::unexpected(last_error());
     if (!done) ::unlink(tmp.c_str());
     return done;
+}
+
+std::expected<void, std::error_code> save_file(const std::filesystem::path& path, std::string_view bytes) {
+    const auto target = link_target(path);
+    if (!target) return std::unexpected(target.error());
+    std::error_code ec;
+    if (target->has_parent_path()) std::filesystem::create_directories(target->parent_path(), ec);
+    if (ec) return std::unexpected(ec);
+    return write_atomic(*target, bytes);
 }
 
 namespace {

@@ -50,11 +50,9 @@ Prefs load(const std::filesystem::path& file) {
     return text ? parse(*text) : Prefs{};
 }
 
+// A link is written through, as it is read: the file may live in a dotfiles folder.
 std::expected<void, std::error_code> save(const std::filesystem::path& file, const Prefs& prefs) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return std::unexpected(ec);
-    return files::write_atomic(file, to_text(prefs));
+    return files::save_file(file, to_text(prefs));
 }
 
 }  // namespace tovel::prefs

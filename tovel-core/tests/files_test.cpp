@@ -62,47 +62,68 @@ mode_t mode_of(const fs::path& path) {
 
 }  // namespace
 
-// What is at the target before, the mode asked for, and the file left after.
+// What is at the target before, the mode asked for, and the file left after. A link is written
+// through to the file it names (which keeps its bits), unless the caller says to replace it.
 TEST(WriteAtomic, ReplacesTheTargetWholeWithTheRightPermissions) {
     const mode_t umask_was = ::umask(022);
     struct Case {
         const char* what;
-        std::optional<mode_t> old_mode;  // a regular file there first
-        bool link_there;                 // a link to another file there first
+        std::optional<mode_t> old_mode;  // a regular file there first (the link's target when there is one)
+        const char* link_there;          // a link to "dotfiles/prefs.json" there first, spelled so
         std::optional<mode_t> asked;
+        files::AtLink at_link;
         mode_t expected;
     };
+    const auto through = files::AtLink::write_through, replace = files::AtLink::replace;
     const Case cases[] = {
-        {"new file, no mode", std::nullopt, false, std::nullopt, 0644},
-        {"new file, script", std::nullopt, false, 0755, 0755},
-        {"old file keeps its bits", 0600, false, std::nullopt, 0600},
-        {"asked bits win", 0600, false, 0755, 0755},
-        {"a link is replaced, not followed", std::nullopt, true, std::nullopt, 0644},
+        {"new file, no mode", std::nullopt, nullptr, std::nullopt, through, 0644},
+        {"new file, script", std::nullopt, nullptr, 0755, through, 0755},
+        {"old file keeps its bits", 0600, nullptr, std::nullopt, through, 0600},
+        {"asked bits win", 0600, nullptr, 0755, through, 0755},
+        {"a relative link is written through", 0600, "dotfiles/prefs.json", std::nullopt, through, 0600},
+        {"a chain of links is written through", 0640, "chain", std::nullopt, through, 0640},
+        {"a link to nothing yet makes its target", std::nullopt, "dotfiles/prefs.json", std::nullopt, through, 0644},
+        {"a link in a shared folder is replaced", 0600, "dotfiles/prefs.json", std::nullopt, replace, 0644},
     };
     for (const auto& c : cases) {
         test::TempDir tmp;
-        const fs::path target = tmp / "prefs.json", victim = tmp / "victim";
+        const fs::path target = tmp / "prefs.json", victim = tmp / "dotfiles/prefs.json";
+        fs::create_directories(victim.parent_path());
+        const fs::path old_file = c.link_there ? victim : target;
         if (c.old_mode) {
-            test::write_file(target, "old text that is longer than the new");
-            ::chmod(target.c_str(), *c.old_mode);
+            test::write_file(old_file, "old text that is longer than the new");
+            ::chmod(old_file.c_str(), *c.old_mode);
         }
         if (c.link_there) {
-            test::write_file(victim, "precious");
-            fs::create_symlink(victim, target);
+            if (std::string_view(c.link_there) == "chain") fs::create_symlink("dotfiles/prefs.json", tmp / "chain");
+            fs::create_symlink(c.link_there, target);
         }
 
-        const auto written = files::write_atomic(target, "new", c.asked);
+        const auto written = files::write_atomic(target, "new", c.asked, c.at_link);
 
         ASSERT_TRUE(written) << c.what << ": " << written.error().message();
-        EXPECT_EQ(test::read_file(target), "new") << c.what;
-        EXPECT_TRUE(S_ISREG(mode_of(target))) << c.what;
-        EXPECT_EQ(mode_of(target) & 07777, c.expected) << c.what;
-        if (c.link_there) {
-            EXPECT_EQ(test::read_file(victim), "precious") << c.what;
-        }
-        EXPECT_EQ(names_in(tmp.path()).size(), c.link_there ? 2u : 1u) << c.what << ": a temporary file was left";
+        const bool through_link = c.link_there && c.at_link == through;
+        const fs::path landed = through_link ? victim : target;
+        EXPECT_EQ(test::read_file(landed), "new") << c.what;
+        EXPECT_TRUE(S_ISREG(mode_of(landed))) << c.what;
+        EXPECT_EQ(mode_of(landed) & 07777, c.expected) << c.what;
+        EXPECT_EQ(S_ISLNK(mode_of(target)), through_link) << c.what;
+        if (c.link_there && !through_link) EXPECT_EQ(test::read_file(victim), "old text that is longer than the new") << c.what;
+        EXPECT_EQ(names_in(victim.parent_path()).size(), fs::exists(victim) ? 1u : 0u) << c.what << ": a temporary file was left";
+        for (const auto& name : names_in(tmp.path()))
+            EXPECT_TRUE(name == "prefs.json" || name == "dotfiles" || name == "chain") << c.what << ": " << name << " was left";
     }
     ::umask(umask_was);
+}
+
+TEST(WriteAtomic, ALinkThatNeverEndsIsRefused) {
+    test::TempDir tmp;
+    fs::create_symlink("b", tmp / "a");
+    fs::create_symlink("a", tmp / "b");
+    const auto written = files::write_atomic(tmp / "a", "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    EXPECT_TRUE(fs::is_symlink(tmp / "a"));
 }
 
 TEST(WriteAtomic, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {

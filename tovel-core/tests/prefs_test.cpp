@@ -71,3 +71,18 @@ TEST(Prefs, SaveFailsWithTheReasonWhenNoFolderCanBeMade) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), std::make_error_code(std::errc::not_a_directory));
 }
+
+// Saved through a link to where it points, as it is read, so a dotfiles folder keeps the file.
+TEST(Prefs, SaveWritesThroughALink) {
+    tovel::test::TempDir home;
+    const fs::path file = prefs::file(home.path());
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("../../../dotfiles/tidyvane.json", file);  // its folder is not there yet
+
+    ASSERT_TRUE(prefs::save(file, {true, true, 7}));
+
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(tovel::test::read_file(home / "dotfiles/tidyvane.json"),
+              R"({"menu_bar":true,"low_space_alert":true,"alert_gb":7})");
+    EXPECT_EQ(prefs::load(file), (Prefs{true, true, 7}));
+}

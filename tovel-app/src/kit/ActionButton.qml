@@ -95,6 +95,9 @@ Item {
         hoverEnabled: root.enabled
         cursorShape: root.live ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.press()
+        // The second click of a double click is not a click: the first may have moved another
+        // control under the pointer (a list that grew after a Save), which must not fire.
+        onDoubleClicked: {}
     }
     FocusRing { targetRadius: Ui.radius }
 }

@@ -39,6 +39,7 @@ Rectangle {
         hoverEnabled: root.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+        onDoubleClicked: {}  // the second click of a double click fires nothing, as on every button
     }
     FocusRing { targetRadius: height / 2 }
 }

@@ -36,6 +36,7 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+        onDoubleClicked: {}  // the second click of a double click fires nothing, as on every button
     }
     FocusRing { targetRadius: width / 2 }
 }

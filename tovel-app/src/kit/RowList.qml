@@ -185,8 +185,11 @@ ListView {
                  && (root.rowOf(root.Window.activeFocusItem) !== null || root.entersFrom(root.Window.activeFocusItem, true))
         onActivated: root.rowOf(root.Window.activeFocusItem) !== null ? root.tab(true) : root.enter(true)
     }
+    // One sequence: a press that matches two of a shortcut's sequences is ambiguous and does not
+    // fire (under X, Shift+Tab arrives as Backtab with and without Shift). A Backtab press that
+    // matches nothing is tried as Shift+Tab, on every platform.
     Shortcut {
-        sequences: ["Backtab", "Shift+Tab", "Shift+Backtab"]
+        sequences: ["Shift+Tab"]
         enabled: root.visible && root.count > 0
                  && (root.rowOf(root.Window.activeFocusItem) !== null || root.entersFrom(root.Window.activeFocusItem, false))
         onActivated: root.rowOf(root.Window.activeFocusItem) !== null ? root.tab(false) : root.enter(false)

@@ -31,11 +31,12 @@ std::string join_quoted(const std::vector<std::string>& words) {
 
 }  // namespace
 
-// 0755 whatever the umask. The atomic write never follows a link planted at its temporary name,
-// and its rename cannot replace another user's file in a shared sticky folder, so that fails
-// instead of running what someone else put there.
+// 0755 whatever the umask. The script lives in a shared temporary folder, so a link found at its
+// name is replaced, never written through; the atomic write never follows a link planted at its
+// temporary name, and its rename cannot replace another user's file in a sticky folder, so that
+// fails instead of running what someone else put there.
 std::expected<void, std::string> write_script_file(const std::string& path, const std::string& text) {
-    if (auto written = files::write_atomic(path, text, 0755); !written) return std::unexpected(written.error().message());
+    if (auto written = files::write_atomic(path, text, 0755, files::AtLink::replace); !written) return std::unexpected(written.error().message());
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "frame/menubar_nav.hpp"
 #include "frame/quit.hpp"
 #include "kit/bounds.hpp"
+#include "kit/figures.hpp"
 #include "kit/job.hpp"
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
@@ -69,17 +70,21 @@ void sync_tray(bool wanted) {
     else if (!wanted && TRAY) TRAY.reset();
 }
 
+// A figure that could not be read this time shows "--" rather than an old one as if it were live.
 void update_tray(const Stats& s) {
     if (!TRAY) return;
     platform::StatusItem& item = *TRAY->item;
-    item.set_title(percent(s.cpu) + QStringLiteral("  ") + to_qstring(size_text(s.disk_free)));
+    const QString none = to_qstring(views::kit::NO_FIGURE);
+    const bool disk = views::kit::sane_part(s.disk_free, s.disk_total);
+    const bool memory = s.memory_used != 0 && views::kit::sane_part(s.memory_used, s.memory_total);  // 0: vm_stat failed
+    item.set_title(percent(s.cpu) + QStringLiteral("  ") + (disk ? to_qstring(size_text(s.disk_free)) : none));
     item.set_row_text(Tray::Cpu, QStringLiteral("CPU ") + percent(s.cpu));
-    if (s.memory_total != 0)
-        item.set_row_text(Tray::Memory, QStringLiteral("Memory %1 of %2 used")
-                                            .arg(to_qstring(size_text(s.memory_used)), to_qstring(size_text(s.memory_total))));
-    if (s.disk_total != 0)
-        item.set_row_text(Tray::FreeSpace,
-                          QStringLiteral("Free space %1 of %2").arg(to_qstring(size_text(s.disk_free)), to_qstring(size_text(s.disk_total))));
+    item.set_row_text(Tray::Memory, memory ? QStringLiteral("Memory %1 of %2 used")
+                                                 .arg(to_qstring(size_text(s.memory_used)), to_qstring(size_text(s.memory_total)))
+                                           : QStringLiteral("Memory ") + none);
+    item.set_row_text(Tray::FreeSpace, disk ? QStringLiteral("Free space %1 of %2")
+                                                  .arg(to_qstring(size_text(s.disk_free)), to_qstring(size_text(s.disk_total)))
+                                            : QStringLiteral("Free space ") + none);
 }
 
 Loop::Loop(Clock::time_point start, const views::kit::PrefsStore& prefs, Hooks hooks)
@@ -120,7 +125,7 @@ void Loop::turn(Clock::time_point now) {
 void Loop::low_space_check(const Stats& s, Clock::time_point now, bool enabled, std::uint64_t threshold) {
     if (now - start_ <= WARM_UP) return;
     if (!enabled || (last_alert_ && now - *last_alert_ < ALERT_EVERY)) return;
-    if (s.disk_free == 0 || s.disk_free >= threshold) return;
+    if (!views::kit::sane_part(s.disk_free, s.disk_total) || s.disk_free == 0 || s.disk_free >= threshold) return;
     last_alert_ = now;  // before the attempt: the daily limit covers the fallback too
     hooks_.alert(s.disk_free);
 }

@@ -31,9 +31,12 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
         run.err = path + ": missing";
     else
         run = tools::run(tool, args, options);
-    if (!run.started || run.out.empty()) {
-        std::lock_guard g(lock_);
+    std::lock_guard g(lock_);
+    int& silent = silent_runs_[path];
+    silent = run.out.empty() ? silent + 1 : 0;
+    if (!run.started || silent >= SILENT_RUNS) {
         missing_since_[path] = now();
+        silent = 0;
     }
     return run;
 }

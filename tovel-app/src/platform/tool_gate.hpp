@@ -23,8 +23,10 @@ public:
 
     // Runs the tool unless it was found missing less than `recheck` ago; a tool that is missing
     // gives a run that did not start. Missing is: not an executable file, cannot be started, or
-    // ends without a word on standard output (a program of that name that is another tool, as
-    // Linux's `top` and `sysctl` are: every tool read through here answers with some text).
+    // ends without a word on standard output SILENT_RUNS times in a row (a program of that name
+    // that is another tool, as Linux's `top` and `sysctl` are: every tool read through here
+    // answers with some text). A tool that is there and fails once is run again next time.
+    static constexpr int SILENT_RUNS = 3;
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
     // Whether the tool counts as missing now, without looking again.
@@ -37,6 +39,7 @@ private:
     std::function<Clock::time_point()> clock_;
     mutable std::mutex lock_;
     std::map<std::string, Clock::time_point> missing_since_;  // by the path that runs
+    std::map<std::string, int> silent_runs_;                  // in a row, by the path that runs
 };
 
 // The app's one gate, shared by every reader.

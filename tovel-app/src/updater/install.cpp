@@ -370,15 +370,16 @@ std::expected<void, std::string> swap_and_relaunch(const fs::path& target, const
     // A swap that puts the old version back leaves a note saying why, read at the next start.
     static constexpr const char* SCRIPT = R"(
 pid="$1"; target="$2"; staged="$3"; note="$5"; old="$target.previous"
+say() { printf '%s\n' "$1" > "$note.tmp" && mv -f "$note.tmp" "$note"; }  # whole or not at all
 i=0; while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 300 ]; do sleep 0.1; i=$((i+1)); done
 rm -f "$note"
 rm -rf "$old"
 if [ ! -d "$staged" ]; then
-  echo "The new version was not found where it was staged." > "$note"
+  say "The new version was not found where it was staged."
 elif mv "$target" "$old"; then
-  if mv "$staged" "$target"; then rm -rf "$old"; else mv "$old" "$target"; echo "The new version could not be put in place, so the old one was kept." > "$note"; fi
+  if mv "$staged" "$target"; then rm -rf "$old"; else mv "$old" "$target"; say "The new version could not be put in place, so the old one was kept."; fi
 else
-  echo "The old version could not be moved aside, so it was kept." > "$note"
+  say "The old version could not be moved aside, so it was kept."
 fi
 if [ "$4" = 1 ]; then open "$target"; fi
 )";

@@ -201,6 +201,40 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
     EXPECT_NE(tray_item(), nullptr);
 }
 
+// A reading that failed after a good one shows "--", never "0 MB" nor the old figure as live.
+TEST(MenuBarItem, AFailedReadingShowsDashesNotAnOldOrZeroFigure) {
+    const menubar::Stats good{.memory_used = 9'800'000'000, .memory_total = 17'200'000'000,
+                              .disk_free = 245'000'000'000, .disk_total = 500'000'000'000, .cpu = 12};
+    const struct {
+        const char* what;
+        menubar::Stats stats;
+        const char* title;
+        const char* memory;
+        const char* free_space;
+    } cases[] = {
+        {"good", good, "12%  245 GB", "Memory 9.8 GB of 17.2 GB used", "Free space 245 GB of 500 GB"},
+        {"df failed", {.memory_used = good.memory_used, .memory_total = good.memory_total, .cpu = 12}, "12%  --",
+         "Memory 9.8 GB of 17.2 GB used", "Free space --"},
+        {"df: more free than the disk", {.memory_used = good.memory_used, .memory_total = good.memory_total,
+                                         .disk_free = 2, .disk_total = 1, .cpu = 12}, "12%  --",
+         "Memory 9.8 GB of 17.2 GB used", "Free space --"},
+        {"vm_stat failed", {.memory_total = good.memory_total, .disk_free = good.disk_free, .disk_total = good.disk_total,
+                            .cpu = 12}, "12%  245 GB", "Memory --", "Free space 245 GB of 500 GB"},
+        {"sysctl failed", {.memory_used = good.memory_used, .disk_free = good.disk_free, .disk_total = good.disk_total,
+                           .cpu = 12}, "12%  245 GB", "Memory --", "Free space 245 GB of 500 GB"},
+        {"all failed", {}, "0%  --", "Memory --", "Free space --"},
+    };
+    Scope scope;
+    menubar::sync_tray(true);
+    for (const auto& c : cases) {
+        menubar::update_tray(good);
+        menubar::update_tray(c.stats);
+        EXPECT_EQ(title(), QString::fromUtf8(c.title)) << c.what;
+        EXPECT_EQ(rows()[1], QString::fromUtf8(c.memory)) << c.what;
+        EXPECT_EQ(rows()[2], QString::fromUtf8(c.free_space)) << c.what;
+    }
+}
+
 // The samples come from the loop's stream while the item or the notification wants them; the
 // notification waits out the warm-up and comes at most once a day.
 TEST(MenuBarLoop, SamplesWhileWantedAndAlertsOnceADayAfterTheWarmUp) {
@@ -210,7 +244,7 @@ TEST(MenuBarLoop, SamplesWhileWantedAndAlertsOnceADayAfterTheWarmUp) {
     std::vector<std::uint64_t> alerts;
     const auto t0 = Clock::now();
     menubar::Loop loop(t0, scope.prefs,
-                       {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 1}; },
+                       {.sample = [&] { ++samples; return menubar::Stats{.disk_free = free_bytes, .disk_total = 500'000'000'000}; },
                         .alert = [&](std::uint64_t f) { alerts.push_back(f); },
                         .every = 1ms});
     loop.turn(t0);

@@ -129,14 +129,31 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
     EXPECT_FALSE(gate.run(tools::pmset, {}).started);
     EXPECT_TRUE(gate.known_missing(tools::pmset));
 
-    // A program of the name that is another tool ends without output, failing or not: it counts
-    // as missing too; one that fails but says something is run again at the next sample.
-    tools::set_override(tools::sysctl, test::write_script(bin / "sysctl", "echo 'unknown key' >&2\nexit 255\n").string());
-    EXPECT_TRUE(gate.run(tools::sysctl, {"-n", "hw.memsize"}).started);
-    EXPECT_TRUE(gate.known_missing(tools::sysctl));
-    tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "echo 'usage' >&2\n").string());
-    EXPECT_TRUE(gate.run(tools::ioreg, {}).started);
-    EXPECT_TRUE(gate.known_missing(tools::ioreg));
+    // A program of the name that is another tool ends without output, failing or not, every
+    // time: after a few such runs in a row it counts as missing too. A tool that is there and
+    // fails once without a word is run again and recovers; one that fails but says something is
+    // run again at the next sample.
+    struct Silent {
+        std::string_view tool;
+        const char* script;
+        int runs;
+        bool missing;
+    };
+    const Silent silent[] = {
+        {tools::sysctl, "echo 'unknown key' >&2\nexit 255\n", 1, false},
+        {tools::sysctl, "echo 'unknown key' >&2\nexit 255\n", ToolGate::SILENT_RUNS, true},
+        {tools::ioreg, "echo 'usage' >&2\n", ToolGate::SILENT_RUNS, true},
+        // Fails silently once, then answers.
+        {tools::df, "if [ -e \"$0.failed\" ]; then echo 'Filesystem'; else : > \"$0.failed\"; exit 1; fi\n", 2, false},
+    };
+    for (const Silent& c : silent) {
+        const fs::path script =
+            test::write_script(bin / (fs::path(c.tool).filename().string() + std::to_string(c.runs)), c.script);
+        tools::set_override(c.tool, script.string());
+        ToolGate fresh(10min, [&] { return now; });
+        for (int run = 0; run < c.runs; ++run) EXPECT_TRUE(fresh.run(c.tool, {}).started) << c.tool << " run " << run;
+        EXPECT_EQ(fresh.known_missing(c.tool), c.missing) << c.tool << " after " << c.runs;
+    }
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 1.'\nexit 1\n").string());
     EXPECT_EQ(gate.run(tools::vm_stat, {}).out, "Pages active: 1.\n");
     EXPECT_FALSE(gate.known_missing(tools::vm_stat));

@@ -108,15 +108,32 @@ void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnu
 // nothing. Either failure is noted in `unread` when given.
 std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder, Unreads* unread = nullptr);
 
-// Replaces the file at `path` with `bytes` whole, or leaves it as it was. The bytes go to a
-// temporary file beside it, created exclusively under a fresh name (a link planted there is never
-// followed), flushed to disk and renamed over `path`; a link at `path` is replaced, not followed,
-// and a file another user owns in a sticky folder is not replaced (the rename fails).
+// Where a write to `path` lands when it goes through links: the file at the end of the chain of
+// links starting at `path` (relative links resolved from their own folder), or `path` itself when
+// it is no link. ELOOP when the chain does not end.
+std::expected<std::filesystem::path, std::error_code> link_target(const std::filesystem::path& path);
+
+// What an atomic write does with a link at the name it writes.
+enum class AtLink {
+    write_through,  // the file the link points to is replaced and the link stays (a dotfiles folder)
+    replace,        // the link itself is replaced; for names in shared folders, where anyone may plant one
+};
+
+// The one way the app writes a file: replaces it with `bytes` whole, or leaves it as it was. The
+// bytes go to a temporary file beside the file written, created exclusively under a fresh name
+// (a link planted there is never followed), flushed to disk and renamed over it; a file another
+// user owns in a sticky folder is not replaced (the rename fails). A link at `path` is written
+// through to its target (see link_target) unless `at_link` says to replace it.
 // `mode`: the new file's permission bits exactly; without it, those of the regular file it
 // replaces, or 0666 less the umask for a new file. The folder must exist. The error is the
 // system's reason for the step that failed; the temporary file is gone then.
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& path, std::string_view bytes,
-                                                  std::optional<mode_t> mode = std::nullopt);
+                                                  std::optional<mode_t> mode = std::nullopt,
+                                                  AtLink at_link = AtLink::write_through);
+
+// write_atomic() for a file of the user's own (lists, preferences, caches): a link at `path` is
+// written through, and the folders on the way to where the file lands are made first.
+std::expected<void, std::error_code> save_file(const std::filesystem::path& path, std::string_view bytes);
 
 // What a listed entry was, found again by these before it is removed.
 struct EntryId {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "tovel/cli.hpp"
 #include "tovel/model/json.hpp"
@@ -71,18 +72,33 @@ bool is_blank(std::string_view s) { return text::trim(s).empty(); }
 
 
 void read_stderr(int fd, int stop_fd, Shared& shared) {
-    // Only the last words count: a helper that writes without end must not fill our memory.
-    constexpr std::size_t KEEP = 64 * 1024;
+    // Only the last words count: a helper that writes without end must cost neither memory nor
+    // much time. It is read in large pieces, and of each only the end that can hold them is kept.
+    constexpr std::size_t KEEP = 16 * 1024;
+    std::vector<char> buf(1024 * 1024);
+#ifdef F_SETPIPE_SZ
+    (void)::fcntl(fd, F_SETPIPE_SZ, int(buf.size()));  // fewer, larger reads where the system allows
+#endif
     std::string data;
-    char buf[8192];
+    bool cut = false;  // the kept text starts inside a line
     ssize_t n;
-    while ((n = read_some(fd, stop_fd, buf, sizeof buf)) > 0) {
-        data.append(buf, static_cast<std::size_t>(n));
-        if (data.size() > 2 * KEEP) {
-            // Cut at a line's start, so that no character is split.
-            const auto nl = data.find('\n', data.size() - KEEP);
-            data.erase(0, nl == std::string::npos ? data.size() - KEEP : nl + 1);
+    while ((n = read_some(fd, stop_fd, buf.data(), buf.size())) > 0) {
+        const std::string_view piece(buf.data(), static_cast<std::size_t>(n));
+        if (piece.size() >= KEEP) {
+            data.assign(piece.substr(piece.size() - KEEP));
+            cut = true;
+        } else {
+            data.append(piece);
+            if (data.size() > 2 * KEEP) {
+                data.erase(0, data.size() - KEEP);
+                cut = true;
+            }
         }
+    }
+    // A line cut at its start may also be cut inside a character: only whole lines are read.
+    if (cut) {
+        const auto nl = data.find('\n');
+        data.erase(0, nl == std::string::npos ? data.size() : nl + 1);
     }
     ::close(fd);
     std::string last;

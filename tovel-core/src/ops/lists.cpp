@@ -45,21 +45,6 @@ std::expected<std::optional<std::string>, error::TovelError> read_text(const fs:
 
 bool is_comment(std::string_view line) { return trim(line).starts_with('#'); }
 
-// Where a save lands: a list file that is a link (into a dotfiles folder, say) is saved to what
-// it points to, so the link stays a link.
-fs::path save_target(const fs::path& path) {
-    fs::path p = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        std::error_code ec;
-        const fs::path to = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p;
-}
-
 }  // namespace
 
 fs::path whitelist_file(const fs::path& home) { return home / ".config/tovel/whitelist"; }
@@ -104,38 +89,60 @@ std::vector<std::string> storable(const std::vector<std::string>& entries) {
     return out;
 }
 
-// Writes the entries under the leading comment block of `old_text` (the file's text as read
-// just before), or under `default_header` when it has none.
-std::expected<void, error::TovelError> write_over(const fs::path& path, std::string_view old_text,
-                                                  const std::vector<std::string>& entries, std::string_view default_header) {
-    std::vector<std::string_view> kept;
-    for (const auto line : lines(old_text)) {
-        if (is_comment(line))
-            kept.push_back(line);
-        else if (!trim(line).empty())
-            break;
+// The lines of a text cut at line feeds, a carriage return kept with its line, so a line is
+// written back exactly as it was.
+std::vector<std::string_view> raw_lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        out.push_back(text.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
     }
+    return out;
+}
+
+// The file's text with `entries` saved in it: every line of `old_text` stays where it was,
+// comments and blank lines anywhere included, except the entries no longer listed; the entries it
+// did not hold follow at the end. A file without a single comment gets `default_header` on top.
+std::string rewritten(std::string_view old_text, const std::vector<std::string>& entries, std::string_view default_header) {
+    const std::set<std::string_view> wanted(entries.begin(), entries.end());
+    std::set<std::string_view> held;
     std::string text;
-    for (const auto line : kept.empty() ? lines(default_header) : kept) {
+    bool any_comment = false;
+    bool any_entry = false;
+    for (const auto line : raw_lines(old_text)) {
+        const auto t = trim(line);
+        if (is_comment(line)) {
+            any_comment = true;
+        } else if (!t.empty()) {
+            if (!wanted.contains(t)) continue;  // removed in the app
+            held.insert(t);
+            any_entry = true;
+        }
         text += line;
         text += '\n';
     }
-    text += '\n';
+    if (!any_comment) {
+        text.insert(0, std::string(default_header) + "\n\n");
+    }
+    // Entries below a file of comments only stand apart from them, as under the default header.
+    bool apart = any_entry || text.ends_with("\n\n");
     for (const auto& e : entries) {
+        if (held.contains(e)) continue;
+        if (!apart) text += '\n';
+        apart = true;
         text += e;
         text += '\n';
     }
+    return text;
+}
 
-    const fs::path target = save_target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return std::unexpected(error::TovelError::io(ec, cli::display_path(target.parent_path()) + ": " + ec.message()));
-    }
-    // A fresh file of its own renamed over the list, with the old file's permissions: readers see
-    // the old list or the new one, and of two saves at once the one renamed last wins whole.
-    if (auto saved = files::write_atomic(target, text); !saved)
-        return std::unexpected(io_error(saved.error().value(), path));
+// A fresh file of its own renamed over the list (through a link, to what it points to), with the
+// old file's permissions: readers see the old list or the new one, and of two saves at once the
+// one renamed last wins whole.
+std::expected<void, error::TovelError> write_over(const fs::path& path, const std::string& text) {
+    if (auto saved = files::save_file(path, text); !saved) return std::unexpected(io_error(saved.error().value(), path));
     return {};
 }
 
@@ -146,7 +153,7 @@ std::expected<void, error::TovelError> write_config_list(const fs::path& path, c
     // Saving over a list we could not read would throw its entries away.
     auto current = read_text(path);
     if (!current) return std::unexpected(current.error());
-    return write_over(path, current->value_or(""), storable(entries), default_header);
+    return write_over(path, rewritten(current->value_or(""), storable(entries), default_header));
 }
 
 std::vector<std::string> merge_config_lists(const std::vector<std::string>& base, const std::vector<std::string>& current,
@@ -171,10 +178,11 @@ std::expected<SavedList, error::TovelError> save_config_list(const fs::path& pat
     const std::string old_text = text->value_or("");
     const auto current = parse_config_list(old_text);
     const auto as_read = storable(base);
-    const SavedList saved{storable(merge_config_lists(as_read, current, storable(entries))), current != as_read};
-    if (auto written = write_over(path, old_text, saved.entries, default_header); !written)
-        return std::unexpected(written.error());
-    return saved;
+    const std::string new_text =
+        rewritten(old_text, storable(merge_config_lists(as_read, current, storable(entries))), default_header);
+    if (auto written = write_over(path, new_text); !written) return std::unexpected(written.error());
+    // The list as the file now holds it: entries it had keep their places there.
+    return SavedList{parse_config_list(new_text), current != as_read};
 }
 
 }  // namespace tovel::ops

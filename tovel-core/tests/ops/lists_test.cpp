@@ -59,22 +59,42 @@ TEST(ConfigList, WriteNewFileWithDefaultHeader) {
     EXPECT_EQ(ops::read_config_list(file).value(), (Entries{"~/dev", "~/work"}));
 }
 
-TEST(ConfigList, WriteKeepsLeadingCommentsAndPermissions) {
-    test::TempDir tmp;
-    const fs::path file = ops::whitelist_file(tmp.path());
-    test::write_file(file, "# mine\n  # indented\n\n~/old\n# between\n~/older");
-    ::chmod(file.c_str(), 0600);
+// A save keeps every line of the file but the entries taken out: comments and blank lines
+// anywhere, the file's order, its line ends; new entries go at the end.
+TEST(ConfigList, ASaveKeepsEveryLineButTheEntriesRemoved) {
+    struct Case {
+        const char* what;
+        const char* before;
+        Entries entries;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"comments mid-file and at the end", "# mine\n  # indented\n\n~/old\n# between\n~/older\n# last\n",
+         {"~/older", "~/new", "~/new", "b"}, "# mine\n  # indented\n\n# between\n~/older\n# last\n~/new\nb\n"},
+        {"a comment describing the entry under it", "/a\n# keep this one out of Purge\n/b\n\n/c", {"/a", "/b", "/c"},
+         "/a\n# keep this one out of Purge\n/b\n\n/c\n"},
+        {"the file's order over the list's", "# h\n/b\n/a\n", {"/a", "/b", "/z"}, "# h\n/b\n/a\n/z\n"},
+        {"every copy of a removed entry goes", "# h\n/a\n /a \n/b\n", {"/b"}, "# h\n/b\n"},
+        {"line ends and spacing stay as written", "# h\r\n  /a\t\r\n", {"/a", "/n"}, "# h\r\n  /a\t\r\n/n\n"},
+        {"comments only: entries stand apart", "# mine\n  # indented\n", {"/n"}, "# mine\n  # indented\n\n/n\n"},
+        {"everything removed", "# mine\n/a\n# note\n", {}, "# mine\n# note\n"},
+        {"no comment anywhere: the default header", "/a\n/b\n", {"/b"}, "# Tovel Whitelist - protected paths and optimize items\n"
+         "# One path or glob per line (supports ~ for home directory)\n\n/b\n"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const fs::path file = ops::whitelist_file(tmp.path());
+        test::write_file(file, c.before);
+        ::chmod(file.c_str(), 0600);
 
-    ASSERT_TRUE(ops::write_config_list(file, {"~/new", "~/new", "b"}, ops::WHITELIST_HEADER));
+        ASSERT_TRUE(ops::write_config_list(file, c.entries, ops::WHITELIST_HEADER)) << c.what;
 
-    EXPECT_EQ(test::read_file(file), "# mine\n  # indented\n\n~/new\nb\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_FALSE(fs::exists(tmp / ".config/tovel/whitelist.tovel-gui.tmp"));
-
-    ASSERT_TRUE(ops::write_config_list(file, {}, ops::WHITELIST_HEADER));
-    EXPECT_EQ(test::read_file(file), "# mine\n  # indented\n\n");
+        EXPECT_EQ(test::read_file(file), c.after) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1) << c.what << ": a temporary file was left";
+    }
 }
 
 TEST(ConfigList, WriteRefusesToReplaceAnUnreadableList) {
@@ -203,13 +223,14 @@ TEST(ConfigList, SaveOverAnOutsideEditKeepsIt) {
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->merged);
     EXPECT_EQ(saved->entries, (Entries{"/a", "/outside", "/typed"}));
-    EXPECT_EQ(test::read_file(file), "# mine\n\n/a\n/outside\n/typed\n");
+    EXPECT_EQ(test::read_file(file), "# mine\n/a\n/outside\n/typed\n");
 
-    // Unchanged since: no merge, the edit's order.
+    // Unchanged since: no merge; the entries the file holds keep their places in it.
     const auto again = ops::save_config_list(file, saved->entries, {"/typed", "/a"}, ops::WHITELIST_HEADER);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->merged);
-    EXPECT_EQ(again->entries, (Entries{"/typed", "/a"}));
+    EXPECT_EQ(again->entries, (Entries{"/a", "/typed"}));
+    EXPECT_EQ(test::read_file(file), "# mine\n/a\n/typed\n");
 
     // A file that cannot be read now is left alone.
     test::write_file(file, "/caf\xE9\n");

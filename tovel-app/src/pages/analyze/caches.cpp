@@ -27,13 +27,6 @@ std::string read_text(const fs::path& path) {
     return text;
 }
 
-// Replaces the file whole, or leaves it as it was; errors are ignored (the caches are conveniences).
-void write_replacing(const fs::path& path, const std::string& text) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return;
-    (void)files::write_atomic(path, text);
-}
 
 // The length of the well-formed UTF-8 character at the start of `bytes`; 0 when none starts there.
 std::size_t utf8_char_length(std::string_view bytes) {
@@ -160,7 +153,7 @@ void save_scan_total(const fs::path& path, std::uint64_t count) {
     std::erase_if(totals, [&](const ScanTotal& t) { return t.path == path; });
     totals.push_back({count, path});
     if (totals.size() > TOTALS_KEPT) totals.erase(totals.begin(), totals.end() - TOTALS_KEPT);
-    write_replacing(totals_file(), scan_totals_text(totals));
+    (void)files::save_file(totals_file(), scan_totals_text(totals));
 }
 
 SizeMap parse_folder_sizes(std::string_view text) {
@@ -205,7 +198,7 @@ void record_folder_sizes(SizeMap& sizes, const scan::Node& root, std::uint64_t n
 void save_folder_sizes(const scan::Node& root, std::uint64_t now, bool skip_root) {
     SizeMap sizes = load_folder_sizes();
     record_folder_sizes(sizes, root, now, skip_root);
-    write_replacing(folder_sizes_file(), folder_sizes_text(sizes));
+    (void)files::save_file(folder_sizes_file(), folder_sizes_text(sizes));
 }
 
 std::optional<Growth> growth_of(const SizeMap& old_sizes, const fs::path& path, std::uint64_t size, bool done) {

@@ -1,5 +1,6 @@
 #include "pages/clean/progress.hpp"
 
+#include "tovel/files.hpp"
 #include "tovel/text.hpp"
 #include "kit/actions.hpp"
 
@@ -192,10 +193,8 @@ void DryRunTracker::finish() const {
     }
     for (auto& [name, value] : measured)
         if (auto old = weight_of(in.weights, name)) value = BLEND * value + BLEND * *old;
-    const auto path = weights_file();
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << save_weights(measured);
+    // Replaced whole or not at all: a crash mid-write never leaves a half table for the next clean.
+    (void)files::save_file(weights_file(), save_weights(measured));
 }
 
 }  // namespace tovel::views::clean_progress

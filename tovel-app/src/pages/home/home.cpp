@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "kit/figures.hpp"
 #include "kit/frame_pace.hpp"
 #include "kit/orb.hpp"
 #include "kit/tasks.hpp"
@@ -46,9 +47,16 @@ void HomeView::set_seam(HomeSeam seam) {
 void HomeView::set_window(QQuickWindow* window) { window_ = window; }
 
 void HomeView::refresh_disk() {
-    disk_job_.start([]() -> kit::TaskResult<Disk> { return disk_space(); },
+    disk_job_.start(
+                    []() -> kit::TaskResult<Disk> {
+                        Disk disk = disk_space();
+                        if (!measured(disk)) return std::unexpected(std::string("df gave no reading of it."));
+                        return disk;
+                    },
                     [this](kit::TaskResult<Disk> read) {
+                        // A failed reading is not covered by an older one shown as current.
                         if (read) disk_ = std::move(*read);
+                        else disk_.reset();
                         disk_failure_ = read ? std::nullopt : std::optional<std::string>(read.error());
                         disk_at_ = seam_.now();
                         if (refresh_texts()) notify();
@@ -59,7 +67,10 @@ bool HomeView::refresh_texts() {
     bool changed = false;
     WaterCard card = water_card(disk_, junk_ ? junk_->bytes() : std::nullopt);
     // A disk that was never measured because its reading failed says why, not "Measuring…".
-    if (!measured(disk_) && disk_failure_) card.message = "Couldn't measure your disk. " + *disk_failure_;
+    if (!measured(disk_) && disk_failure_) {
+        card.figure = std::string(kit::NO_FIGURE);
+        card.message = "Couldn't measure your disk. " + *disk_failure_;
+    }
     if (!(card == card_)) {
         card_ = card;
         changed = true;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "kit/figures.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/planets.hpp"
 #include "tovel/process.hpp"
@@ -227,7 +228,8 @@ std::string footer_text(double unix_time) {
            "\u00A0\u00B7 NASA JPL orbital elements\u00A0\u00B7 sizes and distances not to scale";
 }
 
-bool measured(const std::optional<Disk>& disk) { return disk && disk->total != 0; }
+// A reading of the disk that can be shown: its size was read and the free space lies within it.
+bool measured(const std::optional<Disk>& disk) { return disk && views::kit::sane_part(disk->free, disk->total); }
 
 float free_percent(const std::optional<Disk>& disk) {
     if (!measured(disk)) return std::nanf("");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kit/figures.hpp"
 #include "kit/tasks.hpp"
 
 
@@ -15,16 +16,24 @@ namespace role {
 const QString key("key"), name("name"), bytes("bytes"), fraction("fraction");
 }  // namespace role
 
+// A round trip no network takes (a minute; ping gives up long before).
+constexpr double MAX_LATENCY_MS = 60'000;
+// Past any link's speed (Mbps) or responsiveness (RPM): a figure from a tool gone wrong.
+constexpr double MAX_MEASURE = 1e9;
+
 QVariantMap figure(const char* label, double value, const char* unit) {
+    const auto sane = kit::sane(value, 0, MAX_MEASURE);
     return {{QStringLiteral("label"), QString::fromLatin1(label)},
-            {QStringLiteral("value"), to_qstring(kit::format_whole(value))},
+            {QStringLiteral("value"), to_qstring(sane ? kit::format_whole(*sane) : std::string(kit::NO_FIGURE))},
             {QStringLiteral("unit"), QString::fromLatin1(unit)}};
 }
 
 }  // namespace
 
-std::string latency_text(std::optional<double> ms) {
-    if (!ms) return "no reply";
+std::string latency_text(std::optional<double> reply) {
+    if (!reply) return "no reply";
+    const auto ms = kit::sane(reply, 0, MAX_LATENCY_MS);
+    if (!ms) return std::string(kit::NO_FIGURE);
     const char* word = *ms >= 100 ? "High lag" : *ms >= 30 ? "Moderate lag" : "Low lag";
     return kit::format_whole(*ms) + " ms \u00B7 " + word;
 }

@@ -17,7 +17,7 @@
 
 namespace tovel::views::network {
 
-// "no reply", or "12 ms · Low lag".
+// "no reply", "12 ms · Low lag", or "--" for a round trip no network takes.
 std::string latency_text(std::optional<double> ms);
 std::string responsiveness_word(std::optional<double> rpm);
 // The six connection rows' values, in order.

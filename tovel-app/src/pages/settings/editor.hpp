@@ -35,8 +35,8 @@ struct ListEditor {
     bool add_entry();
     // Removes every entry equal to the text.
     void remove(const std::string& text);
-    // Writes the entries under the file's own leading comments, else under `header`. The file is
-    // read again first: a change made to it since it was read is kept unless this edit undid it,
+    // Writes the entries into the file, its other lines (comments anywhere, blank lines) kept in
+    // place; a file without comments gets `header` on top. The file is read again first: a change made to it since it was read is kept unless this edit undid it,
     // and the entries become the list as written. Whether it was written; when not, only
     // `status` changes and the edits stay unsaved.
     bool save(std::string_view header);

@@ -52,6 +52,16 @@ Item {
         width: root.width
         spacing: 0.75 * Ui.rem
 
+        // The figures below are not current: the helper stopped or its reading was not usable.
+        Small {
+            objectName: "status-stale"
+            visible: text !== ""
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+            color: Ui.amber
+            text: (root.cards.health || {}).stale || ""
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: 0.75 * Ui.rem

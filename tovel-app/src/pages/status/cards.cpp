@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/figures.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/text.hpp"
 
@@ -40,13 +41,10 @@ constexpr std::uint64_t MAX_MEMORY_BYTES = 1ull << 50;    // 1 PB of memory or s
 constexpr std::uint64_t MAX_DISK_BYTES = 1ull << 60;
 constexpr std::uint64_t MAX_BATTERY_HOURS = 99;
 
-bool within(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+bool within(double v, double lo, double hi) { return views::kit::sane(v, lo, hi).has_value(); }
 
 // A percentage from the stream: 0 to 100, rounding noise allowed; none otherwise.
-std::optional<double> percent(double v) {
-    if (!within(v, -0.5, 100.5)) return std::nullopt;
-    return std::clamp(v, 0.0, 100.0) + 0.0;  // + 0.0 turns -0.0 into 0.0, which prints without a sign
-}
+std::optional<double> percent(double v) { return views::kit::sane_percent(v); }
 
 std::optional<double> sane_temp(std::optional<double> t) {
     return t && within(*t, 0, MAX_CELSIUS) && *t > 0 ? t : std::nullopt;
@@ -100,13 +98,15 @@ Label score_label(std::int32_t score) {
     return {"Needs care", RED};
 }
 
-std::string verdict(const model::StatusSnapshot& s) {
+std::string verdict(const model::StatusSnapshot& s, const model::Json& raw) {
     const std::string pressure = text::ascii_lower(s.memory.pressure);
     if (pressure == "warn" || pressure == "critical") return "Memory pressure is high";
     auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
     if (root != s.disks.end() && percent(root->used_percent).value_or(0) >= 90.0) return "Startup disk nearly full";
     if (percent(s.cpu.usage).value_or(0) >= 80.0) return "CPU is under heavy load";
     if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
+    // Never "normal" beside figures that could not be read.
+    if (impossible(s, raw)) return std::string(UNREADABLE_VERDICT);
     if (s.health_score_msg && !s.health_score_msg->empty()) return *s.health_score_msg;
     return "All systems normal";
 }
@@ -128,12 +128,17 @@ std::optional<std::string> cpu_chip(const model::Json& raw) {
     return rounded(*t) + "°C";
 }
 
+std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s) {
+    const std::int32_t cores = s.cpu.logical_cpu >= 1 ? s.cpu.logical_cpu : s.cpu.core_count;
+    return cores >= 1 && cores <= MAX_CORES ? std::optional(cores) : std::nullopt;
+}
+
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw) {
     const auto usage = percent(s.cpu.usage);
     const char* word = !usage ? "--" : *usage >= 80.0 ? "busy" : *usage >= 40.0 ? "active" : "normal";
-    const std::int32_t cores = s.cpu.logical_cpu >= 1 ? s.cpu.logical_cpu : s.cpu.core_count;
+    const auto cores = cpu_cores(s);
     const double load = raw_number(raw, "cpu", "load1").value_or(0);
-    return std::string(word) + " · " + (cores >= 1 && cores <= MAX_CORES ? std::to_string(cores) : "--") +
+    return std::string(word) + " · " + (cores ? std::to_string(*cores) : "--") +
            " cores · Load avg " + (within(load, 0, MAX_LOAD) ? format("%.1f", load) : "--");
 }
 
@@ -269,14 +274,25 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
 double percent_point(double v) { return percent(v).value_or(0); }
 double rate_point(double mb_per_s) { return within(mb_per_s, 0, MAX_RATE_MBS) ? mb_per_s : 0; }
 
-bool impossible(const model::StatusSnapshot& s) {
+namespace {
+// A processor count the sample gives that no Mac has: past the largest, below one, or none at all
+// when the sample names the members.
+bool bad_cores(const model::StatusSnapshot& s, const model::Json& raw) {
+    if (cpu_cores(s)) return false;
+    if (s.cpu.logical_cpu != 0 || s.cpu.core_count != 0) return true;
+    const model::Json* cpu = member(raw, "cpu");
+    return cpu && (member(*cpu, "logical_cpu") || member(*cpu, "core_count"));
+}
+}  // namespace
+
+bool impossible(const model::StatusSnapshot& s, const model::Json& raw) {
     const auto bad_percent = [](double v) { return !percent(v); };
     const auto bad_rate = [](double v) { return !within(v, 0, MAX_RATE_MBS); };
     const auto past = [](std::uint64_t part, std::uint64_t total) { return total > 0 && part > total; };
     const model::MemoryStatus& m = s.memory;
     if (!sane_score(s.health_score) || s.uptime_seconds > MAX_UPTIME) return true;
     if (bad_percent(s.cpu.usage) || std::any_of(s.cpu.per_core.begin(), s.cpu.per_core.end(), bad_percent)) return true;
-    if (s.cpu.core_count < 0 || s.cpu.logical_cpu < 0) return true;
+    if (s.cpu.core_count < 0 || s.cpu.logical_cpu < 0 || bad_cores(s, raw)) return true;
     if (bad_percent(m.used_percent) || m.total > MAX_MEMORY_BYTES || m.swap_total > MAX_MEMORY_BYTES) return true;
     if (!sane_used(m.used, m.total) || !sane_used(m.swap_used, m.swap_total)) return true;
     if (past(m.available, m.total) || past(m.cached, m.total)) return true;

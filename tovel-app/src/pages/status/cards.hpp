@@ -38,12 +38,15 @@ std::string without_apple(std::string_view model);
 // Health card. The score as shown: "--" outside 0 to 100, with no label then.
 std::string score_text(std::int32_t score);
 Label score_label(std::int32_t score);
-std::string verdict(const model::StatusSnapshot& s);
+inline constexpr std::string_view UNREADABLE_VERDICT = "Some figures could not be read";
+std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
 // "--" past a hundred years.
 std::string uptime_text(std::uint64_t seconds);
 
 // Processor card.
 std::optional<std::string> cpu_chip(const model::Json& raw);
+// The processor count the sample reports (logical, else physical); none when no Mac could have it.
+std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s);
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw);
 
 // Graphics card.
@@ -89,9 +92,10 @@ std::pair<std::string, std::string> split_size(std::string_view formatted);
 
 // A sample that reports what no Mac can: a percentage outside 0 to 100, a figure that is not
 // finite or is negative, more memory used (or available) than there is, more free space than the
-// disk holds. Such a sample does not replace a sound one; figures a sample leaves out (their
-// defaults) are never impossible.
-bool impossible(const model::StatusSnapshot& s);
+// disk holds, no processor (when the sample names the count) or more than any Mac has. Such a sample does not replace a sound one,
+// and its verdict is UNREADABLE_VERDICT rather than a word on figures it could not read; other
+// figures a sample leaves out (their defaults) are never impossible.
+bool impossible(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
 // A history's point for a figure: the figure when it is sane, else 0.
 double percent_point(double v);
 double rate_point(double mb_per_s);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <set>
 
 #include "kit/actions.hpp"
@@ -85,7 +86,7 @@ bool StatusView::take_sample(model::Json value) {
     auto snapshot = model::StatusSnapshot::deserialize(model::Json(value));
     if (!snapshot) return false;  // not a status object: keep what is shown
     cap_lists(*snapshot);
-    const bool sound = !impossible(*snapshot);
+    const bool sound = !impossible(*snapshot, value);
     if (!sound && sample_ && sample_sound_) return false;  // a sound sample beats an absurd one
     Sample s{std::move(*snapshot), std::move(value), gpu_, thermal_};
     push_history(cpu_history_, float(percent_point(s.snapshot.cpu.usage)));
@@ -94,14 +95,30 @@ bool StatusView::take_sample(model::Json value) {
     push_history(network_history_, float(rate_point(network_total(s.snapshot.network))));
     sample_ = std::move(s);
     sample_sound_ = sound;
+    sampled_at_ = std::chrono::system_clock::now();
     watch_error_.reset();
     return true;
 }
 
-void StatusView::take_streamed(model::Json value) {
+bool StatusView::take_streamed(model::Json value) {
     // The helper spoke, sound or not: it is not stuck.
     heard_at_ = Clock::now();
-    if (take_sample(std::move(value))) cards_changed();
+    const bool taken = take_sample(std::move(value));
+    const bool was_refused = std::exchange(refused_, !taken);
+    if (taken || (sample_ && !was_refused)) cards_changed();
+    return taken;
+}
+
+std::string StatusView::stale_line() const {
+    if (!sample_ || (!watch_error_ && !refused_)) return {};
+    const std::time_t at = std::chrono::system_clock::to_time_t(sampled_at_);
+    std::tm local {};
+    ::localtime_r(&at, &local);
+    char when[16];
+    std::strftime(when, sizeof when, "%H:%M:%S", &local);
+    const std::string what = watch_error_ ? "The status helper stopped (" + one_line(*watch_error_) + ") and is being retried"
+                                          : std::string("The latest reading could not be used");
+    return what + " \u00B7 figures from " + when;
 }
 
 // The helper is started and read on the stream's worker; a stop of the stream (leaving the page,
@@ -291,8 +308,9 @@ QVariantMap StatusView::cards() const {
         {"label", to_qstring(score.text)},
         {"color", to_qstring(score.color)},
         {"chip", s.hardware.cpu_model ? QVariant(to_qstring(without_apple(*s.hardware.cpu_model))) : QVariant()},
-        {"verdict", to_qstring(verdict(s))},
+        {"verdict", to_qstring(verdict(s, raw))},
         {"uptime", to_qstring(uptime_text(s.uptime_seconds))},
+        {"stale", to_qstring(stale_line())},
     };
     QVariantList cores;
     for (double c : s.cpu.per_core) cores.append(double(float(c)));

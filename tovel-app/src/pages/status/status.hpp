@@ -92,7 +92,7 @@ public:
 
     // For tests: the clock the view reads, a sample handed in as the stream would, and what it holds.
     void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
-    bool offer_sample(model::Json value) { return take_sample(std::move(value)); }
+    bool offer_sample(model::Json value) { return take_streamed(std::move(value)); }
     const std::optional<Sample>& sample() const { return sample_; }
     const std::deque<float>& cpu_history() const { return cpu_history_; }
     const std::deque<float>& memory_history() const { return memory_history_; }
@@ -125,7 +125,8 @@ private:
     void start_readers();
     // The helper said nothing for the query bound: it is ended as if it had failed.
     void stream_stalled();
-    void take_streamed(model::Json value);
+    // Whether the sample was taken.
+    bool take_streamed(model::Json value);
     void take_gpu(GpuRead read);
     void take_procs(ProcsRead read);
     bool take_sample(model::Json value);
@@ -135,6 +136,8 @@ private:
     void confirm_kill(bool force);
     // A change the cards show; the view's own signal too, which keeps the page drawing.
     void cards_changed();
+    // With a sample on screen that is no longer current: what happened, and when the figures are from.
+    std::string stale_line() const;
     void next_kill();
 
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
@@ -165,6 +168,8 @@ private:
     std::chrono::milliseconds stall_bound_{0};
     bool stalled_ = false;
     bool sample_sound_ = false;  // the shown sample reports nothing impossible
+    bool refused_ = false;       // the helper's latest reading was not shown (not a sample, or absurd)
+    std::chrono::system_clock::time_point sampled_at_;  // when the shown sample was taken, for the user
 
     // The status helper runs inside its stream until the stream stops; the readers repeat on
     // streams of their own, each at its pace.

@@ -202,16 +202,17 @@ TEST(HomeView, ReadsTheDiskWhileDrawnAtMostEvery30Seconds) {
     EXPECT_TRUE(f.view.reading_disk());
 }
 
+// A failed df is not measured, and says so rather than measuring for ever.
 TEST(HomeView, AFailedDfCountsAsNotMeasured) {
     Fixed f;
     tools::set_override(tools::df, "/nonexistent/df");
     ASSERT_TRUE(wait_until([&] {
         f.step(16ms);
         f.view.draw();
-        return f.view.disk().has_value();
+        return f.view.water_message().startsWith("Couldn't measure your disk.");
     }));
-    EXPECT_EQ(f.view.figure(), "\u2026");
-    EXPECT_EQ(f.view.water_message(), "Measuring your disk\u2026");
+    EXPECT_FALSE(f.view.disk().has_value());
+    EXPECT_EQ(f.view.figure(), "--");
     EXPECT_FLOAT_EQ(f.view.level(), 0.6f);
     EXPECT_EQ(f.view.bodies()[2].toMap()["name"].toString(), "Earth");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QQuickWindow>
 
 #include <memory>
@@ -25,8 +27,10 @@ TEST(NetworkTexts, RoundingAndWordsAtTheirEdges) {
         {std::nullopt, "no reply"},       {29.7, "30 ms \u00B7 Low lag"},       {30, "30 ms \u00B7 Moderate lag"},
         {99.99, "100 ms \u00B7 Moderate lag"}, {100, "100 ms \u00B7 High lag"}, {0.5, "0 ms \u00B7 Low lag"},
         {2.5, "2 ms \u00B7 Low lag"},     {3.5, "4 ms \u00B7 Low lag"},
+        // Round trips no network takes, from a ping gone wrong.
+        {std::nan(""), "--"}, {-42, "--"}, {99999999999999991611392.0, "--"}, {INFINITY, "--"}, {-0.0, "0 ms \u00B7 Low lag"},
     };
-    for (const Latency& l : latencies) EXPECT_EQ(latency_text(l.ms), l.text);
+    for (const Latency& l : latencies) EXPECT_EQ(latency_text(l.ms), l.text) << (l.ms ? *l.ms : -1);
     struct Rpm {
         std::optional<double> rpm;
         const char* word;

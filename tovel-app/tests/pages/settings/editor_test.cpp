@@ -86,7 +86,7 @@ TEST(ListEditor, SaveKeepsTheFilesOwnCommentsElseWritesTheDefaultHeader) {
     e.add_entry();
     EXPECT_TRUE(e.unsaved());
     e.save(tovel::ops::WHITELIST_HEADER);
-    EXPECT_EQ(test::read_file(own), "# my list\n#  kept as written\n\n/a\n/b\n");
+    EXPECT_EQ(test::read_file(own), "# my list\n#  kept as written\n\n/a\n# later comment\n/b\n");
     EXPECT_EQ(e.status, "Saved to " + own.string());
     EXPECT_FALSE(e.unsaved());
 
@@ -159,7 +159,8 @@ TEST(ListEditor, SaveMergesWithAChangeMadeOutside) {
         {"outside addition kept", "/a\n/b\n", "/a\n/b\n/outside\n", {"/a", "/b", "/typed"}, {"/a", "/b", "/outside", "/typed"}, true},
         {"removal in the app kept", "/a\n/b\n", "/a\n/b\n/outside\n", {"/b"}, {"/b", "/outside"}, true},
         {"outside removal kept", "/a\n/b\n", "/b\n", {"/a", "/b", "/typed"}, {"/b", "/typed"}, true},
-        {"unchanged file: the app's order", "/a\n/b\n", "", {"/b", "/a"}, {"/b", "/a"}, false},
+        // Entries the file holds keep their places in it (a comment above one stays with it).
+        {"unchanged file: the file's order", "/a\n/b\n", "", {"/b", "/a"}, {"/a", "/b"}, false},
         {"file made outside after a missing one", "", "/new\n", {"/typed"}, {"/new", "/typed"}, true},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <tuple>
@@ -169,14 +170,14 @@ TEST_F(SettingsPage, TypingAddingAndSavingAProtectedPath) {
 
     road.click("wl-save");
     ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
-    EXPECT_EQ(test::read_file(home / ".config/tovel/whitelist"), "# mine\n\n/a\n~/Code\n");
+    EXPECT_EQ(test::read_file(home / ".config/tovel/whitelist"), "# mine\n/a\n~/Code\n");
     EXPECT_EQ(road.text("wl-status").toStdString(), "Saved to " + (home / ".config/tovel/whitelist").string());
     EXPECT_FALSE(road.item(QStringLiteral("wl-save"))->isEnabled());
 
     road.click("wl-del:0");
     ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "~/Code"; }));
     EXPECT_TRUE(road.shown("wl-unsaved"));
-    EXPECT_EQ(test::read_file(home / ".config/tovel/whitelist"), "# mine\n\n/a\n~/Code\n");  // nothing written yet
+    EXPECT_EQ(test::read_file(home / ".config/tovel/whitelist"), "# mine\n/a\n~/Code\n");  // nothing written yet
 }
 
 // An entry that reads as markup is shown as it is, and a removal goes by the row.
@@ -192,7 +193,7 @@ TEST_F(SettingsPage, EntriesShowLiterallyAndGoByTheirRow) {
     ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == QStringLiteral("/srv/b\u00E9"); }));
     road.click("wl-save");
     ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
-    EXPECT_EQ(test::read_file(list), "# mine\n\n/srv/b\xc3\xa9\n");
+    EXPECT_EQ(test::read_file(list), "# mine\n/srv/b\xc3\xa9\n");
 }
 
 namespace {
@@ -231,10 +232,49 @@ TEST_F(SettingsPage, ASaveKeepsALineAddedOutsideTheApp) {
     ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:1") == "~/Code"; }));
     road.click("wl-save");
     ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
-    EXPECT_EQ(test::read_file(list), "# mine\n\n/a\n/outside\n~/Code\n");
+    EXPECT_EQ(test::read_file(list), "# mine\n/a\n/outside\n~/Code\n");
     ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:2") == "~/Code"; }));
     EXPECT_EQ(road.text("wl-entry:1"), "/outside");
     EXPECT_TRUE(road.text("wl-status").endsWith("keeping the changes made to it outside the app"));
+}
+
+// A double click on Save whose save brings in lines from outside: the list grows, a row's Remove
+// comes under the pointer, and the second click of the double click removes nothing.
+TEST_F(SettingsPage, TheSecondClickOfADoubleClickOnSaveRemovesNothing) {
+    const fs::path list = home / ".config/tovel/whitelist";
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:0") == "/a"; }));
+    test::write_file(list, "# mine\n/a\n/b\n/c\n/d\n/e\n");
+    road.click("wl-input");
+    type_text("~/Code");
+    QTest::keyClick(road.window.get(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:1") == "~/Code"; }));
+    QQuickTest::qWaitForPolish(road.window.get());
+    QQuickItem* save = road.item(QStringLiteral("wl-save"));
+    const QPointF at = save->mapToScene(QPointF(save->width() / 2, save->height() / 2));
+    QWindow* window = road.window.get();
+    // Events with their own times: the two clicks are one double click whatever the test's pace.
+    const auto mouse = [&](QEvent::Type type, int time) {
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::LeftButton, type, Qt::NoModifier, time);
+    };
+    const int t = 1'000'000'000;
+    mouse(QEvent::MouseButtonPress, t);
+    mouse(QEvent::MouseButtonRelease, t + 10);
+    ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved") && road.shown("wl-entry:5"); }));
+    QQuickTest::qWaitForPolish(road.window.get());
+    bool remove_under = false;
+    for (int i = 0; i < 6; ++i)
+        if (QQuickItem* del = road.item(QStringLiteral("wl-del:%1").arg(i)); del && scene_rect(del).contains(at)) remove_under = true;
+    ASSERT_TRUE(remove_under) << "the grown list puts a Remove where Save was";
+
+    mouse(QEvent::MouseButtonPress, t + 100);
+    mouse(QEvent::MouseButtonRelease, t + 110);
+    QTest::qWait(100);
+    EXPECT_FALSE(road.shown("wl-unsaved"));
+    EXPECT_EQ(road.text("wl-entry:5"), "~/Code");
+    EXPECT_EQ(test::read_file(list), "# mine\n/a\n/b\n/c\n/d\n/e\n~/Code\n");
 }
 
 // A list that cannot be read says so where the empty text would be, and an entry the file could

@@ -298,9 +298,11 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
         std::function<void(Snap&)> set;
         const char* verdict;
     } verdicts[] = {
-        {"a CPU figure past 100", [](Snap& s) { s.cpu.usage = 1e300; }, "All systems normal"},
-        {"a disk past 100 %", [](Snap& s) { set_disks(s, {disk("/", 250)}); }, "All systems normal"},
-        {"an uptime past a century", [](Snap& s) { s.uptime_seconds = UINT64_MAX; }, "All systems normal"},
+        // Never "normal" beside a figure that could not be read.
+        {"a CPU figure past 100", [](Snap& s) { s.cpu.usage = 1e300; }, "Some figures could not be read"},
+        {"a disk past 100 %", [](Snap& s) { set_disks(s, {disk("/", 250)}); }, "Some figures could not be read"},
+        {"an uptime past a century", [](Snap& s) { s.uptime_seconds = UINT64_MAX; }, "Some figures could not be read"},
+        {"more processors than any Mac", [](Snap& s) { s.cpu.logical_cpu = 2147483647; }, "Some figures could not be read"},
     };
     for (const auto& c : verdicts) {
         Snap s;

@@ -197,6 +197,9 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         {model::Json::parse(R"({"network":[{"name":"en0","rx_rate_mbs":-1}]})"), "network", "number", "--"},
         {model::Json::parse(R"({"batteries":[{"percent":101}]})"), "power", "percent", "--"},
         {model::Json::parse(R"({"batteries":[{"percent":50,"cycle_count":-1}]})"), "power", "cycles", ""},
+        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":2147483647}})"), "cpu", "line", "normal · -- cores · Load avg 0.0"},
+        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":0,"core_count":0}})"), "cpu", "line",
+         "normal · -- cores · Load avg 0.0"},
     };
     for (const auto& c : cases) {
         const std::string what = c.sample.dump();
@@ -204,11 +207,15 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         ASSERT_TRUE(kept.offer_sample(good_sample())) << what;
         EXPECT_FALSE(kept.offer_sample(c.sample)) << what;
         EXPECT_EQ(kept.sample()->snapshot.health_score, 88) << what;
+        EXPECT_TRUE(card_text(kept, "health", "stale").startsWith("The latest reading could not be used \u00B7 figures from "))
+            << what;
         EXPECT_EQ(kept.cpu_history().size(), 1u) << what;
 
         StatusView fresh;
         ASSERT_TRUE(fresh.offer_sample(c.sample)) << what;
         EXPECT_EQ(card_text(fresh, c.card, c.key), c.shown) << what;
+        // Judged as a whole: never "normal" beside a figure it could not read.
+        EXPECT_EQ(card_text(fresh, "health", "verdict"), "Some figures could not be read") << what;
         EXPECT_FALSE(std::isnan(fresh.memory_history().back())) << what;
         EXPECT_TRUE(fresh.offer_sample(c.sample)) << what;  // nothing sound to keep yet
         EXPECT_TRUE(fresh.offer_sample(good_sample())) << what;
@@ -221,6 +228,41 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
     EXPECT_TRUE(partial.offer_sample(model::Json::parse(R"({"memory":{"used_percent":50}})")));
     EXPECT_EQ(card_text(partial, "memory", "value"), "50");
     EXPECT_EQ(card_text(partial, "disk", "present"), "false");
+    EXPECT_EQ(card_text(partial, "health", "stale"), "");
+    EXPECT_EQ(card_text(partial, "health", "verdict"), "All systems normal");
+}
+
+// A helper that stops with figures on screen is reported over them: it stopped, why, that it is
+// tried again, and when the figures are from. Then the next sample clears it.
+TEST(StatusView, AHelperThatStopsUnderAnOldSampleIsReported) {
+    // The sample is taken before what follows it, which would otherwise take its place.
+    const std::string sample = R"(echo '{"health_score":88,"cpu":{"logical_cpu":8}}'; sleep 1)";
+    const struct {
+        const char* what;
+        std::string script;
+        const char* reason;
+    } cases[] = {
+        {"dies", sample + "\necho 'collector crashed' >&2\nexit 1\n", "collector crashed"},
+        {"sends garbage", sample + "\necho 'not a sample'\nsleep 600\n", "bad status sample: "},
+        {"sends an over-long line", sample + "\nhead -c 300000 /dev/zero | tr '\\0' x\necho\nsleep 600\n",
+         "bad status sample: line longer than 262144 bytes"},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        test::TempDir tool;
+        test::write_script(tool / "tov", "exit 0\n");
+        fs::create_directories(tool / "bin");
+        test::write_script(tool / "bin/status-go", c.script);
+        test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
+        b.view.drawn();
+        ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); }, 10000)) << c.what;
+        ASSERT_TRUE(b.view.hasSample()) << c.what;
+        const QString stale = card_text(b.view, "health", "stale");
+        EXPECT_TRUE(stale.startsWith(QStringLiteral("The status helper stopped (") + c.reason)) << c.what << ": " << stale.toStdString();
+        EXPECT_TRUE(stale.contains(") and is being retried \u00B7 figures from ")) << c.what << ": " << stale.toStdString();
+        EXPECT_TRUE(b.view.offer_sample(model::Json::parse(R"({"health_score":90,"cpu":{"logical_cpu":8}})"))) << c.what;
+        EXPECT_EQ(card_text(b.view, "health", "stale"), "") << c.what;
+    }
 }
 
 // One sample cannot make the page draw without end: each list is cut to its bound.

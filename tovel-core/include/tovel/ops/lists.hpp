@@ -36,12 +36,13 @@ std::optional<std::string> entry_refusal(std::string_view entry);
 // A missing file is an empty list; any other failure to read it is an Io error.
 std::expected<std::vector<std::string>, error::TovelError> read_config_list(const std::filesystem::path& path);
 
-// Replaces the entries of a list file, keeping its leading comment block (or writing
-// `default_header` when it has none). The new file is written to a temporary file of its own
-// beside the old one and renamed over it with the old file's permissions, so readers see the old
-// list or the new one, and of two saves at once the one renamed last wins whole. A list that is a
-// link is saved to the link's target. A file
-// that exists but cannot be read is left alone and reported, so that its entries are not lost.
+// Replaces the entries of a list file. Every line it had stays in its place, comments and blank
+// lines anywhere included, except the entries no longer listed; entries it did not hold are added
+// at the end. A file without any comment gets `default_header` on top. The new file is written to
+// a temporary file of its own beside the old one and renamed over it with the old file's
+// permissions, so readers see the old list or the new one, and of two saves at once the one
+// renamed last wins whole. A list that is a link is saved to the link's target. A file that
+// exists but cannot be read is left alone and reported, so that its entries are not lost.
 std::expected<void, error::TovelError> write_config_list(const std::filesystem::path& path,
                                                          const std::vector<std::string>& entries,
                                                          std::string_view default_header);
@@ -54,7 +55,7 @@ std::vector<std::string> merge_config_lists(const std::vector<std::string>& base
                                             const std::vector<std::string>& mine);
 
 struct SavedList {
-    std::vector<std::string> entries;  // the list as written (trimmed, once each, storable ones)
+    std::vector<std::string> entries;  // the list as the file now holds it (entries it had in their places)
     bool merged = false;               // the file had changed since it was read and its change was kept
 };
 // Saves an edited list over the file it was read from (`base` as read): reads the file again,
