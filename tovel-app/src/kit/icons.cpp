@@ -1,6 +1,7 @@
 #include "kit/icons.hpp"
 
 #include <bit>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,9 +101,15 @@ std::optional<std::string> plist_value(const std::string& bundle, const std::str
 }
 
 std::optional<std::string> bundle_of(std::string_view path) {
-    const auto at = path.find(".app/");
-    if (at == std::string_view::npos) return std::nullopt;
-    return std::string(path.substr(0, at + 4));
+    // Bundle extensions are matched in any case, as the Mac's file system does.
+    constexpr std::string_view EXT = ".app/";
+    for (std::size_t at = 0; at + EXT.size() <= path.size(); ++at) {
+        bool same = true;
+        for (std::size_t i = 0; i < EXT.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(path[at + i])) == EXT[i];
+        if (same) return std::string(path.substr(0, at + 4));
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> app_icon_png(const std::string& bundle) {

@@ -33,6 +33,7 @@ TEST(IconCache, BundleOf) {
         {"/Applications/Mail.app/Contents/MacOS/Mail", "/Applications/Mail.app"},
         {"/Applications/Mail.app", std::nullopt},
         {"/A.app/Contents/Helpers/B.app/Contents/MacOS/B", "/A.app"},
+        {"/Applications/Tool.APP/Contents/MacOS/tool", "/Applications/Tool.APP"},
         {"/usr/bin/true", std::nullopt},
     };
     for (const auto& [path, want] : cases) EXPECT_EQ(icons::bundle_of(path), want) << path;
