@@ -129,11 +129,20 @@ std::vector<std::string> parse_spotlight_ids(std::string_view text) {
     return out;
 }
 
-std::set<std::string> installed_bundle_ids() {
-    std::set<std::string> ids;
+std::set<std::string> installed_bundle_ids() { return installed_apps().ids; }
+
+Installed installed_apps() {
+    Installed installed;
+    auto& ids = installed.ids;
     if (auto r = proc::run_text(tools::path(tools::mdfind),
-                                {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"}))
+                                {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"})) {
         for (const auto& id : parse_spotlight_ids(r->out)) ids.insert(names::fold(id));
+        if (r->code != 0) {
+            const auto said = text::lines(r->err);
+            std::string why(said.empty() ? std::string_view() : trim(said.front()));
+            installed.spotlight_failed = why.empty() ? "mdfind exited with status " + std::to_string(r->code) : why;
+        }
+    }
 
     const char* home = std::getenv("HOME");
     const fs::path folders[] = {"/Applications", fs::path(home ? home : "") / "Applications", "/Applications/Utilities"};
@@ -146,7 +155,7 @@ std::set<std::string> installed_bundle_ids() {
             if (!id.empty()) ids.insert(names::fold(id));
         }
     }
-    return ids;
+    return installed;
 }
 
 std::vector<fs::path> apps_in(const fs::path& folder, unsigned depth) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Package {
     std::optional<std::string> newer;
     bool removable = false;
     std::optional<std::uint64_t> size;
+    bool size_partial = false;  // part of its folder could not be read: the size is "at least"
 
     bool operator==(const Package&) const = default;
 };
@@ -70,8 +72,11 @@ std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view o
 
 // Measures every entry of the given folders with a single du run: one map per folder, in the
 // given order, keyed by entry name. A formula and a cask may share a name, so each folder keeps
-// its own totals.
-std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(const std::vector<std::filesystem::path>& folders);
+// its own totals. Where du could not read all of an entry, its name goes into `unread` (one set
+// per folder) when given.
+std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
+    const std::vector<std::filesystem::path>& folders,
+    std::vector<std::unordered_set<std::string>>* unread = nullptr);
 
 // One package of Homebrew's "outdated" report; "?" for a version it does not give.
 struct Outdated {

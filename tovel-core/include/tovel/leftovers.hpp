@@ -29,6 +29,16 @@ struct Leftover {
 // each as `names::fold` gives it. Reads HOME. Never fails; may be empty.
 std::set<std::string> installed_bundle_ids();
 
+// The same, with why Spotlight could not be searched when it ran and failed: the set then holds
+// only the apps in the Applications folders, so apps elsewhere may look removed.
+struct Installed {
+    std::set<std::string> ids;
+    std::optional<std::string> spotlight_failed;
+    Installed() = default;
+    Installed(std::set<std::string> found) : ids(std::move(found)) {}  // NOLINT: a set is a full answer
+};
+Installed installed_apps();
+
 // The groups in `library` whose identifier nothing installed owns, largest size first.
 // Containers are only measured when `measure_containers` is set.
 std::vector<Leftover> scan(const std::filesystem::path& library, const std::set<std::string>& installed,

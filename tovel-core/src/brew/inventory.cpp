@@ -201,8 +201,10 @@ std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view o
     return sizes;
 }
 
-std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(const std::vector<fs::path>& folders) {
+std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
+    const std::vector<fs::path>& folders, std::vector<std::unordered_set<std::string>>* unread) {
     std::vector<std::unordered_map<std::string, std::uint64_t>> sizes(folders.size());
+    if (unread) unread->assign(folders.size(), {});
     std::vector<std::string> args = {"-sk"};
     for (const auto& folder : folders) {
         for (const auto& entry : files::list_folder(folder)) args.push_back(entry.native());
@@ -227,6 +229,21 @@ std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(const std:
         }
     }
     for (std::size_t i = 0; i < folders.size(); ++i) sizes[i] = parse_du_sizes(per_folder[i]);
+    // du names each place it could not read on its error stream, in its own wording; the entry is
+    // the component after the folder wherever the line names one.
+    if (unread && out->code != 0) {
+        for (const auto line : lines(out->err)) {
+            for (std::size_t i = 0; i < folders.size(); ++i) {
+                const std::string head = heads[i] + "/";
+                const auto at = line.find(head);
+                if (at == std::string_view::npos) continue;
+                std::string_view rest = line.substr(at + head.size());
+                rest = rest.substr(0, rest.find_first_of("/':"));
+                if (!rest.empty()) (*unread)[i].insert(std::string(rest));
+                break;
+            }
+        }
+    }
     return sizes;
 }
 
@@ -255,12 +272,14 @@ std::expected<Inventory, std::string> load() {
 
     const fs::path prefix = brew->parent_path().parent_path();
     // A formula is measured by its Cellar folder, a cask by its Caskroom folder.
-    const auto sizes = dir_sizes({prefix / "Cellar", prefix / "Caskroom"});
+    std::vector<std::unordered_set<std::string>> unread;
+    const auto sizes = dir_sizes({prefix / "Cellar", prefix / "Caskroom"}, &unread);
 
     for (auto& p : *packages) {
         p.removable = !p.cask && removable.contains(p.name);
         const auto& own = sizes[p.cask ? 1 : 0];
         if (const auto it = own.find(p.name); it != own.end()) p.size = it->second;
+        p.size_partial = p.size && unread[p.cask ? 1 : 0].contains(p.name);
     }
     sort_packages(*packages);
 

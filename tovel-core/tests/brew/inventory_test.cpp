@@ -332,6 +332,27 @@ TEST_F(BrewScan, DryRunAndMeasuringFailuresAreQuiet) {
     EXPECT_EQ(log_lines(log).size(), 3u);
 }
 
+// du measures what it can and names what it could not, in either wording; only those entries
+// are partial, and a du that exits 0 marks none.
+TEST_F(BrewScan, DirSizesNamesWhatDuCouldNotRead) {
+    for (const auto* name : {"wget", "libyaml", "firefox"}) fs::create_directories(prefix / "Cellar" / name);
+    fs::create_directories(prefix / "Caskroom/wget");
+    const std::string c = (prefix / "Cellar").string(), k = (prefix / "Caskroom").string();
+    const std::string lines = "for p in \"$@\"; do [ \"$p\" = -sk ] || printf '4\\t%s\\n' \"$p\"; done\n"
+                              "echo \"du: cannot read directory '" + c + "/wget/1.0/share': Permission denied\" >&2\n"
+                              "echo \"du: " + k + "/wget/x: Permission denied\" >&2\n";
+    for (const int code : {1, 0}) {
+        tools::set_override(tools::du, test::write_script(dir / "du", lines + "exit " + std::to_string(code) + "\n").string());
+        std::vector<std::unordered_set<std::string>> unread;
+        const auto sizes = brew::dir_sizes({prefix / "Cellar", prefix / "Caskroom"}, &unread);
+        ASSERT_EQ(unread.size(), 2u);
+        EXPECT_EQ(sizes[0].at("libyaml"), 4096u);
+        using Names = std::unordered_set<std::string>;
+        EXPECT_EQ(unread[0], code ? Names{"wget"} : Names{}) << code;
+        EXPECT_EQ(unread[1], code ? Names{"wget"} : Names{}) << code;
+    }
+}
+
 TEST_F(BrewScan, DirSizesRunsNoDuWithoutEntries) {
     tools::set_override(tools::du, test::write_script(dir / "du", "echo du >> '" + log.string() + "'\n").string());
     fs::create_directories(prefix / "Cellar");  // exists but empty

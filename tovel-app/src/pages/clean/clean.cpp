@@ -291,8 +291,9 @@ std::uint64_t CleanView::selected_bytes() const {
 
 QString CleanView::readyLine() const {
     const std::uint64_t sel = selected_bytes();
-    const std::uint64_t free = result_ ? result_->free_bytes : 0;
-    return to_qstring(bytes(sel) + " cleanable \u00B7 " + bytes(sel + free) + " free after");
+    const auto free = result_ ? result_->free_bytes : std::nullopt;
+    return to_qstring(bytes(sel) + " cleanable \u00B7 " + (free ? bytes(sel + *free) : std::string("--")) +
+                      " free after");
 }
 
 QVariantList CleanView::skipped() const {
@@ -328,8 +329,10 @@ QVariantMap CleanView::group_card(Group g) const {
     const auto items = group_items(g);
     std::uint64_t total = 0, sel_bytes = 0;
     std::size_t selectable = 0, sel_count = 0;
+    bool unread = false;
     for (const Item* item : items) {
         total += item->size;
+        unread = unread || item->unread;
         const bool on = selected_.contains(item->id);
         if (on) sel_bytes += item->size;
         if (item->selectable()) {
@@ -343,11 +346,11 @@ QVariantMap CleanView::group_card(Group g) const {
     if (items.empty())
         size = "0 KB";
     else if (g == Group::Separate || all)
-        size = bytes(total);
+        size = views::kit::format_bytes(total, unread);
     else if (sel_count == 0 && total == 0)
         size = bytes(sel_bytes);
     else
-        size = bytes(sel_bytes) + " / " + bytes(total);
+        size = bytes(sel_bytes) + " / " + views::kit::format_bytes(total, unread);
 
     const bool open = expanded_.contains(g);
     QVariantMap card{
@@ -373,8 +376,10 @@ QVariantMap CleanView::group_card(Group g) const {
                 {role::id, int(item->id)},
                 {role::label, to_qstring(item->label)},
                 {role::second,
-                 to_qstring(item->hint ? *item->hint : views::kit::middle_truncate(item->path, PATH_CHARS))},
-                {role::size, to_qstring(bytes(item->size))},
+                 item->unread ? views::kit::reason_or_unread({}, item->unread)
+                              : to_qstring(item->hint ? *item->hint
+                                                      : views::kit::middle_truncate(item->path, PATH_CHARS))},
+                {role::size, to_qstring(views::kit::format_bytes(item->size, item->unread.has_value()))},
                 {role::selectable, item->selectable()},
                 {role::checked, selected_.contains(item->id)},
                 {role::reveal, reveal},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/trash.hpp"
 #include "tovel/files.hpp"
@@ -237,10 +238,12 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     const bool listed = std::any_of(preview.items.begin(), preview.items.end(),
                                     [&](const auto& e) { return fs::path(e.path).compare(reports) == 0; });
     if (!listed) {
-        if (auto size = du_bytes(reports); size && *size != 0) {
-            result.total_bytes += *size;
-            result.items.push_back({"Diagnostic reports", reports.string(), std::nullopt, ItemKind::path(), next_id++,
-                                    *size, true, Group::System});
+        if (auto usage = ops::du(reports); usage && (usage->bytes != 0 || usage->partial())) {
+            result.total_bytes += usage->bytes;
+            Item item{"Diagnostic reports", reports.string(), std::nullopt, ItemKind::path(), next_id++,
+                      usage->bytes, !usage->partial(), Group::System};
+            item.unread = usage->unread;
+            result.items.push_back(std::move(item));
         }
     }
     for (auto& date : local_snapshots()) {
@@ -248,28 +251,24 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
                                 0, false, Group::System});
     }
     const fs::path trash = platform::trash_folder(home);
-    const std::uint64_t trash_size = du_bytes(trash).value_or(0);
+    const auto trash_usage = ops::du(trash);
+    const std::uint64_t trash_size = trash_usage ? trash_usage->bytes : 0;
     result.total_bytes += trash_size;
     result.own_trash = next_id;
-    result.items.push_back({"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false,
-                            Group::Trash});
+    Item trash_row{"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false, Group::Trash};
+    if (trash_usage) trash_row.unread = trash_usage->unread;
+    result.items.push_back(std::move(trash_row));
     for (const auto& row : SEPARATE_ITEMS) {
         const fs::path path = home / row.folder;
-        if (auto size = du_bytes(path); size && *size > LARGE_BYTES) {
-            result.total_bytes += *size;
-            result.items.push_back({row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++,
-                                    *size, false, Group::Separate});
+        if (auto usage = ops::du(path); usage && usage->bytes > LARGE_BYTES) {
+            result.total_bytes += usage->bytes;
+            Item item{row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++, usage->bytes,
+                      false, Group::Separate};
+            item.unread = usage->unread;
+            result.items.push_back(std::move(item));
         }
     }
     result.free_bytes = free_bytes();
-}
-
-std::optional<std::uint64_t> du_bytes(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    auto r = proc::run_text(tools::path(tools::du), {"-sk", path.string()});
-    if (!r) return std::nullopt;
-    return ops::parse_du(r->out);
 }
 
 std::vector<std::string> local_snapshots() {
@@ -283,20 +282,22 @@ std::vector<std::string> local_snapshots() {
     return out;
 }
 
-std::uint64_t parse_df_free(std::string_view df_output) {
+std::optional<std::uint64_t> parse_df_free(std::string_view df_output) {
     const auto nl = df_output.find('\n');
-    if (nl == std::string_view::npos) return 0;
+    if (nl == std::string_view::npos) return std::nullopt;
     std::string_view second = df_output.substr(nl + 1);
     second = second.substr(0, second.find('\n'));
     const auto f = text::fields(second);
-    if (f.size() < 4) return 0;
+    if (f.size() < 4) return std::nullopt;
     const auto kib = text::parse_unsigned(f[3]);
-    return kib ? *kib * 1024 : 0;
+    if (!kib || *kib > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
+    return *kib * 1024;
 }
 
-std::uint64_t free_bytes() {
+std::optional<std::uint64_t> free_bytes() {
     auto r = proc::run_text(tools::path(tools::df), {"-k", "/"});
-    return r ? parse_df_free(r->out) : 0;
+    if (!r || r->code != 0) return std::nullopt;
+    return parse_df_free(r->out);
 }
 
 std::vector<std::string> quit_app_args(std::string_view bundle_id) {

@@ -48,6 +48,8 @@ struct Item {
     Group group = Group::AppCaches;
     // A path item as the scan found it; it is only removed while it is still that.
     std::optional<kit::Identity> found;
+    // What the measure could not read; the size is then "at least".
+    std::optional<std::string> unread;
 
     bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
 };
@@ -61,7 +63,7 @@ struct ScanResult {
     std::vector<Item> items;
     std::vector<RunningApp> holders;
     std::uint64_t total_bytes = 0;
-    std::uint64_t free_bytes = 0;
+    std::optional<std::uint64_t> free_bytes;  // none when df could not say
     std::optional<std::size_t> own_trash;  // the id of the page's own Trash row
 };
 
@@ -103,10 +105,9 @@ void add_own_items(const model::CleanPreview& preview, const std::filesystem::pa
 // reaching the same Trash.
 void count_once(ScanResult& result);
 
-std::optional<std::uint64_t> du_bytes(const std::filesystem::path& path);
 std::vector<std::string> local_snapshots();
-std::uint64_t free_bytes();
-std::uint64_t parse_df_free(std::string_view df_output);
+std::optional<std::uint64_t> free_bytes();
+std::optional<std::uint64_t> parse_df_free(std::string_view df_output);
 
 // Arguments for osascript that ask one application to quit; the identifier travels as a script
 // argument, so no identifier can change the script.

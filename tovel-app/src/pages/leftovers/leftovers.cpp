@@ -43,6 +43,11 @@ Found record(std::vector<Leftover> list) {
     return {std::move(list), std::move(items)};
 }
 
+std::string spotlight_line(std::string_view why) {
+    return "Spotlight could not be searched (" + std::string(why) +
+           "), so apps outside the Applications folders may be listed here; nothing is ticked.";
+}
+
 std::string size_text(const Leftover& l) {
     if (l.size_complete) return views::kit::format_bytes(l.size);
     if (l.size == 0) return "\u2014";
@@ -73,7 +78,7 @@ std::string paths_text(const Leftover& l, const std::string& home) {
 }
 
 LeftoversView::LeftoversView(QObject* parent)
-    : LeftoversView([] { return tovel::leftovers::installed_bundle_ids(); },
+    : LeftoversView([] { return tovel::leftovers::installed_apps(); },
                     [](const std::set<std::string>& ids) {
                         return tovel::leftovers::scan(fs::path(kit::home_or_root()) / "Library", ids,
                                                       kit::has_full_disk_access());
@@ -144,9 +149,11 @@ void LeftoversView::startScan() {
     clear_message();
     scan_job_.start(
         [ids = ids_, scan = scan_]() -> views::kit::TaskResult<Found> {
-            const auto installed = ids();
-            if (installed.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
-            return record(scan(installed));
+            auto installed = ids();
+            if (installed.ids.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
+            Found found = record(scan(installed.ids));
+            found.spotlight_failed = std::move(installed.spotlight_failed);
+            return found;
         },
         [this](views::kit::TaskResult<Found> r) {
             if (r)
@@ -162,11 +169,13 @@ void LeftoversView::accept_scan(Found found, std::uint64_t now) {
     pick_.untick_all();
     pick_.clear_reasons();
     serial_.clear();
-    // A time that could not be read (0) is not old: such a group waits for the user.
+    // A time that could not be read (0) is not old: such a group waits for the user. Without
+    // Spotlight an app outside the Applications folders looks removed: every group waits.
     for (const auto& l : found.list) {
-        if (l.modified != 0 && age_of(l, now) > RECENT_SECONDS) pick_.tick(l.bundle_id, true);
+        if (!found.spotlight_failed && l.modified != 0 && age_of(l, now) > RECENT_SECONDS) pick_.tick(l.bundle_id, true);
         serial_.emplace(l.bundle_id, int(serial_.size()));
     }
+    if (found.spotlight_failed) set_message(spotlight_line(*found.spotlight_failed));
     leftovers_ = std::move(found.list);
     pick_.record(std::move(found.items));
 }

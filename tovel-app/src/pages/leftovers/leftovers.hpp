@@ -32,7 +32,10 @@ inline constexpr std::string_view TOO_FEW_APPS =
 struct Found {
     std::vector<tovel::leftovers::Leftover> list;
     std::vector<kit::TrashItem> items;
+    std::optional<std::string> spotlight_failed;  // then nothing is ticked for the user
 };
+// Said when Spotlight failed: apps installed outside the Applications folders may be listed.
+std::string spotlight_line(std::string_view why);
 Found record(std::vector<tovel::leftovers::Leftover> list);
 // "42 MB", "42 MB+" when some of it was not measured, "—" when nothing was.
 std::string size_text(const tovel::leftovers::Leftover& l);
@@ -57,7 +60,7 @@ class LeftoversView : public tovel::views::kit::PickPageView {
 
 public:
     // The scan's two steps; tests give their own.
-    using InstalledIds = std::function<std::set<std::string>()>;
+    using InstalledIds = std::function<tovel::leftovers::Installed()>;
     using Scan = std::function<std::vector<tovel::leftovers::Leftover>(const std::set<std::string>&)>;
 
     explicit LeftoversView(QObject* parent = nullptr);

@@ -261,11 +261,36 @@ TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
     EXPECT_EQ(trash->size, 16384u);
 }
 
+// du and df that answer and then fail: the size is partial and says why, free space is unknown.
+TEST(CleanScan, OwnItemsAdmitFailedReadings) {
+    test::TempDir home;
+    test::TempDir bin;
+    const ForSystem mac(platform::System::Mac);
+    fs::create_directories(home / "Library/Logs/DiagnosticReports");
+    fs::create_directories(home / ".Trash");
+    tools::set_override(tools::du, test::write_script(bin / "du",
+        "echo '8\t'\"$2\"; echo \"du: cannot read directory '$2/x': Permission denied\" >&2; exit 1\n").string());
+    tools::set_override(tools::tmutil, (bin / "missing").string());
+    tools::set_override(tools::df, test::write_script(bin / "df", "echo 'df: /: No such file' >&2; exit 1\n").string());
+    ScanResult r;
+    std::size_t id = 0;
+    add_own_items({}, home.path(), r, id);
+    tools::clear_overrides();
+    ASSERT_EQ(r.items.size(), 2u);
+    for (const auto& i : r.items) {
+        EXPECT_EQ(i.size, 8192u) << i.label;
+        ASSERT_TRUE(i.unread) << i.label;
+        EXPECT_TRUE(i.unread->find("Permission denied") != std::string::npos) << *i.unread;
+        EXPECT_FALSE(i.recommended) << i.label;
+    }
+    EXPECT_EQ(r.free_bytes, std::nullopt);
+}
+
 TEST(CleanScan, DfOutputReading) {
     EXPECT_EQ(parse_df_free("Filesystem 1K-blocks Used Available\n/dev/x 10 5 7 50% /\n"), 7168u);
-    EXPECT_EQ(parse_df_free("only a header\n"), 0u);
-    EXPECT_EQ(parse_df_free("h\n/dev/x 10 5 seven\n"), 0u);
-    EXPECT_EQ(parse_df_free(""), 0u);
+    EXPECT_EQ(parse_df_free("only a header\n"), std::nullopt);
+    EXPECT_EQ(parse_df_free("h\n/dev/x 10 5 seven\n"), std::nullopt);
+    EXPECT_EQ(parse_df_free(""), std::nullopt);
 }
 
 TEST(CleanScan, QuitRequestCarriesTheIdentifierAsAnArgument) {

@@ -54,6 +54,27 @@ TEST(CleanView, GroupCardsAfterAScan) {
     EXPECT_EQ(v.readyLine().toStdString(), "7.0 KB cleanable \u00B7 1.0 MB free after");
 }
 
+// A size du could not wholly read is "at least", on its row and its card; free space df could not
+// give is "--", never a sum with 0.
+TEST(CleanView, FiguresAdmitWhatCouldNotBeRead) {
+    ScanResult r = sample();
+    r.items[4].size = 4096;
+    r.items[4].unread = "du: cannot read directory 'x': Permission denied";
+    r.items[5].unread = r.items[4].unread;
+    r.free_bytes = std::nullopt;
+    CleanView v;
+    v.accept_scan(r);
+    EXPECT_EQ(card(v, Group::Trash)["sizeLabel"].toString().toStdString(), "0 B / at least 4.0 KB");
+    EXPECT_EQ(card(v, Group::Separate)["sizeLabel"].toString().toStdString(), "at least 60.0 MB");
+    v.toggleGroup(int(Group::Trash));
+    const auto rows = card(v, Group::Trash)["rows"].toList();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toMap()["size"].toString().toStdString(), "at least 4.0 KB");
+    EXPECT_EQ(rows[0].toMap()["second"].toString().toStdString(),
+              "Not all of it could be read: du: cannot read directory 'x': Permission denied");
+    EXPECT_EQ(v.readyLine().toStdString(), "7.0 KB cleanable \u00B7 -- free after");
+}
+
 TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
     CleanView v;
     v.accept_scan(sample());

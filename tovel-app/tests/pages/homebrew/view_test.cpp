@@ -289,7 +289,7 @@ TEST(HomebrewView, RerunWritesTheScriptAndTheClipboardOnlyOpensAWholeScript) {
 }
 
 // A formula and a cask of one name: each row shows its own folder's size, and the total counts
-// each folder once.
+// each folder once. What du could not read of the cask makes its size, and the total, "at least".
 TEST(HomebrewView, AFormulaAndACaskOfOneNameAreSizedApart) {
     constexpr const char* SHARED = R"({"formulae":[{"name":"docker","installed":[{"version":"27.0"}]}],
  "casks":[{"token":"docker","installed":"4.32"}]})";
@@ -298,12 +298,14 @@ TEST(HomebrewView, AFormulaAndACaskOfOneNameAreSizedApart) {
 for p in "$@"; do case "$p" in */Cellar/*) printf '100	%s
 ' "$p" ;; *) printf '300	%s
 ' "$p" ;; esac; done
+echo "du: ${1%%/Cellar/*}/Caskroom/docker/4.32/Docker.app: Permission denied" >&2
+exit 1
 )").string());
     test::write_file(fake.prefix / "Cellar/docker/27.0/bin/docker", "f");
     test::write_file(fake.prefix / "Caskroom/docker/4.32/Docker.app", "c");
     HomebrewView v;
     scanned(v);
     EXPECT_EQ(cell(v, "formula:docker", "size").toString(), QString::fromStdString(views::kit::format_bytes(100 * 1024)));
-    EXPECT_EQ(cell(v, "cask:docker", "size").toString(), QString::fromStdString(views::kit::format_bytes(300 * 1024)));
-    EXPECT_TRUE(v.summary().contains(QString::fromStdString(views::kit::format_bytes(400 * 1024)))) << v.summary().toStdString();
+    EXPECT_EQ(cell(v, "cask:docker", "size").toString(), QString::fromStdString(views::kit::format_bytes(300 * 1024, true)));
+    EXPECT_TRUE(v.summary().contains(QString::fromStdString(views::kit::format_bytes(400 * 1024, true)))) << v.summary().toStdString();
 }

@@ -60,6 +60,35 @@ TEST(LeftoversView, OnlyGroupsUntouchedForOverThirtyDaysStartTicked) {
     EXPECT_EQ(v.selected(), (std::set<std::string>{"one.more.second"}));
 }
 
+// Spotlight that ran and failed leaves apps outside the Applications folders unknown: the old
+// groups are listed but none is ticked, and the page says why. The core reads mdfind's failure.
+TEST(LeftoversView, AFailedSpotlightTicksNothing) {
+    const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
+    LeftoversView v(
+        [] {
+            tovel::leftovers::Installed in(apps(5));
+            in.spotlight_failed = "mdfind: index unavailable";
+            return in;
+        },
+        [&](const std::set<std::string>&) { return std::vector<Leftover>{leftover("gone.app", {"/x/a"}, 1, old)}; });
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+    EXPECT_EQ(v.rowCount(), 1);
+    EXPECT_TRUE(v.selected().empty());
+    EXPECT_EQ(v.message().toStdString(), spotlight_line("mdfind: index unavailable"));
+
+    test::TempDir bin;
+    tools::set_override(tools::mdfind, test::write_script(bin / "mdfind",
+        "echo 'kMDItemCFBundleIdentifier = com.Found.App'\necho 'mdfind: index unavailable' >&2\nexit 2\n").string());
+    const auto in = tovel::leftovers::installed_apps();
+    tools::set_override(tools::mdfind, test::write_script(bin / "mdfind", "exit 0\n").string());
+    const auto fine = tovel::leftovers::installed_apps();
+    tools::clear_overrides();
+    EXPECT_TRUE(in.ids.contains("com.found.app"));
+    EXPECT_EQ(in.spotlight_failed, "mdfind: index unavailable");
+    EXPECT_EQ(fine.spotlight_failed, std::nullopt);
+}
+
 TEST(LeftoversRows, SharesSizesAndPaths) {
     const auto found = record({leftover("a", {"/h/1", "/h/2", "/h/3"}, 1000, 0), leftover("b", {"/h/4"}, 7, 0)});
     std::vector<std::tuple<std::string, fs::path, std::uint64_t>> items;
