@@ -271,6 +271,22 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
     return report;
 }
 
+namespace {
+
+// What a stop left whole: "C not moved (stopped)" for moves it cut before any of it went, and
+// "S not started (stopped)" for those it kept from starting; each only when there are some.
+std::vector<std::string> stopped_parts(const TrashReport& report) {
+    std::size_t cut = 0, not_started = 0;
+    for (const auto& r : report.items)
+        if (!r.moved && r.how == Unmoved::Stopped) ++(r.reason == STOPPED_BEFORE_MOVE ? not_started : cut);
+    std::vector<std::string> parts;
+    if (cut) parts.push_back(std::to_string(cut) + " " + std::string(STOPPED_WHILE_MOVING));
+    if (not_started) parts.push_back(std::to_string(not_started) + " " + std::string(STOPPED_BEFORE_MOVE));
+    return parts;
+}
+
+}  // namespace
+
 std::vector<std::string> unfinished_parts(const TrashReport& report) {
     std::vector<std::string> parts;
     if (const std::size_t partly = report.partly()) {
@@ -287,7 +303,7 @@ std::vector<std::string> unfinished_parts(const TrashReport& report) {
                                     measured ? std::optional(left) : std::nullopt) +
                         ")");
     }
-    if (const std::size_t stopped = report.stopped()) parts.push_back(std::to_string(stopped) + " not started (stopped)");
+    for (auto& part : stopped_parts(report)) parts.push_back(std::move(part));
     return parts;
 }
 
@@ -298,6 +314,8 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
     const std::vector<std::string> unfinished = unfinished_parts(report);
     std::string tail;  // "; 1 partly moved (…); 4 not started (stopped)"
     for (const auto& part : unfinished) tail += "; " + part;
+    std::string stops;  // "1 not moved (stopped); 4 not started (stopped)"
+    for (const auto& part : stopped_parts(report)) stops += (stops.empty() ? "" : "; ") + part;
     const bool whole = report.unmoved() == 0;
     switch (wording) {
     case TrashWording::Items: {
@@ -319,7 +337,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
         if (const std::size_t partly = report.partly())
             text += " " + std::to_string(partly) + " partly moved: " + list(true) + ".";
         if (failed) text += " " + f + " could not be moved: " + list(false);
-        if (report.stopped()) text += (failed ? ". " : " ") + unfinished.back() + ".";
+        if (report.stopped()) text += (failed ? ". " : " ") + stops + ".";
         return text;
     }
     case TrashWording::FirstReason: {
@@ -341,7 +359,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
         if (failed)
             text += "; " + f + " couldn't be moved" +
                     (wording == TrashWording::Done ? std::string(" (the tool may be running)") : std::string());
-        if (report.stopped()) text += "; " + unfinished.back();
+        if (report.stopped()) text += "; " + stops;
         return text + ".";
     }
     case TrashWording::Freed: {
@@ -351,7 +369,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
         std::string text = "Moved " + n + " item(s), " + format_bytes(whole_bytes) + ", to the Trash";
         if (report.partly()) text += "; " + unfinished.front();
         if (failed) text += "; " + f + " skipped";
-        if (report.stopped()) text += "; " + unfinished.back();
+        if (report.stopped()) text += "; " + stops;
         return text + ".";
     }
     }

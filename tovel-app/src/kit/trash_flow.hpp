@@ -112,8 +112,9 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
                        const TrashMover& mover);
 
 // The pages' outcome sentences: each page words it as it always has. Each names what went, what
-// was cut half-way ("P partly moved (…)") and what a stop kept from starting ("S not started
-// (stopped)"); only what was tried and stayed counts as not moved.
+// was cut half-way ("P partly moved (…)"), what a stop cut before any of it went ("C not moved
+// (stopped)") and what it kept from starting ("S not started (stopped)"); only what was tried and
+// stayed counts as not moved.
 enum class TrashWording {
     Items,        // "Moved N item(s) to the Trash." + " F could not be moved: /path (reason); …" (three at most)
     FirstReason,  // "Moved N item(s) to the Trash." / "Moved N; could not move F: reason"
@@ -123,8 +124,8 @@ enum class TrashWording {
     Done,         // "Done. Empty the Trash to get the space back." / "Moved N; F couldn't be moved (the tool may be running)."
 };
 std::string outcome_sentence(const TrashReport& report, TrashWording wording);
-// What a move left unfinished, for a page's own line: "P partly moved (…)" and "S not started
-// (stopped)", each only when there are some.
+// What a move left unfinished, for a page's own line: "P partly moved (…)", "C not moved
+// (stopped)" and "S not started (stopped)", each only when there are some.
 std::vector<std::string> unfinished_parts(const TrashReport& report);
 
 // A page's move to the Trash: one at a time, with its progress record for the work panel.

@@ -180,6 +180,10 @@ TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
     // Done, cut half-way, tried and failed, and kept from starting by a stop.
     const TrashReport mixed{{moved, cut, busy, not_started, not_started}};
     const TrashReport stopped{{moved, not_started, not_started}};
+    // A stop that ended a move before any of it went: begun, so not "not started", and whole.
+    const TrashResult cut_at_once{"t", "/h/t", 10, false, std::string(STOPPED_WHILE_MOVING),
+                                  std::string(STOPPED_WHILE_MOVING), Unmoved::Stopped};
+    const TrashReport cut_then_stopped{{moved, cut_at_once, not_started, not_started}};
     const TrashReport unmeasured{{cut_unmeasured}};
     const std::string part = "1 partly moved (3.0 KB in the Trash, 1.0 KB left)";
     const struct {
@@ -193,6 +197,12 @@ TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
          "Moved 1 item(s) to the Trash. 1 partly moved: /h/d (3.0 KB in the Trash, 1.0 KB left). 1 could not be "
          "moved: /h/b (busy). 2 not started (stopped)."},
         {TrashWording::Items, stopped, "Moved 1 item(s) to the Trash. 2 not started (stopped)."},
+        {TrashWording::Items, cut_then_stopped,
+         "Moved 1 item(s) to the Trash. 1 not moved (stopped); 2 not started (stopped)."},
+        {TrashWording::FirstReason, cut_then_stopped, "Moved 1; 1 not moved (stopped); 2 not started (stopped)."},
+        {TrashWording::Counted, cut_then_stopped, "Moved 1; 1 not moved (stopped); 2 not started (stopped)."},
+        {TrashWording::Freed, cut_then_stopped,
+         "Moved 1 item(s), 1.0 KB, to the Trash; 1 not moved (stopped); 2 not started (stopped)."},
         {TrashWording::FirstReason, some, "Moved 1; could not move 2: busy"},
         {TrashWording::FirstReason, mixed, "Moved 1; " + part + "; 2 not started (stopped); could not move 1: busy"},
         {TrashWording::FirstReason, stopped, "Moved 1; 2 not started (stopped)."},

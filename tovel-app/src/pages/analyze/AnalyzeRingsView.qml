@@ -76,6 +76,9 @@ Item {
             font.family: Ui.monoFamily
             font.pixelSize: Ui.sizeFigure
             font.weight: Font.Bold
+            // "at least 7.6 MB" in a small window's ring: the figure shrinks to the hole, never past it.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Ui.px(0.75 * Ui.rem)
         }
         Text {
             objectName: "an-centre-detail"

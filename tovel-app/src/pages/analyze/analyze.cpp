@@ -530,7 +530,8 @@ QString AnalyzeView::diskLine() const {
     const auto& disk = scans_.disk();
     if (!disk) return {};
     const std::uint64_t files = stack_.empty() ? 0 : stack_.back()->size();
-    return to_qstring("Files " + kit::format_bytes(files) + " \u00B7 Used " + kit::format_bytes(disk->used) + " / " +
+    const bool partial = !stack_.empty() && stack_.back()->is_partial();
+    return to_qstring("Files " + kit::format_bytes(files, partial) + " \u00B7 Used " + kit::format_bytes(disk->used) + " / " +
                       kit::format_bytes(disk->total));
 }
 
@@ -541,7 +542,9 @@ QString AnalyzeView::trashLink() const {
 
 QString AnalyzeView::summary() const {
     if (stack_.empty() || !root_listed_) return QStringLiteral("Reading folder\u2026");
-    return to_qstring(kit::format_count(entries_.size()) + " items \u00B7 " + kit::format_bytes(root_size_));
+    // A folder that could not all be read holds at least what was counted.
+    return to_qstring(kit::format_count(entries_.size()) + " items \u00B7 " +
+                      kit::format_bytes(root_size_, stack_.back()->is_partial()));
 }
 
 QString AnalyzeView::progressState() const {
@@ -597,7 +600,7 @@ QString AnalyzeView::centreName() const {
 QString AnalyzeView::centreSize() const {
     if (hover_.kind == RingHit::Kind::Segment && hover_.index < segs_.size()) {
         const Seg& s = segs_[hover_.index];
-        return to_qstring(kit::format_bytes(s.size) + (s.done ? "" : "\u2026"));
+        return to_qstring(kit::format_bytes(s.size, s.node && s.node->is_partial()) + (s.done ? "" : "\u2026"));
     }
     return stack_.empty() ? QString() : to_qstring(size_label(*stack_.back()));
 }

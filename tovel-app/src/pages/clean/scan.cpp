@@ -260,7 +260,8 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     result.items.push_back(std::move(trash_row));
     for (const auto& row : SEPARATE_ITEMS) {
         const fs::path path = home / row.folder;
-        if (auto usage = ops::du(path); usage && usage->bytes > LARGE_BYTES) {
+        // One du could not wholly read may be large: it shows, at least what was read.
+        if (auto usage = ops::du(path); usage && (usage->bytes > LARGE_BYTES || usage->partial())) {
             result.total_bytes += usage->bytes;
             Item item{row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++, usage->bytes,
                       false, Group::Separate};

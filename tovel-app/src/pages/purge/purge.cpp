@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "kit/actions.hpp"
+#include "kit/bounds.hpp"
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/trashes.hpp"
@@ -77,7 +78,7 @@ void PurgeView::scan() {
                 if (r)
                     take_installers(std::move(*r));
                 else
-                    set_error(r.error());
+                    scan_failed(r.error());
             });
     } else {
         projects_.start(
@@ -90,9 +91,17 @@ void PurgeView::scan() {
                 if (r)
                     take_report(std::move(*r));
                 else
-                    set_error(r.error());
+                    scan_failed(r.error());
             });
     }
+}
+
+// A stop is the user's choice, not a failed scan: it is said as it is, under no failure's title.
+void PurgeView::scan_failed(const std::string& why) {
+    if (why == kit::STOPPED_BY_USER)
+        set_message(why);
+    else
+        set_error(why);
 }
 
 void PurgeView::start_trash(kit::TrashMover mover) {

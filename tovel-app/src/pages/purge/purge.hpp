@@ -82,6 +82,7 @@ public:
     // What each finished job hands over.
     void take_report(Found<ops::PurgeReport> found);
     void take_installers(Found<std::vector<ops::InstallerFile>> found);
+    void scan_failed(const std::string& why);
     // A finished move's report, for the tab it started on.
     void take_trash(const kit::TrashReport& report, bool tab);
 

@@ -235,7 +235,7 @@ TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     ASSERT_TRUE(wait_until([&] { return !view->moving(); }));
     EXPECT_TRUE(ended(pid_file)) << "the trash tool still runs";
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
-    EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 2 not started (stopped).");
+    EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 1 not moved (stopped); 1 not started (stopped).");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:1"); }));
     EXPECT_EQ(road.text("ai-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
     EXPECT_TRUE(fs::exists(road.home / ".claude/todos"));

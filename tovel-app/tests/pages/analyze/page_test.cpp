@@ -133,6 +133,15 @@ TEST(AnalyzePage, DrillingInAndOut) {
     road.click("crumb:1");
     EXPECT_EQ(view->stack().size(), 2u);
     EXPECT_EQ(view->scans().size(), 2u);
+
+    // A folder that could not all be read holds at least what was counted, in every figure of it.
+    ASSERT_TRUE(settled(view));
+    const auto& work = view->stack().back();
+    work->set_partial();
+    const QString at_least = QString::fromStdString(views::kit::format_bytes(work->size(), true));
+    EXPECT_EQ(view->summary(), "8 items \u00B7 " + at_least);
+    EXPECT_TRUE(view->diskLine().startsWith("Files " + at_least + " \u00B7 ")) << view->diskLine().toStdString();
+    EXPECT_EQ(view->centreSize(), at_least);
 }
 
 TEST(AnalyzePage, TheMapAndTheSmallWindow) {

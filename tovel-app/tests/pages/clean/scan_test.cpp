@@ -212,6 +212,33 @@ TEST(CleanScan, TheStandInListsNoTrash) {
     EXPECT_GE(own->size, 5000u);
 }
 
+// A folder du could not wholly read may be large: it is shown with what was read and why, not
+// dropped below the size a separate row needs.
+TEST(CleanScan, SeparateFoldersDuCouldNotWhollyReadStay) {
+    test::TempDir home;
+    test::TempDir bin;
+    const ForSystem mac(platform::System::Mac);
+    tools::set_override(tools::du, test::write_script(bin / "du",
+        "case \"$2\" in *huggingface) echo '12\t'\"$2\"; echo 'du: hub: Permission denied' >&2; exit 1;; "
+        "*.ollama/models) echo 'du: models: Permission denied' >&2; exit 1;; *) echo '4\t'\"$2\";; esac\n").string());
+    fs::create_directories(home / ".cache/huggingface");
+    fs::create_directories(home / ".ollama/models");
+    fs::create_directories(home / ".lmstudio/models");
+
+    ScanResult r;
+    std::size_t id = 0;
+    add_own_items({}, home.path(), r, id);
+    tools::clear_overrides();
+
+    std::vector<std::pair<std::string, std::uint64_t>> separate;
+    for (const auto& i : r.items) {
+        if (i.group != Group::Separate) continue;
+        separate.emplace_back(i.label, i.size);
+        EXPECT_TRUE(i.unread && i.unread->find("Permission denied") != std::string::npos) << i.label;
+    }
+    EXPECT_EQ(separate, (std::vector<std::pair<std::string, std::uint64_t>>{{"Ollama models", 0}, {"Hugging Face cache", 12288}}));
+}
+
 TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
     test::TempDir home;
     test::TempDir bin;

@@ -199,7 +199,7 @@ TEST(DevToolsPage, StopEndsAMeasurementAndAClearThatHang) {
     road.click("dev-work-panel-stop");
     ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }));
     EXPECT_TRUE(ended(pid_file)) << "the trash tool still runs";
-    EXPECT_EQ(road.text("dev-message").toStdString(), "Moved 0; 2 not started (stopped).");
+    EXPECT_EQ(road.text("dev-message").toStdString(), "Moved 0; 1 not moved (stopped); 1 not started (stopped).");
     ASSERT_TRUE(wait_until([&] { return road.shown("dev-reason:1"); }));
     EXPECT_EQ(road.text("dev-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
     EXPECT_TRUE(fs::exists(home / "Library/Developer/Xcode/DerivedData"));

@@ -9,6 +9,7 @@
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 #include "pages/purge/purge.hpp"
+#include "kit/bounds.hpp"
 
 using namespace tovel;
 using tovel::testing::wait_until;
@@ -220,6 +221,17 @@ TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
     EXPECT_EQ(road.item("purge-error")->property("title").toString(), "Scan failed");
     EXPECT_TRUE(road.shown("purge-row:2"));
     road.shot("purge-rescan-failed");
+
+    // A rescan the user stops has not failed: it says it was stopped, under no failure's title.
+    road.use_tool("sleep 30\n");
+    road.click("purge-rescan");
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-loading-stop"); }, 20000));
+    road.click("purge-loading-stop");
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    EXPECT_FALSE(road.shown("purge-error"));
+    EXPECT_EQ(road.text("purge-notice").toStdString(), views::kit::STOPPED_BY_USER);
+    EXPECT_TRUE(road.shown("purge-row:2"));
+
     road.click("purge-tab-installers");
     EXPECT_FALSE(road.shown("purge-error"));
 }
