@@ -215,8 +215,8 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
         "0 item(s) cleaned \u00B7 1 partly done \u00B7 1 not started (stopped)\n"
         "partly done: 4 files, FOUR FILES' SPACE removed; the clean was stopped\n"
         "not started (stopped)\nfreed what went",
-        // Nothing of the bundle had gone when the stop cut its move.
-        "Moved 0 item(s) to the Trash. Not started (stopped): Filler 12, Other.",
+        // Nothing of the bundle had gone when the stop cut its move: begun, not moved.
+        "Moved 0 item(s) to the Trash. Not moved (stopped): Filler 12. Not started (stopped): Other.",
         "stopped",
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -148,17 +148,19 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
             return r.key == c.info.app.path && r.path == bundle;
         });
         // A move the stop ended under way may have taken part of what it moved.
-        bool some = false, cut = false, stopped = false;
+        bool some = false, cut = false, stopped = false, begun = false;
         for (const auto& r : report.items) {
             if (r.key != c.info.app.path) continue;
             some = some || r.moved;
             cut = cut || r.partly();
-            stopped = stopped || (!r.moved && r.how == kit::Unmoved::Stopped);
+            const bool halted = !r.moved && r.how == kit::Unmoved::Stopped;
+            stopped = stopped || halted;
+            begun = begun || (halted && r.reason != kit::STOPPED_BEFORE_MOVE);
         }
         if (cut || (stopped && some))
             result.partly.push_back(c.info.app.name);
         else if (stopped)
-            result.not_started.push_back(c.info.app.name);
+            (begun ? result.not_moved : result.not_started).push_back(c.info.app.name);
         if (it == report.items.end() || it->moved || it->how != kit::Unmoved::Failed) continue;
         // Only a bundle the system refused for lack of permission goes to an administrator: a
         // stop, a change since it was found or any other failure is never handed on.
@@ -182,7 +184,10 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     if (by_apps)
         line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + text::join(owners, ", ") + ".";
     if (by_macos) line += " Kept " + std::to_string(by_macos) + " item(s) that belong to macOS.";
-    line += tovel::outcome::stopped_parts(result.partly, result.not_started);
+    line += tovel::outcome::stopped_parts(result.partly, {});
+    if (!result.not_moved.empty())
+        line += " Not moved (stopped): " + text::join(result.not_moved, ", ") + ".";
+    line += tovel::outcome::stopped_parts({}, result.not_started);
     if (!result.needs_admin.empty() && hand_off_failure)
         line += " Needs admin rights: " + text::join(result.needs_admin, ", ") + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())

@@ -28,6 +28,7 @@ struct UninstallResult {
     std::vector<Kept> kept;
     std::vector<std::string> partly;       // names of the apps a stop cut part-way
     std::vector<std::string> not_started;  // and of those it kept from starting
+    std::vector<std::string> not_moved;    // and of those whose move it cut before any of it went
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.

@@ -591,6 +591,9 @@ TEST(Uninstall, StatusLine) {
               "Moved 1 item(s) to the Trash. Kept 2 item(s) that belong to macOS.");
     EXPECT_EQ(uninstall_status({{"/a"}, {}, {}, {"Filler 12"}, {"Other"}}),
               "Moved 1 item(s) to the Trash. Partly done: Filler 12. Not started (stopped): Other.");
+    EXPECT_EQ(uninstall_status({{}, {}, {}, {"Filler 12"}, {"Other"}, {"Cut"}}),
+              "Moved 0 item(s) to the Trash. Partly done: Filler 12. Not moved (stopped): Cut. Not started (stopped): "
+              "Other.");
     EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
               "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
               "'Big'` is on your clipboard.");
