@@ -8,7 +8,9 @@
 
 namespace tovel::views::kit {
 
-QString trash_label(std::uint64_t bytes) { return to_qstring("Move " + format_bytes(bytes) + " to Trash"); }
+QString trash_label(std::uint64_t bytes, bool partial) {
+    return to_qstring("Move " + format_bytes(bytes, partial) + " to Trash");
+}
 
 void TrashPick::record(std::vector<TrashItem> items) { records_ = std::move(items); }
 

@@ -21,8 +21,9 @@ struct TrashReason {
     std::string detail;
 };
 
-// "Move 12 MB to Trash": a page's button for what is ticked.
-QString trash_label(std::uint64_t bytes);
+// "Move 12 MB to Trash": a page's button for what is ticked ("at least 12 MB" when part of it
+// could not be read).
+QString trash_label(std::uint64_t bytes, bool partial = false);
 
 // What a move left of a page's list, so its rows and totals show what is still there. Each entry
 // has one path (`path_of`) or several (`paths_of`, a reference to its list); a path that went

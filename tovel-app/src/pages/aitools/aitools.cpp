@@ -107,7 +107,13 @@ QString AiToolsView::summary() const {
 
 QString AiToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(pick_.ticks().size()); }
 
-QString AiToolsView::trashLabel() const { return kit::trash_label(pick_.bytes()); }
+QString AiToolsView::trashLabel() const { return kit::trash_label(pick_.bytes(), ticked_partial()); }
+
+bool AiToolsView::ticked_partial() const {
+    return items_ && std::ranges::any_of(*items_, [this](const AiItem& i) {
+               return i.unread && pick_.ticked(ops::path_key(i.path));
+           });
+}
 
 void AiToolsView::scan() {
     if (scanning()) return;
@@ -163,7 +169,7 @@ void AiToolsView::confirm() {
     if (chosen.empty()) return;
     const std::size_t count = chosen.size();
     pick_.confirm({QStringLiteral("ai-confirm"),
-                   QStringLiteral("Move %1 to the Trash?").arg(to_qstring(kit::format_bytes(pick_.bytes()))),
+                   QStringLiteral("Move %1 to the Trash?").arg(to_qstring(kit::format_bytes(pick_.bytes(), ticked_partial()))),
                    QStringLiteral("%1 AI tool item(s). Conversations, projects and models are not touched. "
                                   "Quit the tools first for best results.")
                        .arg(count),

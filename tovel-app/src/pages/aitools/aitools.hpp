@@ -61,6 +61,8 @@ public:
     const std::optional<std::vector<AiItem>>& items() const { return items_; }
 
 private:
+    // Whether a ticked item could not be wholly read, so its bytes are at least what they show.
+    bool ticked_partial() const;
     // A scan's list and, beside each item, what it was when found.
     struct Found {
         std::vector<AiItem> items;

@@ -19,6 +19,18 @@ namespace {
 
 std::string bytes(std::uint64_t n) { return views::kit::format_bytes(n); }
 
+// The bytes of the items `take` keeps: at least, when one of them could not be wholly read.
+template <class Take> std::string sum_text(const std::vector<Item>& items, Take take, std::uint64_t more = 0) {
+    std::uint64_t total = more;
+    bool partial = false;
+    for (const auto& item : items)
+        if (take(item)) {
+            total += item.size;
+            partial = partial || item.unread.has_value();
+        }
+    return views::kit::format_bytes(total, partial);
+}
+
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
 constexpr std::size_t SKIPPED_SHOWN = 5;
@@ -89,13 +101,9 @@ void CleanView::confirmClean() {
         for (const auto& item : result_->items)
             if (selected_.contains(item.id)) items.push_back(item);
     if (items.empty()) return;
-    std::uint64_t total = 0;
     std::size_t trashes = 0;
-    for (const auto& item : items) {
-        total += item.size;
-        trashes += item.kind.tag == ItemKind::Tag::Trash;
-    }
-    const std::string title = "Permanently clean " + bytes(total) + "?";
+    for (const auto& item : items) trashes += item.kind.tag == ItemKind::Tag::Trash;
+    const std::string title = "Permanently clean " + sum_text(items, [](const Item&) { return true; }) + "?";
     const std::string emptied = trashes == 1  ? " The Trash will be emptied."
                                 : trashes > 1 ? " " + std::to_string(trashes) + " Trashes will be emptied."
                                               : "";
@@ -249,7 +257,8 @@ QString CleanView::heroTitle() const {
     if (state == "scanning") return QStringLiteral("Scanning\u2026");
     if (state == "cleaned") return to_qstring(bytes(outcome_->freed) + " freed");
     if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
-    return to_qstring(bytes(result_->total_bytes) + " found");
+    const bool partial = std::ranges::any_of(result_->items, [](const Item& i) { return i.unread.has_value(); });
+    return to_qstring(views::kit::format_bytes(result_->total_bytes, partial) + " found");
 }
 
 QString CleanView::heroLine() const {
@@ -266,10 +275,7 @@ QString CleanView::heroLine() const {
         return to_qstring(outcome_line(*outcome_));
     }
     if (state == "fresh") return QStringLiteral("Clear caches, logs and leftovers safely");
-    std::uint64_t cleanable = 0;
-    for (const auto& item : result_->items)
-        if (item.recommended) cleanable += item.size;
-    return to_qstring(bytes(cleanable) + " cleanable \u00B7");
+    return to_qstring(sum_text(result_->items, [](const Item& i) { return i.recommended; }) + " cleanable \u00B7");
 }
 
 int CleanView::percent() const {
@@ -281,19 +287,13 @@ bool CleanView::fullDiskAccess() const { return kit::has_full_disk_access(); }
 
 QVariantMap CleanView::work() const { return work_ ? kit::snapshot_map(work_->snapshot()) : QVariantMap(); }
 
-std::uint64_t CleanView::selected_bytes() const {
-    std::uint64_t total = 0;
-    if (result_)
-        for (const auto& item : result_->items)
-            if (selected_.contains(item.id)) total += item.size;
-    return total;
-}
-
 QString CleanView::readyLine() const {
-    const std::uint64_t sel = selected_bytes();
     const auto free = result_ ? result_->free_bytes : std::nullopt;
-    return to_qstring(bytes(sel) + " cleanable \u00B7 " + (free ? bytes(sel + *free) : std::string("--")) +
-                      " free after");
+    const std::vector<Item> none;
+    const auto& items = result_ ? result_->items : none;
+    const auto chosen = [this](const Item& i) { return selected_.contains(i.id); };
+    return to_qstring(sum_text(items, chosen) + " cleanable \u00B7 " +
+                      (free ? sum_text(items, chosen, *free) : std::string("--")) + " free after");
 }
 
 QVariantList CleanView::skipped() const {
@@ -323,7 +323,11 @@ QString CleanView::holdersLine() const {
              (h.size() == 1 ? "" : "s") + " holding cache \u00B7");
 }
 
-QString CleanView::cleanLabel() const { return to_qstring("Permanently clean " + bytes(selected_bytes())); }
+QString CleanView::cleanLabel() const {
+    if (!result_) return to_qstring("Permanently clean " + bytes(0));
+    return to_qstring("Permanently clean " +
+                      sum_text(result_->items, [this](const Item& i) { return selected_.contains(i.id); }));
+}
 
 QVariantMap CleanView::group_card(Group g) const {
     const auto items = group_items(g);

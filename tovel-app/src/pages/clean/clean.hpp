@@ -114,7 +114,6 @@ protected:
 
 private:
     QPointer<home::Junk> junk_;
-    std::uint64_t selected_bytes() const;
     QVariantMap group_card(Group g) const;
     void refresh_review();
 

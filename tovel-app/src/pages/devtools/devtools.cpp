@@ -20,10 +20,15 @@ const QString key("key"), kind("kind"), item("item"), name("name"), note("note")
     checked("checked"), review("review"), reason("reason"), detail("detail");
 }  // namespace role
 
-std::uint64_t total_of(const std::vector<DevItem>& items) {
+// The items' bytes: at least, when one of them could not be wholly read.
+std::string total_of(const std::vector<DevItem>& items) {
     std::uint64_t total = 0;
-    for (const auto& i : items) total += i.bytes;
-    return total;
+    bool partial = false;
+    for (const auto& i : items) {
+        total += i.bytes;
+        partial = partial || i.unread.has_value();
+    }
+    return kit::format_bytes(total, partial);
 }
 
 std::string paths_text(const DevItem& item, const std::string& home) {
@@ -149,17 +154,13 @@ double DevToolsView::fraction() const {
 }
 
 QString DevToolsView::summary() const {
-    bool partial = false;
-    if (items_)
-        for (const auto& i : *items_) partial = partial || i.unread;
-    return QStringLiteral("%1 in developer caches")
-        .arg(to_qstring(kit::format_bytes(items_ ? total_of(*items_) : 0, partial)));
+    return QStringLiteral("%1 in developer caches").arg(to_qstring(items_ ? total_of(*items_) : kit::format_bytes(0)));
 }
 
 QString DevToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
 
 QString DevToolsView::trashLabel() const {
-    return QStringLiteral("Clear %1").arg(to_qstring(kit::format_bytes(total_of(picked()))));
+    return QStringLiteral("Clear %1").arg(to_qstring(total_of(picked())));
 }
 
 void DevToolsView::startScan() {
@@ -206,7 +207,7 @@ void DevToolsView::confirmTrash() {
     std::string names;
     for (const auto& i : chosen) names += (names.empty() ? "" : ", ") + std::string(i.label);
     pick_.confirm({QStringLiteral("dev-confirm"),
-                   QStringLiteral("Clear %1?").arg(to_qstring(kit::format_bytes(total_of(chosen)))),
+                   QStringLiteral("Clear %1?").arg(to_qstring(total_of(chosen))),
                    QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors "
                                   "first for the best result.")
                        .arg(to_qstring(names)),

@@ -100,6 +100,19 @@ TEST(AiToolsView, PreselectionTogglesAndGroupsInFirstAppearance) {
     EXPECT_FALSE(v.trashEnabled());
 }
 
+// An item du could not wholly read is "at least" in the sum it joins once ticked.
+TEST(AiToolsView, TickingAPartlyReadItemMakesTheSumAtLeast) {
+    AiItem todos = item("Claude", "Stale todo lists", "/h/.claude/todos", 1 << 20, false);
+    todos.unread = "du: cannot read directory 'x': Permission denied";
+    Lists lists{{{item("Codex", "Logs", "/h/.codex/log", 1 << 20), todos}}};
+    AiToolsView v(lists.scan());
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+    EXPECT_EQ(v.trashLabel().toStdString(), "Move 1.0 MB to Trash");
+    v.toggle(1);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Move at least 2.0 MB to Trash");
+}
+
 TEST(AiToolsView, AScanDrawsOnlyWhenItEndsAndRunsOnceAtATime) {
     Lists lists{{{}}};
     lists.open->store(false);

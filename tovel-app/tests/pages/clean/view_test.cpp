@@ -73,6 +73,15 @@ TEST(CleanView, FiguresAdmitWhatCouldNotBeRead) {
     EXPECT_EQ(rows[0].toMap()["second"].toString().toStdString(),
               "Not all of it could be read: du: cannot read directory 'x': Permission denied");
     EXPECT_EQ(v.readyLine().toStdString(), "7.0 KB cleanable \u00B7 -- free after");
+    EXPECT_TRUE(v.heroTitle().startsWith("at least ")) << v.heroTitle().toStdString();
+    // Ticked, a size that is at least makes every sum it is in at least, the question's too.
+    v.setGroup(int(Group::Trash), true);
+    EXPECT_EQ(v.readyLine().toStdString(), "at least 11.0 KB cleanable \u00B7 -- free after");
+    EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean at least 11.0 KB");
+    r.free_bytes = 1 << 20;
+    v.accept_scan(r);
+    v.setGroup(int(Group::Trash), true);
+    EXPECT_EQ(v.readyLine().toStdString(), "at least 11.0 KB cleanable \u00B7 at least 1.0 MB free after");
 }
 
 TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {

@@ -109,6 +109,21 @@ TEST(DevToolsView, RemeasuringResetsTheSelectionAndHidesTheList) {
     EXPECT_EQ(v.selected(), std::set<std::string>{"Derived Data"});
 }
 
+// A cache du could not wholly read is "at least" in every sum it is in: the header, and the
+// button once it is ticked.
+TEST(DevToolsView, SumsWithAPartlyReadCacheAreAtLeast) {
+    DevItem pip = dev("Python", "pip", {"/h/pip"}, 1 << 20);
+    pip.unread = "du: cannot read directory 'x': Permission denied";
+    Measure m{{{dev("Go", "Go build cache", {"/h/go"}, 2 << 20), pip}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    EXPECT_EQ(v.summary().toStdString(), "at least 3.0 MB in developer caches");
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 2.0 MB");  // the partly read one is never ticked for the user
+    v.toggle(1);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear at least 3.0 MB");
+}
+
 TEST(DevToolsView, AFailedMeasurementKeepsTheList) {
     Measure m{{{dev("Go", "Go build cache", {"/h/go"}, 2 << 20)}}};
     DevToolsView v(m.scan());
