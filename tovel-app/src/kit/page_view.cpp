@@ -15,6 +15,10 @@ void View::set_unread(const files::Unreads& unread) {
     unread_detail_ = to_qstring(kit::unread_detail(unread));
 }
 
+QString View::noneFound(const QString& none) const {
+    return unread_.isEmpty() ? none : QStringLiteral("Nothing found in what could be read.");
+}
+
 std::string one_line(std::string_view text, std::size_t max) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     std::size_t start = 0;

@@ -32,6 +32,8 @@ public:
     QString unread_detail() const { return unread_detail_; }
     // Replaces what the last reading could not read (see kit::unread_line); the caller redraws.
     void set_unread(const files::Unreads& unread);
+    // What an empty list says: that there is nothing, only when everything could be read.
+    QString noneFound(const QString& none) const;
 
 signals:
     void changed();

@@ -14,6 +14,7 @@
 #include "pages/aitools/scan.hpp"
 #include "pages/apps/startup.hpp"
 #include "pages/purge/purge.hpp"
+#include "pages/services/services.hpp"
 #include "platform/desktop.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/devcaches.hpp"
@@ -223,4 +224,40 @@ TEST(FailedAfterStart, ListingsSayWhatTheyCouldNotRead) {
     const auto inside = scan.root->children();
     ASSERT_EQ(inside.size(), 1u);
     EXPECT_EQ(inside[0]->unread_reason(), std::optional(std::generic_category().message(EACCES)));
+}
+
+// An empty list claims there is nothing only when everything could be read; beside a listing that
+// failed it says what it can.
+TEST(FailedAfterStart, AnEmptyListClaimsNothingItCouldNotRead) {
+    const files::Unreads unread{{"/h/Library/LaunchAgents", "Permission denied"}};
+    const auto services = [](files::Unreads failed) {
+        auto v = std::make_unique<views::services::ServicesView>(
+            [failed](const std::string&, files::Unreads& u) {
+                u = failed;
+                return std::vector<launchd::Service>{};
+            },
+            views::services::ServicesView::Applier{});
+        v->reload();
+        EXPECT_TRUE(wait_until([&] { return !v->reading(); }));
+        return v->emptyText().toStdString();
+    };
+    const auto installers = [](files::Unreads failed) {
+        views::purge::PurgeView v;
+        v.take_installers(views::purge::record({}, std::move(failed)));
+        v.setTab(true);
+        return v.empty_text().toStdString();
+    };
+    const std::string none_read = "Nothing found in what could be read.";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"services, all read", services({}), "No third-party background services."},
+        {"services, a folder unread", services(unread), none_read},
+        {"installers, all read", installers({}), "No installer files found."},
+        {"installers, a folder unread", installers(unread), none_read},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.want) << c.what;
 }

@@ -184,8 +184,7 @@ Item {
                 NoticeCard {
                     objectName: "purge-empty"
                     visible: page.view.hasData && page.rowCount === 0
-                    text: page.installersTab ? "No installer files found."
-                                             : "No project artifacts found in the configured scan roots."
+                    text: page.view.emptyText
                 }
                 // The top of the list's frame; the rows below carry its sides and the last its bottom.
                 Item {

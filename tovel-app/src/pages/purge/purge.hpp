@@ -55,6 +55,7 @@ class PurgeView : public tovel::views::PageView {
     Q_PROPERTY(bool hasData READ has_data NOTIFY changed)
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
     Q_PROPERTY(bool trashEnabled READ trash_enabled NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ empty_text NOTIFY changed)
     Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
     Q_PROPERTY(tovel::views::kit::ListModel* rows READ rows CONSTANT)
 
@@ -68,6 +69,11 @@ public:
     // The card's figures and texts of the shown tab: found, count, selected, listNote, skipped.
     QVariantMap summary() const;
     bool trash_enabled() const { return !busy() && !checked_entries().empty(); }
+    // What the shown tab says with no rows.
+    QString empty_text() const {
+        return noneFound(tab_ ? QStringLiteral("No installer files found.")
+                              : QStringLiteral("No project artifacts found in the configured scan roots."));
+    }
     QVariantMap work() const { return trash_.work(); }
     kit::ListModel* rows() const { return rows_; }
 

@@ -177,10 +177,11 @@ QString ServicesView::bannerText() const {
 QString ServicesView::emptyText() const {
     if (!services_) return {};
     switch (filter_) {
-        case Filter::All: return QStringLiteral("No third-party background services.");
-        case Filter::Broken: return QStringLiteral("No broken services. Every service's program is still there.");
-        case Filter::Running: return QStringLiteral("No third-party services are running.");
-        case Filter::Disabled: return QStringLiteral("Nothing is disabled.");
+        case Filter::All: return noneFound(QStringLiteral("No third-party background services."));
+        case Filter::Broken:
+            return noneFound(QStringLiteral("No broken services. Every service's program is still there."));
+        case Filter::Running: return noneFound(QStringLiteral("No third-party services are running."));
+        case Filter::Disabled: return noneFound(QStringLiteral("Nothing is disabled."));
     }
     return {};
 }
