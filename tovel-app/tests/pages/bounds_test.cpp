@@ -74,7 +74,8 @@ TEST(PagesBounds, EveryPageAnswersWhenNoToolDoes) {
         {app::Page::Network, nullptr, nullptr, "net-reading", "text", "Couldn't read the network settings. " + timed_out},
         {app::Page::Network, "speed-run", "speed-stop", "speed-error", "text", stopped},
         {app::Page::Services, nullptr, nullptr, "sv-message", "text", timed_out},
-        {app::Page::Purge, nullptr, "purge-loading-stop", "purge-error", "message", stopped},
+        // A stopped scan has not failed: it is a notice, not the failure card.
+        {app::Page::Purge, nullptr, "purge-loading-stop", "purge-notice", "text", stopped},
         {app::Page::Leftovers, "lo-scan", "lo-scan-stop", "lo-hero-message", "text", stopped},
     };
     tovel::testing::PageRoad road;
