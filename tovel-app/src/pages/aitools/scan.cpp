@@ -10,7 +10,6 @@
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
-#include "tovel/names.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
@@ -200,13 +199,13 @@ void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out, file
     if (!text) return;
     const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (index.is_discarded()) return;
-    std::set<std::string> installed;  // folded: the plugin's folder in any case or Unicode form
+    ops::Places installed;  // the plugin's folder in any spelling that reaches it
     install_paths::walk(index, installed);
     for (const auto& m : dir_names(cache, unread))
         for (const auto& p : dir_names(cache / m, unread))
             for (const auto& v : dir_names(cache / m / p, unread)) {
                 const fs::path path = cache / m / p / v;
-                if (!installed.contains(names::fold_path(path)))
+                if (!installed.contains(path))
                     out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {p, v}), path, true});
             }
 }
@@ -309,7 +308,7 @@ std::vector<std::string> superseded_revisions(const std::vector<std::string>& na
 
 namespace install_paths {
 
-void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
+void walk(const nlohmann::ordered_json& value, ops::Places& keys) {
     if (value.is_array()) {
         for (const auto& element : value) walk(element, keys);
     } else if (value.is_object()) {
@@ -317,7 +316,7 @@ void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
             if (key != "installPath") {
                 walk(member, keys);
             } else if (member.is_string()) {
-                keys.insert(names::fold_path(member.get<std::string>()));
+                keys.insert(member.get<std::string>());
             }
         }
     }

@@ -164,6 +164,19 @@ TEST(AiScan, PlacesAndTheirSizes) {
              test::write_file(h.home() / ".claude/plugins/installed_plugins.json", plugin_index(h.home()));
          },
          {"Skills & plugins|Uninstalled plugin format 2.0.0|.claude/plugins/cache/tools/format/2.0.0|102400|1"}},
+        {"an install path through a link, with \"..\" or a trailing separator names the copy it reaches",
+         [](const FakeHome& h) {
+             const std::string cache = ".claude/plugins/cache/tools/";
+             for (const char* p : {"linked/1.0", "dotted/1.0", "slashed/1.0", "gone/1.0"}) h.folder(cache + p, "100");
+             const fs::path via = h.dir.path() / "home-link";
+             fs::create_symlink(h.home(), via);
+             const nlohmann::ordered_json index = {{"plugins",
+                 {{"a", {{{"installPath", (via / cache / "linked/1.0").string()}}}},
+                  {"b", {{{"installPath", (h.home() / cache / "dotted/../dotted/1.0").string()}}}},
+                  {"c", {{{"installPath", (h.home() / cache / "slashed/1.0/").string()}}}}}}};
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", index.dump());
+         },
+         {"Skills & plugins|Uninstalled plugin gone 1.0|.claude/plugins/cache/tools/gone/1.0|102400|1"}},
         {"skills: 100 MiB is large and unticked, smaller is not listed, links are another's",
          [](const FakeHome& h) {
              const auto big = h.folder(".claude/skills/big", "102400");
