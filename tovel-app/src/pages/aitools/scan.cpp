@@ -123,6 +123,19 @@ bool reaches_into(const fs::path& path, const fs::path& folder) {
     }
 }
 
+// Whether the launcher is the version `path` or runs it: it reaches into it through its links, or
+// it is a hard link to the program at the version folder's top.
+bool in_use(const fs::path& launcher, const fs::path& path) {
+    if (reaches_into(launcher, path)) return true;
+    struct stat own {};
+    if (::stat(launcher.c_str(), &own) != 0 || !S_ISREG(own.st_mode)) return false;
+    for (const fs::path& entry : files::list_folder(path)) {
+        struct stat st {};
+        if (::lstat(entry.c_str(), &st) == 0 && st.st_dev == own.st_dev && st.st_ino == own.st_ino) return true;
+    }
+    return false;
+}
+
 struct Dated {
     timespec time;
     fs::path path;
@@ -172,7 +185,7 @@ void old_claude_versions(const fs::path& home, const fs::path& folder, std::vect
     const fs::path launcher = home / ".local/bin/claude";
     for (std::size_t i = 2; i < entries.size(); ++i) {
         const auto& p = entries[i].path;
-        if (reaches_into(launcher, p)) continue;  // the version in use, however old
+        if (in_use(launcher, p)) continue;  // the version in use, however old
         out.push_back({CLAUDE, fill("Old Claude Code version {}", {p.filename().native()}), p, true});
     }
 }

@@ -114,6 +114,17 @@ TEST(AiScan, PlacesAndTheirSizes) {
              for (const char* v : {"1.0.1", "1.0.2", "1.0.3", "1.0.4"}) age(versions / v, t += 1000);
          },
          {"Claude|Old Claude Code version 1.0.2|.local/share/claude/versions/1.0.2|102400|1"}},
+        {"a launcher hard-linked to a version's program keeps that version",
+         [](const FakeHome& h) {
+             const fs::path versions = h.home() / ".claude/local/versions";
+             for (const char* v : {"2.0.1", "2.0.2", "2.0.3", "2.0.4"}) h.folder(".claude/local/versions/" + std::string(v), "100");
+             test::write_file(versions / "2.0.1/claude", "x");
+             fs::create_directories(h.home() / ".local/bin");
+             fs::create_hard_link(versions / "2.0.1/claude", h.home() / ".local/bin/claude");
+             time_t t = 1000;
+             for (const char* v : {"2.0.1", "2.0.2", "2.0.3", "2.0.4"}) age(versions / v, t += 1000);
+         },
+         {"Claude|Old Claude Code version 2.0.2|.claude/local/versions/2.0.2|102400|1"}},
         {"Playwright keeps each browser's highest revision",
          [](const FakeHome& h) {
              for (const char* name : {"chromium-1091", "chromium-1097", "chromium_headless_shell-1091",
