@@ -32,8 +32,9 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
     else
         run = tools::run(tool, args, options);
     std::lock_guard g(lock_);
+    if (!run.out.empty()) answered_.insert(path);
     int& silent = silent_runs_[path];
-    silent = run.out.empty() ? silent + 1 : 0;
+    silent = run.out.empty() && !answered_.contains(path) ? silent + 1 : 0;
     if (!run.started || silent >= SILENT_RUNS) {
         missing_since_[path] = now();
         silent = 0;

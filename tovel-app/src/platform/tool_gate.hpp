@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ public:
     // gives a run that did not start. Missing is: not an executable file, cannot be started, or
     // ends without a word on standard output SILENT_RUNS times in a row (a program of that name
     // that is another tool, as Linux's `top` and `sysctl` are: every tool read through here
-    // answers with some text). A tool that is there and fails once is run again next time.
+    // answers with some text). A tool that is there and fails once is run again next time, and
+    // one that has answered once is there: however often it fails after, it is run again.
     static constexpr int SILENT_RUNS = 3;
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
@@ -40,6 +42,7 @@ private:
     mutable std::mutex lock_;
     std::map<std::string, Clock::time_point> missing_since_;  // by the path that runs
     std::map<std::string, int> silent_runs_;                  // in a row, by the path that runs
+    std::set<std::string> answered_;                          // paths that gave output once
 };
 
 // The app's one gate, shared by every reader.
