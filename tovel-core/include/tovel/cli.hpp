@@ -84,9 +84,10 @@ using StatusMessage = std::variant<nlohmann::ordered_json, std::string>;
 // so that a runaway helper costs no memory.
 inline constexpr std::size_t MAX_STATUS_LINE = 256 * 1024;
 
-// What the helper's standard error is read at, at most: its last words are a line or two, so a
-// helper that writes there without end waits on its full pipe instead of costing the app a core.
-inline constexpr std::size_t STDERR_BYTES_PER_SECOND = 1024 * 1024;
+// What each of the helper's streams is read at, at most: a sample every second or two and last
+// words of a line or two are far below it, so a helper that writes without end waits on its full
+// pipe instead of costing the app a core on what it throws away.
+inline constexpr std::size_t STATUS_BYTES_PER_SECOND = 1024 * 1024;
 
 // Paces a reader to a number of bytes a second.
 class ReadPace {

@@ -91,7 +91,7 @@ void read_stderr(int fd, int stop_fd, Shared& shared) {
 #endif
     std::string data;
     bool cut = false;  // the kept text starts inside a line
-    ReadPace pace(STDERR_BYTES_PER_SECOND);
+    ReadPace pace(STATUS_BYTES_PER_SECOND);
     ssize_t n;
     while ((n = read_some(fd, stop_fd, buf.data(), buf.size())) > 0) {
         const std::string_view piece(buf.data(), static_cast<std::size_t>(n));
@@ -154,11 +154,16 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
     };
     // One byte over the bound marks a line as too long; the rest of it is never kept.
     text::LineBuffer lines(MAX_STATUS_LINE + 1);
+    ReadPace pace(STATUS_BYTES_PER_SECOND);
     char buf[8192];
     for (;;) {
         const ssize_t n = read_some(fd, stop_fd, buf, sizeof buf);
         if (n == STOPPED) next = Next::Gone;
         if (n <= 0 || !lines.feed({buf, static_cast<std::size_t>(n)}, handle)) break;
+        if (!rest(stop_fd, pace.took(std::size_t(n), ReadPace::Clock::now()))) {
+            next = Next::Gone;
+            break;
+        }
     }
     if (next == Next::More) lines.finish(handle);
     ::close(fd);

@@ -311,25 +311,31 @@ TEST(StatusReadPace, WaitsOnlyPastThePace) {
     }
 }
 
-// A helper writing to standard error without end still has its samples read, and goes when dropped.
-TEST_F(StatusStream, HelperFloodingStandardErrorStillSpeaks) {
-    auto cli = helper("yes 'status-go: noise' >&2 &\nfor n in 1 2 3; do echo \"{\\\"n\\\": $n}\"; done\nwait_for end\n");
-    pid_t pid = -1;
-    std::set<pid_t> started;
-    {
-        auto watch = cli.status_watch("2s");
-        ASSERT_TRUE(watch);
-        std::string last;
-        while (last != "sample {\"n\":3}") {
-            auto m = next_message(*watch);
-            ASSERT_TRUE(m);
-            last = show(m);
+// A helper writing without end, on either stream, is still heard and goes when dropped.
+TEST_F(StatusStream, FloodingHelperIsHeardAndEnds) {
+    const struct {
+        const char* what;
+        std::string script;
+        const char* heard;
+    } cases[] = {
+        {"standard error", "yes 'status-go: noise' >&2 &\necho '{\"n\": 1}'\nwait_for end\n", "sample {\"n\":1}"},
+        {"samples", "yes '{\"n\": 2}'\n", "sample {\"n\":2}"},
+    };
+    for (const auto& c : cases) {
+        auto cli = helper(c.script);
+        pid_t pid = -1;
+        std::set<pid_t> started;
+        {
+            auto watch = cli.status_watch("2s");
+            ASSERT_TRUE(watch) << c.what;
+            EXPECT_EQ(show(next_message(*watch)), c.heard) << c.what;
+            pid = child_of(::getpid());
+            started = children_of(pid);
         }
-        pid = child_of(::getpid());
-        started = children_of(pid);
+        EXPECT_EQ(::kill(pid, 0), -1) << c.what;  // killed and reaped
+        EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); })) << c.what;
     }
     open_gate("end");
-    EXPECT_TRUE(none_left([&](const ProcInfo& p) { return p.pid == pid || started.contains(p.pid); }));
 }
 
 TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
