@@ -3,7 +3,9 @@
 #include <unistd.h>
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
 #include <dirent.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +170,35 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// Makes folder modes hold for root too: while it lives, this thread and the threads it starts
+// lose the two capabilities that read and search past a mode. Inactive where they cannot be
+// dropped; a process that is not root needs nothing dropped.
+class ModesHold {
+public:
+    ModesHold() {
+        if (::geteuid() != 0) {
+            active_ = true;
+            return;
+        }
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct dropped[2] = {saved_[0], saved_[1]};
+        dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = active_ = ::syscall(SYS_capset, &header_, dropped) == 0;
+    }
+    ~ModesHold() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    ModesHold(const ModesHold&) = delete;
+    ModesHold& operator=(const ModesHold&) = delete;
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+    bool dropped_ = false;
 };
 
 // Changes the working folder for one scope.

@@ -205,8 +205,9 @@ TEST(FailedAfterStart, ListingsSayWhatTheyCouldNotRead) {
     EXPECT_EQ(views::kit::unread_line({{home / "Library/LaunchAgents", "Permission denied"}}),
               "Could not read " + home.string() + "/Library/LaunchAgents (Permission denied).");
 
-    // Permissions stop everyone but root: these forms are tried where they hold.
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their mode";
+    // Folder modes stop root only without its override capabilities.
+    const test::ModesHold modes;
+    if (!modes.active()) GTEST_SKIP() << "folder modes cannot be made to hold here";
     test::ScopedEnv home_env("HOME", home.string());
     const fs::path hidden = home / "Downloads/hidden";
     test::write_file(hidden / "big.dmg", "x");
