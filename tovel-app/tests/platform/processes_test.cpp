@@ -156,6 +156,11 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
         ToolGate fresh(10min, [&] { return now; });
         for (int run = 0; run < c.runs; ++run) EXPECT_TRUE(fresh.run(c.tool, {}).started) << c.tool << " run " << run;
         EXPECT_EQ(fresh.known_missing(c.tool), c.missing) << c.tool << " after " << c.runs;
+        // Silence alone may be a tool failing for a while: it is looked at again well before a missing one.
+        const auto then = now;
+        now += ToolGate::SILENT_RECHECK;
+        EXPECT_FALSE(fresh.known_missing(c.tool)) << c.tool << " after " << c.runs;
+        now = then;
     }
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 1.'\nexit 1\n").string());
     EXPECT_EQ(gate.run(tools::vm_stat, {}).out, "Pages active: 1.\n");
