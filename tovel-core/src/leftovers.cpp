@@ -174,7 +174,7 @@ std::vector<fs::path> apps_in(const fs::path& folder, unsigned depth) {
     return out;
 }
 
-std::optional<std::string> bundle_id_of(std::string_view name) {
+std::string id_spelling(std::string_view name) {
     std::string s(name);
     strip_suffix(s, ".plist");
     strip_suffix(s, ".savedState");
@@ -187,7 +187,11 @@ std::optional<std::string> bundle_id_of(std::string_view name) {
     strip_prefix(s, "systemgroup.");
     strip_prefix(s, "groups.");
     strip_prefix(s, "group.");
+    return s;
+}
 
+std::optional<std::string> bundle_id_of(std::string_view name) {
+    std::string s = id_spelling(name);
     std::vector<std::string_view> parts;
     std::string_view rest = s;
     for (;;) {

@@ -22,6 +22,7 @@ TEST(NameForms, OneNameInAnySpellingToTheUninstallPlanLeftoversAndAiTools) {
         bool same;            // one name to the system
         bool macos;           // Apple's
         bool leftover;        // listed by the leftovers scan with the claimed app installed
+        const char* keeper = nullptr;  // the staying app's name, when not its identifier
     };
     const Case cases[] = {
         {"case", "com.shared.app", "Com.Shared.App", true, false, false},
@@ -34,6 +35,7 @@ TEST(NameForms, OneNameInAnySpellingToTheUninstallPlanLeftoversAndAiTools) {
         {"Apple's own identifier", "com.keeper.app", "com.apple", false, true, false},
         {"an app claims Apple's parent", "com.apple", "Com.Apple.Security", false, true, false},
         {"not Apple's", "com.keeper.app", "com.applesauce.x", false, false, true},
+        {"an identifier in another Unicode form", "com.caf\u00e9.app", "com.cafe\u0301.app", true, false, false, "Keeper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,7 +50,8 @@ TEST(NameForms, OneNameInAnySpellingToTheUninstallPlanLeftoversAndAiTools) {
         leaver.app.name = leaver.app.uninstall_name = "Leaver";
         leaver.app.bundle_id = c.found;
         leaver.app.path = (dir / "Leaver.app").string();
-        const views::apps::Owner keeper{(dir / "Keeper.app").string(), c.claimed, c.claimed};
+        const std::string keeper_name = c.keeper ? c.keeper : c.claimed;
+        const views::apps::Owner keeper{(dir / "Keeper.app").string(), c.claimed, keeper_name};
         const views::apps::PlanSource plan = [&](const std::string&) {
             ops::UninstallPlan p;
             p.files = {{"~/Library/Caches/" + std::string(c.found), 10}};
@@ -58,7 +61,7 @@ TEST(NameForms, OneNameInAnySpellingToTheUninstallPlanLeftoversAndAiTools) {
         const auto planned = views::apps::uninstall_items({{leaver, std::nullopt}}, {keeper}, {}, plan, progress, {});
         std::vector<views::apps::Kept> kept;
         if (c.macos) kept.push_back({cache, "macOS", true});
-        else if (c.same) kept.push_back({cache, c.claimed});
+        else if (c.same) kept.push_back({cache, keeper_name});
         EXPECT_EQ(planned.kept, kept);
         const bool goes = std::ranges::any_of(planned.items, [&](const auto& i) { return i.path == cache; });
         EXPECT_EQ(goes, kept.empty());

@@ -48,6 +48,10 @@ std::vector<Leftover> scan(const std::filesystem::path& library, const std::set<
 // the name: two or more dotted parts, the first a known top-level name or a country code.
 std::optional<std::string> bundle_id_of(std::string_view name);
 
+// An entry's file name without the suffixes, team and group prefixes an identifier is wrapped
+// in; its shape is not judged ("com.café.app" stays whole, though `bundle_id_of` reads none).
+std::string id_spelling(std::string_view name);
+
 // The first two components of an identifier, folded.
 std::string vendor(std::string_view id);
 

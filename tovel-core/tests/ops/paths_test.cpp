@@ -77,6 +77,30 @@ protected:
 
 }  // namespace
 
+// A set of paths meets a member by what the file system reaches where it exists, and by its
+// spelling, folded as a Mac volume folds names, where it does not.
+TEST(Places, MeetByWhatAPathReaches) {
+    test::TempDir dir;
+    const fs::path real = dir / "home/cache/tool/1.0";
+    fs::create_directories(real);
+    fs::create_directories(dir / "home/cache/other/1.0");
+    fs::create_directory_symlink(dir / "home", dir / "home-link");
+    ops::Places places;
+    places.insert(real);
+    places.insert(dir / "home/cache/Gone/2.0");
+    struct Case { const char* what; fs::path path; bool member; };
+    const Case cases[] = {
+        {"itself", real, true},
+        {"a trailing separator", real.string() + "/", true},
+        {"through a link above it", dir / "home-link/cache/tool/1.0", true},
+        {"with \"..\"", dir / "home/cache/other/../tool/1.0", true},
+        {"a missing path in another case", dir / "home/cache/gone/2.0", true},
+        {"another folder", dir / "home/cache/other/1.0", false},
+        {"its parent", dir / "home/cache/tool", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(places.contains(c.path), c.member) << c.what;
+}
+
 TEST(GuardPath, Table) {
     test::TempDir tmp;
     const fs::path home = tmp / "ann";

@@ -10,7 +10,6 @@
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
-#include "tovel/names.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
@@ -124,6 +123,19 @@ bool reaches_into(const fs::path& path, const fs::path& folder) {
     }
 }
 
+// Whether the launcher is the version `path` or runs it: it reaches into it through its links, or
+// it is a hard link to the program at the version folder's top.
+bool in_use(const fs::path& launcher, const fs::path& path) {
+    if (reaches_into(launcher, path)) return true;
+    struct stat own {};
+    if (::stat(launcher.c_str(), &own) != 0 || !S_ISREG(own.st_mode)) return false;
+    for (const fs::path& entry : files::list_folder(path)) {
+        struct stat st {};
+        if (::lstat(entry.c_str(), &st) == 0 && st.st_dev == own.st_dev && st.st_ino == own.st_ino) return true;
+    }
+    return false;
+}
+
 struct Dated {
     timespec time;
     fs::path path;
@@ -173,7 +185,7 @@ void old_claude_versions(const fs::path& home, const fs::path& folder, std::vect
     const fs::path launcher = home / ".local/bin/claude";
     for (std::size_t i = 2; i < entries.size(); ++i) {
         const auto& p = entries[i].path;
-        if (reaches_into(launcher, p)) continue;  // the version in use, however old
+        if (in_use(launcher, p)) continue;  // the version in use, however old
         out.push_back({CLAUDE, fill("Old Claude Code version {}", {p.filename().native()}), p, true});
     }
 }
@@ -200,13 +212,13 @@ void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out, file
     if (!text) return;
     const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (index.is_discarded()) return;
-    std::set<std::string> installed;  // folded: the plugin's folder in any case or Unicode form
+    ops::Places installed;  // the plugin's folder in any spelling that reaches it
     install_paths::walk(index, installed);
     for (const auto& m : dir_names(cache, unread))
         for (const auto& p : dir_names(cache / m, unread))
             for (const auto& v : dir_names(cache / m / p, unread)) {
                 const fs::path path = cache / m / p / v;
-                if (!installed.contains(names::fold_path(path)))
+                if (!installed.contains(path))
                     out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {p, v}), path, true});
             }
 }
@@ -309,7 +321,7 @@ std::vector<std::string> superseded_revisions(const std::vector<std::string>& na
 
 namespace install_paths {
 
-void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
+void walk(const nlohmann::ordered_json& value, ops::Places& keys) {
     if (value.is_array()) {
         for (const auto& element : value) walk(element, keys);
     } else if (value.is_object()) {
@@ -317,7 +329,7 @@ void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys) {
             if (key != "installPath") {
                 walk(member, keys);
             } else if (member.is_string()) {
-                keys.insert(names::fold_path(member.get<std::string>()));
+                keys.insert(member.get<std::string>());
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "tovel/files.hpp"
 #include "tovel/ops/du.hpp"
+#include "tovel/ops/paths.hpp"
 
 // What AI tools leave in the home folder: caches, logs, old versions, MCP downloads, plugin
 // copies and skill leftovers at known places. Conversations, projects and models are never
@@ -75,8 +76,8 @@ std::vector<std::filesystem::path> all_but_newest(const std::filesystem::path& f
 std::vector<std::string> superseded_revisions(const std::vector<std::string>& names);
 
 namespace install_paths {
-// Adds every text value of an "installPath" key, anywhere in `value`, as a folded path key.
-void walk(const nlohmann::ordered_json& value, std::set<std::string>& keys);
+// Adds every text value of an "installPath" key, anywhere in `value`, as a path.
+void walk(const nlohmann::ordered_json& value, ops::Places& keys);
 }  // namespace install_paths
 
 }  // namespace tovel::views::aitools

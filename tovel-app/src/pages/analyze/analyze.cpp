@@ -190,7 +190,8 @@ void AnalyzeView::tick() {
 
 bool AnalyzeView::trashable(const scan::Node& node) {
     // That insight counts only the old entries of the Downloads folder, yet stands for all of it.
-    return !(node.is_insight() && node.name() == PARTIAL_INSIGHT);
+    if (node.is_insight() && node.name() == PARTIAL_INSIGHT) return false;
+    return ops::trash_place(node.path(), ops::trash_folders(kit::home_or_root())) == ops::TrashPlace::None;
 }
 
 Picked AnalyzeView::pick(const scan::NodePtr& node) const {

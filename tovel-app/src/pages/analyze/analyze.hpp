@@ -99,7 +99,8 @@ public:
     // Asks, then moves the picked entries (each re-checked against what it was when found).
     void confirm_trash(std::vector<Picked> picked);
     void start_trash(std::vector<Picked> picked);
-    // Whether an item may go to the Trash: not an insight that counts only part of its folder.
+    // Whether an item may go to the Trash: not an insight that counts only part of its folder,
+    // nor a Trash, what lies in one or what holds one.
     static bool trashable(const scan::Node& node);
     // What the node is for the Trash: its scan's record, else what it is now.
     Picked pick(const scan::NodePtr& node) const;

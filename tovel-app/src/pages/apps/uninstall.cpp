@@ -46,13 +46,22 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
     std::set<std::string> removed_ids;
     for (const auto& r : removing)
         if (!r.bundle_id.empty()) removed_ids.insert(names::fold(r.bundle_id));
+    const auto claimant = [&](std::string_view id) {
+        return find_owner(staying, [&](const Owner& s) {
+            return !s.bundle_id.empty() && leftovers::owned_by_id(id, {names::fold(s.bundle_id)});
+        });
+    };
     for (const auto& part : planned) {
         const auto id = leftovers::bundle_id_of(part.string());
-        if (!id) continue;
-        if (const Owner* o = find_owner(staying, [&](const Owner& s) {
-                return !s.bundle_id.empty() && leftovers::owned_by_id(*id, {names::fold(s.bundle_id)});
-            }))
-            return *o;
+        if (!id) {
+            // An identifier the parser does not read (letters beyond ASCII) is still a staying
+            // app's own in any case or Unicode form.
+            const std::string spelled = leftovers::id_spelling(part.string());
+            if (spelled.find('.') == std::string::npos) continue;
+            if (const Owner* o = claimant(spelled)) return *o;
+            continue;
+        }
+        if (const Owner* o = claimant(*id)) return *o;
         if (leftovers::owned_by_id(*id, removed_ids)) continue;
         const std::string vendor = leftovers::vendor(*id);
         if (const Owner* o = find_owner(staying, [&](const Owner& s) {

@@ -76,6 +76,9 @@ fs::path real_location(const fs::path& path) {
     return ec ? path : real;
 }
 
+// What a Trash holds, measured where it really is (a Trash reached through a link included).
+ops::Usage trash_bytes(const fs::path& trash) { return ops::du(real_location(trash)).value_or(ops::Usage{}); }
+
 // A listed path without a trailing separator, so that it names its last entry (a link there is
 // the link, not what it points to).
 fs::path entry_path(std::string_view listed) {
@@ -171,8 +174,10 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         // What lies in a Trash goes with it: never a row of its own.
         if (place == ops::TrashPlace::Inside) continue;
         // A link goes as the link, so it frees what the link takes, not what it points to.
-        const std::uint64_t size = ops::link_bytes(path).value_or(entry.size.value_or(0));
+        std::uint64_t size = ops::link_bytes(path).value_or(entry.size.value_or(0));
         if (place == ops::TrashPlace::Is) {
+            // A Trash is emptied where it really is, so a Trash behind a link counts what is there.
+            if (ops::link_bytes(path)) size = trash_bytes(path).bytes;
             result.total_bytes += size;
             result.items.push_back({"Trash", entry.path, std::nullopt, ItemKind::trash(), next_id++, size, false,
                                     Group::Trash});
@@ -216,8 +221,13 @@ void count_once(ScanResult& result) {
     std::stable_partition(rows.begin(), rows.end(), [&](std::size_t i) { return result.items[i].id == result.own_trash; });
     for (std::size_t i = 0; i < result.items.size(); ++i)
         if (result.items[i].kind.tag == ItemKind::Tag::Path) rows.push_back(i);
+    // A Trash row stands for the Trash where it really is: a link to it and the folder itself meet.
     std::vector<fs::path> paths;
-    for (const std::size_t i : rows) paths.push_back(entry_path(result.items[i].path));
+    for (const std::size_t i : rows) {
+        const Item& item = result.items[i];
+        const fs::path path = entry_path(item.path);
+        paths.push_back(item.kind.tag == ItemKind::Tag::Trash ? real_location(path) : path);
+    }
     std::vector<bool> keep(result.items.size(), true);
     for (const std::size_t i : rows) keep[i] = false;
     for (const std::size_t k : ops::counted_once(paths)) keep[rows[k]] = true;
@@ -251,12 +261,12 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
                                 0, false, Group::System});
     }
     const fs::path trash = platform::trash_folder(home);
-    const auto trash_usage = ops::du(trash);
-    const std::uint64_t trash_size = trash_usage ? trash_usage->bytes : 0;
+    const ops::Usage trash_usage = trash_bytes(trash);
+    const std::uint64_t trash_size = trash_usage.bytes;
     result.total_bytes += trash_size;
     result.own_trash = next_id;
     Item trash_row{"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false, Group::Trash};
-    if (trash_usage) trash_row.unread = trash_usage->unread;
+    trash_row.unread = trash_usage.unread;
     result.items.push_back(std::move(trash_row));
     for (const auto& row : SEPARATE_ITEMS) {
         const fs::path path = home / row.folder;

@@ -114,6 +114,17 @@ TEST(AiScan, PlacesAndTheirSizes) {
              for (const char* v : {"1.0.1", "1.0.2", "1.0.3", "1.0.4"}) age(versions / v, t += 1000);
          },
          {"Claude|Old Claude Code version 1.0.2|.local/share/claude/versions/1.0.2|102400|1"}},
+        {"a launcher hard-linked to a version's program keeps that version",
+         [](const FakeHome& h) {
+             const fs::path versions = h.home() / ".claude/local/versions";
+             for (const char* v : {"2.0.1", "2.0.2", "2.0.3", "2.0.4"}) h.folder(".claude/local/versions/" + std::string(v), "100");
+             test::write_file(versions / "2.0.1/claude", "x");
+             fs::create_directories(h.home() / ".local/bin");
+             fs::create_hard_link(versions / "2.0.1/claude", h.home() / ".local/bin/claude");
+             time_t t = 1000;
+             for (const char* v : {"2.0.1", "2.0.2", "2.0.3", "2.0.4"}) age(versions / v, t += 1000);
+         },
+         {"Claude|Old Claude Code version 2.0.2|.claude/local/versions/2.0.2|102400|1"}},
         {"Playwright keeps each browser's highest revision",
          [](const FakeHome& h) {
              for (const char* name : {"chromium-1091", "chromium-1097", "chromium_headless_shell-1091",
@@ -164,6 +175,19 @@ TEST(AiScan, PlacesAndTheirSizes) {
              test::write_file(h.home() / ".claude/plugins/installed_plugins.json", plugin_index(h.home()));
          },
          {"Skills & plugins|Uninstalled plugin format 2.0.0|.claude/plugins/cache/tools/format/2.0.0|102400|1"}},
+        {"an install path through a link, with \"..\" or a trailing separator names the copy it reaches",
+         [](const FakeHome& h) {
+             const std::string cache = ".claude/plugins/cache/tools/";
+             for (const char* p : {"linked/1.0", "dotted/1.0", "slashed/1.0", "gone/1.0"}) h.folder(cache + p, "100");
+             const fs::path via = h.dir.path() / "home-link";
+             fs::create_symlink(h.home(), via);
+             const nlohmann::ordered_json index = {{"plugins",
+                 {{"a", {{{"installPath", (via / cache / "linked/1.0").string()}}}},
+                  {"b", {{{"installPath", (h.home() / cache / "dotted/../dotted/1.0").string()}}}},
+                  {"c", {{{"installPath", (h.home() / cache / "slashed/1.0/").string()}}}}}}};
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", index.dump());
+         },
+         {"Skills & plugins|Uninstalled plugin gone 1.0|.claude/plugins/cache/tools/gone/1.0|102400|1"}},
         {"skills: 100 MiB is large and unticked, smaller is not listed, links are another's",
          [](const FakeHome& h) {
              const auto big = h.folder(".claude/skills/big", "102400");

@@ -396,6 +396,47 @@ TEST(AnalyzeView, OldDownloadsCannotBeTrashedOrSelected) {
     EXPECT_EQ(v.selection(), (std::set<fs::path>{h.home / "Library/Logs"}));
 }
 
+// A Trash, what lies in one and what holds one are never offered: the item menu has no Move to
+// Trash for them and select mode does not tick them.
+TEST(AnalyzeView, NoTrashIsOffered) {
+    Home h;
+    const fs::path home = h.home.path();
+    test::write_file(home / ".Trash/big.bin", std::string(300000, 't'));
+    test::write_file(home / ".local/share/Trash/files/old.bin", std::string(300000, 'o'));
+    test::write_file(home / ("holder/.Trash-" + std::to_string(::getuid()) + "/x.bin"), std::string(300000, 'h'));
+    test::write_file(home / "docs/a.bin", std::string(300000, 'd'));
+    struct Case {
+        const char* what;
+        std::vector<std::string> folder;  // opened from the home folder
+        const char* name;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"the Finder's Trash", {}, ".Trash", false},
+        {"a folder holding the desktop's Trash", {}, ".local", false},
+        {"a folder holding a volume's Trash", {}, "holder", false},
+        {"an item in the Trash", {".Trash"}, "big.bin", false},
+        {"an ordinary folder", {}, "docs", true},
+    };
+    for (const auto& c : cases) {
+        AnalyzeView v;
+        h.show(v, home);
+        ASSERT_TRUE(settled(v)) << c.what;
+        for (const auto& step : c.folder) {
+            v.handle_click(child(v.stack().back(), step));
+            ASSERT_TRUE(settled(v)) << c.what;
+        }
+        int number = -1;
+        for (std::size_t i = 0; i < v.entries().size(); ++i)
+            if (v.entries()[i]->name() == c.name) number = int(i);
+        ASSERT_GE(number, 0) << c.what;
+        EXPECT_EQ(v.rowMenu(number).value("trashable").toBool(), c.offered) << c.what;
+        v.toggle_select_mode();
+        v.rowClicked(number);
+        EXPECT_EQ(v.selection().size(), c.offered ? 1u : 0u) << c.what;
+    }
+}
+
 TEST(AnalyzeView, TilesFollowTheMeasuredSize) {
     Home h;
     for (int i = 0; i < 20; ++i) test::write_file(h.home / ("many/f" + std::to_string(i)), std::string(262144 + 4096 * i, 'x'));

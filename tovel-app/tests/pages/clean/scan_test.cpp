@@ -482,6 +482,60 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
     EXPECT_TRUE(fs::exists(home / "Library/Caches/locked/a"));
 }
 
+// A Trash reached through a link is measured where it really is, whether it is the page's own
+// Trash or one a tool line names, and the link and the folder it reaches are one Trash row.
+TEST(CleanScan, ATrashBehindALinkCountsWhatIsInIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // the tool's rows, "{real}" for where the Trash really is
+        std::size_t trash_rows;
+    };
+    const Case cases[] = {
+        {"the page's own Trash is a link", {}, 1},
+        {"a tool line names the folder the own Trash reaches", {"{real}"}, 1},
+        {"a tool line names a Trash that is a link", {"{home}/.Trash"}, 2},
+    };
+    for (const auto& c : cases) {
+        test::TempDir home;
+        test::TempDir elsewhere;
+        test::TempDir tool;
+        test::ScopedEnv home_env("HOME", home.path().string());
+        test::ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+        test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
+        const ForSystem on_linux(platform::System::Linux);
+        const fs::path real = elsewhere / "Trash";
+        test::write_file(real / "files/big.bin", std::string(200'000, 'x'));
+        test::write_file(real / "info/big.bin.trashinfo", "[Trash Info]\n");
+        fs::create_directories(home / ".local/share");
+        fs::create_directory_symlink(real, home / ".local/share/Trash");
+        const fs::path finder = elsewhere / "Finder";  // the Finder's Trash, also elsewhere
+        test::write_file(finder / "old.bin", std::string(200'000, 'y'));
+        fs::create_directory_symlink(finder, home / ".Trash");
+        std::string list = "=== User essentials ===\n";
+        for (std::string line : c.lines) {
+            for (const auto& [key, value] : {std::pair{std::string("{real}"), real.string()},
+                                             std::pair{std::string("{home}"), home.path().string()}})
+                if (const auto at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
+            list += line + "  # 4 KB\n";
+        }
+        test::write_file(tool / "list.txt", list);
+        test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
+                                             "' \"$HOME/.config/tovel/clean-list.txt\"\n");
+        const auto tracker = views::clean_progress::DryRunTracker::create();
+        const auto r = run_scan(tracker);
+        ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error();
+        std::size_t rows = 0;
+        for (const auto& i : r->items) {
+            if (i.kind != ItemKind::trash()) continue;
+            ++rows;
+            EXPECT_GE(i.size, 200'000u) << c.what << ": " << i.path;
+        }
+        EXPECT_EQ(rows, c.trash_rows) << c.what;
+        EXPECT_GE(r->total_bytes, c.trash_rows * 200'000u) << c.what;
+        EXPECT_LT(r->total_bytes, (c.trash_rows + 1) * 200'000u) << c.what;
+    }
+}
+
 TEST(CleanScan, TheTrashIsWhereTheSystemKeepsIt) {
     const fs::path home = "/home/me";
     struct Case { platform::System system; std::optional<std::string> data; const char* want; };

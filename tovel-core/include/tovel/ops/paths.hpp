@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,19 @@ std::string tilde_path(const std::filesystem::path& path, const std::filesystem:
 // One spelling of a path for comparing paths component by component: repeated and trailing
 // separators and "." references drop out ("/a//b/" and "/a/b" give one key).
 std::string path_key(const std::filesystem::path& path);
+
+// A set of paths met by what they reach: where a path exists, its device and inode (links
+// followed) decide, so a spelling through a link or with ".." meets it; its spelling folded as a
+// Mac volume compares names counts as well.
+class Places {
+public:
+    void insert(const std::filesystem::path& path);
+    bool contains(const std::filesystem::path& path) const;
+
+private:
+    std::set<std::string> spellings_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> reached_;
+};
 
 // A typed path with "$HOME", "${HOME}" or a leading "~" made real.
 std::filesystem::path expand_home(std::string_view text, const std::filesystem::path& home);
