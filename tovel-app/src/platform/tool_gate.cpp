@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace tovel::platform {
 
 ToolGate::ToolGate(Clock::duration recheck, std::function<Clock::time_point()> clock)
@@ -10,18 +12,18 @@ ToolGate::ToolGate(Clock::duration recheck, std::function<Clock::time_point()> c
 bool ToolGate::known_missing(std::string_view tool) const {
     const std::string path = tools::path(tool);
     std::lock_guard g(lock_);
-    const auto it = missing_since_.find(path);
-    return it != missing_since_.end() && now() - it->second < recheck_;
+    const auto it = missing_until_.find(path);
+    return it != missing_until_.end() && now() < it->second;
 }
 
 tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options) {
     const std::string path = tools::path(tool);
     {
         std::lock_guard g(lock_);
-        const auto it = missing_since_.find(path);
-        if (it != missing_since_.end()) {
-            if (now() - it->second < recheck_) return {.err = path + ": missing"};
-            missing_since_.erase(it);
+        const auto it = missing_until_.find(path);
+        if (it != missing_until_.end()) {
+            if (now() < it->second) return {.err = path + ": missing"};
+            missing_until_.erase(it);
         }
     }
     // A fixed path that is no executable is known without starting a process.
@@ -32,10 +34,11 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
     else
         run = tools::run(tool, args, options);
     std::lock_guard g(lock_);
+    if (!run.out.empty()) answered_.insert(path);
     int& silent = silent_runs_[path];
-    silent = run.out.empty() ? silent + 1 : 0;
+    silent = run.out.empty() && !answered_.contains(path) ? silent + 1 : 0;
     if (!run.started || silent >= SILENT_RUNS) {
-        missing_since_[path] = now();
+        missing_until_[path] = now() + (run.started ? std::min(recheck_, SILENT_RECHECK) : recheck_);
         silent = 0;
     }
     return run;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,12 @@ public:
     // gives a run that did not start. Missing is: not an executable file, cannot be started, or
     // ends without a word on standard output SILENT_RUNS times in a row (a program of that name
     // that is another tool, as Linux's `top` and `sysctl` are: every tool read through here
-    // answers with some text). A tool that is there and fails once is run again next time.
+    // answers with some text). A tool that is there and fails once is run again next time, and
+    // one that has answered once is there: however often it fails after, it is run again. One
+    // judged missing by its silence alone may be a tool failing for a while: it is looked at again
+    // after SILENT_RECHECK (or `recheck`, when shorter).
     static constexpr int SILENT_RUNS = 3;
+    static constexpr Clock::duration SILENT_RECHECK = std::chrono::minutes(1);
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
     // Whether the tool counts as missing now, without looking again.
@@ -38,8 +43,9 @@ private:
     Clock::duration recheck_;
     std::function<Clock::time_point()> clock_;
     mutable std::mutex lock_;
-    std::map<std::string, Clock::time_point> missing_since_;  // by the path that runs
+    std::map<std::string, Clock::time_point> missing_until_;  // by the path that runs
     std::map<std::string, int> silent_runs_;                  // in a row, by the path that runs
+    std::set<std::string> answered_;                          // paths that gave output once
 };
 
 // The app's one gate, shared by every reader.

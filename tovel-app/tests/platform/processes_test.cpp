@@ -132,7 +132,7 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
     // A program of the name that is another tool ends without output, failing or not, every
     // time: after a few such runs in a row it counts as missing too. A tool that is there and
     // fails once without a word is run again and recovers; one that fails but says something is
-    // run again at the next sample.
+    // run again at the next sample; one that answered once is there, however long it fails after.
     struct Silent {
         std::string_view tool;
         const char* script;
@@ -145,6 +145,9 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
         {tools::ioreg, "echo 'usage' >&2\n", ToolGate::SILENT_RUNS, true},
         // Fails silently once, then answers.
         {tools::df, "if [ -e \"$0.failed\" ]; then echo 'Filesystem'; else : > \"$0.failed\"; exit 1; fi\n", 2, false},
+        // Answers once, then fails without a word, sample after sample.
+        {tools::df, "if [ -e \"$0.answered\" ]; then echo 'df: I/O error' >&2; exit 1; fi\n: > \"$0.answered\"\necho 'Filesystem'\n",
+         2 * ToolGate::SILENT_RUNS, false},
     };
     for (const Silent& c : silent) {
         const fs::path script =
@@ -153,6 +156,11 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
         ToolGate fresh(10min, [&] { return now; });
         for (int run = 0; run < c.runs; ++run) EXPECT_TRUE(fresh.run(c.tool, {}).started) << c.tool << " run " << run;
         EXPECT_EQ(fresh.known_missing(c.tool), c.missing) << c.tool << " after " << c.runs;
+        // Silence alone may be a tool failing for a while: it is looked at again well before a missing one.
+        const auto then = now;
+        now += ToolGate::SILENT_RECHECK;
+        EXPECT_FALSE(fresh.known_missing(c.tool)) << c.tool << " after " << c.runs;
+        now = then;
     }
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 1.'\nexit 1\n").string());
     EXPECT_EQ(gate.run(tools::vm_stat, {}).out, "Pages active: 1.\n");

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -82,6 +83,25 @@ using StatusMessage = std::variant<nlohmann::ordered_json, std::string>;
 // A sample is a few kilobytes; a longer line is not kept nor read, only reported as a bad line,
 // so that a runaway helper costs no memory.
 inline constexpr std::size_t MAX_STATUS_LINE = 256 * 1024;
+
+// What each of the helper's streams is read at, at most: a sample every second or two and last
+// words of a line or two are far below it, so a helper that writes without end waits on its full
+// pipe instead of costing the app a core on what it throws away.
+inline constexpr std::size_t STATUS_BYTES_PER_SECOND = 1024 * 1024;
+
+// Paces a reader to a number of bytes a second.
+class ReadPace {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit ReadPace(std::size_t per_second) : per_second_(per_second) {}
+    // Counts `bytes` read at `now`; how long to wait before reading again (zero within the pace).
+    Clock::duration took(std::size_t bytes, Clock::time_point now);
+
+private:
+    std::size_t per_second_;
+    std::size_t used_ = 0;
+    std::optional<Clock::time_point> since_;
+};
 
 // A running status helper. Dropping it kills and reaps the helper (with anything it started) and
 // ends its readers before returning.

@@ -70,6 +70,16 @@ ssize_t read_some(int fd, int stop_fd, char* buf, std::size_t size) {
 
 bool is_blank(std::string_view s) { return text::trim(s).empty(); }
 
+// Waits `wait`; false when the owner went away meanwhile.
+bool rest(int stop_fd, ReadPace::Clock::duration wait) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    if (ms <= 0) return true;
+    pollfd stop{stop_fd, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&stop, 1, int(ms))) < 0 && errno == EINTR) {
+    }
+    return r == 0;
+}
 
 void read_stderr(int fd, int stop_fd, Shared& shared) {
     // Only the last words count: a helper that writes without end must cost neither memory nor
@@ -81,9 +91,11 @@ void read_stderr(int fd, int stop_fd, Shared& shared) {
 #endif
     std::string data;
     bool cut = false;  // the kept text starts inside a line
+    ReadPace pace(STATUS_BYTES_PER_SECOND);
     ssize_t n;
     while ((n = read_some(fd, stop_fd, buf.data(), buf.size())) > 0) {
         const std::string_view piece(buf.data(), static_cast<std::size_t>(n));
+        if (!rest(stop_fd, pace.took(piece.size(), ReadPace::Clock::now()))) break;
         if (piece.size() >= KEEP) {
             data.assign(piece.substr(piece.size() - KEEP));
             cut = true;
@@ -142,11 +154,16 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
     };
     // One byte over the bound marks a line as too long; the rest of it is never kept.
     text::LineBuffer lines(MAX_STATUS_LINE + 1);
+    ReadPace pace(STATUS_BYTES_PER_SECOND);
     char buf[8192];
     for (;;) {
         const ssize_t n = read_some(fd, stop_fd, buf, sizeof buf);
         if (n == STOPPED) next = Next::Gone;
         if (n <= 0 || !lines.feed({buf, static_cast<std::size_t>(n)}, handle)) break;
+        if (!rest(stop_fd, pace.took(std::size_t(n), ReadPace::Clock::now()))) {
+            next = Next::Gone;
+            break;
+        }
     }
     if (next == Next::More) lines.finish(handle);
     ::close(fd);
@@ -161,6 +178,21 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
 }
 
 }  // namespace
+
+ReadPace::Clock::duration ReadPace::took(std::size_t bytes, Clock::time_point now) {
+    constexpr Clock::duration SECOND = std::chrono::seconds(1);
+    if (!since_ || now - *since_ >= SECOND) {
+        since_ = now;
+        used_ = 0;
+    }
+    used_ += bytes;
+    if (used_ < per_second_) return Clock::duration::zero();
+    // Past the pace: the next second starts once this one is over.
+    const Clock::duration wait = *since_ + SECOND * (used_ / per_second_) - now;
+    since_ = now + wait;
+    used_ = 0;
+    return wait;
+}
 
 struct StatusWatch::State {
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();

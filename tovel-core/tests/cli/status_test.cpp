@@ -286,6 +286,58 @@ TEST_F(StatusStream, DroppingEndsTheHelperAndWhatItStarted) {
     EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); }));
 }
 
+// Standard error is read at a pace: past it, the reader waits out the rest of the second, or
+// longer when one read went far past it.
+TEST(StatusReadPace, WaitsOnlyPastThePace) {
+    using namespace std::chrono_literals;
+    using Clock = cli::ReadPace::Clock;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::size_t, Clock::duration>> reads;  // bytes, at
+        Clock::duration wait;                                        // after the last read
+    } cases[] = {
+        {"within", {{400, 0ms}, {500, 300ms}}, 0ms},
+        {"reaches it", {{400, 0ms}, {600, 300ms}}, 700ms},
+        {"one read far past it", {{3000, 100ms}}, 3000ms},
+        {"a new second starts afresh", {{900, 0ms}, {900, 1000ms}}, 0ms},
+        {"after a wait, the second it waited for", {{1000, 0ms}, {500, 1000ms}, {500, 1200ms}}, 800ms},
+    };
+    for (const auto& c : cases) {
+        cli::ReadPace pace(1000);
+        const Clock::time_point start{};
+        Clock::duration wait{};
+        for (const auto& [bytes, at] : c.reads) wait = pace.took(bytes, start + at);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(wait), c.wait) << c.what;
+    }
+}
+
+// A helper writing without end, on either stream, is still heard and goes when dropped.
+TEST_F(StatusStream, FloodingHelperIsHeardAndEnds) {
+    const struct {
+        const char* what;
+        std::string script;
+        const char* heard;
+    } cases[] = {
+        {"standard error", "yes 'status-go: noise' >&2 &\necho '{\"n\": 1}'\nwait_for end\n", "sample {\"n\":1}"},
+        {"samples", "yes '{\"n\": 2}'\n", "sample {\"n\":2}"},
+    };
+    for (const auto& c : cases) {
+        auto cli = helper(c.script);
+        pid_t pid = -1;
+        std::set<pid_t> started;
+        {
+            auto watch = cli.status_watch("2s");
+            ASSERT_TRUE(watch) << c.what;
+            EXPECT_EQ(show(next_message(*watch)), c.heard) << c.what;
+            pid = child_of(::getpid());
+            started = children_of(pid);
+        }
+        EXPECT_EQ(::kill(pid, 0), -1) << c.what;  // killed and reaped
+        EXPECT_TRUE(none_left([&](const ProcInfo& p) { return started.contains(p.pid); })) << c.what;
+    }
+    open_gate("end");
+}
+
 TEST(StatusStandIn, StreamsLiveFiguresUntilDropped) {
     test::TempDir tmp;
     fs::create_directories(tmp / "root/bin");

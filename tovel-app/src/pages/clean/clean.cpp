@@ -104,10 +104,11 @@ void CleanView::confirmClean() {
     std::size_t trashes = 0;
     for (const auto& item : items) trashes += item.kind.tag == ItemKind::Tag::Trash;
     const std::string title = "Permanently clean " + sum_text(items, [](const Item&) { return true; }) + "?";
-    const std::string emptied = trashes == 1  ? " The Trash will be emptied."
-                                : trashes > 1 ? " " + std::to_string(trashes) + " Trashes will be emptied."
-                                              : "";
-    const std::string body = std::to_string(items.size()) + " item(s) will be deleted, not moved to the Trash." + emptied;
+    // A Trash row is emptied, not deleted: it is said once, apart from the items.
+    const std::size_t deleted = items.size() - trashes;
+    std::string body = deleted ? std::to_string(deleted) + " item(s) will be deleted, not moved to the Trash." : "";
+    if (trashes) body += std::string(body.empty() ? "" : " ") + (trashes == 1 ? "The Trash" : std::to_string(trashes) + " Trashes") +
+                         " will be emptied.";
     ask({QStringLiteral("clean-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Clean"), true},
         [this, items = std::move(items)]() mutable { start_clean(std::move(items)); });
 }

@@ -116,9 +116,10 @@ std::string StatusView::stale_line() const {
     ::localtime_r(&at, &local);
     char when[16];
     std::strftime(when, sizeof when, "%H:%M:%S", &local);
-    const std::string what = watch_error_ ? "The status helper stopped (" + one_line(*watch_error_) + ") and is being retried"
-                                          : std::string("The latest reading could not be used");
-    return what + " \u00B7 figures from " + when;
+    // When the figures are from and what is done about it lead: a narrow window cuts the reason.
+    const std::string what = watch_error_ ? "the status helper stopped and is being retried (" + one_line(*watch_error_) + ")"
+                                          : std::string("the latest reading could not be used");
+    return "Figures from " + std::string(when) + " \u00B7 " + what;
 }
 
 // The helper is started and read on the stream's worker; a stop of the stream (leaving the page,

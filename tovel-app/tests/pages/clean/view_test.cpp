@@ -110,20 +110,31 @@ TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
     v.selectNone();
     v.confirmClean();
     EXPECT_EQ(asked.count(), 0);
-    v.toggleItem(0);
-    v.toggleItem(1);
-    v.toggleItem(4);
-    v.confirmClean();
-    ASSERT_EQ(asked.count(), 1);
-    const QVariantMap q = asked[0][0].toMap();
-    EXPECT_EQ(q["id"].toString(), "clean-confirm");
-    EXPECT_TRUE(q["destructive"].toBool());  // opens with the focus on Cancel
-    EXPECT_EQ(q["ok"].toString(), "Clean");
-    EXPECT_EQ(q["title"].toString().toStdString(), "Permanently clean 3.0 KB?");
-    EXPECT_EQ(q["body"].toString().toStdString(),
-              "3 item(s) will be deleted, not moved to the Trash. The Trash will be emptied.");
-    v.answer(false);
-    EXPECT_FALSE(v.cleaning());
+    // The Trash row (4) is emptied, not one of the items deleted: it is counted apart.
+    const struct {
+        std::vector<int> picked;
+        const char* title;
+        const char* body;
+    } cases[] = {
+        {{0, 1, 4}, "Permanently clean 3.0 KB?", "2 item(s) will be deleted, not moved to the Trash. The Trash will be emptied."},
+        {{0, 1}, "Permanently clean 3.0 KB?", "2 item(s) will be deleted, not moved to the Trash."},
+        {{4}, "Permanently clean 0 B?", "The Trash will be emptied."},
+    };
+    for (const auto& c : cases) {
+        v.selectNone();
+        for (const int i : c.picked) v.toggleItem(i);
+        asked.clear();
+        v.confirmClean();
+        ASSERT_EQ(asked.count(), 1) << c.body;
+        const QVariantMap q = asked[0][0].toMap();
+        EXPECT_EQ(q["id"].toString(), "clean-confirm");
+        EXPECT_TRUE(q["destructive"].toBool());  // opens with the focus on Cancel
+        EXPECT_EQ(q["ok"].toString(), "Clean");
+        EXPECT_EQ(q["title"].toString().toStdString(), c.title);
+        EXPECT_EQ(q["body"].toString().toStdString(), c.body);
+        v.answer(false);
+        EXPECT_FALSE(v.cleaning());
+    }
 }
 
 TEST(CleanView, OpenCardsListTheLargestRowsFirstUpTo300) {

@@ -207,8 +207,8 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         ASSERT_TRUE(kept.offer_sample(good_sample())) << what;
         EXPECT_FALSE(kept.offer_sample(c.sample)) << what;
         EXPECT_EQ(kept.sample()->snapshot.health_score, 88) << what;
-        EXPECT_TRUE(card_text(kept, "health", "stale").startsWith("The latest reading could not be used \u00B7 figures from "))
-            << what;
+        EXPECT_TRUE(card_text(kept, "health", "stale").startsWith("Figures from ")) << what;
+        EXPECT_TRUE(card_text(kept, "health", "stale").endsWith(" \u00B7 the latest reading could not be used")) << what;
         EXPECT_EQ(kept.cpu_history().size(), 1u) << what;
 
         StatusView fresh;
@@ -258,8 +258,9 @@ TEST(StatusView, AHelperThatStopsUnderAnOldSampleIsReported) {
         ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); }, 10000)) << c.what;
         ASSERT_TRUE(b.view.hasSample()) << c.what;
         const QString stale = card_text(b.view, "health", "stale");
-        EXPECT_TRUE(stale.startsWith(QStringLiteral("The status helper stopped (") + c.reason)) << c.what << ": " << stale.toStdString();
-        EXPECT_TRUE(stale.contains(") and is being retried \u00B7 figures from ")) << c.what << ": " << stale.toStdString();
+        EXPECT_TRUE(stale.startsWith("Figures from ")) << c.what << ": " << stale.toStdString();
+        EXPECT_TRUE(stale.contains(QStringLiteral(" \u00B7 the status helper stopped and is being retried (") + c.reason))
+            << c.what << ": " << stale.toStdString();
         EXPECT_TRUE(b.view.offer_sample(model::Json::parse(R"({"health_score":90,"cpu":{"logical_cpu":8}})"))) << c.what;
         EXPECT_EQ(card_text(b.view, "health", "stale"), "") << c.what;
     }
