@@ -350,7 +350,7 @@ QVariantMap CleanView::group_card(Group g) const {
     std::string size;
     if (items.empty())
         size = "0 KB";
-    else if (g == Group::Separate || all)
+    else if (g == Group::Separate || (all && selectable == items.size()))
         size = views::kit::format_bytes(total, unread);
     else if (sel_count == 0 && total == 0)
         size = bytes(sel_bytes);

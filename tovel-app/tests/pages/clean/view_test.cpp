@@ -84,6 +84,18 @@ TEST(CleanView, FiguresAdmitWhatCouldNotBeRead) {
     EXPECT_EQ(v.readyLine().toStdString(), "at least 11.0 KB cleanable \u00B7 at least 1.0 MB free after");
 }
 
+// A row shown for its size alone is never counted as ticked: a group with every other row ticked
+// says what goes out of its whole.
+TEST(CleanView, AllTickedBesideASizeOnlyRowCountsOnlyTheTicked) {
+    ScanResult r = sample();
+    r.items.push_back(item(6, Group::AppCaches, 4096, false, ItemKind::size_only()));
+    r.total_bytes += 4096;
+    CleanView v;
+    v.accept_scan(r);
+    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "3.0 KB / 7.0 KB");
+    EXPECT_EQ(card(v, Group::AppCaches)["checked"].toBool(), true);
+}
+
 TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
     CleanView v;
     v.accept_scan(sample());
