@@ -172,14 +172,13 @@ std::string tilde_path(const fs::path& path, const fs::path& home) {
 
 void Places::insert(const fs::path& path) {
     spellings_.insert(names::fold_path(path));
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) reached_.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    if (const auto at = place(path, true)) reached_.insert({std::uint64_t(at->dev), std::uint64_t(at->ino)});
 }
 
 bool Places::contains(const fs::path& path) const {
     if (spellings_.contains(names::fold_path(path))) return true;
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && reached_.contains({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    const auto at = place(path, true);
+    return at && reached_.contains({std::uint64_t(at->dev), std::uint64_t(at->ino)});
 }
 
 fs::path expand_home(std::string_view text, const fs::path& home) {
