@@ -16,6 +16,7 @@
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
 #include "platform/notifications.hpp"
+#include "tovel/bound.hpp"
 
 namespace tovel::menubar {
 namespace {
@@ -30,7 +31,9 @@ constexpr std::uint64_t GB = 1'000'000'000;
 
 using views::to_qstring;
 
-QString percent(float cpu) { return to_qstring(views::kit::format_percent(cpu)); }
+QString percent(std::optional<float> cpu) {
+    return to_qstring(cpu ? views::kit::format_percent(*cpu) : std::string(views::kit::NO_FIGURE));
+}
 
 }  // namespace
 
@@ -102,7 +105,7 @@ void Loop::drive() {
 
 void Loop::turn(Clock::time_point now) {
     const prefs::Prefs prefs = prefs_.value();
-    const std::uint64_t threshold = saturating_mul(prefs.alert_gb, GB);
+    const std::uint64_t threshold = bound::mul_sat(prefs.alert_gb, GB);
     sync_tray(prefs.menu_bar);
 
     if (Tray* t = tray()) {

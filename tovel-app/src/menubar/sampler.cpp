@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 
+#include "tovel/bound.hpp"
+#include "tovel/ops/df.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -28,7 +29,6 @@ std::optional<float> read_float(std::string_view s) {
 
 std::uint64_t read_unsigned(std::string_view s) { return text::parse_unsigned(s).value_or(0); }
 
-
 std::string printf_text(const char* format, double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, value);
@@ -37,37 +37,33 @@ std::string printf_text(const char* format, double value) {
 
 }  // namespace
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
-    return a * b;
-}
-
 std::string run(const std::string& program, const std::vector<std::string>& args) {
     auto out = proc::run(program, args);
     return out ? utf8::decode_lossy(out->out) : std::string();
 }
 
-float cpu_count(std::string_view sysctl_out) {
-    // "nan" and "inf" read as floats but count no processors.
+std::optional<float> cpu_count(std::string_view sysctl_out) {
+    // "nan" and "inf" read as floats but count no processors; taking one for a count that could
+    // not be read would pass a share of the machine for all of it.
     const auto n = read_float(text::trim(sysctl_out));
-    return n && std::isfinite(*n) ? std::fmax(*n, 1.0f) : 1.0f;
+    if (!n || !std::isfinite(*n) || *n < 1 || *n > float(bound::MAX_COUNT)) return std::nullopt;
+    return *n;
 }
 
 namespace {
 
-// A sum of finite shares over the count, held to 0-100.
-float share_of(double sum, float cpus) {
-    // A count from elsewhere than cpu_count may be out of range: below 1 or not finite is 1.
-    const double count = std::isfinite(cpus) && cpus >= 1 ? cpus : 1.0;
-    const double cpu = sum / count;
-    if (!(cpu > 0)) return 0;
-    if (cpu > 100) return 100;
+// A sum of finite shares over the count, held to 0-100; none without a count of processors.
+std::optional<float> share_of(double sum, std::optional<float> cpus) {
+    if (!cpus || !std::isfinite(*cpus) || *cpus < 1) return std::nullopt;
+    const double cpu = sum / *cpus;
+    if (!(cpu > 0)) return 0.0f;
+    if (cpu > 100) return 100.0f;
     return static_cast<float>(cpu);
 }
 
 }  // namespace
 
-float cpu_percent(std::string_view ps_out, float cpus) {
+std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> cpus) {
     // A "nan" or "inf" line is not a figure; with finite figures only, the sum can reach an
     // infinity but never NaN, and a double keeps many lines' sum exact enough.
     double sum = 0;
@@ -76,14 +72,16 @@ float cpu_percent(std::string_view ps_out, float cpus) {
     return share_of(sum, cpus);
 }
 
-float cpu_percent(const std::vector<platform::ProcessInfo>& procs, float cpus) {
+std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs, std::optional<float> cpus) {
     double sum = 0;
     for (const auto& p : procs)
         if (std::isfinite(p.cpu)) sum += p.cpu;
     return share_of(sum, cpus);
 }
 
-std::uint64_t memory_total(std::string_view sysctl_out) { return read_unsigned(text::trim(sysctl_out)); }
+std::uint64_t memory_total(std::string_view sysctl_out) {
+    return bound::bytes(read_unsigned(text::trim(sysctl_out))).value_or(0);
+}
 
 std::uint64_t memory_used(std::string_view vm_stat_out) {
     const auto lines = text::lines(vm_stat_out);
@@ -103,30 +101,11 @@ std::uint64_t memory_used(std::string_view vm_stat_out) {
             if (!line.starts_with(label)) continue;
             std::string_view value = text::trim(line.substr(line.rfind(':') + 1));
             while (value.ends_with('.')) value.remove_suffix(1);
-            pages += read_unsigned(value);
+            pages = bound::add_sat(pages, read_unsigned(value));
             break;
         }
     }
-    return saturating_mul(page_size, pages);
-}
-
-Disk disk(std::string_view df_out) {
-    const auto lines = text::lines(df_out);
-    if (lines.size() < 2) return {};
-    std::vector<std::string_view> words;
-    std::string_view rest = lines[1];
-    while (true) {
-        rest = text::trim(rest);
-        if (rest.empty()) break;
-        const auto end = std::min(rest.find_first_of(" \t"), rest.size());
-        words.push_back(rest.substr(0, end));
-        rest.remove_prefix(end);
-    }
-    if (words.size() < 2) return {};
-    Disk d;
-    d.total = saturating_mul(read_unsigned(words[1]), 1024);
-    if (words.size() >= 4) d.free = saturating_mul(read_unsigned(words[3]), 1024);
-    return d;
+    return bound::bytes(page_size, pages).value_or(0);
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -141,13 +120,15 @@ Stats sample(platform::ProcessSampler& procs, platform::ToolGate& gate) {
         return gate.run(tool, args).out;
     };
     Stats s;
-    const float cpus = cpu_count(out(tools::sysctl, {"-n", "hw.logicalcpu"}));
+    const std::optional<float> cpus = cpu_count(out(tools::sysctl, {"-n", "hw.logicalcpu"}));
     s.cpu = cpu_percent(procs.listing(LISTING_AGE)->procs, cpus);
     s.memory_total = memory_total(out(tools::sysctl, {"-n", "hw.memsize"}));
     s.memory_used = memory_used(out(tools::vm_stat, {}));
-    const Disk d = disk(out(tools::df, {"-k", utf8::decode_lossy(views::kit::home_or_root())}));
-    s.disk_total = d.total;
-    s.disk_free = d.free;
+    // df's exit status counts: figures it printed before failing are no reading.
+    if (const auto volume = ops::df_reply(gate.run(tools::df, {"-k", views::kit::home_or_root()}))) {
+        s.disk_total = volume->total;
+        s.disk_free = volume->available;
+    }
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ struct Stats {
     std::uint64_t memory_total = 0;  // 0: not read
     std::uint64_t disk_free = 0;     // 0: not read
     std::uint64_t disk_total = 0;    // 0: not read
-    float cpu = 0;                   // percent, 0 to 100
+    std::optional<float> cpu;        // percent, 0 to 100; none without a count of processors
 };
 
 // A listing no older than this serves the item: the status page's, when it samples too.
@@ -30,21 +31,16 @@ Stats sample();
 // A program's standard output (invalid UTF-8 replaced); empty when it cannot be started.
 std::string run(const std::string& program, const std::vector<std::string>& args = {});
 
-// The readers of each command's output.
-float cpu_count(std::string_view sysctl_out);             // at least 1
-float cpu_percent(std::string_view ps_out, float cpus);   // 0 to 100
-float cpu_percent(const std::vector<platform::ProcessInfo>& procs, float cpus);
-std::uint64_t memory_total(std::string_view sysctl_out);  // 0 when not a number
+// The readers of each command's output; the disk's is ops::df_reply.
+std::optional<float> cpu_count(std::string_view sysctl_out);  // at least 1; none when unreadable
+// 0 to 100; none without a count.
+std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> cpus);
+std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs, std::optional<float> cpus);
+// Sizes no Mac has are 0, as unreadable ones are.
+std::uint64_t memory_total(std::string_view sysctl_out);
 std::uint64_t memory_used(std::string_view vm_stat_out);
-struct Disk {
-    std::uint64_t total = 0;
-    std::uint64_t free = 0;
-};
-Disk disk(std::string_view df_out);
 
 // Decimal sizes: "245 GB", "12.3 GB", "512 MB".
 std::string size_text(std::uint64_t bytes);
-
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
 
 }  // namespace tovel::menubar

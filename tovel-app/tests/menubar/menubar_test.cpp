@@ -76,12 +76,11 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
 
     EXPECT_EQ(menubar::cpu_percent("850\n", menubar::cpu_count("8\n")), 100.0f);
     EXPECT_EQ(menubar::cpu_percent(" 12.5\nnot\n\n 37.5 \n", menubar::cpu_count("4")), 12.5f);
-    EXPECT_EQ(menubar::cpu_count("none"), 1.0f);
-    EXPECT_EQ(menubar::cpu_count("0.5"), 1.0f);
     EXPECT_EQ(menubar::cpu_percent("-30", 1), 0.0f);
 
     EXPECT_EQ(menubar::memory_total(" 17179869184\n"), 17179869184u);
     EXPECT_EQ(menubar::memory_total("16 GB"), 0u);
+    EXPECT_EQ(menubar::memory_total("18446744073709551615"), 0u);  // more than any Mac holds
 
     const char* vm_stat =
         "Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
@@ -93,15 +92,7 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
     EXPECT_EQ(menubar::memory_used(vm_stat), 4096u * 123);
     EXPECT_EQ(menubar::memory_used("Mach Virtual Memory Statistics:\nPages active: 2.\n"), 16384u * 2);
     EXPECT_EQ(menubar::memory_used(""), 0u);
-
-    const auto disk = menubar::disk("Filesystem 1024-blocks Used Available Capacity\n/dev/disk3 1000 400 600 40% /\n");
-    EXPECT_EQ(disk.total, 1024u * 1000);
-    EXPECT_EQ(disk.free, 1024u * 600);
-    const auto header_only = menubar::disk("Filesystem 1024-blocks Used Available Capacity\n");
-    EXPECT_EQ(header_only.total, 0u);
-    EXPECT_EQ(header_only.free, 0u);
-    EXPECT_EQ(menubar::disk("h\n/dev/x 10\n").total, 10240u);
-    EXPECT_EQ(menubar::disk("h\n/dev/x 10\n").free, 0u);
+    EXPECT_EQ(menubar::memory_used("(page size of 4096 bytes)\nPages active: 18446744073709551615.\n"), 0u);
 }
 
 TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
@@ -109,8 +100,8 @@ TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* ps;
-        float cpus;
-        float want;
+        std::optional<float> cpus;
+        std::optional<float> want;
     } cases[] = {
         {"nan\n", 1, 0},
         {"12\nnan\n", 4, 3},           // a "nan" line is skipped, not summed
@@ -120,20 +111,20 @@ TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
         {"-infinity\n30\n", 1, 30},
         {"3e38\n3e38\n-3e38\n", 2, 100},  // sums beyond a float
         {"1e-45\n", 1, 1e-45f},
-        {"50\n", 0, 50},                 // out-of-range counts read as one processor
-        {"50\n", -4, 50},
-        {"50\n", nan, 50},
-        {"50\n", inf, 50},
-        {"50\n", 0.25f, 50},
+        {"50\n", 0, std::nullopt},       // out-of-range counts give no share, not one of one processor
+        {"50\n", -4, std::nullopt},
+        {"50\n", nan, std::nullopt},
+        {"50\n", inf, std::nullopt},
+        {"50\n", 0.25f, std::nullopt},
+        {"50\n", std::nullopt, std::nullopt},
         {"50\n", 2, 25},
     };
     for (const auto& c : cases) {
-        const float got = menubar::cpu_percent(c.ps, c.cpus);
-        EXPECT_EQ(got, c.want) << c.ps << " / " << c.cpus;
+        EXPECT_EQ(menubar::cpu_percent(c.ps, c.cpus), c.want) << c.ps << " / " << c.cpus.value_or(-1);
     }
-    for (const char* count : {"nan", "inf", "-inf", "0", "-3", "1e40"})
-        EXPECT_EQ(menubar::cpu_count(count), 1.0f) << count;
-    EXPECT_EQ(menubar::cpu_percent("800\n", menubar::cpu_count("inf")), 100.0f);
+    for (const char* count : {"nan", "inf", "-inf", "0", "-3", "1e40", "0.5", "none", ""})
+        EXPECT_EQ(menubar::cpu_count(count), std::nullopt) << count;
+    EXPECT_EQ(menubar::cpu_percent("800\n", menubar::cpu_count("inf")), std::nullopt);
 }
 
 TEST(MenuBarIcon, IsARingWithADimQuarterAroundADot) {
@@ -201,6 +192,39 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
     EXPECT_NE(tray_item(), nullptr);
 }
 
+// The sampler on fake tools that fail or print what no Mac has: no figure passes as a reading.
+TEST(MenuBarSampler, ImpossibleOrFailedRepliesAreNoReading) {
+    const std::string head = "echo 'Filesystem 1024-blocks Used Available Capacity'\n";
+    const struct {
+        const char* what;
+        std::string sysctl_cpus;
+        std::string df;
+        bool cpu, disk;
+    } cases[] = {
+        {"sound", "echo 8", head + "echo '/dev/disk3 488245288 1 239550781 46% /'", true, true},
+        {"df figures, then exit 1", "echo 8", head + "echo '/dev/disk3 488245288 1 239550781 46% /'\nexit 1", true, false},
+        {"df: 2^54 KiB free", "echo 8", head + "echo '/dev/disk3 232783872 1 18014398509481984 46% /'", true, false},
+        {"df: 2^64-1 KiB", "echo 8", head + "echo '/dev/disk3 18446744073709551615 1 18446744073709551615 1% /'",
+         true, false},
+        {"no core count", "exit 1", head + "echo '/dev/disk3 488245288 1 239550781 46% /'", false, true},
+        {"a core count of 0", "echo 0", head + "echo '/dev/disk3 488245288 1 239550781 46% /'", false, true},
+    };
+    for (const auto& c : cases) {
+        TempDir bin;
+        test::ToolsReset reset;
+        tools::set_override(tools::sysctl, test::write_script(bin / "sysctl",
+            "case \"$2\" in hw.logicalcpu) " + c.sysctl_cpus + ";; hw.memsize) echo 17179869184;; esac\n").string());
+        tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 5.'\n").string());
+        tools::set_override(tools::df, test::write_script(bin / "df", c.df + "\n").string());
+        platform::ProcessSampler procs([] { return std::vector<platform::ProcessInfo>{{.pid = 1, .comm = "a", .cpu = 96}}; });
+        platform::ToolGate gate;
+        const menubar::Stats s = menubar::sample(procs, gate);
+        EXPECT_EQ(s.cpu, c.cpu ? std::optional(12.0f) : std::nullopt) << c.what;
+        EXPECT_EQ(s.disk_total, c.disk ? 488245288ull * 1024 : 0) << c.what;
+        EXPECT_EQ(s.disk_free, c.disk ? 239550781ull * 1024 : 0) << c.what;
+    }
+}
+
 // A reading that failed after a good one shows "--", never "0 MB" nor the old figure as live.
 TEST(MenuBarItem, AFailedReadingShowsDashesNotAnOldOrZeroFigure) {
     const menubar::Stats good{.memory_used = 9'800'000'000, .memory_total = 17'200'000'000,
@@ -222,7 +246,10 @@ TEST(MenuBarItem, AFailedReadingShowsDashesNotAnOldOrZeroFigure) {
                             .cpu = 12}, "12%  245 GB", "Memory --", "Free space 245 GB of 500 GB"},
         {"sysctl failed", {.memory_used = good.memory_used, .disk_free = good.disk_free, .disk_total = good.disk_total,
                            .cpu = 12}, "12%  245 GB", "Memory --", "Free space 245 GB of 500 GB"},
-        {"all failed", {}, "0%  --", "Memory --", "Free space --"},
+        {"core count unreadable", {.memory_used = good.memory_used, .memory_total = good.memory_total,
+                                   .disk_free = good.disk_free, .disk_total = good.disk_total},
+         "--  245 GB", "Memory 9.8 GB of 17.2 GB used", "Free space 245 GB of 500 GB"},
+        {"all failed", {}, "--  --", "Memory --", "Free space --"},
     };
     Scope scope;
     menubar::sync_tray(true);
@@ -230,6 +257,7 @@ TEST(MenuBarItem, AFailedReadingShowsDashesNotAnOldOrZeroFigure) {
         menubar::update_tray(good);
         menubar::update_tray(c.stats);
         EXPECT_EQ(title(), QString::fromUtf8(c.title)) << c.what;
+        EXPECT_EQ(rows()[0], c.stats.cpu ? QStringLiteral("CPU 12%") : QStringLiteral("CPU --")) << c.what;
         EXPECT_EQ(rows()[1], QString::fromUtf8(c.memory)) << c.what;
         EXPECT_EQ(rows()[2], QString::fromUtf8(c.free_space)) << c.what;
     }

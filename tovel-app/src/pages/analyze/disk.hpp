@@ -16,12 +16,8 @@ struct DiskFigures {
     bool operator==(const DiskFigures&) const = default;
 };
 
-// "df -k /": the second line's total and available KiB; used is what is not available.
-std::optional<DiskFigures> parse_df_k(std::string_view text);
-// "df -i": the second line's value under the first line's "iused".
-std::optional<std::uint64_t> parse_df_inodes(std::string_view text);
-
-// Run "/bin/df" and wait for it: call them from a worker thread.
+// Run "/bin/df" and wait for it (ops::df): call them from a worker thread. Used is what is not
+// available; none when df failed or gave no sound figures.
 std::optional<DiskFigures> disk_info();
 std::optional<std::uint64_t> used_inodes(const std::filesystem::path& folder);
 

@@ -20,6 +20,7 @@
 #include "kit/actions.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/utf8.hpp"
+#include "tovel/ops/df.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/names.hpp"
@@ -293,22 +294,9 @@ std::vector<std::string> local_snapshots() {
     return out;
 }
 
-std::optional<std::uint64_t> parse_df_free(std::string_view df_output) {
-    const auto nl = df_output.find('\n');
-    if (nl == std::string_view::npos) return std::nullopt;
-    std::string_view second = df_output.substr(nl + 1);
-    second = second.substr(0, second.find('\n'));
-    const auto f = text::fields(second);
-    if (f.size() < 4) return std::nullopt;
-    const auto kib = text::parse_unsigned(f[3]);
-    if (!kib || *kib > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
-    return *kib * 1024;
-}
-
 std::optional<std::uint64_t> free_bytes() {
-    auto r = proc::run_text(tools::path(tools::df), {"-k", "/"});
-    if (!r || r->code != 0) return std::nullopt;
-    return parse_df_free(r->out);
+    const auto volume = ops::df("/");
+    return volume ? std::optional(volume->available) : std::nullopt;
 }
 
 std::vector<std::string> quit_app_args(std::string_view bundle_id) {

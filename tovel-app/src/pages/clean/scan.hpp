@@ -107,7 +107,6 @@ void count_once(ScanResult& result);
 
 std::vector<std::string> local_snapshots();
 std::optional<std::uint64_t> free_bytes();
-std::optional<std::uint64_t> parse_df_free(std::string_view df_output);
 
 // Arguments for osascript that ask one application to quit; the identifier travels as a script
 // argument, so no identifier can change the script.

@@ -11,9 +11,12 @@
 #include <limits>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/brew.hpp"
 #include "tovel/cli.hpp"
+#include "tovel/ops/df.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
@@ -29,11 +32,6 @@ constexpr std::uint64_t TWO_WEEKS = 1'209'600;
 constexpr std::uint64_t TRASH_LIMIT = 5'368'709'120;  // 5 GiB
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
-
-std::uint64_t kib_to_bytes(std::uint64_t blocks) {
-    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    return blocks > max / 1024 ? max : blocks * 1024;
-}
 
 // A plain decimal number such as "9" or "12.5"; nothing else.
 std::optional<double> parse_decimal(std::string_view s) {
@@ -93,31 +91,19 @@ Check full_disk_access_verdict(const std::vector<FolderState>& folders) {
             std::nullopt};
 }
 
-std::optional<Check> disk_verdict(std::string_view df_text) {
-    const auto all = text::lines(df_text);
-    if (all.size() < 2) return std::nullopt;
-    const auto cols = text::fields(all[1]);
-    // A line we cannot read is no reading at all: it would pass for an empty or a full disk.
-    if (cols.size() < 4) return std::nullopt;
-    const auto total_blocks = text::parse_unsigned(cols[1]);
-    const auto free_blocks = text::parse_unsigned(cols[3]);
-    if (!total_blocks || !free_blocks) return std::nullopt;
-
-    const std::uint64_t total = kib_to_bytes(*total_blocks);
-    const std::uint64_t available = kib_to_bytes(*free_blocks);
-    const double shown = *total_blocks == 0 ? 100.0 : double(*free_blocks) * 100.0 / double(*total_blocks);
+Check disk_verdict(const std::expected<ops::Volume, std::string>& df) {
+    constexpr std::string_view NAME = "Startup disk space";
+    // A df that failed, even after printing figures, is not a sound disk.
+    if (!df) return {std::string(NAME), Status::Warning, "Couldn't read the free space: " + df.error(), std::nullopt};
+    const std::uint64_t total = df->total;
+    const std::uint64_t available = df->available;
     // free / total < 1 / n, compared in whole numbers so that exactly 10 % and 20 % fall on the
     // better side.
-    const auto below = [&](std::uint64_t n) {
-        const std::uint64_t t = *total_blocks;
-        return *free_blocks < t / n + (t % n != 0);
-    };
-    const bool below_10 = below(10);
-    const bool below_20 = below(5);
-    const Status status = below_10 ? Status::Problem : below_20 ? Status::Warning : Status::Good;
-    return Check{"Startup disk space", status,
+    const auto below = [&](std::uint64_t n) { return available < total / n + (total % n != 0); };
+    const Status status = below(10) ? Status::Problem : below(5) ? Status::Warning : Status::Good;
+    return Check{std::string(NAME), status,
                  views::kit::format_bytes(available) + " free of " + views::kit::format_bytes(total) + " (" +
-                     views::kit::format_percent(shown) + ")",
+                     views::kit::format_percent(double(available) * 100.0 / double(total)) + ")",
                  std::nullopt};
 }
 
@@ -130,7 +116,9 @@ std::optional<Check> memory_verdict(std::string_view text) {
         rest = rest.substr(0, rest.find(marker));
         rest = trim(rest);
         while (rest.ends_with('%')) rest.remove_suffix(1);
-        const auto value = parse_decimal(rest);
+        // A share of memory outside 0 to 100 is no reading.
+        const auto read = parse_decimal(rest);
+        const auto value = read ? views::kit::sane_percent(*read) : std::nullopt;
         if (!value) return std::nullopt;
         const std::string detail = views::kit::format_percent(*value) + " of memory is free or reclaimable";
         if (*value < 10)
@@ -205,10 +193,11 @@ std::optional<Check> trash_verdict(std::string_view du_text) {
     const auto all = text::fields(du_text);
     if (all.empty()) return std::nullopt;
     const auto blocks = text::parse_unsigned(all.front());
-    if (!blocks) return std::nullopt;
-    const std::uint64_t bytes = kib_to_bytes(*blocks);
-    return Check{"Trash", bytes > TRASH_LIMIT ? Status::Warning : Status::Good,
-                 views::kit::format_bytes(bytes) + " in the Trash", std::nullopt};
+    // A size no Trash can hold is no reading.
+    const auto bytes = blocks ? bound::bytes(*blocks, 1024) : std::nullopt;
+    if (!bytes) return std::nullopt;
+    return Check{"Trash", *bytes > TRASH_LIMIT ? Status::Warning : Status::Good,
+                 views::kit::format_bytes(*bytes) + " in the Trash", std::nullopt};
 }
 
 FolderState folder_state(const std::string& path) {
@@ -242,7 +231,7 @@ std::vector<Check> run_checks() {
         folders.push_back(folder_state((home / f).string()));
     add(full_disk_access_verdict(folders));
 
-    add(disk_verdict(sh(tools::df, {"-k", "/"}).text));
+    add(disk_verdict(ops::df("/")));
     add(memory_verdict(sh(tools::memory_pressure, {"-Q"}).text));
     add(uptime_verdict(sh(tools::sysctl, {"-n", "kern.boottime"}).text, time::now_secs()));
     add(sip_verdict(sh(tools::csrutil, {"status"}).text));

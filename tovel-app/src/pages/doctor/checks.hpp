@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/ops/df.hpp"
+
 // The Doctor's health checks of the Mac's setup. Each verdict is a pure function over what its
 // probe printed; run_checks() runs the probes one after another and blocks, so it belongs on a
 // background task.
@@ -63,7 +65,7 @@ struct FolderState {
 // The verdicts, in the order the checks run. No value means the check shows no row.
 Check tovel_verdict(const std::expected<std::pair<std::string, std::string>, std::string>& version_and_root);
 Check full_disk_access_verdict(const std::vector<FolderState>& folders);
-std::optional<Check> disk_verdict(std::string_view df_text);
+Check disk_verdict(const std::expected<ops::Volume, std::string>& df);
 std::optional<Check> memory_verdict(std::string_view memory_pressure_text);
 std::optional<Check> uptime_verdict(std::string_view boottime_text, std::uint64_t now);
 Check sip_verdict(std::string_view text);

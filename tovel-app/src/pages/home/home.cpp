@@ -49,9 +49,7 @@ void HomeView::set_window(QQuickWindow* window) { window_ = window; }
 void HomeView::refresh_disk() {
     disk_job_.start(
                     []() -> kit::TaskResult<Disk> {
-                        Disk disk = disk_space();
-                        if (!measured(disk)) return std::unexpected(std::string("df gave no reading of it."));
-                        return disk;
+                        return disk_space();
                     },
                     [this](kit::TaskResult<Disk> read) {
                         // A failed reading is not covered by an older one shown as current.

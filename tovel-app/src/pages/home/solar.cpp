@@ -9,10 +9,8 @@
 
 #include "kit/figures.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/ops/df.hpp"
 #include "tovel/planets.hpp"
-#include "tovel/process.hpp"
-#include "tovel/text.hpp"
-#include "tovel/tools.hpp"
 
 namespace tovel::views::home {
 
@@ -266,34 +264,11 @@ WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_
     return card;
 }
 
-Disk parse_df(std::string_view report) {
-    const auto lines = text::lines(report);
-    if (lines.size() < 2) return {};
-    std::vector<std::string_view> fields;
-    std::string_view rest = lines[1];
-    while (true) {
-        std::size_t i = 0;
-        while (i < rest.size() && text::is_space(rest[i])) ++i;
-        rest.remove_prefix(i);
-        if (rest.empty()) break;
-        std::size_t j = 0;
-        while (j < rest.size() && !text::is_space(rest[j])) ++j;
-        fields.push_back(rest.substr(0, j));
-        rest.remove_prefix(j);
-    }
-    const auto kib = [&fields](std::size_t i) -> std::uint64_t {
-        if (i >= fields.size()) return 0;
-        return text::parse_unsigned(fields[i]).value_or(0) * 1024;
-    };
-    return {kib(3), kib(1)};
-}
-
-Disk disk_space() {
+std::expected<Disk, std::string> disk_space() {
     const char* home = std::getenv("HOME");
-    const std::string folder = home && *home ? home : "/";
-    auto out = proc::run_text(tools::path(tools::df), {"-k", folder}, {.input = proc::Input::Null});
-    if (!out) return {};
-    return parse_df(out->out);
+    auto volume = ops::df(home && *home ? home : "/");
+    if (!volume) return std::unexpected(std::move(volume.error()));
+    return Disk{volume->available, volume->total};
 }
 
 }  // namespace tovel::views::home

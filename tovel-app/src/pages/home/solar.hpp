@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,9 +117,7 @@ bool measured(const std::optional<Disk>& disk);
 // The free percent; not a number when not measured.
 float free_percent(const std::optional<Disk>& disk);
 
-// df's report: (free, total) bytes from its first data line; zeros where it says nothing.
-Disk parse_df(std::string_view report);
-// The volume of the home folder ("/" without HOME), by df; zeros when df cannot tell.
-Disk disk_space();
+// The volume of the home folder ("/" without HOME), by df; why not when df cannot tell.
+std::expected<Disk, std::string> disk_space();
 
 }  // namespace tovel::views::home

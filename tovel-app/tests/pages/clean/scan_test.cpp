@@ -251,7 +251,7 @@ TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
     tools::set_override(tools::tmutil, test::write_script(bin / "tmutil",
         "echo 'Snapshot dates for all disks:'\necho '2026-12-01-101010'\necho '  2026-12-02-111111  '\n").string());
     tools::set_override(tools::df, test::write_script(bin / "df",
-        "echo 'Filesystem 1024-blocks Used Available Capacity'\necho '/dev/disk3s1 100 50 +2048 50%'\n").string());
+        "echo 'Filesystem 1024-blocks Used Available Capacity'\necho '/dev/disk3s1 4096 50 +2048 50%'\n").string());
     fs::create_directories(home / "Library/Containers/com.docker.docker/Data");
     fs::create_directories(home / ".ollama/models");
     fs::create_directories(home / "Library/Logs/DiagnosticReports");
@@ -311,13 +311,6 @@ TEST(CleanScan, OwnItemsAdmitFailedReadings) {
         EXPECT_FALSE(i.recommended) << i.label;
     }
     EXPECT_EQ(r.free_bytes, std::nullopt);
-}
-
-TEST(CleanScan, DfOutputReading) {
-    EXPECT_EQ(parse_df_free("Filesystem 1K-blocks Used Available\n/dev/x 10 5 7 50% /\n"), 7168u);
-    EXPECT_EQ(parse_df_free("only a header\n"), std::nullopt);
-    EXPECT_EQ(parse_df_free("h\n/dev/x 10 5 seven\n"), std::nullopt);
-    EXPECT_EQ(parse_df_free(""), std::nullopt);
 }
 
 TEST(CleanScan, QuitRequestCarriesTheIdentifierAsAnArgument) {

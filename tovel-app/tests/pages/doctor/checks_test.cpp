@@ -3,6 +3,7 @@
 #include "pages/doctor/checks.hpp"
 #include "test_support.hpp"
 #include "tovel/brew.hpp"
+#include "tovel/ops/df.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel::views::doctor;
@@ -33,29 +34,25 @@ TEST(DoctorChecks, FirstLine) {
     EXPECT_EQ(first_line("only"), "only");
 }
 
-TEST(DoctorChecks, DiskSpaceBoundariesAndUnreadableLines) {
+TEST(DoctorChecks, DiskSpaceBoundariesAndUnreadableReplies) {
+    using tovel::ops::Volume;
     struct Case {
-        std::string text;
-        std::optional<Status> want;
+        std::expected<Volume, std::string> df;
+        Status want;
     };
     const Case cases[] = {
-        {DF_HEADER, std::nullopt},                         // no data line: no row
-        {df_line("10000", "999"), Status::Problem},        // 9.99 %
-        {df_line("10000", "1000"), Status::Warning},       // 10 %
-        {df_line("10000", "1990"), Status::Warning},       // 19.9 %
-        {df_line("10000", "2000"), Status::Good},          // 20 %
-        {df_line("0", "0"), Status::Good},                 // a total of 0 reads as all free
-        {df_line("big", "2000"), std::nullopt},            // unreadable total
-        {df_line("10000", "-"), std::nullopt},             // unreadable available
-        {std::string(DF_HEADER) + "/dev/disk3s1s1 10000 100\n", std::nullopt},  // too few fields
+        {Volume{10000, 999}, Status::Problem},   // 9.99 %
+        {Volume{10000, 1000}, Status::Warning},  // 10 %
+        {Volume{10000, 1990}, Status::Warning},  // 19.9 %
+        {Volume{10000, 2000}, Status::Good},     // 20 %
+        {std::unexpected(std::string("df: /: I/O error")), Status::Warning},
     };
-    for (const auto& c : cases) EXPECT_EQ(status_of(disk_verdict(c.text)), c.want) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(disk_verdict(c.df).status, c.want) << (c.df ? c.df->available : 0);
 
-    const auto row = disk_verdict(df_line("1048576", "262144"));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->name, "Startup disk space");
-    EXPECT_EQ(row->detail, "256 MB free of 1.0 GB (25%)");
-    EXPECT_FALSE(row->fix);
+    const auto row = disk_verdict(Volume{1048576ull * 1024, 262144ull * 1024});
+    EXPECT_EQ(row, (Check{"Startup disk space", Status::Good, "256 MB free of 1.0 GB (25%)", std::nullopt}));
+    EXPECT_EQ(disk_verdict(std::unexpected(std::string("df exited with status 1."))).detail,
+              "Couldn't read the free space: df exited with status 1.");
 }
 
 TEST(DoctorChecks, Memory) {
@@ -76,6 +73,8 @@ TEST(DoctorChecks, Memory) {
         {"System-wide memory free percentage: 42", Status::Good},
         {"free percentage: 9.5%", Status::Warning},
         {"free percentage: many", std::nullopt},
+        {"free percentage: 250%", std::nullopt},
+        {"free percentage: -5%", std::nullopt},
         {"free percentage:", std::nullopt},
         {"no such report", std::nullopt},
         {"", std::nullopt},
@@ -166,6 +165,7 @@ TEST(DoctorChecks, ToolsHomebrewAndTrash) {
         {"5242880\t/Users/me/.Trash", Status::Good},  // exactly 5 GiB
         {"5242881\t/Users/me/.Trash", Status::Warning},
         {"0\t/Users/me/.Trash", Status::Good},
+        {"18014398509481984\t/Users/me/.Trash", std::nullopt},  // 2^54 KiB: no Trash holds it
         {"du: /Users/me/.Trash: No such file or directory", std::nullopt},
         {"", std::nullopt},
     };
@@ -260,8 +260,10 @@ TEST_F(DoctorRun, ThirteenRowsInOrder) {
     EXPECT_EQ(rows[12].detail, "12.0 KB in the Trash");
 }
 
+// A df that fails after printing figures says so on its row; other unreadable probes leave their
+// rows out, the rest in order.
 TEST_F(DoctorRun, UnreadableProbesLeaveTheirRowsOutAndTheRestInOrder) {
-    fake(tools::df, std::string("printf '") + DF_HEADER + "'");
+    fake(tools::df, std::string("printf '") + DF_HEADER + "/dev/disk1 1000 1 500 50%% /\\n'; exit 1");
     fake(tools::memory_pressure, "exit 1");
     fake(tools::sysctl, "echo 'unknown oid'");
     fake(tools::du, "exit 1");
@@ -275,11 +277,13 @@ TEST_F(DoctorRun, UnreadableProbesLeaveTheirRowsOutAndTheRestInOrder) {
     const auto rows = run_checks();
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Tovel CLI", "Full Disk Access", "System Integrity Protection",
-                                               "FileVault disk encryption", "Firewall", "Gatekeeper",
-                                               "Touch ID for sudo", "Command Line Tools", "Homebrew"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Tovel CLI", "Full Disk Access", "Startup disk space",
+                                               "System Integrity Protection", "FileVault disk encryption", "Firewall",
+                                               "Gatekeeper", "Touch ID for sudo", "Command Line Tools", "Homebrew"}));
     EXPECT_EQ(rows[0].status, Status::Problem);
-    EXPECT_EQ(rows[6].status, Status::Good);
-    EXPECT_EQ(rows[8].detail, "Installed at " + (dir / "usr-local-brew").string() +
+    EXPECT_EQ(rows[2], (Check{"Startup disk space", Status::Warning,
+                              "Couldn't read the free space: df exited with status 1.", std::nullopt}));
+    EXPECT_EQ(rows[7].status, Status::Good);
+    EXPECT_EQ(rows[9].detail, "Installed at " + (dir / "usr-local-brew").string() +
                                   ". Updates are listed in Apps \u203A Updates.");
 }

@@ -214,28 +214,6 @@ TEST(HomeSolar, WaterCardByDiskAndJunk) {
     }
 }
 
-TEST(HomeSolar, DfReportGivesFreeAndTotal) {
-    struct Case {
-        const char* report;
-        std::uint64_t free, total;
-    } cases[] = {
-        {"Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n"
-         "/dev/disk3s5 971350180 800000000 171350180 83% 1 2 1% /System/Volumes/Data\n",
-         171350180ull * 1024, 971350180ull * 1024},
-        {"h\n/dev/x +100 5 +7 1%\r\n", 7 * 1024, 100 * 1024},
-        {"h\n/dev/x 100\n", 0, 100 * 1024},
-        {"h\n/dev/x 100 5\n", 0, 100 * 1024},
-        {"h\n/dev/x lots 5 7\n", 7 * 1024, 0},
-        {"h\n", 0, 0},
-        {"", 0, 0},
-    };
-    for (const Case& c : cases) {
-        const Disk d = parse_df(c.report);
-        EXPECT_EQ(d.free, c.free) << c.report;
-        EXPECT_EQ(d.total, c.total) << c.report;
-    }
-}
-
 namespace {
 
 QImage globe(float level, float after, bool after_line, float t) {

@@ -202,17 +202,35 @@ TEST(HomeView, ReadsTheDiskWhileDrawnAtMostEvery30Seconds) {
     EXPECT_TRUE(f.view.reading_disk());
 }
 
-// A failed df is not measured, and says so rather than measuring for ever.
+// A failed df, or one whose figures no disk holds, is not measured, and says so rather than
+// measuring for ever or showing a believable figure.
 TEST(HomeView, AFailedDfCountsAsNotMeasured) {
-    Fixed f;
-    tools::set_override(tools::df, "/nonexistent/df");
-    ASSERT_TRUE(wait_until([&] {
-        f.step(16ms);
-        f.view.draw();
-        return f.view.water_message().startsWith("Couldn't measure your disk.");
-    }));
-    EXPECT_FALSE(f.view.disk().has_value());
-    EXPECT_EQ(f.view.figure(), "--");
-    EXPECT_FLOAT_EQ(f.view.level(), 0.6f);
-    EXPECT_EQ(f.view.bodies()[2].toMap()["name"].toString(), "Earth");
+    const std::string head = "echo 'Filesystem 1024-blocks Used Available'\n";
+    const struct {
+        std::string df;  // empty: no df at all
+        const char* said;
+    } cases[] = {
+        {"", "Couldn't measure your disk. df could not be run"},
+        {head + "echo '/dev/disk1 1000 600 250 60%'\necho 'df: /: I/O error' >&2\nexit 1\n",
+         "Couldn't measure your disk. df: /: I/O error"},
+        {head + "echo '/dev/disk1 232783872 1 18014398509481984'\n", "Couldn't measure your disk. df gave no figures"},
+        {head + "echo '/dev/disk1 18446744073709551615 1 18446744073709551615'\n",
+         "Couldn't measure your disk. df gave no figures"},
+    };
+    for (const auto& c : cases) {
+        Fixed f;
+        tools::set_override(tools::df, c.df.empty() ? (f.bin / "missing").string()
+                                                    : test::write_script(f.bin / "df", c.df).string());
+        ASSERT_TRUE(wait_until([&] {
+            f.step(16ms);
+            f.view.draw();
+            return f.view.water_message().startsWith("Couldn't measure your disk.");
+        })) << c.df;
+        EXPECT_TRUE(f.view.water_message().startsWith(c.said)) << f.view.water_message().toStdString();
+        EXPECT_FALSE(f.view.disk().has_value());
+        EXPECT_EQ(f.view.figure(), "--");
+        EXPECT_EQ(f.view.freeLine(), "Free disk space");
+        EXPECT_FLOAT_EQ(f.view.level(), 0.6f);
+        EXPECT_EQ(f.view.bodies()[2].toMap()["name"].toString(), "Earth");
+    }
 }

@@ -1,0 +1,70 @@
+#include "tovel/ops/df.hpp"
+
+#include <vector>
+
+#include "tovel/bound.hpp"
+#include "tovel/text.hpp"
+
+namespace tovel::ops {
+namespace {
+
+// The header's and the first data line's words; empty without a data line.
+std::pair<std::vector<std::string_view>, std::vector<std::string_view>> head_and_first(std::string_view output) {
+    const auto lines = text::lines(output);
+    if (lines.size() < 2) return {};
+    return {text::fields(lines[0]), text::fields(lines[1])};
+}
+
+std::optional<std::uint64_t> kib(const std::vector<std::string_view>& words, std::size_t at) {
+    if (at >= words.size()) return std::nullopt;
+    const auto units = text::parse_unsigned(words[at]);
+    return units ? bound::bytes(*units, 1024) : std::nullopt;
+}
+
+// The first line of what a failed run said, or its status.
+std::string failure(const tools::Run& run) {
+    const auto said = text::lines(run.err);
+    const std::string_view first = said.empty() ? std::string_view() : text::trim(said.front());
+    if (!first.empty()) return std::string(first);
+    if (run.code < 0) return "df did not finish.";
+    return "df exited with status " + std::to_string(run.code) + ".";
+}
+
+}  // namespace
+
+std::optional<Volume> parse_df(std::string_view output) {
+    const auto words = head_and_first(output).second;
+    const auto total = kib(words, 1);
+    const auto available = kib(words, 3);
+    if (!total || !available || *total == 0 || *available > *total) return std::nullopt;
+    return Volume{*total, *available};
+}
+
+std::optional<std::uint64_t> parse_df_inodes(std::string_view output) {
+    const auto [head, values] = head_and_first(output);
+    for (std::size_t column = 0; column < head.size(); ++column) {
+        if (head[column] != "iused") continue;
+        if (column >= values.size()) return std::nullopt;
+        const auto used = text::parse_unsigned(values[column]);
+        return used ? bound::count(*used) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::expected<Volume, std::string> df_reply(const tools::Run& run) {
+    if (!run.started) return std::unexpected("df could not be run: " + std::string(text::trim(run.err)));
+    if (run.code != 0) return std::unexpected(failure(run));
+    if (auto volume = parse_df(run.out)) return *volume;
+    return std::unexpected(std::string("df gave no figures that can be read."));
+}
+
+std::expected<Volume, std::string> df(const std::filesystem::path& folder) {
+    return df_reply(tools::run(tools::df, {"-k", folder.string()}, {.input = proc::Input::Null}));
+}
+
+std::optional<std::uint64_t> df_inodes(const std::filesystem::path& folder) {
+    const tools::Run run = tools::run(tools::df, {"-i", folder.string()}, {.input = proc::Input::Null});
+    return run.ok() ? parse_df_inodes(run.out) : std::nullopt;
+}
+
+}  // namespace tovel::ops
