@@ -7,6 +7,7 @@
 
 #include "kit/figures.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/text.hpp"
 
 namespace tovel::views::status {
@@ -37,9 +38,10 @@ constexpr std::int64_t MAX_CYCLES = 99'999;
 constexpr std::int32_t MAX_CAPACITY = 150;       // a new battery may hold a little over 100 %
 constexpr double MAX_RATE_MBS = 1'000'000;       // 1 TB/s
 constexpr std::uint64_t MAX_UPTIME = 36'500ull * 86'400;  // a hundred years
-constexpr std::uint64_t MAX_MEMORY_BYTES = 1ull << 50;    // 1 PB of memory or swap
-constexpr std::uint64_t MAX_DISK_BYTES = 1ull << 60;
 constexpr std::uint64_t MAX_BATTERY_HOURS = 99;
+
+// A size the sample gives, within the one bound.
+bool sane_size(std::uint64_t bytes) { return bound::bytes(bytes).has_value(); }
 
 bool within(double v, double lo, double hi) { return views::kit::sane(v, lo, hi).has_value(); }
 
@@ -49,6 +51,9 @@ std::optional<double> percent(double v) { return views::kit::sane_percent(v); }
 std::optional<double> sane_temp(std::optional<double> t) {
     return t && within(*t, 0, MAX_CELSIUS) && *t > 0 ? t : std::nullopt;
 }
+
+// A number the sample gives that no Mac reports: present and outside lo to hi.
+bool bad_number(std::optional<double> v, double lo, double hi) { return v && !within(*v, lo, hi); }
 
 // Never below 0 here, so never "-0".
 std::string rounded(double v) { return format("%.0f", v); }
@@ -98,15 +103,17 @@ Label score_label(std::int32_t score) {
     return {"Needs care", RED};
 }
 
-std::string verdict(const model::StatusSnapshot& s, const model::Json& raw) {
+std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std::optional<double> gpu) {
     const std::string pressure = text::ascii_lower(s.memory.pressure);
     if (pressure == "warn" || pressure == "critical") return "Memory pressure is high";
     auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
     if (root != s.disks.end() && percent(root->used_percent).value_or(0) >= 90.0) return "Startup disk nearly full";
     if (percent(s.cpu.usage).value_or(0) >= 80.0) return "CPU is under heavy load";
     if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
-    // Never "normal" beside figures that could not be read.
-    if (impossible(s, raw)) return std::string(UNREADABLE_VERDICT);
+    // Never "normal" beside figures that could not be read: it names them.
+    auto unread = unread_figures(s, raw);
+    if (gpu && !percent(*gpu)) unread.emplace_back("GPU");
+    if (!unread.empty()) return unread_verdict(unread);
     if (s.health_score_msg && !s.health_score_msg->empty()) return *s.health_score_msg;
     return "All systems normal";
 }
@@ -179,7 +186,7 @@ std::string memory_chip(const model::MemoryStatus& m) {
 namespace {
 // Used memory (or swap): within what a Mac holds and the total reported with it.
 bool sane_used(std::uint64_t used, std::uint64_t total) {
-    return used <= MAX_MEMORY_BYTES && (total == 0 || used <= total);
+    return sane_size(used) && (total == 0 || used <= total);
 }
 std::string used_bytes(std::uint64_t used, std::uint64_t total) {
     return sane_used(used, total) ? views::kit::format_bytes(used) : "--";
@@ -247,10 +254,11 @@ std::pair<std::string, std::string> split_size(std::string_view formatted) {
 }
 
 std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d) {
-    if (d.total > MAX_DISK_BYTES || d.used > MAX_DISK_BYTES || d.purgeable > MAX_DISK_BYTES) return std::nullopt;
+    // A disk of no size is one whose size could not be read.
+    if (d.total == 0 || !sane_size(d.total) || !sane_size(d.used) || !sane_size(d.purgeable)) return std::nullopt;
     // More used than the total happens on shared containers: no room then, only what can be purged.
     const std::uint64_t free = (d.used > d.total ? 0 : d.total - d.used) + d.purgeable;
-    if (d.total > 0 && free > d.total) return std::nullopt;
+    if (free > d.total) return std::nullopt;
     return free;
 }
 
@@ -265,7 +273,7 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
     } else {
         card.number = "--";
     }
-    card.total = disk->total <= MAX_DISK_BYTES ? views::kit::format_bytes(disk->total) : "--";
+    card.total = disk->total != 0 && sane_size(disk->total) ? views::kit::format_bytes(disk->total) : "--";
     card.used_fraction = percent(disk->used_percent).value_or(0) / 100;
     card.io = "Read " + sane_rate(s.disk_io.read_rate) + " · Write " + sane_rate(s.disk_io.write_rate);
     return card;
@@ -285,25 +293,50 @@ bool bad_cores(const model::StatusSnapshot& s, const model::Json& raw) {
 }
 }  // namespace
 
-bool impossible(const model::StatusSnapshot& s, const model::Json& raw) {
+std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const model::Json& raw) {
+    std::vector<std::string> names;
+    const auto note = [&names](bool bad, std::string_view name) {
+        if (bad && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    };
     const auto bad_percent = [](double v) { return !percent(v); };
     const auto bad_rate = [](double v) { return !within(v, 0, MAX_RATE_MBS); };
     const auto past = [](std::uint64_t part, std::uint64_t total) { return total > 0 && part > total; };
     const model::MemoryStatus& m = s.memory;
-    if (!sane_score(s.health_score) || s.uptime_seconds > MAX_UPTIME) return true;
-    if (bad_percent(s.cpu.usage) || std::any_of(s.cpu.per_core.begin(), s.cpu.per_core.end(), bad_percent)) return true;
-    if (s.cpu.core_count < 0 || s.cpu.logical_cpu < 0 || bad_cores(s, raw)) return true;
-    if (bad_percent(m.used_percent) || m.total > MAX_MEMORY_BYTES || m.swap_total > MAX_MEMORY_BYTES) return true;
-    if (!sane_used(m.used, m.total) || !sane_used(m.swap_used, m.swap_total)) return true;
-    if (past(m.available, m.total) || past(m.cached, m.total)) return true;
-    for (const auto& d : s.disks)
-        if (bad_percent(d.used_percent) || !free_bytes(d)) return true;
-    if (bad_rate(s.disk_io.read_rate) || bad_rate(s.disk_io.write_rate)) return true;
-    for (const auto& n : s.network)
-        if (bad_rate(n.rx_rate_mbs) || bad_rate(n.tx_rate_mbs)) return true;
-    for (const auto& b : s.batteries)
-        if (bad_percent(b.percent) || b.cycle_count < 0 || b.capacity < 0) return true;
-    return false;
+
+    note(!sane_score(s.health_score), "health score");
+    note(s.uptime_seconds > MAX_UPTIME, "uptime");
+    note(bad_percent(s.cpu.usage) || std::any_of(s.cpu.per_core.begin(), s.cpu.per_core.end(), bad_percent), "CPU");
+    note(s.cpu.core_count < 0 || s.cpu.logical_cpu < 0 || bad_cores(s, raw), "core count");
+    note(bad_number(raw_number(raw, "cpu", "load1"), 0, MAX_LOAD), "load average");
+    const auto gpu = gpu_cores(raw);
+    note(gpu && *gpu != 0 && !sane_cores(raw), "GPU cores");
+    note(bad_percent(m.used_percent) || !sane_size(m.total) || !sane_used(m.used, m.total) || past(m.available, m.total) ||
+             past(m.cached, m.total) || !sane_size(m.available) || !sane_size(m.cached),
+         "memory");
+    note(!sane_size(m.swap_total) || !sane_used(m.swap_used, m.swap_total), "swap");
+    for (const auto& d : s.disks) note(bad_percent(d.used_percent) || !free_bytes(d), "disk");
+    note(bad_rate(s.disk_io.read_rate) || bad_rate(s.disk_io.write_rate), "disk activity");
+    for (const auto& n : s.network) note(bad_rate(n.rx_rate_mbs) || bad_rate(n.tx_rate_mbs), "network");
+    for (const auto& b : s.batteries) {
+        note(bad_percent(b.percent) || b.cycle_count < 0 || b.cycle_count > MAX_CYCLES || b.capacity < 0 ||
+                 b.capacity > MAX_CAPACITY,
+             "battery");
+        note(time_left_text(b.time_left) == "--", "time left");
+    }
+    note(bad_number(raw_number(raw, "thermal", "adapter_power"), 0, MAX_WATTS), "adapter power");
+    for (const char* key : {"cpu_temp", "gpu_temp", "battery_temp"})
+        note(bad_number(raw_number(raw, "thermal", key), 0, MAX_CELSIUS), "temperature");
+    note(!sane_size(s.trash_size), "Trash size");
+    note(!bound::count(s.procs), "process count");
+    for (const auto& p : s.top_processes)
+        note(!within(p.cpu, 0, 100.0 * MAX_CORES) || bad_percent(p.memory) || !sane_size(p.memory_bytes), "processes");
+    return names;
+}
+
+bool impossible(const model::StatusSnapshot& s, const model::Json& raw) { return !unread_figures(s, raw).empty(); }
+
+std::string unread_verdict(const std::vector<std::string>& names) {
+    return std::string(UNREADABLE_VERDICT) + ": " + text::join(names, ", ");
 }
 
 NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history) {

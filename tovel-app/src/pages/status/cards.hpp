@@ -38,8 +38,11 @@ std::string without_apple(std::string_view model);
 // Health card. The score as shown: "--" outside 0 to 100, with no label then.
 std::string score_text(std::int32_t score);
 Label score_label(std::int32_t score);
-inline constexpr std::string_view UNREADABLE_VERDICT = "Some figures could not be read";
-std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
+inline constexpr std::string_view UNREADABLE_VERDICT = "Couldn't read";
+// `gpu` is the graphics load read beside the sample.
+std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = model::Json(),
+                    std::optional<double> gpu = std::nullopt);
+std::string unread_verdict(const std::vector<std::string>& names);
 // "--" past a hundred years.
 std::string uptime_text(std::uint64_t seconds);
 
@@ -90,11 +93,14 @@ std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d);
 // A formatted size cut into its number and unit, the number shortened to one decimal below 10.
 std::pair<std::string, std::string> split_size(std::string_view formatted);
 
-// A sample that reports what no Mac can: a percentage outside 0 to 100, a figure that is not
-// finite or is negative, more memory used (or available) than there is, more free space than the
-// disk holds, no processor (when the sample names the count) or more than any Mac has. Such a sample does not replace a sound one,
-// and its verdict is UNREADABLE_VERDICT rather than a word on figures it could not read; other
-// figures a sample leaves out (their defaults) are never impossible.
+// What of a sample no Mac can report, each named once: a percentage outside 0 to 100, a figure
+// that is not finite or is negative, a size or count past the one bound, more memory used (or
+// available) than there is, a disk of no size or with more free space than it holds, no processor
+// (when the sample names the count) or more than any Mac has, a temperature, load, power or
+// battery clock no Mac reports. Figures a sample leaves out (their defaults) are never named.
+std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
+// A sample with such figures does not replace a sound one, and its verdict names them
+// ("Couldn't read: temperature, load average") rather than calling the rest normal.
 bool impossible(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
 // A history's point for a figure: the figure when it is sane, else 0.
 double percent_point(double v);

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include "kit/icons.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -25,13 +25,6 @@ using platform::parse_int32;
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
-
-std::uint64_t saturating_bytes(double value) {
-    if (!(value > 0)) return 0;
-    // 2^64 is exact as a double; anything from there on does not fit.
-    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
-}
 
 std::vector<RawProc> raw_procs(const std::vector<platform::ProcessInfo>& listing) {
     std::vector<RawProc> procs;
@@ -65,7 +58,7 @@ std::optional<std::uint64_t> top_memory(std::string_view field) {
     case 'G': scale = 1024.0 * 1024 * 1024; break;
     default: return std::nullopt;
     }
-    return saturating_bytes(*number * scale);
+    return bound::bytes_of(*number * scale);
 }
 
 TopData parse_top(std::string_view output) {

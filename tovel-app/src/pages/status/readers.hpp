@@ -43,10 +43,9 @@ TopData parse_top(std::string_view output);
 std::string parse_thermal(std::string_view output);
 std::optional<double> parse_gpu(std::string_view output);
 
-// A `top` memory field ("12M+", "830B") in bytes; none without a number and an upper-case unit.
+// A `top` memory field ("12M+", "830B") in bytes; none without a number and an upper-case unit,
+// or for a size no process has (the one bound).
 std::optional<std::uint64_t> top_memory(std::string_view field);
-// A byte count from a real: negative and NaN give 0, values past the 64-bit range the largest count.
-std::uint64_t saturating_bytes(double value);
 
 // The listing's processes with the application bundle of each.
 std::vector<RawProc> raw_procs(const std::vector<platform::ProcessInfo>& listing);

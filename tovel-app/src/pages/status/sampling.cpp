@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <map>
 
+#include "kit/figures.hpp"
+#include "tovel/bound.hpp"
+
 namespace tovel::views::status {
 namespace {
 
@@ -80,13 +83,14 @@ std::vector<ProcRow> group_processes(const std::vector<RawProc>& procs, const To
         row.commands.push_back(p.comm);
         row.pid = std::min(row.pid, p.pid);
         const auto m = top.memory.find(p.pid);
-        const std::uint64_t bytes =
-            m != top.memory.end() ? m->second : (p.rss_kb > UINT64_MAX / 1024 ? UINT64_MAX : p.rss_kb * 1024);
-        row.memory = bytes > UINT64_MAX - row.memory ? UINT64_MAX : row.memory + bytes;
-        row.cpu += p.cpu;
+        const auto bytes = bound::sum(row.memory, m != top.memory.end() ? bound::bytes(m->second) : bound::bytes(p.rss_kb, 1024));
+        if (bytes) row.memory = *bytes;
+        else row.memory_unread = true;
+        if (const auto cpu = kit::sane(p.cpu, 0, MAX_PROCESS_CPU)) row.cpu += *cpu;
+        else row.cpu_unread = true;
         if (auto e = top.power.find(p.pid); e != top.power.end()) row.power = row.power.value_or(0) + e->second;
     }
-    std::erase_if(rows, [](const ProcRow& r) { return r.memory == 0; });
+    std::erase_if(rows, [](const ProcRow& r) { return r.memory == 0 && !r.memory_unread; });
     std::stable_sort(rows.begin(), rows.end(), [](const ProcRow& a, const ProcRow& b) { return a.memory > b.memory; });
     return rows;
 }

@@ -20,9 +20,12 @@ struct ProcRow {
     std::vector<std::string> commands;
     std::optional<std::string> bundle;
     std::optional<double> power;
-    std::uint64_t memory = 0;
-    double cpu = 0;
-    std::int32_t pid = 0;  // the lowest id
+    std::uint64_t memory = 0;  // of the processes whose size could be read
+    double cpu = 0;            // the same
+    std::int32_t pid = 0;      // the lowest id
+    // A process of the row gave a size or share no process has: the row shows "--" for it.
+    bool memory_unread = false;
+    bool cpu_unread = false;
 
     // The row's identity across listings.
     std::string key() const;
@@ -30,6 +33,8 @@ struct ProcRow {
 };
 
 inline constexpr std::size_t HISTORY_POINTS = 48;
+// More of the processors than one process can use: a hundred percent of each of the most a Mac has.
+inline constexpr double MAX_PROCESS_CPU = 100.0 * 4096;
 
 // What one sample may make the page draw or add up; a Mac reports far fewer.
 inline constexpr std::size_t MAX_CORE_BARS = 512;
@@ -47,7 +52,8 @@ void push_history(std::deque<float>& history, float value);
 double network_total(const std::vector<model::NetworkStatus>& network);
 
 // One row per application bundle (helpers included) or per process without one, largest memory
-// first; rows of 0 bytes are left out. The row started by `own_pid` is named "Tidyvane".
+// first; rows of 0 bytes are left out. Sizes and shares pass the one bound; one that does not is
+// left out of the row's figure, which then shows "--". The row started by `own_pid` is named "Tidyvane".
 std::vector<ProcRow> group_processes(const std::vector<RawProc>& procs, const TopData& top, std::int32_t own_pid);
 
 // A rate in MB/s as number and unit: "<1" KB/s, whole KB/s below 1024 KB/s, else MB/s with one decimal.

@@ -13,7 +13,9 @@ using Snap = model::StatusSnapshot;
 
 namespace {
 
-model::DiskStatus disk(std::string mount, double used_percent, std::uint64_t used = 0, std::uint64_t total = 0,
+constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+
+model::DiskStatus disk(std::string mount, double used_percent, std::uint64_t used = 0, std::uint64_t total = 500 * GiB,
                        std::uint64_t purgeable = 0) {
     model::DiskStatus d;
     d.mount = std::move(mount);
@@ -43,8 +45,6 @@ model::NetworkStatus iface(std::string name, std::string ip, double rx = 0, doub
 
 // The records hold ordered JSON, which cannot be copy-assigned; swap in instead.
 void set_disks(model::StatusSnapshot& s, std::vector<model::DiskStatus> disks) { s.disks.swap(disks); }
-
-constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 
 }  // namespace
 
@@ -296,19 +296,30 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
     const struct {
         const char* what;
         std::function<void(Snap&)> set;
+        const char* raw;
         const char* verdict;
     } verdicts[] = {
-        // Never "normal" beside a figure that could not be read.
-        {"a CPU figure past 100", [](Snap& s) { s.cpu.usage = 1e300; }, "Some figures could not be read"},
-        {"a disk past 100 %", [](Snap& s) { set_disks(s, {disk("/", 250)}); }, "Some figures could not be read"},
-        {"an uptime past a century", [](Snap& s) { s.uptime_seconds = UINT64_MAX; }, "Some figures could not be read"},
-        {"more processors than any Mac", [](Snap& s) { s.cpu.logical_cpu = 2147483647; }, "Some figures could not be read"},
+        // Never "normal" beside a figure that could not be read: it names what it could not read.
+        {"a CPU figure past 100", [](Snap& s) { s.cpu.usage = 1e300; }, "{}", "Couldn't read: CPU"},
+        {"a disk past 100 %", [](Snap& s) { set_disks(s, {disk("/", 250)}); }, "{}", "Couldn't read: disk"},
+        {"a startup disk of no size", [](Snap& s) { set_disks(s, {disk("/", 20, 0, 0)}); }, "{}", "Couldn't read: disk"},
+        {"an uptime past a century", [](Snap& s) { s.uptime_seconds = UINT64_MAX; }, "{}", "Couldn't read: uptime"},
+        {"more processors than any Mac", [](Snap& s) { s.cpu.logical_cpu = 2147483647; }, "{}",
+         "Couldn't read: core count"},
+        {"a temperature of 1e9", [](Snap&) {}, R"({"thermal":{"cpu_temp":1e9}})", "Couldn't read: temperature"},
+        {"a load of -5 and a hot GPU", [](Snap&) {}, R"({"cpu":{"load1":-5},"thermal":{"gpu_temp":1e9}})",
+         "Couldn't read: load average, temperature"},
+        {"9999:99 left", [](Snap& s) { s.batteries.push_back(battery("discharging", 50, "9999:99")); }, "{}",
+         "Couldn't read: time left"},
+        {"a Trash past any disk", [](Snap& s) { s.trash_size = UINT64_MAX; }, "{}", "Couldn't read: Trash size"},
+        {"a temperature of 0 is none", [](Snap&) {}, R"({"thermal":{"cpu_temp":0}})", "All systems normal"},
     };
     for (const auto& c : verdicts) {
         Snap s;
         c.set(s);
-        EXPECT_EQ(verdict(s), c.verdict) << c.what;
+        EXPECT_EQ(verdict(s, Json::parse(c.raw)), c.verdict) << c.what;
     }
+    EXPECT_EQ(verdict(Snap(), Json::object(), 500.0), "Couldn't read: GPU");
 
     Snap s;
     s.cpu.usage = -12;
@@ -389,7 +400,7 @@ TEST(StatusCards, BytesAndBatteryTimeShownOnlyWhenSane) {
         {0, 1, huge, std::nullopt},
         {0, 1, 1024, std::nullopt},
         {0, huge, 0, std::nullopt},
-        {0, 0, GiB, GiB},  // no total reported
+        {0, 0, GiB, std::nullopt},  // a disk of no size: its size could not be read
     };
     for (const auto& c : disks) EXPECT_EQ(free_bytes(disk("/", 0, c.used, c.total, c.purgeable)), c.free) << c.total;
 

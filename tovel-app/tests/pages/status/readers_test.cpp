@@ -51,24 +51,18 @@ TEST(StatusReaders, TopMemoryFields) {
         {"12k", std::nullopt},
         {"12MB", std::nullopt},
         {"M", std::nullopt},
-        {"-2M", 0},
-        {"99999999999999999999G", std::numeric_limits<std::uint64_t>::max()},
+        // Sizes no process has are none, never a saturated or zeroed figure.
+        {"-2M", std::nullopt},
+        {"99999999999999999999G", std::nullopt},
+        {"8388609G", std::nullopt},  // just past 8 PiB
     };
     for (const auto& c : cases) EXPECT_EQ(top_memory(c.field), c.bytes) << c.field;
-}
-
-TEST(StatusReaders, SaturatingBytes) {
-    EXPECT_EQ(saturating_bytes(-1), 0u);
-    EXPECT_EQ(saturating_bytes(std::nan("")), 0u);
-    EXPECT_EQ(saturating_bytes(1e30), std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(saturating_bytes(std::numeric_limits<double>::infinity()), std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(saturating_bytes(1023.9), 1023u);
 }
 
 TEST(StatusReaders, TopReadsTheSecondSampleOnly) {
     const TopData top = parse_top(fixture("top.txt"));
     const std::map<std::int32_t, std::uint64_t> memory{
-        {501, 14 * MiB}, {612, 512 * 1024}, {700, 1536 * MiB}, {701, 830}, {705, 0}};
+        {501, 14 * MiB}, {612, 512 * 1024}, {700, 1536 * MiB}, {701, 830}};  // 705's -2M is no size
     const std::map<std::int32_t, double> power{{501, 13.0}, {700, 3.0}, {701, 0.1}, {702, 1.0}, {703, 2.0}, {705, 1.0}};
     EXPECT_EQ(top.memory, memory);
     EXPECT_EQ(top.power, power);

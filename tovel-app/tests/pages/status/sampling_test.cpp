@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "pages/status/sampling.hpp"
 
 using namespace tovel::views::status;
@@ -61,14 +63,42 @@ TEST(StatusGrouping, OwnProcessNamesOnlyTheRowItStarts) {
     EXPECT_EQ(group_processes(procs, {}, 10)[0].name, "Tidyvane");
 }
 
-TEST(StatusGrouping, MemoryNeverWrapsAround) {
-    const std::vector<RawProc> procs{
-        proc(10, "/Applications/Big.app/Contents/MacOS/Big", 0, UINT64_MAX / 2),
-        proc(11, "/Applications/Big.app/Contents/MacOS/Big2", 0, 1),
+// A size or share no process has is left out of its row's figure, and the row says so.
+TEST(StatusGrouping, FiguresPastTheBoundAreUnread) {
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        std::vector<RawProc> procs;
+        std::uint64_t top_memory;  // of pid 11; 0: none from top
+        std::uint64_t memory;
+        bool memory_unread;
+        double cpu;
+        bool cpu_unread;
+    } cases[] = {
+        {"sound", {proc(10, "/A.app/Contents/MacOS/A", 1, 2), proc(11, "/A.app/Contents/MacOS/B", 2, 3)}, 0, 5 * 1024,
+         false, 3, false},
+        {"resident size near 2^64", {proc(10, "/A.app/Contents/MacOS/A", 1, UINT64_MAX / 2), proc(11, "/A.app/Contents/MacOS/B", 2, 3)},
+         0, 3 * 1024, true, 3, false},
+        {"top's figure near 2^64", {proc(10, "/A.app/Contents/MacOS/A", 1, 2), proc(11, "/A.app/Contents/MacOS/B", 2, 3)},
+         UINT64_MAX, 2 * 1024, true, 3, false},
+        {"a sum past the bound", {proc(10, "/A.app/Contents/MacOS/A", 1, 1ull << 43), proc(11, "/A.app/Contents/MacOS/B", 2, 3)},
+         0, 1ull << 53, true, 3, false},
+        {"a share of 1e20", {proc(10, "/A.app/Contents/MacOS/A", 1e20, 2), proc(11, "/A.app/Contents/MacOS/B", 2, 3)}, 0,
+         5 * 1024, false, 2, true},
+        {"a negative share", {proc(10, "/A.app/Contents/MacOS/A", -5, 2)}, 0, 2 * 1024, false, 0, true},
+        {"a share that is not a number", {proc(10, "/A.app/Contents/MacOS/A", nan, 2)}, 0, 2 * 1024, false, 0, true},
+        {"only an unreadable size is still a row", {proc(10, "/A.app/Contents/MacOS/A", 1, UINT64_MAX)}, 0, 0, true, 1, false},
     };
-    TopData top;
-    top.memory[11] = UINT64_MAX;
-    EXPECT_EQ(group_processes(procs, top, 0)[0].memory, UINT64_MAX);
+    for (const auto& c : cases) {
+        TopData top;
+        if (c.top_memory) top.memory[11] = c.top_memory;
+        const auto rows = group_processes(c.procs, top, 0);
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(rows[0].memory, c.memory) << c.what;
+        EXPECT_EQ(rows[0].memory_unread, c.memory_unread) << c.what;
+        EXPECT_EQ(rows[0].cpu, c.cpu) << c.what;
+        EXPECT_EQ(rows[0].cpu_unread, c.cpu_unread) << c.what;
+    }
 }
 
 TEST(StatusHistory, KeepsTheNewest48Points) {

@@ -200,6 +200,13 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":2147483647}})"), "cpu", "line", "normal · -- cores · Load avg 0.0"},
         {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":0,"core_count":0}})"), "cpu", "line",
          "normal · -- cores · Load avg 0.0"},
+        {model::Json::parse(R"({"disks":[{"mount":"/","total":0,"used_percent":0}]})"), "disk", "total", "--"},
+        {model::Json::parse(R"({"disks":[{"mount":"/","total":0,"used":0}]})"), "disk", "number", "--"},
+        {model::Json::parse(R"({"thermal":{"cpu_temp":1e9}})"), "thermal", "headline", "--"},
+        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":8,"load1":-5}})"), "cpu", "line",
+         "normal · 8 cores · Load avg --"},
+        {model::Json::parse(R"({"batteries":[{"percent":50,"status":"discharging","time_left":"9999:99"}]})"), "power",
+         "status", "On battery · -- left"},
     };
     for (const auto& c : cases) {
         const std::string what = c.sample.dump();
@@ -215,7 +222,7 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         ASSERT_TRUE(fresh.offer_sample(c.sample)) << what;
         EXPECT_EQ(card_text(fresh, c.card, c.key), c.shown) << what;
         // Judged as a whole: never "normal" beside a figure it could not read.
-        EXPECT_EQ(card_text(fresh, "health", "verdict"), "Some figures could not be read") << what;
+        EXPECT_TRUE(card_text(fresh, "health", "verdict").startsWith("Couldn't read: ")) << what;
         EXPECT_FALSE(std::isnan(fresh.memory_history().back())) << what;
         EXPECT_TRUE(fresh.offer_sample(c.sample)) << what;  // nothing sound to keep yet
         EXPECT_TRUE(fresh.offer_sample(good_sample())) << what;
