@@ -276,6 +276,12 @@ Item {
                             }
                         }
                     }
+                    ReasonLine {
+                        objectName: "traffic-unread"
+                        width: parent.width
+                        text: page.view.trafficUnread
+                        detail: text
+                    }
                 }
             }
         }

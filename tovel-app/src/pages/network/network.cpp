@@ -6,6 +6,7 @@
 
 #include "kit/figures.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/text.hpp"
 
 
 namespace tovel::views::network {
@@ -86,9 +87,16 @@ QStringList NetworkView::connectionValues() const {
     return out;
 }
 
+namespace {
+std::string bytes_or_none(std::optional<std::uint64_t> bytes) {
+    return bytes ? views::kit::format_bytes(*bytes) : std::string(kit::NO_FIGURE);
+}
+}  // namespace
+
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
+    // Only known totals set the scale: one that cannot be read never takes the whole meter.
     std::uint64_t largest = 0;
-    for (const Traffic& t : traffic) largest = std::max(largest, t.total());
+    for (const Traffic& t : traffic) largest = std::max(largest, t.total().value_or(0));
     const float scale = largest == 0 ? 1.0f : float(largest);
     QList<QVariantMap> out;
     QHash<QString, int> seen;
@@ -98,12 +106,19 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
         out << QVariantMap{
             {role::key, name + QLatin1Char('#') + QString::number(seen[name]++)},
             {role::name, name},
-            {role::bytes, to_qstring("\u2193 " + views::kit::format_bytes(t.bytes_in) + "  \u2191 " +
-                                     views::kit::format_bytes(t.bytes_out))},
-            {role::fraction, float(t.total()) / scale},
+            {role::bytes, to_qstring("\u2193 " + bytes_or_none(t.bytes_in) + "  \u2191 " + bytes_or_none(t.bytes_out))},
+            {role::fraction, float(t.total().value_or(0)) / scale},
         };
     }
     return out;
+}
+
+std::string traffic_unread(const std::vector<Traffic>& traffic) {
+    std::vector<std::string> names;
+    for (const Traffic& t : traffic)
+        if (!t.total() && std::find(names.begin(), names.end(), t.name) == names.end()) names.push_back(t.name);
+    if (names.empty()) return {};
+    return "Couldn't read the traffic of " + text::join(names, ", ");
 }
 
 QString NetworkView::readingText() const {
@@ -129,8 +144,11 @@ void NetworkView::refresh() {
         traffic_job_.start([]() -> kit::TaskResult<std::vector<Traffic>> { return read_traffic(); },
                            [this](kit::TaskResult<std::vector<Traffic>> r) {
                                if (!r) return;
-                               traffic_ = std::move(*r);
+                               traffic_ = against(last_traffic_, *r);
+                               last_traffic_ = std::move(*r);
                                traffic_rows_->set_rows(traffic_rows(traffic_));
+                               traffic_unread_ = to_qstring(traffic_unread(traffic_));
+                               notify();
                            });
 }
 

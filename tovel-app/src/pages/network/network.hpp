@@ -22,9 +22,11 @@ std::string latency_text(std::optional<double> ms);
 std::string responsiveness_word(std::optional<double> rpm);
 // The six connection rows' values, in order.
 std::vector<std::string> connection_values(const Connection& c);
-// The traffic card's rows: the first twelve processes, each meter against the largest total of
-// the whole list.
+// The traffic card's rows: the first twelve processes, each meter against the largest known
+// total of the whole list; a count that cannot be read shows "--" and fills no meter.
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
+// Names the processes whose traffic could not be read; empty when all could.
+std::string traffic_unread(const std::vector<Traffic>& traffic);
 
 // The network page: connection details, latency, traffic per process and a speed test. Readings
 // run as background jobs: connection and traffic on the first showing and on each refresh, the
@@ -43,6 +45,8 @@ class NetworkView : public tovel::views::PageView {
     // "Reading network settings…" until the first reading, or why it failed.
     Q_PROPERTY(QString readingText READ readingText NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* trafficRows READ trafficRows CONSTANT)
+    // What of the last traffic reading could not be read, said under its rows; empty when all was.
+    Q_PROPERTY(QString trafficUnread READ trafficUnread NOTIFY changed)
 
 public:
     explicit NetworkView(QObject* parent = nullptr);
@@ -56,6 +60,7 @@ public:
     QStringList connectionValues() const;
     QString readingText() const;
     QAbstractItemModel* trafficRows() const { return traffic_rows_; }
+    QString trafficUnread() const { return traffic_unread_; }
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void runSpeed();
@@ -72,6 +77,8 @@ protected:
 private:
     std::optional<Connection> connection_;
     std::vector<Traffic> traffic_;
+    std::vector<Traffic> last_traffic_;  // the last reading as nettop gave it
+    QString traffic_unread_;
     std::optional<SpeedResult> speed_;
     std::optional<std::string> reading_failed_;
     kit::ListModel* traffic_rows_;

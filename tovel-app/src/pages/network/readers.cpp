@@ -85,6 +85,18 @@ std::optional<double> ping_average(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// Largest known total first; rows with an unknown total after them, in the tool's order.
+void sort_traffic(std::vector<Traffic>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Traffic& a, const Traffic& b) {
+        const auto x = a.total(), y = b.total();
+        return x && (!y || *x > *y);
+    });
+}
+
+}  // namespace
+
 std::vector<Traffic> traffic_rows(std::string_view text) {
     std::vector<Traffic> rows;
     const auto lines = text::lines(text);
@@ -96,16 +108,28 @@ std::vector<Traffic> traffic_rows(std::string_view text) {
         if (second == std::string_view::npos) continue;
         std::string_view third = line.substr(second + 1);
         third = third.substr(0, third.find(','));
-        const auto in = text::parse_unsigned(text::trim(line.substr(first + 1, second - first - 1)));
-        const auto out = text::parse_unsigned(text::trim(third));
-        if (!in || !out || (*in == 0 && *out == 0)) continue;
+        const auto in = bound::bytes(text::parse_unsigned(text::trim(line.substr(first + 1, second - first - 1))));
+        const auto out = bound::bytes(text::parse_unsigned(text::trim(third)));
+        if (in == 0u && out == 0u) continue;
         const std::string_view name = line.substr(0, first);
-        rows.push_back({std::string(name.substr(0, std::min(name.rfind('.'), name.size()))), *in, *out});
+        rows.push_back({std::string(name.substr(0, std::min(name.rfind('.'), name.size()))), in, out, std::string(name)});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Traffic& a, const Traffic& b) {
-        return a.total() > b.total();
-    });
+    sort_traffic(rows);
     return rows;
+}
+
+std::vector<Traffic> against(const std::vector<Traffic>& before, std::vector<Traffic> now) {
+    for (Traffic& t : now) {
+        const auto was = std::find_if(before.begin(), before.end(), [&t](const Traffic& b) { return b.id == t.id; });
+        if (was == before.end()) continue;
+        const auto backwards = [](std::optional<std::uint64_t> then, std::optional<std::uint64_t> count) {
+            return then && count && *count < *then;
+        };
+        if (backwards(was->bytes_in, t.bytes_in)) t.bytes_in.reset();
+        if (backwards(was->bytes_out, t.bytes_out)) t.bytes_out.reset();
+    }
+    sort_traffic(now);
+    return now;
 }
 
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err) {

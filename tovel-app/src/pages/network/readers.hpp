@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/bound.hpp"
+
 // What the network page shows, read from the macOS tools. Every reader blocks and runs on a
 // worker; only the speed test reports a failure.
 namespace tovel::views::network {
@@ -23,10 +25,13 @@ struct Connection {
 
 struct Traffic {
     std::string name;
-    std::uint64_t bytes_in = 0;
-    std::uint64_t bytes_out = 0;
-    // In plus out, held at the largest value rather than wrapping past it.
-    std::uint64_t total() const { return bytes_out > UINT64_MAX - bytes_in ? UINT64_MAX : bytes_in + bytes_out; }
+    // None when nettop printed what no process moves (past the one bound, negative, not a number)
+    // or, against the reading before, a count that went backwards.
+    std::optional<std::uint64_t> bytes_in;
+    std::optional<std::uint64_t> bytes_out;
+    std::string id;  // the tool's whole first column ("Mail.512"): one process across readings
+    // In plus out; none when either is unknown or the sum passes the bound.
+    std::optional<std::uint64_t> total() const { return bound::sum(bytes_in, bytes_out); }
     bool operator==(const Traffic&) const = default;
 };
 
@@ -51,8 +56,12 @@ std::string port_name(std::string_view listing, std::string_view interface);
 std::vector<std::string> dns_servers(std::string_view report);
 // The average round trip of ping's summary line, in milliseconds.
 std::optional<double> ping_average(std::string_view text);
-// nettop's comma-separated listing, largest total first (totals saturate, never wrap).
+// nettop's comma-separated listing, largest total first, then the rows with a count that cannot
+// be read (kept, so the page can say so).
 std::vector<Traffic> traffic_rows(std::string_view text);
+// A new reading judged against the one before: a process whose count went backwards has that
+// count unknown for this reading (reset or misread), sorted as traffic_rows sorts.
+std::vector<Traffic> against(const std::vector<Traffic>& before, std::vector<Traffic> now);
 // networkQuality's JSON reply; err is its standard error.
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err);
 

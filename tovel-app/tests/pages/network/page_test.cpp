@@ -152,6 +152,7 @@ TEST(NetworkPage, ReadsOnceAfterTheFirstFrameAndAgainOnlyOnRefresh) {
     EXPECT_EQ(road.item("traffic-name:0")->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_DOUBLE_EQ(road.item("traffic-meter:0")->property("fraction").toDouble(), 1.0);
     EXPECT_NEAR(road.item("traffic-meter:11")->property("fraction").toDouble(), 9.0 / 20, 1e-6);
+    EXPECT_FALSE(road.shown("traffic-unread"));
     road.shot("network-read");
 
     EXPECT_EQ(road.runs("route"), 1);
@@ -164,6 +165,9 @@ TEST(NetworkPage, ReadsOnceAfterTheFirstFrameAndAgainOnlyOnRefresh) {
     road.app()->set_page(app::Page::Network);
     EXPECT_FALSE(view->reading());
     EXPECT_EQ(road.runs("route"), 1);
+    // The next reading: the busiest process's count went backwards and another prints 1e20.
+    road.fake(tools::nettop, "nettop", "printf ',bytes_in,bytes_out,\\n<i>x</i>&amp;.120,5,480,\\n"
+                                       "proc19.119,19000,456,\\nodd.7,1e20,3,\\n'\n");
     road.click("traffic-refresh");
     road.click("traffic-refresh");
     EXPECT_TRUE(view->reading());
@@ -171,6 +175,11 @@ TEST(NetworkPage, ReadsOnceAfterTheFirstFrameAndAgainOnlyOnRefresh) {
     ASSERT_TRUE(wait_until([&] { return !view->reading(); }));
     EXPECT_EQ(road.runs("route"), 2);
     EXPECT_EQ(road.runs("nettop"), 2);
+    EXPECT_EQ(road.text("traffic-name:0"), "proc19");
+    EXPECT_DOUBLE_EQ(road.item("traffic-meter:0")->property("fraction").toDouble(), 1.0);
+    EXPECT_EQ(road.item("traffic-meter:1")->property("fraction").toDouble(), 0.0);
+    EXPECT_TRUE(road.shown("traffic-unread"));
+    EXPECT_EQ(road.text("traffic-unread"), "Couldn't read the traffic of <i>x</i>&amp;, odd");
 }
 
 TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {

@@ -89,36 +89,60 @@ TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
     for (const Case& c : cases) EXPECT_EQ(ping_average(c.text), c.ms) << c.text;
 }
 
+namespace {
+// A row as read from nettop's first column and counts.
+Traffic row(std::string id, std::optional<std::uint64_t> in, std::optional<std::uint64_t> out) {
+    const auto dot = id.rfind('.');
+    return {id.substr(0, dot == std::string::npos ? id.size() : dot), in, out, id};
+}
+}  // namespace
+
 TEST(NetworkReaders, TrafficSkipsBadLinesAndSortsStablyByTotal) {
+    // Counts that cannot be read keep their rows, after the rest, in the tool's order.
     const std::vector<Traffic> expected{
-        {"Safari", 50000, 2000}, {"Mail", 1200, 300}, {"Music", 1000, 500}, {"a.b.c", 700, 100}, {"plus", 40, 2}};
+        row("Safari.733", 50000, 2000), row("Mail.512", 1200, 300), row("Music.88", 1000, 500),
+        row("a.b.c.7", 700, 100),       row("plus.8", 40, 2),       row("minus.4", std::nullopt, 10),
+        row("letters.5", std::nullopt, 10), row("empty.6", std::nullopt, 10), row("huge.10", std::nullopt, 1)};
     EXPECT_EQ(traffic_rows(fixture("nettop.txt")), expected);
     EXPECT_TRUE(traffic_rows(",bytes_in,bytes_out,\n").empty());
     EXPECT_TRUE(traffic_rows("").empty());
     // Names keep their spaces; only the text after the last dot goes.
     EXPECT_EQ(traffic_rows("h\n Google Chrome H.77,1,2,\nnodot,3,0\n"),
-              (std::vector<Traffic>{{" Google Chrome H", 1, 2}, {"nodot", 3, 0}}));
+              (std::vector<Traffic>{row(" Google Chrome H.77", 1, 2), row("nodot", 3, 0)}));
 }
 
-TEST(NetworkReaders, TrafficTotalsSaturateInsteadOfWrapping) {
-    const std::uint64_t max = UINT64_MAX;
+// A count no process moves is unknown: never a figure, never the largest.
+TEST(NetworkReaders, ImpossibleCountsAreUnknown) {
+    const std::uint64_t bound = tovel::bound::MAX_BYTES;
     struct Case {
         std::string what;
         std::string text;
         std::vector<Traffic> rows;
     } cases[] = {
-        {"a sum past the largest value sorts first", "h\nsmall.1,5,5\nhuge.2,18446744073709551615,2\n",
-         {{"huge", max, 2}, {"small", 5, 5}}},
-        {"a sum that wraps to 0 is not dropped", "h\nwrap.1,18446744073709551615,1\n", {{"wrap", max, 1}}},
-        {"saturated totals tie and keep the tool's order",
-         "h\na.1,18446744073709551615,1\nb.2,1,18446744073709551615\nc.3,9223372036854775808,9223372036854775808\n",
-         {{"a", max, 1}, {"b", 1, max}, {"c", 9223372036854775808u, 9223372036854775808u}}},
+        {"near 2^64", "h\nsmall.1,5,5\nhuge.2,18446744073709551615,2\n",
+         {row("small.1", 5, 5), row("huge.2", std::nullopt, 2)}},
+        {"1e20", "h\nsci.1,1e20,2\n", {row("sci.1", std::nullopt, 2)}},
+        {"negative", "h\nneg.1,4,-5\n", {row("neg.1", 4, std::nullopt)}},
+        {"NaN", "h\nnan.1,NaN,NaN\n", {row("nan.1", std::nullopt, std::nullopt)}},
+        {"just past the bound", "h\nb.1," + std::to_string(bound + 1) + ",0\nc.2," + std::to_string(bound) + ",0\n",
+         {row("c.2", bound, 0), row("b.1", std::nullopt, 0)}},
+        {"a sum past the bound", "h\nsum.1," + std::to_string(bound) + ",1\n", {row("sum.1", bound, 1)}},
         {"both zero is still skipped", "h\nzero.1,0,0\n", {}},
-        {"a count past the largest value is a bad line", "h\nover.1,18446744073709551616,0\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(traffic_rows(c.text), c.rows) << c.what;
-    EXPECT_EQ((Traffic{"t", max, max}).total(), max);
-    EXPECT_EQ((Traffic{"t", 3, 4}).total(), 7u);
+    EXPECT_EQ(row("t", bound, 1).total(), std::nullopt);
+    EXPECT_EQ(row("t", 3, 4).total(), 7u);
+}
+
+// A count that went backwards since the reading before is no reading this time.
+TEST(NetworkReaders, ACountGoingBackwardsIsUnknownForThatReading) {
+    const std::vector<Traffic> before{row("Mail.5", 1000, 500), row("Safari.7", 9000, 10), row("odd.9", std::nullopt, 4)};
+    const std::vector<Traffic> now{row("Mail.5", 900, 600), row("Safari.7", 9500, 10), row("Mail.6", 10, 1),
+                                   row("odd.9", 3, 2)};
+    EXPECT_EQ(against(before, now), (std::vector<Traffic>{row("Safari.7", 9500, 10), row("Mail.6", 10, 1),
+                                                          row("Mail.5", std::nullopt, 600),
+                                                          row("odd.9", 3, std::nullopt)}));
+    EXPECT_EQ(against({}, now), traffic_rows("h\nMail.5,900,600\nSafari.7,9500,10\nMail.6,10,1\nodd.9,3,2\n"));
 }
 
 TEST(NetworkReaders, SpeedResultReadsTheReplyOrFailsWithStandardError) {
