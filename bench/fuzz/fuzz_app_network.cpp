@@ -1,6 +1,7 @@
 // The network page's readers: route and networksetup listings, scutil's resolvers, ping's
 // summary, nettop's traffic and networkQuality's reply. Properties: at most three distinct
-// servers; traffic rows come largest total first, totals held at the largest value.
+// servers; traffic rows come largest known total first, then those that cannot be read; every
+// count is within the one bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ping_average(text);
     const auto rows = traffic_rows(text);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        check(rows[i].bytes_in != 0 || rows[i].bytes_out != 0);
-        check(rows[i].total() >= rows[i].bytes_in && rows[i].total() >= rows[i].bytes_out);
-        if (i > 0) check(rows[i - 1].total() >= rows[i].total());
+        check(rows[i].bytes_in != 0u || rows[i].bytes_out != 0u);
+        check(rows[i].bytes_in.value_or(0) <= tovel::bound::MAX_BYTES && rows[i].bytes_out.value_or(0) <= tovel::bound::MAX_BYTES);
+        if (i > 0) check(!rows[i].total() || (rows[i - 1].total() && *rows[i - 1].total() >= *rows[i].total()));
     }
     (void)speed_result(text, text);
     return 0;

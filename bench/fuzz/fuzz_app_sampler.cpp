@@ -1,5 +1,6 @@
-// The menu-bar sampler's readers of sysctl, ps, vm_stat and df. Property: the CPU figure stays
-// within 0 to 100 whatever ps prints and whatever CPU count it is divided by.
+// The menu-bar sampler's readers of sysctl, ps, vm_stat and df. Properties: the CPU figure stays
+// within 0 to 100 whatever ps prints and whatever CPU count it is divided by, and is none without
+// a count; df's figures are within the one bound, free within total.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 #include "menubar/sampler.hpp"
+#include "tovel/bound.hpp"
+#include "tovel/ops/df.hpp"
 
 using namespace tovel;
 
@@ -15,13 +18,14 @@ namespace {
 void check(bool ok) {
     if (!ok) std::abort();
 }
-bool within(float v) { return v >= 0 && v <= 100; }  // false for NaN
+bool within(std::optional<float> v) { return !v || (*v >= 0 && *v <= 100); }  // false for NaN
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const float cpus = menubar::cpu_count(text);
-    check(cpus >= 1 && std::isfinite(cpus));
+    const std::optional<float> cpus = menubar::cpu_count(text);
+    check(!cpus || (*cpus >= 1 && std::isfinite(*cpus)));
+    check(menubar::cpu_percent(text, cpus).has_value() == cpus.has_value());
     check(within(menubar::cpu_percent(text, cpus)));
     check(within(menubar::cpu_percent(text, 1)));
     // Any count at all, raw from the input's first bytes.
@@ -30,10 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&raw, data, sizeof raw);
         check(within(menubar::cpu_percent(text.substr(sizeof raw), raw)));
     }
-    (void)menubar::memory_total(text);
-    (void)menubar::memory_used(text);
-    const auto disk = menubar::disk(text);
-    (void)menubar::size_text(disk.total);
-    (void)menubar::size_text(disk.free);
+    check(menubar::memory_total(text) <= bound::MAX_BYTES);
+    check(menubar::memory_used(text) <= bound::MAX_BYTES);
+    if (const auto disk = ops::parse_df(text)) {
+        check(disk->total > 0 && disk->total <= bound::MAX_BYTES && disk->available <= disk->total);
+        (void)menubar::size_text(disk->total);
+    }
     return 0;
 }
