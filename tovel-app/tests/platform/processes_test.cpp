@@ -68,6 +68,9 @@ TEST(Processes, OneReadingServesEveryReaderThatCanUseItsAge) {
         },
         [&] { return now; });
     ToolGate gate;
+    tovel::test::TempDir bin;
+    tovel::test::ToolsReset reset;
+    tools::set_override(tools::sysctl, tovel::test::write_script(bin / "sysctl", "echo 2\n").string());
 
     // The status page and the menu-bar item asking together: one reading, the same figures.
     const auto rows = views::status::read_processes(2s, sampler);
@@ -75,7 +78,7 @@ TEST(Processes, OneReadingServesEveryReaderThatCanUseItsAge) {
     EXPECT_EQ(reads, 1);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].bundle, "/Applications/Safari.app");
-    EXPECT_EQ(stats.cpu, menubar::cpu_percent(std::vector<ProcessInfo>{{.cpu = 25}, {.cpu = 75}}, 1));
+    EXPECT_EQ(stats.cpu, 50.0f);
 
     // The item's five seconds take the page's listing of three seconds ago; the page's next turn
     // reads anew.
