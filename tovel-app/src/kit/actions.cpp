@@ -137,6 +137,8 @@ std::string run_in_terminal(const std::string& script_name, const std::vector<st
 
 void run_in_terminal(QObject& owner, const std::string& script_name, const std::vector<std::string>& args,
                      QClipboard& clipboard, std::function<void(std::expected<std::string, std::string>)> done) {
+    if (run_stopped())
+        return done(std::unexpected(terminal_failure_sentence({TerminalFailure::Open, {}, std::string(RUN_STOPPED)})));
     auto run = terminal_run(args);
     if (!run) return done(std::unexpected(run.error()));
     clipboard.setText(QString::fromStdString(run->display));
@@ -151,6 +153,8 @@ void after_launch(QObject& owner, std::function<Launched()> start, std::function
     // once it has answered, and with its owner.
     auto* job = new Job<std::monostate>(&owner);
     job->set_bound(Bound::Query);
+    // Every hand-off starts here: none follows from work the user stopped.
+    job->set_changes(true);
     job->start(
         [start = std::move(start)]() -> TaskResult<std::monostate> {
             if (auto launched = start(); !launched) return std::unexpected(launched.error());
@@ -158,6 +162,7 @@ void after_launch(QObject& owner, std::function<Launched()> start, std::function
         },
         [job, done = std::move(done)](TaskResult<std::monostate> r) {
             job->deleteLater();
+            if (!r && r.error() == STOPPED_BY_USER) r = std::unexpected(std::string(RUN_STOPPED));
             done(r ? Launched{} : Launched(std::unexpected(r.error())));
         });
 }

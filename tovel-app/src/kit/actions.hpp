@@ -44,6 +44,7 @@ void run_in_terminal(QObject& owner, const std::string& script_name, const std::
 using Launched = std::expected<void, std::string>;
 // Runs `start` (a launch that waits its short bound for the launcher's exit status) on a worker
 // owned by `owner` and hands its outcome to `done` on the UI thread, unless `owner` is gone by then.
+// A step of a run the user stopped launches nothing: `done` gets RUN_STOPPED at once.
 void after_launch(QObject& owner, std::function<Launched()> start, std::function<void(Launched)> done);
 
 // The texts run_in_terminal writes, for the given executable.

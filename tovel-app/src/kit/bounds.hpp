@@ -36,6 +36,8 @@ private:
 std::string timed_out_sentence(std::chrono::milliseconds timeout);
 // What stopped work answers when the user stops it.
 inline constexpr std::string_view STOPPED_BY_USER = "Stopped before it finished.";
+// Why a hand-off a stopped run would have made never started.
+inline constexpr std::string_view RUN_STOPPED = "the run was stopped";
 // "12 s", "3 min 05 s", "1 h 02 min": how long work has been running.
 std::string elapsed_text(std::chrono::seconds elapsed);
 

@@ -10,6 +10,29 @@
 
 namespace tovel::views::kit {
 
+namespace {
+
+// The run whose answer the UI thread is handing over now; null outside any.
+thread_local std::shared_ptr<detail::RunState> delivering;
+
+// Hands over within `run` for as long as it lives; a null run leaves the current one.
+class Delivering {
+public:
+    explicit Delivering(std::shared_ptr<detail::RunState> run) : before_(delivering) {
+        if (run) delivering = std::move(run);
+    }
+    ~Delivering() { delivering = std::move(before_); }
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+
+private:
+    std::shared_ptr<detail::RunState> before_;
+};
+
+}  // namespace
+
+bool run_stopped() { return delivering && delivering->stopped; }
+
 JobBase::JobBase(QObject* parent) : QObject(parent) {
     ticker_.setInterval(PROGRESS_INTERVAL);
     connect(&ticker_, &QTimer::timeout, this, [this] {
@@ -80,12 +103,15 @@ QString JobBase::elapsed_label() const {
 
 void JobBase::abort(std::string why) {
     auto answer = std::move(abort_);
+    auto run = current_ ? current_->run : nullptr;
     stop();
+    const Delivering within(std::move(run));
     if (answer) answer(std::move(why));
 }
 
 void JobBase::cancel() {
     if (!running_) return;
+    if (current_) current_->run->stopped = true;
     if (stop_keeps_result_ && current_) {
         std::lock_guard g(current_->lock);
         current_->stop.request_stop();
@@ -115,9 +141,12 @@ void JobBase::reap_ended() {
 }
 
 std::expected<void, std::string> JobBase::launch(Body body) {
+    auto run = delivering ? delivering : std::make_shared<detail::RunState>();
+    if (changes_ && run->stopped) return std::unexpected(std::string(STOPPED_BY_USER));
     stop();
     auto shared = std::make_shared<detail::JobShared>();
     shared->owner = this;
+    shared->run = std::move(run);
     std::stop_token token = shared->stop.get_token();
     try {
         std::thread thread([shared, token, body = std::move(body)]() mutable {
@@ -151,7 +180,12 @@ void JobBase::post(const std::shared_ptr<detail::JobShared>& shared, std::functi
     if (!owner) return;
     // Queued to the owner: dropped by Qt if the owner is destroyed before it runs.
     QMetaObject::invokeMethod(
-        owner, [owner, deliver = std::move(deliver)] { deliver(*static_cast<JobBase*>(owner)); }, Qt::QueuedConnection);
+        owner,
+        [owner, run = shared->run, deliver = std::move(deliver)] {
+            const Delivering within(run);
+            deliver(*static_cast<JobBase*>(owner));
+        },
+        Qt::QueuedConnection);
 }
 
 bool JobBase::finish_if_current(const std::shared_ptr<detail::JobShared>& shared) {

@@ -27,6 +27,11 @@ inline constexpr std::chrono::milliseconds STOP_WAIT{3000};
 
 namespace detail {
 
+// One run: what a user's action started and every step that follows from its answers.
+struct RunState {
+    bool stopped = false;  // latched by the user's Stop; never cleared
+};
+
 // What a worker shares with its job: whether it has ended, and the job to report to while the
 // job is alive. The job clears `owner` under the lock before it goes, so no report is posted
 // to a job that is being destroyed.
@@ -36,6 +41,7 @@ struct JobShared {
     bool ended = false;
     QObject* owner = nullptr;
     std::stop_source stop;
+    std::shared_ptr<RunState> run;  // read on the UI thread only
 };
 
 struct Worker {
@@ -44,6 +50,13 @@ struct Worker {
 };
 
 }  // namespace detail
+
+// Whether the step running now on the UI thread follows from a run the user stopped. A job
+// started while another job's answer is handed over (or while a stopped one answers) belongs to
+// that job's run; one started otherwise, by the user's own action, begins a new run. The user's
+// Stop latches the run of the job it stops, and the latch holds for every later step of that
+// run, whatever the run earned before it.
+bool run_stopped();
 
 // The part of a job that QML and the page see: whether it runs, and a tick while it runs so that
 // a progress record can be redrawn on its own.
@@ -79,6 +92,9 @@ public:
     // set_stop_keeps_result, the work is only asked to stop and answers with what it did.
     Q_INVOKABLE void cancel();
     void set_stop_keeps_result(bool keep) { stop_keeps_result_ = keep; }
+    // Work that changes something (a move, a hand-off, a change to the system) never starts in a
+    // run the user stopped: it answers STOPPED_BY_USER at once.
+    void set_changes(bool changes) { changes_ = changes; }
     // While the work runs, `progressed` is emitted every interval (off by default, zero turns it
     // off again); PROGRESS_INTERVAL suits a progress record.
     void set_progress_interval(std::chrono::milliseconds interval);
@@ -109,6 +125,7 @@ private:
     bool running_ = false;
     Bound bound_ = Bound::Long;
     bool stop_keeps_result_ = false;
+    bool changes_ = false;
     bool quiet_ = false;
     std::chrono::steady_clock::time_point started_;
     std::function<void(std::string)> abort_;

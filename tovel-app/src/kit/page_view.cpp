@@ -79,7 +79,10 @@ void PageView::clear_message() {
     emit messageChanged();
 }
 
+bool PageView::stopped() { return kit::run_stopped(); }
+
 void PageView::ask(Ask q, std::function<void()> on_yes) {
+    if (stopped()) return;
     on_yes_ = std::move(on_yes);
     emit askRequested(QVariantMap{
         {QStringLiteral("id"), q.id},

@@ -59,8 +59,13 @@ public:
     void set_error(std::string_view text);
     void clear_message();
 
+    // Whether the step running now follows from work the user stopped (kit::run_stopped): such a
+    // step asks nothing, hands nothing off and starts no change, whatever the work earned before
+    // the Stop. The user's next action begins a new run.
+    static bool stopped();
+
     // Asks the user; on_yes runs on the UI thread if they confirm. A newer question replaces one
-    // still open.
+    // still open. A step of a stopped run asks nothing.
     void ask(Ask question, std::function<void()> on_yes);
     // The dialog's answer for this view's open question.
     Q_INVOKABLE void answer(bool yes);

@@ -380,6 +380,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
 TrashFlow::TrashFlow(QObject* parent) : Job<TrashReport>(parent) {
     set_progress_interval(PROGRESS_INTERVAL);
     set_stop_keeps_result(true);
+    set_changes(true);
 }
 
 bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover) {
@@ -395,7 +396,14 @@ bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashRepor
         },
         [this, items = shared_items, on_done = std::move(on_done)](TaskResult<TrashReport> r) {
             progress_.reset();
-            if (!r) {
+            // A move that a stopped run would have started never began: each item says so.
+            if (!r && r.error() == STOPPED_BY_USER) {
+                TrashReport held;
+                for (const auto& i : *items)
+                    held.items.push_back({i.key, i.path, i.bytes, false, std::string(STOPPED_BEFORE_MOVE),
+                                          std::string(STOPPED_BEFORE_MOVE), Unmoved::Stopped});
+                r = std::move(held);
+            } else if (!r) {
                 TrashReport failed;
                 for (const auto& i : *items)
                     failed.items.push_back({i.key, i.path, i.bytes, false, reason_line(r.error()), r.error()});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <sys/stat.h>
 
 #include <atomic>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "app_test_support.hpp"
+#include "kit/actions.hpp"
+#include "kit/page_view.hpp"
+#include "kit/trash_flow.hpp"
 #include "pages/apps/apps.hpp"
 #include "pages/clean/tasks.hpp"
 #include "pages/homebrew/homebrew.hpp"
@@ -20,6 +25,7 @@
 #include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -45,6 +51,146 @@ struct Children {
 };
 
 const std::string HANG = "exec sleep 30";
+
+// A fake terminal emulator found first on PATH: a hand-off to Terminal shows in the log.
+struct FakeTerminal {
+    test::ScopedEnv tmp;
+    test::ScopedEnv path;
+    test::ScopedEnv cli{"TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR)};
+    explicit FakeTerminal(Children& c)
+        : tmp("TMPDIR", c.dir.path().string()), path("PATH", (c.dir / "bin").string() + ":/usr/bin:/bin") {
+        c.fake("x-terminal-emulator", "exit 0");
+    }
+};
+
+// A job the user stops (its answer handed over at once, or once its work has ended), whose
+// answer then asks for each step a page may take next: a hand-off to Terminal, a Tovel command
+// in Terminal, a question and a move to the Trash.
+std::string follow_stopped_job(Children& c, bool keeps_result) {
+    FakeTerminal terminal(c);
+    tools::set_override(tools::trash, c.fake("trash", "exit 0"));
+    const fs::path item = c.dir / "item";
+    test::write_file(item, "x");
+    views::PageView page;
+    views::kit::TrashFlow flow(&page);
+    auto said = std::make_shared<std::vector<std::string>>();
+    QObject::connect(&page, &views::PageView::askRequested, [said] { said->push_back("asked"); });
+    views::kit::Job<int> job(&page);
+    job.set_stop_keeps_result(keeps_result);
+    job.start(
+        [](std::stop_token stop) -> views::kit::TaskResult<int> {
+            while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 0;
+        },
+        [&](views::kit::TaskResult<int>) {
+            views::kit::open_script_in_terminal(page, "tidyvane-x", "#!/bin/sh\n", [said](auto opened) {
+                said->push_back(opened ? "opened" : views::kit::terminal_failure_sentence(opened.error()));
+            });
+            views::kit::run_in_terminal(page, "tidyvane-y", {"optimize"}, *QGuiApplication::clipboard(),
+                                        [said](auto sentence) { said->push_back(sentence ? *sentence : sentence.error()); });
+            page.ask({QStringLiteral("q"), QStringLiteral("Go on?"), {}}, [] {});
+            flow.move({views::kit::found_item("k", item, 1)}, [said](const views::kit::TrashReport& report) {
+                said->push_back(views::kit::outcome_sentence(report, views::kit::TrashWording::Items));
+            });
+        });
+    job.cancel();
+    if (!wait_until([&] { return said->size() == 3; }, 10000)) return "answered " + std::to_string(said->size());
+    return text::join(*said, "\n");
+}
+
+}  // namespace
+
+// Whatever a run earned before the user's Stop (an item refused for permission, an answer that
+// asks for a next step), nothing of it starts after the Stop: the log of child processes shows
+// none, and the outcome says what was not opened. The user's next action is a new run.
+TEST(Stop, NothingEarnedBeforeItIsActedOnAfterIt) {
+    struct Case {
+        std::string name;
+        std::function<std::string(Children&)> run;  // the outcome as shown
+        std::function<std::string(Children&)> log;  // every child that started
+    };
+    const std::string stopped_hand_off = "Could not open Terminal (" + std::string(views::kit::RUN_STOPPED) + ").";
+    const Case cases[] = {
+        {"an uninstall whose first bundle was refused for permission, stopped while the second moved",
+         [](Children& c) {
+             test::ScopedEnv home("HOME", c.dir.path().string());
+             FakeTerminal terminal(c);
+             tools::set_override(tools::trash, c.fake("trash", "case \"$1\" in *Adeny.app) echo 'Operation not permitted' >&2; "
+                                                               "exit 1 ;; *Bslow.app) " + HANG + " ;; esac"));
+             std::vector<views::apps::AppInfo> apps;
+             for (const std::string name : {"Adeny", "Bslow", "Cslow"}) {
+                 views::apps::AppInfo a;
+                 a.app.name = a.app.uninstall_name = name;
+                 a.app.path = (c.dir / "Applications" / (name + ".app")).string();
+                 a.app_size = 1;
+                 fs::create_directories(a.app.path);
+                 apps.push_back(a);
+             }
+             views::apps::AppsSources s;
+             s.load_apps = [apps]() -> views::kit::TaskResult<std::vector<views::apps::AppInfo>> { return apps; };
+             s.measure = [](std::vector<views::apps::MeasureInput>) { return views::apps::MeasureMap{}; };
+             s.load_outdated = [] { return views::kit::TaskResult<std::vector<views::apps::Outdated>>{}; };
+             s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
+             s.plan = [](const std::string&) { return std::nullopt; };
+             s.system_app_folders = {};
+             s.hand_off = views::apps::AppsSources::system().hand_off;
+             views::apps::AppsView v(s);
+             auto& tab = *v.uninstall();
+             v.refresh();
+             if (!wait_until([&] { return !v.busy() && tab.apps().size() == 3; })) return std::string("not listed");
+             for (int row = 0; row < 3; ++row) tab.toggleRow(row);
+             tab.confirmUninstall();
+             v.answer(true);
+             if (!wait_until([&] { return c.has_started("Bslow"); }, 10000)) return std::string("never moved");
+             v.long_job()->cancel();
+             if (!wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, 10000))
+                 return std::string("never stopped");
+             return v.message().toStdString() + v.error().toStdString();
+         },
+         [](Children& c) {
+             return "trash " + (c.dir / "Applications/Adeny.app").string() + "\ntrash " +
+                    (c.dir / "Applications/Bslow.app").string() + "\n";
+         }},
+        {"the steps a job's answer asks for once the user stopped it",
+         [](Children& c) { return follow_stopped_job(c, false); }, [](Children&) { return std::string(); }},
+        {"the same, the answer coming once the stopped work ended",
+         [](Children& c) { return follow_stopped_job(c, true); }, [](Children&) { return std::string(); }},
+        {"the user's next action after a stop",
+         [](Children& c) {
+             FakeTerminal terminal(c);
+             views::PageView page;
+             views::kit::Job<int> job(&page);
+             job.start([](std::stop_token stop) -> views::kit::TaskResult<int> {
+                 while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                 return 0;
+             }, [](views::kit::TaskResult<int>) {});
+             job.cancel();
+             std::string said;
+             views::kit::open_script_in_terminal(page, "tidyvane-x", "#!/bin/sh\n", [&said](auto opened) {
+                 said = opened ? "opened" : views::kit::terminal_failure_sentence(opened.error());
+             });
+             if (!wait_until([&] { return !said.empty(); }, 10000)) return std::string("never answered");
+             return said;
+         },
+         [](Children& c) { return "x-terminal-emulator -e " + (c.dir / "tidyvane-x.command").string() + "\n"; }},
+    };
+    const std::string expected[] = {
+        "Moved 0 item(s) to the Trash. Not moved (stopped): Bslow. Not started (stopped): Cslow. Needs admin rights, "
+        "not opened (stopped): Adeny",
+        stopped_hand_off + "\n" + stopped_hand_off + "\nMoved 0 item(s) to the Trash. 1 not started (stopped).",
+        stopped_hand_off + "\n" + stopped_hand_off + "\nMoved 0 item(s) to the Trash. 1 not started (stopped).",
+        "opened",
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Children c;
+        const std::string outcome = cases[i].run(c);
+        EXPECT_EQ(outcome, expected[i]) << cases[i].name;
+        QTest::qWait(300);
+        EXPECT_EQ(c.started(), cases[i].log(c)) << cases[i].name;
+    }
+}
+
+namespace {
 
 // Runs a service action on the page and stops it once `step` has started.
 std::string stop_service(Children& c, launchd::Action action, const std::string& step) {

@@ -10,6 +10,8 @@ namespace tovel::outcome {
 
 inline constexpr std::string_view PARTLY_DONE = "partly done";
 inline constexpr std::string_view NOT_STARTED = "not started (stopped)";
+// A hand-off (Terminal, an administrator) that the run earned and a stop kept from opening.
+inline constexpr std::string_view NOT_OPENED = "not opened (stopped)";
 
 // "3 cleaned · 1 partly done · 4 not started (stopped)": parts with nothing in them are left out,
 // and the done count always shows.

@@ -65,6 +65,7 @@ void StartupTabView::change_then_reload(Change change) {
     set_error(stopped_note_);
     const bool changing = bool(change);
     load_.set_stop_keeps_result(changing);
+    load_.set_changes(changing);
     load_.start(
         [change = std::move(change), load = sources_.load_startup](std::stop_token stop) -> views::kit::TaskResult<Read> {
             Read read;

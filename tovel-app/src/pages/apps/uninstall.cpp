@@ -197,7 +197,9 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     if (!result.not_moved.empty())
         line += " Not moved (stopped): " + text::join(result.not_moved, ", ") + ".";
     line += tovel::outcome::stopped_parts({}, result.not_started);
-    if (!result.needs_admin.empty() && hand_off_failure)
+    if (!result.needs_admin.empty() && result.stopped)
+        line += " Needs admin rights, " + std::string(tovel::outcome::NOT_OPENED) + ": " + text::join(result.needs_admin, ", ");
+    else if (!result.needs_admin.empty() && hand_off_failure)
         line += " Needs admin rights: " + text::join(result.needs_admin, ", ") + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())
         line += " Needs admin rights, opened in Terminal: " + text::join(result.needs_admin, ", ");

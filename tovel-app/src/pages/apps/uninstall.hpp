@@ -29,6 +29,7 @@ struct UninstallResult {
     std::vector<std::string> partly;       // names of the apps a stop cut part-way
     std::vector<std::string> not_started;  // and of those it kept from starting
     std::vector<std::string> not_moved;    // and of those whose move it cut before any of it went
+    bool stopped = false;  // the user stopped the run: no one needing an administrator is handed on
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.

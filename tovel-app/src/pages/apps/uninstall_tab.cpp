@@ -354,10 +354,12 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
 
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                    std::vector<Kept> kept) {
-    const UninstallResult result = uninstall_result(report, chosen, std::move(kept));
+    UninstallResult result = uninstall_result(report, chosen, std::move(kept));
+    // After the user's Stop nothing goes to an administrator, whatever the move earned before it.
+    result.stopped = page_.stopped();
     // A hand-off that failed, at once or in the terminal's first moments, makes the line an error:
     // nothing runs in Terminal. The line waits for that answer.
-    if (!result.needs_admin.empty() && sources_.hand_off) {
+    if (!result.needs_admin.empty() && !result.stopped && sources_.hand_off) {
         sources_.hand_off(*this, result.needs_admin, [this, result](const std::expected<void, std::string>& handed) {
             if (handed)
                 page_.set_message(uninstall_status(result));

@@ -56,6 +56,7 @@ CleanView::CleanView(QObject* parent)
         job->set_progress_interval(kit::PROGRESS_INTERVAL);
     // A stopped clean still reports what it removed: the count, the bytes and the home figure.
     clean_job_.set_stop_keeps_result(true);
+    clean_job_.set_changes(true);
 }
 
 // ---- scanning and cleaning ----

@@ -85,6 +85,7 @@ HomebrewView::HomebrewView(QObject* parent)
                                 role::key, this)) {
     scan_job_.set_bound(kit::QUERY_BOUND);
     action_job_.set_progress_interval(kit::PROGRESS_INTERVAL);
+    action_job_.set_changes(true);
 }
 
 HomebrewView::~HomebrewView() = default;

@@ -99,6 +99,7 @@ ServicesView::ServicesView(Loader load, Applier apply, QObject* parent)
                                 role::key, this)) {
     load_job_.set_bound(kit::QUERY_BOUND);
     action_job_.set_stop_keeps_result(true);
+    action_job_.set_changes(true);
 }
 
 ServicesView::~ServicesView() = default;

@@ -53,6 +53,7 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
           this)) {
     for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&lists_job_, &save_whitelist_, &save_purge_, &info_job_, &history_job_})
         job->set_bound(kit::QUERY_BOUND);
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&save_whitelist_, &save_purge_}) job->set_changes(true);
     // The engine's facts and the history are drawn together, once both are in.
     info_job_.set_quiet(true);
     history_job_.set_quiet(true);
