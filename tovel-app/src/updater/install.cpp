@@ -211,7 +211,8 @@ std::expected<void, Refusal> check_app(const fs::path& app, const Release& relea
     auto version = read_key(app, "CFBundleShortVersionString", bound);
     if (!version) return std::unexpected(tool_failed(version.error()));
     if (*version != release.version)
-        return std::unexpected(Refusal{"The downloaded app is version " + *version + ", expected " + release.version + "."});
+        return std::unexpected(
+            Refusal{"The downloaded app is version " + *version + ", expected " + release.version + "."});
     auto executable = read_key(app, "CFBundleExecutable", bound);
     if (!executable) return std::unexpected(tool_failed(executable.error()));
     if (!has_executable(app, *executable))
