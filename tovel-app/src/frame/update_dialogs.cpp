@@ -104,9 +104,13 @@ void start_install(AppShell& shell, const updater::Release& release) {
     });
     // The shell owns the job: a closed window stops the work, and nothing is swapped.
     job.start([release, progress] { return updater::install(release, progress); },
-              [&shell, run](views::kit::TaskResult<updater::Paths> result) {
+              [&shell, run, progress](views::kit::TaskResult<updater::Paths> result) {
                   run->deleteLater();
-                  if (!result && result.error() == views::kit::STOPPED_BY_USER) return;  // Cancel
+                  if (!result && result.error() == views::kit::STOPPED_BY_USER) {  // Cancel
+                      // A copy staged just before the Cancel is not kept beside the app.
+                      if (auto left = progress.abandon()) updater::discard_staged(left->second);
+                      return;
+                  }
                   if (!result) {
                       shell.close_dialogs();
                       shell.show_dialog(not_installed(result.error()));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <stop_token>
 #include <vector>
 
@@ -186,6 +187,87 @@ std::optional<fs::path> first_app(const fs::path& folder, std::string& error) {
     return std::nullopt;
 }
 
+// Why an app was not accepted: something about the app itself, or a tool that could not answer.
+struct Refusal {
+    std::string message;
+    bool about_app = true;
+};
+
+Refusal tool_failed(std::string message) { return {std::move(message), false}; }
+
+// The executable the bundle names is there, a plain file its owner may run.
+bool has_executable(const fs::path& app, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return false;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(app / "Contents/MacOS" / std::string(name), ec);
+    return !ec && st.type() == fs::file_type::regular && (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+std::expected<void, Refusal> check_app(const fs::path& app, const Release& release, const fs::path& running,
+                                       std::chrono::milliseconds bound) {
+    auto id = read_key(app, "CFBundleIdentifier", bound);
+    if (!id) return std::unexpected(tool_failed(id.error()));
+    if (*id != BUNDLE_ID) return std::unexpected(Refusal{"The downloaded app isn't Tidyvane."});
+    auto version = read_key(app, "CFBundleShortVersionString", bound);
+    if (!version) return std::unexpected(tool_failed(version.error()));
+    if (*version != release.version)
+        return std::unexpected(
+            Refusal{"The downloaded app is version " + *version + ", expected " + release.version + "."});
+    auto executable = read_key(app, "CFBundleExecutable", bound);
+    if (!executable) return std::unexpected(tool_failed(executable.error()));
+    if (!has_executable(app, *executable))
+        return std::unexpected(Refusal{"The downloaded app is incomplete, so it wasn't installed."});
+    // The signature is checked before anything from the image is copied next to the app.
+    auto verified = run_tool(VERIFYING, tools::codesign, {"--verify", "--deep", "--strict", app.string()}, bound);
+    if (!verified) return std::unexpected(tool_failed(verified.error()));
+    if (verified->code != 0)
+        return std::unexpected(Refusal{"The downloaded app's signature is invalid, so it wasn't installed."});
+    auto ours = read_team(running, bound);
+    if (!ours) return std::unexpected(tool_failed(ours.error()));
+    if (*ours) {
+        auto theirs = read_team(app, bound);
+        if (!theirs) return std::unexpected(tool_failed(theirs.error()));
+        if (*theirs != *ours)
+            return std::unexpected(
+                Refusal{"The downloaded app is signed by a different developer, so it wasn't installed."});
+    }
+    return {};
+}
+
+// What a bundle holds, entry by entry under its own names: the kind of each, a file's size and
+// whether its owner may run it, a link's target. None when any part of it cannot be read.
+struct Entry {
+    fs::file_type type;
+    std::uintmax_t size = 0;
+    bool runnable = false;
+    fs::path link;
+    bool operator==(const Entry&) const = default;
+};
+
+std::optional<std::map<fs::path, Entry>> contents(const fs::path& root) {
+    std::error_code ec;
+    if (fs::symlink_status(root, ec).type() != fs::file_type::directory || ec) return std::nullopt;
+    std::map<fs::path, Entry> out;
+    fs::recursive_directory_iterator it(root, ec);
+    if (ec) return std::nullopt;
+    for (const fs::recursive_directory_iterator end; it != end;) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) return std::nullopt;
+        Entry entry{st.type()};
+        if (st.type() == fs::file_type::regular) {
+            entry.size = it->file_size(ec);
+            entry.runnable = (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
+        } else if (st.type() == fs::file_type::symlink) {
+            entry.link = fs::read_symlink(it->path(), ec);
+        }
+        if (ec) return std::nullopt;
+        out.emplace(it->path().lexically_relative(root), std::move(entry));
+        it.increment(ec);
+        if (ec) return std::nullopt;
+    }
+    return out;
+}
+
 // Step 12: with the image mounted. A copy that did not finish is removed again, so that nothing
 // half-made stays beside the app.
 std::expected<fs::path, std::string> stage_from_mount(const Release& release, const fs::path& mount,
@@ -196,7 +278,7 @@ std::expected<fs::path, std::string> stage_from_mount(const Release& release, co
     if (!list_error.empty()) return std::unexpected(list_error);
     if (!app) return std::unexpected(std::string("The update disk image has no app inside."));
     install.set([](InstallState& s) { s.stage = VERIFYING; });
-    if (auto ok = verify_app(*app, release, target, deadlines.verify); !ok) return std::unexpected(ok.error());
+    if (auto ok = check_app(*app, release, target, deadlines.verify); !ok) return std::unexpected(ok.error().message);
     std::error_code ec;
     fs::remove_all(staged, ec);
     install.set([](InstallState& s) { s.stage = "Preparing to restart"; });
@@ -206,12 +288,18 @@ std::expected<fs::path, std::string> stage_from_mount(const Release& release, co
         if (!copy) return std::unexpected(copy.error());
         return std::unexpected("Couldn't copy the new version: " + trimmed(copy->err));
     }
-    // The copy's word is not enough: what was staged must be there and be the new version before
-    // the app quits for the swap.
-    auto staged_version = read_key(staged, "CFBundleShortVersionString", deadlines.verify);
-    if (!staged_version || *staged_version != release.version) {
+    // The copy's exit status is not enough: before the app quits for the swap, what was staged must
+    // hold everything the image's app holds and pass the same checks.
+    const auto source = contents(*app);
+    const auto copied = contents(staged);
+    std::expected<void, Refusal> whole;
+    if (!source || !copied || *source != *copied)
+        whole = std::unexpected(Refusal{});
+    else
+        whole = check_app(staged, release, target, deadlines.verify);
+    if (!whole) {
         fs::remove_all(staged, ec);
-        if (!staged_version) return std::unexpected(staged_version.error());
+        if (!whole.error().about_app) return std::unexpected(whole.error().message);
         return std::unexpected(std::string("Couldn't copy the new version: the copy is missing or incomplete."));
     }
     return staged;
@@ -235,6 +323,19 @@ InstallState Install::get() const {
 void Install::set(const std::function<void(InstallState&)>& change) const {
     std::lock_guard g(shared_->lock);
     change(shared_->state);
+}
+
+bool Install::offer(const Paths& paths) const {
+    std::lock_guard g(shared_->lock);
+    if (shared_->abandoned) return false;
+    shared_->state.ready = paths;
+    return true;
+}
+
+std::optional<Paths> Install::abandon() const {
+    std::lock_guard g(shared_->lock);
+    shared_->abandoned = true;
+    return std::exchange(shared_->state.ready, std::nullopt);
 }
 
 void set_executable_path(std::optional<fs::path> path) {
@@ -266,7 +367,19 @@ std::expected<fs::path, std::string> running_bundle() {
 std::expected<Paths, std::string> install(const Release& release, const Install& progress) {
     auto target = running_bundle();
     if (!target) return std::unexpected(target.error());
-    return stage(release, *target, progress);
+    auto staged = stage(release, *target, progress);
+    if (!staged) return staged;
+    // Stopped meanwhile (Cancel, a closed window): nothing will swap the copy in.
+    if (proc::current_stop().stop_requested() || !progress.offer(*staged)) {
+        discard_staged(staged->second);
+        return std::unexpected(std::string(proc::STOPPED));
+    }
+    return staged;
+}
+
+void discard_staged(const fs::path& staged) {
+    std::error_code ec;
+    fs::remove_all(staged, ec);
 }
 
 std::expected<Paths, std::string> stage(const Release& release, const fs::path& target, const Install& install,
@@ -287,16 +400,21 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     if (ec) return std::unexpected(ec.message());
     const fs::path image = cache / image_name(release.url);
     fs::remove(image, ec);
+    // However staging ends (staged, failed or stopped), the image has served its turn: a retry
+    // downloads it afresh, so none is left in the cache.
+    const struct Discard {
+        const fs::path& image;
+        ~Discard() {
+            std::error_code ignored;
+            fs::remove(image, ignored);
+        }
+    } discard{image};
 
     install.set([&](InstallState& s) {
         s.stage = "Downloading Tidyvane " + release.version;
         s.total = release.size;
     });
-    if (auto ok = download(release, image, install, deadlines.download); !ok) {
-        // A stopped or failed download leaves nothing half-made in the cache.
-        fs::remove(image, ec);
-        return std::unexpected(ok.error());
-    }
+    if (auto ok = download(release, image, install, deadlines.download); !ok) return std::unexpected(ok.error());
     const std::uint64_t final_size = file_size_or_0(image);
     install.set([&](InstallState& s) { s.downloaded = final_size; });
     install.set([](InstallState& s) { s.stage = CHECKING; });
@@ -304,11 +422,9 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     auto sum = run_tool(CHECKING, tools::shasum, {"-a", "256", image.string()}, deadlines.checksum);
     if (!sum) return std::unexpected(sum.error());
     std::string_view words = text::trim(sum->out);
-    if (text::ascii_lower(words.substr(0, words.find_first_of(" \t\r\n"))) != release.sha256) {
-        fs::remove(image, ec);
+    if (text::ascii_lower(words.substr(0, words.find_first_of(" \t\r\n"))) != release.sha256)
         return std::unexpected(std::string(
             "The download didn't match its published checksum, so it wasn't installed. Try again later."));
-    }
 
     const fs::path mount = cache / "mount";
     detach(mount, deadlines.mount);  // a mount left by an earlier attempt
@@ -328,33 +444,12 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     auto result = stage_from_mount(release, mount, target, staged, install, deadlines);
     detach(mount, deadlines.mount);
     if (!result) return std::unexpected(result.error());
-    fs::remove(image, ec);
     return Paths{target, *result};
 }
 
 std::expected<void, std::string> verify_app(const fs::path& app, const Release& release, const fs::path& running,
                                             std::chrono::milliseconds bound) {
-    auto id = read_key(app, "CFBundleIdentifier", bound);
-    if (!id) return std::unexpected(id.error());
-    if (*id != BUNDLE_ID) return std::unexpected(std::string("The downloaded app isn't Tidyvane."));
-    auto version = read_key(app, "CFBundleShortVersionString", bound);
-    if (!version) return std::unexpected(version.error());
-    if (*version != release.version)
-        return std::unexpected("The downloaded app is version " + *version + ", expected " + release.version + ".");
-    // The signature is checked before anything from the image is copied next to the app.
-    auto verified = run_tool(VERIFYING, tools::codesign, {"--verify", "--deep", "--strict", app.string()}, bound);
-    if (!verified) return std::unexpected(verified.error());
-    if (verified->code != 0)
-        return std::unexpected(std::string("The downloaded app's signature is invalid, so it wasn't installed."));
-    auto ours = read_team(running, bound);
-    if (!ours) return std::unexpected(ours.error());
-    if (*ours) {
-        auto theirs = read_team(app, bound);
-        if (!theirs) return std::unexpected(theirs.error());
-        if (*theirs != *ours)
-            return std::unexpected(
-                std::string("The downloaded app is signed by a different developer, so it wasn't installed."));
-    }
+    if (auto ok = check_app(app, release, running, bound); !ok) return std::unexpected(ok.error().message);
     return {};
 }
 
@@ -367,28 +462,52 @@ std::optional<std::string> team_id(const fs::path& bundle) {
 }
 
 std::expected<void, std::string> swap_and_relaunch(const fs::path& target, const fs::path& staged, pid_t pid) {
-    // A swap that puts the old version back leaves a note saying why, read at the next start.
+    // The old version stays as ".previous" until the new one stands in its place whole: its
+    // executable there and its signature sound. Otherwise the old one goes back, the staged copy
+    // goes, and a note says why, read at the next start.
     static constexpr const char* SCRIPT = R"(
-pid="$1"; target="$2"; staged="$3"; note="$5"; old="$target.previous"
+pid="$1"; target="$2"; staged="$3"; note="$5"; codesign="$6"; plistbuddy="$7"; old="$target.previous"
 say() { printf '%s\n' "$1" > "$note.tmp" && mv -f "$note.tmp" "$note"; }  # whole or not at all
+absent() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
+whole() {
+  exe=$("$plistbuddy" -c "Print :CFBundleExecutable" "$1/Contents/Info.plist" 2>/dev/null) || return 1
+  case "$exe" in ""|.|..|*/*) return 1;; esac
+  [ -f "$1/Contents/MacOS/$exe" ] && [ ! -L "$1/Contents/MacOS/$exe" ] && [ -x "$1/Contents/MacOS/$exe" ] &&
+    "$codesign" --verify --deep --strict "$1" >/dev/null 2>&1
+}
+back() {
+  if absent "$target" && mv "$old" "$target"; then say "$1, so the old one was kept."
+  else say "$1, and the old one could not be put back. It is at $old"; fi
+}
 i=0; while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 300 ]; do sleep 0.1; i=$((i+1)); done
 rm -f "$note"
 rm -rf "$old"
-if [ ! -d "$staged" ]; then
+if [ ! -d "$staged" ] || [ -L "$staged" ]; then
   say "The new version was not found where it was staged."
-elif mv "$target" "$old"; then
-  if mv "$staged" "$target"; then rm -rf "$old"; else mv "$old" "$target"; say "The new version could not be put in place, so the old one was kept."; fi
-else
+elif ! mv "$target" "$old"; then
   say "The old version could not be moved aside, so it was kept."
+elif ! absent "$target" || ! mv "$staged" "$target"; then
+  back "The new version could not be put in place"
+elif ! whole "$target"; then
+  mv "$target" "$staged" || rm -rf "$target"
+  back "The new version was incomplete once in place"
+else
+  rm -rf "$old"
 fi
+rm -rf "$staged"
 if [ "$4" = 1 ]; then open "$target"; fi
 )";
     std::error_code ec;
     fs::create_directories(swap_note().parent_path(), ec);
-    auto started = proc::start_detached(tools::path(tools::sh), {"-c", SCRIPT, "tidyvane-update", std::to_string(pid),
-                                                                 target.string(), staged.string(), "1",
-                                                                 swap_note().string()});
-    if (!started) return std::unexpected("couldn't start the installer: " + started.error());
+    auto started = proc::start_detached(
+        tools::path(tools::sh), {"-c", SCRIPT, "tidyvane-update", std::to_string(pid), target.string(),
+                                 staged.string(), "1", swap_note().string(), tools::path(tools::codesign),
+                                 tools::path(tools::plistbuddy)});
+    if (!started) {
+        // Nothing will swap it in: the hidden copy does not stay beside the app.
+        discard_staged(staged);
+        return std::unexpected("couldn't start the installer: " + started.error());
+    }
     return {};
 }
 

@@ -46,11 +46,18 @@ public:
 
     InstallState get() const;
     void set(const std::function<void(InstallState&)>& change) const;
+    // The worker's last act: records the staged copy as ready, unless the installation was
+    // abandoned first (then the worker removes the copy).
+    bool offer(const Paths& paths) const;
+    // The dialog's Cancel: no copy is taken after this; one already offered is handed back for
+    // removal.
+    std::optional<Paths> abandon() const;
 
 private:
     struct Shared {
         mutable std::mutex lock;
         InstallState state;
+        bool abandoned = false;
     };
     std::shared_ptr<Shared> shared_;
 };
@@ -62,8 +69,11 @@ std::expected<std::filesystem::path, std::string> bundle_of(const std::filesyste
 // Tests give the executable path; none: the real one.
 void set_executable_path(std::optional<std::filesystem::path> path);
 
-// The installation's work, for a job's worker: finds the running bundle, then stages.
+// The installation's work, for a job's worker: finds the running bundle, then stages and offers
+// the copy to `progress`. A copy that is stopped or abandoned meanwhile is removed.
 std::expected<Paths, std::string> install(const Release& release, const Install& progress);
+// Removes a staged copy that will not be swapped in.
+void discard_staged(const std::filesystem::path& staged);
 std::expected<Paths, std::string> stage(const Release& release, const std::filesystem::path& target,
                                         const Install& install, const Deadlines& deadlines = {});
 std::expected<void, std::string> verify_app(const std::filesystem::path& app, const Release& release,
@@ -73,7 +83,8 @@ std::expected<void, std::string> verify_app(const std::filesystem::path& app, co
 std::string plist(const std::filesystem::path& bundle, std::string_view key);
 std::optional<std::string> team_id(const std::filesystem::path& bundle);
 
-// Starts the script that waits for the process to end, swaps the staged copy in and reopens it.
+// Starts the script that waits for the process to end, swaps the staged copy in, checks it in place
+// (or puts the old app back) and reopens the app. A script that cannot start removes the staged copy.
 // Waits the launch bound: call it from a worker.
 std::expected<void, std::string> swap_and_relaunch(const std::filesystem::path& target,
                                                    const std::filesystem::path& staged, pid_t pid = ::getpid());

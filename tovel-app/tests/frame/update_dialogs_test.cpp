@@ -161,6 +161,40 @@ TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
                              world.staged().string() + "][1]";
     EXPECT_TRUE(wait_until([&] { return test::read_file(swap_log).find(args) != std::string::npos; }))
         << test::read_file(swap_log);
+
+    // A swap script that cannot start: said, and the staged copy does not stay beside the app.
+    tools::set_override(tools::sh, (world.root / "no-such-shell").string());
+    app::shell::start_install(*w.shell(), world.release());
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("update-failed"); }, 20000));
+    EXPECT_TRUE(w.shell()->dialog_lines().value(0).startsWith("couldn't start the installer: "));
+    EXPECT_FALSE(std::filesystem::exists(world.staged()));
+    EXPECT_FALSE(std::filesystem::exists(world.cache() / "Tidyvane-2.0.0.dmg"));
+    EXPECT_EQ(quit.quits, 1);
+}
+
+// A swap that kept the old app is said when the app next starts, and only then.
+TEST(UpdateDialogs, AFailedSwapIsSaidAtTheNextStart) {
+    UpdateWorld world;
+    const auto opened = world.root / "opened";
+    test::write_script(world.root / "path/open", test::log_args(opened));
+    ScopedEnv path("PATH", (world.root / "path").string() + ":/usr/bin:/bin");
+    UpdateWorld::bundle(world.staged(), "app.tidyvane.Tidyvane", "2.0.0", "new");
+    std::filesystem::remove(world.staged() / "Contents/MacOS/tidyvane");
+    auto ended = proc::spawn("/bin/true", {});
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(proc::wait(ended->pid()));
+    ASSERT_TRUE(updater::swap_and_relaunch(world.target, world.staged(), ended->pid()));
+    ASSERT_TRUE(wait_until([&] { return test::read_file(opened).ends_with("\n"); }, 10000));
+
+    Window next;
+    ASSERT_TRUE(next.window);
+    EXPECT_EQ(next.kind(), QStringLiteral("update-failed"));
+    EXPECT_EQ(next.shell()->dialog_lines(),
+              QStringList{"The last update wasn't installed: The new version was incomplete once in place, so the "
+                          "old one was kept."});
+    Window after;
+    ASSERT_TRUE(after.window);
+    EXPECT_TRUE(after.kind().isEmpty()) << "said once";
 }
 
 // The check's dialog offers Cancel, which ends the curl it waits on.
@@ -181,35 +215,46 @@ TEST(UpdateDialogs, TheCheckCanBeCancelled) {
     EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
 }
 
-// Cancel while the new version is being copied: the copy is ended and removed, the image detached,
-// and the installed app stays as it was; nothing is swapped and the app does not quit.
+// Cancel while the download is checked or the new version copied: the tool is ended, neither the
+// image nor a staged copy stays, nothing stays mounted, and the installed app is as it was; nothing
+// is swapped and the app does not quit.
 TEST(UpdateDialogs, CancelStopsTheInstallationAndLeavesTheAppAsItWas) {
-    UpdateWorld world;
-    const auto swap_log = world.root / "swap";
-    tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
-    const auto pids = world.root / "pids";
-    tools::set_override(tools::ditto,
-                        test::write_script(world.root / "ditto", test::FAKE_DITTO + test::hang(pids)).string());
-    QuitRecorder quit;
-    Window w;
-    ASSERT_TRUE(w.window);
-    tovel::testing::show_and_wait(w.window.get(), 1200, 760);
-    app::shell::start_install(*w.shell(), world.release());
-    ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }, 20000));
-    ASSERT_TRUE(wait_until([&] { return w.shell()->dialog_lines() == QStringList{"Preparing to restart\u2026"}; }))
-        << "the job's tick redraws the progress";
-    EXPECT_TRUE(std::filesystem::exists(world.staged()));
-    w.click("dialog-cancel");
-    EXPECT_TRUE(w.kind().isEmpty());
-    const auto started = test::pids_in(pids);
-    EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
-    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.staged()); }));
-    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.cache() / "mount/Tidyvane.app"); }));
-    EXPECT_EQ(test::read_file(world.target / "Contents/MacOS/tidyvane"), "old");
-    QTest::qWait(200);
-    EXPECT_TRUE(w.kind().isEmpty()) << "no failure dialog after a Cancel";
-    EXPECT_EQ(quit.quits, 0);
-    EXPECT_FALSE(std::filesystem::exists(swap_log));
+    const struct {
+        std::string_view tool;
+        std::string before;  // what the hanging tool does first
+        const char* stage;
+    } cases[] = {
+        {tools::shasum, "", "Checking the download\u2026"},
+        {tools::ditto, test::FAKE_DITTO, "Preparing to restart\u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        UpdateWorld world;
+        const auto swap_log = world.root / "swap";
+        tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
+        const auto pids = world.root / "pids";
+        tools::set_override(c.tool, test::write_script(world.root / "hanging", c.before + test::hang(pids)).string());
+        QuitRecorder quit;
+        Window w;
+        ASSERT_TRUE(w.window);
+        tovel::testing::show_and_wait(w.window.get(), 1200, 760);
+        app::shell::start_install(*w.shell(), world.release());
+        ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }, 20000));
+        ASSERT_TRUE(wait_until([&] { return w.shell()->dialog_lines() == QStringList{QString::fromUtf8(c.stage)}; }))
+            << "the job's tick redraws the progress";
+        w.click("dialog-cancel");
+        EXPECT_TRUE(w.kind().isEmpty());
+        const auto started = test::pids_in(pids);
+        EXPECT_TRUE(wait_until([&] { return std::none_of(started.begin(), started.end(), test::running); }));
+        EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.cache() / "Tidyvane-2.0.0.dmg"); }));
+        EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.staged()); }));
+        EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.cache() / "mount/Tidyvane.app"); }));
+        EXPECT_EQ(test::read_file(world.target / "Contents/MacOS/tidyvane"), "old");
+        QTest::qWait(200);
+        EXPECT_TRUE(w.kind().isEmpty()) << "no failure dialog after a Cancel";
+        EXPECT_EQ(quit.quits, 0);
+        EXPECT_FALSE(std::filesystem::exists(swap_log));
+    }
 }
 
 // Closing the window stops the installation with it: the download is ended and nothing is swapped.

@@ -45,8 +45,7 @@ struct UpdateWorld {
     std::filesystem::path image = root / "Tidyvane-2.0.0.dmg";
 
     UpdateWorld() {
-        write_file(target / "Contents/MacOS/tidyvane", "old");
-        write_file(target / "Contents/Info.plist", "CFBundleIdentifier=app.tidyvane.Tidyvane\n");
+        bundle(target, "app.tidyvane.Tidyvane", "1.0.2", "old");
         updater::set_executable_path(target / "Contents/MacOS/tidyvane");
         app("Tidyvane.app", "app.tidyvane.Tidyvane", "2.0.0");
         const auto bin = root / "bin";
@@ -58,10 +57,19 @@ struct UpdateWorld {
     }
     ~UpdateWorld() { updater::set_executable_path(std::nullopt); }
 
-    // An app in the image, with its Info.plist keys.
+    // A whole bundle at `at`: its Info.plist keys, the executable they name, a resource.
+    static void bundle(const std::filesystem::path& at, const std::string& id, const std::string& version,
+                       const std::string& executable) {
+        write_file(at / "Contents/Info.plist", "CFBundleIdentifier=" + id + "\nCFBundleShortVersionString=" +
+                                                   version + "\nCFBundleExecutable=tidyvane\n");
+        write_file(at / "Contents/MacOS/tidyvane", executable);
+        std::filesystem::permissions(at / "Contents/MacOS/tidyvane", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        write_file(at / "Contents/Resources/engine.dat", std::string(4096, 'e'));
+    }
+    // An app in the image.
     void app(const std::string& name, const std::string& id, const std::string& version) {
-        write_file(image_src / name / "Contents/Info.plist",
-                   "CFBundleIdentifier=" + id + "\nCFBundleShortVersionString=" + version + "\n");
+        bundle(image_src / name, id, version, "new");
     }
     // Packs the image and describes it as a release.
     updater::Release release() {

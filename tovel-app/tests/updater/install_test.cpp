@@ -56,51 +56,66 @@ TEST(UpdateStage, DownloadsVerifiesAndStagesACopyBesideTheApp) {
     EXPECT_EQ(state.total, release.size);
 }
 
-// Each failure ends staging with its sentence; the image stays except after a checksum mismatch.
+// Each failure ends staging with its sentence, and leaves neither the image nor a staged copy.
 TEST(UpdateStage, FailuresSayWhatWentWrong) {
     struct Case {
         const char* name;
         std::function<void(UpdateWorld&, updater::Release&)> setup;
         std::string message;  // empty: the write test's, which names the folder
-        std::optional<bool> image_kept;
     };
     const Case cases[] = {
         {"write test", [](UpdateWorld& w, updater::Release&) { fs::create_directories(w.apps / ".tidyvane-write-test/x"); },
-         "", std::nullopt},
+         ""},
         {"download", [](UpdateWorld& w, updater::Release& r) { r.url = "file://" + (w.root / "gone.dmg").string(); },
-         "Couldn't download the update: curl: (37)", false},
+         "Couldn't download the update: curl: (37)"},
         {"checksum", [](UpdateWorld&, updater::Release& r) { r.sha256 = std::string(64, '0'); },
-         "The download didn't match its published checksum, so it wasn't installed. Try again later.", false},
+         "The download didn't match its published checksum, so it wasn't installed. Try again later."},
         {"attach", [](UpdateWorld& w, updater::Release& r) {
              test::write_file(w.image, "not an image");
              r.sha256 = proc::run_text("/usr/bin/sha256sum", {w.image.string()})->out.substr(0, 64);
-         }, "Couldn't open the update disk image: hdiutil: attach failed - corrupt image", true},
+         }, "Couldn't open the update disk image: hdiutil: attach failed - corrupt image"},
         {"no app", [](UpdateWorld& w, updater::Release& r) {
              fs::remove_all(w.image_src);
              test::write_file(w.image_src / "Tidyvane.bundle/x", "");
              r = w.release();
-         }, "The update disk image has no app inside.", true},
+         }, "The update disk image has no app inside."},
         {"identifier", [](UpdateWorld& w, updater::Release& r) {
              fs::remove_all(w.image_src);
              w.app("Other.app", "com.other.App", "2.0.0");
              r = w.release();
-         }, "The downloaded app isn't Tidyvane.", true},
+         }, "The downloaded app isn't Tidyvane."},
         {"version", [](UpdateWorld& w, updater::Release& r) {
              w.app("Tidyvane.app", "app.tidyvane.Tidyvane", "1.9");
              r = w.release();
-         }, "The downloaded app is version 1.9, expected 2.0.0.", true},
+         }, "The downloaded app is version 1.9, expected 2.0.0."},
         {"signature", [](UpdateWorld& w, updater::Release& r) {
              test::write_file(w.image_src / "Tidyvane.app/bad-signature", "");
              r = w.release();
-         }, "The downloaded app's signature is invalid, so it wasn't installed.", true},
+         }, "The downloaded app's signature is invalid, so it wasn't installed."},
+        {"no executable", [](UpdateWorld& w, updater::Release& r) {
+             fs::remove(w.image_src / "Tidyvane.app/Contents/MacOS/tidyvane");
+             r = w.release();
+         }, "The downloaded app is incomplete, so it wasn't installed."},
         {"team", [](UpdateWorld& w, updater::Release& r) {
              test::write_file(w.target / "team", "AAAA1111");
              test::write_file(w.image_src / "Tidyvane.app/team", "BBBB2222");
              r = w.release();
-         }, "The downloaded app is signed by a different developer, so it wasn't installed.", true},
+         }, "The downloaded app is signed by a different developer, so it wasn't installed."},
         {"copy that staged nothing", [](UpdateWorld& w, updater::Release&) {
              tools::set_override(tools::ditto, test::write_script(w.root / "bin/ditto", "exit 0\n").string());
-         }, "Couldn't copy the new version: the copy is missing or incomplete.", true},
+         }, "Couldn't copy the new version: the copy is missing or incomplete."},
+        {"copy that staged only Info.plist", [](UpdateWorld& w, updater::Release&) {
+             tools::set_override(tools::ditto, test::write_script(w.root / "bin/ditto",
+                 "mkdir -p \"$2/Contents\" && cp \"$1/Contents/Info.plist\" \"$2/Contents/\"\n").string());
+         }, "Couldn't copy the new version: the copy is missing or incomplete."},
+        {"copy that cut a file short", [](UpdateWorld& w, updater::Release&) {
+             tools::set_override(tools::ditto, test::write_script(w.root / "bin/ditto",
+                 test::FAKE_DITTO + ": > \"$2/Contents/Resources/engine.dat\"\n").string());
+         }, "Couldn't copy the new version: the copy is missing or incomplete."},
+        {"copy whose signature fails", [](UpdateWorld& w, updater::Release&) {
+             tools::set_override(tools::codesign, test::write_script(w.root / "bin/codesign",
+                 "case \"$4\" in */.Tidyvane-*) exit 1;; esac\n" + test::FAKE_CODESIGN).string());
+         }, "Couldn't copy the new version: the copy is missing or incomplete."},
     };
     for (const Case& c : cases) {
         UpdateWorld w;
@@ -113,9 +128,7 @@ TEST(UpdateStage, FailuresSayWhatWentWrong) {
                                                     : "Tidyvane can't write to " + w.apps.string() +
                                                           ". Ask an administrator, or install the update from the DMG.";
         EXPECT_TRUE(staged.error().starts_with(want)) << c.name << ": " << staged.error();
-        if (c.image_kept) {
-            EXPECT_EQ(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg"), *c.image_kept) << c.name;
-        }
+        EXPECT_FALSE(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg")) << c.name;
         EXPECT_FALSE(fs::exists(w.cache() / "mount/Tidyvane.app")) << c.name << ": detached";
         EXPECT_FALSE(fs::exists(w.staged())) << c.name;
     }
@@ -188,29 +201,64 @@ TEST(UpdateStage, EachStepsToolIsEndedPastItsBound) {
     }
 }
 
-// The script waits for the process, swaps the staged copy in and opens it; a failed swap puts the
-// old app back.
-TEST(UpdateSwap, ReplacesTheAppAfterTheProcessEndsOrRollsBack) {
-    for (bool staged_there : {true, false}) {
+// The script waits for the process, swaps the staged copy in, checks it there and opens the app.
+// A swap that cannot stand the new version whole keeps the old app, removes the staged copy and
+// says why once, at the next start.
+TEST(UpdateSwap, ReplacesTheAppOnlyWithAWholeCopy) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> stage;  // given the staged path
+        std::optional<std::string> note;            // none: the new version is in place
+    } cases[] = {
+        {"whole", [](const fs::path& at) { UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new"); },
+         std::nullopt},
+        {"missing", [](const fs::path&) {}, "The new version was not found where it was staged."},
+        {"without its executable", [](const fs::path& at) {
+             UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new");
+             fs::remove(at / "Contents/MacOS/tidyvane");
+         }, "The new version was incomplete once in place, so the old one was kept."},
+        {"badly signed", [](const fs::path& at) {
+             UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new");
+             test::write_file(at / "bad-signature", "");
+         }, "The new version was incomplete once in place, so the old one was kept."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         UpdateWorld w;
         const auto log = w.root / "opened";
         test::write_script(w.root / "path/open", test::log_args(log));
         test::ScopedEnv path("PATH", (w.root / "path").string() + ":/usr/bin:/bin");
-        if (staged_there) test::write_file(w.staged() / "Contents/MacOS/tidyvane", "new");
+        c.stage(w.staged());
         test::write_file(w.target.string() + ".previous/stale", "");
         auto sleeper = proc::spawn("/bin/sleep", {"0.3"});
         ASSERT_TRUE(sleeper);
         ASSERT_TRUE(updater::swap_and_relaunch(w.target, w.staged(), sleeper->pid()));
         EXPECT_TRUE(proc::wait(sleeper->pid()));
-        ASSERT_TRUE(wait_until([&] { return test::read_file(log).ends_with("\n"); }, 10000)) << staged_there;
+        ASSERT_TRUE(wait_until([&] { return test::read_file(log).ends_with("\n"); }, 10000));
         EXPECT_EQ(test::read_file(log), "[" + w.target.string() + "]\n");
-        EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), staged_there ? "new" : "old");
+        EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), c.note ? "old" : "new");
         EXPECT_FALSE(fs::exists(w.target.string() + ".previous"));
         EXPECT_FALSE(fs::exists(w.staged()));
-        // A swap that kept the old app is said once, at the next start.
-        const auto said = updater::take_swap_failure();
-        EXPECT_EQ(said, staged_there ? std::nullopt
-                                     : std::optional<std::string>("The new version was not found where it was staged."));
-        EXPECT_EQ(updater::take_swap_failure(), std::nullopt);
+        EXPECT_EQ(updater::take_swap_failure(), c.note);
+        EXPECT_EQ(updater::take_swap_failure(), std::nullopt) << "said once";
     }
+}
+
+// A Cancel that comes as staging ends: the copy staged after it is removed; one offered before it
+// is handed back for removal.
+TEST(UpdateInstall, ACopyStagedAroundACancelIsNotKept) {
+    UpdateWorld w;
+    const updater::Install cancelled;
+    cancelled.abandon();
+    const auto late = updater::install(w.release(), cancelled);
+    EXPECT_FALSE(late);
+    EXPECT_FALSE(fs::exists(w.staged()));
+    EXPECT_EQ(cancelled.get().ready, std::nullopt);
+
+    const updater::Install progress;
+    const auto staged = updater::install(w.release(), progress);
+    ASSERT_TRUE(staged) << staged.error();
+    EXPECT_EQ(progress.get().ready, *staged);
+    EXPECT_EQ(progress.abandon(), *staged);
+    EXPECT_EQ(progress.abandon(), std::nullopt);
 }
