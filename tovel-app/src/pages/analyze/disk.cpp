@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tovel/bound.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -26,7 +27,10 @@ std::optional<DiskFigures> parse_df_k(std::string_view out) {
     const auto available = text::parse_unsigned(w[3]);
     if (!total || !available) return std::nullopt;
     const std::uint64_t used = *total > *available ? *total - *available : 0;
-    return DiskFigures{used * 1024, *total * 1024};
+    // KiB no disk can hold are not figures of this one.
+    const auto used_bytes = bound::bytes(used, 1024), total_bytes = bound::bytes(*total, 1024);
+    if (!used_bytes || !total_bytes) return std::nullopt;
+    return DiskFigures{*used_bytes, *total_bytes};
 }
 
 std::optional<std::uint64_t> parse_df_inodes(std::string_view out) {
@@ -38,7 +42,8 @@ std::optional<std::uint64_t> parse_df_inodes(std::string_view out) {
     if (column == head.size()) return std::nullopt;
     const auto values = text::fields(lines[1]);
     if (column >= values.size()) return std::nullopt;
-    return text::parse_unsigned(values[column]);
+    const auto used = text::parse_unsigned(values[column]);
+    return used ? bound::count(*used) : std::nullopt;
 }
 
 std::optional<DiskFigures> disk_info() {

@@ -20,6 +20,9 @@ TEST(AnalyzeDisk, DfBlocks) {
         {"Filesystem\n/dev/x 100 50\n", std::nullopt},
         {"Filesystem\n/dev/x 100 50 abc\n", std::nullopt},
         {"", std::nullopt},
+        // KiB no disk holds, even when the product would wrap to a believable size.
+        {"Filesystem\n/dev/x 18014398509481984 0 0\n", std::nullopt},
+        {"Filesystem\n/dev/x 18446744073709551615 0 18446744073709551615\n", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_df_k(c.out), c.want) << c.out;
 }
@@ -38,6 +41,7 @@ TEST(AnalyzeDisk, DfInodes) {
         {"Filesystem iused\n", std::nullopt},
         {"Filesystem x iused\n/dev/x 1\n", std::nullopt},
         {"Filesystem iused\n/dev/x -5\n", std::nullopt},
+        {"Filesystem iused\n/dev/x 18446744073709551615\n", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_df_inodes(c.out), c.want) << c.out;
 }
