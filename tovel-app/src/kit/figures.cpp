@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/tasks.hpp"
+#include "tovel/bound.hpp"
+
 namespace tovel::views::kit {
 
 std::optional<double> sane(double value, double lo, double hi) {
@@ -21,5 +24,25 @@ std::optional<double> sane_percent(double value) {
 }
 
 bool sane_part(std::uint64_t part, std::uint64_t whole) { return whole != 0 && part <= whole; }
+
+std::optional<std::uint64_t> known_size(std::optional<std::uint64_t> bytes) { return bound::bytes(bytes); }
+
+std::string size_text(std::optional<std::uint64_t> bytes, bool partial) {
+    const auto known = known_size(bytes);
+    return known ? format_bytes(*known, partial) : std::string(NO_FIGURE);
+}
+
+SizeSum& SizeSum::add(std::optional<std::uint64_t> size, bool lower_bound) {
+    const auto known = known_size(size);
+    if (!known) {
+        ++unknown;
+        return *this;
+    }
+    bytes = std::min(bound::add_sat(bytes, *known), bound::MAX_BYTES);
+    partial = partial || lower_bound;
+    return *this;
+}
+
+std::string SizeSum::text() const { return format_bytes(bytes, partial || unknown != 0); }
 
 }  // namespace tovel::views::kit

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A live figure (a sample of the status helper, a ping, a tool's output) may be anything when
@@ -18,5 +20,23 @@ std::optional<double> sane_percent(double value);
 // A part of a whole (a volume's free space, the memory in use): the whole was read and the part
 // lies within it.
 bool sane_part(std::uint64_t part, std::uint64_t whole);
+
+// A size read from outside (a tool's reply, du, a listing) when a disk can hold it; none when it
+// is unknown or impossible. Such a size is shown as NO_FIGURE, left out of every sum and never
+// ticked for the user.
+std::optional<std::uint64_t> known_size(std::optional<std::uint64_t> bytes);
+// format_bytes of a known size ("at least …" when partial); NO_FIGURE otherwise.
+std::string size_text(std::optional<std::uint64_t> bytes, bool partial = false);
+
+// A page's total of sizes read from outside: each known one added (saturating at what a disk can
+// hold), each unknown one left out and counted.
+struct SizeSum {
+    std::uint64_t bytes = 0;
+    bool partial = false;     // some size added was itself only a lower bound
+    std::size_t unknown = 0;  // sizes left out
+    SizeSum& add(std::optional<std::uint64_t> size, bool lower_bound = false);
+    // "12 MB"; "at least 12 MB" when part of it is a lower bound or left out.
+    std::string text() const;
+};
 
 }  // namespace tovel::views::kit

@@ -9,9 +9,11 @@
 #include <set>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/page_view.hpp"
 #include "kit/tasks.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/process.hpp"
 #include "tovel/utf8.hpp"
@@ -87,16 +89,12 @@ void settle(TrashResult& r, const TrashItem& item, std::optional<std::uint64_t> 
     }
     if (now->type == S_IFDIR) {
         const auto after = before ? bytes_held(item.path, {}) : std::nullopt;
+        r.left = after;
         // Unmeasured, a folder whose move a stop cut may have gone in part.
         if ((before && after && *after < *before) || (!before && stopped)) {
             r.how = Unmoved::Partly;
-            if (before && after) {
-                // In the page's own measure where it has one.
-                const std::uint64_t went = *before - *after;
-                if (r.bytes == 0) r.bytes = *before;
-                r.left = r.bytes - std::min(r.bytes, went);
-            }
-            r.reason = one_line("partly moved: " + partly_text(r.left ? std::optional(r.freed()) : std::nullopt, r.left) +
+            if (before && after) r.went = *before - *after;
+            r.reason = one_line("partly moved: " + partly_text(r.went, r.left) +
                                 (stopped ? std::string(" (stopped)") : "; " + reason_line(why)));
             r.detail = stopped ? r.reason : r.reason + "\n" + why;
             return;
@@ -141,19 +139,29 @@ std::optional<std::string> changed_since(const Identity& found, const fs::path& 
 
 TrashItem found_item(std::string key, fs::path path, std::uint64_t bytes) {
     auto found = identify(path);
+    if (found && found->type == S_IFLNK)
+        bytes = ops::link_bytes(path).value_or(0);
+    else
+        bytes = known_size(bytes).value_or(0);
     return {std::move(key), std::move(path), bytes, std::move(found)};
 }
 
 void add_found_shares(std::vector<TrashItem>& items, const std::string& key, const std::vector<fs::path>& paths,
                       std::uint64_t bytes) {
-    const std::uint64_t share = paths.empty() ? 0 : bytes / paths.size();
+    const std::uint64_t share = paths.empty() ? 0 : known_size(bytes).value_or(0) / paths.size();
     for (const auto& p : paths) items.push_back(found_item(key, p, share));
 }
 
 std::uint64_t TrashResult::freed() const {
     if (moved) return bytes;
-    if (partly() && left) return bytes - std::min(bytes, *left);
+    if (partly() && went) return *went;
     return 0;
+}
+
+std::uint64_t TrashResult::remaining() const {
+    if (moved) return 0;
+    if (left) return *left;
+    return bytes - std::min(bytes, freed());
 }
 
 std::size_t TrashReport::moved() const {
@@ -171,7 +179,7 @@ std::size_t TrashReport::stopped() const {
 
 std::uint64_t TrashReport::freed() const {
     std::uint64_t n = 0;
-    for (const auto& r : items) n += r.freed();
+    for (const auto& r : items) n = bound::add_sat(n, r.freed());
     return n;
 }
 
@@ -268,6 +276,13 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
         progress.finish_item(r.freed());
         report.items.push_back(std::move(r));
     }
+    // What stays of a key that went in part is measured where it lies: its places differ in size,
+    // and each may have grown since it was found.
+    std::set<std::string> changed;
+    for (const auto& r : report.items)
+        if (r.moved || r.partly()) changed.insert(r.key);
+    for (auto& r : report.items)
+        if (!r.moved && !r.left && changed.contains(r.key)) r.left = bytes_held(r.path, {});
     return report;
 }
 
@@ -294,7 +309,7 @@ std::vector<std::string> unfinished_parts(const TrashReport& report) {
         bool measured = true;
         for (const auto& r : report.items) {
             if (!r.partly()) continue;
-            measured = measured && r.left.has_value();
+            measured = measured && r.left && r.went;
             freed += r.freed();
             left += r.remaining();
         }
@@ -328,7 +343,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
                 if (partly ? !r.partly() : (r.moved || r.how != Unmoved::Failed)) continue;
                 if (listed == 3) break;
                 if (listed++) out += "; ";
-                const std::string why = partly ? partly_text(r.left ? std::optional(r.freed()) : std::nullopt, r.left)
+                const std::string why = partly ? partly_text(r.went, r.left)
                                                : r.reason;
                 out += utf8::decode_lossy(r.path.native()) + " (" + why + ")";
             }
@@ -386,7 +401,7 @@ TrashFlow::TrashFlow(QObject* parent) : Job<TrashReport>(parent) {
 bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover) {
     if (running() || items.empty()) return false;
     std::uint64_t bytes = 0;
-    for (const auto& i : items) bytes += i.bytes;
+    for (const auto& i : items) bytes = bound::add_sat(bytes, i.bytes);
     progress_.emplace(items.size(), bytes);
     if (!mover) mover = default_mover();
     auto shared_items = std::make_shared<std::vector<TrashItem>>(std::move(items));

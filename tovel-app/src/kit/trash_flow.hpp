@@ -48,7 +48,9 @@ struct TrashItem {
     std::uint64_t bytes = 0;  // what it frees, for progress and the outcome
     std::optional<Identity> found;
 };
-// An item recorded now: call it where the item is found (on the scan's worker).
+// An item recorded now: call it where the item is found (on the scan's worker). A link counts
+// what the link itself takes, whatever was counted for what it points to; a size no disk can
+// hold counts nothing.
 TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
 // Adds one item per path, each with an even share of the bytes; all share the key.
 void add_found_shares(std::vector<TrashItem>& items, const std::string& key,
@@ -69,13 +71,15 @@ struct TrashResult {
     std::string reason;  // why not, when not moved: its last line that says something, at most 160 characters
     std::string detail;  // the whole reason
     Unmoved how = Unmoved::Failed;  // when not moved
-    std::optional<std::uint64_t> left;  // partly moved: the bytes still in place, when they could be measured
+    // Not moved: the bytes still in place, measured on disk after the move, when they were.
+    std::optional<std::uint64_t> left;
+    std::optional<std::uint64_t> went;  // partly moved: the bytes that went, measured
 
     bool partly() const { return !moved && how == Unmoved::Partly; }
-    // The bytes that went: all when moved, the part that went when partly moved.
+    // The bytes that went: all when moved, the part measured to have gone when partly moved.
     std::uint64_t freed() const;
-    // The bytes still in place.
-    std::uint64_t remaining() const { return bytes - freed(); }
+    // The bytes still in place: as measured, else as found.
+    std::uint64_t remaining() const;
 };
 
 struct TrashReport {
@@ -107,7 +111,7 @@ TrashMover default_mover();
 // one item at a time. What is on disk afterwards decides each outcome: the recorded item gone is
 // moved, whatever the mover said; a folder still there that holds less than just before its move
 // is partly moved, with what went and what is left. A stop leaves the rest not started, each
-// saying so.
+// saying so. Of a key that went in part, what stays is measured where it lies.
 TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
                        const TrashMover& mover);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kit/tasks.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace tovel::views::kit {
@@ -53,7 +54,7 @@ std::vector<TrashItem> TrashPick::items() const {
 std::uint64_t TrashPick::bytes() const {
     std::uint64_t total = 0;
     for (const auto& r : records_)
-        if (ticks_.contains(r.key)) total += r.bytes;
+        if (ticks_.contains(r.key)) total = bound::add_sat(total, r.bytes);
     return total;
 }
 
@@ -106,10 +107,10 @@ void TrashPick::take(const TrashReport& report) {
     for (const auto& r : report.items)
         if (r.moved) moved.emplace(r.key, ops::path_key(r.path));
     std::erase_if(records_, [&](const TrashItem& item) { return moved.contains({item.key, ops::path_key(item.path)}); });
-    // What is left of a folder cut half-way is what the next move frees.
+    // What is left in place, as measured, is what the next move frees.
     for (auto& item : records_)
-        if (const TrashResult* r = report.result_at(item.path); r && r->key == item.key && r->partly())
-            item.bytes = r->remaining();
+        if (const TrashResult* r = report.result_at(item.path); r && r->key == item.key && !r->moved && r->left)
+            item.bytes = *r->left;
     for (const auto& key : report.moved_keys()) ticks_.erase(key);
     if (wording_) page_.set_message(outcome_sentence(report, *wording_));
 }

@@ -27,28 +27,40 @@ QString trash_label(std::uint64_t bytes, bool partial = false);
 
 // What a move left of a page's list, so its rows and totals show what is still there. Each entry
 // has one path (`path_of`) or several (`paths_of`, a reference to its list); a path that went
-// leaves, an entry with no path left goes, and `lose(entry, bytes)` takes off each entry what went
-// of it, whole paths and parts.
-template <class Entry, class PathOf, class Lose>
-void keep_what_is_left(std::vector<Entry>& list, const TrashReport& report, PathOf path_of, Lose lose) {
+// leaves, an entry with no path left goes, and `set_left(entry, bytes)` gives an entry that went in
+// part what is still in place of it, as measured after the move, never worked out from what was
+// found.
+template <class Entry, class PathOf, class SetLeft>
+void keep_what_is_left(std::vector<Entry>& list, const TrashReport& report, PathOf path_of, SetLeft set_left) {
     std::erase_if(list, [&](Entry& e) {
         const TrashResult* r = report.result_at(path_of(e));
         if (!r) return false;
-        if (!r->moved && r->freed()) lose(e, r->freed());
+        if (!r->moved && r->left) set_left(e, *r->left);
         return r->moved;
     });
 }
-template <class Entry, class PathsOf, class Lose>
-void keep_what_is_left_of_groups(std::vector<Entry>& list, const TrashReport& report, PathsOf paths_of, Lose lose) {
+template <class Entry, class PathsOf, class SetLeft>
+void keep_what_is_left_of_groups(std::vector<Entry>& list, const TrashReport& report, PathsOf paths_of,
+                                 SetLeft set_left) {
     std::erase_if(list, [&](Entry& e) {
         std::vector<std::filesystem::path>& paths = paths_of(e);
+        bool changed = false;
         std::erase_if(paths, [&](const std::filesystem::path& p) {
             const TrashResult* r = report.result_at(p);
-            if (!r) return false;
-            if (r->freed()) lose(e, r->freed());
-            return r->moved;
+            changed = changed || (r && (r->moved || r->partly()));
+            return r && r->moved;
         });
-        return paths.empty();
+        if (paths.empty()) return true;
+        if (!changed) return false;
+        // Every place left of it is measured, or its size stays as it was.
+        std::uint64_t left = 0;
+        for (const auto& p : paths) {
+            const TrashResult* r = report.result_at(p);
+            if (!r || !r->left) return false;
+            left += *r->left;
+        }
+        set_left(e, left);
+        return false;
     });
 }
 

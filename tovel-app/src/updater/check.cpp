@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tovel/bound.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -14,6 +15,8 @@ namespace tovel::updater {
 namespace {
 
 constexpr std::string_view MISSING = "update information is missing its version or download link";
+constexpr std::string_view BAD_VERSION = "update information has a version that cannot be read";
+constexpr std::string_view BAD_SIZE = "update information has a download size that cannot be read";
 
 // Unicode white space at both ends.
 std::string trim_unicode(std::string_view s) {
@@ -46,6 +49,35 @@ bool safe_version(std::string_view v) {
         if (!ok) return false;
     }
     return true;
+}
+
+// A version compares only when it is read whole: it opens with a number, and no number in it is
+// too long to read, or it would pass for "not newer".
+bool readable_version(std::string_view version) {
+    if (version_parts(version).empty()) return false;
+    std::string v = trim_unicode(version);
+    std::string_view rest = v;
+    while (rest.starts_with('v')) rest.remove_prefix(1);
+    while (!rest.empty()) {
+        const auto cut = rest.find_first_of(".-+");
+        const std::string_view piece = rest.substr(0, cut);
+        const bool digits = !piece.empty() && piece.find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits && !text::parse_unsigned(piece)) return false;
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    return true;
+}
+
+// The download's size: none given reads as 0; one given that is not a whole count of bytes a disk
+// can hold cannot be read.
+std::expected<std::uint64_t, std::string> size_member(const nlohmann::json& doc) {
+    if (!doc.is_object()) return 0;
+    const auto it = doc.find("size");
+    if (it == doc.end()) return 0;
+    if (it->is_number_unsigned())
+        if (const auto bytes = bound::bytes(it->get<std::uint64_t>())) return *bytes;
+    return std::unexpected(std::string(BAD_SIZE));
 }
 
 }  // namespace
@@ -111,13 +143,15 @@ std::expected<Check, std::string> read_manifest(std::string_view text) {
     r.sha256 = text::ascii_lower(trim_unicode(text_member(doc, "sha256")));
     r.notes = trim_unicode(text_member(doc, "notes"));
     r.minimum_macos = trim_unicode(text_member(doc, "minimum_macos"));
-    if (doc.is_object())
-        if (auto it = doc.find("size"); it != doc.end() && it->is_number_unsigned()) r.size = it->get<std::uint64_t>();
     if (r.version.empty() || !safe_version(r.version) || !(r.url.starts_with("https://") || r.url.starts_with("file://")))
         return std::unexpected(std::string(MISSING));
     const bool hex = r.sha256.size() == 64 &&
                      r.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
     if (!hex) return std::unexpected(std::string("update information is missing a valid SHA-256"));
+    if (!readable_version(r.version)) return std::unexpected(std::string(BAD_VERSION));
+    const auto size = size_member(doc);
+    if (!size) return std::unexpected(size.error());
+    r.size = *size;
     if (is_newer(r.version, VERSION)) return Check{Check::Available{std::move(r)}};
     return Check{Check::UpToDate{}};
 }

@@ -13,7 +13,7 @@ struct Release {
     std::string version;
     std::string url;     // https:// or file://
     std::string sha256;  // 64 lower-case hex digits
-    std::uint64_t size = 0;
+    std::uint64_t size = 0;  // 0 when the manifest gives none
     std::string notes;
     std::string minimum_macos;
 };
@@ -30,7 +30,8 @@ struct Check {
 std::string manifest_url();
 // Fetches and judges the manifest. Blocks for up to about 20 seconds.
 std::expected<Check, std::string> check();
-// Judges a fetched manifest (curl's output).
+// Judges a fetched manifest (curl's output). A version or a download size that cannot be read
+// fails the check: it never passes for "up to date" or for a download of 0 B.
 std::expected<Check, std::string> read_manifest(std::string_view text);
 // One sentence for what curl wrote to its error stream.
 std::string friendly_curl_error(std::string_view curl_err);

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "app_test_support.hpp"
+#include "kit/figures.hpp"
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
 
@@ -43,6 +44,33 @@ TEST(TextHelpers, FormatBytes) {
     // A size counted without part of what it measures is a lower bound.
     EXPECT_EQ(views::kit::format_bytes(5033165, true), "at least 4.8 MB");
     EXPECT_EQ(views::kit::format_bytes(5033165, false), "4.8 MB");
+}
+
+// A size read from outside shows only when a disk can hold it; a total leaves the others out and
+// says so.
+TEST(KitFigures, ImpossibleSizesAreUnknownAndLeftOutOfSums) {
+    namespace kit = views::kit;
+    const std::uint64_t kib_18e15 = 18'000'000'000'000'000ull * 1024;  // du's 18e15 KiB
+    const std::uint64_t tb_99999 = 99'999ull << 40;                     // a line ending ", 99999 TB"
+    const struct {
+        std::optional<std::uint64_t> size;
+        const char* text;
+    } cases[] = {
+        {0, "0 B"},           {1536, "1.5 KB"},       {1ull << 53, "8.0 PB"}, {(1ull << 53) + 1, "--"},
+        {tb_99999, "--"},     {kib_18e15, "--"},      {UINT64_MAX, "--"},      {std::nullopt, "--"},
+    };
+    kit::SizeSum sum;
+    for (const auto& c : cases) {
+        EXPECT_EQ(kit::size_text(c.size), c.text) << c.text;
+        sum.add(c.size);
+    }
+    EXPECT_EQ(sum.bytes, 1ull << 53);  // held at the bound
+    EXPECT_EQ(sum.unknown, 5u);
+    EXPECT_EQ(sum.text(), "at least 8.0 PB");
+    EXPECT_EQ(kit::size_text(1536, true), "at least 1.5 KB");
+    EXPECT_EQ(kit::SizeSum{}.add(1024).text(), "1.0 KB");
+    EXPECT_EQ(kit::SizeSum{}.add(1024, true).text(), "at least 1.0 KB");
+    EXPECT_EQ(kit::SizeSum{}.add(1ull << 53).add(1ull << 53).bytes, 1ull << 53) << "held at the bound";
 }
 
 TEST(TextHelpers, ExpandTilde) {

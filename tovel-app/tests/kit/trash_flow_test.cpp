@@ -10,6 +10,7 @@
 #include "kit/trash_flow.hpp"
 #include "test_support.hpp"
 #include "tovel/ops/du.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
@@ -168,11 +169,76 @@ TEST(KitTrashFlow, AStopLeavesTheRestAndAKeyMovesOnlyWhenAllItsPathsDid) {
     EXPECT_EQ(half.reason_of("app"), NO_LONGER_EXISTS);
 }
 
+// What stays of a key that went in part is measured where it lies, never worked out from what
+// was found: a key's places differ in size, and a folder may grow after it was found.
+TEST(KitTrashFlow, WhatStaysIsMeasuredWhereItLies) {
+    constexpr std::uint64_t KiB = 1024;
+    const struct Case {
+        const char* what;
+        bool stop_after_first;  // else the second place fails half-way
+        bool grows;             // the second place fills after it was found
+        std::uint64_t at_least_left;
+    } cases[] = {
+        {"uneven places, the big one cut half-way", false, false, 136 * KiB},
+        {"uneven places, a stop after the small one", true, false, 200 * KiB},
+        {"a place that grew after it was found", false, true, (136 + 984) * KiB},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        test::write_file(dir / "small/f", std::string(8 * KiB, 's'));
+        test::write_file(dir / "big/cut", std::string(64 * KiB, 'c'));
+        test::write_file(dir / "big/keep", std::string(136 * KiB, 'k'));
+        std::vector<TrashItem> items;
+        add_found_shares(items, "dev", {dir / "small", dir / "big"}, 208 * KiB);  // 104 KiB each
+        if (c.grows) test::write_file(dir / "big/late", std::string(984 * KiB, 'l'));
+        std::stop_source stop;
+        const TrashMover mover = [&](const fs::path& path, const fs::path&) {
+            ops::TrashOutcome out;
+            if (path.filename() == "small") {
+                fs::rename(path, dir / "moved");
+                out.trashed.push_back(path);
+                if (c.stop_after_first) stop.request_stop();
+            } else {
+                fs::remove(path / "cut");
+                out.failed.emplace_back(path, "trash: disk full");
+            }
+            return out;
+        };
+        const TrashReport report = move_items(items, WorkProgress(2, 208 * KiB), stop.get_token(), mover);
+        ASSERT_EQ(report.items.size(), 2u) << c.what;
+        EXPECT_TRUE(report.items[0].moved) << c.what;
+        const TrashResult& big = report.items[1];
+        EXPECT_EQ(big.partly(), !c.stop_after_first) << c.what;
+        ASSERT_TRUE(big.left) << c.what;
+        EXPECT_GE(*big.left, c.at_least_left) << c.what;
+        EXPECT_LT(*big.left, c.at_least_left + 64 * KiB) << c.what;  // its folder's own blocks at most
+        EXPECT_EQ(big.remaining(), *big.left) << c.what;
+        if (big.partly()) {
+            ASSERT_TRUE(big.went) << c.what;
+            EXPECT_GE(*big.went, 64 * KiB) << c.what;
+            EXPECT_NE(big.reason.find(format_bytes(*big.left) + " left"), std::string::npos) << big.reason;
+        }
+    }
+}
+
+// A link goes as a link: it counts what the link takes, whatever was counted for its target.
+TEST(KitTrashFlow, ALinkCountsAsTheLink) {
+    test::TempDir dir;
+    test::write_file(dir / "web/node_modules/x.js", std::string(4096, 'x'));
+    fs::create_directory_symlink(dir / "web/node_modules", dir / "app-node_modules");
+    const TrashItem link = found_item("link", dir / "app-node_modules", 13'107'200);
+    const TrashItem target = found_item("target", dir / "web/node_modules", 3'040'870);
+    EXPECT_EQ(link.bytes, *ops::link_bytes(dir / "app-node_modules"));
+    EXPECT_LT(link.bytes, 3'040'870u);
+    EXPECT_EQ(target.bytes, 3'040'870u);
+    EXPECT_EQ(found_item("impossible", dir / "web", UINT64_MAX).bytes, 0u);
+}
+
 TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
     const TrashResult moved{"a", "/h/a", 1024, true, {}, {}};
     const TrashResult busy{"b", "/h/b", 10, false, "busy", "busy"};
     const TrashResult gone{"c", "/h/c", 10, false, "gone", "gone"};
-    const TrashResult cut{"d", "/h/d", 4096, false, "partly moved", "partly moved", Unmoved::Partly, 1024};
+    const TrashResult cut{"d", "/h/d", 4096, false, "partly moved", "partly moved", Unmoved::Partly, 1024, 3072};
     const TrashResult cut_unmeasured{"e", "/h/e", 0, false, "partly moved", "partly moved", Unmoved::Partly};
     const TrashResult not_started{"s", "/h/s", 10, false, std::string(STOPPED_BEFORE_MOVE), {}, Unmoved::Stopped};
     const TrashReport all{{moved, moved}};
@@ -285,13 +351,15 @@ TEST(KitTrashFlow, TrashCommandsThatFailAfterTheirStart) {
         EXPECT_EQ(r.moved, c.moved) << c.what;
         EXPECT_TRUE(r.reason.starts_with(c.reason)) << c.what << ": " << r.reason;
         if (!c.moved) EXPECT_EQ(r.how, c.how) << c.what;
-        EXPECT_EQ(r.left.has_value(), c.measured_left) << c.what;
+        EXPECT_EQ(r.went.has_value(), c.measured_left) << c.what;
         if (c.measured_left) {
+            ASSERT_TRUE(r.left) << c.what;
             const std::uint64_t left = *r.left;
             EXPECT_GE(left, 4u * 1024) << c.what;  // the small file stayed
             EXPECT_LT(left, found_bytes) << c.what;
-            EXPECT_EQ(r.freed(), found_bytes - left) << c.what;
-            EXPECT_NE(r.reason.find(format_bytes(found_bytes - left) + " in the Trash, " + format_bytes(left) + " left"),
+            EXPECT_GE(*r.went, 64u * 1024) << c.what;  // the big file went
+            EXPECT_EQ(r.freed(), *r.went) << c.what;
+            EXPECT_NE(r.reason.find(format_bytes(*r.went) + " in the Trash, " + format_bytes(left) + " left"),
                       std::string::npos)
                 << r.reason;
             EXPECT_TRUE(r.reason.ends_with(c.stop ? "(stopped)" : "trash: disk full")) << r.reason;

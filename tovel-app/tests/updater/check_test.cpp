@@ -74,22 +74,42 @@ TEST(UpdateManifest, IsValidatedStrictly) {
 
     auto read = updater::read_manifest(
         R"({"version":" 2.0.0 ","url":" https://x.test/T.dmg ","sha256":" )" + std::string(64, 'A') +
-        R"( ","size":"123","notes":"  Faster. ","minimum_macos":" 13.0 "})");
+        R"( ","notes":"  Faster. ","minimum_macos":" 13.0 "})");
     ASSERT_TRUE(read);
     const auto& release = std::get<updater::Check::Available>(read->outcome).release;
     EXPECT_EQ(release.version, "2.0.0");
     EXPECT_EQ(release.url, "https://x.test/T.dmg");
     EXPECT_EQ(release.sha256, std::string(64, 'a'));
-    EXPECT_EQ(release.size, 0u) << "a size in quotes reads as 0";
+    EXPECT_EQ(release.size, 0u) << "no size reads as 0";
     EXPECT_EQ(release.notes, "Faster.");
     EXPECT_EQ(release.minimum_macos, "13.0");
-    for (const char* size : {"12.5", "-3", "1e3"}) {
-        auto r = updater::read_manifest(manifest("2.0.0", "https://x.test/T.dmg", SHA, std::string(",\"size\":") + size));
-        ASSERT_TRUE(r) << size;
-        EXPECT_EQ(std::get<updater::Check::Available>(r->outcome).release.size, 0u) << size;
-    }
     auto sized = updater::read_manifest(manifest("2.0.0", "https://x.test/T.dmg", SHA, R"(,"size":5000000)"));
     EXPECT_EQ(std::get<updater::Check::Available>(sized->outcome).release.size, 5000000u);
+}
+
+// A version or a size that cannot be read fails the check: it never passes for "up to date" or
+// for a download of 0 B.
+TEST(UpdateManifest, WhatCannotBeReadIsAFailure) {
+    const std::string bad_version = "update information has a version that cannot be read";
+    const std::string bad_size = "update information has a download size that cannot be read";
+    const auto sized = [](const std::string& size) {
+        return manifest("2.0.0", "https://x.test/T.dmg", SHA, ",\"size\":" + size);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {manifest("9999999999999999999999"), bad_version},
+        {manifest("1.0.99999999999999999999"), bad_version},
+        {manifest("beta"), bad_version},
+        {manifest("1.0.3-rc1"), "new 1.0.3-rc1"},
+        {sized("-5"), bad_size},
+        {sized("12.5"), bad_size},
+        {sized("1e3"), bad_size},
+        {sized("\"123\""), bad_size},
+        {sized("null"), bad_size},
+        {sized("99999999999999999999"), bad_size},
+        {sized("18446744073709551615"), bad_size},  // more than any disk holds
+        {sized("0"), "new 2.0.0"},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(outcome(updater::read_manifest(text)), want) << text;
 }
 
 TEST(UpdateCheck, CurlFailuresBecomeSentences) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "pages/page.hpp"
 #include "tovel/files.hpp"
@@ -19,19 +20,15 @@ const QString key("key"), kind("kind"), item("item"), name("name"), label("label
     checked("checked"), last("last"), reason("reason"), detail("detail");
 }  // namespace role
 
-// The items' bytes; partial when any of them could not be wholly read.
+// The items' bytes; partial when any of them could not be wholly read or its size is unknown.
 std::string total_of(const std::vector<AiItem>& items, const std::vector<std::size_t>* members = nullptr) {
-    std::uint64_t total = 0;
-    bool partial = false;
-    const auto add = [&](const AiItem& i) {
-        total += i.bytes;
-        partial = partial || i.unread;
-    };
+    kit::SizeSum total;
+    const auto add = [&](const AiItem& i) { total.add(i.bytes, i.unread.has_value()); };
     if (members)
         for (auto i : *members) add(items[i]);
     else
         for (const auto& i : items) add(i);
-    return kit::format_bytes(total, partial);
+    return total.text();
 }
 
 // The groups in the order their tools first appear; each group's items in list order.
@@ -87,7 +84,7 @@ void AiToolsView::redraw() {
                                 {role::name, to_qstring(tool)},
                                 {role::label, to_qstring(item.label)},
                                 {role::path, to_qstring(files::display_path(item.path))},
-                                {role::size, to_qstring(kit::format_bytes(item.bytes, item.unread.has_value()))},
+                                {role::size, to_qstring(kit::size_text(item.bytes, item.unread.has_value()))},
                                 {role::checked, pick_.ticked(key)},
                                 {role::last, i == members.back()},
                                 {role::reason, kit::reason_or_unread(pick_.reason_line(key), item.unread)},
@@ -111,7 +108,7 @@ QString AiToolsView::trashLabel() const { return kit::trash_label(pick_.bytes(),
 
 bool AiToolsView::ticked_partial() const {
     return items_ && std::ranges::any_of(*items_, [this](const AiItem& i) {
-               return i.unread && pick_.ticked(ops::path_key(i.path));
+               return (i.unread || !kit::known_size(i.bytes)) && pick_.ticked(ops::path_key(i.path));
            });
 }
 
@@ -140,9 +137,10 @@ void AiToolsView::start_scan_job() {
         [this](kit::TaskResult<Found> result) {
             if (result) {
                 pick_.untick_all();
-                // A place du could not wholly read is shown, never ticked for the user.
+                // A place du could not wholly read, or of a size no disk holds, is shown, never
+                // ticked for the user.
                 for (const auto& i : result->items)
-                    if (i.preselected && !i.unread) pick_.tick(ops::path_key(i.path), true);
+                    if (i.preselected && !i.unread && kit::known_size(i.bytes)) pick_.tick(ops::path_key(i.path), true);
                 items_ = std::move(result->items);
                 for (auto& i : left_behind_)
                     if (std::ranges::none_of(*items_, [&](const AiItem& a) { return a.path == i.path; }))
@@ -184,7 +182,7 @@ void AiToolsView::moved(const kit::TrashReport& report) {
     if (items_) {
         kit::keep_what_is_left(
             *items_, report, [](const AiItem& i) { return i.path; },
-            [](AiItem& i, std::uint64_t gone) { i.bytes -= std::min(i.bytes, gone); });
+            [](AiItem& i, std::uint64_t left) { i.bytes = left; });
         for (auto& i : *items_)
             if (report.result_at(i.path)) left_behind_.push_back(std::move(i));
     }

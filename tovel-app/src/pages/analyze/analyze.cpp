@@ -259,24 +259,33 @@ void AnalyzeView::start_items(std::vector<kit::TrashItem> items) {
     });
 }
 
-// The tree loses what moved, and a folder that went in part what went of it; what stayed keeps
-// its reason and its tick.
+// The tree loses what moved, and a folder that went in part shows what is measured to be left of
+// it; what stayed keeps its reason and its tick.
 void AnalyzeView::trash_done(const kit::TrashReport& report, const scan::NodePtr& folder,
                              const std::vector<scan::NodePtr>& ancestors) {
     for (const kit::TrashResult& r : report.items) {
-        std::optional<std::uint64_t> gone;
+        std::optional<std::uint64_t> gone, grown;
         if (r.moved) {
             gone = folder->remove_child(r.path);
-        } else if (r.freed()) {
-            for (const auto& child : folder->children())
-                if (child->path() == r.path) {
-                    gone = std::min(r.freed(), child->size());
+        } else if (r.partly() && r.left) {
+            for (const auto& child : folder->children()) {
+                if (child->path() != r.path) continue;
+                const std::uint64_t was = child->size();
+                if (*r.left < was) {
+                    gone = was - *r.left;
                     child->subtract(*gone);
                     folder->subtract(*gone);
+                } else if (*r.left > was) {
+                    grown = *r.left - was;
+                    child->add_size(*grown);
+                    folder->add_size(*grown);
                 }
+            }
         }
-        if (gone)
-            for (const auto& above : ancestors) above->subtract(*gone);
+        for (const auto& above : ancestors) {
+            if (gone) above->subtract(*gone);
+            if (grown) above->add_size(*grown);
+        }
     }
     const std::string sentence = kit::outcome_sentence(report, kit::TrashWording::FirstReason);
     if (report.failed() || report.partly())

@@ -6,6 +6,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/files.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
@@ -132,7 +133,9 @@ std::vector<ScanTotal> parse_scan_totals(std::string_view text) {
     for (std::string_view line : body_lines(text)) {
         const auto tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
-        const auto count = text::parse_unsigned(line.substr(0, tab));
+        // A count or a size no folder can hold is a line that cannot be read.
+        const auto read = text::parse_unsigned(line.substr(0, tab));
+        const auto count = read ? bound::count(*read) : std::nullopt;
         auto path = unescape_path(line.substr(tab + 1));
         if (!count || !path) continue;
         out.push_back({*count, fs::path(std::move(*path))});
@@ -163,7 +166,7 @@ SizeMap parse_folder_sizes(std::string_view text) {
         if (first == std::string_view::npos) continue;
         const auto second = line.find('\t', first + 1);
         if (second == std::string_view::npos) continue;
-        const auto size = text::parse_unsigned(line.substr(0, first));
+        const auto size = bound::bytes(text::parse_unsigned(line.substr(0, first)));
         const auto when = text::parse_unsigned(line.substr(first + 1, second - first - 1));
         auto path = unescape_path(line.substr(second + 1));
         if (!size || !when || !path) continue;

@@ -7,6 +7,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/icons.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
@@ -185,7 +186,7 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
         }
         std::vector<fs::path> dated;
         for (const auto& f : folders) {
-            if (const auto usage = ops::du(f)) m.data_size = m.data_size.value_or(0) + usage->bytes;
+            if (const auto usage = ops::du(f)) m.data_size = bound::add_sat(m.data_size.value_or(0), usage->bytes);
             dated.push_back(f);
         }
         if (!bundle_id.empty()) dated.push_back(home / "Library/Preferences" / (bundle_id + ".plist"));

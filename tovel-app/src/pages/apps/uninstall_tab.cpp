@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
@@ -22,9 +24,10 @@ const QString key("key"), name("name"), details("details"), icon("icon"), checke
     reasonDetail("reasonDetail");
 }  // namespace role
 
+// The measured size, else the listed one; neither when no disk could hold it.
 std::optional<std::uint64_t> known_size(const AppInfo& a) {
-    if (a.app_size) return a.app_size;
-    return a.app.size_bytes();
+    if (const auto measured = kit::known_size(a.app_size)) return measured;
+    return kit::known_size(a.app.size_bytes());
 }
 
 std::uint64_t size_of(const AppInfo& a) { return known_size(a).value_or(0); }
@@ -32,16 +35,10 @@ std::uint64_t size_of(const AppInfo& a) { return known_size(a).value_or(0); }
 // The apps' sizes added up: "--" while none is known (a stopped measurement), and only a floor
 // while some are missing.
 std::string total_size(const std::vector<AppInfo>& apps) {
-    std::uint64_t total = 0;
-    std::size_t unknown = 0;
-    for (const auto& a : apps) {
-        if (const auto size = known_size(a))
-            total += *size;
-        else
-            ++unknown;
-    }
-    if (unknown && unknown == apps.size()) return "--";
-    return (unknown ? "at least " : "") + views::kit::format_bytes(total);
+    kit::SizeSum total;
+    for (const auto& a : apps) total.add(known_size(a));
+    if (total.unknown && total.unknown == apps.size()) return std::string(kit::NO_FIGURE);
+    return total.text();
 }
 
 std::int64_t last_use_of(const AppInfo& a) {
@@ -96,13 +93,14 @@ std::vector<AppInfo> visible_apps(const std::vector<AppInfo>& apps, std::string_
 std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
     std::vector<std::string> parts;
     if (!a.version.empty()) parts.push_back(a.version);
-    if (a.app_size)
-        parts.push_back(views::kit::format_bytes(*a.app_size, a.app_partial));
-    else if (const auto listed = a.app.size_bytes())
+    if (const auto measured = kit::known_size(a.app_size))
+        parts.push_back(views::kit::format_bytes(*measured, a.app_partial));
+    else if (const auto listed = kit::known_size(a.app.size_bytes()))
         parts.push_back(views::kit::format_bytes(*listed));
     else
-        parts.emplace_back(measuring ? "measuring\u2026" : "--");
-    if (a.data_size && *a.data_size >= DATA_SHOWN_FROM) parts.push_back(views::kit::format_bytes(*a.data_size) + " data");
+        parts.emplace_back(measuring && !a.app_size ? "measuring\u2026" : kit::NO_FIGURE);
+    if (const auto data = kit::known_size(a.data_size); data && *data >= DATA_SHOWN_FROM)
+        parts.push_back(views::kit::format_bytes(*data) + " data");
     if (a.menu_bar_app)
         parts.emplace_back("Menu bar app");
     else if (a.activity && (!a.last_used || *a.activity > *a.last_used))
@@ -295,7 +293,7 @@ void UninstallTabView::confirmUninstall() {
     std::uint64_t bytes = 0;
     for (auto& a : selection()) {
         names.push_back(a.app.name);
-        bytes += a.app_size.value_or(0);
+        bytes = bound::add_sat(bytes, kit::known_size(a.app_size).value_or(0));
         const kit::TrashItem* found = pick_.record_of(a.app.path);
         chosen.push_back({std::move(a), found ? found->found : std::nullopt});
     }
@@ -314,7 +312,7 @@ void UninstallTabView::confirmUninstall() {
 void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
     if (uninstalling()) return;
     std::uint64_t bytes = 0;
-    for (const auto& c : chosen) bytes += c.info.app_size.value_or(0);
+    for (const auto& c : chosen) bytes = bound::add_sat(bytes, kit::known_size(c.info.app_size).value_or(0));
     planning_.emplace(chosen.size(), bytes);
     pick_.clear_reasons();
     page_.clear_message();

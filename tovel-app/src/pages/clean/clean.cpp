@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/widgets.hpp"
 #include "pages/page.hpp"
 #include "pages/clean/tasks.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
@@ -19,16 +21,14 @@ namespace {
 
 std::string bytes(std::uint64_t n) { return views::kit::format_bytes(n); }
 
-// The bytes of the items `take` keeps: at least, when one of them could not be wholly read.
+// The bytes of the items `take` keeps: at least, when one of them could not be wholly read or its
+// size is unknown.
 template <class Take> std::string sum_text(const std::vector<Item>& items, Take take, std::uint64_t more = 0) {
-    std::uint64_t total = more;
-    bool partial = false;
+    kit::SizeSum total;
+    total.add(more);
     for (const auto& item : items)
-        if (take(item)) {
-            total += item.size;
-            partial = partial || item.unread.has_value();
-        }
-    return views::kit::format_bytes(total, partial);
+        if (take(item)) total.add(item.size, item.unread.has_value());
+    return total.text();
 }
 
 constexpr std::size_t ROWS_SHOWN = 300;
@@ -120,7 +120,7 @@ void CleanView::start_clean(std::vector<Item> items) {
     for (const auto& item : items) {
         if (!item.selectable()) continue;
         ++count;
-        total += item.size;
+        total = bound::add_sat(total, kit::known_size(item.size).value_or(0));
     }
     work_ = kit::WorkProgress(count, total);
     clean_job_.start(
@@ -259,7 +259,8 @@ QString CleanView::heroTitle() const {
     if (state == "scanning") return QStringLiteral("Scanning\u2026");
     if (state == "cleaned") return to_qstring(bytes(outcome_->freed) + " freed");
     if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
-    const bool partial = std::ranges::any_of(result_->items, [](const Item& i) { return i.unread.has_value(); });
+    const bool partial = std::ranges::any_of(
+        result_->items, [](const Item& i) { return i.unread.has_value() || !kit::known_size(i.size); });
     return to_qstring(views::kit::format_bytes(result_->total_bytes, partial) + " found");
 }
 
@@ -333,14 +334,12 @@ QString CleanView::cleanLabel() const {
 
 QVariantMap CleanView::group_card(Group g) const {
     const auto items = group_items(g);
-    std::uint64_t total = 0, sel_bytes = 0;
+    kit::SizeSum sum, sel_sum;
     std::size_t selectable = 0, sel_count = 0;
-    bool unread = false;
     for (const Item* item : items) {
-        total += item->size;
-        unread = unread || item->unread;
+        sum.add(item->size, item->unread.has_value());
         const bool on = selected_.contains(item->id);
-        if (on) sel_bytes += item->size;
+        if (on) sel_sum.add(item->size);
         if (item->selectable()) {
             ++selectable;
             if (on) ++sel_count;
@@ -348,15 +347,16 @@ QVariantMap CleanView::group_card(Group g) const {
     }
     const bool all = selectable > 0 && sel_count == selectable;
     const bool partial = sel_count > 0 && !all;
+    const std::uint64_t total = sum.bytes, sel_bytes = sel_sum.bytes;
     std::string size;
     if (items.empty())
         size = "0 KB";
     else if (g == Group::Separate || (all && selectable == items.size()))
-        size = views::kit::format_bytes(total, unread);
+        size = sum.text();
     else if (sel_count == 0 && total == 0)
         size = bytes(sel_bytes);
     else
-        size = bytes(sel_bytes) + " / " + views::kit::format_bytes(total, unread);
+        size = bytes(sel_bytes) + " / " + sum.text();
 
     const bool open = expanded_.contains(g);
     QVariantMap card{
@@ -385,7 +385,7 @@ QVariantMap CleanView::group_card(Group g) const {
                  item->unread ? views::kit::reason_or_unread({}, item->unread)
                               : to_qstring(item->hint ? *item->hint
                                                       : views::kit::middle_truncate(item->path, PATH_CHARS))},
-                {role::size, to_qstring(views::kit::format_bytes(item->size, item->unread.has_value()))},
+                {role::size, to_qstring(kit::size_text(item->size, item->unread.has_value()))},
                 {role::selectable, item->selectable()},
                 {role::checked, selected_.contains(item->id)},
                 {role::reveal, reveal},

@@ -18,6 +18,8 @@
 #include "tovel/ops/trashes.hpp"
 #include "kit/icons.hpp"
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/utf8.hpp"
 #include "tovel/ops/df.hpp"
@@ -79,6 +81,12 @@ fs::path real_location(const fs::path& path) {
 
 // What a Trash holds, measured where it really is (a Trash reached through a link included).
 ops::Usage trash_bytes(const fs::path& trash) { return ops::du(real_location(trash)).value_or(ops::Usage{}); }
+
+// The found total counts each size a disk can hold; one that no disk can hold is unknown and adds
+// nothing.
+void count_in(ScanResult& result, std::uint64_t size) {
+    if (const auto known = kit::known_size(size)) result.total_bytes = bound::add_sat(result.total_bytes, *known);
+}
 
 // A listed path without a trailing separator, so that it names its last entry (a link there is
 // the link, not what it points to).
@@ -176,10 +184,12 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         if (place == ops::TrashPlace::Inside) continue;
         // A link goes as the link, so it frees what the link takes, not what it points to.
         std::uint64_t size = ops::link_bytes(path).value_or(entry.size.value_or(0));
+        // A size no disk can hold is kept as given, to show as unknown; it is never ticked.
+        const bool known = kit::known_size(size).has_value();
         if (place == ops::TrashPlace::Is) {
             // A Trash is emptied where it really is, so a Trash behind a link counts what is there.
             if (ops::link_bytes(path)) size = trash_bytes(path).bytes;
-            result.total_bytes += size;
+            count_in(result, size);
             result.items.push_back({"Trash", entry.path, std::nullopt, ItemKind::trash(), next_id++, size, false,
                                     Group::Trash});
             continue;
@@ -208,7 +218,8 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         }
         // A link to a Trash goes as a link, but only on the user's own tick.
         if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None) recommended = false;
-        result.total_bytes += size;
+        recommended = recommended && known;
+        count_in(result, size);
         result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
                                 recommended, group});
     }
@@ -237,7 +248,7 @@ void count_once(ScanResult& result) {
         if (keep[i]) {
             items.push_back(std::move(result.items[i]));
         } else {
-            const std::uint64_t size = result.items[i].size;
+            const std::uint64_t size = kit::known_size(result.items[i].size).value_or(0);
             result.total_bytes -= std::min(result.total_bytes, size);
         }
     }
@@ -250,9 +261,9 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
                                     [&](const auto& e) { return fs::path(e.path).compare(reports) == 0; });
     if (!listed) {
         if (auto usage = ops::du(reports); usage && (usage->bytes != 0 || usage->partial())) {
-            result.total_bytes += usage->bytes;
+            count_in(result, usage->bytes);
             Item item{"Diagnostic reports", reports.string(), std::nullopt, ItemKind::path(), next_id++,
-                      usage->bytes, !usage->partial(), Group::System};
+                      usage->bytes, !usage->partial() && kit::known_size(usage->bytes), Group::System};
             item.unread = usage->unread;
             result.items.push_back(std::move(item));
         }
@@ -264,7 +275,7 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     const fs::path trash = platform::trash_folder(home);
     const ops::Usage trash_usage = trash_bytes(trash);
     const std::uint64_t trash_size = trash_usage.bytes;
-    result.total_bytes += trash_size;
+    count_in(result, trash_size);
     result.own_trash = next_id;
     Item trash_row{"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false, Group::Trash};
     trash_row.unread = trash_usage.unread;
@@ -273,7 +284,7 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
         const fs::path path = home / row.folder;
         // One du could not wholly read may be large: it shows, at least what was read.
         if (auto usage = ops::du(path); usage && (usage->bytes > LARGE_BYTES || usage->partial())) {
-            result.total_bytes += usage->bytes;
+            count_in(result, usage->bytes);
             Item item{row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++, usage->bytes,
                       false, Group::Separate};
             item.unread = usage->unread;

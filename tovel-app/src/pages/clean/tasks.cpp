@@ -1,6 +1,8 @@
 #include "pages/clean/tasks.hpp"
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::clean {
@@ -49,9 +51,11 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             outcome.failures.emplace_back(item.path, std::move(*done.reason));
             progress.finish_item(done.removed.bytes);
         } else {
-            outcome.freed += item.size;
+            // A size no disk can hold frees nothing that can be said.
+            const std::uint64_t size = kit::known_size(item.size).value_or(0);
+            outcome.freed = bound::add_sat(outcome.freed, size);
             ++outcome.cleaned;
-            progress.finish_item(item.size);
+            progress.finish_item(size);
         }
     }
     return outcome;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "pages/page.hpp"
 #include "tovel/ops/paths.hpp"
@@ -20,15 +21,11 @@ const QString key("key"), kind("kind"), item("item"), name("name"), note("note")
     checked("checked"), review("review"), reason("reason"), detail("detail");
 }  // namespace role
 
-// The items' bytes: at least, when one of them could not be wholly read.
+// The items' bytes: at least, when one of them could not be wholly read or its size is unknown.
 std::string total_of(const std::vector<DevItem>& items) {
-    std::uint64_t total = 0;
-    bool partial = false;
-    for (const auto& i : items) {
-        total += i.bytes;
-        partial = partial || i.unread.has_value();
-    }
-    return kit::format_bytes(total, partial);
+    kit::SizeSum total;
+    for (const auto& i : items) total.add(i.bytes, i.unread.has_value());
+    return total.text();
 }
 
 std::string paths_text(const DevItem& item, const std::string& home) {
@@ -56,7 +53,7 @@ std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
 void prune(std::vector<DevItem>& items, const kit::TrashReport& report) {
     kit::keep_what_is_left_of_groups(
         items, report, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
-        [](DevItem& i, std::uint64_t gone) { i.bytes -= std::min(i.bytes, gone); });
+        [](DevItem& i, std::uint64_t left) { i.bytes = left; });
 }
 
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
@@ -91,20 +88,16 @@ void DevToolsView::redraw() {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const auto& item = list[i];
             if (i == 0 || list[i - 1].group != item.group) {
-                std::uint64_t group_bytes = 0;
-                bool partial = false;
-                for (const auto& other : list) {
-                    if (other.group != item.group) continue;
-                    group_bytes += other.bytes;
-                    partial = partial || other.unread;
-                }
+                kit::SizeSum group_bytes;
+                for (const auto& other : list)
+                    if (other.group == item.group) group_bytes.add(other.bytes, other.unread.has_value());
                 rows.push_back({{role::key, "group:" + to_qstring(item.group)},
                                 {role::kind, "group"},
                                 {role::item, -1},
                                 {role::name, to_qstring(item.group)},
                                 {role::note, QString()},
                                 {role::paths, QString()},
-                                {role::size, to_qstring(kit::format_bytes(group_bytes, partial))},
+                                {role::size, to_qstring(group_bytes.text())},
                                 {role::checked, false},
                                 {role::review, false},
                                 {role::reason, QString()},
@@ -117,7 +110,7 @@ void DevToolsView::redraw() {
                             {role::name, to_qstring(item.label)},
                             {role::note, to_qstring(item.note)},
                             {role::paths, to_qstring(paths_text(item, home))},
-                            {role::size, to_qstring(kit::format_bytes(item.bytes, item.unread.has_value()))},
+                            {role::size, to_qstring(kit::size_text(item.bytes, item.unread.has_value()))},
                             {role::checked, pick_.ticked(key)},
                             {role::review, !item.preselected},
                             {role::reason, kit::reason_or_unread(pick_.reason_line(key), item.unread)},
@@ -181,9 +174,10 @@ void DevToolsView::startScan() {
         [this](kit::TaskResult<Found> result) {
             if (result) {
                 pick_.untick_all();
-                // A cache du could not wholly read is shown, never ticked for the user.
+                // A cache du could not wholly read, or of a size no disk holds, is shown, never
+                // ticked for the user.
                 for (const auto& i : result->items)
-                    if (i.preselected && !i.unread) pick_.tick(std::string(i.label), true);
+                    if (i.preselected && !i.unread && kit::known_size(i.bytes)) pick_.tick(std::string(i.label), true);
                 items_ = std::move(result->items);
                 pick_.record(std::move(result->records));
                 pick_.clear_reasons();

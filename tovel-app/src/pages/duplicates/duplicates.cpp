@@ -7,7 +7,9 @@
 #include <unordered_set>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/time.hpp"
@@ -66,7 +68,7 @@ QList<QVariantMap> card_rows(const Found& groups, const std::set<std::string>& t
             {role::group, static_cast<int>(g)},
             {role::title, to_qstring(first)},
             {role::meta, to_qstring(std::to_string(group.copies.size()) + " copies \u00B7 " +
-                                    views::kit::format_bytes(group.size) + " each")},
+                                    views::kit::size_text(group.size) + " each")},
             {role::files, files},
             {role::ticks, ticked},
         });
@@ -242,9 +244,9 @@ QString DuplicatesView::heroLine() const {
 
 QString DuplicatesView::summary() const {
     if (!groups_ || groups_->empty()) return QStringLiteral("No duplicates of 1 MB or more. Nice and tidy.");
-    std::uint64_t extra = 0;
-    for (const auto& g : *groups_) extra += g.waste();
-    return to_qstring(views::kit::format_count(groups_->size()) + " groups \u00B7 " + views::kit::format_bytes(extra) +
+    kit::SizeSum extra;
+    for (const auto& g : *groups_) extra.add(g.waste());
+    return to_qstring(views::kit::format_count(groups_->size()) + " groups \u00B7 " + extra.text() +
                       " in extra copies");
 }
 
@@ -258,7 +260,7 @@ void DuplicatesView::refresh_cards() {
             for (const auto& c : g.copies)
                 if (pick_.ticked(c.item.key)) {
                     ++picked_count_;
-                    picked_bytes_ += c.item.bytes;
+                    picked_bytes_ = bound::add_sat(picked_bytes_, c.item.bytes);
                 }
     cards_->set_rows(groups_ ? card_rows(*groups_, pick_.ticks(), pick_.reasons(), kit::home_or_root(), time::now_secs())
                              : QList<QVariantMap>());

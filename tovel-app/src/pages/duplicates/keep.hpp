@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/trash_flow.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/dupes.hpp"
 
 namespace tovel::views::duplicates {
@@ -19,7 +20,7 @@ struct Copy {
 struct Group {
     std::uint64_t size = 0;
     std::vector<Copy> copies;  // oldest first
-    std::uint64_t waste() const { return copies.empty() ? 0 : size * (copies.size() - 1); }
+    std::uint64_t waste() const { return copies.empty() ? 0 : bound::mul_sat(size, copies.size() - 1); }
 };
 using Found = std::vector<Group>;
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "platform/desktop.hpp"
 #include "tovel/outcome.hpp"
@@ -144,7 +145,7 @@ void HomebrewView::refresh_rows() {
             {role::desc, to_qstring(p.desc)},
             {role::version, to_qstring(p.version)},
             {role::newer, p.newer ? to_qstring(*p.newer) : QString()},
-            {role::size, p.size ? to_qstring(views::kit::format_bytes(*p.size, p.size_partial)) : QString()},
+            {role::size, p.size ? to_qstring(views::kit::size_text(*p.size, p.size_partial)) : QString()},
             {role::checked, selected_.contains(key)},
         });
     }
@@ -165,19 +166,17 @@ void HomebrewView::look_for_brew() {
 QString HomebrewView::summary() const {
     if (!inventory_) return {};
     std::size_t apps = 0;
-    std::uint64_t total = 0;
-    bool partial = false;
+    views::kit::SizeSum total;
     for (const auto& p : inventory_->packages) {
         if (p.cask) ++apps;
-        if (p.size) total += *p.size;
-        partial = partial || p.size_partial;
+        if (p.size) total.add(*p.size, p.size_partial);
     }
     const std::size_t formulae = inventory_->packages.size() - apps;
     const std::size_t up = updates();
     return QStringLiteral("%1 formulae \u00B7 %2 apps \u00B7 %3 \u00B7 %4 update%5 \u00B7 %6 unused")
         .arg(formulae)
         .arg(apps)
-        .arg(to_qstring(views::kit::format_bytes(total, partial)))
+        .arg(to_qstring(total.text()))
         .arg(up)
         .arg(up == 1 ? QString() : QStringLiteral("s"))
         .arg(unused());

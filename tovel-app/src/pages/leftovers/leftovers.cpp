@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
@@ -26,9 +27,9 @@ const QString key("key"), id("id"), checked("checked"), recent("recent"), paths(
 std::uint64_t age_of(const Leftover& l, std::uint64_t now) { return now > l.modified ? now - l.modified : 0; }
 
 std::uint64_t total_of(const std::vector<Leftover>& list) {
-    std::uint64_t total = 0;
-    for (const auto& l : list) total += l.size;
-    return total;
+    kit::SizeSum total;
+    for (const auto& l : list) total.add(l.size);
+    return total.bytes;
 }
 
 }  // namespace
@@ -49,6 +50,7 @@ std::string spotlight_line(std::string_view why) {
 }
 
 std::string size_text(const Leftover& l) {
+    if (!kit::known_size(l.size)) return std::string(kit::NO_FIGURE);
     if (l.size_complete) return views::kit::format_bytes(l.size);
     if (l.size == 0) return "\u2014";
     return views::kit::format_bytes(l.size) + "+";
@@ -170,9 +172,11 @@ void LeftoversView::accept_scan(Found found, std::uint64_t now) {
     pick_.clear_reasons();
     serial_.clear();
     // A time that could not be read (0) is not old: such a group waits for the user. Without
-    // Spotlight an app outside the Applications folders looks removed: every group waits.
+    // Spotlight an app outside the Applications folders looks removed: every group waits; so does
+    // one of a size no disk can hold.
     for (const auto& l : found.list) {
-        if (!found.spotlight_failed && l.modified != 0 && age_of(l, now) > RECENT_SECONDS) pick_.tick(l.bundle_id, true);
+        if (!found.spotlight_failed && l.modified != 0 && age_of(l, now) > RECENT_SECONDS && kit::known_size(l.size))
+            pick_.tick(l.bundle_id, true);
         serial_.emplace(l.bundle_id, int(serial_.size()));
     }
     if (found.spotlight_failed) set_message(spotlight_line(*found.spotlight_failed));
@@ -210,7 +214,7 @@ void LeftoversView::take_trash(const kit::TrashReport& report) {
     if (!leftovers_) return;
     kit::keep_what_is_left_of_groups(
         *leftovers_, report, [](Leftover& l) -> std::vector<fs::path>& { return l.paths; },
-        [](Leftover& l, std::uint64_t gone) { l.size -= std::min(l.size, gone); });
+        [](Leftover& l, std::uint64_t left) { l.size = left; });
 }
 
 void LeftoversView::reveal(int row) {

@@ -8,6 +8,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/bounds.hpp"
+#include "kit/figures.hpp"
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/trashes.hpp"
@@ -26,10 +27,11 @@ const QString key("key"), title("title"), subtitle("subtitle"), size("size"), ch
     reason("reason"), detail("detail");
 }  // namespace role
 
+// The known sizes; one that is unknown adds nothing.
 std::uint64_t sum(const std::vector<Entry>& entries) {
-    std::uint64_t total = 0;
-    for (const auto& e : entries) total += e.size.value_or(0);
-    return total;
+    kit::SizeSum total;
+    for (const auto& e : entries) total.add(e.size);
+    return total.bytes;
 }
 
 std::string parent_text(const fs::path& path, const fs::path& home) {
@@ -43,6 +45,12 @@ bool preselected(const ops::InstallerFile& file) { return file.age && *file.age 
 
 Found<ops::PurgeReport> record(ops::PurgeReport report) {
     ops::keep_offerable(report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(kit::home_or_root()));
+    // A listed link goes as the link, whatever size the tool gave for what it points to; a size
+    // no disk can hold is unknown.
+    for (auto& i : report.items) {
+        const auto link = ops::link_bytes(i.path);
+        i.size = link ? link : kit::known_size(i.size);
+    }
     std::vector<kit::TrashItem> items;
     for (const auto& i : report.items) items.push_back(kit::found_item(ops::path_key(i.path), i.path, i.size.value_or(0)));
     return {std::move(report), std::move(items)};
@@ -117,9 +125,11 @@ void PurgeView::start_trash(kit::TrashMover mover) {
 }
 
 void PurgeView::take_report(Found<ops::PurgeReport> found) {
-    // A listing the tool did not finish is shown for what it is, with nothing ticked for the user.
+    // A listing the tool did not finish is shown for what it is, with nothing ticked for the user;
+    // nor is an artifact whose size is unknown.
     if (!found.value.failure)
-        for (const auto& item : found.items) pick_.tick(item.key, true);
+        for (const auto& item : found.value.items)
+            if (kit::known_size(item.size)) pick_.tick(ops::path_key(item.path), true);
     pick_.record_more(std::move(found.items));
     report_ = std::move(found.value);
     sync_rows();
@@ -128,7 +138,7 @@ void PurgeView::take_report(Found<ops::PurgeReport> found) {
 
 void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
     for (const auto& file : found.value)
-        if (preselected(file)) pick_.tick(ops::path_key(file.path), true);
+        if (preselected(file) && kit::known_size(file.size)) pick_.tick(ops::path_key(file.path), true);
     pick_.record_more(std::move(found.items));
     installers_ = std::move(found.value);
     installers_unread_ = std::move(found.unread);
@@ -145,17 +155,14 @@ void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
 
 // What moved leaves the list; what went in part shows what is left of it.
 void PurgeView::drop_moved(const kit::TrashReport& report, bool tab) {
-    const auto lose = [](std::uint64_t& size, std::uint64_t gone) { size -= std::min(size, gone); };
     if (tab && installers_)
         kit::keep_what_is_left(
             *installers_, report, [](const ops::InstallerFile& f) { return f.path; },
-            [&](ops::InstallerFile& f, std::uint64_t gone) { lose(f.size, gone); });
+            [](ops::InstallerFile& f, std::uint64_t left) { f.size = left; });
     else if (!tab && report_)
         kit::keep_what_is_left(
             report_->items, report, [](const ops::PurgeItem& i) { return i.path; },
-            [&](ops::PurgeItem& i, std::uint64_t gone) {
-                if (i.size) lose(*i.size, gone);
-            });
+            [](ops::PurgeItem& i, std::uint64_t left) { i.size = left; });
 }
 
 // ---- selection ----
@@ -274,7 +281,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         {role::key, to_qstring(utf8::decode_lossy(path.native()))},
         {role::title, to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
         {role::subtitle, to_qstring(parent_text(path, home))},
-        {role::size, size ? to_qstring(views::kit::format_bytes(*size)) : QStringLiteral("\u2014")},
+        {role::size, to_qstring(kit::size_text(size))},
         {role::checked, ticked(path)},
         {role::badges, badges},
         {role::reason, failed ? to_qstring(failed->line) : QString()},

@@ -113,6 +113,22 @@ TEST(AiToolsView, TickingAPartlyReadItemMakesTheSumAtLeast) {
     EXPECT_EQ(v.trashLabel().toStdString(), "Move at least 2.0 MB to Trash");
 }
 
+// A size no disk can hold is unknown: "--" on its row, never ticked, and "at least" in the sums.
+TEST(AiToolsView, AnImpossibleSizeIsUnknown) {
+    Lists lists{{{item("Codex", "Logs", "/h/.codex/log", 1 << 20), item("Codex", "Cache", "/h/.codex/cache", UINT64_MAX)}}};
+    AiToolsView v(lists.scan());
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    ASSERT_EQ(rows->count(), 3);
+    EXPECT_EQ(rows->row(0).value("size").toString().toStdString(), "at least 1.0 MB");
+    EXPECT_EQ(rows->row(2).value("size").toString().toStdString(), "--");
+    EXPECT_FALSE(rows->row(2).value("checked").toBool());
+    EXPECT_EQ(v.trashLabel().toStdString(), "Move 1.0 MB to Trash");
+    v.toggle(1);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Move at least 1.0 MB to Trash");
+}
+
 TEST(AiToolsView, AScanDrawsOnlyWhenItEndsAndRunsOnceAtATime) {
     Lists lists{{{}}};
     lists.open->store(false);

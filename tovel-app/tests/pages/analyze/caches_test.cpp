@@ -42,6 +42,7 @@ TEST(AnalyzeCaches, TotalsLines) {
         "++3\t/two plus signs\n"
         "5\t\n"
         "99999999999999999999\t/too big\n"
+        "1099511627777\t/more than a Mac holds\n"
         "3\t/last"));
     const std::vector<ScanTotal> want{{12, "/a"}, {7, "/with\ttab"}, {5, ""}, {3, "/last"}};
     EXPECT_EQ(totals, want);
@@ -76,7 +77,8 @@ TEST(AnalyzeCaches, SizesLinesAndLimit) {
         "20\t200\n"            // two fields only
         "x\t1\t/bad\n"
         "30\t300\t/a\n"        // a repeat: the later line wins
-        "+40\t400\t/t\\tab\n"));
+        "+40\t400\t/t\\tab\n"
+        "9007199254740993\t500\t/more than a disk holds\n"));
     const SizeMap want{{"/a", {30, 300}}, {"/t\tab", {40, 400}}};
     EXPECT_EQ(sizes, want);
 

@@ -131,7 +131,13 @@ TEST(AppsList, DetailsLine) {
     auto menu = an_app("D");
     menu.menu_bar_app = true;
     menu.last_used = now;
+    // Sizes no disk can hold: unknown, and no data line.
+    auto impossible = an_app("E", "", "99999 TB");
+    impossible.app_size = UINT64_MAX;
+    impossible.data_size = UINT64_MAX;
     const std::tuple<AppInfo, bool, const char*> cases[] = {
+        {impossible, false, "--  \u00B7  never opened"},
+        {impossible, true, "--  \u00B7  never opened"},
         {plain, true, "measuring\u2026  \u00B7  never opened"},
         {plain, false, "--  \u00B7  never opened"},
         {full, false, "1.2  \u00B7  2.0 MB  \u00B7  100 MB data  \u00B7  opened 2 hours ago"},

@@ -82,6 +82,22 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
 // Trash is never a row; a Trash is a Trash row, unticked, and one reached twice (or the page's own)
 // is one row; a folder holding a Trash is shown for its size only, with its reason; look-alikes
 // keep their group; a link is a link.
+// A size no disk can hold is unknown: never counted in what was found, never ticked.
+TEST(CleanScan, ImpossibleSizesAreNeitherCountedNorTicked) {
+    const auto preview = parse::parse_clean_list(
+        "=== App caches ===\n"
+        "/h/Library/Caches/com.example.a  # 99999 TB\n"
+        "/h/Library/Caches/com.example.b  # 2 MB\n"
+        "/h/Library/Caches/com.example.c  # 18000000000000000 KB\n");
+    ScanResult r;
+    std::size_t id = 0;
+    add_preview_items(preview, {}, r, id);
+    ASSERT_EQ(r.items.size(), 3u);
+    const bool ticked[] = {false, true, false};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(r.items[i].recommended, ticked[i]) << i;
+    EXPECT_EQ(r.total_bytes, 2u << 20);
+}
+
 TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     test::TempDir home;
     test::TempDir data;

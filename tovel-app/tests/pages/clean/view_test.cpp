@@ -84,6 +84,22 @@ TEST(CleanView, FiguresAdmitWhatCouldNotBeRead) {
     EXPECT_EQ(v.readyLine().toStdString(), "at least 11.0 KB cleanable \u00B7 at least 1.0 MB free after");
 }
 
+// A size no disk can hold shows as unknown and is left out of every sum it would be in.
+TEST(CleanView, AnImpossibleSizeShowsAsUnknown) {
+    ScanResult r = sample();
+    r.items[3].size = UINT64_MAX;
+    CleanView v;
+    v.accept_scan(r);
+    EXPECT_EQ(card(v, Group::Developer)["sizeLabel"].toString().toStdString(), "4.0 KB / at least 4.0 KB");
+    v.toggleGroup(int(Group::Developer));
+    const auto rows = card(v, Group::Developer)["rows"].toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap()["size"].toString().toStdString(), "--");
+    EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean 7.0 KB");
+    v.setGroup(int(Group::Developer), true);
+    EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean at least 7.0 KB");
+}
+
 // A row shown for its size alone is never counted as ticked: a group with every other row ticked
 // says what goes out of its whole.
 TEST(CleanView, AllTickedBesideASizeOnlyRowCountsOnlyTheTicked) {

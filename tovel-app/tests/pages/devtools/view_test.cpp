@@ -76,12 +76,18 @@ TEST(DevToolsView, TrashItemsAndPruning) {
         EXPECT_EQ(items[i].found.has_value(), want[i].found) << i;  // recorded as found
     }
 
+    // Its places are of uneven size: what is left is what was measured of the place that stayed,
+    // not the item's size less an even share.
     auto left = picked;
-    views::kit::TrashReport report{{{"Derived Data", home / "dd/", 10, true, {}, {}}, {"pip", "/h//pip", 500'000, true, {}, {}}}};
+    views::kit::TrashResult stayed{"pip", "/h/uv", 500'000, false, "disk full", "disk full"};
+    stayed.left = 930'000;
+    views::kit::TrashReport report{{{"Derived Data", home / "dd/", 10, true, {}, {}},
+                                    {"pip", "/h//pip", 500'000, true, {}, {}},
+                                    stayed}};
     prune(left, report);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].paths, std::vector<fs::path>{"/h/uv"});
-    EXPECT_EQ(left[0].bytes, 500'001u);  // what is left of it
+    EXPECT_EQ(left[0].bytes, 930'000u);
 }
 
 TEST(DevToolsView, RemeasuringResetsTheSelectionAndHidesTheList) {
@@ -122,6 +128,25 @@ TEST(DevToolsView, SumsWithAPartlyReadCacheAreAtLeast) {
     EXPECT_EQ(v.trashLabel().toStdString(), "Clear 2.0 MB");  // the partly read one is never ticked for the user
     v.toggle(1);
     EXPECT_EQ(v.trashLabel().toStdString(), "Clear at least 3.0 MB");
+}
+
+// A size du gave that no disk can hold shows as unknown: never summed, never ticked, and its
+// move counts nothing.
+TEST(DevToolsView, AnImpossibleSizeIsUnknown) {
+    const std::uint64_t kib_18e15 = 18'000'000'000'000'000ull * 1024;
+    Measure m{{{dev("Xcode", "Derived Data", {"/h/dd"}, kib_18e15), dev("Xcode", "Xcode caches", {"/h/xc"}, 2 << 20)}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    const auto* rows = static_cast<views::kit::ListModel*>(v.rowModel());
+    EXPECT_EQ(rows->row(0)["size"].toString().toStdString(), "at least 2.0 MB");  // the group's header
+    EXPECT_EQ(rows->row(1)["size"].toString().toStdString(), "--");
+    EXPECT_FALSE(rows->row(1)["checked"].toBool());
+    EXPECT_EQ(v.summary().toStdString(), "at least 2.0 MB in developer caches");
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 2.0 MB");
+    v.toggle(0);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear at least 2.0 MB");
+    EXPECT_EQ(trash_items({dev("Xcode", "Derived Data", {"/h/a", "/h/b"}, kib_18e15)})[0].bytes, 0u);
 }
 
 TEST(DevToolsView, AFailedMeasurementKeepsTheList) {

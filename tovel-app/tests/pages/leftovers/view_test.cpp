@@ -99,6 +99,8 @@ TEST(LeftoversRows, SharesSizesAndPaths) {
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0)), "2.0 KB");
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0, false)), "2.0 KB+");
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 0, 0, false)), "\u2014");
+    EXPECT_EQ(size_text(leftover("a", {"/p"}, UINT64_MAX, 0)), "--");  // no disk holds it
+    EXPECT_EQ(size_text(leftover("a", {"/p"}, UINT64_MAX, 0, false)), "--");
 
     EXPECT_EQ(changed_text(3600), "last changed today");
     EXPECT_EQ(changed_text(3 * 86400), "last changed 3 days ago");
@@ -124,8 +126,10 @@ TEST(LeftoversView, RemovalPrunesMovedPathsAndKeepsWhatFailed) {
         "case \"$1\" in *stuck*) echo 'in use' >&2; exit 1;; esac\nrm -rf \"$1\"\n").string());
     const fs::path lib = home / "Library";
     for (const char* f : {"Caches/org.gone.a", "Preferences/org.gone.a.plist", "Caches/org.gone.b",
-                          "Caches/org.half.c", "Preferences/org.half.c-stuck.plist"})
+                          "Caches/org.half.c"})
         test::write_file(lib / f, "x");
+    // Larger than the leftover was found to be: what is left of it is measured, not worked out.
+    test::write_file(lib / "Preferences/org.half.c-stuck.plist", std::string(10'000, 'x'));
     const std::uint64_t old = 1000;
     const std::vector<Leftover> found = {
         leftover("org.gone.a", {lib / "Caches/org.gone.a", lib / "Preferences/org.gone.a.plist"}, 200, old),
@@ -162,7 +166,8 @@ TEST(LeftoversView, RemovalPrunesMovedPathsAndKeepsWhatFailed) {
     ASSERT_EQ(v.leftovers()->size(), 2u);
     EXPECT_EQ(v.leftovers()->at(0).bundle_id, "org.gone.b");
     EXPECT_EQ(v.leftovers()->at(1).paths, std::vector<fs::path>{lib / "Preferences/org.half.c-stuck.plist"});
-    EXPECT_EQ(v.leftovers()->at(1).size, 25u);  // what is left of it
+    EXPECT_GE(v.leftovers()->at(1).size, 10'000u);  // what is left of it, measured
+    EXPECT_LT(v.leftovers()->at(1).size, 20'000u);
     EXPECT_EQ(v.selected(), std::set<std::string>{"org.half.c"});
     const auto row = static_cast<views::kit::ListModel*>(v.rowModel())->row(1);
     EXPECT_EQ(row["reason"].toString(), "in use");

@@ -5,6 +5,7 @@
 #include "app_test_support.hpp"
 #include "test_support.hpp"
 #include "pages/purge/purge.hpp"
+#include "tovel/ops/trashes.hpp"
 
 namespace fs = std::filesystem;
 using namespace tovel;
@@ -106,7 +107,7 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
 
     v.setTab(false);
     EXPECT_EQ(v.rows()->rowCount(), 2);
-    EXPECT_EQ(static_cast<views::kit::ListModel*>(v.rows())->row(1)["size"].toString(), "\u2014");
+    EXPECT_EQ(static_cast<views::kit::ListModel*>(v.rows())->row(1)["size"].toString(), "--");
     v.toggle(1);
     QSignalSpy asked(&v, &PurgeView::askRequested);
     v.confirmTrash();
@@ -179,6 +180,83 @@ TEST(PurgeView, MovesWhatWasFoundAndNothingThatLooksLikeIt) {
     EXPECT_EQ((*v.installers())[0].path, d / look_alike);
     EXPECT_EQ(rows->row(1)["reason"].toString().toStdString(), views::kit::CHANGED_SINCE_FOUND);
     EXPECT_TRUE(v.message().startsWith("Moved 1 item(s) to the Trash. 1 could not be moved: "));
+}
+
+// A size no disk can hold is unknown: "--" on its row, left out of every sum and never ticked.
+TEST(PurgeView, ImpossibleSizesAreUnknown) {
+    const struct {
+        std::optional<std::uint64_t> size;
+        const char* shown;
+        bool ticked;
+    } cases[] = {
+        {10 << 20, "10.0 MB", true},
+        {99'999ull << 40, "--", false},  // ", 99999 TB"
+        {UINT64_MAX, "--", false},
+        {std::nullopt, "--", false},
+        {(1ull << 53) + 1, "--", false},
+    };
+    ops::PurgeReport report;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = "/p/" + std::to_string(i) + "/node_modules";
+        report.items.push_back({path, path, cases[i].size});
+    }
+    PurgeView v;
+    v.take_report(record(report));
+    const auto* rows = static_cast<views::kit::ListModel*>(v.rows());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(rows->row(int(i))["size"].toString().toStdString(), cases[i].shown) << i;
+        EXPECT_EQ(rows->row(int(i))["checked"].toBool(), cases[i].ticked) << i;
+    }
+    EXPECT_EQ(v.summary()["found"].toString().toStdString(), "10.0 MB");
+    v.setAll(true);
+    EXPECT_EQ(v.summary()["selected"].toString().toStdString(), "10.0 MB");
+    QSignalSpy asked(&v, &PurgeView::askRequested);
+    v.confirmTrash();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith("About 10.0 MB will be moved")) << asked[0][0].toMap()["body"].toString().toStdString();
+}
+
+// A listed link counts what the link takes, whatever size the tool gave it; its target counts once.
+TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
+    test::TempDir dir;
+    test::write_file(dir / "web/node_modules/x.js", std::string(4096, 'x'));
+    fs::create_directories(dir / "app");
+    fs::create_directory_symlink(dir / "web/node_modules", dir / "app/node_modules");
+    const std::uint64_t target = 3'040'870, told = 13'107'200;
+    PurgeView v;
+    v.take_report(record(artifacts({{(dir / "web/node_modules").string(), target},
+                                    {(dir / "app/node_modules").string(), told},
+                                    {(dir / "web/node_modules/").string(), target}})));
+    ASSERT_EQ(v.report()->items.size(), 2u);  // the target once
+    const std::uint64_t link = *ops::link_bytes(dir / "app/node_modules");
+    EXPECT_EQ(v.report()->items[1].size, link);
+    EXPECT_EQ(v.summary()["found"].toString().toStdString(), views::kit::format_bytes(target + link));
+    QSignalSpy asked(&v, &PurgeView::askRequested);
+    v.confirmTrash();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith(
+        QString::fromStdString("About " + views::kit::format_bytes(target + link) + " will be moved")));
+}
+
+// What is left of an artifact cut half-way is what is there, measured, even when it grew after
+// the scan.
+TEST(PurgeView, WhatIsLeftAfterAPartMoveIsMeasured) {
+    test::TempDir dir;
+    const fs::path nm = dir / "web/node_modules";
+    test::write_file(nm / "a.js", std::string(25 * 1024, 'a'));
+    PurgeView v;
+    v.take_report(record(artifacts({{nm.string(), 25 * 1024}})));
+    test::write_file(nm / "late.js", std::string(984 * 1024, 'l'));
+    v.start_trash([](const fs::path& path, const fs::path&) {
+        fs::remove(path / "a.js");
+        return ops::TrashOutcome{{}, {{path, "trash: disk full"}}};
+    });
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_EQ(v.report()->items.size(), 1u);
+    ASSERT_TRUE(v.report()->items[0].size);
+    EXPECT_GE(*v.report()->items[0].size, 984u * 1024);
+    EXPECT_EQ(static_cast<views::kit::ListModel*>(v.rows())->row(0)["size"].toString().toStdString(),
+              views::kit::format_bytes(*v.report()->items[0].size));
 }
 
 // The stand-in tool over a small home with two projects.
