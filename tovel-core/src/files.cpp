@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <unistd.h>
 
+#include "tovel/ops/trashes.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::files {
@@ -59,6 +62,7 @@ namespace {
 std::mutex FAIL_LOCK;
 std::string FAIL_ENTRY;
 std::string NEXT_TEMP_NAME;
+std::string OTHER_DEVICE;
 int FAIL_NEXT_WRITE = 0;
 
 std::string take_next_temp_name() {
@@ -333,8 +337,12 @@ std::vector<std::string> entry_names(int folder) {
 
 struct Remover {
     std::stop_token stop;
+    std::uint64_t device = 0;                                  // the entry's file system
+    std::set<std::pair<std::uint64_t, std::uint64_t>> trashes;  // the user's Trash folders where they really are
+    std::string other_device;
     std::error_code first;
     Removed removed;
+    std::vector<Kept> kept;
 
     void note(std::error_code ec) {
         if (ec && !first) first = ec;
@@ -346,15 +354,37 @@ struct Remover {
     }
     std::error_code stopped() const { return std::make_error_code(std::errc::operation_canceled); }
 
+    std::uint64_t device_of(const std::string& name, const struct stat& st) const {
+        const auto dev = std::uint64_t(st.st_dev);
+        return !other_device.empty() && name == other_device ? ~dev : dev;
+    }
+
+    // Whether `name` in the folder `above` stays whatever was asked: a Trash, or something on
+    // another file system (as `rm --one-file-system` keeps it). Noted in `kept` when it does.
+    bool keeps(const std::string& name, const struct stat& st, const std::filesystem::path& above) {
+        std::optional<Kept::Why> why;
+        if (device_of(name, st) != device)
+            why = Kept::Why::OtherFileSystem;
+        else if (is_folder(st) &&
+                 (ops::volume_trash_name(name) || trashes.contains({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)})))
+            why = Kept::Why::Trash;
+        if (!why) return false;
+        kept.push_back({above / name, *why});
+        return true;
+    }
+
     // Removes `name` in the open folder `dir`, whatever it is now; `st` is what it was a moment
-    // ago. An entry gone meanwhile is fine. `expect`: for the listed entry, the folder opened must
-    // be that one. Returns false when `expect` no longer holds.
-    bool remove(int dir, const std::string& name, struct stat st, const std::optional<EntryId>& expect) {
+    // ago and `above` the folders over it, for what is kept. An entry gone meanwhile is fine.
+    // `expect`: for the listed entry, the folder opened must be that one. Returns false when
+    // `expect` no longer holds.
+    bool remove(int dir, const std::string& name, struct stat st, const std::optional<EntryId>& expect,
+                const std::filesystem::path& above) {
         if (ON_REMOVE)
             if (const int e = ON_REMOVE(name)) return stays(errno_code(e));
         // A few turns at most: each one follows an entry swapped between two steps.
         for (int turn = 0; turn < 4; ++turn) {
             if (stop.stop_requested()) return stays(stopped());
+            if (keeps(name, st, above)) return true;
             if (!is_folder(st)) {
                 if (::unlinkat(dir, name.c_str(), 0) == 0) {
                     ++removed.files;
@@ -383,6 +413,10 @@ struct Remover {
             struct stat opened {};
             if (::fstat(sub.get(), &opened) != 0) return stays(errno_code(errno));
             if (expect && !is_entry(opened, *expect)) return false;
+            // What was opened may have been swapped in after the look above.
+            if (keeps(name, opened, above)) return true;
+            const std::size_t kept_before = kept.size();
+            const std::filesystem::path here = above / name;
             for (const auto& child : entry_names(sub.get())) {
                 if (stop.stop_requested()) return stays(stopped());
                 struct stat cs {};
@@ -390,9 +424,11 @@ struct Remover {
                     if (errno != ENOENT) note(errno_code(errno));
                     continue;
                 }
-                remove(sub.get(), child, cs, std::nullopt);
+                remove(sub.get(), child, cs, std::nullopt, here);
             }
             sub = Fd();
+            // What stays keeps the folders above it.
+            if (kept.size() != kept_before) return true;
             if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno_code(errno));
             return true;
         }
@@ -407,8 +443,17 @@ struct Remover {
 
 }  // namespace
 
-std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
-                                                    std::optional<EntryId> expect, std::stop_token stop) {
+std::string kept_reason(const std::vector<Kept>& kept) {
+    if (kept.empty()) return {};
+    const Kept& k = kept.front();
+    std::string text =
+        "kept " + display_path(k.path) + (k.why == Kept::Why::Trash ? " (a Trash)" : " (another file system)");
+    if (kept.size() > 1) text += " and " + std::to_string(kept.size() - 1) + " more";
+    return text;
+}
+
+std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
+                                                       std::optional<EntryId> expect, std::stop_token stop) {
     if (!folder.is_absolute() || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return std::unexpected(RemoveFailure{false, std::make_error_code(std::errc::invalid_argument)});
     int err = 0;
@@ -421,10 +466,21 @@ std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path&
     if (::fstatat(anchor.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(RemoveFailure{false, errno_code(errno)});
     if (expect && !is_entry(st, *expect)) return std::unexpected(RemoveFailure{true, {}});
-    Remover remover{stop, {}, {}};
-    if (!remover.remove(anchor.get(), name, st, expect)) return std::unexpected(RemoveFailure{true, {}, remover.removed});
-    if (remover.first) return std::unexpected(RemoveFailure{false, remover.first, remover.removed});
-    return {};
+    Remover remover{stop};
+    {
+        std::lock_guard lock(FAIL_LOCK);
+        remover.other_device = OTHER_DEVICE;
+    }
+    remover.device = remover.device_of(name, st);
+    const char* home = std::getenv("HOME");
+    for (const auto& trash : ops::trash_folders(home && *home ? home : "/"))
+        if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
+            remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
+    if (!remover.remove(anchor.get(), name, st, expect, {}))
+        return std::unexpected(RemoveFailure{true, {}, remover.removed, std::move(remover.kept)});
+    if (remover.first || !remover.kept.empty())
+        return std::unexpected(RemoveFailure{false, remover.first, remover.removed, std::move(remover.kept)});
+    return remover.removed;
 }
 
 namespace testing {
@@ -444,6 +500,11 @@ void fail_next_write(int errnum) {
 }
 
 void on_remove(std::function<int(const std::string&)> hook) { ON_REMOVE = std::move(hook); }
+
+void other_device(std::string name) {
+    std::lock_guard lock(FAIL_LOCK);
+    OTHER_DEVICE = std::move(name);
+}
 }  // namespace testing
 
 }  // namespace tovel::files

@@ -249,6 +249,97 @@ TEST(RemoveNoFollow, NeverWalksThroughALink) {
     }
 }
 
+// A cache folder holding Trashes of every kind at any depth, and things mounted in it: each
+// stays with the folders above it and is named; the rest goes, and what went is counted.
+TEST(RemoveNoFollow, KeepsEveryTrashItMeetsAndStaysOnItsFileSystem) {
+    using Why = files::Kept::Why;
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;               // made under cache/app
+        std::function<void(const fs::path&)> before;  // more of the home, under the temporary folder
+        const char* other_device;                     // an entry the removal reads as mounted
+        std::vector<std::pair<const char*, Why>> kept;  // below cache/, with why
+        std::vector<const char*> stay;                // under cache/app
+    };
+    const auto home_link = [](const char* in_app) {
+        return [=](const fs::path& t) {
+            fs::create_directories(t / "home");
+            fs::create_symlink(t / "cache/app" / in_app, t / "home/.local");
+        };
+    };
+    const Case cases[] = {
+        {"another user's Trash", {"stick/.Trash-0/files/f", "stick/.Trash-0/info/f.trashinfo"}, {}, nullptr,
+         {{"app/stick/.Trash-0", Why::Trash}}, {"stick/.Trash-0/files/f", "stick/.Trash-0/info/f.trashinfo"}},
+        {"a Trash two folders down", {"vol/disk/.Trash-65534/files/f"}, {}, nullptr,
+         {{"app/vol/disk/.Trash-65534", Why::Trash}}, {"vol/disk/.Trash-65534/files/f"}},
+        {"a Finder volume Trash, letters in any case", {"v/.Trashes/501/f", "w/.TRASH/g"}, {}, nullptr,
+         {{"app/v/.Trashes", Why::Trash}, {"app/w/.TRASH", Why::Trash}}, {"v/.Trashes/501/f", "w/.TRASH/g"}},
+        {"the user's Trash, reached from the home through a link", {"data/share/Trash/files/f"},
+         home_link("data"), nullptr, {{"app/data/share/Trash", Why::Trash}}, {"data/share/Trash/files/f"}},
+        {"something mounted in it", {"mnt/f", "mnt/.Trash-0/g"}, {}, "mnt", {{"app/mnt", Why::OtherFileSystem}},
+         {"mnt/f", "mnt/.Trash-0/g"}},
+        {"names that only look like a Trash", {".Trash-/f", ".Trash-me/f", ".Trashy/f", "Trash/f"}, {}, nullptr, {}, {}},
+        {"a link to a Trash goes as the link", {}, [](const fs::path& t) {
+             test::write_file(t / "vol/.Trash-0/files/f", "x");
+             fs::create_symlink(t / "vol/.Trash-0", t / "cache/app/.Trash-0");
+         }, nullptr, {}, {}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const fs::path t = fs::canonical(tmp.path());
+        const fs::path app = t / "cache/app";
+        test::write_file(app / "top.bin", std::string(5000, 'x'));
+        test::write_file(app / "deep/er/f", "x");
+        for (const char* f : c.files) test::write_file(app / f, "x");
+        test::ScopedEnv home("HOME", (t / "home").string());
+        test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+        if (c.before) c.before(t);
+        files::testing::other_device(c.other_device ? c.other_device : "");
+        struct stat top {};
+        ASSERT_EQ(::lstat((app / "top.bin").c_str(), &top), 0);
+
+        const auto removed = files::remove_no_follow(t / "cache", "app");
+        files::testing::other_device({});
+
+        // What was not kept went, and counts.
+        EXPECT_FALSE(fs::exists(app / "top.bin")) << c.what;
+        EXPECT_FALSE(fs::exists(app / "deep")) << c.what;
+        const files::Removed went = removed ? *removed : removed.error().removed;
+        EXPECT_GE(went.files, 2u) << c.what;
+        EXPECT_GE(went.bytes, std::uint64_t(top.st_blocks) * 512) << c.what;
+        if (c.kept.empty()) {
+            EXPECT_TRUE(removed) << c.what;
+            EXPECT_FALSE(files::exists_no_follow(app)) << c.what;
+            if (fs::exists(t / "vol")) EXPECT_TRUE(fs::exists(t / "vol/.Trash-0/files/f")) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(removed) << c.what;
+        EXPECT_FALSE(removed.error().changed) << c.what;
+        EXPECT_FALSE(removed.error().error) << c.what;
+        std::vector<files::Kept> want;
+        for (const auto& [path, why] : c.kept) want.push_back({path, why});
+        auto kept = removed.error().kept;
+        std::ranges::sort(kept, {}, &files::Kept::path);
+        EXPECT_EQ(kept, want) << c.what;
+        EXPECT_NE(files::kept_reason(removed.error().kept).find(removed.error().kept.front().path.native()),
+                  std::string::npos)
+            << c.what;
+        for (const char* f : c.stay) EXPECT_TRUE(fs::exists(app / f)) << c.what << ": " << f;
+    }
+}
+
+// Asked to remove a Trash itself, the removal keeps it whole.
+TEST(RemoveNoFollow, AskedForATrashKeepsIt) {
+    test::TempDir tmp;
+    const fs::path t = fs::canonical(tmp.path());
+    test::write_file(t / ".Trash-1000/files/f", "x");
+    const auto removed = files::remove_no_follow(t, ".Trash-1000");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().kept, (std::vector<files::Kept>{{".Trash-1000", files::Kept::Why::Trash}}));
+    EXPECT_EQ(removed.error().removed, files::Removed{});
+    EXPECT_TRUE(fs::exists(t / ".Trash-1000/files/f"));
+}
+
 // Without a record the entry goes whatever it is: a link to a folder goes as a link.
 TEST(RemoveNoFollow, ALinkGoesAsALinkAndBadNamesAreRefused) {
     test::TempDir tmp;

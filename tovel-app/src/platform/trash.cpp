@@ -18,19 +18,22 @@ std::filesystem::path trash_folder(const std::filesystem::path& home) {
     return home / ".local/share/Trash";
 }
 
-std::optional<std::string> empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
-                                       std::stop_token stop) {
+ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
+                              std::stop_token stop) {
     if (system() == System::Mac && ops::path_key(folder) == ops::path_key(home / ".Trash")) {
+        ops::TrashEmptied out;
+        out.counted = false;
         const auto r = tools::run(tools::osascript, {"-e", "tell application \"Finder\" to empty trash"});
-        if (!r.started) return r.err;
-        if (r.code != 0) {
+        if (!r.started) {
+            out.stopped = r.err == proc::STOPPED;
+            out.reason = r.err;
+        } else if (r.code != 0) {
             std::string why(text::trim(r.err));
-            return why.empty() ? "the Finder did not empty the Trash (exit status " + std::to_string(r.code) + ")" : why;
+            out.reason = why.empty() ? "the Finder did not empty the Trash (exit status " + std::to_string(r.code) + ")" : why;
         }
-        return std::nullopt;
+        return out;
     }
-    if (auto emptied = ops::empty_trash_folder(folder, stop); !emptied) return emptied.error();
-    return std::nullopt;
+    return ops::empty_trash_folder(folder, stop);
 }
 
 }  // namespace tovel::platform

@@ -4,6 +4,8 @@
 #include <stop_token>
 #include <string>
 
+#include "tovel/ops/trashes.hpp"
+
 // Where the system keeps the user's Trash, and how it is emptied.
 namespace tovel::platform {
 
@@ -11,10 +13,10 @@ namespace tovel::platform {
 // path, else ~/.local/share/Trash.
 std::filesystem::path trash_folder(const std::filesystem::path& home);
 
-// Empties the Trash at `folder` as one unit; the reason when some of it stayed. On macOS the
-// Finder empties the user's own Trash; any other Trash (the desktop's, or one a tool line names)
-// loses each entry with its record.
-std::optional<std::string> empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
+// Empties the Trash at `folder` as one unit: what went, and the reason when some of it stayed.
+// On macOS the Finder empties the user's own Trash (what went is not counted then); any other
+// Trash (the desktop's, or one a tool line names) loses each entry with its record.
+ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
                                        std::stop_token stop = {});
 
 }  // namespace tovel::platform

@@ -102,8 +102,12 @@ TEST_F(TrashedHome, TheMoveRefusesATrashOnEveryRoad) {
         {"xdg/Trash", "it is a Trash: empty the Trash instead"},
         {"xdg", "it holds a Trash, which would go with it"},
         {".local", "it holds a Trash, which would go with it"},
+        {"stick", "it holds a Trash, which would go with it"},
+        {"copied", "it holds a Trash, which would go with it"},
         {"proj/node_modules", ""},
     };
+    test::write_file(home / "stick/.Trash-65534/files/f", "x");
+    test::write_file(home / "copied/vol/.Trash-0/files/f", "x");
     std::vector<views::kit::TrashItem> items;
     for (const auto& c : cases) items.push_back(found_item(c.path, at(c.path), 1));
     std::vector<fs::path> asked;

@@ -149,11 +149,23 @@ struct Removed {
     bool operator==(const Removed&) const = default;
 };
 
+// What a removal met and left in place, with every folder above it.
+struct Kept {
+    enum class Why { Trash, OtherFileSystem };
+    std::filesystem::path path;  // below the removal's folder: the entry's name first
+    Why why = Why::Trash;
+    bool operator==(const Kept&) const = default;
+};
+
+// "kept cache/stick/.Trash-0 (a Trash)", the first of several named and the rest counted.
+std::string kept_reason(const std::vector<Kept>& kept);
+
 // Why a removal did not happen or did not finish.
 struct RemoveFailure {
     bool changed = false;   // the entry, or a folder on the way to it, is no longer what was listed
     std::error_code error;  // otherwise the system's reason for the first step that failed
     Removed removed;        // what was gone already: a stop or a failure may leave a folder part-way
+    std::vector<Kept> kept;  // a Trash or another file system met on the way, kept whatever else went
 };
 
 // Removes the entry `name` of `folder` and, when it is a folder, everything in it, never following
@@ -164,7 +176,11 @@ struct RemoveFailure {
 // the entry must still be that one, or nothing is removed. An entry inside that cannot be removed
 // does not stop the rest; the first failure is reported. A stop ends it between two entries with
 // `operation_canceled`.
-std::expected<void, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
+// A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
+// (ops::volume_trash_name) or one of the user's Trash folders (ops::trash_folders of $HOME) by
+// device and inode. So does anything on another file system than the entry's. Each is in `kept`,
+// and the folders above it stay. Gives what went.
+std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
                                                     std::optional<EntryId> expect = std::nullopt,
                                                     std::stop_token stop = {});
 
@@ -178,6 +194,8 @@ void fail_next_write(int errnum);
 // Called with each entry's name once a removal has read what it is and before it removes it or
 // goes down into it; a non-zero answer fails that entry with that error. Empty: none.
 void on_remove(std::function<int(const std::string&)> hook);
+// Makes a removal read every entry with this name as lying on another file system; empty: none.
+void other_device(std::string name);
 }  // namespace testing
 
 }  // namespace tovel::files

@@ -37,6 +37,8 @@ public:
     bool is_listed() const { return listed_.load(std::memory_order_acquire); }
     // Some folder at or below this one could not be read: the size is only a lower bound.
     bool is_partial() const { return partial_.load(std::memory_order_acquire); }
+    // A volume's Trash lies at some depth below this folder, as far as the scan has read.
+    bool holds_trash() const { return holds_trash_.load(std::memory_order_acquire); }
     // Why this folder itself could not be read; none when it was.
     std::optional<std::string> unread_reason() const;
     // A snapshot of the children, largest first; equal sizes keep the order they were added in.
@@ -54,6 +56,7 @@ public:
     void append_children(std::vector<std::shared_ptr<Node>>& nodes);
     void set_listed() { listed_.store(true, std::memory_order_release); }
     void set_partial() { partial_.store(true, std::memory_order_release); }
+    void set_holds_trash() { holds_trash_.store(true, std::memory_order_release); }
     void set_unreadable(int errnum) {
         unread_errno_.store(errnum, std::memory_order_release);
         set_partial();
@@ -69,6 +72,7 @@ private:
     std::atomic<std::int64_t> pending_{0};
     std::atomic<bool> listed_;
     std::atomic<bool> partial_{false};
+    std::atomic<bool> holds_trash_{false};
     std::atomic<int> unread_errno_{0};
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Node>> children_;

@@ -1,5 +1,7 @@
 #include "tovel/ops/trashes.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "tovel/bound.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/names.hpp"
@@ -43,7 +46,7 @@ fs::path fully_resolved(const fs::path& path) {
     return ec ? path : real;
 }
 
-bool volume_trash_name(std::string_view lower) {
+bool folded_trash_name(std::string_view lower) {
     if (lower == ".trash" || lower == ".trashes") return true;
     if (!lower.starts_with(".trash-") || lower.size() == 7) return false;
     return std::all_of(lower.begin() + 7, lower.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -74,16 +77,50 @@ TrashPlace against(const Parts& mine, const Parts& trash) {
 
 TrashPlace by_name(const Parts& mine) {
     for (std::size_t i = 0; i < mine.size(); ++i)
-        if (volume_trash_name(mine[i])) return i + 1 == mine.size() ? TrashPlace::Is : TrashPlace::Inside;
+        if (folded_trash_name(mine[i])) return i + 1 == mine.size() ? TrashPlace::Is : TrashPlace::Inside;
     return TrashPlace::None;
 }
 
-// A volume keeps its Trashes at its top: a folder holding one has it right in it.
+// How far a listing looks for a volume's Trash: a copied or mounted volume sits in a cache folder
+// or one level below it; deeper ones are the removal's to keep.
+constexpr std::size_t LOOK_ENTRIES = 4096;
+constexpr std::size_t LOOK_FOLDERS = 256;
+
 bool holds_volume_trash(const fs::path& folder) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    for (const std::string& name : {std::string(".Trashes"), std::string(".Trash"), ".Trash-" + std::to_string(::getuid())})
-        if (::lstat((folder / name).c_str(), &st) == 0) return true;
+    std::size_t budget = LOOK_ENTRIES;
+    std::vector<std::string> below;
+    const auto look = [&](const fs::path& dir, std::vector<std::string>* folders) {
+        const files::Dir listing = files::open_folder(dir.c_str());
+        if (!listing) return false;
+        while (budget > 0) {
+            const dirent* entry = ::readdir(listing.get());
+            if (entry == nullptr) break;
+            --budget;
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            bool is_folder = false;
+#ifdef DT_DIR
+            if (entry->d_type != DT_UNKNOWN) is_folder = entry->d_type == DT_DIR;
+            else
+#endif
+            {
+                struct stat es {};
+                is_folder = ::fstatat(::dirfd(listing.get()), entry->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(es.st_mode);
+            }
+            if (!is_folder) continue;
+            if (volume_trash_name(name)) return true;
+            if (folders && folders->size() < LOOK_FOLDERS) folders->emplace_back(name);
+        }
+        return false;
+    };
+    if (look(folder, &below)) return true;
+    for (const auto& name : below) {
+        if (budget == 0) break;
+        if (look(folder / name, nullptr)) return true;
+    }
     return false;
 }
 
@@ -125,6 +162,12 @@ bool inside(const Spot& inner, const Spot& outer) {
 }
 
 }  // namespace
+
+bool volume_trash_name(std::string_view name) {
+    // Every spelling of these names starts with a dot and takes at least six bytes.
+    if (name.size() < 6 || name.front() != '.') return false;
+    return folded_trash_name(names::fold(name));
+}
 
 std::vector<fs::path> trash_folders(const fs::path& home, std::string_view xdg_data_home) {
     std::vector<fs::path> out{home / ".Trash", home / ".local/share/Trash"};
@@ -196,21 +239,35 @@ std::optional<std::uint64_t> link_bytes(const fs::path& path) {
     return std::uint64_t(st.st_blocks) * 512;
 }
 
-std::expected<void, std::string> empty_trash_folder(const fs::path& folder, std::stop_token stop) {
+TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
+    TrashEmptied out;
     const fs::path trash = fully_resolved(folder);
-    if (!files::exists_no_follow(trash)) return {};
+    if (!files::exists_no_follow(trash)) return out;
     const auto is_folder = [](const fs::path& p) {
         struct stat st {};
         return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    const auto count = [&](const files::Removed& r) {
+        out.removed.files = bound::add_sat(out.removed.files, r.files);
+        out.removed.bytes = bound::add_sat(out.removed.bytes, r.bytes);
     };
     std::size_t stayed = 0;
     std::string first;
     const auto remove = [&](const fs::path& in, const std::string& name) {
         const auto gone = files::remove_no_follow(in, name, std::nullopt, stop);
-        if (gone || gone.error().error == std::errc::no_such_file_or_directory) return true;
+        if (gone) {
+            count(*gone);
+            return true;
+        }
+        const files::RemoveFailure& why = gone.error();
+        count(why.removed);
+        if (why.kept.empty() && why.error == std::errc::no_such_file_or_directory) return true;
         if (!stayed++)
             first = files::display_path(name) + " (" +
-                    (gone.error().changed ? std::string("changed while it was emptied") : gone.error().error.message()) + ")";
+                    (!why.kept.empty() ? files::kept_reason(why.kept)
+                     : why.changed     ? std::string("changed while it was emptied")
+                                       : why.error.message()) +
+                    ")";
         return false;
     };
     const fs::path files_dir = trash / "files", info_dir = trash / "info";
@@ -218,17 +275,25 @@ std::expected<void, std::string> empty_trash_folder(const fs::path& folder, std:
     if (!freedesktop) {
         for (const auto& entry : files::list_folder(trash)) {
             if (stop.stop_requested()) break;
-            remove(trash, entry.filename().native());
+            if (remove(trash, entry.filename().native())) ++out.entries;
         }
     } else {
-        if (files::exists_no_follow(files_dir) && !is_folder(files_dir)) return std::unexpected("its files folder is not a folder");
-        if (files::exists_no_follow(info_dir) && !is_folder(info_dir)) return std::unexpected("its info folder is not a folder");
+        if (files::exists_no_follow(files_dir) && !is_folder(files_dir)) {
+            out.reason = "its files folder is not a folder";
+            return out;
+        }
+        if (files::exists_no_follow(info_dir) && !is_folder(info_dir)) {
+            out.reason = "its info folder is not a folder";
+            return out;
+        }
         // An entry first, then its record: a record never outlives what it describes, and what
         // stays keeps its record so it can still be put back.
         for (const auto& entry : files::list_folder(files_dir)) {
             if (stop.stop_requested()) break;
             const std::string name = entry.filename().native();
-            if (remove(files_dir, name)) remove(info_dir, name + ".trashinfo");
+            if (!remove(files_dir, name)) continue;
+            ++out.entries;
+            remove(info_dir, name + ".trashinfo");
         }
         for (const auto& record : files::list_folder(info_dir)) {
             if (stop.stop_requested()) break;
@@ -238,9 +303,13 @@ std::expected<void, std::string> empty_trash_folder(const fs::path& folder, std:
             if (!files::exists_no_follow(files_dir / name.substr(0, name.size() - SUFFIX.size()))) remove(info_dir, name);
         }
     }
-    if (stop.stop_requested()) return std::unexpected("stopped before the Trash was empty");
-    if (stayed == 0) return {};
-    return std::unexpected(std::to_string(stayed) + (stayed == 1 ? " item" : " items") + " stayed in the Trash: " + first);
+    if (stop.stop_requested()) {
+        out.stopped = true;
+        out.reason = "stopped before the Trash was empty";
+    } else if (stayed != 0) {
+        out.reason = std::to_string(stayed) + (stayed == 1 ? " item" : " items") + " stayed in the Trash: " + first;
+    }
+    return out;
 }
 
 }  // namespace tovel::ops

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "tovel/files.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/threads.hpp"
 #include "tovel/time.hpp"
 #include "tovel/utf8.hpp"
@@ -182,6 +183,9 @@ void Engine::read(Job& job) {
             if (job.cutoff && time::is_after(files::modified(st), *job.cutoff)) continue;
 
             if (S_ISDIR(st.st_mode)) {
+                // Whatever holds a Trash is never offered whole; the Trash itself is judged by its name.
+                if (ops::volume_trash_name(name))
+                    for (const auto& node : job.chain) node->set_holds_trash();
                 if (static_cast<std::uint64_t>(st.st_dev) != job.device) continue;
                 child.resize(base);
                 child.append(name);

@@ -145,6 +145,31 @@ TEST(ScanTree, SizesNodesAndDepths) {
     EXPECT_TRUE(c->is_done());
 }
 
+// A Trash at any depth marks every folder above it, deeper than its nodes go too; a link to one,
+// a file with its name or a look-alike marks nothing.
+TEST(ScanTree, FoldersHoldingATrashAreMarked) {
+    test::TempDir tmp;
+    const fs::path root = tmp / "root";
+    write_bytes(root / "vol/a/b/c/.Trash-65534/files/f", 10);
+    write_bytes(root / "near/.Trashes/501/f", 10);
+    write_bytes(root / "plain/.Trash-me/f", 10);
+    write_bytes(root / "plain/.Trash-0", 10);
+    write_bytes(tmp / "elsewhere/.Trash-0/f", 10);
+    fs::create_directories(root / "linked");
+    fs::create_directory_symlink(tmp / "elsewhere/.Trash-0", root / "linked/.Trash-0");
+
+    auto scan = Scan::folder(root);
+    finish(scan);
+    EXPECT_TRUE(scan.root->holds_trash());
+    const auto vol = child_named(scan.root, "vol");
+    ASSERT_TRUE(vol);
+    EXPECT_TRUE(vol->holds_trash());
+    EXPECT_TRUE(child_named(child_named(vol, "a"), "b")->holds_trash());
+    EXPECT_TRUE(child_named(scan.root, "near")->holds_trash());
+    EXPECT_FALSE(child_named(scan.root, "plain")->holds_trash());
+    EXPECT_FALSE(child_named(scan.root, "linked")->holds_trash());
+}
+
 TEST(ScanTree, ChildrenLargestFirstAndEqualSizesInListingOrder) {
     test::TempDir tmp;
     for (const char* n : {"p", "q", "r", "s"}) write_bytes(tmp / n / "f.bin", 300'000);

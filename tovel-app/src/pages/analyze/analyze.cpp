@@ -191,6 +191,8 @@ void AnalyzeView::tick() {
 bool AnalyzeView::trashable(const scan::Node& node) {
     // That insight counts only the old entries of the Downloads folder, yet stands for all of it.
     if (node.is_insight() && node.name() == PARTIAL_INSIGHT) return false;
+    // The scan saw a Trash at some depth below; the look of trash_place only goes one level down.
+    if (node.holds_trash()) return false;
     return ops::trash_place(node.path(), ops::trash_folders(kit::home_or_root())) == ops::TrashPlace::None;
 }
 

@@ -377,10 +377,15 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
                 if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
             if (ops::trash_place(item.path, ops::trash_folders(home)) != ops::TrashPlace::Is)
                 return said(std::string("it is no longer a Trash"));
-            auto reason = platform::empty_trash(item.path, home, stop);
-            // A stop ends the emptying part-way: what went by then is gone.
-            if (reason && (*reason == proc::STOPPED || stop.stop_requested())) return said(std::string(CUT_WHILE_RUNNING));
-            return said(reason);
+            const ops::TrashEmptied emptied = platform::empty_trash(item.path, home, stop);
+            if (!emptied.reason) return {std::nullopt, emptied.removed};
+            const bool stopped = emptied.stopped || stop.stop_requested();
+            // The Finder says nothing of what went before it failed or was stopped.
+            if (!emptied.counted) return said(stopped ? std::string(CUT_WHILE_RUNNING) : *emptied.reason);
+            // What went before an entry stayed or the stop came is gone all the same.
+            const bool some_went = emptied.entries > 0 || emptied.removed.files > 0;
+            if (!some_went) return said(stopped ? std::string(STOPPED_BEFORE_CLEAN) : *emptied.reason);
+            return {trash_partly_reason(emptied, stopped ? "the clean was stopped" : *emptied.reason), emptied.removed, true};
         }
         case ItemKind::Tag::Path: break;
     }
@@ -396,21 +401,32 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
                                                  files::EntryId{item.found->device, item.found->inode, item.found->type}, stop);
     if (removed) return {};
     const auto& why = removed.error();
-    std::string reason;
+    // A Trash or another file system met inside stays, and the folders above it.
+    std::string reason = files::kept_reason(why.kept);
+    const auto also = [&](std::string_view more) { reason += (reason.empty() ? "" : "; ") + std::string(more); };
     if (why.changed)
-        reason = kit::CHANGED_SINCE_FOUND;
+        also(kit::CHANGED_SINCE_FOUND);
     else if (why.error == std::errc::no_such_file_or_directory)
-        reason = kit::NO_LONGER_EXISTS;
+        also(kit::NO_LONGER_EXISTS);
     else if (why.error == std::errc::operation_canceled)
-        reason = why.removed.files ? "the clean was stopped" : std::string(STOPPED_BEFORE_CLEAN);
-    else
-        reason = why.error.message();
+        also(why.removed.files ? "the clean was stopped" : std::string(STOPPED_BEFORE_CLEAN));
+    else if (why.error)
+        also(why.error.message());
     if (why.removed.files) reason = partly_reason(why.removed, reason);
     return {std::move(reason), why.removed};
 }
 
 std::optional<std::string> clean_item(const Item& item, const fs::path& home, std::stop_token stop) {
     return clean_one(item, home, stop).reason;
+}
+
+std::string trash_partly_reason(const ops::TrashEmptied& emptied, std::string_view why) {
+    const auto counted = [](std::uint64_t n, std::string_view word) {
+        return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+    };
+    return std::string(tovel::outcome::PARTLY_DONE) + ": " +
+           (emptied.entries ? counted(emptied.entries, "item") : counted(emptied.removed.files, "file")) + ", " +
+           kit::format_bytes(emptied.removed.bytes) + " removed; " + std::string(why);
 }
 
 std::string partly_reason(const files::Removed& removed, std::string_view why) {

@@ -14,6 +14,7 @@
 #include "tovel/files.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/model/clean.hpp"
+#include "tovel/ops/trashes.hpp"
 
 // What the clean page finds and removes: the worker-side half of the page, free of any UI.
 namespace tovel::views::clean {
@@ -123,7 +124,7 @@ void record_found(ScanResult& result);
 struct ItemCleaned {
     std::optional<std::string> reason;
     files::Removed removed;
-    bool cut = false;  // a command the stop ended while it ran
+    bool cut = false;  // part of it went, though no file count may show it (a stopped command, a Trash's folders)
     bool partly() const { return reason && (cut || removed.files > 0); }
 };
 
@@ -135,5 +136,7 @@ std::optional<std::string> clean_item(const Item& item, const std::filesystem::p
 
 // The reason shown for an item cut part-way: "partly done: 707 files, 2.8 MB removed; <why>".
 std::string partly_reason(const files::Removed& removed, std::string_view why);
+// The same for a Trash emptied in part, counting its entries: "partly done: 2 items, 38 MB removed; <why>".
+std::string trash_partly_reason(const ops::TrashEmptied& emptied, std::string_view why);
 
 }  // namespace tovel::views::clean

@@ -405,6 +405,9 @@ TEST(AnalyzeView, NoTrashIsOffered) {
     test::write_file(home / ".local/share/Trash/files/old.bin", std::string(300000, 'o'));
     test::write_file(home / ("holder/.Trash-" + std::to_string(::getuid()) + "/x.bin"), std::string(300000, 'h'));
     test::write_file(home / "docs/a.bin", std::string(300000, 'd'));
+    test::write_file(home / "stick/.Trash-0/files/x.bin", std::string(300000, 's'));
+    test::write_file(home / "backup/vol/disk/old/.Trash-65534/files/x.bin", std::string(300000, 'b'));
+    test::write_file(home / "alike/.Trash-me/x.bin", std::string(300000, 'a'));
     struct Case {
         const char* what;
         std::vector<std::string> folder;  // opened from the home folder
@@ -415,6 +418,10 @@ TEST(AnalyzeView, NoTrashIsOffered) {
         {"the Finder's Trash", {}, ".Trash", false},
         {"a folder holding the desktop's Trash", {}, ".local", false},
         {"a folder holding a volume's Trash", {}, "holder", false},
+        {"a folder holding another user's Trash", {}, "stick", false},
+        {"a folder holding a Trash deep down", {}, "backup", false},
+        {"a folder a level above it", {"backup"}, "vol", false},
+        {"a look-alike", {}, "alike", true},
         {"an item in the Trash", {".Trash"}, "big.bin", false},
         {"an ordinary folder", {}, "docs", true},
     };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <map>
 
 #include "test_support.hpp"
 #include "platform/access.hpp"
@@ -120,6 +124,9 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         {"/Volumes/Stick/.Trashes/501", "App caches", Gone, {}, false},
         {"/Volumes/Stick/.trash/x", "App caches", Gone, {}, false},
         {h + "/.local/share", "User essentials", Refused, Group::AppCaches, false},
+        // Another user's Trash in a cache folder, and one a level down.
+        {h + "/.cache/stick", "App caches", Refused, Group::AppCaches, false},
+        {h + "/.cache/copied", "App caches", Refused, Group::AppCaches, false},
         {x, "App caches", Refused, Group::AppCaches, false},
         {h + "/.cache/thumbnails", "User essentials", Row, Group::AppCaches, true},
         {h + "/Documents/Trash", "App caches", Row, Group::AppCaches, true},
@@ -140,6 +147,8 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     fs::create_directories(data / "Trash/files");
     fs::create_directories(data / "stick/.Trash-1000");
     fs::create_directories(home / ".cache/thumbnails");
+    test::write_file(home / ".cache/stick/.Trash-65534/files/f", "x");
+    test::write_file(home / ".cache/copied/vol/.Trash-0/info/f.trashinfo", "x");
     fs::create_symlink(home / ".local/share/Trash", home / ".cache/viaLink");
     fs::create_symlink(home / ".local/share", home / ".cache/shareLink");
     fs::create_symlink(data / "stick/.Trash-1000", home / ".cache/volumeLink");
@@ -204,6 +213,63 @@ TEST(CleanScan, ATrashRowEmptiesTheTrashAndAHolderIsRefused) {
     EXPECT_EQ(clean_item(found("Trash", home / ".local/share/app", 0, ItemKind::trash()), home.path()),
               "it is no longer a Trash");
     EXPECT_TRUE(fs::exists(home / ".local/share/app/keep"));
+}
+
+// A Trash row emptied in part, and a cache folder hiding a Trash deeper than the scan looks: what
+// went is freed and counted, the item is partly done, and its reason says what stayed and why.
+TEST(CleanScan, WhatWentOfAPartlyCleanedItemIsCounted) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+    const ForSystem on_linux(platform::System::Linux);
+    const fs::path t = home / ".local/share/Trash";
+    const fs::path deep = home / ".cache/deep";
+    struct Case {
+        const char* what;
+        bool trash;        // the Trash row, else the cache folder
+        bool stop;         // a stop comes as the Trash's second entry begins
+        const char* says;  // in the reason, after "partly done: "
+    };
+    const Case cases[] = {
+        {"a Trash entry that stays", true, false, "1 item stayed in the Trash: locked (Permission denied)"},
+        {"a stop while the Trash empties", true, true, "; the clean was stopped"},
+        {"a Trash deep in a cache folder", false, false, "; kept deep/a/b/c/.Trash-0 (a Trash)"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(t);
+        for (const char* name : {"one", "two", "locked"}) {
+            test::write_file(t / "files" / name / "blob", std::string(6000, 'x'));
+            test::write_file(t / "info" / (std::string(name) + ".trashinfo"), "[Trash Info]\n");
+        }
+        test::write_file(deep / "blob", std::string(6000, 'x'));
+        test::write_file(deep / "a/b/c/.Trash-0/files/f", "x");
+        const fs::path root = c.trash ? t : deep;
+        std::map<fs::path, std::uint64_t> blocks;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (struct stat st {}; !e.is_directory() && ::lstat(e.path().c_str(), &st) == 0)
+                blocks[e.path()] = std::uint64_t(st.st_blocks) * 512;
+        const Item item = c.trash ? found("Trash", t, 1, ItemKind::trash()) : found("deep", deep, 1);
+        std::stop_source stop;
+        int entries_begun = 0;
+        files::testing::on_remove([&](const std::string& name) {
+            if ((name == "one" || name == "two" || name == "locked") && ++entries_begun == 2 && c.stop) stop.request_stop();
+            return !c.stop && name == "locked" ? EACCES : 0;
+        });
+        const auto outcome = run_clean({item}, views::kit::WorkProgress(1, 1), stop.get_token());
+        files::testing::on_remove({});
+
+        std::uint64_t gone = 0;
+        for (const auto& [path, bytes] : blocks)
+            if (!files::exists_no_follow(path)) gone += bytes;
+        EXPECT_GT(gone, 0u) << c.what;
+        EXPECT_EQ(outcome.freed, gone) << c.what;
+        EXPECT_EQ(outcome_line(outcome), "0 item(s) cleaned \u00B7 1 partly done") << c.what;
+        ASSERT_EQ(outcome.failures.size(), 1u) << c.what;
+        const std::string& reason = outcome.failures[0].second;
+        EXPECT_TRUE(reason.starts_with("partly done: ")) << c.what << ": " << reason;
+        EXPECT_NE(reason.find(c.says), std::string::npos) << c.what << ": " << reason;
+    }
+    EXPECT_TRUE(fs::exists(deep / "a/b/c/.Trash-0/files/f"));
 }
 
 // The stand-in tool lists no Trash: a file put in the desktop Trash is never among its rows.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/files.hpp"
+
 // Where the Trashes are, how a path stands to them, and how one is emptied. Every page that lists,
 // moves or deletes asks here, so nothing in a Trash is offered and nothing holding one goes whole.
 namespace tovel::ops {
@@ -19,13 +21,18 @@ std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& ho
 // The same, $XDG_DATA_HOME read from the environment.
 std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home);
 
+// Whether a volume keeps its Trash under this name: .Trashes, .Trash or .Trash-<digits> (any
+// user's), letters without case.
+bool volume_trash_name(std::string_view name);
+
 enum class TrashPlace { None, Is, Inside, Holds };
 
-// How `path` stands to a Trash: one of `folders`, or a volume's (.Trashes, .Trash, .Trash-UID
-// wherever they stand). Judged on the path as spelled and where it really is (the folders above it
-// resolved, a final link taken as the link), against each Trash as spelled and as it really is;
-// letters compare without case, as on a Mac volume. A folder holds a Trash when one lies below it
-// or a volume's Trash sits right in it.
+// How `path` stands to a Trash: one of `folders`, or a volume's (volume_trash_name, wherever it
+// stands). Judged on the path as spelled and where it really is (the folders above it resolved, a
+// final link taken as the link), against each Trash as spelled and as it really is; letters
+// compare without case, as on a Mac volume. A folder holds a Trash when one of `folders` lies
+// below it, or a volume's Trash sits in it or in a folder right in it. That look is bounded, so a
+// listing stays quick: the permanent removal keeps a Trash met deeper (files::remove_no_follow).
 TrashPlace trash_place(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders);
 
 // Why `path` may not be moved or deleted as it is; none when it stands clear of every Trash.
@@ -57,11 +64,20 @@ void keep_offerable(std::vector<T>& list, PathOf path_of, const std::vector<std:
 // The bytes a link takes itself, never what it points to; none when `path` is not a link.
 std::optional<std::uint64_t> link_bytes(const std::filesystem::path& path);
 
+// What emptying a Trash did.
+struct TrashEmptied {
+    std::size_t entries = 0;  // entries that went whole (with their records)
+    files::Removed removed;   // every file that went, records and entries cut part-way included
+    std::optional<std::string> reason;  // why some of it stayed, naming the first entry; none when emptied
+    bool stopped = false;               // a stop ended it before the Trash was empty
+    bool counted = true;  // false when another program emptied it and said nothing of what went
+};
+
 // Empties the Trash at `folder` (links above it resolved) one entry at a time, each as one unit:
 // an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone, so no
 // record is left without its entry or an entry kept without its record; a record whose entry is
 // missing goes too. A Trash without files/ (the Finder's) loses each of its entries. Nothing is
-// followed through a link. The error names the first entry that stayed and why.
-std::expected<void, std::string> empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
+// followed through a link.
+TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
 
 }  // namespace tovel::ops
