@@ -8,6 +8,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::aitools {
 
@@ -85,8 +86,8 @@ void AiToolsView::redraw() {
                                 {role::kind, "item"},
                                 {role::item, int(i)},
                                 {role::name, to_qstring(tool)},
-                                {role::label, to_qstring(item.label)},
-                                {role::path, to_qstring(files::display_path(item.path))},
+                                {role::label, to_qstring(text::visible(item.label))},
+                                {role::path, to_qstring(text::visible(item.path.native()))},
                                 {role::size, to_qstring(kit::format_bytes(item.bytes, item.unread.has_value()))},
                                 {role::checked, pick_.ticked(key)},
                                 {role::last, i == members.back()},
