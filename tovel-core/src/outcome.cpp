@@ -3,6 +3,16 @@
 #include "tovel/text.hpp"
 
 namespace tovel::outcome {
+namespace {
+
+// Names as they may be shown in a line: one that holds a line end cannot cut it.
+std::string names(const std::vector<std::string>& list) {
+    std::vector<std::string> shown;
+    for (const auto& name : list) shown.push_back(text::visible(name));
+    return text::join(shown, ", ");
+}
+
+}  // namespace
 
 std::string tally(std::size_t done, std::string_view done_word, std::size_t partly, std::size_t not_started) {
     std::string line = std::to_string(done) + " " + std::string(done_word);
@@ -13,8 +23,8 @@ std::string tally(std::size_t done, std::string_view done_word, std::size_t part
 
 std::string stopped_parts(const std::vector<std::string>& partly, const std::vector<std::string>& not_started) {
     std::string out;
-    if (!partly.empty()) out += " Partly done: " + text::join(partly, ", ") + ".";
-    if (!not_started.empty()) out += " Not started (stopped): " + text::join(not_started, ", ") + ".";
+    if (!partly.empty()) out += " Partly done: " + names(partly) + ".";
+    if (!not_started.empty()) out += " Not started (stopped): " + names(not_started) + ".";
     return out;
 }
 
@@ -22,7 +32,7 @@ std::string stopped_line(const std::vector<std::string>& done, const std::vector
                          const std::vector<std::string>& not_started) {
     if (done.empty() && partly.empty()) return "Stopped before anything ran; nothing was changed.";
     std::string line = "Stopped.";
-    if (!done.empty()) line += " Done: " + text::join(done, ", ") + ".";
+    if (!done.empty()) line += " Done: " + names(done) + ".";
     return line + stopped_parts(partly, not_started);
 }
 

@@ -445,7 +445,7 @@ std::expected<Output, std::string> run_text(const std::string& exe, const std::v
                                             const Options& options) {
     auto raw = run(exe, args, options);
     if (!raw) return std::unexpected(raw.error());
-    return Output{utf8::decode_lossy(raw->out), utf8::decode_lossy(raw->err), raw->code};
+    return Output{std::move(raw->out), utf8::decode_lossy(raw->err), raw->code};
 }
 
 }  // namespace tovel::proc

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "tovel/utf8.hpp"
+
 namespace tovel::text {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -91,6 +93,26 @@ std::string join(const std::vector<std::string>& words, std::string_view sep) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i) out += sep;
         out += words[i];
+    }
+    return out;
+}
+
+std::string visible(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "\r\n") == 0) ++i;  // one line break
+        const char32_t c = utf8::next_char(text, i);
+        if (c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029)
+            utf8::append(out, 0x21B5);
+        else if (c < 0x20)
+            utf8::append(out, 0x2400 + c);
+        else if (c == 0x7F)
+            utf8::append(out, 0x2421);
+        else if (c >= 0x80 && c < 0xA0)
+            utf8::append(out, 0xFFFD);
+        else
+            utf8::append(out, c);
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
+#include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 #include "kit/job.hpp"
 #include "kit/page_view.hpp"
@@ -54,7 +55,7 @@ namespace {
 
 // A place by its path from the home folder; a tool that failed is named as it was run.
 std::string unread_text(const files::Unread& u) {
-    return utf8::decode_lossy(u.path.is_absolute() ? ops::tilde_path(u.path, home_or_root()) : u.path.native()) + " (" +
+    return text::visible(u.path.is_absolute() ? ops::tilde_path(u.path, home_or_root()) : u.path.native()) + " (" +
            u.reason + ")";
 }
 
@@ -198,8 +199,8 @@ std::string item_label(const std::string& path) {
     }
     const auto slash = p.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);
-    if (name.empty() || name == ".." || (name == "." && slash == std::string_view::npos)) return utf8::decode_lossy(path);
-    return utf8::decode_lossy(name);
+    if (name.empty() || name == ".." || (name == "." && slash == std::string_view::npos)) return text::visible(path);
+    return text::visible(name);
 }
 
 std::string home_or_root() {

@@ -6,6 +6,7 @@
 #include "kit/actions.hpp"
 #include "kit/job.hpp"
 
+#include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::views {
@@ -21,32 +22,16 @@ QString View::noneFound(const QString& none) const {
 
 std::string one_line(std::string_view text, std::size_t max) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    std::size_t start = 0;
-    while (start < text.size() && blank(text[start])) ++start;
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    std::string_view line = text.substr(start, end - start);
-    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
-    bool more = false;
-    for (std::size_t i = end; i < text.size(); ++i)
-        if (!blank(text[i])) {
-            more = true;
-            break;
-        }
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    const std::string line = text::visible(text);
     // Count characters, not bytes, and never cut inside one.
-    std::size_t chars = 0, cut = line.size();
+    std::size_t chars = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
-        if (chars == max) {
-            cut = i;
-            more = true;
-            break;
-        }
-        ++chars;
+        if (chars++ == max) return line.substr(0, i) + "\u2026";
     }
-    std::string out(line.substr(0, cut));
-    if (more) out += "\u2026";
-    return out;
+    return line;
 }
 
 void PageView::shown() {

@@ -27,8 +27,9 @@ struct Ask {
     QString note;             // small muted line under the body, when given
 };
 
-// A status or failure text as one line: the first line that has text, trimmed, cut to `max`
-// characters with "…" (a following line is marked by "…" too).
+// A status, a failure, a name or a reason as one line, the one way any of them is put in a status
+// line or a row: trimmed, every line break and other control character made visible
+// (text::visible), cut to `max` characters with "…".
 std::string one_line(std::string_view text, std::size_t max = 160);
 
 // Base of every page's view: shown once, a message and an error line, asking, navigating.

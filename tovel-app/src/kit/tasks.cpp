@@ -77,28 +77,7 @@ std::string middle_truncate(std::string_view text, std::size_t n) {
     return out;
 }
 
-std::string name_line(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const std::string_view rest = name.substr(i);
-        if (c == '\r' || c == '\n') {
-            out += "\u21B5";
-            if (c == '\r' && rest.starts_with("\r\n")) ++i;
-        } else if (rest.starts_with("\u2028") || rest.starts_with("\u2029") || rest.starts_with("\u0085")) {
-            out += "\u21B5";
-            i += rest[0] == '\xC2' ? 1 : 2;
-        } else if (c == '\t') {
-            out += ' ';
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\uFFFD";
-        } else {
-            out += name[i];
-        }
-    }
-    return out;
-}
+std::string name_line(std::string_view name) { return text::visible(name); }
 
 std::filesystem::path expand_tilde(std::string_view typed) { return expand_tilde(typed, views::kit::home_or_root()); }
 

@@ -69,8 +69,7 @@ std::string format_whole(double value);
 std::string format_percent(double value);
 // Keeps the start and the end of a text longer than n characters, joined by "…".
 std::string middle_truncate(std::string_view text, std::size_t n);
-// A file name as one line: each line break ("\r\n" once) shows as "↵", a tab as a space and
-// any other control character as U+FFFD.
+// A file name as one line (text::visible).
 std::string name_line(std::string_view name);
 // A typed path, trimmed, with a leading "~" or "~/" read as the home folder (HOME, else "/").
 // "~user" and "$HOME" stay as typed.

@@ -32,11 +32,12 @@ std::string real_folder(const fs::path& path) {
     return out;
 }
 
-// A tool says what went wrong last, and a Python traceback opens with "Traceback …" and ends
-// with the error: the reason is the last line that has something on it, is not indented (a
-// traceback's frames are) and is not that opening line.
+// A reason is shown whole on one line, so that a name holding a line end cannot leave only its
+// tail. A Python traceback opens with "Traceback …" and ends with the error: of one, the reason is
+// the last line that has something on it and is not indented (a traceback's frames are).
 std::string reason_line(std::string_view why) {
     constexpr std::string_view TRACEBACK = "Traceback (most recent call last):";
+    if (why.find(TRACEBACK) == std::string_view::npos) return one_line(why);
     std::string_view last_said, last_plain;
     for (std::size_t at = 0; at <= why.size();) {
         const std::size_t end = std::min(why.find('\n', at), why.size());
@@ -146,6 +147,12 @@ TrashItem found_item(std::string key, fs::path path, std::uint64_t bytes) {
     return {std::move(key), std::move(path), bytes, std::move(found)};
 }
 
+TrashItem listed_item(std::string key, fs::path path, std::uint64_t bytes) {
+    TrashItem item = found_item(std::move(key), std::move(path), bytes);
+    item.refused = ops::refused_listing(item.path);
+    return item;
+}
+
 void add_found_shares(std::vector<TrashItem>& items, const std::string& key, const std::vector<fs::path>& paths,
                       std::uint64_t bytes) {
     const std::uint64_t share = paths.empty() ? 0 : known_size(bytes).value_or(0) / paths.size();
@@ -247,7 +254,9 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
             continue;
         }
         progress.begin(item_label(item.path.native()));
-        if (!item.found) {
+        if (item.refused) {
+            fail(*item.refused);
+        } else if (!item.found) {
             fail(fs::symlink_status(item.path).type() == fs::file_type::not_found ? std::string(NO_LONGER_EXISTS)
                                                                                  : std::string(CHANGED_SINCE_FOUND));
         } else if (auto changed = changed_since(*item.found, item.path)) {

@@ -47,11 +47,16 @@ struct TrashItem {
     std::filesystem::path path;
     std::uint64_t bytes = 0;  // what it frees, for progress and the outcome
     std::optional<Identity> found;
+    // Why it is shown but never offered (ops::refused_listing): never ticked, never moved.
+    std::optional<std::string> refused;
 };
 // An item recorded now: call it where the item is found (on the scan's worker). A link counts
 // what the link itself takes, whatever was counted for what it points to; a size no disk can
 // hold counts nothing.
 TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
+// The same for a path read from a program's text (a reply, JSON), which may hold ".." or name
+// bytes it could not carry: such a path is refused (ops::refused_listing).
+TrashItem listed_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
 // Adds one item per path, each with an even share of the bytes; all share the key.
 void add_found_shares(std::vector<TrashItem>& items, const std::string& key,
                       const std::vector<std::filesystem::path>& paths, std::uint64_t bytes);
@@ -68,7 +73,7 @@ struct TrashResult {
     std::filesystem::path path;
     std::uint64_t bytes = 0;
     bool moved = false;  // all of it is gone from its place
-    std::string reason;  // why not, when not moved: its last line that says something, at most 160 characters
+    std::string reason;  // why not, when not moved: on one line (of a traceback its last line), at most 160 characters
     std::string detail;  // the whole reason
     Unmoved how = Unmoved::Failed;  // when not moved
     // Not moved: the bytes still in place, measured on disk after the move, when they were.

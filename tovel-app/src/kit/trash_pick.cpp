@@ -13,19 +13,43 @@ QString trash_label(std::uint64_t bytes, bool partial) {
     return to_qstring("Move " + format_bytes(bytes, partial) + " to Trash");
 }
 
-void TrashPick::record(std::vector<TrashItem> items) { records_ = std::move(items); }
+void TrashPick::record(std::vector<TrashItem> items) {
+    records_ = std::move(items);
+    refused_.clear();
+    note_refusals(records_);
+}
 
 void TrashPick::record_more(std::vector<TrashItem> items) {
     std::set<std::string> keys;
     for (const auto& i : items) keys.insert(i.key);
     std::erase_if(records_, [&](const TrashItem& r) { return keys.contains(r.key); });
-    for (const auto& key : keys) reasons_.erase(key);
+    for (const auto& key : keys) {
+        reasons_.erase(key);
+        refused_.erase(key);
+    }
+    note_refusals(items);
     for (auto& i : items) records_.push_back(std::move(i));
 }
 
 void TrashPick::add(TrashItem item) {
     std::erase_if(records_, [&](const TrashItem& r) { return r.key == item.key; });
+    refused_.erase(item.key);
+    note_refusals({item});
     records_.push_back(std::move(item));
+}
+
+// A record that may never go shows why, and its key is never ticked.
+void TrashPick::note_refusals(const std::vector<TrashItem>& items) {
+    for (const auto& r : items)
+        if (r.refused) refused_.try_emplace(r.key, *r.refused);
+    keep_refusals();
+}
+
+void TrashPick::keep_refusals() {
+    for (const auto& [key, why] : refused_) {
+        ticks_.erase(key);
+        reasons_.try_emplace(key, TrashReason{one_line(why), why});
+    }
 }
 
 const TrashItem* TrashPick::record_of(const std::string& key) const {
@@ -34,11 +58,11 @@ const TrashItem* TrashPick::record_of(const std::string& key) const {
 }
 
 void TrashPick::toggle(const std::string& key) {
-    if (!ticks_.erase(key)) ticks_.insert(key);
+    if (!ticks_.erase(key) && !refused(key)) ticks_.insert(key);
 }
 
 void TrashPick::tick(const std::string& key, bool on) {
-    if (on)
+    if (on && !refused(key))
         ticks_.insert(key);
     else
         ticks_.erase(key);
@@ -88,6 +112,7 @@ bool TrashPick::move(std::vector<TrashItem> items, Done done, TrashMover mover) 
     if (moving() || items.empty()) return false;
     page_.clear_message();
     reasons_.clear();
+    keep_refusals();
     const bool started = flow_.move(
         std::move(items),
         [this, done = std::move(done)](TrashReport report) {
@@ -112,6 +137,7 @@ void TrashPick::take(const TrashReport& report) {
         if (const TrashResult* r = report.result_at(item.path); r && r->key == item.key && !r->moved && r->left)
             item.bytes = *r->left;
     for (const auto& key : report.moved_keys()) ticks_.erase(key);
+    keep_refusals();
     if (wording_) page_.set_message(outcome_sentence(report, *wording_));
 }
 

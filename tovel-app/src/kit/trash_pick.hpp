@@ -87,9 +87,14 @@ public:
     const TrashItem* record_of(const std::string& key) const;
 
     bool ticked(const std::string& key) const { return ticks_.contains(key); }
+    // A key of which a record is refused (TrashItem::refused) is never ticked; its reason shows.
+    bool refused(const std::string& key) const { return refused_.contains(key); }
     void toggle(const std::string& key);
     void tick(const std::string& key, bool on);
-    void set_ticks(std::set<std::string> keys) { ticks_ = std::move(keys); }
+    void set_ticks(std::set<std::string> keys) {
+        ticks_ = std::move(keys);
+        keep_refusals();
+    }
     void untick_all() { ticks_.clear(); }
     const std::set<std::string>& ticks() const { return ticks_; }
     // The records of the ticked keys in record order, and their bytes.
@@ -104,7 +109,10 @@ public:
     QString reason_line(const std::string& key) const;
     QString reason_detail(const std::string& key) const;
     const std::map<std::string, TrashReason>& reasons() const { return reasons_; }
-    void clear_reasons() { reasons_.clear(); }
+    void clear_reasons() {
+        reasons_.clear();
+        keep_refusals();
+    }
 
     // Asks; on yes, moves `items` as move() does.
     void confirm(Ask question, std::vector<TrashItem> items, Done done, TrashMover mover = {});
@@ -117,6 +125,9 @@ public:
     void take(const TrashReport& report);
 
 private:
+    void note_refusals(const std::vector<TrashItem>& items);
+    void keep_refusals();
+
     PageView& page_;
     TrashFlow& flow_;
     std::optional<TrashWording> wording_;
@@ -124,6 +135,7 @@ private:
     std::vector<TrashItem> records_;
     std::set<std::string> ticks_;
     std::map<std::string, TrashReason> reasons_;
+    std::map<std::string, std::string> refused_;  // the keys never offered, with why
 };
 
 }  // namespace tovel::views::kit

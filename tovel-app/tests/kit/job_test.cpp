@@ -171,14 +171,17 @@ TEST(KitJob, ElapsedTextGrowsItsUnits) {
     for (const auto& [secs, text] : cases) EXPECT_EQ(views::kit::elapsed_text(std::chrono::seconds(secs)), text);
 }
 
-TEST(KitPageView, OneLineKeepsTheFirstLineWithTextAndMarksWhatIsCut) {
+TEST(KitPageView, OneLineShowsEveryLineEndAndControlCharacterAndMarksWhatIsCut) {
     const struct {
         std::string in;
         std::string out;
     } cases[] = {
         {"plain", "plain"},
-        {"\n  Traceback (most recent call last):\n  File \"x\"\n", "Traceback (most recent call last):\u2026"},
         {"trailing  \n\n", "trailing"},
+        {"Removed: \nSlack, Zoom", "Removed: \u21B5Slack, Zoom"},
+        {"cannot move 'a\r\nb': denied\n", "cannot move 'a\u21B5b': denied"},
+        {"tab\there, esc\x1b[0m", "tab\u2409here, esc\u241B[0m"},
+        {"bad\xFFname", "bad\uFFFDname"},
         {std::string(200, 'a'), std::string(160, 'a') + "\u2026"},
         {std::string(159, 'a') + "\u00e9\u00e9", std::string(159, 'a') + "\u00e9\u2026"},  // never inside a character
     };
@@ -209,7 +212,7 @@ TEST(KitPageView, ShownOnceAskAnswersOnlyAYes) {
     EXPECT_EQ(yes, 1);
 
     view.set_error("line one\nline two");
-    EXPECT_EQ(view.error(), QStringLiteral("line one\u2026"));
+    EXPECT_EQ(view.error(), QStringLiteral("line one\u21B5line two"));
     EXPECT_EQ(view.error_detail(), QStringLiteral("line one\nline two"));
     view.set_message("done");
     EXPECT_TRUE(view.error().isEmpty());

@@ -123,15 +123,16 @@ TEST(TextHelpers, MiddleTruncateCountsCharacters) {
     for (const Case& c : cases) EXPECT_EQ(views::kit::middle_truncate(c.text, c.n), c.out) << c.text << " " << c.n;
 }
 
-TEST(TextHelpers, NameLineMarksLineBreaks) {
+TEST(TextHelpers, NameLineMakesLineBreaksAndControlCharactersVisible) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain name.txt", "plain name.txt"},
         {"two\nlines", "two\u21B5lines"},
         {"dos\r\nline", "dos\u21B5line"},
         {"\r\r", "\u21B5\u21B5"},
         {"a\u2028b\u2029c\u0085d", "a\u21B5b\u21B5c\u21B5d"},
-        {"tab\there", "tab here"},
-        {"bell\x07", "bell\uFFFD"},
+        {"tab\there", "tab\u2409here"},
+        {"bell\x07, esc\x1b[0m, del\x7f", "bell\u2407, esc\u241B[0m, del\u2421"},
+        {"bad\xFFname", "bad\uFFFDname"},
         {"\u00e9t\u00e9\n", "\u00e9t\u00e9\u21B5"},
         {"", ""},
     };

@@ -107,6 +107,25 @@ TEST(KitTrashFlow, MovesOnlyWhatIsStillWhatWasFound) {
 
 // A file's change time moves with any edit, even one that put its size and time back; a
 // folder's moves as its contents do.
+// A path read from text goes only when its bytes are known and it holds no "..": the listed
+// name with an invalid byte goes, a U+FFFD beside it and a ".." through a link stay, each saying why.
+TEST(KitTrashFlow, APathReadFromTextGoesOnlyWhenItNamesOnePlace) {
+    test::TempDir dir;
+    const std::string R = "\xEF\xBF\xBD";
+    for (const std::string& name : std::vector<std::string>{"bad\xFF", "bad" + R, "real/inner"}) test::write_file(dir / name / "keep.txt", "x");
+    fs::create_directory_symlink(dir / "real/inner", dir / "lnk");
+    const auto report = move_items({listed_item("a", dir / "bad\xFF", 1), listed_item("b", dir / ("bad" + R), 1),
+                                    listed_item("c", dir / "lnk/..", 1)},
+                                   WorkProgress(3, 3), {}, into(dir / "bin"));
+    ASSERT_EQ(report.items.size(), 3u);
+    EXPECT_TRUE(report.items[0].moved);
+    EXPECT_EQ(report.items[1].reason, ops::UNSURE_BYTES);
+    EXPECT_EQ(report.items[2].reason, "path contains `..`");
+    EXPECT_TRUE(fs::exists(dir / "bin/bad\xFF/keep.txt"));
+    EXPECT_TRUE(fs::exists(dir / ("bad" + R) / "keep.txt"));
+    EXPECT_TRUE(fs::exists(dir / "real/inner/keep.txt"));
+}
+
 TEST(KitTrashFlow, AChangeTimeThatMovedIsAChangeForFilesOnly) {
     test::TempDir dir;
     test::write_file(dir / "file", "a");
@@ -121,8 +140,9 @@ TEST(KitTrashFlow, AChangeTimeThatMovedIsAChangeForFilesOnly) {
     }
 }
 
-// The trash tool's message is its last line: a traceback's first line says nothing.
-TEST(KitTrashFlow, TheTrashToolsLastLineIsTheReason) {
+// The trash tool's message is the reason, whole on one line; of a traceback only its last line,
+// as its first says nothing.
+TEST(KitTrashFlow, TheTrashToolsMessageIsTheReasonOnOneLine) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", (dir / "home").string());
     const struct {
@@ -133,6 +153,7 @@ TEST(KitTrashFlow, TheTrashToolsLastLineIsTheReason) {
          "UnicodeEncodeError: 'utf-8' codec can't encode character '\\udcff': surrogates not allowed\n\n",
          "UnicodeEncodeError: 'utf-8' codec can't encode character '\\udcff': surrogates not allowed"},
         {"trash: cannot move\n  \n", "trash: cannot move"},
+        {"trash: cannot move 'a\nb':\nPermission denied\n", "trash: cannot move 'a\u21B5b':\u21B5Permission denied"},
         {"Operation not permitted\nTraceback (most recent call last):\n  line 2\n", "Operation not permitted"},
     };
     for (const auto& c : cases) {

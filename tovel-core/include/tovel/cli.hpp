@@ -22,7 +22,8 @@
 
 namespace tovel::cli {
 
-// One finished tool run.
+// One finished tool run. Both streams are the bytes the tool wrote, so a path read from them is
+// the path it meant; what is shown of them is decoded where it is shown.
 struct CommandOutput {
     std::string stdout_;
     std::string stderr_;

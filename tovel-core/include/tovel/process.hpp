@@ -157,13 +157,14 @@ std::expected<RawOutput, std::string> run(const std::string& exe, const std::vec
                                           const Options& options = {});
 
 struct Output {
-    std::string out;  // lossily decoded UTF-8
-    std::string err;
+    std::string out;  // bytes as written: a path read from it is the path the tool meant
+    std::string err;  // lossily decoded UTF-8, as it is only ever shown
     int code = 0;
 };
 
-// For the system readers: runs a tool and decodes both streams lossily; no value when the tool
-// cannot be started or waited for.
+// For the system readers: runs a tool, keeping standard output's bytes and decoding standard
+// error lossily; no value when the tool cannot be started or waited for. What is shown of the
+// output is decoded where it is shown.
 std::expected<Output, std::string> run_text(const std::string& exe, const std::vector<std::string>& args,
                                             const Options& options = {});
 

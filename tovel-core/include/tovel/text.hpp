@@ -54,4 +54,11 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s);
 
 std::string join(const std::vector<std::string>& words, std::string_view sep);
 
+// Text as it may be shown on one line, the one way a name, a path or a reason is: bytes that are
+// not UTF-8 replaced by U+FFFD, each line break ("\r\n" once, and the next-line, line and
+// paragraph separators) as "↵", and every other control character as its picture (a tab as
+// U+2409, escape as U+241B, delete as U+2421; one without a picture as U+FFFD), so that it can
+// neither break the line it is put in nor hide in it.
+std::string visible(std::string_view text);
+
 }  // namespace tovel::text

@@ -60,8 +60,8 @@ std::string path(std::string_view fixed);
 struct Run {
     bool started = false;
     int code = -1;    // -1 as well when a signal ended it
-    std::string out;  // lossily decoded UTF-8
-    std::string err;  // the same; when it did not start, the reason
+    std::string out;  // bytes as written
+    std::string err;  // lossily decoded UTF-8; when it did not start, the reason
     bool ok() const { return started && code == 0; }
 };
 

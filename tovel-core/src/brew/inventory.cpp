@@ -155,7 +155,7 @@ std::expected<std::vector<Outdated>, std::string> parse_outdated(std::string_vie
 std::expected<std::vector<Outdated>, std::string> outdated(const fs::path& brew) {
     auto out = proc::run_text(brew.native(), {"outdated", "--json=v2"});
     if (!out) return std::unexpected(out.error());
-    return parse_outdated(out->out);
+    return parse_outdated(utf8::decode_lossy(out->out));  // JSON is text
 }
 
 std::vector<std::string> parse_autoremove(std::string_view output) {
@@ -213,8 +213,12 @@ std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
     auto out = proc::run_text(tools::path(tools::du), args);
     if (!out) return sizes;
     // du prints each path as it was given: a line goes to the folder it starts with.
-    std::vector<std::string> heads;  // as the output reads them
-    for (const auto& folder : folders) heads.push_back(utf8::decode_lossy(folder.native()));
+    std::vector<std::string> heads;  // as the output reads them: its bytes, and on the error stream decoded
+    std::vector<std::string> said;
+    for (const auto& folder : folders) {
+        heads.push_back(folder.native());
+        said.push_back(utf8::decode_lossy(folder.native()));
+    }
     std::vector<std::string> per_folder(folders.size());
     for (const auto line : lines(out->out)) {
         const auto tab = line.find('\t');
@@ -234,7 +238,7 @@ std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
     if (unread && out->code != 0) {
         for (const auto line : lines(out->err)) {
             for (std::size_t i = 0; i < folders.size(); ++i) {
-                const std::string head = heads[i] + "/";
+                const std::string head = said[i] + "/";
                 const auto at = line.find(head);
                 if (at == std::string_view::npos) continue;
                 std::string_view rest = line.substr(at + head.size());

@@ -57,7 +57,9 @@ Result<model::HistoryReport> TovelCli::history() const {
     auto output = run({"history", "--json"});
     if (!output) return std::unexpected(std::move(output.error()));
     if (auto ok = require_success(*output); !ok) return std::unexpected(std::move(ok.error()));
-    const std::string_view text = drop_byte_order_marks(output->stdout_);
+    // JSON is text: bytes that are not UTF-8 are read replaced.
+    const std::string decoded = utf8::decode_lossy(output->stdout_);
+    const std::string_view text = drop_byte_order_marks(decoded);
     auto report = model::read_history_report(text);
     if (!report)
         return std::unexpected(
@@ -69,8 +71,11 @@ Result<std::vector<ops::InstalledApp>> TovelCli::installed_apps() const {
     auto output = run({"uninstall", "--list"});
     if (!output) return std::unexpected(std::move(output.error()));
     // Standard error exactly as it came: the tool's own words, even when empty.
-    if (output->code != 0) return std::unexpected(error::TovelError::Failed{output->stderr_, output->code});
-    const std::string text = ops::strip_ansi(output->stdout_);
+    if (output->code != 0)
+        return std::unexpected(error::TovelError::Failed{utf8::decode_lossy(output->stderr_), output->code});
+    // JSON is text, so a path in it that held bytes not UTF-8 reads replaced: such a path is
+    // refused where it would be acted on (ops::unsure_bytes).
+    const std::string text = ops::strip_ansi(utf8::decode_lossy(output->stdout_));
     const auto first = text.find('[');
     const auto last = text.rfind(']');
     if (first == std::string_view::npos || last == std::string_view::npos || last < first)

@@ -128,7 +128,7 @@ Result<CommandOutput> TovelCli::run_os(const std::vector<std::string>& args) con
     if (!holds_tool(root)) return std::unexpected(error::TovelError::NotFound{display_path(exe)});
     auto raw = proc::run(exe.native(), args);
     if (!raw) return std::unexpected(spawn_error(exe, raw.error()));
-    return CommandOutput{utf8::decode_lossy(raw->out), utf8::decode_lossy(raw->err), raw->code};
+    return CommandOutput{std::move(raw->out), std::move(raw->err), raw->code};
 }
 
 Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& args,
@@ -142,10 +142,10 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
 
     std::string collected;
     const auto emit = [&](std::string_view raw_line) {
-        // A stray invalid byte must not end the reading: the tool would then die of SIGPIPE.
-        const std::string line = utf8::decode_lossy(raw_line);
-        on_line(line);
-        collected += line;
+        // A stray invalid byte must not end the reading: the tool would then die of SIGPIPE. The
+        // line is shown decoded, and kept as written.
+        on_line(utf8::decode_lossy(raw_line));
+        collected += raw_line;
         collected += '\n';
         return true;
     };
@@ -153,13 +153,13 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
     auto raw = proc::collect(*child, [&](std::string_view bytes) { return lines.feed(bytes, emit); });
     if (!raw) return std::unexpected(error::TovelError::Spawn{raw.error()});
     lines.finish(emit);
-    return CommandOutput{std::move(collected), utf8::decode_lossy(raw->err), raw->code};
+    return CommandOutput{std::move(collected), std::move(raw->err), raw->code};
 }
 
 Result<void> require_success(const CommandOutput& output) {
     if (output.code == 0) return {};
-    std::string message(text::trim(output.stderr_));
-    if (message.empty()) message = text::trim(output.stdout_);
+    std::string message(text::trim(utf8::decode_lossy(output.stderr_)));
+    if (message.empty()) message = text::trim(utf8::decode_lossy(output.stdout_));
     return std::unexpected(error::TovelError::Failed{std::move(message), output.code});
 }
 

@@ -146,7 +146,7 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             Service s;
             s.scope = scope;
             s.plist = file;
-            s.label = plist_value(file, "Label").value_or(files::display_path(file.stem()));
+            s.label = plist_value(file, "Label").value_or(file.stem().native());
             if (leftovers::owned_by_macos(s.label)) continue;  // Apple's, in any case or form
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");

@@ -1,11 +1,13 @@
 #include "tovel/ops/paths.hpp"
 
+#include <dirent.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "tovel/text.hpp"
@@ -183,12 +185,70 @@ bool Places::contains(const fs::path& path) const {
 
 fs::path expand_home(std::string_view text, const fs::path& home) {
     std::string s(text::trim(text));
-    const std::string home_text = cli::display_path(home);
+    // The home folder's own bytes: the path must reach the folder, not a look-alike.
+    const std::string& home_text = home.native();
     replace_all(s, "${HOME}", home_text);
     replace_all(s, "$HOME", home_text);
     if (s == "~") return home;
     if (s.starts_with("~/")) return home / s.substr(2);
     return fs::path(s);
+}
+
+namespace {
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+// A name with each run of replacement characters as one: a producer may put one for every byte
+// it could not print, or one for a run of them.
+std::string replaced_key(std::string_view name) {
+    const std::string text = utf8::decode_lossy(name);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, REPLACEMENT.size(), REPLACEMENT) == 0) {
+            out += REPLACEMENT;
+            while (text.compare(i, REPLACEMENT.size(), REPLACEMENT) == 0) i += REPLACEMENT.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> unsure_bytes(const fs::path& path) {
+    if (path.native().find(REPLACEMENT) == std::string::npos) return std::nullopt;
+    fs::path folder;
+    for (const auto& part : path) {
+        const std::string& name = part.native();
+        if (name.find(REPLACEMENT) != std::string::npos) {
+            DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+            if (!dir) {
+                // A folder that is not there holds nothing the name could mean.
+                if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+                return std::string(UNSURE_BYTES);
+            }
+            const std::string key = replaced_key(name);
+            bool other = false;
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string_view seen(entry->d_name);
+                if (seen != name && replaced_key(seen) == key) {
+                    other = true;
+                    break;
+                }
+            }
+            ::closedir(dir);
+            if (other) return std::string(UNSURE_BYTES);
+        }
+        folder /= part;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> refused_listing(const fs::path& path) {
+    for (const auto& part : components(path))
+        if (part == "..") return std::string("path contains `..`");
+    return unsure_bytes(path);
 }
 
 std::expected<void, std::string> guard_path(const fs::path& path, const fs::path& home) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tovel/bound.hpp"
+#include "tovel/files.hpp"
 #include "tovel/text.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/parse.hpp"
@@ -156,10 +158,39 @@ OptimizeReport parse_optimize_output(std::string_view reply) {
     return report;
 }
 
+namespace {
+
+bool is_size_unit(std::string_view word) {
+    static constexpr std::string_view UNITS[] = {"b",  "byte", "bytes", "k",  "kb", "kib", "m",  "mb", "mib", "g",  "gb",
+                                                 "gib", "t",   "tb",    "tib", "p", "pb",  "pib", "e", "eb",  "eib"};
+    const std::string lower = text::ascii_lower(word);
+    return std::ranges::find(UNITS, lower) != std::end(UNITS);
+}
+
+// What follows a path's last ", " when the tool put a size there: the size, none when no disk
+// holds that much or it cannot be read ("-5 MB", "NaN MB"); no answer at all when the text is
+// no size (it is then part of the path).
+std::optional<std::optional<std::uint64_t>> size_field(std::string_view tail) {
+    tail = text::trim(tail);
+    using Field = std::optional<std::optional<std::uint64_t>>;
+    if (auto size = parse::parse_human_size(tail)) return Field(std::in_place, bound::bytes(*size));
+    if (tail.find('/') != std::string_view::npos) return std::nullopt;
+    const auto words = text::fields(tail);
+    if (words.empty() || words.size() > 2) return std::nullopt;
+    const std::string_view last = words.back();
+    std::size_t letters = last.size();
+    while (letters > 0 && is_ascii_alpha(last[letters - 1])) --letters;
+    // A figure and a unit, apart or together.
+    if ((words.size() == 2 || letters > 0) && is_size_unit(last.substr(letters)))
+        return Field(std::in_place, std::nullopt);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text) {
     if (const auto comma = text.rfind(", "); comma != std::string_view::npos) {
-        if (auto size = parse::parse_human_size(text::trim(text.substr(comma + 2))))
-            return {text::trim_end(text.substr(0, comma)), size};
+        if (auto size = size_field(text.substr(comma + 2))) return {text::trim_end(text.substr(0, comma)), *size};
     }
     return {text::trim_end(text), std::nullopt};
 }
@@ -206,7 +237,15 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
         if (status && status->first == LineStatus::Check) {
             std::string_view rest = status->second;
             if (rest.starts_with("[DRY RUN]")) rest = text::trim(rest.substr(9));
-            const auto [path, size] = split_path_size(rest);
+            auto [path, size] = split_path_size(rest);
+            // The tool's size sits after the last ", ", and a name may end in what reads as one:
+            // when only the whole text is there, the whole text is the path.
+            const std::string_view whole = text::trim_end(rest);
+            if (path.size() != whole.size() && !files::exists_no_follow(expand_home(path, home)) &&
+                files::exists_no_follow(expand_home(whole, home))) {
+                path = whole;
+                size = std::nullopt;
+            }
             if (!path.empty() && (path.front() == '~' || path.front() == '/')) {
                 report.items.push_back({expand_home(path, home), std::string(path), size});
                 continue;
@@ -244,8 +283,11 @@ UninstallPlan parse_uninstall_plan(std::string_view reply) {
             // space at either end of a name belongs to the name, so nothing else is trimmed.
             std::string_view path = raw.substr(std::size_t(status->second.data() - raw.data()));
             std::optional<std::uint64_t> size;
-            if (const auto comma = path.rfind(", "); comma != std::string_view::npos &&
-                (size = parse::parse_human_size(text::trim(path.substr(comma + 2))))) {
+            const auto comma = path.rfind(", ");
+            const auto field = comma == std::string_view::npos ? std::nullopt : size_field(path.substr(comma + 2));
+            if (field) {
+                // A size that cannot be read is unknown, never part of the path.
+                size = *field;
                 path = path.substr(0, comma);
             } else if (const auto end = path.find_last_not_of(" ,") + 1; path.find(", ", end) != std::string_view::npos) {
                 path = path.substr(0, path.find(", ", end));  // an empty size after the separator

@@ -71,6 +71,26 @@ esac
     EXPECT_EQ(test::read_file(dir / "args"), "purge\n--dry-run\n");
 }
 
+// A path in a reply is the bytes the tool wrote, on either stream: a byte that is not UTF-8 stays
+// that byte, so the listed folder is the one named, not a look-alike with U+FFFD in its place.
+TEST(CliCommands, RepliedPathsKeepTheirBytes) {
+    test::TempDir dir;
+    const auto tool = fake_tool(dir, R"(case "$1" in
+  purge) printf '\342\234\223 ~/bad\377name/node_modules, 1 KB\n'; printf '\342\234\223 /tmp/\376, 2 KB\n' >&2 ;;
+  uninstall) printf 'Files to be removed:\n\342\234\223 ~/Library/Caches/bad\377id, 1 KB\n' ;;
+esac
+)");
+    const auto purge = tool.purge("/home/me");
+    ASSERT_TRUE(purge);
+    ASSERT_EQ(purge->items.size(), 2u);
+    EXPECT_EQ(purge->items[0].path.native(), "/home/me/bad\xFFname/node_modules");
+    EXPECT_EQ(purge->items[0].display, "~/bad\xFFname/node_modules");
+    EXPECT_EQ(purge->items[1].path.native(), "/tmp/\xFE");
+    const auto plan = tool.uninstall_plan("X");
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->files, (std::vector<ops::PlanFile>{{"~/Library/Caches/bad\xFFid", 1024}}));
+}
+
 TEST(CliCommands, MissingToolIsNotFound) {
     test::TempDir dir;
     const cli::TovelCli tool{dir.path()};

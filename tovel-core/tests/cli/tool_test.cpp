@@ -122,6 +122,7 @@ TEST(Cli, StreamingHandsOverEveryLineAndReadsPastInvalidBytes) {
     EXPECT_EQ(lines[1], "bad \xEF\xBF\xBD byte");
     EXPECT_EQ(lines.back(), "last");
     EXPECT_EQ(r->stdout_.substr(r->stdout_.size() - 5), "last\n");
+    EXPECT_NE(r->stdout_.find("\nbad \xFF byte\n"), std::string::npos);  // kept as written
     EXPECT_EQ(r->stderr_.size(), 204800u);
     EXPECT_EQ(r->code, 0);
 }

@@ -42,6 +42,27 @@ TEST(ExpandHome, Table) {
         {"~//abs", "/abs"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ops::expand_home(in, "/Users/ann").string(), out) << in;
+    // The home folder's own bytes, never a look-alike.
+    EXPECT_EQ(ops::expand_home("$HOME/x", "/Users/b\xFF").native(), "/Users/b\xFF/x");
+}
+
+// A path read from text is refused when it holds ".." or when U+FFFD in it may stand for bytes
+// the text could not carry: its folder holds another entry that reads the same.
+TEST(RefusedListing, DotDotAndBytesThatAreNotKnown) {
+    test::TempDir dir;
+    const std::string R = "\xEF\xBF\xBD";
+    for (const std::string& name : std::vector<std::string>{"bad\xFFname", "bad" + R + "name", "only" + R, "two\xFF\xFEx", "two" + R + "x"})
+        std::filesystem::create_directories(dir / name / "node_modules");
+    const std::string unsure(ops::UNSURE_BYTES);
+    const std::pair<std::filesystem::path, std::optional<std::string>> cases[] = {
+        {dir / "bad\xFFname/node_modules", std::nullopt},
+        {dir / ("bad" + R + "name") / "node_modules", unsure},
+        {dir / ("only" + R) / "node_modules", std::nullopt},
+        {dir / ("two" + R + "x"), unsure},  // one replacement for two bytes
+        {dir / ("gone" + R) / "x", std::nullopt},
+        {dir / "lnk/..", std::string("path contains `..`")},
+    };
+    for (const auto& [path, why] : cases) EXPECT_EQ(ops::refused_listing(path), why) << path;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include "tovel/ops/replies.hpp"
 
 using namespace tovel::ops;
@@ -171,6 +172,8 @@ TEST(ParseUninstallPlan, PathsKeepTheirExactBytes) {
         {CHECK + " ~/a, b/c, 4 KB", {"~/a, b/c", 4096}},
         {CHECK + " ~/a, b", {"~/a, b", std::nullopt}},
         {CHECK + " ~/Library/Caches/com.foo, ,", {"~/Library/Caches/com.foo", std::nullopt}},
+        {CHECK + " ~/Library/Caches/com.foo, NaN MB", {"~/Library/Caches/com.foo", std::nullopt}},
+        {CHECK + " ~/Library/Caches/bad\xFFid, 1 KB", {"~/Library/Caches/bad\xFFid", 1024}},
         {CHECK + " \x1b[2m~/dim \x1b[0m, 1 KB", {"~/dim ", 1024}},
     };
     for (const auto& [line, file] : cases) {
@@ -195,8 +198,41 @@ TEST(SplitPathSize, Table) {
         {"/a/b ,2 MB", R{"/a/b ,2 MB", std::nullopt}},  // the separator is a comma and a space
         {" /a/b \t, 1 B", R{" /a/b", 1}},
         {"/a/b, ", R{"/a/b,", std::nullopt}},
+        // A size that cannot be read, or no disk holds, is unknown and never part of the path.
+        {"/a/node_modules, -5 MB", R{"/a/node_modules", std::nullopt}},
+        {"/a/node_modules, NaN MB", R{"/a/node_modules", std::nullopt}},
+        {"/a/node_modules, 99999 TB", R{"/a/node_modules", std::nullopt}},
+        {"/a/node_modules, 3PB", R{"/a/node_modules", std::nullopt}},
+        {"/a/node_modules, 12 photos", R{"/a/node_modules, 12 photos", std::nullopt}},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(split_path_size(in), out) << in;
+}
+
+// A purge line's path is the bytes the tool printed; where what follows its last ", " reads as a
+// size, the path is the part before it unless only the whole text is there.
+TEST(ParsePurgeOutput, PathsAreThePrintedBytesAndThePartThatExists) {
+    tovel::test::TempDir home;
+    for (const char* folder : {"bad\xFFname/node_modules", "bad\xEF\xBF\xBDname/node_modules", "p/node_modules",
+                               "q, NaN MB", "r/node_modules"})
+        std::filesystem::create_directories(home / folder);
+    const struct {
+        std::string line;
+        std::string path;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"~/bad\xFFname/node_modules, 2 KB", "bad\xFFname/node_modules", 2048},
+        {"~/bad\xEF\xBF\xBDname/node_modules, 1 KB", "bad\xEF\xBF\xBDname/node_modules", 1024},
+        {"~/p/node_modules, -5 MB", "p/node_modules", std::nullopt},
+        {"~/q, NaN MB", "q, NaN MB", std::nullopt},
+        {"~/r/node_modules, 99999 TB", "r/node_modules", std::nullopt},
+        {"~/gone, NaN MB", "gone", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const PurgeReport r = parse_purge_output(CHECK + " " + c.line + "\n", home.path());
+        ASSERT_EQ(r.items.size(), 1u) << c.line;
+        EXPECT_EQ(r.items[0].path, home / c.path) << c.line;
+        EXPECT_EQ(r.items[0].size, c.size) << c.line;
+    }
 }
 
 TEST(ParsePurgeDefaultPaths, ListUnderHeading) {

@@ -9,6 +9,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::aitools {
 
@@ -82,7 +83,7 @@ void AiToolsView::redraw() {
                                 {role::kind, "item"},
                                 {role::item, int(i)},
                                 {role::name, to_qstring(tool)},
-                                {role::label, to_qstring(item.label)},
+                                {role::label, to_qstring(text::visible(item.label))},
                                 {role::path, to_qstring(files::display_path(item.path))},
                                 {role::size, to_qstring(kit::size_text(item.bytes, item.unread.has_value()))},
                                 {role::checked, pick_.ticked(key)},

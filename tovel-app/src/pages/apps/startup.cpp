@@ -34,7 +34,7 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         StartupItem item;
         item.kind = kind;
         item.plist = file;
-        item.label = plist_label(file).value_or(utf8::decode_lossy(file.stem().native()));
+        item.label = plist_label(file).value_or(file.stem().native());
         item.enabled = !disabled.contains(item.label);
         item.running = running.contains(item.label);
         found.push_back({names::fold(item.label), std::move(item)});

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kit/actions.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::apps {
 namespace {
@@ -36,7 +37,7 @@ void StartupTabView::redraw() {
                 sub += " \u00B7 disabled";
             rows.push_back({
                 {role::key, QString::number(i) + QLatin1Char(':') + to_qstring(s.label)},
-                {role::label, to_qstring(s.label)},
+                {role::label, to_qstring(text::visible(s.label))},
                 {role::sub, to_qstring(sub)},
                 {role::dot, QString::fromLatin1(s.running ? "running" : (s.enabled ? "enabled" : "disabled"))},
                 {role::group, new_group ? to_qstring(group_title(s.kind)) : QString()},

@@ -174,7 +174,7 @@ void UninstallTabView::redraw() {
         while (!keys.insert(key).second) key += QLatin1Char('+');
         rows.push_back({
             {role::key, key},
-            {role::name, to_qstring(a.app.name)},
+            {role::name, to_qstring(text::visible(a.app.name))},
             {role::details, to_qstring(details_line(a, measuring, now))},
             {role::icon, a.icon ? QUrl::fromLocalFile(to_qstring(*a.icon)).toString() : QString()},
             {role::checked, pick_.ticked(a.app.path)},
@@ -194,7 +194,7 @@ void UninstallTabView::load() {
             Listed listed;
             // What each bundle is now: the Trash move later takes only what was listed.
             for (const auto& a : *list)
-                listed.found.push_back({a.app.path, a.app.path, a.app_size.value_or(0), kit::identify(a.app.path)});
+                listed.found.push_back(kit::listed_item(a.app.path, a.app.path, a.app_size.value_or(0)));
             listed.apps = std::move(*list);
             return listed;
         },
@@ -292,7 +292,7 @@ void UninstallTabView::confirmUninstall() {
     std::vector<std::string> names;
     std::uint64_t bytes = 0;
     for (auto& a : selection()) {
-        names.push_back(a.app.name);
+        names.push_back(text::visible(a.app.name));
         bytes = bound::add_sat(bytes, kit::known_size(a.app_size).value_or(0));
         const kit::TrashItem* found = pick_.record_of(a.app.path);
         chosen.push_back({std::move(a), found ? found->found : std::nullopt});

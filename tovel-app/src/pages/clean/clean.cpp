@@ -14,6 +14,7 @@
 #include "tovel/bound.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::views::clean {
@@ -380,11 +381,11 @@ QVariantMap CleanView::group_card(Group g) const {
             const bool reveal = !item->path.empty() && item->path.front() == '/' && ::stat(item->path.c_str(), &st) == 0;
             list.push_back(QVariantMap{
                 {role::id, int(item->id)},
-                {role::label, to_qstring(item->label)},
+                {role::label, to_qstring(text::visible(item->label))},
                 {role::second,
                  item->unread ? views::kit::reason_or_unread({}, item->unread)
-                              : to_qstring(item->hint ? *item->hint
-                                                      : views::kit::middle_truncate(item->path, PATH_CHARS))},
+                              : to_qstring(item->hint ? one_line(*item->hint)
+                                                      : views::kit::middle_truncate(text::visible(item->path), PATH_CHARS))},
                 {role::size, to_qstring(kit::size_text(item->size, item->unread.has_value()))},
                 {role::selectable, item->selectable()},
                 {role::checked, selected_.contains(item->id)},

@@ -96,6 +96,14 @@ fs::path entry_path(std::string_view listed) {
     return p;
 }
 
+Group section_group(std::string_view tool_section) {
+    const std::string section = unicode::lower(tool_section);
+    if (contains(section, "developer") || contains(section, "xcode") || contains(section, "simulator"))
+        return Group::Developer;
+    if (contains(section, "system") || contains(section, "diagnostic")) return Group::System;
+    return Group::AppCaches;
+}
+
 std::optional<std::string> command_reason(std::string_view tool, const std::vector<std::string>& args) {
     const auto r = tools::run(tool, args);
     // The stop reached the command while it ran: what it did by then is not known.
@@ -148,7 +156,7 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
     if (auto ok = cli::require_success(*out); !ok) return std::unexpected(ok.error());
 
     const auto fail = [&](std::error_code kind, const std::string& why) {
-        return std::unexpected(error::TovelError::io(kind, "cannot read clean preview " + list.string() + ": " + why));
+        return std::unexpected(error::TovelError::io(kind, "cannot read clean preview " + files::display_path(list) + ": " + why));
     };
     struct stat st {};
     if (::stat(list.c_str(), &st) != 0) return fail(std::error_code(errno, std::generic_category()), proc::reason(errno));
@@ -158,8 +166,7 @@ cli::Result<model::CleanPreview> run_preview(const cli::TovelCli& tool,
     if (!in) return fail(std::error_code(errno, std::generic_category()), proc::reason(errno));
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     if (in.bad()) return fail(std::make_error_code(std::errc::io_error), proc::reason(EIO));
-    if (!utf8::is_valid(text))
-        return fail(std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8");
+    // Read as the bytes the tool wrote: a listed path is the path it meant, whatever its bytes.
     return parse::parse_clean_list(text);
 }
 
@@ -178,6 +185,13 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                        std::size_t& next_id) {
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
+        // A line with ".." or bytes that are not known names no place by its spelling: it is
+        // shown with why, never ticked nor counted, and no other row is judged by it.
+        if (auto refused = ops::refused_listing(fs::path(entry.path))) {
+            result.items.push_back({item_label(entry.path), entry.path, std::move(*refused),
+                                    ItemKind::size_only(), next_id++, 0, false, section_group(entry.section)});
+            continue;
+        }
         const fs::path path = entry_path(entry.path);
         const ops::TrashPlace place = ops::trash_place(path, trash);
         // What lies in a Trash goes with it: never a row of its own.
@@ -200,15 +214,8 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
             group = Group::Ai;
         } else {
-            const std::string section = unicode::lower(entry.section);
-            if (contains(section, "developer") || contains(section, "xcode") || contains(section, "simulator")) {
-                group = Group::Developer;
-                recommended = size < LARGE_BYTES || contains(entry.path, "/Logs");
-            } else if (contains(section, "system") || contains(section, "diagnostic")) {
-                group = Group::System;
-            } else {
-                group = Group::AppCaches;
-            }
+            group = section_group(entry.section);
+            if (group == Group::Developer) recommended = size < LARGE_BYTES || contains(entry.path, "/Logs");
         }
         // A folder holding a Trash is never removed whole: shown for its size, with the reason.
         if (place == ops::TrashPlace::Holds) {

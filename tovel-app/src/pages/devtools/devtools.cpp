@@ -8,6 +8,7 @@
 #include "kit/list_model.hpp"
 #include "pages/page.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::devtools {
 namespace fs = std::filesystem;
@@ -107,7 +108,7 @@ void DevToolsView::redraw() {
             rows.push_back({{role::key, "item:" + to_qstring(item.label)},
                             {role::kind, "item"},
                             {role::item, int(i)},
-                            {role::name, to_qstring(item.label)},
+                            {role::name, to_qstring(text::visible(item.label))},
                             {role::note, to_qstring(item.note)},
                             {role::paths, to_qstring(paths_text(item, home))},
                             {role::size, to_qstring(kit::size_text(item.bytes, item.unread.has_value()))},

@@ -13,6 +13,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/time.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::duplicates {
 namespace fs = std::filesystem;
@@ -62,7 +63,7 @@ QList<QVariantMap> card_rows(const Found& groups, const std::set<std::string>& t
             ticked.push_back(ticks.contains(c.item.key));
         }
         const std::string first =
-            group.copies.empty() ? std::string() : files::display_path(group.copies[0].file.path.filename());
+            group.copies.empty() ? std::string() : text::visible(group.copies[0].file.path.filename().native());
         rows.push_back(QVariantMap{
             {role::key, group.copies.empty() ? QString() : to_qstring(group.copies[0].item.key)},
             {role::group, static_cast<int>(g)},

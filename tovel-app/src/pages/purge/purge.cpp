@@ -12,6 +12,7 @@
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/trashes.hpp"
+#include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::views::purge {
@@ -36,7 +37,7 @@ std::uint64_t sum(const std::vector<Entry>& entries) {
 
 std::string parent_text(const fs::path& path, const fs::path& home) {
     const fs::path parent = path.parent_path();
-    return parent.empty() ? std::string() : utf8::decode_lossy(ops::tilde_path(parent, home));
+    return parent.empty() ? std::string() : text::visible(ops::tilde_path(parent, home));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
         i.size = link ? link : kit::known_size(i.size);
     }
     std::vector<kit::TrashItem> items;
-    for (const auto& i : report.items) items.push_back(kit::found_item(ops::path_key(i.path), i.path, i.size.value_or(0)));
+    for (const auto& i : report.items) items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0)));
     return {std::move(report), std::move(items)};
 }
 
@@ -248,7 +249,7 @@ QVariantMap PurgeView::summary() const {
                                    *report_->failure);
     if (!tab_ && report_ && !report_->skipped.empty()) {
         std::string joined;
-        for (const auto& line : report_->skipped) joined += (joined.empty() ? "" : ", ") + line;
+        for (const auto& line : report_->skipped) joined += (joined.empty() ? "" : ", ") + text::visible(line);
         out["skipped"] = to_qstring("Skipped (scan did not complete): " + joined);
     }
     return out;
@@ -262,7 +263,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
     if (tab_) {
         const auto& f = (*installers_)[index];
         path = f.path;
-        title = utf8::decode_lossy(f.path.filename().native());
+        title = text::visible(f.path.filename().native());
         size = f.size;
         badges.push_back(QVariantMap{{"text", to_qstring(f.source)}, {"color", kit::theme::colours().text_secondary}});
         if (f.age) {
@@ -273,7 +274,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         const auto& item = report_->items[index];
         path = item.path;
         const fs::path name = item.path.filename();
-        title = utf8::decode_lossy(name.empty() ? item.path.native() : name.native());
+        title = text::visible(name.empty() ? item.path.native() : name.native());
         size = item.size;
     }
     const kit::TrashReason* failed = pick_.reason(ops::path_key(path));

@@ -6,6 +6,7 @@
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::services {
 namespace {
@@ -139,7 +140,7 @@ void ServicesView::redraw() {
             const auto reason = reasons_.find(index);
             rows.push_back({
                 {role::key, int(index)},
-                {role::label, to_qstring(s.label)},
+                {role::label, to_qstring(text::visible(s.label))},
                 {role::vendor, to_qstring(s.vendor())},
                 {role::lock, needs_password(s)},
                 {role::status, st.text},
@@ -149,7 +150,7 @@ void ServicesView::redraw() {
                 {role::program,
                  s.program ? to_qstring(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
                 {role::links, links},
-                {role::reason, reason == reasons_.end() ? QString() : to_qstring(reason->second)},
+                {role::reason, reason == reasons_.end() ? QString() : to_qstring(one_line(reason->second))},
             });
             visible_.push_back(index);
         }

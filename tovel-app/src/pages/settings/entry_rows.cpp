@@ -1,22 +1,11 @@
 #include "pages/settings/entry_rows.hpp"
 
 #include "kit/view.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::settings {
 
-QString one_line_text(std::string_view text) {
-    QString s = to_qstring(text);
-    for (QChar& c : s) {
-        const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029)
-            c = QChar(0x21B5);
-        else if (u == u'\t')
-            c = QChar(u' ');
-        else if (u < 0x20 || u == 0x7F)
-            c = QChar(0xFFFD);
-    }
-    return s;
-}
+QString one_line_text(std::string_view text) { return to_qstring(text::visible(text)); }
 
 EntryRows::EntryRows(const std::vector<std::string>* entries, QObject* parent)
     : QAbstractListModel(parent), entries_(entries) {}

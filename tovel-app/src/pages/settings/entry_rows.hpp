@@ -9,8 +9,7 @@
 
 namespace tovel::views::settings {
 
-// A name or path as one line: line breaks shown as "↵", tabs as spaces, other control
-// characters as "�".
+// A name or path as one line (text::visible).
 QString one_line_text(std::string_view text);
 
 // The rows of one list editor for a ListView: a view of the editor's entries that is told of

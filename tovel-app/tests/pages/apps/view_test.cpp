@@ -392,7 +392,10 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     EXPECT_EQ(*handed, std::vector<std::string>{"Locked"});
     EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s) to the Trash. Needs admin rights, opened in Terminal: Locked");
     const auto& reasons = tab.reasons();
-    ASSERT_EQ(reasons.size(), 2u);
+    ASSERT_EQ(reasons.size(), 3u);
+    // The list is text: its U+FFFD beside a bundle whose name holds a byte that is not UTF-8
+    // names no bundle for sure.
+    EXPECT_EQ(reasons.at(look.app.path).line, ops::UNSURE_BYTES);
     EXPECT_EQ(reasons.at(swap.app.path).line, views::kit::CHANGED_SINCE_FOUND);
     EXPECT_EQ(reasons.at(locked.app.path).line, "Operation not permitted");
     EXPECT_EQ(reasons.at(locked.app.path).detail, refusal);
@@ -603,6 +606,10 @@ TEST(Uninstall, StatusLine) {
     EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
               "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
               "'Big'` is on your clipboard.");
+    // A name holding a line end or another control character shows it, on the one line.
+    EXPECT_EQ(uninstall_status({{"/a"}, {"\nSlack", "Zo\tom"}, {{"/p", "\rOwner"}}, {"Cut\n"}, {"\x1b[2J"}}),
+              "Moved 1 item(s) to the Trash. Kept 1 item(s) that other apps use: \u21B5Owner. Partly done: Cut\u21B5. "
+              "Not started (stopped): \u241B[2J. Needs admin rights, opened in Terminal: \u21B5Slack, Zo\u2409om");
 }
 
 // The hand-off to Terminal that fails is the page's error, saying what failed; nothing claims

@@ -10,6 +10,7 @@
 #include "platform/access.hpp"
 #include "platform/trash.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/tools.hpp"
 #include "pages/clean/scan.hpp"
@@ -110,7 +111,7 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     test::ScopedEnv xdg_env("XDG_DATA_HOME", data.path().string());
     test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
     const std::string h = home.path().string(), x = data.path().string();
-    enum Offer { Gone, TrashRow, Refused, Row };
+    enum Offer { Gone, TrashRow, Refused, Row, Listed };
     struct Place { std::string path; const char* section; Offer offer; Group group; bool recommended; };
     const Place places[] = {
         {h + "/.Trash", "User essentials", TrashRow, Group::Trash, false},
@@ -141,7 +142,17 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         {h + "/.cache/viaLink", "App caches", Row, Group::AppCaches, false},
         // The desktop's own Trash named by a tool line: the page's own Trash row stands for it.
         {x + "/Trash/", "App caches", Gone, {}, false},
+        // A line is the bytes the tool wrote; one with ".." (here reaching a Trash through a link)
+        // or a U+FFFD that may stand for such bytes is shown with why, and no other row is judged
+        // by it.
+        {h + "/.cache/bad\xFFname", "App caches", Row, Group::AppCaches, true},
+        {h + "/.cache/lnkF/..", "App caches", Listed, Group::AppCaches, false},
+        {h + "/.cache/odd\xEF\xBF\xBD", "App caches", Listed, Group::AppCaches, false},
     };
+    for (const char* name : {"bad\xFFname", "bad\xEF\xBF\xBDname", "odd\xFE", "odd\xEF\xBF\xBD"})
+        fs::create_directories(home / ".cache" / name);
+    fs::create_directories(home / ".local/share/Trash/files");
+    fs::create_symlink(home / ".local/share/Trash/files", home / ".cache/lnkF");
     fs::create_directories(home / ".local/share/Trash/files/proj/node_modules");
     fs::create_directories(home / ".Trash");
     fs::create_directories(data / "Trash/files");
@@ -171,14 +182,19 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         ASSERT_NE(row, r->items.end()) << p.path;
         EXPECT_EQ(row->group, p.group) << p.path;
         EXPECT_EQ(row->recommended, p.recommended) << p.path;
-        EXPECT_EQ(row->kind.tag, p.offer == TrashRow  ? ItemKind::Tag::Trash
-                                 : p.offer == Refused ? ItemKind::Tag::SizeOnly
-                                                      : ItemKind::Tag::Path)
+        EXPECT_EQ(row->kind.tag, p.offer == TrashRow                      ? ItemKind::Tag::Trash
+                                 : p.offer == Refused || p.offer == Listed ? ItemKind::Tag::SizeOnly
+                                                                           : ItemKind::Tag::Path)
             << p.path;
         if (p.offer == Refused) EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
+        if (p.offer == Listed) {
+            EXPECT_EQ(row->hint, p.path.ends_with("..") ? "path contains `..`" : std::string(ops::UNSURE_BYTES));
+            EXPECT_EQ(row->size, 0u) << p.path;
+        }
         // A link frees what the link takes, never what it points to.
         if (p.path.find("Link") != std::string::npos) EXPECT_LT(row->size, 4096u) << p.path;
-        if (p.offer != Refused && p.path.find("Link") == std::string::npos) rows += row->size;
+        if (p.offer == Row || p.offer == TrashRow)
+            if (p.path.find("Link") == std::string::npos) rows += row->size;
     }
     // One own Trash row for the desktop's Trash; every Trash counted once in the total.
     const auto own = std::ranges::find(r->items, (data / "Trash").string(), &Item::path);

@@ -216,7 +216,7 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     // A long multi-line reason is one line on the page, whole in its detail.
     road.reply(R"({"error_code": -1009})", "  offline\n  at probe()\n  at main()\n");
     ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
-    EXPECT_EQ(road.text("speed-error"), "speed test failed: offline\u2026");
+    EXPECT_EQ(road.text("speed-error"), "speed test failed: offline\u21B5  at probe()\u21B5  at main()");
     EXPECT_EQ(view->error_detail(), "speed test failed: offline\n  at probe()\n  at main()");
     EXPECT_TRUE(road.shown("speed-error"));
     EXPECT_EQ(road.item("speed-value:Download")->property("value").toString(), "12");

@@ -140,12 +140,12 @@ TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
     EXPECT_EQ((*v.installers())[0].path, "/d/b.dmg");
     EXPECT_FALSE(v.ticked("/d/a.dmg"));
     EXPECT_TRUE(v.ticked("/d/b.dmg"));
-    EXPECT_EQ(v.message(), "Moved 1 item(s) to the Trash. 1 could not be moved: /d/b.dmg (Traceback (most recent call "
-                           "last):\u2026)");
+    const std::string line = "Traceback (most recent call last):\u21B5  File \"trash\", line 1\u21B5PermissionError: busy";
+    EXPECT_EQ(v.message().toStdString(), "Moved 1 item(s) to the Trash. 1 could not be moved: /d/b.dmg (" + line + ")");
     v.setTab(true);
     EXPECT_TRUE(v.message().isEmpty());  // a tab switch clears the message
     const auto row = static_cast<views::kit::ListModel*>(v.rows())->row(0);
-    EXPECT_EQ(row["reason"].toString(), "Traceback (most recent call last):\u2026");
+    EXPECT_EQ(row["reason"].toString().toStdString(), line);
     EXPECT_EQ(row["detail"].toString().toStdString(), traceback);
 }
 
@@ -257,6 +257,34 @@ TEST(PurgeView, WhatIsLeftAfterAPartMoveIsMeasured) {
     EXPECT_GE(*v.report()->items[0].size, 984u * 1024);
     EXPECT_EQ(static_cast<views::kit::ListModel*>(v.rows())->row(0)["size"].toString().toStdString(),
               views::kit::format_bytes(*v.report()->items[0].size));
+}
+
+// What the tool listed is what moves: a byte that is not UTF-8 in its reply names the folder it
+// listed, never the look-alike with U+FFFD in its place; a U+FFFD it printed where such a
+// look-alike exists names no folder for sure, so that row shows why and is never ticked nor moved.
+TEST(PurgeView, MovesTheFolderTheReplyNamedAndRefusesANameNotKnown) {
+    test::TempDir dir;
+    const std::string R = "\xEF\xBF\xBD";
+    for (const std::string& project : std::vector<std::string>{"bad\xFFname", "bad" + R + "name", "odd\xFE", "odd" + R})
+        test::write_file(dir / project / "node_modules/keep.txt", "x");
+    const std::string reply = "\u2713 ~/bad\xFFname/node_modules, 1 KB\n\u2713 ~/odd" + R + "/node_modules, 1 KB\n";
+    PurgeView v;
+    v.take_report(record(ops::parse_purge_output(reply, dir.path())));
+    const auto rows = static_cast<views::kit::ListModel*>(v.rows());
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_TRUE(rows->row(0)["checked"].toBool());
+    EXPECT_FALSE(rows->row(1)["checked"].toBool());
+    EXPECT_EQ(rows->row(1)["reason"].toString().toStdString(), ops::UNSURE_BYTES);
+    v.toggle(1);
+    EXPECT_FALSE(rows->row(1)["checked"].toBool());
+
+    v.start_trash(into(dir / "bin"));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_TRUE(fs::exists(dir / "bin/node_modules/keep.txt"));
+    EXPECT_FALSE(fs::exists(dir / "bad\xFFname/node_modules"));
+    for (const std::string& kept : std::vector<std::string>{"bad" + R + "name", "odd\xFE", "odd" + R})
+        EXPECT_TRUE(fs::exists(dir / kept / "node_modules/keep.txt")) << kept;
+    EXPECT_EQ(v.message().toStdString(), "Moved 1 item(s) to the Trash.");
 }
 
 // The stand-in tool over a small home with two projects.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,9 +34,21 @@ private:
 // A typed path with "$HOME", "${HOME}" or a leading "~" made real.
 std::filesystem::path expand_home(std::string_view text, const std::filesystem::path& home);
 
+// Why a path may mean another entry than the one its producer meant: it holds U+FFFD (a reply
+// or JSON text that could not carry the name's bytes has it in their place) and its folder holds
+// another entry that reads the same once such bytes are replaced, or cannot be listed to tell.
+// None when its bytes are known.
+inline constexpr std::string_view UNSURE_BYTES = "its name came with characters replaced; which file it means is not known";
+std::optional<std::string> unsure_bytes(const std::filesystem::path& path);
+
+// Why a path read from a program's text (a reply, a list file, JSON) is shown but never offered
+// nor acted on: a ".." in it (what it reaches is not what it spells) or bytes that are not known
+// (unsure_bytes). None when it may be offered.
+std::optional<std::string> refused_listing(const std::filesystem::path& path);
+
 // The one check every removal passes: an absolute path, not a top-level system folder or the
-// home folder, no "..", and something (even a dangling link) still there. The error is the
-// reason, one short line for the user.
+// home folder, no "..", and something (even a dangling
+// link) still there. The error is the reason, one short line for the user.
 std::expected<void, std::string> guard_path(const std::filesystem::path& path, const std::filesystem::path& home);
 
 // What one move to the Trash did: every path given lands in exactly one list, in the order given.

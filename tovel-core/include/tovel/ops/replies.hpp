@@ -53,8 +53,8 @@ struct OptimizeReport {
 // One project build artifact of a purge reply.
 struct PurgeItem {
     std::filesystem::path path;  // with the home folder expanded
-    std::string display;         // as printed
-    std::optional<std::uint64_t> size;
+    std::string display;         // as printed (its bytes: decode it to show it)
+    std::optional<std::uint64_t> size;  // none when not printed, unreadable or beyond any disk
     bool operator==(const PurgeItem&) const = default;
 };
 
@@ -87,12 +87,15 @@ struct UninstallPlan {
 };
 
 OptimizeReport parse_optimize_output(std::string_view text);
+// The reply's bytes as the tool wrote them: an item's path is the bytes it printed. Where the
+// size separator could belong to a name, the spelling that exists on disk is the path.
 PurgeReport parse_purge_output(std::string_view text, const std::filesystem::path& home);
 UninstallPlan parse_uninstall_plan(std::string_view text);
 // The folders listed under "Default Paths" in the purge command's help text.
 std::vector<std::string> parse_purge_default_paths(std::string_view text);
-// "path, size": the path (trailing white space removed) and the size when the last ", " is
-// followed by a readable one; otherwise the whole text and no size.
+// "path, size": when the last ", " is followed by a size, the text before it (trailing white
+// space removed) and that size, none when it cannot be read ("-5 MB", "NaN MB") or is more than
+// a disk holds (tovel::bound); otherwise the whole text and no size.
 std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text);
 
 }  // namespace tovel::ops
