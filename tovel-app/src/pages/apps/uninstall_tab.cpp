@@ -102,7 +102,8 @@ std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
         parts.push_back(views::kit::format_bytes(*listed));
     else
         parts.emplace_back(measuring ? "measuring\u2026" : "--");
-    if (a.data_size && *a.data_size >= DATA_SHOWN_FROM) parts.push_back(views::kit::format_bytes(*a.data_size) + " data");
+    if (a.data_size && (*a.data_size >= DATA_SHOWN_FROM || a.data_partial))
+        parts.push_back(views::kit::format_bytes(*a.data_size, a.data_partial) + " data");
     if (a.menu_bar_app)
         parts.emplace_back("Menu bar app");
     else if (a.activity && (!a.last_used || *a.activity > *a.last_used))
@@ -233,6 +234,7 @@ void UninstallTabView::load() {
                             a.app_size = it->second.app_size;
                             a.app_partial = it->second.app_partial;
                             a.data_size = it->second.data_size;
+                            a.data_partial = it->second.data_partial;
                             a.activity = it->second.activity;
                         }
                     }
