@@ -137,11 +137,7 @@ Installed installed_apps() {
     if (auto r = proc::run_text(tools::path(tools::mdfind),
                                 {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"})) {
         for (const auto& id : parse_spotlight_ids(r->out)) ids.insert(names::fold(id));
-        if (r->code != 0) {
-            const auto said = text::lines(r->err);
-            std::string why(said.empty() ? std::string_view() : trim(said.front()));
-            installed.spotlight_failed = why.empty() ? "mdfind exited with status " + std::to_string(r->code) : why;
-        }
+        if (r->code != 0) installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
     }
 
     const char* home = std::getenv("HOME");
@@ -150,9 +146,14 @@ Installed installed_apps() {
         for (const auto& app : apps_in(folder, 2)) {
             auto r = proc::run_text(tools::path(tools::plutil),
                                     {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (app / "Contents/Info.plist").string()});
-            if (!r || r->code != 0) continue;
+            if (!r) continue;
             const auto id = trim(r->out);
-            if (!id.empty()) ids.insert(names::fold(id));
+            if (r->code != 0)
+                installed.apps_unread.push_back({app, tools::failure(tools::plutil, r->code, r->err)});
+            else if (id.empty())
+                installed.apps_unread.push_back({app, "plutil's reply could not be read"});
+            else
+                ids.insert(names::fold(id));
         }
     }
     return installed;
@@ -239,13 +240,14 @@ bool owned_by_macos(std::string_view id) {
     return std::ranges::any_of(APPLE_ROOTS, [&](std::string_view root) { return names::id_within(id, root); });
 }
 
-std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers) {
+std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers,
+                           files::Unreads* unread) {
     std::set<std::string> vendors;
     for (const auto& id : installed) vendors.insert(vendor(id));
 
     std::map<std::string, Leftover> groups;
     for (const auto& folder : LIBRARY_FOLDERS) {
-        for (const auto& entry : list(library / folder.name)) {
+        for (const auto& entry : files::list_folder(library / folder.name, unread)) {
             const auto id = bundle_id_of(files::display_path(entry.filename()));
             // A vendor's own two-part identifier is never offered: only an app's is a leftover.
             if (!id || std::ranges::count(*id, '.') < 2 || is_owned(*id, installed, vendors)) continue;

@@ -1,5 +1,7 @@
 #include "tovel/tools.hpp"
 
+#include "tovel/text.hpp"
+
 #include <map>
 #include <mutex>
 
@@ -35,6 +37,17 @@ void clear_override(std::string_view fixed) {
 void clear_overrides() {
     std::lock_guard lock(LOCK);
     overrides().clear();
+}
+
+std::string failure(std::string_view tool, int code, std::string_view err) {
+    for (const auto line : text::lines(err)) {
+        const auto said = text::trim(line);
+        if (!said.empty()) return std::string(said);
+    }
+    const auto slash = tool.rfind('/');
+    const std::string name(slash == std::string_view::npos ? tool : tool.substr(slash + 1));
+    if (code == -1) return name + " was ended by a signal";
+    return name + " exited with status " + std::to_string(code);
 }
 
 Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options) {

@@ -2,6 +2,7 @@
 
 #include "test_support.hpp"
 #include "tovel/devcaches.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -56,7 +57,6 @@ TEST_F(FakeDu, GroupsAtAndBelowTheThreshold) {
         {{{".npm/_cacache", "1024"}}, 1048576},
         {{{".npm/_cacache", "1023"}}, std::nullopt},
         {{{".npm/_cacache", "+2048"}}, 2097152},
-        {{{".npm/_cacache", "garbage"}}, std::nullopt},
         // A group's folders add up.
         {{{"Library/Caches/CocoaPods", "512"}, {"Library/Caches/org.carthage.CarthageKit", "512"}}, 1048576},
         {{{"Library/Caches/CocoaPods", "1023"}, {"Library/Caches/org.carthage.CarthageKit", "0"}}, std::nullopt},
@@ -72,6 +72,22 @@ TEST_F(FakeDu, GroupsAtAndBelowTheThreshold) {
         ASSERT_EQ(items.size(), 1u) << c.folders[0].first;
         EXPECT_EQ(items[0].bytes, *c.bytes);
         EXPECT_EQ(items[0].paths.size(), c.folders.size());
+    }
+}
+
+// A cache du gives no readable size for is listed unmeasured with the reason, never dropped.
+TEST_F(FakeDu, AReplyThatCannotBeReadIsSaidOnTheCache) {
+    for (const char* reply : {"n/a", "garbage", "18000000000000000", ""}) {
+        fs::remove_all(home);
+        folder("Library/Developer/Xcode/DerivedData", reply);
+        folder(".npm/_cacache", "2048");
+        const auto items = devcaches::scan(home, [](std::string_view, float) {});
+        ASSERT_EQ(items.size(), 2u) << reply;
+        EXPECT_EQ(items[0].label, "Derived Data");
+        EXPECT_EQ(items[0].bytes, 0u) << reply;
+        EXPECT_EQ(items[0].unread, std::string(ops::UNREADABLE_REPLY)) << reply;
+        EXPECT_EQ(items[1].bytes, 2048u * 1024) << reply;
+        EXPECT_FALSE(items[1].unread) << reply;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "test_support.hpp"
@@ -144,6 +145,11 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
 
     const auto ids = leftovers::installed_bundle_ids();
     EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app", "org.loud.app"}));
+    // An app whose identifier plutil could not give is named, not passed over.
+    auto unread = leftovers::installed_apps().apps_unread;
+    std::ranges::sort(unread, {}, &files::Unread::path);
+    EXPECT_EQ(unread, (files::Unreads{{apps / "Broken.app", "plutil exited with status 1"},
+                                      {apps / "Empty.app", "plutil's reply could not be read"}}));
 
     const std::string calls = test::read_file(log);
     EXPECT_NE(calls.find("[-attr][kMDItemCFBundleIdentifier][kMDItemContentType == 'com.apple.application-bundle']\n"),
@@ -230,6 +236,28 @@ TEST(Leftovers, ScanGroupsMeasuresAndSorts) {
 
 TEST(Leftovers, EmptyOrMissingLibraryGivesNothing) {
     test::TempDir dir;
-    EXPECT_TRUE(leftovers::scan(dir.path(), {}, true).empty());
-    EXPECT_TRUE(leftovers::scan(dir / "missing", {}, true).empty());
+    files::Unreads unread;
+    EXPECT_TRUE(leftovers::scan(dir.path(), {}, true, &unread).empty());
+    EXPECT_TRUE(leftovers::scan(dir / "missing", {}, true, &unread).empty());
+    EXPECT_TRUE(unread.empty());  // a folder that is not there is no failure
+}
+
+// The Library folders that cannot be listed are named; what the others hold is still found.
+TEST(Leftovers, FoldersThatCannotBeListedAreNamed) {
+    test::ModesHold hold;
+    if (!hold.active()) GTEST_SKIP() << "folder modes do not hold here";
+    test::TempDir dir;
+    const fs::path lib = dir / "Library";
+    test::write_file(lib / "Caches/org.gone.app/x", "x");
+    for (const char* locked : {"Logs", "Application Support"}) {
+        test::write_file(lib / locked / "org.hidden.app/x", "x");
+        ::chmod((lib / locked).c_str(), 0);
+    }
+    files::Unreads unread;
+    const auto found = leftovers::scan(lib, {}, true, &unread);
+    for (const char* locked : {"Logs", "Application Support"}) ::chmod((lib / locked).c_str(), 0755);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].bundle_id, "org.gone.app");
+    const files::Unreads want = {{lib / "Application Support", "Permission denied"}, {lib / "Logs", "Permission denied"}};
+    EXPECT_EQ(unread, want);
 }

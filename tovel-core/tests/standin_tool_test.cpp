@@ -125,12 +125,11 @@ TEST_F(StandinTool, TextRepliesReadAndNothingIsRemoved) {
     EXPECT_TRUE(plan->personal_data[0].starts_with("~/Library/Application Support/My App"));
 
     const auto unknown = tool_.uninstall_plan("Not There");
-    ASSERT_TRUE(unknown);
-    EXPECT_TRUE(unknown->files.empty() && unknown->matched.empty());
-    EXPECT_EQ(unknown->other_lines, std::vector<std::string>{"tov: no installed application is named Not There"});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().display(), "tovel exited with status 1: tov: no installed application is named Not There");
     const auto dash = tool_.uninstall_plan("-rf");  // a name, never an option
-    ASSERT_TRUE(dash);
-    EXPECT_EQ(dash->other_lines, std::vector<std::string>{"tov: no installed application is named -rf"});
+    ASSERT_FALSE(dash);
+    EXPECT_EQ(dash.error().display(), "tovel exited with status 1: tov: no installed application is named -rf");
 
     EXPECT_EQ(snapshot(home()), before);
 }

@@ -5,6 +5,7 @@
 #include "tovel/text.hpp"
 #include "tovel/threads.hpp"
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/progress.hpp"
 
 namespace tovel::views::kit {
@@ -28,6 +29,8 @@ std::string report_tovel_error(const error::TovelError& e) {
 std::string format_bytes(std::uint64_t bytes) { return views::ui::format_bytes_short(bytes); }
 
 std::string format_bytes(std::uint64_t bytes, bool partial) {
+    // Nothing of it measured ("at least 0 B") is no figure at all.
+    if (partial && bytes == 0) return std::string(NO_FIGURE);
     return partial ? "at least " + format_bytes(bytes) : format_bytes(bytes);
 }
 

@@ -59,7 +59,8 @@ template <class Op> auto with_cli(Op&& op) {
 
 // "{} B" below 1024, else base-1024 units with one decimal below 100.
 std::string format_bytes(std::uint64_t bytes);
-// The same for a size counted without part of what it measures: "at least 4.8 MB".
+// The same for a size counted without part of what it measures: "at least 4.8 MB"; "--" when
+// none of it could be counted.
 std::string format_bytes(std::uint64_t bytes, bool partial);
 // 1234567 -> "1,234,567".
 std::string format_count(std::uint64_t n);

@@ -62,7 +62,9 @@ std::vector<ProcessInfo> parse_ps_listing(std::string_view output) {
 }
 
 std::vector<ProcessInfo> read_ps_listing() {
-    return parse_ps_listing(tools::run(tools::ps, {"-axo", "pid=,ppid=,pcpu=,rss=,comm="}).out);
+    const auto ps = tools::run(tools::ps, {"-axo", "pid=,ppid=,pcpu=,rss=,comm="});
+    // A listing from a ps that failed may be cut anywhere: none of it is taken.
+    return ps.ok() ? parse_ps_listing(ps.out) : std::vector<ProcessInfo>{};
 }
 
 ProcListing::ProcListing(std::filesystem::path proc, std::chrono::milliseconds first_wait)

@@ -56,7 +56,8 @@ public:
     Result<std::vector<ops::InstalledApp>> installed_apps() const;
 
     // -- text replies (version, uninstall plan, optimize, purge, clean list path) --
-    // The exit status of these commands is not looked at; the readers make what they can of the text.
+    // A run that exits non-zero is a failure (Failed, with what it said); the purge dry run alone
+    // keeps what it listed beside its failure.
 
     // The version from the "Tovel version " line, else the first line of the reply.
     Result<std::string> version() const;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/files.hpp"
+
 // What applications that are no longer installed left behind in the user's Library folder.
 // Everything blocks; pages call it from a worker thread.
 namespace tovel::leftovers {
@@ -34,15 +36,19 @@ std::set<std::string> installed_bundle_ids();
 struct Installed {
     std::set<std::string> ids;
     std::optional<std::string> spotlight_failed;
+    // The applications in those folders whose identifier could not be read (plutil ran and
+    // failed, or said nothing): their files may look left behind too.
+    files::Unreads apps_unread;
     Installed() = default;
     Installed(std::set<std::string> found) : ids(std::move(found)) {}  // NOLINT: a set is a full answer
 };
 Installed installed_apps();
 
 // The groups in `library` whose identifier nothing installed owns, largest size first.
-// Containers are only measured when `measure_containers` is set.
+// Containers are only measured when `measure_containers` is set. The Library folders that could
+// not be listed are noted in `unread` when given: what they hold is not looked at.
 std::vector<Leftover> scan(const std::filesystem::path& library, const std::set<std::string>& installed,
-                           bool measure_containers);
+                           bool measure_containers, files::Unreads* unread = nullptr);
 
 // The bundle identifier an entry's file name carries, if any, read as a case-blind volume reads
 // the name: two or more dotted parts, the first a known top-level name or a country code.

@@ -65,6 +65,12 @@ struct Run {
     bool ok() const { return started && code == 0; }
 };
 
+// Why a run that started and failed failed, on one line: the first line the tool wrote on its
+// error stream, else "du exited with status 1" by the tool's file name ("was ended by a signal"
+// for a code of -1).
+std::string failure(std::string_view tool, int code, std::string_view err);
+inline std::string failure(std::string_view tool, const Run& run) { return failure(tool, run.code, run.err); }
+
 // Runs a tool at path(tool) and waits for it: the one way the readers run a system tool.
 Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 

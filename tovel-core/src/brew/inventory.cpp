@@ -1,4 +1,6 @@
 #include "tovel/brew.hpp"
+
+#include "tovel/bound.hpp"
 #include "tovel/files.hpp"
 
 #include <sys/stat.h>
@@ -187,17 +189,21 @@ std::optional<std::string> parse_cleanup(std::string_view output) {
 }
 
 std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view output) {
-    std::unordered_map<std::string, std::uint64_t> sizes;
+    std::unordered_map<std::string, std::optional<std::uint64_t>> read;
     for (const auto line : lines(output)) {
         const auto tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
-        const auto kib = text::parse_unsigned(trim(line.substr(0, tab)));
         const auto name = last_component(line.substr(tab + 1));
-        if (!kib || name.empty()) continue;
-        auto& total = sizes[std::string(name)];
-        const std::uint64_t bytes = *kib > UINT64_MAX / 1024 ? UINT64_MAX : *kib * 1024;
-        total = bytes > UINT64_MAX - total ? UINT64_MAX : total + bytes;
+        if (name.empty()) continue;
+        const auto kib = text::parse_unsigned(trim(line.substr(0, tab)));
+        const auto bytes = kib ? bound::bytes(*kib, 1024) : std::nullopt;
+        // One line of an entry that cannot be read leaves the whole entry unknown.
+        const auto [it, fresh] = read.try_emplace(std::string(name), bytes);
+        if (!fresh) it->second = bound::sum(it->second, bytes);
     }
+    std::unordered_map<std::string, std::uint64_t> sizes;
+    for (auto& [name, bytes] : read)
+        if (bytes) sizes.emplace(name, *bytes);
     return sizes;
 }
 
@@ -206,8 +212,12 @@ std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
     std::vector<std::unordered_map<std::string, std::uint64_t>> sizes(folders.size());
     if (unread) unread->assign(folders.size(), {});
     std::vector<std::string> args = {"-sk"};
-    for (const auto& folder : folders) {
-        for (const auto& entry : files::list_folder(folder)) args.push_back(entry.native());
+    std::vector<std::vector<std::string>> names(folders.size());  // each folder's entries
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const auto& entry : files::list_folder(folders[i])) {
+            args.push_back(entry.native());
+            names[i].push_back(entry.filename().native());
+        }
     }
     if (args.size() == 1) return sizes;
     auto out = proc::run_text(tools::path(tools::du), args);
@@ -233,6 +243,15 @@ std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
         }
     }
     for (std::size_t i = 0; i < folders.size(); ++i) sizes[i] = parse_du_sizes(per_folder[i]);
+    // An entry du gave no size for that could be read is unmeasured: 0 bytes, and unread.
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const auto& name : names[i]) {
+            const std::string shown = utf8::decode_lossy(name);
+            if (sizes[i].contains(shown)) continue;
+            sizes[i].emplace(shown, 0);
+            if (unread) (*unread)[i].insert(shown);
+        }
+    }
     // du names each place it could not read on its error stream, in its own wording; the entry is
     // the component after the folder wherever the line names one.
     if (unread && out->code != 0) {

@@ -10,6 +10,7 @@ namespace tovel::cli {
 Result<std::string> TovelCli::version() const {
     auto output = run({"--version"});
     if (!output) return std::unexpected(output.error());
+    if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
     const std::string plain = ops::strip_ansi(output->stdout_);
     const auto lines = text::lines(plain);
     for (std::string_view line : lines) {
@@ -23,18 +24,23 @@ Result<std::string> TovelCli::version() const {
 Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name) const {
     auto output = run({"uninstall", "--dry-run", "--", name});  // no name is read as an option
     if (!output) return std::unexpected(output.error());
+    // A plan from a run that failed may be cut short: nothing of it is acted on.
+    if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
     return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_);
 }
 
 Result<ops::OptimizeReport> TovelCli::optimize_preview() const {
     auto output = run({"optimize", "--dry-run"});
     if (!output) return std::unexpected(output.error());
+    // A preview that failed says nothing about the system, whatever it printed first.
+    if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
     return ops::parse_optimize_output(output->stdout_);
 }
 
 Result<std::vector<std::string>> TovelCli::purge_default_paths() const {
     auto output = run({"purge", "--help"});
     if (!output) return std::unexpected(output.error());
+    if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
     return ops::parse_purge_default_paths(output->stdout_);
 }
 

@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <limits>
-
+#include "tovel/bound.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -16,8 +15,8 @@ std::optional<std::uint64_t> parse_du(std::string_view output) {
     const auto words = text::fields(output);
     if (words.empty()) return std::nullopt;
     const auto kib = text::parse_unsigned(words.front());
-    if (!kib || *kib > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
-    return *kib * 1024;
+    if (!kib) return std::nullopt;
+    return bound::bytes(*kib, 1024);
 }
 
 std::optional<Usage> du(const fs::path& path) {
@@ -26,12 +25,10 @@ std::optional<Usage> du(const fs::path& path) {
     auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
     if (!out) return std::nullopt;
     const auto bytes = parse_du(out->out);
-    if (out->code == 0) return bytes ? std::optional(Usage{*bytes, std::nullopt}) : std::nullopt;
+    // A du that succeeded without a size it could give is a failure on the place, never a size.
+    if (out->code == 0) return bytes ? Usage{*bytes, std::nullopt} : Usage{0, std::string(UNREADABLE_REPLY)};
     // du names each place it could not read on its error stream; the first says enough.
-    const auto said = text::lines(out->err);
-    std::string why(said.empty() ? std::string_view() : text::trim(said.front()));
-    if (why.empty()) why = "du exited with status " + std::to_string(out->code);
-    return Usage{bytes.value_or(0), std::move(why)};
+    return Usage{bytes.value_or(0), tools::failure(tools::du, out->code, out->err)};
 }
 
 }  // namespace tovel::ops

@@ -22,9 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A ZIP counts when it holds an application, package or disk image at its top or one folder down.
-bool zip_holds_installer(const fs::path& file) {
+// A ZIP zipinfo could not list is noted in `unread`: whether it holds one is not known.
+bool zip_holds_installer(const fs::path& file, files::Unreads* unread) {
     const auto run = proc::run_text(tools::path(tools::zipinfo), {"-1", file.string()});
-    if (!run || run->code != 0) return false;
+    if (!run) return false;
+    if (run->code != 0) {
+        if (unread) unread->push_back({file, tools::failure(tools::zipinfo, run->code, run->err)});
+        return false;
+    }
     for (std::string_view line : text::lines(run->out)) {
         while (!line.empty() && line.back() == '/') line.remove_suffix(1);
         const std::string name = text::ascii_lower(line);
@@ -35,13 +40,13 @@ bool zip_holds_installer(const fs::path& file) {
     return false;
 }
 
-bool is_installer(const fs::path& path, std::string_view name) {
+bool is_installer(const fs::path& path, std::string_view name, files::Unreads* unread) {
     const auto ext = files::extension(name);
     if (!ext || !utf8::is_valid(*ext)) return false;
     const std::string lower = text::ascii_lower(*ext);
     for (std::string_view kind : {"dmg", "pkg", "mpkg", "iso", "xip"})
         if (lower == kind) return true;
-    return lower == "zip" && zip_holds_installer(path);
+    return lower == "zip" && zip_holds_installer(path, unread);
 }
 
 bool is_bundle(std::string_view name) {
@@ -107,7 +112,7 @@ void walk(const fs::path& folder, unsigned depth, unsigned limit, WalkContext& c
         }
         if (!S_ISREG(st.st_mode)) continue;
         const fs::path path = folder / name;
-        if (!is_installer(path, name)) continue;
+        if (!is_installer(path, name, context.unread)) continue;
         const bool listed = std::any_of(context.found.begin(), context.found.end(),
                                         [&](const InstallerFile& f) { return f.path == path; });
         if (listed) continue;

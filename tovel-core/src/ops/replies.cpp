@@ -87,6 +87,13 @@ std::optional<std::pair<LineStatus, std::string_view>> LineStatus::split(std::st
     return std::nullopt;
 }
 
+bool OptimizeLine::unread() const {
+    const std::string lower = text::ascii_lower(text);
+    for (const std::string_view said : {"could not", "couldn't", "cannot", "can't", "unable to", "failed to", "unreadable"})
+        if (lower.find(said) != std::string::npos) return true;
+    return false;
+}
+
 namespace {
 
 constexpr std::string_view GEAR = "\u2699";

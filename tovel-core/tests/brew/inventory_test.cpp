@@ -163,6 +163,9 @@ TEST(BrewParse, DuSizesAddUpByLastPathComponent) {
         "++3\t/p/Cellar/two-plus\n"
         "+\t/p/Cellar/plus-only\n"
         "99999999999999999999\t/p/Cellar/too-big\n"
+        "18000000000000000\t/p/Cellar/no-disk-holds\n"
+        "4\t/p/Cellar/one-part-unknown\n"
+        "n/a\t/p/Cellar/one-part-unknown\n"
         "7\t/\n"
         "du: cannot read directory '/p/Cellar/locked': Permission denied\n"
         "2\tname only\r\n"
@@ -350,6 +353,27 @@ TEST_F(BrewScan, DirSizesNamesWhatDuCouldNotRead) {
         using Names = std::unordered_set<std::string>;
         EXPECT_EQ(unread[0], code ? Names{"wget"} : Names{}) << code;
         EXPECT_EQ(unread[1], code ? Names{"wget"} : Names{}) << code;
+    }
+}
+
+// An entry du gives no size for that can be read is unmeasured and unread, whatever du's exit.
+TEST_F(BrewScan, DirSizesMarksEntriesWithoutAReadableSizeUnread) {
+    fs::create_directories(prefix / "Cellar/wget");
+    fs::create_directories(prefix / "Cellar/libyaml");
+    const std::string wget = (prefix / "Cellar/wget").string();
+    const std::string cases[] = {
+        "echo n/a",
+        "printf '18000000000000000\\t%s\\n' '" + wget + "'",
+        "printf 'n/a\\t%s\\n' '" + wget + "'",
+    };
+    for (const auto& reply : cases) {
+        tools::set_override(tools::du, test::write_script(dir / "du", reply + "\nprintf '4\\t%s\\n' \"$2\" | grep libyaml\n"
+                                                                     "printf '4\\t%s\\n' \"$3\" | grep libyaml\nexit 0\n").string());
+        std::vector<std::unordered_set<std::string>> unread;
+        const auto sizes = brew::dir_sizes({prefix / "Cellar"}, &unread);
+        EXPECT_EQ(sizes[0].at("wget"), 0u) << reply;
+        EXPECT_EQ(sizes[0].at("libyaml"), 4096u) << reply;
+        EXPECT_EQ(unread[0], std::unordered_set<std::string>{"wget"}) << reply;
     }
 }
 

@@ -19,11 +19,11 @@ cli::TovelCli fake_tool(const test::TempDir& dir, const std::string& body) {
 TEST(CliCommands, VersionReplies) {
     const std::pair<std::string, std::string> cases[] = {
         {R"(printf '\033[1;36mTovel version \033[0m 1.4.2 \033[0m\n')", "1.4.2"},
-        {"printf 'banner\\n  Tovel version 2.0\\n'; exit 3", "2.0"},  // exit status does not matter
+        {"printf 'banner\\n  Tovel version 2.0\\n'", "2.0"},
         {"printf '\\n  tov dev build  \\r\\nsecond\\n'", ""},           // no version line: the first line
         {"printf '  tov dev build  \\r\\nsecond\\n'", "tov dev build"},
         {"printf 'loading\\rTovel version 9\\n'", "9"},
-        {"exit 1", ""},
+        {"", ""},
     };
     for (const auto& [body, expected] : cases) {
         test::TempDir dir;
@@ -35,10 +35,10 @@ TEST(CliCommands, VersionReplies) {
     }
 }
 
-TEST(CliCommands, UninstallPlanReadsBothStreamsWhateverTheExitStatus) {
+TEST(CliCommands, UninstallPlanReadsBothStreams) {
     test::TempDir dir;
     const auto tool = fake_tool(dir, "printf 'Files to be removed:\\n\\342\\234\\223 /Applications/My App.app, 2 KB'\n"
-                                     "printf '\\342\\234\\223 /Users/me/Library/Caches/x, 1 KB\\n' >&2\nexit 1\n");
+                                     "printf '\\342\\234\\223 /Users/me/Library/Caches/x, 1 KB\\n' >&2\n");
     const auto plan = tool.uninstall_plan("My App; rm -rf ~");
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->files, (std::vector<ops::PlanFile>{{"/Applications/My App.app", 2048}, {"/Users/me/Library/Caches/x", 1024}}));
@@ -48,10 +48,41 @@ TEST(CliCommands, UninstallPlanReadsBothStreamsWhateverTheExitStatus) {
     EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\n--\n-rf\n");
 }
 
+// Whatever a failed run printed before it failed, its reply is not taken for a sound one.
+TEST(CliCommands, ARunThatExitsNonZeroIsAFailure) {
+    test::TempDir dir;
+    const auto tool = fake_tool(dir, R"(case "$1" in
+  --version) printf 'Tovel version 2.0\n' ;;
+  optimize) printf '\342\236\244 Disk\n\342\234\223 fine\n' ;;
+  purge) printf 'Default Paths:\n  * ~/Projects\n' ;;
+  uninstall) printf 'Files to be removed:\n\342\234\223 /Applications/A.app, 2 KB\n' ;;
+esac
+echo 'could not read the system state' >&2
+exit 2
+)");
+    const auto failure = [](const auto& reply) -> std::optional<error::TovelError> {
+        if (reply) return std::nullopt;
+        return reply.error();
+    };
+    const std::pair<const char*, std::optional<error::TovelError>> runs[] = {
+        {"version", failure(tool.version())},
+        {"optimize", failure(tool.optimize_preview())},
+        {"purge help", failure(tool.purge_default_paths())},
+        {"uninstall plan", failure(tool.uninstall_plan("A"))},
+    };
+    for (const auto& [what, error] : runs) {
+        ASSERT_TRUE(error) << what;
+        const auto* failed = error->get<error::TovelError::Failed>();
+        ASSERT_TRUE(failed) << what;
+        EXPECT_EQ(failed->code, 2) << what;
+        EXPECT_EQ(failed->message, "could not read the system state") << what;
+    }
+}
+
 TEST(CliCommands, OptimizePurgeAndDefaultPaths) {
     test::TempDir dir;
     const auto tool = fake_tool(dir, R"(case "$1 $2" in
-  "optimize --dry-run") printf '\342\236\244 Disk\n\342\234\223 fine\n'; echo 'ignored' >&2; exit 2 ;;
+  "optimize --dry-run") printf '\342\236\244 Disk\n\342\234\223 fine\n'; echo 'ignored' >&2 ;;
   "purge --help") printf 'Default Paths:\n  * ~/Projects\n  * ~/dev\n' ;;
   "purge --dry-run") printf '\342\234\223 ~/p/node_modules, 1 KB\n'; printf '\342\234\223 /tmp/t, 2 KB\n' >&2; exit 1 ;;
 esac

@@ -19,6 +19,8 @@ TEST(ParseDu, Table) {
         {"du: /x: No such file or directory", std::nullopt},
         {"18446744073709551615 /x", std::nullopt},  // fits 64 bits, but not once in bytes
         {"99999999999999999999 /x", std::nullopt},
+        {"18000000000000000 /x", std::nullopt},  // no disk holds it
+        {"8589934592 /x", std::uint64_t{1} << 43},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(ops::parse_du(in), want) << in;
 }
@@ -35,4 +37,25 @@ TEST(Du, RunsDuPerPathAndSkipsMissingPaths) {
 
     tools::set_override(tools::du, (dir / "no-such-du").string());
     EXPECT_EQ(ops::du(dir / "a"), std::nullopt);
+}
+
+// A reply that gives no size that can be read is a failure on the place, never a size or nothing.
+TEST(Du, RepliesThatCannotBeReadAreUnmeasuredWithTheirReason) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    std::filesystem::create_directories(dir / "a");
+    const struct {
+        const char* body;
+        ops::Usage want;
+    } cases[] = {
+        {"echo n/a", {0, std::string(ops::UNREADABLE_REPLY)}},
+        {"true", {0, std::string(ops::UNREADABLE_REPLY)}},
+        {"printf '18000000000000000\\t%s\\n' \"$2\"", {0, std::string(ops::UNREADABLE_REPLY)}},
+        {"echo 12; echo 'du: a/x: Permission denied' >&2; exit 1", {12288, "du: a/x: Permission denied"}},
+        {"echo n/a; exit 1", {0, "du exited with status 1"}},
+    };
+    for (const auto& c : cases) {
+        tools::set_override(tools::du, test::write_script(dir / "du", std::string(c.body) + "\n"));
+        EXPECT_EQ(ops::du(dir / "a"), c.want) << c.body;
+    }
 }

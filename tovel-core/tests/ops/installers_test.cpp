@@ -74,7 +74,10 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
     const timespec year_2400[2] = {{13'569'465'600, 0}, {13'569'465'600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Downloads/far-future.iso").c_str(), year_2400, 0), 0);
 
-    auto found = scan_installers(home, 2);
+    files::Unreads unread;
+    auto found = scan_installers(home, 2, &unread);
+    // An archive zipinfo failed on is not known to hold an installer: it is named, not dropped.
+    EXPECT_EQ(unread, (files::Unreads{{home / "Documents/bad.zip", "zipinfo exited with status 9"}}));
     // "/Users/Shared/Downloads" is searched whatever the home folder; keep to the fixture.
     std::erase_if(found, [&](const InstallerFile& f) { return f.source == "Shared"; });
     std::vector<Found> got;

@@ -120,7 +120,8 @@ MdlsRun mdls_runner() {
         std::vector<std::string> args{"-name", "kMDItemLastUsedDate", "-name", "kMDItemDateAdded", "-raw"};
         args.insert(args.end(), paths.begin(), paths.end());
         auto out = proc::run_text(tools::path(tools::mdls), args);
-        if (!out) return std::nullopt;
+        // A failed run's values may be cut short or shifted: none of them is taken.
+        if (!out || out->code != 0) return std::nullopt;
         return std::move(out->out);
     };
 }
@@ -186,7 +187,10 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
         }
         std::vector<fs::path> dated;
         for (const auto& f : folders) {
-            if (const auto usage = ops::du(f)) m.data_size = bound::add_sat(m.data_size.value_or(0), usage->bytes);
+            if (const auto usage = ops::du(f)) {
+                m.data_size = bound::add_sat(m.data_size.value_or(0), usage->bytes);
+                m.data_partial = m.data_partial || usage->partial();
+            }
             dated.push_back(f);
         }
         if (!bundle_id.empty()) dated.push_back(home / "Library/Preferences" / (bundle_id + ".plist"));

@@ -27,6 +27,7 @@ struct AppInfo {
     std::optional<std::uint64_t> data_size;
     std::optional<std::int64_t> activity;
     bool app_partial = false;  // app_size is a lower bound
+    bool data_partial = false;  // so is data_size
     bool menu_bar_app = false;
 };
 
@@ -35,8 +36,9 @@ struct Measured {
     std::optional<std::uint64_t> app_size;
     std::optional<std::uint64_t> data_size;
     std::optional<std::int64_t> activity;
-    // du could not read all of the app: its size is only a lower bound.
+    // du could not read all of the app (or of its data): that size is only a lower bound.
     bool app_partial = false;
+    bool data_partial = false;
     bool operator==(const Measured&) const = default;
 };
 

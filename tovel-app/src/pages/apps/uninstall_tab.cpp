@@ -99,8 +99,8 @@ std::string details_line(const AppInfo& a, bool measuring, std::int64_t now) {
         parts.push_back(views::kit::format_bytes(*listed));
     else
         parts.emplace_back(measuring && !a.app_size ? "measuring\u2026" : kit::NO_FIGURE);
-    if (const auto data = kit::known_size(a.data_size); data && *data >= DATA_SHOWN_FROM)
-        parts.push_back(views::kit::format_bytes(*data) + " data");
+    if (const auto data = kit::known_size(a.data_size); data && (*data >= DATA_SHOWN_FROM || a.data_partial))
+        parts.push_back(views::kit::format_bytes(*data, a.data_partial) + " data");
     if (a.menu_bar_app)
         parts.emplace_back("Menu bar app");
     else if (a.activity && (!a.last_used || *a.activity > *a.last_used))
@@ -231,6 +231,7 @@ void UninstallTabView::load() {
                             a.app_size = it->second.app_size;
                             a.app_partial = it->second.app_partial;
                             a.data_size = it->second.data_size;
+                            a.data_partial = it->second.data_partial;
                             a.activity = it->second.activity;
                         }
                     }

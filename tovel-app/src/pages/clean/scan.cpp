@@ -275,9 +275,17 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
             result.items.push_back(std::move(item));
         }
     }
-    for (auto& date : local_snapshots()) {
-        result.items.push_back({"Time Machine snapshot " + date, "/", std::nullopt, ItemKind::snapshot(date), next_id++,
-                                0, false, Group::System});
+    if (auto dates = local_snapshots()) {
+        for (auto& date : *dates) {
+            result.items.push_back({"Time Machine snapshot " + date, "/", std::nullopt, ItemKind::snapshot(date),
+                                    next_id++, 0, false, Group::System});
+        }
+    } else {
+        // Where the snapshots would be listed, a row that says they could not be; nothing to tick.
+        Item unlisted{"Time Machine snapshots", "/", std::nullopt, ItemKind::size_only(), next_id++, 0, false,
+                      Group::System};
+        unlisted.unread = std::move(dates.error());
+        result.items.push_back(std::move(unlisted));
     }
     const fs::path trash = platform::trash_folder(home);
     const ops::Usage trash_usage = trash_bytes(trash);
@@ -301,10 +309,12 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     result.free_bytes = free_bytes();
 }
 
-std::vector<std::string> local_snapshots() {
+std::expected<std::vector<std::string>, std::string> local_snapshots() {
     std::vector<std::string> out;
     auto r = proc::run_text(tools::path(tools::tmutil), {"listlocalsnapshotdates", "/"});
     if (!r) return out;
+    // A listing that failed may be cut anywhere: its dates are not taken, its failure is said.
+    if (r->code != 0) return std::unexpected(tools::failure(tools::tmutil, r->code, r->err));
     for (auto line : text::lines(r->out)) {
         line = text::trim(line);
         if (!line.empty() && line.front() >= '0' && line.front() <= '9') out.emplace_back(line);
@@ -327,7 +337,8 @@ std::vector<std::string> quit_app_args(std::string_view bundle_id) {
 std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::path& home) {
     std::vector<RunningApp> holders;
     auto ps = proc::run_text(tools::path(tools::ps), {"-axo", "comm="});
-    if (!ps) return holders;
+    // A listing from a ps that failed may be cut anywhere: none of it is taken.
+    if (!ps || ps->code != 0) return holders;
     const auto under = [](const fs::path& p, const fs::path& folder) {
         auto it = p.begin();
         for (const auto& part : folder) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -106,7 +107,9 @@ void add_own_items(const model::CleanPreview& preview, const std::filesystem::pa
 // reaching the same Trash.
 void count_once(ScanResult& result);
 
-std::vector<std::string> local_snapshots();
+// The dates of the startup disk's local snapshots; why not, when tmutil ran and failed (none when
+// it is not there).
+std::expected<std::vector<std::string>, std::string> local_snapshots();
 std::optional<std::uint64_t> free_bytes();
 
 // Arguments for osascript that ask one application to quit; the identifier travels as a script

@@ -61,7 +61,13 @@ std::optional<std::string> read_text_file(const std::string& path) {
 Probe sh(std::string_view program, const std::vector<std::string>& args) {
     const auto run = tools::run(program, args);
     if (!run.started) return {false, run.err};
-    return {run.ok(), std::string(trim(run.out + run.err))};
+    Probe probe{run.ok(), std::string(trim(run.out + run.err)), true};
+    if (!run.ok()) probe.failed = tools::failure(program, run);
+    return probe;
+}
+
+Check unread_check(std::string_view name, std::string_view why) {
+    return {std::string(name), Status::Warning, "Could not be read: " + std::string(why), std::nullopt};
 }
 
 std::string first_line(std::string_view text) {
@@ -232,19 +238,30 @@ std::vector<Check> run_checks() {
     add(full_disk_access_verdict(folders));
 
     add(disk_verdict(ops::df("/")));
-    add(memory_verdict(sh(tools::memory_pressure, {"-Q"}).text));
-    add(uptime_verdict(sh(tools::sysctl, {"-n", "kern.boottime"}).text, time::now_secs()));
-    add(sip_verdict(sh(tools::csrutil, {"status"}).text));
-    add(filevault_verdict(sh(tools::fdesetup, {"status"}).text));
-    add(firewall_verdict(sh(tools::socketfilterfw, {"--getglobalstate"}).text));
-    add(gatekeeper_verdict(sh(tools::spctl, {"--status"}).text));
+    // A probe that started and failed, or whose reply cannot be read, is said on its row; one
+    // whose tool is not there gives what its verdict makes of the reason, as ever.
+    const auto judged = [&](std::string_view name, std::string_view tool, const Probe& probe, auto verdict) {
+        if (probe.failed) return add(unread_check(name, *probe.failed));
+        std::optional<Check> check = verdict(probe.text);
+        const auto slash = tool.rfind('/');
+        if (!check && probe.started)
+            check = unread_check(name, std::string(tool.substr(slash + 1)) + "'s reply could not be read");
+        add(std::move(check));
+    };
+    judged("Memory", tools::memory_pressure, sh(tools::memory_pressure, {"-Q"}), memory_verdict);
+    judged("Uptime", tools::sysctl, sh(tools::sysctl, {"-n", "kern.boottime"}),
+           [](std::string_view text) { return uptime_verdict(text, time::now_secs()); });
+    judged("System Integrity Protection", tools::csrutil, sh(tools::csrutil, {"status"}), sip_verdict);
+    judged("FileVault disk encryption", tools::fdesetup, sh(tools::fdesetup, {"status"}), filevault_verdict);
+    judged("Firewall", tools::socketfilterfw, sh(tools::socketfilterfw, {"--getglobalstate"}), firewall_verdict);
+    judged("Gatekeeper", tools::spctl, sh(tools::spctl, {"--status"}), gatekeeper_verdict);
     add(touch_id_verdict(read_text_file(tools::path(tools::sudo_local))));
     add(command_line_tools_verdict(sh(tools::xcode_select, {"-p"})));
 
     const auto brew = brew::find_brew(brew::mac_brew_paths);
     add(homebrew_verdict(brew ? std::optional(brew->string()) : std::nullopt));
 
-    add(trash_verdict(sh(tools::du, {"-sk", (home / ".Trash").string()}).text));
+    judged("Trash", tools::du, sh(tools::du, {"-sk", (home / ".Trash").string()}), trash_verdict);
     return out;
 }
 

@@ -41,11 +41,18 @@ inline constexpr std::string_view FIREWALL_URL =
     "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall";
 
 // What a probe's command gave: whether it exited with 0, and its standard output followed by
-// its error output, trimmed (the system's reason, untrimmed, when it could not start).
+// its error output, trimmed (the system's reason, untrimmed, when it could not start). A probe
+// that started and then failed carries why.
 struct Probe {
     bool ok = false;
     std::string text;
+    bool started = false;
+    std::optional<std::string> failed;
 };
+
+// The row of a check whose probe started but gave nothing to judge: it failed, or its reply
+// could not be read. Never a verdict on the Mac.
+Check unread_check(std::string_view name, std::string_view why);
 
 // Runs the program with its arguments and waits.
 Probe sh(std::string_view program, const std::vector<std::string>& args);

@@ -85,6 +85,12 @@ Item {
             Layout.fillWidth: true
         }
 
+        UnreadLine {
+            objectName: "lo-unread"
+            view: page.view
+            Layout.fillWidth: true
+        }
+
         Glass {
             id: card
             Layout.fillWidth: true
@@ -146,7 +152,7 @@ Item {
                 x: 1.5 * Ui.rem
                 topPadding: 1.5 * Ui.rem
                 bottomPadding: 1.5 * Ui.rem
-                text: "No leftovers found. Every app's files belong to an app that's still here."
+                text: page.view.emptyLine
             }
         }
 

@@ -82,8 +82,10 @@ std::string paths_text(const Leftover& l, const std::string& home) {
 LeftoversView::LeftoversView(QObject* parent)
     : LeftoversView([] { return tovel::leftovers::installed_apps(); },
                     [](const std::set<std::string>& ids) {
-                        return tovel::leftovers::scan(fs::path(kit::home_or_root()) / "Library", ids,
-                                                      kit::has_full_disk_access());
+                        Scanned scanned;
+                        scanned.list = tovel::leftovers::scan(fs::path(kit::home_or_root()) / "Library", ids,
+                                                              kit::has_full_disk_access(), &scanned.unread);
+                        return scanned;
                     },
                     parent) {}
 
@@ -135,6 +137,10 @@ QString LeftoversView::summary() const {
     return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(views::kit::format_bytes(total_of(list))));
 }
 
+QString LeftoversView::emptyLine() const {
+    return noneFound(QStringLiteral("No leftovers found. Every app's files belong to an app that's still here."));
+}
+
 bool LeftoversView::needsAccess() const {
     return leftovers_ && std::ranges::any_of(*leftovers_, [](const Leftover& l) { return !l.size_complete; });
 }
@@ -153,8 +159,14 @@ void LeftoversView::startScan() {
         [ids = ids_, scan = scan_]() -> views::kit::TaskResult<Found> {
             auto installed = ids();
             if (installed.ids.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
-            Found found = record(scan(installed.ids));
+            auto scanned = scan(installed.ids);
+            Found found = record(std::move(scanned.list));
+            found.unread = std::move(scanned.unread);
             found.spotlight_failed = std::move(installed.spotlight_failed);
+            // An app whose identifier could not be read is said with the folders, and keeps
+            // every group from being ticked: its files may be among them.
+            found.apps_unread = !installed.apps_unread.empty();
+            found.unread.insert(found.unread.begin(), installed.apps_unread.begin(), installed.apps_unread.end());
             return found;
         },
         [this](views::kit::TaskResult<Found> r) {
@@ -175,11 +187,13 @@ void LeftoversView::accept_scan(Found found, std::uint64_t now) {
     // Spotlight an app outside the Applications folders looks removed: every group waits; so does
     // one of a size no disk can hold.
     for (const auto& l : found.list) {
-        if (!found.spotlight_failed && l.modified != 0 && age_of(l, now) > RECENT_SECONDS && kit::known_size(l.size))
+        if (!found.spotlight_failed && !found.apps_unread && l.modified != 0 && age_of(l, now) > RECENT_SECONDS &&
+            kit::known_size(l.size))
             pick_.tick(l.bundle_id, true);
         serial_.emplace(l.bundle_id, int(serial_.size()));
     }
     if (found.spotlight_failed) set_message(spotlight_line(*found.spotlight_failed));
+    set_unread(found.unread);
     leftovers_ = std::move(found.list);
     pick_.record(std::move(found.items));
 }

@@ -33,6 +33,17 @@ struct Found {
     std::vector<tovel::leftovers::Leftover> list;
     std::vector<kit::TrashItem> items;
     std::optional<std::string> spotlight_failed;  // then nothing is ticked for the user
+    files::Unreads unread;                        // what could not be read: apps, then Library folders
+    bool apps_unread = false;                     // an app's identifier among them: nothing is ticked
+};
+
+// What the Library scan gives: the leftovers, and the folders it could not list.
+struct Scanned {
+    Scanned() = default;
+    Scanned(std::vector<tovel::leftovers::Leftover> found, files::Unreads not_read = {})  // NOLINT: a list reads as a whole scan
+        : list(std::move(found)), unread(std::move(not_read)) {}
+    std::vector<tovel::leftovers::Leftover> list;
+    files::Unreads unread;
 };
 // Said when Spotlight failed: apps installed outside the Applications folders may be listed.
 std::string spotlight_line(std::string_view why);
@@ -57,11 +68,12 @@ class LeftoversView : public tovel::views::kit::PickPageView {
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
     Q_PROPERTY(bool needsAccess READ needsAccess NOTIFY changed)
     Q_PROPERTY(int rowCount READ rowCount NOTIFY changed)
+    Q_PROPERTY(QString emptyLine READ emptyLine NOTIFY changed)
 
 public:
     // The scan's two steps; tests give their own.
     using InstalledIds = std::function<tovel::leftovers::Installed()>;
-    using Scan = std::function<std::vector<tovel::leftovers::Leftover>(const std::set<std::string>&)>;
+    using Scan = std::function<Scanned(const std::set<std::string>&)>;
 
     explicit LeftoversView(QObject* parent = nullptr);
     LeftoversView(InstalledIds ids, Scan scan, QObject* parent = nullptr);
@@ -72,6 +84,8 @@ public:
     bool needsAccess() const;
     QAbstractItemModel* rowModel() const override;
     int rowCount() const { return int(rows_.size()); }
+    // What an empty list says: that nothing was left behind only when the whole Library was read.
+    QString emptyLine() const;
     QString selectedLine() const override;
     QString trashLabel() const override;
 

@@ -12,9 +12,11 @@
 namespace tovel::views::network {
 namespace {
 
-// The tool's standard output; empty when it cannot be started.
+// The tool's standard output; empty when it cannot be started or fails (what a failed run
+// printed is no reading).
 std::string run(std::string_view tool, const std::vector<std::string>& args) {
-    return tools::run(tool, args, {.input = proc::Input::Null}).out;
+    auto r = tools::run(tool, args, {.input = proc::Input::Null});
+    return r.ok() ? std::move(r.out) : std::string();
 }
 
 std::optional<double> read_double(std::string_view s) {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "kit/actions.hpp"
@@ -13,8 +14,13 @@ namespace {
 constexpr std::size_t SUMMARY_SHOWN = 3;
 constexpr std::size_t SECTION_LINES_SHOWN = 4;
 
+// A line that says something could not be read looks like a failure, whatever its glyph.
+std::optional<ops::LineStatus> shown_status(const ops::OptimizeLine& line) {
+    return line.unread() ? std::optional<ops::LineStatus>(ops::LineStatus::Cross) : line.status;
+}
+
 QVariantMap line_map(const ops::OptimizeLine& line, const kit::StatusColors& colors) {
-    const auto style = kit::status_style(line.status, colors);
+    const auto style = kit::status_style(shown_status(line), colors);
     return {{"icon", style.icon}, {"color", style.color}, {"text", to_qstring(line.text)}};
 }
 
@@ -41,6 +47,10 @@ std::optional<ops::LineStatus> section_status(const ops::OptimizeSection& sectio
     return std::nullopt;
 }
 
+bool says_unread(const std::vector<ops::OptimizeLine>& lines) {
+    return std::ranges::any_of(lines, [](const ops::OptimizeLine& line) { return line.unread(); });
+}
+
 bool improvable(std::optional<ops::LineStatus> status) {
     return status && (*status == ops::LineStatus::Warning || *status == ops::LineStatus::Bullseye);
 }
@@ -50,8 +60,14 @@ std::string headline(const ops::OptimizeReport* report, bool running) {
     for (const auto& line : report->banner)
         if (line.starts_with("Would apply")) return line;
     std::size_t n = 0;
-    for (const auto& section : report->sections) n += improvable(section_status(section)) ? 1 : 0;
-    return n == 0 ? "Your Mac is in good shape" : std::to_string(n) + " tasks can be improved";
+    bool failed = says_unread(report->diagnosis);
+    for (const auto& section : report->sections) {
+        n += improvable(section_status(section)) ? 1 : 0;
+        failed = failed || says_unread(section.lines);
+    }
+    if (n != 0) return std::to_string(n) + " tasks can be improved";
+    // Nothing to improve in what was read is no verdict on what was not.
+    return failed ? "Some checks could not be read" : "Your Mac is in good shape";
 }
 
 std::string tool_command_line(std::string_view command, bool admin) {
@@ -153,7 +169,8 @@ QVariantList OptimizeView::sections() const {
     if (!report_) return out;
     const auto colors = kit::StatusColors::from_theme();
     for (const auto& section : report_->sections) {
-        const auto style = kit::status_style(section_status(section), colors);
+        const auto style = kit::status_style(
+            says_unread(section.lines) ? std::optional<ops::LineStatus>(ops::LineStatus::Cross) : section_status(section), colors);
         QVariantList lines;
         for (std::size_t i = 0; i < section.lines.size() && i < SECTION_LINES_SHOWN; ++i)
             lines.push_back(line_map(section.lines[i], colors));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovel/ops/replies.hpp"
 #include "kit/job.hpp"
@@ -35,6 +36,8 @@ inline constexpr std::array<QuickTool, 3> QUICK_TOOLS{{
 
 // The first of cross, warning, bullseye, check, dash and circled dot found among the lines.
 std::optional<ops::LineStatus> section_status(const ops::OptimizeSection& section);
+// Whether any of the lines says something could not be read.
+bool says_unread(const std::vector<ops::OptimizeLine>& lines);
 // Only a warning or a bullseye marks a section that can be improved.
 bool improvable(std::optional<ops::LineStatus> status);
 // The hero's headline for the last report (or none) and whether a preview runs.

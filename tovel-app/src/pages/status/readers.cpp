@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "kit/figures.hpp"
 #include "kit/icons.hpp"
 #include "tovel/bound.hpp"
 #include "tovel/text.hpp"
@@ -115,15 +116,22 @@ std::vector<RawProc> read_processes(std::chrono::steady_clock::duration max_age,
     return raw_procs(sampler.listing(max_age)->procs);
 }
 
+// A run that failed gives no figure, whatever it printed before failing.
 TopData top_by_pid(platform::ToolGate& gate) {
-    return parse_top(gate.run(tools::top, {"-l", "2", "-s", "1", "-stats", "pid,mem,power", "-n", "600", "-o", "power"}).out);
+    const auto top = gate.run(tools::top, {"-l", "2", "-s", "1", "-stats", "pid,mem,power", "-n", "600", "-o", "power"});
+    return top.ok() ? parse_top(top.out) : TopData{};
 }
 
-std::string thermal_state(platform::ToolGate& gate) { return parse_thermal(gate.run(tools::pmset, {"-g", "therm"}).out); }
+std::string thermal_state(platform::ToolGate& gate) {
+    const auto pmset = gate.run(tools::pmset, {"-g", "therm"});
+    // A pmset that started and failed says nothing of the state: never "Normal".
+    if (pmset.started && pmset.code != 0) return std::string(kit::NO_FIGURE);
+    return parse_thermal(pmset.out);
+}
 
 std::optional<double> gpu_utilization(platform::ToolGate& gate) {
     const auto ioreg = gate.run(tools::ioreg, {"-r", "-d", "1", "-c", "IOAccelerator"});
-    if (!ioreg.started) return std::nullopt;
+    if (!ioreg.ok()) return std::nullopt;
     return parse_gpu(ioreg.out);
 }
 

@@ -86,6 +86,12 @@ TEST(AiScan, PlacesAndTheirSizes) {
              h.link(".codex/log", "/nonexistent/log");
          },
          {"Claude|Agent worktrees|.claude/worktrees|0|0", "Codex|Logs|.codex/log|0|1"}},
+        {"a du reply that cannot be read, or a size no disk holds, is listed unmeasured, never dropped",
+         [](const FakeHome& h) {
+             h.folder(".claude/shell-snapshots", "n/a");
+             h.folder(".gemini/tmp", "18000000000000000");
+         },
+         {"Claude|Shell snapshots|.claude/shell-snapshots|0|1", "Gemini|Temp files|.gemini/tmp|0|1"}},
         {"du's first word counts even with an error after it",
          [](const FakeHome& h) { h.folder(".gemini/tmp", "128\\t/x\\ndu: cannot read /x/y: error"); },
          {"Gemini|Temp files|.gemini/tmp|131072|1"}},

@@ -75,6 +75,9 @@ TEST(MdlsDate, RunnerAsksForBothDatesOfEveryBundle) {
     tools::set_override(tools::mdls, test::write_script(dir / "mdls", test::log_args(log) + "printf 'a\\0b'\n").string());
     EXPECT_EQ(mdls_runner()({"/A.app", "/B b.app"}), std::string("a\0b", 3));
     EXPECT_EQ(test::read_file(log), "[-name][kMDItemLastUsedDate][-name][kMDItemDateAdded][-raw][/A.app][/B b.app]\n");
+    // A run that failed gives nothing to read, whatever it printed.
+    tools::set_override(tools::mdls, test::write_script(dir / "mdls", "printf 'a\\0b'; exit 1\n").string());
+    EXPECT_EQ(mdls_runner()({"/A.app", "/B b.app"}), std::nullopt);
 }
 
 TEST(Ago, Table) {
@@ -125,4 +128,9 @@ TEST(Measure, SizesDataAndActivity) {
     EXPECT_EQ(map.at((home / "Apps/NoId.app").string()), (Measured{10240, 10240, 5'000}));
     EXPECT_EQ(map.at((home / "Apps/Gone.app").string()), (Measured{}));
     EXPECT_TRUE(measure({}, home.path()).empty());
+
+    // A du reply that cannot be read leaves both sizes unmeasured, never a small one.
+    tools::set_override(tools::du, test::write_script(home / "bin/du", "echo n/a\n").string());
+    const auto unread = measure({{(home / "Apps/Full.app").string(), "com.full", "Full"}}, home.path());
+    EXPECT_EQ(unread.at((home / "Apps/Full.app").string()), (Measured{0, 0, 1'000'300, true, true}));
 }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <tuple>
 
 #include "test_support.hpp"
+#include "tovel/ops/du.hpp"
 #include "platform/access.hpp"
 #include "platform/trash.hpp"
 #include "tovel/files.hpp"
@@ -409,6 +411,36 @@ TEST(CleanScan, OwnItemsAdmitFailedReadings) {
         EXPECT_FALSE(i.recommended) << i.label;
     }
     EXPECT_EQ(r.free_bytes, std::nullopt);
+}
+
+// Replies that cannot be read are said on the rows they would have given, never dropped: du's on
+// the place it measured, a failed snapshot listing where the snapshots would be.
+TEST(CleanScan, OwnItemsSayRepliesThatCannotBeRead) {
+    test::TempDir home;
+    test::TempDir bin;
+    const ForSystem mac(platform::System::Mac);
+    fs::create_directories(home / "Library/Logs/DiagnosticReports");
+    fs::create_directories(home / ".Trash");
+    fs::create_directories(home / ".ollama/models");
+    tools::set_override(tools::du, test::write_script(bin / "du", "echo n/a\n").string());
+    tools::set_override(tools::tmutil, test::write_script(bin / "tmutil",
+        "echo '2026-12-01-101010'; echo 'tmutil: cannot reach the disk' >&2; exit 1\n").string());
+    tools::set_override(tools::df, (bin / "missing").string());
+    ScanResult r;
+    std::size_t id = 0;
+    add_own_items({}, home.path(), r, id);
+    tools::clear_overrides();
+    std::vector<std::tuple<std::string, std::uint64_t, std::optional<std::string>, bool>> got;
+    for (const auto& i : r.items) got.emplace_back(i.label, i.size, i.unread, i.selectable() && i.recommended);
+    const std::string du_said(ops::UNREADABLE_REPLY);
+    EXPECT_EQ(got, (std::vector<std::tuple<std::string, std::uint64_t, std::optional<std::string>, bool>>{
+                       {"Diagnostic reports", 0, du_said, false},
+                       {"Time Machine snapshots", 0, "tmutil: cannot reach the disk", false},
+                       {"Trash", 0, du_said, false},
+                       {"Ollama models", 0, du_said, false},
+                   }));
+    EXPECT_FALSE(r.items[1].selectable());
+    EXPECT_EQ(r.total_bytes, 0u);
 }
 
 TEST(CleanScan, QuitRequestCarriesTheIdentifierAsAnArgument) {

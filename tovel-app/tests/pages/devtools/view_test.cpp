@@ -11,6 +11,7 @@
 #include "kit/list_model.hpp"
 #include "pages/devtools/devtools.hpp"
 #include "test_support.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -147,6 +148,23 @@ TEST(DevToolsView, AnImpossibleSizeIsUnknown) {
     v.toggle(0);
     EXPECT_EQ(v.trashLabel().toStdString(), "Clear at least 2.0 MB");
     EXPECT_EQ(trash_items({dev("Xcode", "Derived Data", {"/h/a", "/h/b"}, kib_18e15)})[0].bytes, 0u);
+}
+
+// A cache du gave no size for shows its failure on its row: no figure, the reason, no tick.
+TEST(DevToolsView, AnUnmeasuredCacheSaysWhyOnItsRow) {
+    DevItem derived = dev("Xcode", "Derived Data", {"/h/dd"}, 0);
+    derived.unread = std::string(ops::UNREADABLE_REPLY);
+    Measure m{{{derived, dev("Go", "Go build cache", {"/h/go"}, 2 << 20)}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    ASSERT_EQ(rows->count(), 4);
+    EXPECT_EQ(rows->row(1).value("size").toString().toStdString(), "--");
+    EXPECT_EQ(rows->row(1).value("reason").toString().toStdString(),
+              "Not all of it could be read: du's reply could not be read");
+    EXPECT_FALSE(rows->row(1).value("checked").toBool());
+    EXPECT_EQ(v.summary().toStdString(), "at least 2.0 MB in developer caches");
 }
 
 TEST(DevToolsView, AFailedMeasurementKeepsTheList) {

@@ -168,6 +168,7 @@ TEST(DoctorChecks, ToolsHomebrewAndTrash) {
         {"18014398509481984\t/Users/me/.Trash", std::nullopt},  // 2^54 KiB: no Trash holds it
         {"du: /Users/me/.Trash: No such file or directory", std::nullopt},
         {"", std::nullopt},
+        {"18000000000000000\t/Users/me/.Trash", std::nullopt},  // no disk holds it
     };
     for (const auto& c : cases) EXPECT_EQ(status_of(trash_verdict(c.text)), c.want) << c.text;
     EXPECT_EQ(trash_verdict("1536 /x")->detail, "1.5 MB in the Trash");
@@ -260,13 +261,14 @@ TEST_F(DoctorRun, ThirteenRowsInOrder) {
     EXPECT_EQ(rows[12].detail, "12.0 KB in the Trash");
 }
 
-// A df that fails after printing figures says so on its row; other unreadable probes leave their
-// rows out, the rest in order.
-TEST_F(DoctorRun, UnreadableProbesLeaveTheirRowsOutAndTheRestInOrder) {
+// A df that fails after printing figures, like any probe that failed or gave a reply that cannot
+// be read, says so on its row; the rest stay in order.
+TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
     fake(tools::df, std::string("printf '") + DF_HEADER + "/dev/disk1 1000 1 500 50%% /\\n'; exit 1");
     fake(tools::memory_pressure, "exit 1");
     fake(tools::sysctl, "echo 'unknown oid'");
     fake(tools::du, "exit 1");
+    fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'; echo 'socketfilterfw: no access' >&2; exit 3");
     test::write_file(dir / "sudo_local", "auth sufficient pam_tid.so\n");
     test::write_file(dir / "usr-local-brew", "");
     tools::set_override(tovel::brew::brew_paths[1], (dir / "usr-local-brew").string());
@@ -277,13 +279,25 @@ TEST_F(DoctorRun, UnreadableProbesLeaveTheirRowsOutAndTheRestInOrder) {
     const auto rows = run_checks();
     std::vector<std::string> names;
     for (const auto& r : rows) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Tovel CLI", "Full Disk Access", "Startup disk space",
-                                               "System Integrity Protection", "FileVault disk encryption", "Firewall",
-                                               "Gatekeeper", "Touch ID for sudo", "Command Line Tools", "Homebrew"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Tovel CLI", "Full Disk Access", "Startup disk space", "Memory",
+                                               "Uptime", "System Integrity Protection", "FileVault disk encryption",
+                                               "Firewall", "Gatekeeper", "Touch ID for sudo", "Command Line Tools",
+                                               "Homebrew", "Trash"}));
     EXPECT_EQ(rows[0].status, Status::Problem);
     EXPECT_EQ(rows[2], (Check{"Startup disk space", Status::Warning,
                               "Couldn't read the free space: df exited with status 1.", std::nullopt}));
-    EXPECT_EQ(rows[7].status, Status::Good);
-    EXPECT_EQ(rows[9].detail, "Installed at " + (dir / "usr-local-brew").string() +
+    // A probe that failed or gave a reply that cannot be read is no verdict, whatever it printed.
+    const std::pair<std::size_t, const char*> unread[] = {
+        {3, "Could not be read: memory_pressure exited with status 1"},
+        {4, "Could not be read: sysctl's reply could not be read"},
+        {7, "Could not be read: socketfilterfw: no access"},
+        {12, "Could not be read: du exited with status 1"},
+    };
+    for (const auto& [row, detail] : unread) {
+        EXPECT_EQ(rows[row].status, Status::Warning) << detail;
+        EXPECT_EQ(rows[row].detail, detail);
+    }
+    EXPECT_EQ(rows[9].status, Status::Good);
+    EXPECT_EQ(rows[11].detail, "Installed at " + (dir / "usr-local-brew").string() +
                                   ". Updates are listed in Apps \u203A Updates.");
 }

@@ -49,6 +49,33 @@ TEST(LeftoversView, FewerThanFiveInstalledAppsRefuseToScan) {
     }
 }
 
+// Library folders the scan could not list are said where the rows are, and an empty list then
+// claims nothing about what it could not read.
+TEST(LeftoversView, SaysWhichFoldersCouldNotBeRead) {
+    const files::Unreads locked = {{"/h/Library/Logs", "Permission denied"},
+                                   {"/h/Library/Application Support", "Permission denied"}};
+    const struct {
+        std::vector<Leftover> list;
+        files::Unreads unread;
+        const char* empty;
+    } cases[] = {
+        {{}, locked, "Nothing found in what could be read."},
+        {{leftover("gone.app", {"/h/Library/Caches/gone.app"}, 1, 1)}, locked, nullptr},
+        {{}, {}, "No leftovers found. Every app's files belong to an app that's still here."},
+    };
+    for (const auto& c : cases) {
+        LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return Scanned(c.list, c.unread); });
+        v.startScan();
+        ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+        EXPECT_EQ(v.unread().isEmpty(), c.unread.empty());
+        EXPECT_EQ(v.unread_detail().count('\n'), c.unread.empty() ? 0 : 1);
+        EXPECT_EQ(v.rowCount(), int(c.list.size()));
+        if (c.empty) {
+            EXPECT_EQ(v.emptyLine().toStdString(), c.empty);
+        }
+    }
+}
+
 TEST(LeftoversView, OnlyGroupsUntouchedForOverThirtyDaysStartTicked) {
     const std::uint64_t now = 2'000'000'000;
     LeftoversView v;
@@ -87,6 +114,24 @@ TEST(LeftoversView, AFailedSpotlightTicksNothing) {
     EXPECT_TRUE(in.ids.contains("com.found.app"));
     EXPECT_EQ(in.spotlight_failed, "mdfind: index unavailable");
     EXPECT_EQ(fine.spotlight_failed, std::nullopt);
+}
+
+// An installed app whose identifier could not be read may own any group: none is ticked, and the
+// app is named with what could not be read.
+TEST(LeftoversView, AnAppWhoseIdentifierCouldNotBeReadTicksNothing) {
+    const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
+    LeftoversView v(
+        [] {
+            tovel::leftovers::Installed in(apps(5));
+            in.apps_unread = {{"/Applications/Odd.app", "plutil exited with status 1"}};
+            return in;
+        },
+        [&](const std::set<std::string>&) { return std::vector<Leftover>{leftover("gone.app", {"/x/a"}, 1, old)}; });
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+    EXPECT_EQ(v.rowCount(), 1);
+    EXPECT_TRUE(v.selected().empty());
+    EXPECT_NE(v.unread().toStdString().find("Odd.app"), std::string::npos) << v.unread().toStdString();
 }
 
 TEST(LeftoversRows, SharesSizesAndPaths) {

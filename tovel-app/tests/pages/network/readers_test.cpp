@@ -230,6 +230,23 @@ TEST(NetworkReaders, MissingToolsGiveEmptyReadingsAndTheSpeedTestSaysSo) {
     EXPECT_EQ(speed.error(), "networkQuality is not available: No such file or directory");
 }
 
+// A tool that printed its reply and then failed gives no reading from it.
+TEST(NetworkReaders, ToolsThatFailGiveNoReading) {
+    test::TempDir bin;
+    test::ToolsReset reset;
+    const auto failing = [&](std::string_view tool, const std::string& name, const char* fixture_name) {
+        test::write_file(bin / (name + ".out"), fixture(fixture_name));
+        tools::set_override(tool, test::write_script(bin / name, "cat '" + (bin / (name + ".out")).string() + "'\nexit 1\n").string());
+    };
+    failing(tools::route, "route", "route.txt");
+    failing(tools::networksetup, "networksetup", "hardware_ports.txt");
+    failing(tools::scutil, "scutil", "dns.txt");
+    failing(tools::ping, "ping", "ping.txt");
+    tools::set_override(tools::ipconfig, test::write_script(bin / "ipconfig", "echo '192.168.1.20'\nexit 1\n").string());
+    EXPECT_EQ(read_connection(), (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
+    EXPECT_EQ(ping_ms("192.168.1.1"), std::nullopt);
+}
+
 TEST(NetworkReaders, SpeedTestAsksForTheJsonReport) {
     test::TempDir bin;
     test::ToolsReset reset;

@@ -114,6 +114,37 @@ TEST(OptimizeView, ShowsThreeSummaryLinesAndFourLinesASection) {
     EXPECT_EQ(v.headline_text().toStdString(), "Your Mac is in good shape");
 }
 
+// A line saying something could not be read is a failure in the hero and on its card, and the
+// headline is no verdict, whatever glyph the line has.
+TEST(OptimizeView, ALineThatSaysSomethingCouldNotBeReadIsNeverGood) {
+    const std::pair<std::optional<S>, const char*> lines[] = {
+        {S::Circle, "Free space could not be read"},
+        {S::Check, "Could not read the login items"},
+        {std::nullopt, "Spotlight status: unreadable"},
+        {S::Dash, "Unable to check FileVault"},
+    };
+    const auto failed = views::kit::status_style(S::Cross);
+    for (const auto& [status, text] : lines) {
+        for (const bool in_section : {false, true}) {
+            OptimizeView v;
+            auto r = report({section({S::Check})});
+            (in_section ? r.sections[0].lines : r.diagnosis).push_back(line(status, text));
+            v.take_report(r);
+            EXPECT_EQ(v.headline_text(), "Some checks could not be read") << text;
+            const auto shown = in_section ? v.sections()[0].toMap()["lines"].toList()[1].toMap()
+                                          : v.summary_lines()[0].toMap();
+            EXPECT_EQ(shown["icon"].toString(), failed.icon) << text;
+            EXPECT_EQ(v.sections()[0].toMap()["icon"].toString(),
+                      in_section ? failed.icon : views::kit::status_style(S::Check).icon)
+                << text;
+        }
+    }
+    // What can be improved is still said.
+    auto r = report({section({S::Warning})});
+    r.diagnosis.push_back(line(S::Circle, "Free space could not be read"));
+    EXPECT_EQ(headline(&r, false), "1 tasks can be improved");
+}
+
 // A fake tool whose preview reply the test writes; each run is logged.
 class OptimizeRuns : public ::testing::Test {
 protected:
@@ -157,6 +188,18 @@ TEST_F(OptimizeRuns, ARefreshWhileOneRunsStartsNothingAndAFailedRecheckKeepsTheR
     EXPECT_TRUE(v.error().isEmpty());
     ASSERT_TRUE(wait_until([&] { return !v.running(); }));
     EXPECT_EQ(v.headline_text(), "Your Mac is in good shape");
+}
+
+// A preview that exits non-zero is a failure, whatever it printed before failing.
+TEST_F(OptimizeRuns, APreviewThatExitsNonZeroIsAFailure) {
+    use_tool("printf '\\342\\236\\244 Caches\\n\\342\\234\\223 fine\\n'\necho 'could not read the system state' >&2\nexit 2\n");
+    OptimizeView v;
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    EXPECT_FALSE(v.report());
+    EXPECT_EQ(v.headline_text(), "Optimize your Mac");
+    EXPECT_FALSE(v.error().isEmpty());
+    EXPECT_FALSE(v.can_optimize());
 }
 
 // A hand-off answers once its terminal has started or failed.

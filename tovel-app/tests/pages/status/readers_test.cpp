@@ -126,3 +126,21 @@ TEST(StatusReaders, ReadersRunTheirToolsAndFailQuietly) {
     EXPECT_EQ(gpu_utilization(), std::nullopt);
     EXPECT_TRUE(read_ps().empty());
 }
+
+// A tool that started and failed gives no figure from what it printed: never "Normal".
+TEST(StatusReaders, ARunThatFailsGivesNoFigure) {
+    test::ToolsReset reset;
+    test::TempDir bin;
+    auto failing = [&](std::string_view tool, const std::string& name, const std::string& file) {
+        tools::set_override(tool, test::write_script(bin / name, "cat '" +
+            (fs::path(TIDYVANE_TESTS_DIR) / "pages/status/fixtures" / file).string() + "'\nexit 1\n").string());
+    };
+    failing(tools::top, "failing-top", "top.txt");
+    failing(tools::pmset, "failing-pmset", "pmset-throttled.txt");
+    failing(tools::ioreg, "failing-ioreg", "ioreg.txt");
+    tools::set_override(tools::ps, test::write_script(bin / "failing-ps", "echo '  42 1 3.0 100 /usr/bin/thing'\nexit 1\n").string());
+    EXPECT_EQ(top_by_pid(), TopData{});
+    EXPECT_EQ(thermal_state(), "--");
+    EXPECT_EQ(gpu_utilization(), std::nullopt);
+    EXPECT_TRUE(read_ps().empty());
+}

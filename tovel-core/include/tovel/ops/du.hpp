@@ -9,7 +9,8 @@
 namespace tovel::ops {
 
 // The first white-space-separated word of `du -sk` output, an unsigned decimal count of KiB
-// (an optional leading "+"), in bytes; nothing for no word, other characters or overflow.
+// (an optional leading "+"), in bytes; nothing for no word, other characters or a size no disk
+// holds (the shared bound).
 std::optional<std::uint64_t> parse_du(std::string_view output);
 
 // What du counted below a path. When du failed on part of it (it exits non-zero), the count is
@@ -21,9 +22,13 @@ struct Usage {
     bool operator==(const Usage&) const = default;
 };
 
+// What `unread` says when du printed no size that could be read.
+inline constexpr std::string_view UNREADABLE_REPLY = "du's reply could not be read";
+
 // Bytes used by the path and everything below it. Nothing when the path's metadata cannot be
-// read (links followed), du cannot be started, or it succeeds without a number; a du that fails
-// with no number counts 0 bytes, partial.
+// read (links followed) or du cannot be started. A du that gives no size that can be read (or a
+// size no disk holds) counts 0 bytes, partial, whatever its exit status: the place is then shown
+// as unmeasured with the reason, never dropped.
 std::optional<Usage> du(const std::filesystem::path& path);
 
 }  // namespace tovel::ops

@@ -33,6 +33,9 @@ struct OptimizeLine {
     std::optional<LineStatus> status;
     std::string text;
     bool operator==(const OptimizeLine&) const = default;
+    // The line says the tool could not read or learn something ("Free space could not be
+    // read"): a failure to report, never a good state, whatever glyph it carries.
+    bool unread() const;
 };
 
 struct OptimizeSection {
