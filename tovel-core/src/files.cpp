@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "tovel/ops/trashes.hpp"
-#include "tovel/text.hpp"
+#include "tovel/utf8.hpp"
 
 namespace tovel::files {
 
-std::string display_path(const std::filesystem::path& path) { return text::visible(path.native()); }
+std::string display_path(const std::filesystem::path& path) { return utf8::decode_lossy(path.native()); }
 
 std::optional<std::string_view> extension(std::string_view name) {
     if (name == "..") return std::nullopt;

@@ -34,8 +34,7 @@ inline std::uint64_t modified_seconds(const struct stat& st) {
     return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
 
-// Text of a path for people, on one line: invalid UTF-8 replaced by U+FFFD, control characters
-// shown as symbols.
+// Text of a path for people: invalid UTF-8 replaced by U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 
 // The part of a file name after its last "."; none for names without one or that only start with one.

@@ -84,7 +84,7 @@ void AiToolsView::redraw() {
                                 {role::item, int(i)},
                                 {role::name, to_qstring(tool)},
                                 {role::label, to_qstring(text::visible(item.label))},
-                                {role::path, to_qstring(files::display_path(item.path))},
+                                {role::path, to_qstring(text::visible(item.path.native()))},
                                 {role::size, to_qstring(kit::size_text(item.bytes, item.unread.has_value()))},
                                 {role::checked, pick_.ticked(key)},
                                 {role::last, i == members.back()},
