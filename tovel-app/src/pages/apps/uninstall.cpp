@@ -124,6 +124,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
         const auto got = plan ? plan(c.info.app.uninstall_name) : std::nullopt;
+        if (plan && !got) planned.unplanned.push_back(c.info.app.path);
         const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home);
         const std::string& key = c.info.app.path;
         planned.items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
@@ -208,6 +209,8 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     if (!result.not_moved.empty())
         line += " Not moved (stopped): " + names_line(result.not_moved) + ".";
     line += tovel::outcome::stopped_parts({}, result.not_started);
+    if (!result.unplanned.empty())
+        line += " Support files could not be listed, so only the app went: " + names_line(result.unplanned) + ".";
     if (!result.needs_admin.empty() && result.stopped)
         line += " Needs admin rights, " + std::string(tovel::outcome::NOT_OPENED) + ": " + names_line(result.needs_admin);
     else if (!result.needs_admin.empty() && hand_off_failure)

@@ -30,6 +30,7 @@ struct UninstallResult {
     std::vector<std::string> not_started;  // and of those it kept from starting
     std::vector<std::string> not_moved;    // and of those whose move it cut before any of it went
     bool stopped = false;  // the user stopped the run: no one needing an administrator is handed on
+    std::vector<std::string> unplanned;  // names of the apps whose bundle went alone, their plan unread
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.
@@ -75,6 +76,7 @@ std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name);
 struct Planned {
     std::vector<kit::TrashItem> items;
     std::vector<Kept> kept;
+    std::vector<std::string> unplanned;  // bundle paths of the apps whose plan could not be read
 };
 
 // What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,

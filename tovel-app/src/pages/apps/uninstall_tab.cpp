@@ -341,10 +341,13 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
                 return;
             }
             auto kept = std::make_shared<std::vector<Kept>>(std::move(planned->kept));
+            auto unplanned = std::make_shared<std::vector<std::string>>(std::move(planned->unplanned));
             if (!pick_.move(std::move(planned->items),
-                            [this, shared, kept](const kit::TrashReport& report) { uninstalled(report, *shared, *kept); },
+                            [this, shared, kept, unplanned](const kit::TrashReport& report) {
+                                uninstalled(report, *shared, *kept, *unplanned);
+                            },
                             sources_.mover))
-                uninstalled({}, *shared, *kept);
+                uninstalled({}, *shared, *kept, *unplanned);
             emit workChanged();
         });
     emit workChanged();
@@ -352,8 +355,13 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
 }
 
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
-                                   std::vector<Kept> kept) {
+                                   std::vector<Kept> kept, std::vector<std::string> unplanned) {
     UninstallResult result = uninstall_result(report, chosen, std::move(kept));
+    // A bundle that went without its plan leaves support files the tool could not list.
+    for (const auto& c : chosen)
+        if (std::ranges::find(unplanned, c.info.app.path) != unplanned.end() &&
+            std::ranges::find(result.trashed, std::filesystem::path(c.info.app.path)) != result.trashed.end())
+            result.unplanned.push_back(c.info.app.name);
     // After the user's Stop nothing goes to an administrator, whatever the move earned before it.
     result.stopped = page_.stopped();
     // A hand-off that failed, at once or in the terminal's first moments, makes the line an error:

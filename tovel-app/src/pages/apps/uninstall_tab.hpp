@@ -112,7 +112,8 @@ private:
 
     void redraw();
     void start_uninstall(std::vector<Chosen> chosen);
-    void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept);
+    void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept,
+                     std::vector<std::string> unplanned);
 
     PageView& page_;
     AppsSources sources_;

@@ -390,7 +390,9 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     EXPECT_TRUE(fs::exists(look.app.path));
     EXPECT_TRUE(fs::exists(dir / "elsewhere"));
     EXPECT_EQ(*handed, std::vector<std::string>{"Locked"});
-    EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s) to the Trash. Needs admin rights, opened in Terminal: Locked");
+    // A bundle that went without a plan says its support files could not be listed.
+    EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s) to the Trash. Support files could not be listed, so only the "
+                                         "app went: bad\uFFFD. Needs admin rights, opened in Terminal: Locked");
     const auto& reasons = tab.reasons();
     ASSERT_EQ(reasons.size(), 3u);
     // The list is text: its U+FFFD beside a bundle whose name holds a byte that is not UTF-8
