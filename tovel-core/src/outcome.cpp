@@ -3,16 +3,12 @@
 #include "tovel/text.hpp"
 
 namespace tovel::outcome {
-namespace {
 
-// Names as they may be shown in a line: one that holds a line end cannot cut it.
 std::string names(const std::vector<std::string>& list) {
     std::vector<std::string> shown;
     for (const auto& name : list) shown.push_back(text::visible(name));
     return text::join(shown, ", ");
 }
-
-}  // namespace
 
 std::string tally(std::size_t done, std::string_view done_word, std::size_t partly, std::size_t not_started) {
     std::string line = std::to_string(done) + " " + std::string(done_word);

@@ -13,6 +13,9 @@ inline constexpr std::string_view NOT_STARTED = "not started (stopped)";
 // A hand-off (Terminal, an administrator) that the run earned and a stop kept from opening.
 inline constexpr std::string_view NOT_OPENED = "not opened (stopped)";
 
+// "a, b" as names may be shown in a line: one that holds a line end cannot cut it.
+std::string names(const std::vector<std::string>& list);
+
 // "3 cleaned · 1 partly done · 4 not started (stopped)": parts with nothing in them are left out,
 // and the done count always shows.
 std::string tally(std::size_t done, std::string_view done_word, std::size_t partly, std::size_t not_started);

@@ -179,17 +179,6 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
     return result;
 }
 
-namespace {
-
-// Names as they may be shown in the status line: one that holds a line end cannot cut it.
-std::string names_line(const std::vector<std::string>& names) {
-    std::vector<std::string> shown;
-    for (const auto& name : names) shown.push_back(text::visible(name));
-    return text::join(shown, ", ");
-}
-
-}  // namespace
-
 std::string uninstall_status(const UninstallResult& result, const std::optional<std::string>& hand_off_failure) {
     std::string line = "Moved " + std::to_string(result.trashed.size()) + " item(s) to the Trash.";
     std::vector<std::string> owners;
@@ -203,20 +192,20 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
         if (std::ranges::find(owners, k.owner) == owners.end()) owners.push_back(k.owner);
     }
     if (by_apps)
-        line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + names_line(owners) + ".";
+        line += " Kept " + std::to_string(by_apps) + " item(s) that other apps use: " + tovel::outcome::names(owners) + ".";
     if (by_macos) line += " Kept " + std::to_string(by_macos) + " item(s) that belong to macOS.";
     line += tovel::outcome::stopped_parts(result.partly, {});
     if (!result.not_moved.empty())
-        line += " Not moved (stopped): " + names_line(result.not_moved) + ".";
+        line += " Not moved (stopped): " + tovel::outcome::names(result.not_moved) + ".";
     line += tovel::outcome::stopped_parts({}, result.not_started);
     if (!result.unplanned.empty())
-        line += " Support files could not be listed, so only the app went: " + names_line(result.unplanned) + ".";
+        line += " Support files could not be listed, so only the app went: " + tovel::outcome::names(result.unplanned) + ".";
     if (!result.needs_admin.empty() && result.stopped)
-        line += " Needs admin rights, " + std::string(tovel::outcome::NOT_OPENED) + ": " + names_line(result.needs_admin);
+        line += " Needs admin rights, " + std::string(tovel::outcome::NOT_OPENED) + ": " + tovel::outcome::names(result.needs_admin);
     else if (!result.needs_admin.empty() && hand_off_failure)
-        line += " Needs admin rights: " + names_line(result.needs_admin) + ". " + *hand_off_failure;
+        line += " Needs admin rights: " + tovel::outcome::names(result.needs_admin) + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())
-        line += " Needs admin rights, opened in Terminal: " + names_line(result.needs_admin);
+        line += " Needs admin rights, opened in Terminal: " + tovel::outcome::names(result.needs_admin);
     return line;
 }
 
