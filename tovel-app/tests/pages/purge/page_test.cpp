@@ -167,7 +167,8 @@ TEST(PurgePage, RowsToggleOnceAndTheRevealButtonOnlyReveals) {
     EXPECT_TRUE(road.checked(0));
     road.click("purge-reveal:0");
     EXPECT_TRUE(road.checked(0));
-    ASSERT_TRUE(wait_until([&] { return fs::exists(road.tmp / "open.log"); }));
+    // The fake opener may have made its log and not yet written it.
+    ASSERT_TRUE(wait_until([&] { return fs::exists(road.tmp / "open.log") && !test::read_file(road.tmp / "open.log").empty(); }));
     EXPECT_EQ(test::read_file(road.tmp / "open.log"), "[" + view->report()->items[0].path.parent_path().string() + "]\n");
 }
 
