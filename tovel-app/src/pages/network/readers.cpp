@@ -8,6 +8,7 @@
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
+#include "tovel/utf8.hpp"
 
 namespace tovel::views::network {
 namespace {
@@ -177,7 +178,8 @@ std::vector<Traffic> read_traffic() {
 std::expected<SpeedResult, std::string> speed_test() {
     auto out = proc::run_text(tools::path(tools::network_quality), {"-c", "-M", "30"}, {.input = proc::Input::Null});
     if (!out) return std::unexpected("networkQuality is not available: " + out.error());
-    return speed_result(out->out, out->err);
+    // The reply is text: a byte that is not UTF-8 in a name it reports must not fail the parse.
+    return speed_result(utf8::decode_lossy(out->out), out->err);
 }
 
 }  // namespace tovel::views::network

@@ -252,10 +252,12 @@ TEST(NetworkReaders, SpeedTestAsksForTheJsonReport) {
     test::ToolsReset reset;
     tools::set_override(tools::network_quality,
                         test::write_script(bin / "nq", "[ \"$*\" = '-c -M 30' ] || exit 3\n"
-                                                       "echo '{\"dl_throughput\": 5e6, \"ul_throughput\": 1e6}'\n"
+                                                       "printf '{\"dl_throughput\": 5e6, \"ul_throughput\": 1e6, "
+                                                       "\"interface_name\": \"en\\377\"}\\n'\n"
                                                        "echo chatter >&2\nexit 1\n")
                             .string());
     const auto speed = speed_test();
     ASSERT_TRUE(speed.has_value()) << speed.error();
-    EXPECT_EQ(*speed, (SpeedResult{5, 1, std::nullopt, std::nullopt, ""}));
+    // A name holding a byte that is not UTF-8 is shown with a replacement, never a failed test.
+    EXPECT_EQ(*speed, (SpeedResult{5, 1, std::nullopt, std::nullopt, "en\uFFFD"}));
 }
