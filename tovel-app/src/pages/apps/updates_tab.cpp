@@ -1,6 +1,7 @@
 #include "pages/apps/updates_tab.hpp"
 
 #include "kit/actions.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::apps {
 namespace {
@@ -41,7 +42,7 @@ void UpdatesTabView::redraw() {
         for (const auto& o : *list_)
             rows.push_back({
                 {role::key, to_qstring((o.cask ? "c:" : "f:") + o.name)},
-                {role::name, to_qstring(o.name)},
+                {role::name, to_qstring(text::visible(o.name))},
                 {role::cask, o.cask},
                 {role::line, to_qstring(o.installed + " \u2192 " + o.current + "  \u00B7  Homebrew " +
                                         (o.cask ? "cask" : "formula"))},

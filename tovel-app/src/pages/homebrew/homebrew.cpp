@@ -138,7 +138,7 @@ void HomebrewView::refresh_rows() {
         const std::string key = package_key(p);
         rows.push_back({
             {role::key, to_qstring(key)},
-            {role::name, to_qstring(p.name)},
+            {role::name, to_qstring(text::visible(p.name))},
             {role::cask, p.cask},
             {role::chip, chip},
             {role::unused, p.removable},
