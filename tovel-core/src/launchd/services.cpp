@@ -95,7 +95,10 @@ std::string run(const std::string& program, const std::vector<std::string>& args
 std::optional<std::string> plist_value(const fs::path& path, std::string_view key) {
     auto r = proc::run_text(tools::path(tools::plutil), {"-extract", std::string(key), "raw", "-o", "-", path.string()});
     if (!r || r->code != 0) return std::nullopt;
-    const auto value = trim(r->out);
+    // plutil ends the value with a line feed; the value itself is kept as given, so a label
+    // with a space around it is never read as the label of another service.
+    std::string_view value = r->out;
+    if (value.ends_with('\n')) value.remove_suffix(1);
     if (value.empty()) return std::nullopt;
     return std::string(value);
 }

@@ -471,3 +471,27 @@ printf '%s\n' "${v#*=}"
         }
     }
 }
+
+// A label is what plutil printed, less its closing line feed: one with spaces around it is not
+// read, nor acted on, as the label of the service it would spell once trimmed.
+TEST_F(LaunchdApply, ALabelIsNeverTrimmedIntoAnother) {
+    tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
+v=$(grep -m1 "^$2=" "$6") || exit 1
+printf '%s\n' "${v#*=}"
+)").string());
+    test::write_file(dir / "agents/a.plist", "Label=com.victim \n");
+    test::write_file(dir / "agents/b.plist", "Label= com.victim\n");
+    test::write_file(dir / "agents/c.plist", "Label=\n");
+    const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, dir / "agents"}};
+    const auto services = launchd::load_from(folders);
+    std::vector<std::string> labels;
+    for (const auto& s : services) labels.push_back(s.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{" com.victim", "c", "com.victim "}));
+
+    fs::remove(log);
+    for (const auto& s : services) ASSERT_TRUE(launchd::apply(s, Action::Disable, home).has_value()) << s.label;
+    EXPECT_EQ(calls(), "[disable][gui/" + UID + "/ com.victim]\n[bootout][gui/" + UID + "/ com.victim]\n"
+                       "[disable][gui/" + UID + "/c]\n[bootout][gui/" + UID + "/c]\n"
+                       "[disable][gui/" + UID + "/com.victim ]\n[bootout][gui/" + UID + "/com.victim ]\n");
+}
