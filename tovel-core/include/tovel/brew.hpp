@@ -113,7 +113,8 @@ struct Action {
 
     // The brew argument lists, in the order they run.
     std::vector<std::vector<std::string>> commands() const;
-    // One command line for Terminal, every word quoted; empty when there is nothing to run.
+    // One command line for Terminal, every word quoted; empty when there is nothing to run or
+    // brew's path cannot be written as a shell word.
     std::string shell_line(const std::filesystem::path& brew) const;
 };
 

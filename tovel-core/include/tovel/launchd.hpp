@@ -35,6 +35,11 @@ struct Service {
     bool run_at_load = false;
     bool keep_alive = false;
     Scope scope = Scope::UserAgent;
+    // Whether it runs is not known: a reply it is judged by failed (`running` is then false).
+    // Why, as "launchctl list exited with status 1".
+    std::optional<std::string> running_unknown;
+    // Why its property list is shown but never acted on: its path is not one to act on.
+    std::optional<std::string> refused;
 
     // True when the program it runs is gone. Reads the file system on every call.
     bool broken() const;
@@ -70,8 +75,9 @@ std::set<std::string> parse_running(std::string_view text);
 std::set<std::string> parse_disabled(std::string_view text);
 
 // The shell command line that carries out `action` on `service`. For Remove, the Trash name is
-// one not taken yet. Every label and path in it is one single-quoted word.
-std::string script(const Service& service, Action action, std::string_view uid, const std::filesystem::path& home);
+// one not taken yet. Every label and path in it is one shell word standing for its exact bytes
+// (shell_quote_text); none when one of them cannot be carried.
+std::optional<std::string> script(const Service& service, Action action, std::string_view uid, const std::filesystem::path& home);
 
 // Why a change that needs an administrator was not made where the prompt cannot be opened.
 inline constexpr std::string_view NO_ADMIN_PROMPT =

@@ -3,7 +3,6 @@
 #include <deque>
 
 #include "tovel/brew.hpp"
-#include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
@@ -48,10 +47,12 @@ std::vector<std::vector<std::string>> Action::commands() const {
 }
 
 std::string Action::shell_line(const fs::path& brew) const {
-    // Package names come from brew's own listing; quoted, no name can change the command.
-    const std::string exe = shell_quote(files::display_path(brew));
+    // Package names come from brew's own listing; quoted, no name can change the command. The
+    // line stays text for the clipboard and still runs brew's exact path.
+    const auto exe = shell_quote_text(brew.native());
+    if (!exe) return {};
     std::vector<std::string> lines;
-    for (const auto& args : commands()) lines.push_back(exe + " " + text::join(shell_quote_all(args), " "));
+    for (const auto& args : commands()) lines.push_back(*exe + " " + text::join(shell_quote_all(args), " "));
     return text::join(lines, " && ");
 }
 

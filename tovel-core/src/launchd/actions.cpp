@@ -1,8 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include "tovel/text.hpp"
 #include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
@@ -59,13 +57,12 @@ struct Steps {
     bool last_counts = false;
 };
 
-// `path` gives a path's words: its bytes for a direct run, its readable text for a command line.
-Steps steps_of(const Service& service, Action action, std::string_view uid, const fs::path& home,
-               const std::function<std::string(const fs::path&)>& path) {
+// Every word is the exact bytes of its label or path, whether run directly or in a command line.
+Steps steps_of(const Service& service, Action action, std::string_view uid, const fs::path& home) {
     const std::string domain = service.scope == Scope::SystemDaemon ? "system" : "gui/" + std::string(uid);
     const std::string L = tools::path(tools::launchctl);
     const std::string T = domain + "/" + service.label;
-    const std::string P = path(service.plist);
+    const std::string& P = service.plist.native();
     const auto lc = [&](std::string verb, std::vector<std::string> args, bool quiet = false) {
         return Step{L, std::move(verb), std::move(args), quiet};
     };
@@ -76,18 +73,23 @@ Steps steps_of(const Service& service, Action action, std::string_view uid, cons
         case Action::Enable: return {{lc("enable", {T}), lc("bootstrap", {domain, P}, true)}, false};
         case Action::Remove:
             return {{lc("bootout", {T}, true), lc("disable", {T}),
-                     Step{"/bin/mv", {}, {P, path(trash_destination(service.plist, home))}}},
+                     Step{"/bin/mv", {}, {P, trash_destination(service.plist, home).native()}}},
                     true};
     }
     return {};
 }
 
-std::string command_line(const Steps& steps) {
+// None when a word cannot be carried by any shell word.
+std::optional<std::string> command_line(const Steps& steps) {
     std::vector<std::string> lines;
     for (const auto& step : steps.list) {
         std::string line = step.program;
         if (!step.verb.empty()) line += " " + step.verb;
-        for (const auto& arg : step.args) line += " " + shell_quote(arg);
+        for (const auto& arg : step.args) {
+            const auto word = shell_quote_text(arg);
+            if (!word) return std::nullopt;
+            line += " " + *word;
+        }
         if (step.quiet) line += " 2>/dev/null";
         lines.push_back(std::move(line));
     }
@@ -132,8 +134,8 @@ std::expected<void, std::string> run_steps(const Steps& steps) {
 
 }  // namespace
 
-std::string script(const Service& service, Action action, std::string_view uid, const fs::path& home) {
-    return command_line(steps_of(service, action, uid, home, [](const fs::path& p) { return files::display_path(p); }));
+std::optional<std::string> script(const Service& service, Action action, std::string_view uid, const fs::path& home) {
+    return command_line(steps_of(service, action, uid, home));
 }
 
 std::string admin_script(std::string_view command_line) {
@@ -141,14 +143,16 @@ std::string admin_script(std::string_view command_line) {
 }
 
 std::expected<void, std::string> apply(const Service& service, Action action, const fs::path& home) {
-    const std::string line = script(service, action, uid(), home);
-    if (has_control(line))
+    if (service.refused) return std::unexpected("Nothing was changed: " + *service.refused + ".");
+    // A word no command line can carry holds a NUL byte: a control character too.
+    const auto line = script(service, action, uid(), home);
+    if (!line || has_control(*line))
         return std::unexpected(std::string("The service's label or file path holds a control character; nothing was changed."));
 
     const bool prompt = service.scope != Scope::UserAgent;
-    if (!prompt) return run_steps(steps_of(service, action, uid(), home, [](const fs::path& p) { return p.native(); }));
+    if (!prompt) return run_steps(steps_of(service, action, uid(), home));
     if (proc::current_stop().stop_requested()) return std::unexpected(stopped_sentence({}, 0, false));
-    auto r = proc::run_text(tools::path(tools::osascript), {"-e", admin_script(line)});
+    auto r = proc::run_text(tools::path(tools::osascript), {"-e", admin_script(*line)});
     // One prompt runs every step at once: a stop there cannot tell which of them ran.
     if (!r && r.error() == proc::STOPPED)
         return std::unexpected(std::string(

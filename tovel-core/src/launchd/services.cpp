@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/leftovers.hpp"
@@ -36,6 +37,33 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     return out;
 }
 
+// A tool's reply: its standard output, and when it started and exited non-zero, that failure as
+// "launchctl list exited with status 1" (also noted in `unread` when given, with its first error line).
+struct Reply {
+    std::string out;
+    std::optional<std::string> failed;
+};
+
+Reply ask(const std::string& program, const std::vector<std::string>& args, files::Unreads* unread) {
+    auto r = proc::run_text(program, args);
+    if (!r) return {};
+    Reply reply{std::move(r->out), std::nullopt};
+    if (r->code != 0) {
+        // Named by the program and its first word, as a person would type it.
+        std::string what = fs::path(program).filename().string();
+        if (!args.empty()) what += " " + args.front();
+        const std::string status = "exited with status " + std::to_string(r->code);
+        reply.failed = what + " " + status;
+        if (unread) {
+            const auto said = lines(r->err);
+            std::string why = status;
+            if (!said.empty() && !trim(said.front()).empty()) why += ": " + std::string(trim(said.front()));
+            unread->push_back({what, std::move(why)});
+        }
+    }
+    return reply;
+}
+
 }  // namespace
 
 bool Service::broken() const {
@@ -61,24 +89,16 @@ std::string Service::vendor() const {
 std::string uid() { return std::to_string(::getuid()); }
 
 std::string run(const std::string& program, const std::vector<std::string>& args, files::Unreads* failed) {
-    auto r = proc::run_text(program, args);
-    if (!r) return std::string();
-    if (r->code != 0 && failed) {
-        // Named by the program and its first word, as a person would type it.
-        std::string what = fs::path(program).filename().string();
-        if (!args.empty()) what += " " + args.front();
-        const auto said = lines(r->err);
-        std::string why = "exited with status " + std::to_string(r->code);
-        if (!said.empty() && !trim(said.front()).empty()) why += ": " + std::string(trim(said.front()));
-        failed->push_back({what, std::move(why)});
-    }
-    return r->out;
+    return ask(program, args, failed).out;
 }
 
 std::optional<std::string> plist_value(const fs::path& path, std::string_view key) {
     auto r = proc::run_text(tools::path(tools::plutil), {"-extract", std::string(key), "raw", "-o", "-", path.string()});
     if (!r || r->code != 0) return std::nullopt;
-    const auto value = trim(r->out);
+    // plutil ends the value with a line feed; the value itself is kept as given, so a label
+    // with a space around it is never read as the label of another service.
+    std::string_view value = r->out;
+    if (value.ends_with('\n')) value.remove_suffix(1);
     if (value.empty()) return std::nullopt;
     return std::string(value);
 }
@@ -129,10 +149,13 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
     const std::string launchctl = tools::path(tools::launchctl);
     auto disabled = parse_disabled(run(launchctl, {"print-disabled", "gui/" + uid()}, unread));
     disabled.merge(parse_disabled(run(launchctl, {"print-disabled", "system"}, unread)));
-    const auto running_labels = parse_running(run(launchctl, {"list"}, unread));
+    // A reply that failed tells nothing of what runs, not even in the rows it printed.
+    const Reply list = ask(launchctl, {"list"}, unread);
+    const auto running_labels = list.failed ? std::set<std::string>() : parse_running(list.out);
+    const Reply ps = ask(tools::path(tools::ps), {"-axo", "comm="}, unread);
     std::set<std::string, std::less<>> processes;
-    const std::string ps_out = run(tools::path(tools::ps), {"-axo", "comm="}, unread);
-    for (const auto line : lines(ps_out)) processes.emplace(trim(line));
+    if (!ps.failed)
+        for (const auto line : lines(ps.out)) processes.emplace(trim(line));
 
     struct Listed {
         bool broken;
@@ -146,12 +169,17 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             Service s;
             s.scope = scope;
             s.plist = file;
+            s.refused = ops::refused_listing(file);
             s.label = plist_value(file, "Label").value_or(file.stem().native());
             if (leftovers::owned_by_macos(s.label)) continue;  // Apple's, in any case or form
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
-            s.running = (s.program && processes.contains(*s.program)) ||
-                        (scope != Scope::SystemDaemon && running_labels.contains(s.label));
+            const bool by_list = scope != Scope::SystemDaemon;  // daemons are not in the user's list
+            s.running = (s.program && processes.contains(*s.program)) || (by_list && running_labels.contains(s.label));
+            if (!s.running && s.program && ps.failed)
+                s.running_unknown = ps.failed;
+            else if (!s.running && by_list && list.failed)
+                s.running_unknown = list.failed;
             s.disabled = disabled.contains(s.label);
             const auto at_load = plist_value(file, "RunAtLoad");
             s.run_at_load = at_load == "1" || at_load == "true";

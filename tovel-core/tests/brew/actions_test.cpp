@@ -80,15 +80,19 @@ TEST(BrewActions, TerminalLineQuotesEveryWord) {
         {brew::Action::Upgrade{{}}, brew, ""},
         {brew::Action::UpgradeAll{}, brew, b + " 'upgrade'"},
         {brew::Action::Uninstall{{formula("it's")}}, "/x y/brew", "'/x y/brew' 'uninstall' 'it'\\''s'"},
-        {brew::Action::Autoremove{}, "/opt/h\xFF/brew", "'/opt/h\xEF\xBF\xBD/brew' 'autoremove'"},
+        // A byte that is not UTF-8 is rebuilt by the shell, so the line stays text and names this brew.
+        {brew::Action::Autoremove{}, "/opt/h\xFF/brew", "'/opt/h'\"$(printf '\\377')\"'/brew' 'autoremove'"},
+        {brew::Action::Autoremove{}, std::string("/opt/h\0/brew", 12), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.action.shell_line(c.brew), c.line);
 }
 
 TEST(BrewActions, TerminalLineDeliversHostileNamesWhole) {
     test::TempDir dir;
-    const fs::path brew = dir / "it's a \"brew\"" / "brew";
+    const fs::path brew = dir / "it's a \"brew\"\xFF" / "brew";
     test::write_script(brew, "for a in \"$@\"; do printf '<%s>\\n' \"$a\"; done >> \"$(dirname \"$0\")/args\"\n");
+    // The look-alike its shown name stands for is another program.
+    test::write_script(dir / "it's a \"brew\"\xEF\xBF\xBD" / "brew", "touch \"$(dirname \"$0\")/wrong\"\n");
     const brew::Action action = brew::Action::Uninstall{
         {formula("x; touch pwned"), formula("$(touch pwned2)"), cask("it's"), cask("a b`touch pwned3`")}};
     test::ScopedCwd cwd(dir.path());
@@ -99,6 +103,7 @@ TEST(BrewActions, TerminalLineDeliversHostileNamesWhole) {
               "<uninstall>\n<x; touch pwned>\n<$(touch pwned2)>\n"
               "<uninstall>\n<--cask>\n<it's>\n<a b`touch pwned3`>\n");
     for (const auto* f : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    EXPECT_FALSE(fs::exists(dir / "it's a \"brew\"\xEF\xBF\xBD" / "wrong"));
 }
 
 TEST(BrewActions, RunPassesNonBlankLinesOfBothStreamsInOrder) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
+#include <tuple>
+
 #include "test_support.hpp"
 #include "tovel/launchd.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/utf8.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -194,6 +199,17 @@ TEST(LaunchdScript, EachActionAndScope) {
     EXPECT_EQ(launchd::script(quoted, Action::Enable, "501", "/h"),
               "/bin/launchctl enable 'gui/501/it'\\''s'; /bin/launchctl bootstrap 'gui/501' '/tmp/a'\\''b.plist' 2>/dev/null; true");
 
+    // A label or path that is not UTF-8 is written so the shell rebuilds its bytes: never as the
+    // look-alike its shown text would name.
+    Service bytes = global;
+    bytes.label = "com.bad.\xFF";
+    bytes.plist = "/Library/LaunchAgents/bad\xFF" "d.plist";
+    EXPECT_EQ(launchd::script(bytes, Action::Enable, "501", "/h"),
+              "/bin/launchctl enable 'gui/501/com.bad.'\"$(printf '\\377')\"; /bin/launchctl bootstrap 'gui/501' "
+              "'/Library/LaunchAgents/bad'\"$(printf '\\377')\"'d.plist' 2>/dev/null; true");
+    bytes.label = std::string("a\0b", 3);
+    EXPECT_FALSE(launchd::script(bytes, Action::Stop, "501", "/h").has_value());
+
     EXPECT_EQ(launchd::admin_script("echo \"a\\b\" 'c'"),
               "do shell script \"echo \\\"a\\\\b\\\" 'c'\" with administrator privileges");
 }
@@ -240,7 +256,8 @@ TEST_F(LaunchdApply, HostileLabelReachesLaunchctlAsOneWord) {
     }
     EXPECT_EQ(test::read_file(dir / "applescript.txt"),
               launchd::admin_script(launchd::script({.label = label, .plist = dir / "it's a $(x).plist", .scope = Scope::GlobalAgent},
-                                                    Action::Enable, UID, home)));
+                                                    Action::Enable, UID, home)
+                                        .value()));
     for (const char* f : {"PWNED", "PWNED2", "PWNED3"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
 }
 
@@ -317,4 +334,164 @@ TEST_F(LaunchdApply, RemoveNeverOverwritesTheTrash) {
     const auto r = launchd::apply({.label = "org.x", .plist = dir / "agents/gone.plist"}, Action::Remove, home);
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().find("gone.plist"), std::string::npos);
+}
+
+// The daemon "bad<FF>d.plist" beside its look-alike "bad<U+FFFD>d.plist": every road, the
+// administrator's included, acts on the file whose bytes it was given and leaves the other be.
+TEST_F(LaunchdApply, EveryRoadActsOnTheExactBytes) {
+    const std::string pid = std::to_string(::getpid());
+    for (const Scope scope : {Scope::UserAgent, Scope::GlobalAgent, Scope::SystemDaemon}) {
+        SCOPED_TRACE(static_cast<int>(scope));
+        fs::remove(log);
+        fs::remove_all(home / ".Trash");
+        fs::create_directories(home / ".Trash");
+        const fs::path folder = dir / ("scope" + std::to_string(static_cast<int>(scope)));
+        const fs::path mine = folder / "bad\xFF" "d.plist", other = folder / "bad\xEF\xBF\xBD" "d.plist";
+        test::write_file(mine, "mine");
+        test::write_file(other, "other");
+        const Service s{.label = "com.bad.ffdaemon", .plist = mine, .scope = scope};
+        const std::string domain = scope == Scope::SystemDaemon ? "system" : "gui/" + UID;
+
+        ASSERT_TRUE(launchd::apply(s, Action::Enable, home).has_value());
+        ASSERT_TRUE(launchd::apply(s, Action::Remove, home).has_value());
+        EXPECT_EQ(calls(), "[enable][" + domain + "/com.bad.ffdaemon]\n[bootstrap][" + domain + "][" + mine.native() +
+                               "]\n[bootout][" + domain + "/com.bad.ffdaemon]\n[disable][" + domain + "/com.bad.ffdaemon]\n");
+        EXPECT_FALSE(fs::exists(mine));
+        EXPECT_EQ(test::read_file(home / ".Trash" / ("bad\xFF" "d.plist." + pid)), "mine");
+        EXPECT_EQ(test::read_file(other), "other");
+    }
+    // The administrator's script is text: the byte travels as an escape the shell turns back.
+    const std::string script = test::read_file(dir / "applescript.txt");
+    EXPECT_TRUE(utf8::is_valid(script)) << script;
+    EXPECT_NE(script.find("printf '\\\\377'"), std::string::npos) << script;
+}
+
+// A property list whose path may not be the file it spells is listed with why, and no action
+// touches it or asks launchctl anything about it.
+TEST_F(LaunchdApply, ARefusedListingIsNeverActedOn) {
+    tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", "exit 1\n").string());
+    const fs::path daemons = dir / "daemons";
+    test::write_file(daemons / "bad\xFF" "d.plist", "");
+    test::write_file(daemons / "bad\xEF\xBF\xBD" "d.plist", "");
+    test::write_file(dir / "agents/ok.plist", "");
+    const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, dir / "agents/../agents"},
+                                                  {Scope::SystemDaemon, daemons}};
+    const auto services = launchd::load_from(folders);
+    ASSERT_EQ(services.size(), 3u);
+    std::map<std::string, std::optional<std::string>> refused;
+    for (const auto& s : services) refused[s.plist.filename().native()] = s.refused;
+    EXPECT_EQ(refused["ok.plist"], "path contains `..`");
+    EXPECT_EQ(refused["bad\xEF\xBF\xBD" "d.plist"], std::string(ops::UNSURE_BYTES));
+    EXPECT_EQ(refused["bad\xFF" "d.plist"], std::nullopt);  // its bytes came from the folder itself
+
+    fs::remove(log);
+    for (const auto& s : services) {
+        if (!s.refused) continue;
+        for (const auto action : {Action::Start, Action::Remove}) {
+            const auto r = launchd::apply(s, action, home);
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(r.error(), "Nothing was changed: " + *s.refused + ".");
+        }
+    }
+    EXPECT_EQ(calls(), "");
+    EXPECT_FALSE(fs::exists(dir / "applescript.txt"));
+    EXPECT_TRUE(fs::exists(daemons / "bad\xEF\xBF\xBD" "d.plist"));
+    EXPECT_TRUE(fs::exists(dir / "agents/ok.plist"));
+}
+
+// A launchctl list or ps that printed its reply and then failed decides nothing: what it
+// alone would say runs is not known, with the failure named; a sound reply still counts.
+TEST(Launchd, AFailedReplyLeavesRunningUnknown) {
+    struct Case {
+        const char* what;
+        const char* list_exit;
+        const char* ps_exit;
+        // Label, then whether it runs, and why that is not known ("" when known).
+        std::vector<std::tuple<std::string, bool, std::string>> want;
+    };
+    const std::string list_failed = "launchctl list exited with status 1", ps_failed = "ps -axo exited with status 2";
+    const Case cases[] = {
+        {"list fails", "1", "0",
+         {{"org.a.listed", false, list_failed},
+          {"org.b.byps", true, ""},
+          {"org.c.noprog", false, list_failed},
+          {"org.d.daemon", false, ""},
+          {"org.e.daemon", true, ""}}},
+        {"ps fails", "0", "2",
+         {{"org.a.listed", true, ""},
+          {"org.b.byps", false, ps_failed},
+          {"org.c.noprog", false, ""},
+          {"org.d.daemon", false, ps_failed},
+          {"org.e.daemon", false, ps_failed}}},
+        {"both sound", "0", "0",
+         {{"org.a.listed", true, ""},
+          {"org.b.byps", true, ""},
+          {"org.c.noprog", false, ""},
+          {"org.d.daemon", false, ""},
+          {"org.e.daemon", true, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolsReset reset;
+        test::TempDir dir;
+        const auto bin = dir / "bin";
+        tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", std::string(R"(
+case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.a.listed\n'; echo 'Unsupported' >&2; exit )") +
+                                                                                  c.list_exit + " ;; esac\n")
+                                                  .string());
+        tools::set_override(tools::ps, test::write_script(dir / "ps", "printf '%s\\n' '" + (bin / "b").string() + "' '" +
+                                                                          (bin / "e").string() + "'; exit " + c.ps_exit + "\n")
+                                           .string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
+v=$(grep -m1 "^$2=" "$6") || exit 1
+printf '%s\n' "${v#*=}"
+)").string());
+        for (const char* p : {"a", "b", "d", "e"}) test::write_file(bin / p, "");
+        const auto user = dir / "user", daemons = dir / "daemons";
+        test::write_file(user / "a.plist", "Label=org.a.listed\nProgram=" + (bin / "a").string() + "\n");
+        test::write_file(user / "b.plist", "Label=org.b.byps\nProgram=" + (bin / "b").string() + "\n");
+        test::write_file(user / "c.plist", "Label=org.c.noprog\n");
+        test::write_file(daemons / "d.plist", "Label=org.d.daemon\nProgram=" + (bin / "d").string() + "\n");
+        test::write_file(daemons / "e.plist", "Label=org.e.daemon\nProgram=" + (bin / "e").string() + "\n");
+        const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, user}, {Scope::SystemDaemon, daemons}};
+        files::Unreads unread;
+        const auto services = launchd::load_from(folders, &unread);
+        ASSERT_EQ(services.size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const auto& [label, running, why] = c.want[i];
+            EXPECT_EQ(services[i].label, label);
+            EXPECT_EQ(services[i].running, running) << label;
+            EXPECT_EQ(services[i].running_unknown.value_or(""), why) << label;
+        }
+        // The failure is said beside the list as well, with what the tool said.
+        if (c.list_exit == std::string("1")) {
+            ASSERT_FALSE(unread.empty());
+            EXPECT_EQ(unread.front().reason, "exited with status 1: Unsupported");
+        }
+    }
+}
+
+// A label is what plutil printed, less its closing line feed: one with spaces around it is not
+// read, nor acted on, as the label of the service it would spell once trimmed.
+TEST_F(LaunchdApply, ALabelIsNeverTrimmedIntoAnother) {
+    tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
+v=$(grep -m1 "^$2=" "$6") || exit 1
+printf '%s\n' "${v#*=}"
+)").string());
+    test::write_file(dir / "agents/a.plist", "Label=com.victim \n");
+    test::write_file(dir / "agents/b.plist", "Label= com.victim\n");
+    test::write_file(dir / "agents/c.plist", "Label=\n");
+    const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, dir / "agents"}};
+    const auto services = launchd::load_from(folders);
+    std::vector<std::string> labels;
+    for (const auto& s : services) labels.push_back(s.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{" com.victim", "c", "com.victim "}));
+
+    fs::remove(log);
+    for (const auto& s : services) ASSERT_TRUE(launchd::apply(s, Action::Disable, home).has_value()) << s.label;
+    EXPECT_EQ(calls(), "[disable][gui/" + UID + "/ com.victim]\n[bootout][gui/" + UID + "/ com.victim]\n"
+                       "[disable][gui/" + UID + "/c]\n[bootout][gui/" + UID + "/c]\n"
+                       "[disable][gui/" + UID + "/com.victim ]\n[bootout][gui/" + UID + "/com.victim ]\n");
 }

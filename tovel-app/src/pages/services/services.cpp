@@ -3,6 +3,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
 #include "tovel/ops/paths.hpp"
@@ -60,13 +62,20 @@ Status status_of(const launchd::Service& s, bool broken) {
     if (broken) return {"Broken: its program is gone", "#EF6B63"};
     if (s.disabled) return {"Disabled", "#99EF6B63"};
     if (s.running) return {"Running", "#5FD08A"};
+    if (s.running_unknown) return {"Running state unknown", "#4DFFFFFF"};
     return {"Not running", "#4DFFFFFF"};
 }
 
 std::vector<launchd::Action> links_of(const launchd::Service& s, bool broken) {
     using A = launchd::Action;
+    if (s.refused) return {};
     if (broken) return {A::Remove};
     if (s.running) return {A::Stop, s.disabled ? A::Enable : A::Disable, A::Remove};
+    // Whether it runs is not known: both ways are offered.
+    if (s.running_unknown) {
+        if (s.disabled) return {A::Stop, A::Enable, A::Remove};
+        return {A::Stop, A::Start, A::Disable, A::Remove};
+    }
     if (s.disabled) return {A::Enable, A::Remove};
     return {A::Start, A::Disable, A::Remove};
 }
@@ -116,7 +125,8 @@ std::vector<launchd::Service> ServicesView::visible() const {
 
 // Counts, the visible list and its rows follow the state on every redraw.
 void ServicesView::redraw() {
-    running_ = broken_ = disabled_ = 0;
+    running_ = unknown_ = broken_ = disabled_ = 0;
+    unknown_why_.clear();
     visible_.clear();
     QList<QVariantMap> rows;
     const std::string h = home();
@@ -125,6 +135,11 @@ void ServicesView::redraw() {
             const launchd::Service& s = (*services_)[index];
             const bool broken = s.broken();
             running_ += s.running;
+            if (s.running_unknown) {
+                ++unknown_;
+                if (std::ranges::find(unknown_why_, *s.running_unknown) == unknown_why_.end())
+                    unknown_why_.push_back(*s.running_unknown);
+            }
             broken_ += broken;
             disabled_ += s.disabled;
             if (!passes(s, broken, filter_)) continue;
@@ -137,7 +152,9 @@ void ServicesView::redraw() {
                 const LinkInfo li = link_info(a);
                 links.push_back(QVariantMap{{"action", int(a)}, {"id", li.id}, {"label", li.label}});
             }
+            // A refused property list says why in place of a removal's reason.
             const auto reason = reasons_.find(index);
+            const std::string why = reason != reasons_.end() ? reason->second : s.refused.value_or("");
             rows.push_back({
                 {role::key, int(index)},
                 {role::label, to_qstring(text::visible(s.label))},
@@ -148,9 +165,9 @@ void ServicesView::redraw() {
                 {role::details, to_qstring(details)},
                 {role::broken, broken},
                 {role::program,
-                 s.program ? to_qstring(ops::tilde_path(*s.program, h)) : QStringLiteral("no program listed")},
+                 s.program ? to_qstring(text::visible(ops::tilde_path(*s.program, h))) : QStringLiteral("no program listed")},
                 {role::links, links},
-                {role::reason, reason == reasons_.end() ? QString() : to_qstring(one_line(reason->second))},
+                {role::reason, why.empty() ? QString() : to_qstring(one_line(why))},
             });
             visible_.push_back(index);
         }
@@ -161,9 +178,16 @@ void ServicesView::redraw() {
 
 QString ServicesView::summary() const {
     if (!services_) return QStringLiteral("Reading launch agents and daemons\u2026");
-    return QStringLiteral("%1 background services from other apps \u00B7 %2 running \u00B7 %3 broken \u00B7 %4 disabled")
+    // Services whose state a failed reply left unknown are not counted; the failure stands beside.
+    QString running = QStringLiteral("%1 running").arg(running_);
+    if (unknown_)
+        running = QStringLiteral("at least %1 running (%2 not known: %3)")
+                      .arg(running_)
+                      .arg(unknown_)
+                      .arg(to_qstring(text::visible(text::join(unknown_why_, "; "))));
+    return QStringLiteral("%1 background services from other apps \u00B7 %2 \u00B7 %3 broken \u00B7 %4 disabled")
         .arg(services_->size())
-        .arg(running_)
+        .arg(running)
         .arg(broken_)
         .arg(disabled_);
 }
@@ -229,9 +253,9 @@ void ServicesView::act(int row, int action) {
 }
 
 void ServicesView::act_on(std::size_t index, launchd::Action action) {
-    if (acting()) return;
     const launchd::Service& service = (*services_)[index];
-    std::string name = service.label;
+    if (acting() || service.refused) return;
+    std::string name = text::visible(service.label);
     if (needs_password(service)) name += " (needs your password)";
     if (action == launchd::Action::Remove) {
         ask({QStringLiteral("sv-confirm"), to_qstring("Remove " + name + "?"),
@@ -299,7 +323,7 @@ void ServicesView::remove(std::size_t index) {
             redraw();
         },
         std::move(mover));
-    if (started) set_message("Removing " + service.label + "\u2026");
+    if (started) set_message("Removing " + text::visible(service.label) + "\u2026");
 }
 
 void ServicesView::reveal(int row) {

@@ -107,7 +107,9 @@ private:
     // Indexes into services_ of the rows shown.
     std::vector<std::size_t> visible_;
     // Counted over every service on each redraw, whatever the filter.
-    std::size_t running_ = 0, broken_ = 0, disabled_ = 0;
+    std::size_t running_ = 0, unknown_ = 0, broken_ = 0, disabled_ = 0;
+    // Why the running state of `unknown_` services is not known, each failure once.
+    std::vector<std::string> unknown_why_;
     std::optional<std::vector<launchd::Service>> services_;
     std::vector<kit::TrashItem> plists_;
     // Why a removal did not happen, by index into services_; until the next read.

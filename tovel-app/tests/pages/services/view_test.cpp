@@ -8,6 +8,7 @@
 #include "app_test_support.hpp"
 #include "pages/services/services.hpp"
 #include "test_support.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -98,6 +99,7 @@ TEST(ServicesRows, StatusAndLinksFollowTheState) {
     };
     const Case cases[] = {
         {true, true, true, "Broken: its program is gone", {Action::Remove}},
+        {false, false, true, "Broken: its program is gone", {Action::Remove}},
         {true, false, false, "Running", {Action::Stop, Action::Disable, Action::Remove}},
         {true, true, false, "Disabled", {Action::Stop, Action::Enable, Action::Remove}},
         {false, false, false, "Not running", {Action::Start, Action::Disable, Action::Remove}},
@@ -108,6 +110,20 @@ TEST(ServicesRows, StatusAndLinksFollowTheState) {
         EXPECT_STREQ(status_of(s, c.broken).text, c.status);
         EXPECT_EQ(links_of(s, c.broken), c.links);
     }
+    // Whether it runs is not known: it is said, and both Stop and Start are offered.
+    const Case unknown[] = {
+        {false, false, false, "Running state unknown", {Action::Stop, Action::Start, Action::Disable, Action::Remove}},
+        {false, true, false, "Disabled", {Action::Stop, Action::Enable, Action::Remove}},
+        {false, false, true, "Broken: its program is gone", {Action::Remove}},
+    };
+    for (const auto& c : unknown) {
+        const Service s{.running = false, .disabled = c.disabled, .running_unknown = "launchctl list exited with status 1"};
+        EXPECT_STREQ(status_of(s, c.broken).text, c.status);
+        EXPECT_EQ(links_of(s, c.broken), c.links);
+    }
+    // A property list refused as read offers nothing, broken or not.
+    for (const bool broken : {false, true})
+        EXPECT_TRUE(links_of(Service{.running = true, .refused = "path contains `..`"}, broken).empty());
     EXPECT_FALSE(needs_password(Service{.scope = Scope::UserAgent}));
     EXPECT_TRUE(needs_password(Service{.scope = Scope::GlobalAgent}));
     EXPECT_TRUE(needs_password(Service{.scope = Scope::SystemDaemon}));
@@ -274,4 +290,67 @@ TEST(ServicesView, ARemovalOfAPlistChangedSinceTheReadMovesNothing) {
         EXPECT_EQ(fx.calls().find("org.gone.agent"), std::string::npos);  // launchctl was never asked
         EXPECT_TRUE(fs::is_empty(fx.dir / "home/.Trash"));
     }
+}
+
+// A launchctl list that printed its rows and exited 1 gives no figure: its agents are not
+// counted as running, the summary says how many are not known and why, and the Running filter
+// shows none of them.
+TEST(ServicesView, AFailedListGivesNoRunningFigure) {
+    Launchd fx;
+    tools::set_override(tools::launchctl, test::write_script(fx.dir / "launchctl", test::log_args(fx.log) + R"(
+case "$1" in
+  list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n13\t0\torg.both.agent\n'; echo 'list failed' >&2; exit 1 ;;
+  print-disabled) printf '\t"org.off.daemon" => disabled\n\t"org.both.agent" => disabled\n' ;;
+esac
+)").string());
+    auto v = fx.view();
+    v->reload();
+    settled(*v);
+    EXPECT_EQ(v->summary().toStdString(),
+              "7 background services from other apps \u00B7 at least 0 running (5 not known: launchctl list exited with "
+              "status 1) \u00B7 1 broken \u00B7 2 disabled");
+    EXPECT_EQ(cell(*v, "org.run.agent", "details").toString().toStdString(),
+              "Your agent \u00B7 Running state unknown \u00B7 starts at login");
+    EXPECT_EQ(cell(*v, "org.off.daemon", "details").toString().toStdString(), "System daemon \u00B7 Disabled");
+    EXPECT_EQ(v->unread().toStdString(), "Could not read launchctl list (exited with status 1: list failed).");
+    v->setFilter(int(Filter::Running));
+    EXPECT_EQ(v->rowCount(), 0);
+    EXPECT_EQ(v->emptyText().toStdString(), "Nothing found in what could be read.");
+}
+
+// "bad<FF>d.plist" beside its look-alike "bad<U+FFFD>d.plist" among the daemons: the look-alike
+// shows why it is left alone and offers nothing; removing the other through the administrator
+// prompt moves that file alone.
+TEST(ServicesView, TheAdministratorRemovesTheFileWhoseBytesWereListed) {
+    Launchd fx;
+    // The prompt that grants: undo the AppleScript string's escapes and run the line.
+    tools::set_override(tools::osascript, test::write_script(fx.dir / "osascript", R"(
+s=${2#do shell script \"}
+s=${s%\" with administrator privileges}
+line=$(printf '%s' "$s" | sed 's/\\\(.\)/\1/g')
+exec /bin/sh -c "$line"
+)").string());
+    const fs::path mine = fx.daemons / "bad\xFF" "d.plist", other = fx.daemons / "bad\xEF\xBF\xBD" "d.plist";
+    test::write_file(mine, "Label=com.bad.ffdaemon\n");
+    test::write_file(other, "Label=com.bad.other\n");
+    auto v = fx.view();
+    v->reload();
+    settled(*v);
+    EXPECT_EQ(cell(*v, "com.bad.other", "reason").toString().toStdString(), std::string(ops::UNSURE_BYTES));
+    EXPECT_TRUE(cell(*v, "com.bad.other", "links").toList().isEmpty());
+    EXPECT_TRUE(cell(*v, "com.bad.ffdaemon", "reason").toString().isEmpty());
+
+    QSignalSpy asked(v.get(), &ServicesView::askRequested);
+    v->act(row_of(*v, "com.bad.other"), int(Action::Remove));  // offered nothing, it does nothing
+    EXPECT_EQ(asked.size(), 0);
+    v->act(row_of(*v, "com.bad.ffdaemon"), int(Action::Remove));
+    v->answer(true);
+    settled(*v);
+    EXPECT_TRUE(v->error().isEmpty()) << v->error().toStdString();
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_EQ(test::read_file(other), "Label=com.bad.other\n");
+    EXPECT_EQ(test::read_file(fx.dir / "home/.Trash" / ("bad\xFF" "d.plist." + std::to_string(::getpid()))),
+              "Label=com.bad.ffdaemon\n");
+    EXPECT_NE(fx.calls().find("[bootout][system/com.bad.ffdaemon]"), std::string::npos);
+    EXPECT_EQ(fx.calls().find("com.bad.other"), std::string::npos);
 }
