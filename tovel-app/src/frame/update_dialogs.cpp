@@ -1,5 +1,6 @@
 #include "frame/update_dialogs.hpp"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -23,6 +24,20 @@ Dialog alert(const char* kind, const QString& title, const QString& line) {
 
 Dialog not_installed(const std::string& message) {
     return alert("update-failed", QStringLiteral("The update wasn't installed"), to_qstring(message));
+}
+
+QString updating_title(const std::string& version) {
+    return QStringLiteral("Updating to Tidyvane %1").arg(to_qstring(version));
+}
+
+// Once the swap is starting: nothing left to cancel, so no buttons (Escape leaves it up).
+Dialog restarting_dialog(const std::string& version) {
+    Dialog d;
+    d.kind = QStringLiteral("restarting");
+    d.title = updating_title(version);
+    d.lines = {QStringLiteral("Restarting to finish the update\u2026")};
+    d.muted = QStringLiteral("The update can no longer be cancelled.");
+    return d;
 }
 
 }  // namespace
@@ -75,7 +90,7 @@ void show_check_result(AppShell& shell, const std::expected<updater::Check, std:
 Dialog progress_dialog(const std::string& version, const updater::InstallState& state) {
     Dialog d;
     d.kind = QStringLiteral("progress");
-    d.title = QStringLiteral("Updating to Tidyvane %1").arg(to_qstring(version));
+    d.title = updating_title(version);
     d.lines = {state.stage.empty() ? QStringLiteral("Starting\u2026") : to_qstring(state.stage) + QStringLiteral("\u2026")};
     d.meter = true;
     d.fraction = state.total > 0 ? double(float(state.downloaded) / float(state.total)) : 0.0;
@@ -104,7 +119,7 @@ void start_install(AppShell& shell, const updater::Release& release) {
     });
     // The shell owns the job: a closed window stops the work, and nothing is swapped.
     job.start([release, progress] { return updater::install(release, progress); },
-              [&shell, run, progress](views::kit::TaskResult<updater::Paths> result) {
+              [&shell, run, progress, version = release.version](views::kit::TaskResult<updater::Paths> result) {
                   run->deleteLater();
                   if (!result && result.error() == views::kit::STOPPED_BY_USER) {  // Cancel
                       // A copy staged just before the Cancel is not kept beside the app.
@@ -116,16 +131,22 @@ void start_install(AppShell& shell, const updater::Release& release) {
                       shell.show_dialog(not_installed(result.error()));
                       return;
                   }
-                  // The app quits for the swap only once its script has started and not failed at once.
+                  // From here the swap cannot be taken back: a started script swaps once the app
+                  // has gone. The dialog says so at once and offers no Cancel, and the app quits
+                  // once the script has started (not failed at once), even if the window closes
+                  // meanwhile.
+                  shell.show_dialog(restarting_dialog(version));
                   views::kit::after_launch(
-                      shell, [paths = *result] { return updater::swap_and_relaunch(paths.first, paths.second); },
-                      [&shell](const views::kit::Launched& swapped) {
+                      *QCoreApplication::instance(),
+                      [paths = *result] { return updater::swap_and_relaunch(paths.first, paths.second); },
+                      [shell = QPointer<AppShell>(&shell)](const views::kit::Launched& swapped) {
                           if (swapped) {
                               app::quit();
                               return;
                           }
-                          shell.close_dialogs();
-                          shell.show_dialog(not_installed(swapped.error()));
+                          if (!shell) return;
+                          shell->close_dialogs();
+                          shell->show_dialog(not_installed(swapped.error()));
                       });
               });
 }

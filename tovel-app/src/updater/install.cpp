@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stop_token>
 #include <vector>
@@ -464,19 +465,28 @@ std::optional<std::string> team_id(const fs::path& bundle) {
 std::expected<void, std::string> swap_and_relaunch(const fs::path& target, const fs::path& staged, pid_t pid) {
     // The old version stays as ".previous" until the new one stands in its place whole: its
     // executable there and its signature sound. Otherwise the old one goes back, the staged copy
-    // goes, and a note says why, read at the next start.
+    // goes, and a note says why, read by the app in place at its next start. mv moves into a folder
+    // that stands at its destination, so every move here goes only to a name that is free; what a
+    // failed move or a refused copy left at the target is the script's own, and goes before the old
+    // one is put back.
     static constexpr const char* SCRIPT = R"(
 pid="$1"; target="$2"; staged="$3"; note="$5"; codesign="$6"; plistbuddy="$7"; old="$target.previous"
 say() { printf '%s\n' "$1" > "$note.tmp" && mv -f "$note.tmp" "$note"; }  # whole or not at all
 absent() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
+move() { absent "$2" && mv "$1" "$2"; }
 whole() {
   exe=$("$plistbuddy" -c "Print :CFBundleExecutable" "$1/Contents/Info.plist" 2>/dev/null) || return 1
   case "$exe" in ""|.|..|*/*) return 1;; esac
   [ -f "$1/Contents/MacOS/$exe" ] && [ ! -L "$1/Contents/MacOS/$exe" ] && [ -x "$1/Contents/MacOS/$exe" ] &&
     "$codesign" --verify --deep --strict "$1" >/dev/null 2>&1
 }
+clear_target() {
+  rm -rf "$target"
+  absent "$target" && return
+  aside=$(mktemp -d "${target%/*}/.tidyvane-failed.XXXXXX") && move "$target" "$aside/app"
+}
 back() {
-  if absent "$target" && mv "$old" "$target"; then say "$1, so the old one was kept."
+  if clear_target && move "$old" "$target"; then say "$1, so the old one was kept."
   else say "$1, and the old one could not be put back. It is at $old"; fi
 }
 i=0; while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 300 ]; do sleep 0.1; i=$((i+1)); done
@@ -484,12 +494,14 @@ rm -f "$note"
 rm -rf "$old"
 if [ ! -d "$staged" ] || [ -L "$staged" ]; then
   say "The new version was not found where it was staged."
-elif ! mv "$target" "$old"; then
+elif ! absent "$old"; then
+  say "An earlier copy at $old could not be removed, so the old version was kept."
+elif ! move "$target" "$old"; then
+  if absent "$target"; then move "$old" "$target"; else rm -rf "$old"; fi
   say "The old version could not be moved aside, so it was kept."
-elif ! absent "$target" || ! mv "$staged" "$target"; then
+elif ! move "$staged" "$target"; then
   back "The new version could not be put in place"
 elif ! whole "$target"; then
-  mv "$target" "$staged" || rm -rf "$target"
   back "The new version was incomplete once in place"
 else
   rm -rf "$old"
@@ -513,15 +525,16 @@ if [ "$4" = 1 ]; then open "$target"; fi
 
 std::optional<std::string> take_swap_failure() {
     const fs::path note = swap_note();
-    std::ifstream in(note);
+    std::ifstream in(note, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text;
-    std::getline(in, text);
+    std::string text(std::istreambuf_iterator<char>(in), {});
     in.close();
     std::error_code ec;
     fs::remove(note, ec);
-    const std::string line = trimmed(text);
-    return line.empty() ? std::string("The new version could not be put in place.") : line;
+    // One sentence, which may end in a path: only the script's own line break goes.
+    if (text.ends_with('\n')) text.pop_back();
+    if (text::trim(text).empty()) return std::string("The new version could not be put in place.");
+    return text::visible(text);
 }
 
 }  // namespace tovel::updater

@@ -88,7 +88,7 @@ std::optional<std::string> team_id(const std::filesystem::path& bundle);
 // Waits the launch bound: call it from a worker.
 std::expected<void, std::string> swap_and_relaunch(const std::filesystem::path& target,
                                                    const std::filesystem::path& staged, pid_t pid = ::getpid());
-// Why the last swap put the old version back, once: the note is removed as it is read.
+// Why the last swap did not put the new version in place, once: the note is removed as it is read.
 std::optional<std::string> take_swap_failure();
 
 }  // namespace tovel::updater

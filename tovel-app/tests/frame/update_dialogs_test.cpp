@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 #include "app_test_support.hpp"
@@ -153,10 +155,10 @@ TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
                                                      "wasn't installed. Try again later."});
     w.shell()->dialogConfirmed();
 
-    // A good one: the swap starts and the app quits, with no further dialog.
+    // A good one: the swap starts and the app quits.
     app::shell::start_install(*w.shell(), world.release());
     ASSERT_TRUE(wait_until([&] { return quit.quits == 1; }, 20000));
-    EXPECT_EQ(w.kind(), QStringLiteral("progress"));
+    EXPECT_EQ(w.kind(), QStringLiteral("restarting"));
     const std::string args = "[tidyvane-update][" + std::to_string(::getpid()) + "][" + world.target.string() + "][" +
                              world.staged().string() + "][1]";
     EXPECT_TRUE(wait_until([&] { return test::read_file(swap_log).find(args) != std::string::npos; }))
@@ -279,4 +281,81 @@ TEST(UpdateDialogs, NothingIsSwappedOnceTheWindowHasClosed) {
     EXPECT_EQ(quit.quits, 0);
     EXPECT_FALSE(std::filesystem::exists(swap_log));
     EXPECT_EQ(test::read_file(world.target / "Contents/MacOS/tidyvane"), "old");
+}
+
+// A Cancel that comes as the last step ends, before the app has taken the staged copy: it still
+// stops the update. The test holds the app's own thread while the worker finishes, so the copy is
+// staged (and offered, or about to be) when Cancel arrives.
+TEST(UpdateDialogs, ACancelAsTheCopyIsStagedStillStopsTheUpdate) {
+    UpdateWorld world;
+    const auto swap_log = world.root / "swap";
+    tools::set_override(tools::sh, test::write_script(world.root / "sh", test::log_args(swap_log)).string());
+    // The last tool before the copy is offered: the detach after staging waits for "go".
+    const auto reached = world.root / "reached", go = world.root / "go";
+    tools::set_override(tools::hdiutil, test::write_script(world.root / "hdiutil",
+        "if [ \"$1\" = detach ] && [ -e '" + (world.root / "attached").string() + "' ]; then echo $$ > '" +
+        reached.string() + "'; while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done; fi\n"
+        "[ \"$1\" = attach ] && : > '" + (world.root / "attached").string() + "'\n" + test::FAKE_HDIUTIL).string());
+    QuitRecorder quit;
+    Window w;
+    ASSERT_TRUE(w.window);
+    app::shell::start_install(*w.shell(), world.release());
+    ASSERT_TRUE(wait_until([&] { return test::read_file(reached).ends_with("\n"); }, 20000));
+    EXPECT_EQ(w.kind(), QStringLiteral("progress"));
+    const pid_t detaching = std::stoi(test::read_file(reached));
+    test::write_file(go, "");
+    // No events are handled from here until the Cancel: the worker's answer waits in the queue.
+    while (test::running(detaching) || std::filesystem::exists(world.cache() / "Tidyvane-2.0.0.dmg"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(w.shell()->dialog_cancel(), QStringLiteral("Cancel"));
+    w.shell()->dialogCancelled();
+    EXPECT_TRUE(w.kind().isEmpty());
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(world.staged()); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(w.kind().isEmpty());
+    EXPECT_EQ(quit.quits, 0);
+    EXPECT_FALSE(std::filesystem::exists(swap_log)) << "nothing swapped";
+    EXPECT_EQ(test::read_file(world.target / "Contents/MacOS/tidyvane"), "old");
+}
+
+// Once the swap script is starting, nothing can take the update back: the dialog says so and has
+// no Cancel, Escape leaves it up, and the app quits for the swap even if the window closes
+// meanwhile. The fake script holds its start until the test lets it go.
+TEST(UpdateDialogs, OnceTheSwapStartsTheDialogOffersNoCancelAndTheAppQuits) {
+    for (const bool close_window : {false, true}) {
+        SCOPED_TRACE(close_window ? "window closed" : "Cancel tried");
+        UpdateWorld world;
+        const auto swap_log = world.root / "swap", go = world.root / "go";
+        tools::set_override(tools::sh, test::write_script(world.root / "sh",
+            test::log_args(swap_log) + "while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\n").string());
+        QuitRecorder quit;
+        auto w = std::make_unique<Window>();
+        ASSERT_TRUE(w->window);
+        tovel::testing::show_and_wait(w->window.get(), 1200, 760);
+        app::shell::start_install(*w->shell(), world.release());
+        ASSERT_TRUE(wait_until([&] { return test::read_file(swap_log).ends_with("\n"); }, 20000));
+        if (close_window) {
+            w.reset();
+        } else {
+            EXPECT_EQ(w->kind(), QStringLiteral("restarting"));
+            EXPECT_EQ(w->shell()->dialog_title(), QStringLiteral("Updating to Tidyvane 2.0.0"));
+            EXPECT_EQ(w->shell()->dialog_lines(), QStringList{"Restarting to finish the update\u2026"});
+            EXPECT_EQ(w->shell()->dialog_muted(), QStringLiteral("The update can no longer be cancelled."));
+            EXPECT_TRUE(w->shell()->dialog_cancel().isEmpty());
+            EXPECT_TRUE(w->shell()->dialog_confirm().isEmpty());
+            QTest::qWait(50);
+            const QQuickItem* cancel = find_item(w->window.get(), QStringLiteral("dialog-cancel"));
+            EXPECT_TRUE(cancel == nullptr || !cancel->isVisible());
+            w->shot("update-restarting");
+            w->shell()->dialogCancelled();
+            QTest::keyClick(w->window.get(), Qt::Key_Escape);
+            EXPECT_EQ(w->kind(), QStringLiteral("restarting"));
+        }
+        test::write_file(go, "");
+        EXPECT_TRUE(wait_until([&] { return quit.quits == 1; }, 10000));
+        EXPECT_TRUE(std::filesystem::exists(world.staged())) << "left for the swap";
+        if (w) {
+            EXPECT_EQ(w->kind(), QStringLiteral("restarting"));
+        }
+    }
 }

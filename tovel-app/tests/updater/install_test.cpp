@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_test_support.hpp"
 #include "install_fixture.hpp"
@@ -201,45 +203,114 @@ TEST(UpdateStage, EachStepsToolIsEndedPastItsBound) {
     }
 }
 
+// Every entry under `root` by its path there: "<dir>" for a folder, a file's bytes (a long one's
+// count, so that a failure stays readable).
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string bytes = it->is_directory() ? "<dir>" : test::read_file(it->path());
+        if (bytes.size() > 120) bytes = "<" + std::to_string(bytes.size()) + " bytes>";
+        out[it->path().lexically_relative(root).string()] = std::move(bytes);
+    }
+    return out;
+}
+
 // The script waits for the process, swaps the staged copy in, checks it there and opens the app.
-// A swap that cannot stand the new version whole keeps the old app, removes the staged copy and
-// says why once, at the next start.
-TEST(UpdateSwap, ReplacesTheAppOnlyWithAWholeCopy) {
+// Whatever fails on the way (a leftover old copy that cannot go, a move that stops half-way, a
+// new version refused once in place, a fragment that cannot be removed), the old app ends whole in
+// its place, never inside another folder, the staged copy goes, and the note saying why is read by
+// the app in place at its next start, once.
+TEST(UpdateSwap, ReplacesTheAppOnlyWithAWholeCopyAndOtherwiseKeepsTheOld) {
+    const auto whole = [](const fs::path& at) { UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new"); };
+    // Fakes on PATH ahead of the real tools: each acts on the paths it is given, else hands over.
+    const std::string stale_stays =  // removes what it can of a stale copy; a locked part stays
+        "case \"$2\" in *.previous) /bin/rm -rf \"$2/stale\"; echo \"rm: $2/locked: Operation not permitted\" >&2; "
+        "exit 1;; esac\nexec /bin/rm \"$@\"\n";
+    const std::string target_stays = "case \"$2\" in */Tidyvane.app) exit 1;; esac\nexec /bin/rm \"$@\"\n";
+    const auto half_move = [](const char* from) {  // copies the Info.plist over, then fails
+        return std::string("case \"$1\" in ") + from +
+               ") /bin/mkdir -p \"$2/Contents\" && /bin/cp \"$1/Contents/Info.plist\" \"$2/Contents/\"; "
+               "echo 'mv: rename failed' >&2; exit 1;; esac\nexec /bin/mv \"$@\"\n";
+    };
+    const std::map<std::string, std::string> locked = {{"locked", "<dir>"}, {"locked/held", "x"}};
     const struct {
         const char* name;
         std::function<void(const fs::path&)> stage;  // given the staged path
-        std::optional<std::string> note;            // none: the new version is in place
+        std::string rm, mv;                          // fake bodies; empty: the real tool
+        std::optional<std::string> note;             // none: the new version is in place
+        std::map<std::string, std::string> previous;  // what stays at ".previous"
+        bool aside = false;                           // a fragment that could not go was put aside
     } cases[] = {
-        {"whole", [](const fs::path& at) { UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new"); },
-         std::nullopt},
-        {"missing", [](const fs::path&) {}, "The new version was not found where it was staged."},
-        {"without its executable", [](const fs::path& at) {
-             UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new");
+        {"whole", whole, "", "", std::nullopt, {}},
+        {"missing", [](const fs::path&) {}, "", "", "The new version was not found where it was staged.", {}},
+        {"without its executable", [&](const fs::path& at) {
+             whole(at);
              fs::remove(at / "Contents/MacOS/tidyvane");
-         }, "The new version was incomplete once in place, so the old one was kept."},
-        {"badly signed", [](const fs::path& at) {
-             UpdateWorld::bundle(at, "app.tidyvane.Tidyvane", "2.0.0", "new");
+         }, "", "", "The new version was incomplete once in place, so the old one was kept.", {}},
+        {"badly signed", [&](const fs::path& at) {
+             whole(at);
              test::write_file(at / "bad-signature", "");
-         }, "The new version was incomplete once in place, so the old one was kept."},
+         }, "", "", "The new version was incomplete once in place, so the old one was kept.", {}},
+        {"stale old copy that cannot be removed", whole, stale_stays, "", "", locked},
+        {"stale old copy and a badly signed new one", [&](const fs::path& at) {
+             whole(at);
+             test::write_file(at / "bad-signature", "");
+         }, stale_stays, "", "", locked},
+        {"old app set aside half-way", whole, "", half_move("*/Tidyvane.app"),
+         "The old version could not be moved aside, so it was kept.", {}},
+        {"new app moved half-way", whole, "", half_move("*/.Tidyvane-2.0.0.app"),
+         "The new version could not be put in place, so the old one was kept.", {}},
+        {"new app moved half-way, its fragment cannot be removed", whole, target_stays,
+         half_move("*/.Tidyvane-2.0.0.app"), "The new version could not be put in place, so the old one was kept.",
+         {}, true},
+        {"badly signed and cannot be removed", [&](const fs::path& at) {
+             whole(at);
+             test::write_file(at / "bad-signature", "");
+         }, target_stays, "", "The new version was incomplete once in place, so the old one was kept.", {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UpdateWorld w;
+        const fs::path previous = w.target.string() + ".previous";
         const auto log = w.root / "opened";
         test::write_script(w.root / "path/open", test::log_args(log));
+        if (!c.rm.empty()) test::write_script(w.root / "path/rm", c.rm);
+        if (!c.mv.empty()) test::write_script(w.root / "path/mv", c.mv);
         test::ScopedEnv path("PATH", (w.root / "path").string() + ":/usr/bin:/bin");
         c.stage(w.staged());
-        test::write_file(w.target.string() + ".previous/stale", "");
+        test::write_file(previous / "stale", "");
+        test::write_file(previous / "locked/held", "x");
+        const auto old_app = tree(w.target);
         auto sleeper = proc::spawn("/bin/sleep", {"0.3"});
         ASSERT_TRUE(sleeper);
         ASSERT_TRUE(updater::swap_and_relaunch(w.target, w.staged(), sleeper->pid()));
         EXPECT_TRUE(proc::wait(sleeper->pid()));
         ASSERT_TRUE(wait_until([&] { return test::read_file(log).ends_with("\n"); }, 10000));
         EXPECT_EQ(test::read_file(log), "[" + w.target.string() + "]\n");
-        EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), c.note ? "old" : "new");
-        EXPECT_FALSE(fs::exists(w.target.string() + ".previous"));
+        if (c.note) {
+            EXPECT_EQ(tree(w.target), old_app) << "the old app, whole, in its place";
+        } else {
+            EXPECT_EQ(test::read_file(w.target / "Contents/MacOS/tidyvane"), "new");
+            EXPECT_FALSE(fs::exists(w.target / "Tidyvane.app"));
+        }
+        EXPECT_EQ(tree(previous), c.previous) << "nothing moved into a copy that stayed";
+        EXPECT_EQ(fs::exists(previous), !c.previous.empty());
         EXPECT_FALSE(fs::exists(w.staged()));
-        EXPECT_EQ(updater::take_swap_failure(), c.note);
+        std::vector<std::string> beside;
+        for (const auto& e : fs::directory_iterator(w.apps)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(".tidyvane-failed.")) {
+                EXPECT_NE(test::read_file(e.path() / "app/Contents/MacOS/tidyvane"), "old") << "only the new went aside";
+            }
+            if (name != "Tidyvane.app" && name != "Tidyvane.app.previous")
+                beside.push_back(name.starts_with(".tidyvane-failed.") ? "aside" : name);
+        }
+        EXPECT_EQ(beside, c.aside ? std::vector<std::string>{"aside"} : std::vector<std::string>{});
+        EXPECT_EQ(updater::take_swap_failure(),
+                  c.note && c.note->empty()
+                      ? "An earlier copy at " + previous.string() + " could not be removed, so the old version was kept."
+                      : c.note);
         EXPECT_EQ(updater::take_swap_failure(), std::nullopt) << "said once";
     }
 }
