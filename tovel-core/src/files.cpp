@@ -580,8 +580,7 @@ std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::pa
         remover.other_device = OTHER_DEVICE;
         remover.mount_point = MOUNT_POINT;
     }
-    const char* home = std::getenv("HOME");
-    for (const auto& trash : ops::trash_folders(home && *home ? home : "/"))
+    for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
     if (!remover.remove(anchor.get(), name, st, expect, {}))
