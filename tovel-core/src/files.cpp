@@ -332,12 +332,12 @@ std::set<std::string> read_mount_table() {
     }
     return out;
 }
-#endif
 
 bool mount_table_only() {
     std::lock_guard lock(FAIL_LOCK);
     return MOUNT_TABLE_ONLY;
 }
+#endif
 
 // Whether `name` in the open folder `dir` (with an empty name: `dir` itself) is where a file
 // system is mounted; `path_of()` gives its full path. A link there is not followed.
