@@ -1,10 +1,15 @@
 #include "tovel/files.hpp"
 
 #include <fcntl.h>
+#ifdef __APPLE__
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -63,6 +68,8 @@ std::mutex FAIL_LOCK;
 std::string FAIL_ENTRY;
 std::string NEXT_TEMP_NAME;
 std::string OTHER_DEVICE;
+std::string MOUNT_POINT;
+bool MOUNT_TABLE_ONLY = false;
 int FAIL_NEXT_WRITE = 0;
 
 std::string take_next_temp_name() {
@@ -279,8 +286,6 @@ std::expected<void, std::error_code> save_file(const std::filesystem::path& path
 
 namespace {
 
-std::function<int(const std::string&)> ON_REMOVE;
-
 // Folders on the way down are only searched, never listed, so one the user may not list still
 // leads on (where the system has a flag for that).
 #if defined(O_PATH)
@@ -290,6 +295,96 @@ constexpr int SEARCH_ONLY = O_SEARCH;
 #else
 constexpr int SEARCH_ONLY = O_RDONLY;
 #endif
+// Mount points as the mount table spells them; read once per removal, and only where the system
+// cannot tell of an entry itself.
+using MountTable = std::optional<std::set<std::string>>;
+
+#ifdef __linux__
+// The mount table writes a space, a tab, a line feed and a backslash in a path as "\040" and so on.
+std::string unescaped(std::string_view field) {
+    std::string out;
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+std::set<std::string> read_mount_table() {
+    std::set<std::string> out;
+    std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        // ID, parent ID, major:minor, root within its file system, then the mount point.
+        std::size_t at = 0;
+        for (int field = 0; field < 4 && at != std::string::npos; ++field) {
+            at = line.find(' ', at);
+            if (at != std::string::npos) ++at;
+        }
+        if (at == std::string::npos) continue;
+        const std::size_t end = line.find(' ', at);
+        out.insert(unescaped(std::string_view(line).substr(at, end - at)));
+    }
+    return out;
+}
+
+bool mount_table_only() {
+    std::lock_guard lock(FAIL_LOCK);
+    return MOUNT_TABLE_ONLY;
+}
+#endif
+
+// Whether `name` in the open folder `dir` (with an empty name: `dir` itself) is where a file
+// system is mounted; `path_of()` gives its full path. A link there is not followed.
+template <class PathOf>
+bool mount_root(int dir, const char* name, PathOf path_of, MountTable& table) {
+#ifdef __linux__
+    if (!mount_table_only()) {
+        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+        struct statx sx {};
+        if (::statx(dir, name, flags, STATX_TYPE, &sx) == 0 && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+            return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+    if (!table) table = read_mount_table();
+    return table->contains(path_of());
+#elif defined(__APPLE__)
+    (void)table;
+    struct stat st {};
+    if (*name && (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))) return false;
+    const std::string path = path_of();
+    struct statfs mounted {};
+    const int got = *name ? ::statfs(path.c_str(), &mounted) : ::fstatfs(dir, &mounted);
+    return got == 0 && path == mounted.f_mntonname;
+#else
+    (void)dir, (void)name, (void)path_of, (void)table;
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool is_mount_point(const std::filesystem::path& path) {
+    std::filesystem::path p = path.lexically_normal();
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    if (p == p.root_path()) return p.has_root_directory();
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::weakly_canonical(p.parent_path(), ec);
+    if (ec) return false;
+    const Fd folder = open_long(parent.c_str(), SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!folder) return false;
+    MountTable table;
+    return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); }, table);
+}
+
+namespace {
+
+std::function<int(const std::string&)> ON_REMOVE;
+
 constexpr int NO_FOLLOW_DIR = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::error_code errno_code(int e) { return {e, std::generic_category()}; }
@@ -337,9 +432,12 @@ std::vector<std::string> entry_names(int folder) {
 
 struct Remover {
     std::stop_token stop;
-    std::uint64_t device = 0;                                  // the entry's file system
+    std::filesystem::path folder;                              // where the removal was asked, in full
+    std::uint64_t device = 0;                                  // that folder's file system
     std::set<std::pair<std::uint64_t, std::uint64_t>> trashes;  // the user's Trash folders where they really are
     std::string other_device;
+    std::string mount_point;
+    MountTable mounts;
     std::error_code first;
     Removed removed;
     std::vector<Kept> kept;
@@ -359,11 +457,16 @@ struct Remover {
         return !other_device.empty() && name == other_device ? ~dev : dev;
     }
 
-    // Whether `name` in the folder `above` stays whatever was asked: a Trash, or something on
-    // another file system (as `rm --one-file-system` keeps it). Noted in `kept` when it does.
-    bool keeps(const std::string& name, const struct stat& st, const std::filesystem::path& above) {
+    // Whether `name` (`at_name` in the open folder `at`; an empty one: `at` itself) in the folder
+    // `above` stays whatever was asked: a mount point, something on another file system (as
+    // `rm --one-file-system` keeps it) or a Trash. Noted in `kept` when it does.
+    bool keeps(const std::string& name, const struct stat& st, const std::filesystem::path& above, int at,
+               const char* at_name) {
         std::optional<Kept::Why> why;
-        if (device_of(name, st) != device)
+        if ((!mount_point.empty() && name == mount_point) ||
+            mount_root(at, at_name, [&] { return (folder / above / name).native(); }, mounts))
+            why = Kept::Why::MountPoint;
+        else if (device_of(name, st) != device)
             why = Kept::Why::OtherFileSystem;
         else if (is_folder(st) &&
                  (ops::volume_trash_name(name) || trashes.contains({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)})))
@@ -384,7 +487,7 @@ struct Remover {
         // A few turns at most: each one follows an entry swapped between two steps.
         for (int turn = 0; turn < 4; ++turn) {
             if (stop.stop_requested()) return stays(stopped());
-            if (keeps(name, st, above)) return true;
+            if (keeps(name, st, above, dir, name.c_str())) return true;
             if (!is_folder(st)) {
                 if (::unlinkat(dir, name.c_str(), 0) == 0) {
                     ++removed.files;
@@ -414,7 +517,7 @@ struct Remover {
             if (::fstat(sub.get(), &opened) != 0) return stays(errno_code(errno));
             if (expect && !is_entry(opened, *expect)) return false;
             // What was opened may have been swapped in after the look above.
-            if (keeps(name, opened, above)) return true;
+            if (keeps(name, opened, above, sub.get(), "")) return true;
             const std::size_t kept_before = kept.size();
             const std::filesystem::path here = above / name;
             for (const auto& child : entry_names(sub.get())) {
@@ -446,8 +549,10 @@ struct Remover {
 std::string kept_reason(const std::vector<Kept>& kept) {
     if (kept.empty()) return {};
     const Kept& k = kept.front();
-    std::string text =
-        "kept " + display_path(k.path) + (k.why == Kept::Why::Trash ? " (a Trash)" : " (another file system)");
+    const char* why = k.why == Kept::Why::Trash        ? " (a Trash)"
+                      : k.why == Kept::Why::MountPoint ? " (a mount point)"
+                                                       : " (another file system)";
+    std::string text = "kept " + display_path(k.path) + why;
     if (kept.size() > 1) text += " and " + std::to_string(kept.size() - 1) + " more";
     return text;
 }
@@ -466,14 +571,16 @@ std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::pa
     if (::fstatat(anchor.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(RemoveFailure{false, errno_code(errno)});
     if (expect && !is_entry(st, *expect)) return std::unexpected(RemoveFailure{true, {}});
-    Remover remover{stop};
+    // Nothing on another file system than the folder asked goes, the entry itself included.
+    struct stat at {};
+    if (::fstat(anchor.get(), &at) != 0) return std::unexpected(RemoveFailure{false, errno_code(errno)});
+    Remover remover{stop, folder.lexically_normal(), std::uint64_t(at.st_dev)};
     {
         std::lock_guard lock(FAIL_LOCK);
         remover.other_device = OTHER_DEVICE;
+        remover.mount_point = MOUNT_POINT;
     }
-    remover.device = remover.device_of(name, st);
-    const char* home = std::getenv("HOME");
-    for (const auto& trash : ops::trash_folders(home && *home ? home : "/"))
+    for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
     if (!remover.remove(anchor.get(), name, st, expect, {}))
@@ -504,6 +611,16 @@ void on_remove(std::function<int(const std::string&)> hook) { ON_REMOVE = std::m
 void other_device(std::string name) {
     std::lock_guard lock(FAIL_LOCK);
     OTHER_DEVICE = std::move(name);
+}
+
+void mount_point(std::string name) {
+    std::lock_guard lock(FAIL_LOCK);
+    MOUNT_POINT = std::move(name);
+}
+
+void mount_table_only(bool on) {
+    std::lock_guard lock(FAIL_LOCK);
+    MOUNT_TABLE_ONLY = on;
 }
 }  // namespace testing
 

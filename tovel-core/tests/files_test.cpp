@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <tuple>
 
 #include "test_support.hpp"
 #include "tovel/launchd.hpp"
@@ -260,6 +261,7 @@ TEST(RemoveNoFollow, KeepsEveryTrashItMeetsAndStaysOnItsFileSystem) {
         const char* other_device;                     // an entry the removal reads as mounted
         std::vector<std::pair<const char*, Why>> kept;  // below cache/, with why
         std::vector<const char*> stay;                // under cache/app
+        const char* mount_point = nullptr;            // an entry the removal reads as a mount point
     };
     const auto home_link = [](const char* in_app) {
         return [=](const fs::path& t) {
@@ -278,6 +280,8 @@ TEST(RemoveNoFollow, KeepsEveryTrashItMeetsAndStaysOnItsFileSystem) {
          home_link("data"), nullptr, {{"app/data/share/Trash", Why::Trash}}, {"data/share/Trash/files/f"}},
         {"something mounted in it", {"mnt/f", "mnt/.Trash-0/g"}, {}, "mnt", {{"app/mnt", Why::OtherFileSystem}},
          {"mnt/f", "mnt/.Trash-0/g"}},
+        {"a mount point of its own file system", {"m2/sub/bindmnt/precious.txt"}, {}, nullptr,
+         {{"app/m2/sub/bindmnt", Why::MountPoint}}, {"m2/sub/bindmnt/precious.txt"}, "bindmnt"},
         {"names that only look like a Trash", {".Trash-/f", ".Trash-me/f", ".Trashy/f", "Trash/f"}, {}, nullptr, {}, {}},
         {"a link to a Trash goes as the link", {}, [](const fs::path& t) {
              test::write_file(t / "vol/.Trash-0/files/f", "x");
@@ -295,11 +299,13 @@ TEST(RemoveNoFollow, KeepsEveryTrashItMeetsAndStaysOnItsFileSystem) {
         test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
         if (c.before) c.before(t);
         files::testing::other_device(c.other_device ? c.other_device : "");
+        files::testing::mount_point(c.mount_point ? c.mount_point : "");
         struct stat top {};
         ASSERT_EQ(::lstat((app / "top.bin").c_str(), &top), 0);
 
         const auto removed = files::remove_no_follow(t / "cache", "app");
         files::testing::other_device({});
+        files::testing::mount_point({});
 
         // What was not kept went, and counts.
         EXPECT_FALSE(fs::exists(app / "top.bin")) << c.what;
@@ -326,6 +332,111 @@ TEST(RemoveNoFollow, KeepsEveryTrashItMeetsAndStaysOnItsFileSystem) {
             << c.what;
         for (const char* f : c.stay) EXPECT_TRUE(fs::exists(app / f)) << c.what << ": " << f;
     }
+}
+
+// The entry asked for is judged against the folder it lies in: mounted there, or on another file
+// system than that folder, it stays whole.
+TEST(RemoveNoFollow, AnEntryMountedInItsFolderStaysWhole) {
+    using Why = files::Kept::Why;
+    for (const auto& [other_device, mount_point, why] :
+         {std::tuple{"app", "", Why::OtherFileSystem}, std::tuple{"", "app", Why::MountPoint}}) {
+        test::TempDir tmp;
+        const fs::path t = fs::canonical(tmp.path());
+        test::write_file(t / "cache/app/f", "x");
+        files::testing::other_device(other_device);
+        files::testing::mount_point(mount_point);
+        const auto removed = files::remove_no_follow(t / "cache", "app");
+        files::testing::other_device({});
+        files::testing::mount_point({});
+        ASSERT_FALSE(removed);
+        EXPECT_EQ(removed.error().kept, (std::vector<files::Kept>{{"app", why}}));
+        EXPECT_EQ(removed.error().removed, files::Removed{});
+        EXPECT_TRUE(fs::exists(t / "cache/app/f"));
+    }
+}
+
+// Real mounts, at any depth or as the entry itself: each stays whole and is named, told by the
+// mount and not by the device alone (a bind mount of a folder on the same file system has the
+// same one), whether the system says so of the entry or only its mount table does. What lies
+// outside the folder asked, reached through a bind mount, is never touched. Mounting needs root:
+// skipped where the system refuses it.
+TEST(RemoveNoFollow, NeverEntersAMountPoint) {
+    enum Kind { Bind, BindFile, Tmpfs };
+    struct Case {
+        const char* what;
+        Kind kind;
+        const char* at;  // where it is mounted, under cache/; the entry asked for is cache/app
+    };
+    const Case cases[] = {
+        {"a folder of the same file system bound deep", Bind, "app/m2/sub/bindmnt"},
+        {"a folder of the same file system bound as the entry itself", Bind, "app"},
+        // The mount table writes a space, a backslash and a line feed in its own way.
+        {"a tmpfs deep, at a name the mount table escapes", Tmpfs, "app/m2/tmp fs\\\ny"},
+        {"a tmpfs as the entry itself", Tmpfs, "app"},
+        {"a file bound over a file", BindFile, "app/m2/bound.txt"},
+    };
+    for (const bool table_only : {false, true})
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (table_only ? ", told by the mount table" : "");
+            test::TempDir tmp;
+            const fs::path t = fs::canonical(tmp.path());
+            const fs::path at = t / "cache" / c.at;
+            test::write_file(t / "outside/precious.txt", "mine");
+            test::write_file(t / "outside/inner/blob.bin", std::string(3000, 'x'));
+            test::write_file(t / "cache/app/top.bin", "x");
+            test::write_file(t / "cache/app/m2/sub/x", "x");
+            if (c.kind == BindFile)
+                test::write_file(at, "under");
+            else
+                fs::create_directories(at);
+            auto mount = c.kind == Tmpfs      ? test::ScopedMount::tmpfs(at)
+                         : c.kind == BindFile ? test::ScopedMount::bind(t / "outside/precious.txt", at)
+                                              : test::ScopedMount::bind(t / "outside", at);
+            if (!mount.made()) GTEST_SKIP() << "this system refuses to mount";
+            if (c.kind == Tmpfs) test::write_file(at / "inside.txt", "kept");
+            files::testing::mount_table_only(table_only);
+            EXPECT_TRUE(files::is_mount_point(at)) << what;
+            EXPECT_FALSE(files::is_mount_point(t / "cache/app/m2/sub/x")) << what;
+            EXPECT_FALSE(files::is_mount_point(t / "outside")) << what;
+
+            const auto removed = files::remove_no_follow(t / "cache", "app");
+            files::testing::mount_table_only(false);
+
+            ASSERT_FALSE(removed) << what;
+            EXPECT_FALSE(removed.error().error) << what << ": " << removed.error().error.message();
+            EXPECT_EQ(removed.error().kept, (std::vector<files::Kept>{{c.at, files::Kept::Why::MountPoint}})) << what;
+            EXPECT_EQ(files::kept_reason(removed.error().kept), "kept " + std::string(c.at) + " (a mount point)") << what;
+            EXPECT_TRUE(fs::exists(at)) << what;
+            if (c.kind == Tmpfs) EXPECT_EQ(test::read_file(at / "inside.txt"), "kept") << what;
+            // What lies outside, reached through the mount, is all there.
+            EXPECT_EQ(test::read_file(t / "outside/precious.txt"), "mine") << what;
+            EXPECT_TRUE(fs::exists(t / "outside/inner/blob.bin")) << what;
+            // Around a deep mount the rest went.
+            if (std::string_view(c.at) != "app") {
+                EXPECT_FALSE(fs::exists(t / "cache/app/top.bin")) << what;
+                EXPECT_FALSE(fs::exists(t / "cache/app/m2/sub/x")) << what;
+            }
+        }
+}
+
+// A link is never a mount point, whatever it points to.
+TEST(IsMountPoint, ALinkToAMountIsNone) {
+    test::TempDir tmp;
+    const fs::path t = fs::canonical(tmp.path());
+    fs::create_directories(t / "mnt");
+    fs::create_symlink(t / "mnt", t / "link");
+    EXPECT_FALSE(files::is_mount_point(t / "mnt"));
+    const auto mount = test::ScopedMount::tmpfs(t / "mnt");
+    if (!mount.made()) GTEST_SKIP() << "this system refuses to mount";
+    for (const bool table_only : {false, true}) {
+        files::testing::mount_table_only(table_only);
+        EXPECT_TRUE(files::is_mount_point(t / "mnt")) << table_only;
+        EXPECT_TRUE(files::is_mount_point(t / "mnt/")) << table_only;
+        EXPECT_FALSE(files::is_mount_point(t / "link")) << table_only;
+        EXPECT_FALSE(files::is_mount_point(t)) << table_only;
+    }
+    files::testing::mount_table_only(false);
+    EXPECT_TRUE(files::is_mount_point("/"));
 }
 
 // Asked to remove a Trash itself, the removal keeps it whole.

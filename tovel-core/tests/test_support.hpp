@@ -4,12 +4,14 @@
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
 #include <dirent.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -122,6 +124,20 @@ inline void set_mtime(const std::filesystem::path& p, time_t secs) {
     ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// Every entry below `root`, links not followed: a file with what it holds, a link with where it
+// points, a folder with nothing. Two of these compared show whether anything changed.
+inline std::map<std::filesystem::path, std::string> tree(const std::filesystem::path& root) {
+    std::map<std::filesystem::path, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        std::error_code ec;
+        if (e.is_symlink())
+            out[e.path()] = "-> " + std::filesystem::read_symlink(e.path(), ec).string();
+        else
+            out[e.path()] = e.is_regular_file() ? read_file(e.path()) : std::string();
+    }
+    return out;
+}
+
 // Writes an executable shell script (the body follows the "#!/bin/sh" line).
 inline std::filesystem::path write_script(const std::filesystem::path& p, const std::string& body) {
     write_file(p, "#!/bin/sh\n" + body);
@@ -199,6 +215,31 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;
     bool dropped_ = false;
+};
+
+// A mount for one scope: a tmpfs, or a bind mount of another folder (or file). Making one needs
+// root; `made()` says whether the system allowed it, and a test skips when it did not. Detached
+// when the scope ends, whatever happened: declare it after the folders it lies in, so it goes
+// first and their removal never reaches through it.
+class ScopedMount {
+public:
+    static ScopedMount tmpfs(const std::filesystem::path& at) { return ScopedMount(at, "none", "tmpfs", 0); }
+    static ScopedMount bind(const std::filesystem::path& from, const std::filesystem::path& at) {
+        return ScopedMount(at, from.c_str(), nullptr, MS_BIND);
+    }
+    ScopedMount(ScopedMount&& other) noexcept : at_(std::move(other.at_)), made_(other.made_) { other.made_ = false; }
+    ScopedMount& operator=(ScopedMount&&) = delete;
+    ~ScopedMount() {
+        if (made_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool made() const { return made_; }
+
+private:
+    ScopedMount(const std::filesystem::path& at, const char* source, const char* type, unsigned long flags) : at_(at) {
+        made_ = ::mount(source, at.c_str(), type, flags, nullptr) == 0;
+    }
+    std::filesystem::path at_;
+    bool made_ = false;
 };
 
 // Changes the working folder for one scope.

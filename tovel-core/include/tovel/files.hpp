@@ -149,15 +149,22 @@ struct Removed {
     bool operator==(const Removed&) const = default;
 };
 
+// Whether a file system is mounted at `path` itself, a bind mount of a folder of the same file
+// system included; a link there is not followed. Told by the mount, not by device numbers: on
+// Linux statx's mount-root attribute, or the mount table where the system does not give it; on
+// macOS the mount that statfs names.
+bool is_mount_point(const std::filesystem::path& path);
+
 // What a removal met and left in place, with every folder above it.
 struct Kept {
-    enum class Why { Trash, OtherFileSystem };
+    enum class Why { Trash, OtherFileSystem, MountPoint };
     std::filesystem::path path;  // below the removal's folder: the entry's name first
     Why why = Why::Trash;
     bool operator==(const Kept&) const = default;
 };
 
-// "kept cache/stick/.Trash-0 (a Trash)", the first of several named and the rest counted.
+// "kept cache/stick/.Trash-0 (a Trash)" ("(a mount point)", "(another file system)"), the first
+// of several named and the rest counted.
 std::string kept_reason(const std::vector<Kept>& kept);
 
 // Why a removal did not happen or did not finish.
@@ -178,8 +185,9 @@ struct RemoveFailure {
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
 // (ops::volume_trash_name) or one of the user's Trash folders (ops::trash_folders of $HOME) by
-// device and inode. So does anything on another file system than the entry's. Each is in `kept`,
-// and the folders above it stay. Gives what went.
+// device and inode. So does a mount point (is_mount_point), the entry itself included, and anything
+// on another file system than `folder`'s. Each is in `kept`, and the folders above it stay. Gives
+// what went.
 std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
                                                     std::optional<EntryId> expect = std::nullopt,
                                                     std::stop_token stop = {});
@@ -196,6 +204,11 @@ void fail_next_write(int errnum);
 void on_remove(std::function<int(const std::string&)> hook);
 // Makes a removal read every entry with this name as lying on another file system; empty: none.
 void other_device(std::string name);
+// Makes a removal read every entry with this name as a mount point; empty: none.
+void mount_point(std::string name);
+// Makes mount points be told by the mount table alone, as where statx gives no mount-root
+// attribute.
+void mount_table_only(bool on);
 }  // namespace testing
 
 }  // namespace tovel::files

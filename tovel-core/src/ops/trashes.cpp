@@ -75,10 +75,28 @@ TrashPlace against(const Parts& mine, const Parts& trash) {
     return TrashPlace::None;
 }
 
-TrashPlace by_name(const Parts& mine) {
-    for (std::size_t i = 0; i < mine.size(); ++i)
+// By the names of the folders above and, unless the entry is a link, its own: a link is a link
+// whatever it is called.
+TrashPlace by_name(const Parts& mine, bool link) {
+    const std::size_t judged = link && !mine.empty() ? mine.size() - 1 : mine.size();
+    for (std::size_t i = 0; i < judged; ++i)
         if (folded_trash_name(mine[i])) return i + 1 == mine.size() ? TrashPlace::Is : TrashPlace::Inside;
     return TrashPlace::None;
+}
+
+bool is_link(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The device and inode of the folder at `path` (the folders above it resolved): none when nothing
+// is there, or it is a link or no folder.
+std::optional<std::pair<dev_t, ino_t>> real_folder(const fs::path& path) {
+    const fs::path loc = located(path);
+    if (loc.filename() == "..") return std::nullopt;
+    struct stat st {};
+    if (::lstat(loc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
 }
 
 // How far a listing looks for a volume's Trash: a copied or mounted volume sits in a cache folder
@@ -180,6 +198,19 @@ std::vector<fs::path> trash_folders(const fs::path& home) {
     return trash_folders(home, xdg ? xdg : "");
 }
 
+std::vector<fs::path> user_trash_folders() {
+    const char* home = std::getenv("HOME");
+    return trash_folders(home && *home ? home : "/");
+}
+
+std::optional<fs::path> own_trash(const fs::path& path, const std::vector<fs::path>& folders) {
+    const auto found = real_folder(path);
+    if (!found) return std::nullopt;
+    for (const auto& folder : folders)
+        if (real_folder(folder) == found) return folder;
+    return std::nullopt;
+}
+
 TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folders) {
     const fs::path loc = located(path);
     const Parts spellings[] = {lower_parts(path), lower_parts(loc)};
@@ -189,7 +220,8 @@ TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folder
         for (const auto& mine : spellings)
             for (const auto& trash : trashes) raise(place, against(mine, trash));
     }
-    for (const auto& mine : spellings) raise(place, by_name(mine));
+    const bool link = is_link(loc);
+    for (const auto& mine : spellings) raise(place, by_name(mine, link));
     if (place == TrashPlace::None && holds_volume_trash(loc)) place = TrashPlace::Holds;
     return place;
 }
@@ -241,11 +273,21 @@ std::optional<std::uint64_t> link_bytes(const fs::path& path) {
 
 TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
     TrashEmptied out;
-    const fs::path trash = fully_resolved(folder);
+    const fs::path trash = located(folder);
     if (!files::exists_no_follow(trash)) return out;
-    const auto is_folder = [](const fs::path& p) {
+    // Asked here, just before anything goes, whoever asks: a link or a look-alike is never emptied.
+    struct stat top {};
+    if (!own_trash(trash, user_trash_folders()) || ::lstat(trash.c_str(), &top) != 0) {
+        out.reason = std::string(NOT_OWN_TRASH);
+        return out;
+    }
+    // files/ and info/ are the Trash's own folders, on its own file system.
+    const auto unusable = [&](const fs::path& p, const char* what) -> std::optional<std::string> {
         struct stat st {};
-        return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+        if (!S_ISDIR(st.st_mode)) return "its " + std::string(what) + " folder is not a folder";
+        if (st.st_dev != top.st_dev || files::is_mount_point(p)) return "its " + std::string(what) + " folder is a mount point";
+        return std::nullopt;
     };
     const auto count = [&](const files::Removed& r) {
         out.removed.files = bound::add_sat(out.removed.files, r.files);
@@ -278,14 +320,11 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
             if (remove(trash, entry.filename().native())) ++out.entries;
         }
     } else {
-        if (files::exists_no_follow(files_dir) && !is_folder(files_dir)) {
-            out.reason = "its files folder is not a folder";
-            return out;
-        }
-        if (files::exists_no_follow(info_dir) && !is_folder(info_dir)) {
-            out.reason = "its info folder is not a folder";
-            return out;
-        }
+        for (const auto& [dir, what] : {std::pair{&files_dir, "files"}, std::pair{&info_dir, "info"}})
+            if (auto why = unusable(*dir, what)) {
+                out.reason = std::move(why);
+                return out;
+            }
         // An entry first, then its record: a record never outlives what it describes, and what
         // stays keeps its record so it can still be put back.
         for (const auto& entry : files::list_folder(files_dir)) {

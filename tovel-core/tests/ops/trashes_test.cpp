@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "tovel/files.hpp"
 #include "tovel/ops/trashes.hpp"
@@ -36,6 +38,9 @@ protected:
     }
     test::TempDir tmp;
     fs::path home = tmp / "home";
+    // The user emptying is the one whose home this is.
+    test::ScopedEnv home_env{"HOME", home.string()};
+    test::ScopedEnv xdg_env{"XDG_DATA_HOME", (home / "xdg").string()};
     std::vector<fs::path> folders;
 };
 
@@ -193,6 +198,122 @@ TEST_F(TrashHome, ATrashEmptiedInPartCountsWhatWent) {
         for (const char* name : {"one", "two", "locked"})
             if (files::exists_no_follow(t / "files" / name))
                 EXPECT_TRUE(files::exists_no_follow(t / "info" / (std::string(name) + ".trashinfo"))) << c.what << name;
+    }
+}
+
+// A Trash is what it is, not what it is called: only the user's own Trash folders (folders above
+// them may be links) are Trashes to empty. A link named like a Trash, to Documents, to the home or
+// to the real Trash, a copied Trash and another user's are refused whole, whoever asks.
+TEST_F(TrashHome, OnlyTheUsersOwnTrashIsEmptied) {
+    using P = ops::TrashPlace;
+    test::write_file(home / "Documents/taxes-2025.pdf", "taxes");
+    test::write_file(home / "Documents/thesis/ch1.tex", "thesis");
+    test::write_file(home / ".ssh/id_ed25519", "key");
+    test::write_file(home / ".cache/.Trash-65534/files/theirs", "theirs");
+    test::write_file(home / ".cache/.Trash-65534/info/theirs.trashinfo", "[Trash Info]\n");
+    test::write_file(home / ".cache/copy/.Trash/files/c", "copied");
+    for (const char* d : {"junk", "j0", "j1", "j2"}) fs::create_directories(home / ".cache" / d);
+    fs::create_symlink(home / "Documents", home / ".cache/junk/.Trash");
+    fs::create_symlink(home, home / ".cache/j0/.Trash-0");
+    fs::create_symlink(home / ".local/share/Trash", home / ".cache/j1/.Trashes");
+    fs::create_symlink("../../.ssh", home / ".cache/j2/.TRASH-1000");
+    struct Case {
+        const char* rel;  // under the home
+        P place;
+        const char* own;  // the Trash folder it is, as the user's Trash folders spell it
+    };
+    const Case cases[] = {
+        // Links, whatever they are called and wherever they lead, are links.
+        {".cache/junk/.Trash", P::None, nullptr},
+        {".cache/j0/.Trash-0", P::None, nullptr},
+        {".cache/j1/.Trashes", P::None, nullptr},
+        {".cache/j2/.TRASH-1000", P::None, nullptr},
+        {"trash-link", P::None, nullptr},
+        // Folders named like a Trash that are none of the user's.
+        {".cache/.Trash-65534", P::Is, nullptr},
+        {".cache/copy/.Trash", P::Is, nullptr},
+        {".local/share/Trash/files/..", P::Inside, nullptr},
+        {"Documents", P::None, nullptr},
+        // The user's own, spelled any way that reaches the folder itself.
+        {".local/share/Trash", P::Is, ".local/share/Trash"},
+        {"share-link/Trash", P::Is, ".local/share/Trash"},
+        {"share-link/Trash/", P::Is, ".local/share/Trash"},
+        {".Trash", P::Is, ".Trash"},
+        {"xdg/Trash", P::Is, "xdg/Trash"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = home / c.rel;
+        EXPECT_EQ(ops::trash_place(path, folders), c.place) << c.rel;
+        const auto own = ops::own_trash(path, folders);
+        EXPECT_EQ(own, c.own ? std::optional(home / c.own) : std::nullopt) << c.rel;
+        if (c.own) continue;
+        const auto before = test::tree(tmp.path());
+        const auto emptied = ops::empty_trash_folder(path);
+        EXPECT_EQ(emptied.reason, std::string(ops::NOT_OWN_TRASH)) << c.rel;
+        EXPECT_EQ(emptied.removed, files::Removed{}) << c.rel;
+        EXPECT_EQ(test::tree(tmp.path()), before) << c.rel;
+    }
+    // The user's own Trash, reached through a link above it, is emptied and nothing else changes.
+    auto want = test::tree(tmp.path());
+    std::erase_if(want, [&](const auto& e) {
+        const auto rel = e.first.lexically_relative(home / ".local/share/Trash");
+        const auto top = rel.begin();
+        return top != rel.end() && (*top == "files" || *top == "info") && std::next(top) != rel.end();
+    });
+    EXPECT_EQ(ops::empty_trash_folder(home / "share-link/Trash").reason, std::nullopt);
+    EXPECT_EQ(test::tree(tmp.path()), want);
+}
+
+// Emptying a Trash never enters a mount point: one deep in a trashed folder, one mounted as an
+// entry of files/, or files/ mounted itself. What lies behind each stays, with its record, and
+// the reason names it. Mounting needs root: skipped where the system refuses it.
+TEST_F(TrashHome, EmptyingNeverEntersAMountPoint) {
+    enum Kind { Bind, Tmpfs };
+    struct Case {
+        const char* what;
+        Kind kind;
+        const char* at;  // under the Trash
+        const char* says;
+        std::vector<const char*> gone, stay;  // under the Trash
+    };
+    const Case cases[] = {
+        {"a folder of the same file system bound deep in a trashed folder", Bind, "files/proj/sub/bindmnt",
+         "1 item stayed in the Trash: proj (kept proj/sub/bindmnt (a mount point))",
+         {"files/loose", "info/loose.trashinfo", "files/proj/a.txt", "files/mnt", "info/mnt.trashinfo"},
+         {"info/proj.trashinfo", "files/proj/sub/bindmnt"}},
+        {"a tmpfs as an entry of files/", Tmpfs, "files/mnt", "1 item stayed in the Trash: mnt (kept mnt (a mount point))",
+         {"files/loose", "info/loose.trashinfo", "files/proj", "info/proj.trashinfo"},
+         {"info/mnt.trashinfo", "files/mnt/inside.txt"}},
+        {"files/ itself a tmpfs", Tmpfs, "files", "its files folder is a mount point", {},
+         {"info/loose.trashinfo", "info/proj.trashinfo", "files/inside.txt"}},
+        {"files/ bound from a folder of the same file system", Bind, "files", "its files folder is a mount point", {},
+         {"info/loose.trashinfo", "info/proj.trashinfo"}},
+        {"info/ itself a tmpfs", Tmpfs, "info", "its info folder is a mount point", {},
+         {"files/loose", "files/proj/a.txt", "info/inside.txt"}},
+    };
+    const fs::path t = home / ".local/share/Trash";
+    const fs::path outside = tmp / "outside";
+    test::write_file(outside / "precious.txt", "mine");
+    test::write_file(outside / "inner/blob.bin", std::string(3000, 'x'));
+    for (const auto& c : cases) {
+        fs::remove_all(t);
+        test::write_file(t / "files/loose", "x");
+        test::write_file(t / "files/proj/a.txt", "x");
+        fs::create_directories(t / "files/proj/sub/bindmnt");
+        fs::create_directories(t / "files/mnt");
+        for (const char* name : {"loose", "proj", "mnt"})
+            test::write_file(t / "info" / (std::string(name) + ".trashinfo"), "[Trash Info]\n");
+        const auto mount = c.kind == Tmpfs ? test::ScopedMount::tmpfs(t / c.at) : test::ScopedMount::bind(outside, t / c.at);
+        if (!mount.made()) GTEST_SKIP() << "this system refuses to mount";
+        if (c.kind == Tmpfs) test::write_file(t / c.at / "inside.txt", "kept");
+
+        const auto emptied = ops::empty_trash_folder(t);
+
+        EXPECT_EQ(emptied.reason, std::string(c.says)) << c.what;
+        for (const char* f : c.gone) EXPECT_FALSE(files::exists_no_follow(t / f)) << c.what << ": " << f;
+        for (const char* f : c.stay) EXPECT_TRUE(files::exists_no_follow(t / f)) << c.what << ": " << f;
+        EXPECT_EQ(test::read_file(outside / "precious.txt"), "mine") << c.what;
+        EXPECT_TRUE(fs::exists(outside / "inner/blob.bin")) << c.what;
     }
 }
 

@@ -196,17 +196,21 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         const ops::TrashPlace place = ops::trash_place(path, trash);
         // What lies in a Trash goes with it: never a row of its own.
         if (place == ops::TrashPlace::Inside) continue;
+        const std::optional<std::uint64_t> link = ops::link_bytes(path);
         // A link goes as the link, so it frees what the link takes, not what it points to.
-        std::uint64_t size = ops::link_bytes(path).value_or(entry.size.value_or(0));
+        std::uint64_t size = link.value_or(entry.size.value_or(0));
         // A size no disk can hold is kept as given, to show as unknown; it is never ticked.
         const bool known = kit::known_size(size).has_value();
-        if (place == ops::TrashPlace::Is) {
-            // A Trash is emptied where it really is, so a Trash behind a link counts what is there.
-            if (ops::link_bytes(path)) size = trash_bytes(path).bytes;
-            count_in(result, size);
-            result.items.push_back({"Trash", entry.path, std::nullopt, ItemKind::trash(), next_id++, size, false,
-                                    Group::Trash});
-            continue;
+        // A Trash row is one of the user's own Trash folders, whatever the line calls it. A link
+        // reaching one folds into that Trash's row; any other link goes as the link.
+        if (link || place == ops::TrashPlace::Is) {
+            if (const auto own = ops::own_trash(link ? real_location(path) : path, trash)) {
+                if (link) size = trash_bytes(*own).bytes;
+                count_in(result, size);
+                result.items.push_back({"Trash", link ? own->string() : entry.path, std::nullopt, ItemKind::trash(),
+                                        next_id++, size, false, Group::Trash});
+                continue;
+            }
         }
         const std::string lower_path = unicode::lower(entry.path);
         Group group;
@@ -217,10 +221,12 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
             group = section_group(entry.section);
             if (group == Group::Developer) recommended = size < LARGE_BYTES || contains(entry.path, "/Logs");
         }
-        // A folder holding a Trash is never removed whole: shown for its size, with the reason.
-        if (place == ops::TrashPlace::Holds) {
-            result.items.push_back({item_label(entry.path), entry.path, *ops::trash_refusal(path, trash),
-                                    ItemKind::size_only(), next_id++, size, false, group});
+        // A folder holding a Trash is never removed whole, and a Trash not the user's own is
+        // never emptied: shown for its size, with the reason.
+        if (place == ops::TrashPlace::Holds || place == ops::TrashPlace::Is) {
+            std::string why = place == ops::TrashPlace::Is ? std::string(ops::NOT_OWN_TRASH) : *ops::trash_refusal(path, trash);
+            result.items.push_back({item_label(entry.path), entry.path, std::move(why), ItemKind::size_only(), next_id++,
+                                    size, false, group});
             continue;
         }
         // A link to a Trash goes as a link, but only on the user's own tick.
@@ -290,9 +296,14 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     const fs::path trash = platform::trash_folder(home);
     const ops::Usage trash_usage = trash_bytes(trash);
     const std::uint64_t trash_size = trash_usage.bytes;
-    count_in(result, trash_size);
-    result.own_trash = next_id;
-    Item trash_row{"Trash", trash.string(), std::nullopt, ItemKind::trash(), next_id++, trash_size, false, Group::Trash};
+    // A Trash folder that is itself a link is never emptied: shown for what it reaches.
+    const bool link = ops::link_bytes(trash).has_value();
+    if (!link) {
+        count_in(result, trash_size);
+        result.own_trash = next_id;
+    }
+    Item trash_row{"Trash", trash.string(), link ? std::optional(std::string(TRASH_IS_A_LINK)) : std::nullopt,
+                   link ? ItemKind::size_only() : ItemKind::trash(), next_id++, trash_size, false, Group::Trash};
     trash_row.unread = trash_usage.unread;
     result.items.push_back(std::move(trash_row));
     for (const auto& row : SEPARATE_ITEMS) {
@@ -391,10 +402,14 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
             return said(command_reason(tools::tmutil, {"deletelocalsnapshots", item.kind.snapshot_date}));
         case ItemKind::Tag::Trash: {
             // Emptied as a Trash wherever it is: each entry with its record, never the folder whole.
-            if (files::exists_no_follow(item.path))
+            // Only one of the user's own Trash folders, or where one would be when there is none yet.
+            const auto folders = ops::trash_folders(home);
+            if (files::exists_no_follow(item.path)) {
                 if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
-            if (ops::trash_place(item.path, ops::trash_folders(home)) != ops::TrashPlace::Is)
+                if (!ops::own_trash(item.path, folders)) return said(std::string("it is no longer a Trash"));
+            } else if (std::ranges::none_of(folders, [&](const fs::path& f) { return ops::path_key(f) == ops::path_key(item.path); })) {
                 return said(std::string("it is no longer a Trash"));
+            }
             const ops::TrashEmptied emptied = platform::empty_trash(item.path, home, stop);
             if (!emptied.reason) return {std::nullopt, emptied.removed};
             const bool stopped = emptied.stopped || stop.stop_requested();

@@ -80,6 +80,8 @@ struct CleanOutcome {
 inline constexpr std::uint64_t LARGE_BYTES = 52'428'800;
 inline constexpr std::string_view STOPPED_BEFORE_CLEAN = tovel::outcome::NOT_STARTED;
 inline constexpr std::string_view CUT_WHILE_RUNNING = "partly done: stopped while it ran";
+// Why the page's own Trash row is shown for its size only.
+inline constexpr std::string_view TRASH_IS_A_LINK = "the Trash is a link to another folder, so it is never emptied here";
 
 // Runs the tool's clean preview, handing each output line to on_line, then reads the clean list
 // it wrote. A list older than this run is refused: it would offer stale paths for deletion.
@@ -91,14 +93,17 @@ std::string item_label(std::string_view path);
 
 // Turns the preview's entries into result rows (entries counted under another are skipped),
 // judging each against the Trash `trash` folders where it really is, whatever section the tool
-// listed it under: what lies in a Trash is left out; a Trash becomes a Trash row, emptied as a
-// Trash and never ticked by default; a folder holding one is shown for its size only, with the
-// reason. A link is measured as the link.
+// listed it under: what lies in a Trash is left out; one of the `trash` folders itself
+// (ops::own_trash) becomes a Trash row, emptied as a Trash and never ticked by default; any other
+// folder named like a Trash, and a folder holding one, is shown for its size only, with the
+// reason. A link is a link whatever its name: measured and removed as the link, or, when it
+// reaches one of the `trash` folders, a Trash row for that folder (count_once folds it).
 void add_preview_items(const model::CleanPreview& preview, const std::vector<std::filesystem::path>& trash,
                        ScanResult& result, std::size_t& next_id);
 
-// Adds the page's own rows: diagnostic reports, snapshots, the system's Trash and the large
-// folders shown for their size only; then measures free space.
+// Adds the page's own rows: diagnostic reports, snapshots, the system's Trash (shown for its
+// size only when it is a link) and the large folders shown for their size only; then measures
+// free space.
 void add_own_items(const model::CleanPreview& preview, const std::filesystem::path& home, ScanResult& result,
                    std::size_t& next_id);
 

@@ -32,9 +32,28 @@ Item found(std::string label, const fs::path& path, std::uint64_t size = 0, Item
     return r.items[0];
 }
 
+// The fake tool of a test: it writes `list` as its clean list.
+void tool_lists(const fs::path& tool, const std::string& list) {
+    test::write_file(tool / "list.txt", list);
+    test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
+                                         "' \"$HOME/.config/tovel/clean-list.txt\"\n");
+}
+
 struct ForSystem {
     explicit ForSystem(platform::System s) { platform::set_system_for_tests(s); }
     ~ForSystem() { platform::set_system_for_tests(std::nullopt); }
+};
+
+// A home of its own, on Linux, with the desktop's Trash where it keeps it, scanned with a fake tool.
+struct ToolHome {
+    test::TempDir home;
+    test::TempDir tool;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ScopedEnv xdg_env{"XDG_DATA_HOME", std::nullopt};
+    test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
+    ForSystem on_linux{platform::System::Linux};
+    fs::path h = home.path();
+    fs::path own = h / ".local/share/Trash";
 };
 
 }  // namespace
@@ -136,12 +155,14 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         {h + "/.Trashy", "App caches", Row, Group::AppCaches, true},
         {"/Volumes/Stick/.Trash-me", "App caches", Row, Group::AppCaches, true},
         // Where they really are: a Trash reached through a link above it (the same Trash as a row
-        // above, so folded into it), what lies in a Trash behind a link, and links themselves.
+        // above, so folded into it), what lies in a Trash behind a link, and links themselves: one
+        // reaching the user's Trash folds into its row, any other goes as the link.
         {h + "/.cache/shareLink/Trash/", "App caches", Gone, {}, false},
         {h + "/.cache/viaLink/files", "App caches", Gone, {}, false},
         {h + "/.cache/volumeLink/x", "App caches", Gone, {}, false},
         {h + "/.cache/shareLink", "App caches", Row, Group::AppCaches, false},
-        {h + "/.cache/viaLink", "App caches", Row, Group::AppCaches, false},
+        {h + "/.cache/viaLink", "App caches", Gone, {}, false},
+        {h + "/.cache/volumeLink", "App caches", Row, Group::AppCaches, false},
         // The desktop's own Trash named by a tool line: the page's own Trash row stands for it.
         {x + "/Trash/", "App caches", Gone, {}, false},
         // A line is the bytes the tool wrote; one with ".." (here reaching a Trash through a link)
@@ -167,9 +188,7 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     fs::create_symlink(data / "stick/.Trash-1000", home / ".cache/volumeLink");
     std::string list;
     for (const auto& p : places) list += std::string("=== ") + p.section + " ===\n" + p.path + "  # 1 MB\n";
-    test::write_file(tool / "list.txt", list);
-    test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
-                                         "' \"$HOME/.config/tovel/clean-list.txt\"\n");
+    tool_lists(tool.path(), list);
 
     const auto tracker = views::clean_progress::DryRunTracker::create();
     const auto r = run_scan(tracker);
@@ -288,6 +307,138 @@ TEST(CleanScan, WhatWentOfAPartlyCleanedItemIsCounted) {
         EXPECT_NE(reason.find(c.says), std::string::npos) << c.what << ": " << reason;
     }
     EXPECT_TRUE(fs::exists(deep / "a/b/c/.Trash-0/files/f"));
+}
+
+// Entries named like a Trash, listed by the tool, through the page's scan and a permanent clean
+// of every row that can be ticked: a Trash row is only the user's own Trash. A link, whatever its
+// name, goes as the link, or folds into the Trash row when it reaches the user's Trash; another
+// user's Trash and a copied one are shown for their size with the reason. A Trash row made up for
+// any of them is not emptied. Nothing else on disk changes.
+TEST(CleanScan, ATrashRowIsOnlyTheUsersOwnTrash) {
+    const ToolHome at;
+    const fs::path& h = at.h;
+    const fs::path& own = at.own;
+    test::write_file(own / "files/old.txt", "old");
+    test::write_file(own / "info/old.txt.trashinfo", "[Trash Info]\n");
+    test::write_file(h / "Documents/taxes-2025.pdf", "taxes");
+    test::write_file(h / "Documents/thesis/ch1.tex", "thesis");
+    test::write_file(h / "Pictures/p.jpg", "picture");
+    test::write_file(h / ".ssh/id_ed25519", "key");
+    test::write_file(h / ".cache/.Trash-65534/files/theirs", "theirs");
+    test::write_file(h / ".cache/.Trash-65534/info/theirs.trashinfo", "[Trash Info]\n");
+    test::write_file(h / ".cache/copy/.Trash/files/c", "copied");
+    enum Shown { Link, Folded, ForSize };
+    struct Entry {
+        const char* rel;  // under the home
+        const char* to;   // for a link, where it points under the home
+        Shown shown;
+        bool ticked;
+    };
+    const Entry entries[] = {
+        {".cache/junk/.Trash", "Documents", Link, true},
+        {".cache/j0/.Trash-0", "", Link, false},
+        {".cache/j1/.Trashes", ".local/share/Trash", Folded, false},
+        {".cache/j2/.trash-1000", ".ssh", Link, true},
+        {".cache/j3/.Trash", ".local/share/Trash/files", Link, false},
+        {".cache/.Trash-65534", nullptr, ForSize, false},
+        {".cache/copy/.Trash", nullptr, ForSize, false},
+    };
+    std::string list = "=== App caches ===\n";
+    for (const auto& e : entries) {
+        if (e.to) {
+            fs::create_directories((h / e.rel).parent_path());
+            fs::create_symlink(h / e.to, h / e.rel);
+        }
+        list += (h / e.rel).string() + "  # 1 MB\n";
+    }
+    tool_lists(at.tool.path(), list);
+
+    const auto r = run_scan(views::clean_progress::DryRunTracker::create());
+    ASSERT_TRUE(r.has_value()) << r.error();
+    for (const auto& e : entries) {
+        const auto row = std::ranges::find(r->items, (h / e.rel).string(), &Item::path);
+        if (e.shown == Folded) {
+            EXPECT_EQ(row, r->items.end()) << e.rel;
+            continue;
+        }
+        ASSERT_NE(row, r->items.end()) << e.rel;
+        EXPECT_EQ(row->kind.tag, e.shown == Link ? ItemKind::Tag::Path : ItemKind::Tag::SizeOnly) << e.rel;
+        EXPECT_EQ(row->recommended, e.ticked) << e.rel;
+        EXPECT_EQ(row->hint, e.shown == ForSize ? std::optional(std::string(ops::NOT_OWN_TRASH)) : std::nullopt) << e.rel;
+        if (e.shown == Link) {
+            EXPECT_LT(row->size, 4096u) << e.rel;
+        }
+    }
+    ASSERT_EQ(std::ranges::count(r->items, ItemKind::trash(), &Item::kind), 1);
+    EXPECT_EQ(std::ranges::find(r->items, ItemKind::trash(), &Item::kind)->path, own.string());
+
+    // A Trash row made up for any of them is refused, by the page and by the emptying itself.
+    const auto before = test::tree(h);
+    for (const auto& e : entries) {
+        EXPECT_EQ(clean_item(found("Trash", h / e.rel, 1, ItemKind::trash()), h), "it is no longer a Trash") << e.rel;
+        EXPECT_EQ(platform::empty_trash(h / e.rel, h).reason, std::string(ops::NOT_OWN_TRASH)) << e.rel;
+    }
+    EXPECT_EQ(test::tree(h), before);
+
+    // Every row that can be ticked, cleaned for good: the links went as links, the user's Trash
+    // was emptied, and nothing else changed.
+    auto want = before;
+    for (const auto& e : entries)
+        if (e.shown == Link) want.erase(h / e.rel);
+    std::erase_if(want, [&](const auto& entry) {
+        return entry.first.parent_path() == own / "files" || entry.first.parent_path() == own / "info";
+    });
+    const auto outcome = run_clean(r->items, views::kit::WorkProgress(r->items.size(), 1), {});
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front().first << ": " << outcome.failures.front().second;
+    EXPECT_EQ(test::tree(h), want);
+}
+
+// The permanent clean never enters a mount: a folder of the same file system bound deep in a
+// listed cache folder, and a tmpfs mounted as an entry of the Trash's files/. The rest goes, the
+// outcome names what was kept, and what lies behind each mount is untouched. Mounting needs
+// root: skipped where the system refuses it.
+TEST(CleanScan, APermanentCleanNeverEntersAMount) {
+    const ToolHome at;
+    test::TempDir outside;
+    const fs::path& h = at.h;
+    const fs::path& own = at.own;
+    test::write_file(h / ".cache/m2/top.bin", std::string(5000, 'x'));
+    test::write_file(h / ".cache/m2/sub/x", "x");
+    fs::create_directories(h / ".cache/m2/sub/bindmnt");
+    test::write_file(outside / "precious.txt", "mine");
+    test::write_file(outside / "inner/blob.bin", std::string(3000, 'x'));
+    test::write_file(own / "files/old.txt", "old");
+    fs::create_directories(own / "files/mnt");
+    for (const char* name : {"old.txt", "mnt"})
+        test::write_file(own / "info" / (std::string(name) + ".trashinfo"), "[Trash Info]\n");
+    tool_lists(at.tool.path(), "=== App caches ===\n" + (h / ".cache/m2").string() + "  # 1 MB\n");
+    const auto bound = test::ScopedMount::bind(outside.path(), h / ".cache/m2/sub/bindmnt");
+    const auto tmpfs = test::ScopedMount::tmpfs(own / "files/mnt");
+    if (!bound.made() || !tmpfs.made()) GTEST_SKIP() << "this system refuses to mount";
+    test::write_file(own / "files/mnt/inside.txt", "kept");
+
+    const auto r = run_scan(views::clean_progress::DryRunTracker::create());
+    ASSERT_TRUE(r.has_value()) << r.error();
+    std::vector<Item> picked;
+    for (const auto& i : r->items)
+        if (i.path == (h / ".cache/m2").string() || i.kind == ItemKind::trash()) picked.push_back(i);
+    ASSERT_EQ(picked.size(), 2u);
+    const auto outcome = run_clean(picked, views::kit::WorkProgress(2, 1), {});
+
+    EXPECT_EQ(outcome_line(outcome), "0 item(s) cleaned \u00B7 2 partly done");
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    for (const auto& [path, reason] : outcome.failures) {
+        const bool trash = path == own.string();
+        EXPECT_TRUE(reason.ends_with(trash ? "1 item stayed in the Trash: mnt (kept mnt (a mount point))"
+                                           : "; kept m2/sub/bindmnt (a mount point)"))
+            << path << ": " << reason;
+    }
+    EXPECT_EQ(test::read_file(outside / "precious.txt"), "mine");
+    EXPECT_TRUE(fs::exists(outside / "inner/blob.bin"));
+    EXPECT_EQ(test::read_file(own / "files/mnt/inside.txt"), "kept");
+    EXPECT_TRUE(fs::exists(own / "info/mnt.trashinfo"));
+    EXPECT_FALSE(fs::exists(h / ".cache/m2/top.bin"));
+    EXPECT_FALSE(fs::exists(own / "files/old.txt"));
 }
 
 // The stand-in tool lists no Trash: a file put in the desktop Trash is never among its rows.
@@ -632,18 +783,18 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
     EXPECT_TRUE(fs::exists(home / "Library/Caches/locked/a"));
 }
 
-// A Trash reached through a link is measured where it really is, whether it is the page's own
-// Trash or one a tool line names, and the link and the folder it reaches are one Trash row.
-TEST(CleanScan, ATrashBehindALinkCountsWhatIsInIt) {
+// A Trash folder that is itself a link is no Trash row, whether it is the page's own Trash or one
+// a tool line names, nor is the folder it reaches: the page's own is shown for what it reaches,
+// with the reason, and cleaning every row that can be ticked leaves what it reaches as it was.
+TEST(CleanScan, ATrashThatIsALinkIsNeverEmptied) {
     struct Case {
         const char* what;
         std::vector<std::string> lines;  // the tool's rows, "{real}" for where the Trash really is
-        std::size_t trash_rows;
     };
     const Case cases[] = {
-        {"the page's own Trash is a link", {}, 1},
-        {"a tool line names the folder the own Trash reaches", {"{real}"}, 1},
-        {"a tool line names a Trash that is a link", {"{home}/.Trash"}, 2},
+        {"the page's own Trash is a link", {}},
+        {"a tool line names the folder the own Trash reaches", {"{real}"}},
+        {"a tool line names a Trash that is a link", {"{home}/.Trash"}},
     };
     for (const auto& c : cases) {
         test::TempDir home;
@@ -662,27 +813,33 @@ TEST(CleanScan, ATrashBehindALinkCountsWhatIsInIt) {
         test::write_file(finder / "old.bin", std::string(200'000, 'y'));
         fs::create_directory_symlink(finder, home / ".Trash");
         std::string list = "=== User essentials ===\n";
+        std::vector<std::string> listed;
         for (std::string line : c.lines) {
             for (const auto& [key, value] : {std::pair{std::string("{real}"), real.string()},
                                              std::pair{std::string("{home}"), home.path().string()}})
                 if (const auto at = line.find(key); at != std::string::npos) line.replace(at, key.size(), value);
             list += line + "  # 4 KB\n";
+            listed.push_back(line);
         }
-        test::write_file(tool / "list.txt", list);
-        test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
-                                             "' \"$HOME/.config/tovel/clean-list.txt\"\n");
-        const auto tracker = views::clean_progress::DryRunTracker::create();
-        const auto r = run_scan(tracker);
+        tool_lists(tool.path(), list);
+        const auto r = run_scan(views::clean_progress::DryRunTracker::create());
         ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error();
-        std::size_t rows = 0;
-        for (const auto& i : r->items) {
-            if (i.kind != ItemKind::trash()) continue;
-            ++rows;
-            EXPECT_GE(i.size, 200'000u) << c.what << ": " << i.path;
+        EXPECT_EQ(std::ranges::count(r->items, ItemKind::trash(), &Item::kind), 0) << c.what;
+        const auto own = std::ranges::find(r->items, (home / ".local/share/Trash").string(), &Item::path);
+        ASSERT_NE(own, r->items.end()) << c.what;
+        EXPECT_EQ(own->kind, ItemKind::size_only()) << c.what;
+        EXPECT_EQ(own->hint, std::string(TRASH_IS_A_LINK)) << c.what;
+        EXPECT_GE(own->size, 200'000u) << c.what;
+        EXPECT_LT(r->total_bytes, 200'000u) << c.what;
+        for (const auto& path : listed) {
+            const auto row = std::ranges::find(r->items, path, &Item::path);
+            ASSERT_NE(row, r->items.end()) << c.what;
+            EXPECT_EQ(row->kind, ItemKind::size_only()) << c.what;
+            EXPECT_EQ(row->hint, std::string(ops::NOT_OWN_TRASH)) << c.what;
         }
-        EXPECT_EQ(rows, c.trash_rows) << c.what;
-        EXPECT_GE(r->total_bytes, c.trash_rows * 200'000u) << c.what;
-        EXPECT_LT(r->total_bytes, (c.trash_rows + 1) * 200'000u) << c.what;
+        const auto before = test::tree(elsewhere.path());
+        run_clean(r->items, views::kit::WorkProgress(r->items.size(), 1), {});
+        EXPECT_EQ(test::tree(elsewhere.path()), before) << c.what;
     }
 }
 

@@ -20,6 +20,17 @@ namespace tovel::ops {
 std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home, std::string_view xdg_data_home);
 // The same, $XDG_DATA_HOME read from the environment.
 std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home);
+// The Trash folders of the user running the app: trash_folders of $HOME ("/" when unset).
+std::vector<std::filesystem::path> user_trash_folders();
+
+// Which of `folders` `path` is, spelled as there: `path` (the folders above it resolved) is a
+// folder, not a link, with the device and inode of one of `folders` that is a folder itself, not a
+// link. None for anything else, whatever it is called: a link to a Trash, a copy, another user's.
+std::optional<std::filesystem::path> own_trash(const std::filesystem::path& path,
+                                               const std::vector<std::filesystem::path>& folders);
+
+// Why a folder that is or is called a Trash is shown and never emptied: none of the user's own.
+inline constexpr std::string_view NOT_OWN_TRASH = "it is not one of your Trash folders, so it is never emptied";
 
 // Whether a volume keeps its Trash under this name: .Trashes, .Trash or .Trash-<digits> (any
 // user's), letters without case.
@@ -29,7 +40,7 @@ enum class TrashPlace { None, Is, Inside, Holds };
 
 // How `path` stands to a Trash: one of `folders`, or a volume's (volume_trash_name, wherever it
 // stands). Judged on the path as spelled and where it really is (the folders above it resolved, a
-// final link taken as the link), against each Trash as spelled and as it really is; letters
+// final link taken as the link, whatever its name), against each Trash as spelled and as it really is; letters
 // compare without case, as on a Mac volume. A folder holds a Trash when one of `folders` lies
 // below it, or a volume's Trash sits in it or in a folder right in it. That look is bounded, so a
 // listing stays quick: the permanent removal keeps a Trash met deeper (files::remove_no_follow).
@@ -77,7 +88,9 @@ struct TrashEmptied {
 // an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone, so no
 // record is left without its entry or an entry kept without its record; a record whose entry is
 // missing goes too. A Trash without files/ (the Finder's) loses each of its entries. Nothing is
-// followed through a link.
+// followed through a link, no mount point is entered and nothing on another file system than the
+// Trash's goes. Only one of the user's own Trash folders (own_trash of user_trash_folders) is
+// emptied: for any other folder, a link included, nothing goes and the reason says why.
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
 
 }  // namespace tovel::ops
