@@ -10,6 +10,14 @@ std::string names(const std::vector<std::string>& list) {
     return text::join(shown, ", ");
 }
 
+std::string left(const std::vector<Left>& list) {
+    std::string out;
+    for (std::size_t i = 0; i < list.size() && i < LEFT_NAMED; ++i)
+        out += (i ? "; " : "") + text::visible(list[i].name) + " (" + text::visible(list[i].why) + ")";
+    if (list.size() > LEFT_NAMED) out += "; and " + std::to_string(list.size() - LEFT_NAMED) + " more";
+    return out;
+}
+
 std::string tally(std::size_t done, std::string_view done_word, std::size_t partly, std::size_t not_started) {
     std::string line = std::to_string(done) + " " + std::string(done_word);
     if (partly) line += " \u00B7 " + std::to_string(partly) + " " + std::string(PARTLY_DONE);

@@ -53,10 +53,11 @@ std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view na
 
 namespace {
 
-// A place by its path from the home folder; a tool that failed is named as it was run.
+// A place by its path from the home folder; a tool that failed is named as it was run. The reason
+// may quote the place (du's and df's error lines do), so it is shown as any name is.
 std::string unread_text(const files::Unread& u) {
     return text::visible(u.path.is_absolute() ? ops::tilde_path(u.path, home_or_root()) : u.path.native()) + " (" +
-           u.reason + ")";
+           text::visible(u.reason) + ")";
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ std::string unread_detail(const files::Unreads& unread) {
 
 QString reason_or_unread(const QString& reason, const std::optional<std::string>& unread) {
     if (!reason.isEmpty() || !unread) return reason;
-    return QString::fromStdString("Not all of it could be read: " + *unread);
+    return QString::fromStdString("Not all of it could be read: " + text::visible(*unread));
 }
 
 std::string temp_folder() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "kit/actions.hpp"
+#include "kit/bounds.hpp"
 #include "kit/job.hpp"
 
 #include "tovel/text.hpp"
@@ -62,6 +63,10 @@ void PageView::clear_message() {
     error_.clear();
     error_detail_.clear();
     emit messageChanged();
+}
+
+void PageView::clear_last_scan() {
+    if (!error_.isEmpty() || message_ == to_qstring(kit::STOPPED_BY_USER)) clear_message();
 }
 
 bool PageView::stopped() { return kit::run_stopped(); }

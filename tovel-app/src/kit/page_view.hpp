@@ -59,6 +59,9 @@ public:
     void set_message(std::string_view text);
     void set_error(std::string_view text);
     void clear_message();
+    // Before the page's next scan: the last one's failure and its Stop line no longer hold; a line
+    // of what a move did stays.
+    void clear_last_scan();
 
     // Whether the step running now follows from work the user stopped (kit::run_stopped): such a
     // step asks nothing, hands nothing off and starts no change, whatever the work earned before

@@ -116,15 +116,16 @@ std::string size_text(std::uint64_t bytes) {
 }
 
 Stats sample(platform::ProcessSampler& procs, platform::ToolGate& gate) {
+    // A tool that failed gave no reading, whatever it printed before it failed.
     const auto out = [&gate](std::string_view tool, const std::vector<std::string>& args) {
-        return gate.run(tool, args).out;
+        tools::Run run = gate.run(tool, args);
+        return run.ok() ? std::move(run.out) : std::string();
     };
     Stats s;
     const std::optional<float> cpus = cpu_count(out(tools::sysctl, {"-n", "hw.logicalcpu"}));
     s.cpu = cpu_percent(procs.listing(LISTING_AGE)->procs, cpus);
     s.memory_total = memory_total(out(tools::sysctl, {"-n", "hw.memsize"}));
     s.memory_used = memory_used(out(tools::vm_stat, {}));
-    // df's exit status counts: figures it printed before failing are no reading.
     if (const auto volume = ops::df_reply(gate.run(tools::df, {"-k", views::kit::home_or_root()}))) {
         s.disk_total = volume->total;
         s.disk_free = volume->available;

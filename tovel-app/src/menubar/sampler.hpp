@@ -23,7 +23,8 @@ struct Stats {
 // A listing no older than this serves the item: the status page's, when it samples too.
 inline constexpr std::chrono::seconds LISTING_AGE{5};
 
-// Reads the figures; a value that cannot be read takes its fallback. Blocks. The processor use
+// Reads the figures; a value that cannot be read, or whose tool exited non-zero or was ended by a
+// signal, takes its fallback. Blocks. The processor use
 // is the sum of the shared process listing's shares; a tool found missing is not looked for
 // again on every sample.
 Stats sample(platform::ProcessSampler& procs, platform::ToolGate& gate);

@@ -159,3 +159,29 @@ TEST(KitActions, ItemLabelsAndFullDiskAccess) {
     EXPECT_EQ(platform::system(), platform::System::Linux);
 #endif
 }
+
+// A reason may quote a folder whose name holds a line break or a control character (du's and
+// df's error lines do): wherever a reason becomes row text it stays on its one line, shown.
+TEST(KitActions, ReasonsStayOnTheirLine) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const struct {
+        std::string reason;
+        std::string shown;
+    } cases[] = {
+        {"du: /x/a\rb: Permission denied", "du: /x/a\u21B5b: Permission denied"},
+        {"du: /x/a\u2028b: Permission denied", "du: /x/a\u21B5b: Permission denied"},
+        {"du: /x/a\u2029b\u0085c: gone", "du: /x/a\u21B5b\u21B5c: gone"},
+        {"df: /x\x1b[2Jy: I/O error", "df: /x\u241B[2Jy: I/O error"},
+        {"du: /x/\tb\x7f: lost\n", "du: /x/\u2409b\u2421: lost\u21B5"},
+        {"du: /x/bad\xff: gone", "du: /x/bad\uFFFD: gone"},
+    };
+    for (const auto& c : cases) {
+        const files::Unreads one{{home / "Library/Caches", c.reason}};
+        EXPECT_EQ(kit::unread_line(one), "Could not read ~/Library/Caches (" + c.shown + ").") << c.reason;
+        EXPECT_EQ(kit::unread_detail({one[0], one[0]}),
+                  "~/Library/Caches (" + c.shown + ")\n~/Library/Caches (" + c.shown + ")") << c.reason;
+        EXPECT_EQ(kit::reason_or_unread({}, c.reason).toStdString(), "Not all of it could be read: " + c.shown)
+            << c.reason;
+    }
+}

@@ -192,34 +192,50 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
     EXPECT_NE(tray_item(), nullptr);
 }
 
-// The sampler on fake tools that fail or print what no Mac has: no figure passes as a reading.
+// The sampler on fake tools that fail or print what no Mac has: no figure passes as a reading,
+// whatever a tool printed before it exited non-zero or was ended by a signal.
 TEST(MenuBarSampler, ImpossibleOrFailedRepliesAreNoReading) {
     const std::string head = "echo 'Filesystem 1024-blocks Used Available Capacity'\n";
+    const std::string disk = head + "echo '/dev/disk3 488245288 1 239550781 46% /'";
+    const std::string cores = "echo 8", memsize = "echo 17179869184";
+    const std::string pages = "echo 'Pages active: 5.'";
     const struct {
         const char* what;
-        std::string sysctl_cpus;
-        std::string df;
-        bool cpu, disk;
+        std::string sysctl_cpus, sysctl_memsize, vm_stat, df;
+        bool cpu, memory_total, memory_used, disk;
     } cases[] = {
-        {"sound", "echo 8", head + "echo '/dev/disk3 488245288 1 239550781 46% /'", true, true},
-        {"df figures, then exit 1", "echo 8", head + "echo '/dev/disk3 488245288 1 239550781 46% /'\nexit 1", true, false},
-        {"df: 2^54 KiB free", "echo 8", head + "echo '/dev/disk3 232783872 1 18014398509481984 46% /'", true, false},
-        {"df: 2^64-1 KiB", "echo 8", head + "echo '/dev/disk3 18446744073709551615 1 18446744073709551615 1% /'",
-         true, false},
-        {"no core count", "exit 1", head + "echo '/dev/disk3 488245288 1 239550781 46% /'", false, true},
-        {"a core count of 0", "echo 0", head + "echo '/dev/disk3 488245288 1 239550781 46% /'", false, true},
+        {"sound", cores, memsize, pages, disk, true, true, true, true},
+        {"df figures, then exit 1", cores, memsize, pages, disk + "\nexit 1", true, true, true, false},
+        {"df: 2^54 KiB free", cores, memsize, pages,
+         head + "echo '/dev/disk3 232783872 1 18014398509481984 46% /'", true, true, true, false},
+        {"df: 2^64-1 KiB", cores, memsize, pages,
+         head + "echo '/dev/disk3 18446744073709551615 1 18446744073709551615 1% /'", true, true, true, false},
+        {"no core count", "exit 1", memsize, pages, disk, false, true, true, true},
+        {"a core count of 0", "echo 0", memsize, pages, disk, false, true, true, true},
+        {"core count, then exit 1", cores + "; exit 1", memsize, pages, disk, false, true, true, true},
+        {"core count, then exit 255", cores + "; exit 255", memsize, pages, disk, false, true, true, true},
+        {"core count, then killed", cores + "; kill -9 $$", memsize, pages, disk, false, true, true, true},
+        {"memory size, then exit 1", cores, memsize + "; exit 1", pages, disk, true, false, true, true},
+        {"memory size, then terminated", cores, memsize + "; kill -TERM $$", pages, disk, true, false, true, true},
+        {"vm_stat pages, then exit 1", cores, memsize, pages + "; exit 1", disk, true, true, false, true},
+        {"vm_stat pages, then exit 2", cores, memsize, pages + "; exit 2", disk, true, true, false, true},
+        {"vm_stat pages, then killed", cores, memsize, pages + "; kill -9 $$", disk, true, true, false, true},
+        {"every tool failed", cores + "; exit 3", memsize + "; exit 3", pages + "; exit 3", disk + "\nexit 3",
+         false, false, false, false},
     };
     for (const auto& c : cases) {
         TempDir bin;
         test::ToolsReset reset;
         tools::set_override(tools::sysctl, test::write_script(bin / "sysctl",
-            "case \"$2\" in hw.logicalcpu) " + c.sysctl_cpus + ";; hw.memsize) echo 17179869184;; esac\n").string());
-        tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 5.'\n").string());
+            "case \"$2\" in hw.logicalcpu) " + c.sysctl_cpus + ";; hw.memsize) " + c.sysctl_memsize + ";; esac\n").string());
+        tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", c.vm_stat + "\n").string());
         tools::set_override(tools::df, test::write_script(bin / "df", c.df + "\n").string());
         platform::ProcessSampler procs([] { return std::vector<platform::ProcessInfo>{{.pid = 1, .comm = "a", .cpu = 96}}; });
         platform::ToolGate gate;
         const menubar::Stats s = menubar::sample(procs, gate);
         EXPECT_EQ(s.cpu, c.cpu ? std::optional(12.0f) : std::nullopt) << c.what;
+        EXPECT_EQ(s.memory_total, c.memory_total ? 17179869184u : 0u) << c.what;
+        EXPECT_EQ(s.memory_used, c.memory_used ? 16384u * 5 : 0u) << c.what;
         EXPECT_EQ(s.disk_total, c.disk ? 488245288ull * 1024 : 0) << c.what;
         EXPECT_EQ(s.disk_free, c.disk ? 239550781ull * 1024 : 0) << c.what;
     }

@@ -67,6 +67,9 @@ std::expected<std::string, std::string> read(const std::filesystem::path& brew, 
 std::expected<std::vector<Package>, std::string> parse_info(std::string_view json);
 std::vector<std::string> parse_autoremove(std::string_view output);
 std::optional<std::string> parse_cleanup(std::string_view output);
+// The cleanup text read as a size ("1.2GB", "512 KB"): none when it is anything else or more
+// than a disk holds, so that brew's text is shown only when it is a figure.
+std::optional<std::uint64_t> cleanup_size(std::string_view text);
 // Reads `du -sk` output into totals in bytes keyed by each path's last component.
 std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view output);
 

@@ -63,6 +63,7 @@ public:
     Result<std::string> version() const;
     // The uninstall dry run of one application (the name is passed as one argument).
     Result<ops::UninstallPlan> uninstall_plan(const std::string& name) const;
+    // The optimisation preview; a run that failed, or a reply that is no report, is a failure.
     Result<ops::OptimizeReport> optimize_preview() const;
     // The default purge folders listed in the purge command's help.
     Result<std::vector<std::string>> purge_default_paths() const;

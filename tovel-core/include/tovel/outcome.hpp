@@ -16,6 +16,17 @@ inline constexpr std::string_view NOT_OPENED = "not opened (stopped)";
 // "a, b" as names may be shown in a line: one that holds a line end cannot cut it.
 std::string names(const std::vector<std::string>& list);
 
+// One thing that stayed, by name or path as shown, and why.
+struct Left {
+    std::string name;
+    std::string why;
+    bool operator==(const Left&) const = default;
+};
+inline constexpr std::size_t LEFT_NAMED = 3;
+// "a (why); b (why); and 2 more": what stayed with its reasons, the first LEFT_NAMED of them,
+// each part as it may be shown in a line.
+std::string left(const std::vector<Left>& list);
+
 // "3 cleaned · 1 partly done · 4 not started (stopped)": parts with nothing in them are left out,
 // and the done count always shows.
 std::string tally(std::size_t done, std::string_view done_word, std::size_t partly, std::size_t not_started);

@@ -2,6 +2,7 @@
 
 #include "tovel/bound.hpp"
 #include "tovel/files.hpp"
+#include "tovel/parse.hpp"
 
 #include <sys/stat.h>
 
@@ -186,6 +187,17 @@ std::optional<std::string> parse_cleanup(std::string_view output) {
         return std::string(trim(rest));
     }
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> cleanup_size(std::string_view text) {
+    // Only a number and its unit, as brew words a size: anything around them is no reading.
+    std::size_t n = 0;
+    while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+    std::size_t end = n;
+    while (end < text.size() && text[end] == ' ') ++end;
+    while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'))) ++end;
+    if (n == 0 || end != text.size()) return std::nullopt;
+    return bound::bytes(parse::parse_human_size(text));
 }
 
 std::unordered_map<std::string, std::uint64_t> parse_du_sizes(std::string_view output) {

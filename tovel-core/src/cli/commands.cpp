@@ -34,7 +34,10 @@ Result<ops::OptimizeReport> TovelCli::optimize_preview() const {
     if (!output) return std::unexpected(output.error());
     // A preview that failed says nothing about the system, whatever it printed first.
     if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
-    return ops::parse_optimize_output(output->stdout_);
+    auto report = ops::parse_optimize_output(output->stdout_);
+    // Noise is no report: taken as one, it would read as nothing to improve.
+    if (!report.readable) return std::unexpected(error::TovelError::Parse{"the optimize preview is not a report"});
+    return report;
 }
 
 Result<std::vector<std::string>> TovelCli::purge_default_paths() const {

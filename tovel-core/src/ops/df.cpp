@@ -25,7 +25,8 @@ std::optional<std::uint64_t> kib(const std::vector<std::string_view>& words, std
 std::string failure(const tools::Run& run) {
     const auto said = text::lines(run.err);
     const std::string_view first = said.empty() ? std::string_view() : text::trim(said.front());
-    if (!first.empty()) return std::string(first);
+    // df names the folder it was given, and a folder's name may hold a line break.
+    if (!first.empty()) return text::visible(first);
     if (run.code < 0) return "df did not finish.";
     return "df exited with status " + std::to_string(run.code) + ".";
 }

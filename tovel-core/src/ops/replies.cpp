@@ -5,6 +5,7 @@
 #include "tovel/bound.hpp"
 #include "tovel/files.hpp"
 #include "tovel/text.hpp"
+#include "tovel/utf8.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/parse.hpp"
 
@@ -120,48 +121,74 @@ OptimizeLine optimize_line(std::string_view line) {
     return {std::nullopt, std::string(line)};
 }
 
+// Text as a tool writes a report: UTF-8 with no control character but tabs and line feeds.
+bool is_report_text(std::string_view plain) {
+    if (!utf8::is_valid(plain)) return false;
+    for (std::size_t i = 0; i < plain.size();) {
+        const char32_t c = utf8::next_char(plain, i);
+        if ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7f && c <= 0x9f)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 OptimizeReport parse_optimize_output(std::string_view reply) {
     OptimizeReport report;
     bool banner = false;
     bool diagnosis = false;
+    // Whether some line has a form only a report has (a title, a mode, a section, a status), and
+    // how many have none: noise a tool printed is no report, however it splits into lines.
+    bool formed = false;
+    std::size_t unformed = 0, open_banner = 0;
     const std::string plain = strip_ansi(reply);
     for (std::string_view raw : text::lines(plain)) {
         const std::string_view line = text::trim(raw);
         if (line == "Optimize" || line.empty()) continue;
         if (is_rule(line)) {
             banner = !banner;
+            open_banner = 0;
             continue;
         }
         if (banner) {
             report.banner.emplace_back(line);
+            ++open_banner;
             continue;
         }
         if (contains(line, "DRY RUN MODE")) {
-            report.dry_run = true;
+            report.dry_run = formed = true;
             continue;
         }
         if (line.starts_with(GEAR)) {
             std::string_view title = text::trim(line.substr(GEAR.size()));
             if (title.starts_with("System")) title = text::trim(title.substr(6));
             report.title = std::string(title);
+            formed = true;
             continue;
         }
         if (line == "Performance diagnosis") {
-            diagnosis = true;
+            diagnosis = formed = true;
             continue;
         }
         if (line.starts_with(ARROW)) {
             report.sections.push_back({std::string(text::trim(line.substr(ARROW.size()))), {}});
             diagnosis = false;
+            formed = true;
             continue;
         }
-        if (diagnosis || report.sections.empty())
-            report.diagnosis.push_back(optimize_line(line));
+        OptimizeLine item = optimize_line(line);
+        if (item.status)
+            formed = true;
         else
-            report.sections.back().lines.push_back(optimize_line(line));
+            ++unformed;
+        if (diagnosis || report.sections.empty())
+            report.diagnosis.push_back(std::move(item));
+        else
+            report.sections.back().lines.push_back(std::move(item));
     }
+    // A box never closed holds whatever followed its first rule.
+    unformed += open_banner;
+    report.readable = is_report_text(plain) && (formed || unformed == 0);
     return report;
 }
 

@@ -152,6 +152,32 @@ TEST(BrewParse, CleanupTakesTheSizeFromTheFirstMatchingLine) {
     for (const auto& c : cases) EXPECT_EQ(brew::parse_cleanup(c.out), c.size) << c.out;
 }
 
+TEST(BrewParse, CleanupSizeIsANumberAndUnitWithinTheBound) {
+    const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+        {"1.2GB", 1288490189},
+        {"512.0KB", 524288},
+        {"5 MB", 5242880},
+        {"3B", 3},
+        {"7", 7},
+        {"8192TB", std::uint64_t{1} << 53},
+        {"8193TB", std::nullopt},  // more than any disk holds
+        {"16384PB", std::nullopt},  // a unit no reading takes
+        {"1e400GB", std::nullopt},
+        {"-5MB", std::nullopt},
+        {"NaN MB", std::nullopt},
+        {"", std::nullopt},
+        {"GB", std::nullopt},
+        {" 5MB", std::nullopt},
+        {"5MB ", std::nullopt},
+        {"5MB\r", std::nullopt},
+        {"5MB\x1b[0m", std::nullopt},
+        {"5MB, 6MB", std::nullopt},
+        {"5 M B", std::nullopt},
+        {"1.2.3GB", std::nullopt},
+    };
+    for (const auto& [text, size] : cases) EXPECT_EQ(brew::cleanup_size(text), size) << text;
+}
+
 TEST(BrewParse, DuSizesAddUpByLastPathComponent) {
     const std::string out =
         "16\t/p/Cellar/wget\n"

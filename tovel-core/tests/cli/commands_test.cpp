@@ -102,6 +102,34 @@ esac
     EXPECT_EQ(test::read_file(dir / "args"), "purge\n--dry-run\n");
 }
 
+// A preview that exits 0 with a reply that is no report is a failure, never an empty report.
+TEST(CliCommands, AnOptimizePreviewThatIsNoReportIsAFailure) {
+    const struct {
+        const char* what;
+        std::string script;
+        bool report;
+    } cases[] = {
+        {"empty", ":", true},
+        {"the heading alone", "printf 'Optimize\\n'", true},
+        {"a title alone", "printf '\\342\\232\\231 System macOS\\n'", true},
+        {"binary noise", "printf '\\001\\377\\376\\000\\217\\n\\200garbage'", false},
+        {"a report, then a NUL", "printf '\\342\\236\\244 Disk\\n\\342\\234\\223 fine\\000\\n'", false},
+        {"words", "printf 'Segmentation fault\\ncore dumped\\n'", false},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const auto tool = fake_tool(dir, c.script + "\n");
+        const auto preview = tool.optimize_preview();
+        EXPECT_EQ(preview.has_value(), c.report) << c.what;
+        if (!c.report && !preview) {
+            EXPECT_TRUE(preview.error().is<error::TovelError::Parse>()) << c.what;
+        }
+        if (c.report && preview) {
+            EXPECT_TRUE(preview->sections.empty() && preview->diagnosis.empty()) << c.what;
+        }
+    }
+}
+
 // A path in a reply is the bytes the tool wrote, on either stream: a byte that is not UTF-8 stays
 // that byte, so the listed folder is the one named, not a look-alike with U+FFFD in its place.
 TEST(CliCommands, RepliedPathsKeepTheirBytes) {

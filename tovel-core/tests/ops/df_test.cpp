@@ -59,6 +59,12 @@ TEST(Df, ReadsTheExitStatusAndTheFigures) {
         {figures, ops::Volume{10 * 1024, 6 * 1024}},
         {figures + "echo 'df: /x: I/O error' >&2\nexit 1\n", std::unexpected(std::string("df: /x: I/O error"))},
         {figures + "exit 1\n", std::unexpected(std::string("df exited with status 1."))},
+        // A folder named in df's error line keeps it on one line, its breaks shown.
+        {figures + "printf 'df: /Volumes/a\\rb: No such file\\n' >&2\nexit 1\n",
+         std::unexpected(std::string("df: /Volumes/a\u21B5b: No such file"))},
+        {figures + "printf 'df: /x\\342\\200\\250y\\033]0;t\\007: gone\\n' >&2\nexit 1\n",
+         std::unexpected(std::string("df: /x\u21B5y\u241B]0;t\u2407: gone"))},
+        {figures + "kill -9 $$\n", std::unexpected(std::string("df did not finish."))},
         {"printf 'Filesystem 1024-blocks Used Available\\n/dev/x 10 4\\n'\n",
          std::unexpected(std::string("df gave no figures that can be read."))},
     };

@@ -101,6 +101,61 @@ TEST(ParseOptimizeOutput, EdgeRules) {
     EXPECT_FALSE(r.title || r.dry_run || !r.sections.empty() || !r.diagnosis.empty() || !r.banner.empty());
 }
 
+namespace {
+
+// Bytes no tool writes as a report: each shape of noise from the same seed.
+std::string noise(std::size_t size, unsigned seed, unsigned char lo = 0, unsigned char hi = 255) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out += char(lo + (seed >> 16) % (unsigned(hi - lo) + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A reply is a report when it is text and some line has the report's form; an empty one is an
+// empty report. Noise, however it splits into lines, is no report.
+TEST(ParseOptimizeOutput, NoiseIsNoReport) {
+    const std::string report = "Optimize\n" + RULE + "\n  Preview only\n" + RULE + "\nDRY RUN MODE\n" + GEAR +
+                               " System Darwin 23\nPerformance diagnosis\n" + CHECK + " Free space: 12 GB\n" + ARROW +
+                               " Maintenance\n" + CIRCLE + " Nothing to do\n";
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {" \n\n\t\n", true},
+        {"Optimize\n", true},
+        {"\x1b[1mOptimize\x1b[0m\r\n", true},
+        {GEAR + " System macOS 14.5\n", true},  // a title alone
+        {report, true},
+        {report + "a plain line among sections\n", true},
+        {"\x1b]0;tov\x07" + CHECK + " fine\n", true},         // escapes around lines are no noise
+        {"10%\r100%\r" + CHECK + "\tdone\n", true},
+        {RULE + "\nWould apply 3 tasks\n" + RULE + "\n", true},
+        {"- a dash item\n", true},
+        // Not text.
+        {noise(300, 1), false},
+        {noise(300, 2), false},
+        {"Optimize\n" + noise(300, 3), false},
+        {report + noise(40, 4), false},
+        {noise(300, 5, 0, 31), false},                       // control bytes only
+        {report + CHECK + std::string(" fine\0\n", 7), false},
+        {report + CHECK + " fine\x07\n", false},
+        {report + CHECK + " fine\x7f\n", false},
+        {report + CHECK + " fine\xc2\x85\n", false},          // a C1 control as UTF-8
+        {report + CHECK + " bad\xff\n", false},
+        {report + "\xed\xa0\x80\n", false},                  // a surrogate's bytes
+        // Text in which no line has the report's form.
+        {noise(300, 6, 'a', 'z'), false},
+        {noise(300, 7, ' ', '~'), false},
+        {"Optimize\nhello\nworld\n", false},
+        {"---------\n----=----x\n", false},
+        {RULE + "\nan open box\nnever closed\n", false},
+        {"\u2028\u00e9t\u00e9\n", false},
+    };
+    for (const auto& [reply, readable] : cases) EXPECT_EQ(parse_optimize_output(reply).readable, readable) << reply;
+}
+
 TEST(ParsePurgeOutput, LineTable) {
     const std::filesystem::path home = "/Users/me";
     struct Case {

@@ -115,6 +115,7 @@ bool AiToolsView::ticked_partial() const {
 
 void AiToolsView::scan() {
     if (scanning()) return;
+    clear_last_scan();
     pick_.clear_reasons();
     left_behind_.clear();
     start_scan_job();

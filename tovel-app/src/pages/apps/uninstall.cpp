@@ -82,14 +82,18 @@ bool belongs_to_macos(const fs::path& planned) {
     });
 }
 
-std::vector<fs::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan, const fs::path& home) {
+std::vector<fs::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan, const fs::path& home,
+                                   std::vector<Left>* refused) {
     std::vector<fs::path> list{fs::path(bundle)};
     for (const auto& file : plan.files) {
         // Exactly as planned: a space at either end belongs to the name.
         const std::string_view typed = file.path;
         if (typed.starts_with("Review only")) continue;
         fs::path p = typed == "~" ? home : typed.starts_with("~/") ? home / typed.substr(2) : fs::path(typed);
-        if (!p.is_absolute()) continue;
+        if (!p.is_absolute()) {
+            if (refused) refused->push_back({p, "not a full path"});
+            continue;
+        }
         if (std::ranges::find(list, p) != list.end()) continue;
         list.push_back(std::move(p));
     }
@@ -125,7 +129,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         progress.begin(c.info.app.name);
         const auto got = plan ? plan(c.info.app.uninstall_name) : std::nullopt;
         if (plan && !got) planned.unplanned.push_back(c.info.app.path);
-        const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home);
+        const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home, &planned.refused);
         const std::string& key = c.info.app.path;
         planned.items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
         taken.insert(names::fold_path(list.front()));
@@ -133,7 +137,10 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
             // Another chosen bundle goes as its own item, as it was found.
             if (removed(list[i].string()) || !taken.insert(names::fold_path(list[i])).second) continue;
             // What lies in the Trash is already on its way out; what holds one never goes whole.
-            if (ops::trash_place(list[i], trashes) != ops::TrashPlace::None) continue;
+            if (auto why = ops::trash_refusal(list[i], trashes)) {
+                planned.refused.push_back({list[i], std::move(*why)});
+                continue;
+            }
             // Apple's files stay because they are the system's, whichever app claims the id too.
             if (belongs_to_macos(list[i]))
                 planned.kept.push_back({list[i], "macOS", true});
@@ -176,11 +183,35 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
         // stop, a change since it was found or any other failure is never handed on.
         if (ops::refused_for_permission(it->detail)) result.needs_admin.push_back(c.info.app.uninstall_name);
     }
+    for (const auto& r : report.items) {
+        if (r.moved || r.how != kit::Unmoved::Failed) continue;
+        const bool handed_on = r.path == fs::path(r.key) && std::ranges::any_of(chosen, [&](const Chosen& c) {
+            return c.info.app.path == r.key &&
+                   std::ranges::find(result.needs_admin, c.info.app.uninstall_name) != result.needs_admin.end();
+        });
+        if (!handed_on) result.failed.push_back({r.path, r.reason});
+    }
     return result;
 }
 
+namespace {
+
+std::vector<tovel::outcome::Left> shown(const std::vector<Left>& list) {
+    std::vector<tovel::outcome::Left> out;
+    for (const auto& l : list) out.push_back({ops::tilde_path(l.path, kit::home_or_root()), l.reason});
+    return out;
+}
+
+}  // namespace
+
 std::string uninstall_status(const UninstallResult& result, const std::optional<std::string>& hand_off_failure) {
     std::string line = "Moved " + std::to_string(result.trashed.size()) + " item(s) to the Trash.";
+    if (!result.failed.empty())
+        line += " " + std::to_string(result.failed.size()) + " could not be moved: " +
+                tovel::outcome::left(shown(result.failed)) + ".";
+    if (!result.refused.empty())
+        line += " Left " + std::to_string(result.refused.size()) + " planned item(s) alone: " +
+                tovel::outcome::left(shown(result.refused)) + ".";
     std::vector<std::string> owners;
     std::size_t by_apps = 0, by_macos = 0;
     for (const auto& k : result.kept) {

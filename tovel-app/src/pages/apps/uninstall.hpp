@@ -22,6 +22,13 @@ struct Kept {
     bool operator==(const Kept&) const = default;
 };
 
+// A planned path that stayed, and why.
+struct Left {
+    std::filesystem::path path;
+    std::string reason;
+    bool operator==(const Left&) const = default;
+};
+
 struct UninstallResult {
     std::vector<std::filesystem::path> trashed;
     std::vector<std::string> needs_admin;  // uninstall names whose bundle the system refused to move
@@ -31,6 +38,8 @@ struct UninstallResult {
     std::vector<std::string> not_moved;    // and of those whose move it cut before any of it went
     bool stopped = false;  // the user stopped the run: no one needing an administrator is handed on
     std::vector<std::string> unplanned;  // names of the apps whose bundle went alone, their plan unread
+    std::vector<Left> failed;   // tried, and none of it went (bundles handed to an administrator aside)
+    std::vector<Left> refused;  // plan lines never tried: not a full path, or a Trash in the way
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.
@@ -64,9 +73,11 @@ std::optional<Owner> owner_of(const std::filesystem::path& planned, const std::v
 bool belongs_to_macos(const std::filesystem::path& planned);
 
 // The bundle first, then the plan's absolute paths ("~" read as home), each once; lines marked
-// for review only are left alone. Paths are taken exactly as the plan gives them.
+// for review only are left alone. Paths are taken exactly as the plan gives them; a line that is
+// no full path goes to `refused`, when given.
 std::vector<std::filesystem::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan,
-                                                const std::filesystem::path& home);
+                                                const std::filesystem::path& home,
+                                                std::vector<Left>* refused = nullptr);
 
 using PlanSource = std::function<std::optional<ops::UninstallPlan>(const std::string& uninstall_name)>;
 // The Tovel tool's plan for one application. Blocks.
@@ -77,6 +88,7 @@ struct Planned {
     std::vector<kit::TrashItem> items;
     std::vector<Kept> kept;
     std::vector<std::string> unplanned;  // bundle paths of the apps whose plan could not be read
+    std::vector<Left> refused;           // plan lines left alone on purpose, with why
 };
 
 // What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
@@ -87,9 +99,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
                         const kit::WorkProgress& progress, std::stop_token stop);
 
-// What the move did: every moved path, the applications whose bundle the system refused for lack
-// of permission (the only ones handed on to an administrator), the planned paths kept, and what
-// a stop cut or kept from starting.
+// What the move did: every moved path, every path tried that stayed with its reason, the
+// applications whose bundle the system refused for lack of permission (the only ones handed on
+// to an administrator), the planned paths kept, and what a stop cut or kept from starting.
 UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                  std::vector<Kept> kept = {});
 

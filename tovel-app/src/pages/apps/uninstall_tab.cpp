@@ -342,12 +342,13 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
             }
             auto kept = std::make_shared<std::vector<Kept>>(std::move(planned->kept));
             auto unplanned = std::make_shared<std::vector<std::string>>(std::move(planned->unplanned));
+            auto refused = std::make_shared<std::vector<Left>>(std::move(planned->refused));
             if (!pick_.move(std::move(planned->items),
-                            [this, shared, kept, unplanned](const kit::TrashReport& report) {
-                                uninstalled(report, *shared, *kept, *unplanned);
+                            [this, shared, kept, unplanned, refused](const kit::TrashReport& report) {
+                                uninstalled(report, *shared, *kept, *unplanned, *refused);
                             },
                             sources_.mover))
-                uninstalled({}, *shared, *kept, *unplanned);
+                uninstalled({}, *shared, *kept, *unplanned, *refused);
             emit workChanged();
         });
     emit workChanged();
@@ -355,8 +356,10 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
 }
 
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
-                                   std::vector<Kept> kept, std::vector<std::string> unplanned) {
+                                   std::vector<Kept> kept, std::vector<std::string> unplanned,
+                                   std::vector<Left> refused) {
     UninstallResult result = uninstall_result(report, chosen, std::move(kept));
+    result.refused = std::move(refused);
     // A bundle that went without its plan leaves support files the tool could not list.
     for (const auto& c : chosen)
         if (std::ranges::find(unplanned, c.info.app.path) != unplanned.end() &&
@@ -366,15 +369,22 @@ void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::ve
     result.stopped = page_.stopped();
     // A hand-off that failed, at once or in the terminal's first moments, makes the line an error:
     // nothing runs in Terminal. The line waits for that answer.
+    // What the Trash did not take is a failure, the whole line kept for the page's detail.
+    const auto tell = [this](const UninstallResult& r) {
+        if (r.failed.empty())
+            page_.set_message(uninstall_status(r));
+        else
+            page_.set_error(uninstall_status(r));
+    };
     if (!result.needs_admin.empty() && !result.stopped && sources_.hand_off) {
-        sources_.hand_off(*this, result.needs_admin, [this, result](const std::expected<void, std::string>& handed) {
+        sources_.hand_off(*this, result.needs_admin, [this, result, tell](const std::expected<void, std::string>& handed) {
             if (handed)
-                page_.set_message(uninstall_status(result));
+                tell(result);
             else
                 page_.set_error(uninstall_status(result, handed.error()));
         });
     } else {
-        page_.set_message(uninstall_status(result));
+        tell(result);
     }
     // A row whose bundle went leaves at once; one that stayed says why until the next uninstall.
     std::set<std::string> gone;

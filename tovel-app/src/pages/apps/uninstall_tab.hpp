@@ -113,7 +113,7 @@ private:
     void redraw();
     void start_uninstall(std::vector<Chosen> chosen);
     void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept,
-                     std::vector<std::string> unplanned);
+                     std::vector<std::string> unplanned, std::vector<Left> refused);
 
     PageView& page_;
     AppsSources sources_;

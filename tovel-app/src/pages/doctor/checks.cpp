@@ -29,6 +29,8 @@ namespace {
 using text::trim;
 
 constexpr std::uint64_t TWO_WEEKS = 1'209'600;
+// 2001-01-01, the start of the Mac's own clock: no Mac booted before it.
+constexpr std::uint64_t EARLIEST_BOOT = 978'307'200;
 constexpr std::uint64_t TRASH_LIMIT = 5'368'709'120;  // 5 GiB
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
@@ -140,8 +142,10 @@ std::optional<Check> uptime_verdict(std::string_view text, std::uint64_t now) {
     if (at == std::string_view::npos) return std::nullopt;
     std::string_view rest = text.substr(at + marker.size());
     const auto boot = text::parse_unsigned(trim(rest.substr(0, rest.find(','))));
-    if (!boot) return std::nullopt;
-    const std::uint64_t up = now > *boot ? now - *boot : 0;
+    // A boot after now, or before any Mac kept a clock, is a reading that cannot be right: a
+    // row of "Up 0 day(s)." would pass it off as a fresh start.
+    if (!boot || *boot > now || *boot < EARLIEST_BOOT) return std::nullopt;
+    const std::uint64_t up = now - *boot;
     const std::string days = std::to_string(up / 86400);
     if (up < TWO_WEEKS) return Check{"Uptime", Status::Good, "Up " + days + " day(s).", std::nullopt};
     return Check{"Uptime", Status::Warning,

@@ -74,6 +74,7 @@ Check tovel_verdict(const std::expected<std::pair<std::string, std::string>, std
 Check full_disk_access_verdict(const std::vector<FolderState>& folders);
 Check disk_verdict(const std::expected<ops::Volume, std::string>& df);
 std::optional<Check> memory_verdict(std::string_view memory_pressure_text);
+// None, as for a reply that cannot be read, for a boot time after `now` or before 2001.
 std::optional<Check> uptime_verdict(std::string_view boottime_text, std::uint64_t now);
 Check sip_verdict(std::string_view text);
 Check filevault_verdict(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::doctor {
 namespace {
@@ -90,7 +91,7 @@ void DoctorView::redraw() {
         rows.push_back({
             {role::key, int(i)},
             {role::name, to_qstring(c.name)},
-            {role::detail, to_qstring(c.detail)},
+            {role::detail, to_qstring(text::visible(c.detail))},
             {role::icon, QString::fromLatin1(icon_of(c.status))},
             {role::color, QString::fromLatin1(color_of(c.status))},
             {role::fixLabel, c.fix ? to_qstring(c.fix->first) : QString()},

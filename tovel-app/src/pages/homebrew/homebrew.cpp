@@ -192,9 +192,15 @@ QString HomebrewView::autoremoveLabel() const {
     return n ? QStringLiteral("Remove unused (%1)").arg(n) : QString();
 }
 
+std::optional<std::string> cleanup_figure(const std::optional<std::string>& cleanup) {
+    if (!cleanup || !brew::cleanup_size(*cleanup)) return std::nullopt;
+    return *cleanup;
+}
+
 QString HomebrewView::cleanupLabel() const {
     if (!inventory_ || !inventory_->cleanup) return {};
-    return QStringLiteral("Clean up (%1)").arg(to_qstring(*inventory_->cleanup));
+    return QStringLiteral("Clean up (%1)")
+        .arg(to_qstring(cleanup_figure(inventory_->cleanup).value_or(std::string(kit::NO_FIGURE))));
 }
 
 QString HomebrewView::finishedTitle() const {
@@ -310,8 +316,9 @@ void HomebrewView::askAutoremove() {
 
 void HomebrewView::askCleanup() {
     if (!inventory_ || !inventory_->cleanup) return;
+    const auto figure = cleanup_figure(inventory_->cleanup);
     ask("Clean up Homebrew?",
-        "Deletes old versions and downloaded installers, freeing about " + *inventory_->cleanup +
+        "Deletes old versions and downloaded installers" + (figure ? ", freeing about " + *figure : std::string()) +
             ". Installed packages keep working.",
         "Clean Up", brew::Action::Cleanup{}, true);
 }

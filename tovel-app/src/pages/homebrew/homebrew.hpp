@@ -54,6 +54,10 @@ std::string action_name(const brew::Action& action);
 // The six lines of the Terminal script that reruns a command line.
 std::string rerun_script(const std::string& command_line);
 
+// The space a cleanup would free as brew words it, when that reads as a size a disk can hold;
+// none otherwise (shown as "--", and left out of the question).
+std::optional<std::string> cleanup_figure(const std::optional<std::string>& cleanup);
+
 // What a selection holds for a package: its kind and name, as a formula and a cask may share a name.
 std::string package_key(const brew::Package& package);
 

@@ -6,8 +6,8 @@
 
 #include "kit/figures.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/text.hpp"
-
 
 namespace tovel::views::network {
 namespace {
@@ -19,13 +19,19 @@ const QString key("key"), name("name"), bytes("bytes"), fraction("fraction");
 
 // A round trip no network takes (a minute; ping gives up long before).
 constexpr double MAX_LATENCY_MS = 60'000;
-// Past any link's speed (Mbps) or responsiveness (RPM): a figure from a tool gone wrong.
-constexpr double MAX_MEASURE = 1e9;
+// Past any network's responsiveness: a round trip a minute long is the least, one of a
+// microsecond (60 million a minute) more than any link gives.
+constexpr double MAX_RPM = 60'000'000;
 
-QVariantMap figure(const char* label, double value, const char* unit) {
-    const auto sane = kit::sane(value, 0, MAX_MEASURE);
+// A throughput in megabits a second a link can move; none past the one rate bound.
+std::optional<double> known_mbps(double mbps) {
+    if (!bound::rate(mbps * (1'000'000.0 / 8))) return std::nullopt;
+    return mbps + 0.0;
+}
+
+QVariantMap figure(const char* label, std::optional<double> value, const char* unit) {
     return {{QStringLiteral("label"), QString::fromLatin1(label)},
-            {QStringLiteral("value"), to_qstring(sane ? kit::format_whole(*sane) : std::string(kit::NO_FIGURE))},
+            {QStringLiteral("value"), to_qstring(value ? kit::format_whole(*value) : std::string(kit::NO_FIGURE))},
             {QStringLiteral("unit"), QString::fromLatin1(unit)}};
 }
 
@@ -39,10 +45,14 @@ std::string latency_text(std::optional<double> reply) {
     return kit::format_whole(*ms) + " ms \u00B7 " + word;
 }
 
+std::optional<double> known_rpm(std::optional<double> rpm) { return kit::sane(rpm, 0, MAX_RPM); }
+
 std::string responsiveness_word(std::optional<double> rpm) {
     if (!rpm) return "Responsiveness not measured";
-    if (*rpm >= 1000) return "High responsiveness";
-    if (*rpm >= 300) return "Medium responsiveness";
+    const auto known = known_rpm(rpm);
+    if (!known) return "Responsiveness unknown";
+    if (*known >= 1000) return "High responsiveness";
+    if (*known >= 300) return "Medium responsiveness";
     return "Low responsiveness";
 }
 
@@ -68,9 +78,10 @@ QString NetworkView::speedState() const {
 QVariantList NetworkView::speedFigures() const {
     QVariantList out;
     if (!speed_) return out;
-    out << figure("Download", speed_->download_mbps, "Mbps") << figure("Upload", speed_->upload_mbps, "Mbps");
-    if (speed_->rpm) out << figure("Responsiveness", *speed_->rpm, "RPM");
-    if (speed_->base_rtt) out << figure("Idle latency", *speed_->base_rtt, "ms");
+    out << figure("Download", known_mbps(speed_->download_mbps), "Mbps")
+        << figure("Upload", known_mbps(speed_->upload_mbps), "Mbps");
+    if (speed_->rpm) out << figure("Responsiveness", known_rpm(speed_->rpm), "RPM");
+    if (speed_->base_rtt) out << figure("Idle latency", kit::sane(speed_->base_rtt, 0, MAX_LATENCY_MS), "ms");
     return out;
 }
 

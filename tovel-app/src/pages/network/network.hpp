@@ -19,6 +19,9 @@ namespace tovel::views::network {
 
 // "no reply", "12 ms · Low lag", or "--" for a round trip no network takes.
 std::string latency_text(std::optional<double> ms);
+// A responsiveness a network can give; none when absent, not finite, negative or past any.
+std::optional<double> known_rpm(std::optional<double> rpm);
+// The word under the speed figures: "Responsiveness unknown" for one no network gives.
 std::string responsiveness_word(std::optional<double> rpm);
 // The six connection rows' values, in order.
 std::vector<std::string> connection_values(const Connection& c);

@@ -178,6 +178,9 @@ std::vector<Traffic> read_traffic() {
 std::expected<SpeedResult, std::string> speed_test() {
     auto out = proc::run_text(tools::path(tools::network_quality), {"-c", "-M", "30"}, {.input = proc::Input::Null});
     if (!out) return std::unexpected("networkQuality is not available: " + out.error());
+    // A run that failed measured nothing, whatever figures it printed before it failed.
+    if (out->code != 0)
+        return std::unexpected("speed test failed: " + tools::failure(tools::network_quality, out->code, out->err));
     // The reply is text: a byte that is not UTF-8 in a name it reports must not fail the parse.
     return speed_result(utf8::decode_lossy(out->out), out->err);
 }

@@ -68,6 +68,8 @@ std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::
 std::optional<double> ping_ms(const std::string& host);
 Connection read_connection();
 std::vector<Traffic> read_traffic();
+// A run that exits non-zero or is ended by a signal failed: "speed test failed: " and the first
+// line of its standard error, else its exit.
 std::expected<SpeedResult, std::string> speed_test();
 
 }  // namespace tovel::views::network

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "kit/actions.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::optimize {
 namespace {
@@ -21,7 +22,7 @@ std::optional<ops::LineStatus> shown_status(const ops::OptimizeLine& line) {
 
 QVariantMap line_map(const ops::OptimizeLine& line, const kit::StatusColors& colors) {
     const auto style = kit::status_style(shown_status(line), colors);
-    return {{"icon", style.icon}, {"color", style.color}, {"text", to_qstring(line.text)}};
+    return {{"icon", style.icon}, {"color", style.color}, {"text", to_qstring(text::visible(line.text))}};
 }
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
@@ -153,7 +154,7 @@ void OptimizeView::tell(const std::expected<std::string, std::string>& sentence)
 
 QString OptimizeView::headline_text() const { return to_qstring(headline(report_ ? &*report_ : nullptr, preview_.running())); }
 
-QString OptimizeView::system_line() const { return report_ && report_->title ? to_qstring(*report_->title) : QString(); }
+QString OptimizeView::system_line() const { return report_ && report_->title ? to_qstring(text::visible(*report_->title)) : QString(); }
 
 QVariantList OptimizeView::summary_lines() const {
     QVariantList out;
@@ -174,7 +175,7 @@ QVariantList OptimizeView::sections() const {
         QVariantList lines;
         for (std::size_t i = 0; i < section.lines.size() && i < SECTION_LINES_SHOWN; ++i)
             lines.push_back(line_map(section.lines[i], colors));
-        out.push_back(QVariantMap{{"title", to_qstring(section.header)}, {"icon", style.icon}, {"color", style.color}, {"lines", lines}});
+        out.push_back(QVariantMap{{"title", to_qstring(text::visible(section.header))}, {"icon", style.icon}, {"color", style.color}, {"lines", lines}});
     }
     return out;
 }

@@ -107,7 +107,7 @@ Item {
                 ErrorCard {
                     objectName: "purge-error"
                     visible: page.view.error !== ""
-                    title: "Scan failed"
+                    title: page.view.errorTitle
                     message: page.view.error
                     HoverHandler { id: errorHover }
                     ToolTip.visible: errorHover.hovered && page.view.errorDetail !== page.view.error

@@ -74,7 +74,7 @@ PurgeView::PurgeView(QObject* parent)
 
 void PurgeView::scan() {
     if (busy()) return;
-    if (!error().isEmpty()) clear_message();
+    clear_last_scan();
     const fs::path home = kit::home_or_root();
     if (tab_) {
         installers_job_.start(
@@ -107,10 +107,12 @@ void PurgeView::scan() {
 
 // A stop is the user's choice, not a failed scan: it is said as it is, under no failure's title.
 void PurgeView::scan_failed(const std::string& why) {
-    if (why == kit::STOPPED_BY_USER)
+    if (why == kit::STOPPED_BY_USER) {
         set_message(why);
-    else
+    } else {
+        error_title_ = SCAN_FAILED;
         set_error(why);
+    }
 }
 
 void PurgeView::start_trash(kit::TrashMover mover) {
@@ -210,7 +212,12 @@ void PurgeView::toggle(int index) {
 
 void PurgeView::reveal(int index) {
     const auto shown = entries(tab_);
-    if (index >= 0 && std::size_t(index) < shown.size()) kit::reveal_in_finder(*this, shown[std::size_t(index)].path.native());
+    if (index < 0 || std::size_t(index) >= shown.size()) return;
+    // A reveal that failed is no failed scan: it is titled as what it is.
+    kit::reveal_in_finder(*this, shown[std::size_t(index)].path.native(), [this](const std::string& sentence) {
+        error_title_ = REVEAL_FAILED;
+        set_error(sentence);
+    });
 }
 
 void PurgeView::confirmTrash() {

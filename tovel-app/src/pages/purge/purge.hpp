@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/job.hpp"
@@ -37,6 +38,10 @@ template <class T> struct Found {
 Found<ops::PurgeReport> record(ops::PurgeReport report);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 
+// The error card's titles: a failed scan, and a reveal in Finder that failed.
+inline constexpr std::string_view SCAN_FAILED = "Scan failed";
+inline constexpr std::string_view REVEAL_FAILED = "Couldn't reveal in Finder";
+
 // An entry of a tab: its full path and size, when known.
 struct Entry {
     std::filesystem::path path;
@@ -58,6 +63,7 @@ class PurgeView : public tovel::views::PageView {
     Q_PROPERTY(QString emptyText READ empty_text NOTIFY changed)
     Q_PROPERTY(QVariantMap work READ work NOTIFY workChanged)
     Q_PROPERTY(tovel::views::kit::ListModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QString errorTitle READ error_title NOTIFY messageChanged)
 
 public:
     explicit PurgeView(QObject* parent = nullptr);
@@ -76,6 +82,8 @@ public:
     }
     QVariantMap work() const { return trash_.work(); }
     kit::ListModel* rows() const { return rows_; }
+    // What failed, over the error line.
+    QString error_title() const { return to_qstring(error_title_); }
 
     // Actions.
     Q_INVOKABLE void scan();
@@ -119,6 +127,7 @@ private:
                              notify();
                          }};
     bool tab_ = false;  // false: "Project artifacts", true: "Installers"
+    std::string_view error_title_ = SCAN_FAILED;
     kit::ListModel* rows_;
     kit::Job<Found<ops::PurgeReport>> projects_{this};
     kit::Job<Found<std::vector<ops::InstallerFile>>> installers_job_{this};

@@ -225,6 +225,11 @@ TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     road.click("ai-scan");
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
     ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
+    // The full rescan's list stands without the stopped scan's line above it.
+    EXPECT_TRUE(view->error().isEmpty());
+    EXPECT_TRUE(view->message().isEmpty());
+    EXPECT_NE(road.text("ai-status").toStdString(), views::kit::STOPPED_BY_USER);
+    EXPECT_NE(road.text("ai-hero-status").toStdString(), views::kit::STOPPED_BY_USER);
     road.click("ai-clean");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-confirm-ok"); }));
     road.click("ai-confirm-ok");

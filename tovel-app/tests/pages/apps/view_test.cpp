@@ -10,6 +10,7 @@
 #include "app_test_support.hpp"
 #include "pages/apps/apps.hpp"
 #include "test_support.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -74,6 +75,17 @@ void tick(UninstallTabView& tab, std::initializer_list<const AppInfo*> apps) {
     for (const AppInfo* a : apps)
         for (std::size_t row = 0; row < tab.visible().size(); ++row)
             if (tab.visible()[row].app.path == a->app.path) tab.toggleRow(int(row));
+}
+
+// Lists the one app the sources give, uninstalls it and waits for the line that says what went wrong.
+void uninstall_the_only_app(AppsView& v) {
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
+    tab.toggleRow(0);
+    tab.confirmUninstall();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }, 20000));
 }
 
 }  // namespace
@@ -384,15 +396,18 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     tab.confirmUninstall();
     ASSERT_TRUE(v.asking());
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy() && tab.apps().size() == 3; }));
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }));
 
     EXPECT_EQ(*moved, (std::vector<fs::path>{odd.app.path, plain.app.path, support}));
     EXPECT_TRUE(fs::exists(look.app.path));
     EXPECT_TRUE(fs::exists(dir / "elsewhere"));
     EXPECT_EQ(*handed, std::vector<std::string>{"Locked"});
     // A bundle that went without a plan says its support files could not be listed.
-    EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s) to the Trash. Support files could not be listed, so only the "
-                                         "app went: bad\uFFFD. Needs admin rights, opened in Terminal: Locked");
+    // The bundle that changed since it was found is named with why; the refused one goes to Terminal.
+    EXPECT_EQ(v.error_detail().toStdString(),
+              "Moved 3 item(s) to the Trash. 1 could not be moved: " + text::visible(swap.app.path) + " (" +
+                  std::string(views::kit::CHANGED_SINCE_FOUND) + "). Support files could not be listed, so only the "
+                  "app went: bad\uFFFD. Needs admin rights, opened in Terminal: Locked");
     const auto& reasons = tab.reasons();
     ASSERT_EQ(reasons.size(), 3u);
     // The list is text: its U+FFFD beside a bundle whose name holds a byte that is not UTF-8
@@ -608,10 +623,71 @@ TEST(Uninstall, StatusLine) {
     EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
               "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
               "'Big'` is on your clipboard.");
+    // What stayed is named with why: what the Trash did not take, three at most, and the plan
+    // lines left alone on purpose.
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    UninstallResult left{{"/a", "/b"}};
+    left.failed = {{home / "Library/Application Support/Foo", "Operation not permitted"}};
+    EXPECT_EQ(uninstall_status(left), "Moved 2 item(s) to the Trash. 1 could not be moved: ~/Library/Application "
+                                      "Support/Foo (Operation not permitted).");
+    left.failed = {{"/p1", "a"}, {"/p2", "b"}, {"/p3", "c"}, {"/p4", "d"}, {"/p5", "e"}};
+    left.refused = {{home.path(), "it holds a Trash, which would go with it"}, {"Library/x", "not a full path"}};
+    left.kept = {{"/k", "macOS", true}};
+    EXPECT_EQ(uninstall_status(left), "Moved 2 item(s) to the Trash. 5 could not be moved: /p1 (a); /p2 (b); /p3 (c); "
+                                      "and 2 more. Left 2 planned item(s) alone: ~ (it holds a Trash, which would go "
+                                      "with it); Library/x (not a full path). Kept 1 item(s) that belong to macOS.");
+    left = UninstallResult{};
+    left.failed = {{"/x\r\u2028y", "no\nway"}};
+    EXPECT_EQ(uninstall_status(left),
+              "Moved 0 item(s) to the Trash. 1 could not be moved: /x\u21B5\u21B5y (no\u21B5way).");
     // A name holding a line end or another control character shows it, on the one line.
     EXPECT_EQ(uninstall_status({{"/a"}, {"\nSlack", "Zo\tom"}, {{"/p", "\rOwner"}}, {"Cut\n"}, {"\x1b[2J"}}),
               "Moved 1 item(s) to the Trash. Kept 1 item(s) that other apps use: \u21B5Owner. Partly done: Cut\u21B5. "
               "Not started (stopped): \u241B[2J. Needs admin rights, opened in Terminal: \u21B5Slack, Zo\u2409om");
+}
+
+// A plan whose support folder the Trash refused, and whose lines the page leaves alone on
+// purpose: the outcome names each with why, never "Moved N" alone.
+TEST(AppsView, UninstallNamesWhatStayedAndWhy) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path lib = home / "Library";
+    AppInfo app = an_app("Foo", "com.foo.app");
+    app.app.path = (home / "Applications/Foo.app").string();
+    fs::create_directories(app.app.path);
+    for (const char* f : {"Application Support/Foo/data", "Caches/com.foo.app/c", "Logs/Foo/log"})
+        test::write_file(lib / f, "y");
+    test::write_file(home / ".Trash/old Foo/x", "y");
+
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{app}, {}};
+    auto moved = std::make_shared<std::vector<fs::path>>();
+    auto s = sources(feed);
+    s.plan = [](const std::string&) {
+        ops::UninstallPlan plan;
+        plan.files = {{"~/Library/Application Support/Foo", 1}, {"~/Library/Caches/com.foo.app", 1},
+                      {"~/Library/Logs/Foo", 1}, {"Library/Foo relative", 1}, {"~/.Trash/old Foo", 1}, {"~", 1}};
+        return std::optional(plan);
+    };
+    s.mover = [moved](const fs::path& path, const fs::path&) {
+        if (path.filename() == "Foo" && path.parent_path().filename() == "Application Support")
+            return ops::TrashOutcome{{}, {{path, "The Trash refused it\nat line 3"}}};
+        moved->push_back(path);
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+    AppsView v(s);
+    uninstall_the_only_app(v);
+
+    EXPECT_EQ(*moved, (std::vector<fs::path>{app.app.path, lib / "Caches/com.foo.app", lib / "Logs/Foo"}));
+    EXPECT_TRUE(fs::exists(lib / "Application Support/Foo/data"));
+    EXPECT_TRUE(fs::exists(home / ".Trash/old Foo/x"));
+    EXPECT_TRUE(v.message().isEmpty());
+    EXPECT_EQ(v.error_detail().toStdString(),
+              "Moved 3 item(s) to the Trash. 1 could not be moved: ~/Library/Application Support/Foo (The Trash refused "
+              "it\u21B5at line 3). Left 3 planned item(s) alone: Library/Foo relative (not a full path); ~/.Trash/old "
+              "Foo (it is in the Trash); ~ (it holds a Trash, which would go with it).");
 }
 
 // The hand-off to Terminal that fails is the page's error, saying what failed; nothing claims
@@ -630,13 +706,7 @@ TEST(AppsView, AHandOffThatFailsIsAnError) {
     s.mover = [](const fs::path& path, const fs::path&) { return ops::TrashOutcome{{}, {{path, "Operation not permitted"}}}; };
     s.hand_off = AppsSources::system().hand_off;
     AppsView v(s);
-    auto& tab = *v.uninstall();
-    v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
-    tab.toggleRow(0);
-    tab.confirmUninstall();
-    v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }));
+    uninstall_the_only_app(v);
     EXPECT_TRUE(v.message().isEmpty());
     EXPECT_EQ(v.error_detail().toStdString(),
               "Moved 0 item(s) to the Trash. Needs admin rights: Locked. Could not open Terminal (no terminal emulator "

@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* DF_HEADER = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n";
 
-std::string df_line(const std::string& total, const std::string& available) {
-    return std::string(DF_HEADER) + "/dev/disk3s1s1 " + total + " 100 " + available + " 3% 1 2 1% /\n";
-}
-
 std::optional<Status> status_of(const std::optional<Check>& c) {
     return c ? std::optional(c->status) : std::nullopt;
 }
@@ -90,9 +86,23 @@ TEST(DoctorChecks, Uptime) {
                      "Up 14 days. A restart clears memory leaks and applies pending updates.", std::nullopt}));
     EXPECT_EQ(*uptime_verdict(boot, at + 1'209'599), (Check{"Uptime", Status::Good, "Up 13 day(s).", std::nullopt}));
     EXPECT_EQ(uptime_verdict(boot, at + 86'400)->detail, "Up 1 day(s).");
-    EXPECT_EQ(uptime_verdict(boot, 0)->detail, "Up 0 day(s).");  // a clock before the boot
-    EXPECT_FALSE(uptime_verdict("sysctl: unknown oid 'kern.boottime'", at));
-    EXPECT_FALSE(uptime_verdict("{ sec = soon, usec = 0 }", at));
+    EXPECT_EQ(uptime_verdict(boot, at)->detail, "Up 0 day(s).");
+    // Boot times that cannot be right are no reading, never a fresh start.
+    const std::pair<std::string, std::uint64_t> unread[] = {
+        {"sysctl: unknown oid 'kern.boottime'", at},
+        {"{ sec = soon, usec = 0 }", at},
+        {boot, at - 1},                                      // a second ahead of the clock
+        {boot, 0},                                           // a clock before the boot
+        {"{ sec = 4102444800, usec = 0 }", at},              // 2100
+        {"{ sec = 18446744073709551615, usec = 0 }", at},
+        {"{ sec = 18446744073709551616, usec = 0 }", at},
+        {"{ sec = 0, usec = 0 }", at},                       // before any Mac kept a clock
+        {"{ sec = 978307199, usec = 0 }", at},
+        {"{ sec = -5, usec = 0 }", at},
+        {"{ sec = , usec = 0 }", at},
+    };
+    for (const auto& [text, now] : unread) EXPECT_FALSE(uptime_verdict(text, now)) << text << " at " << now;
+    EXPECT_EQ(uptime_verdict("{ sec = 978307200, usec = 0 }", 978'307'200 + 86'400)->detail, "Up 1 day(s).");
 }
 
 TEST(DoctorChecks, SecurityFeatures) {
@@ -259,6 +269,18 @@ TEST_F(DoctorRun, ThirteenRowsInOrder) {
     EXPECT_EQ(rows[9].status, Status::Info);  // no sudo_local
     EXPECT_EQ(rows[11].detail, "Not installed.");
     EXPECT_EQ(rows[12].detail, "12.0 KB in the Trash");
+}
+
+// A boot time the clock has not reached is said as unreadable on its row, never "Up 0 day(s).".
+TEST_F(DoctorRun, ABootTimeInTheFutureCannotBeRead) {
+    for (const char* sysctl : {"echo \"{ sec = $(( $(date +%s) + 3600 )), usec = 0 }\"",
+                               "echo '{ sec = 99999999999, usec = 0 }'", "echo '{ sec = 0, usec = 0 }'"}) {
+        fake(tools::sysctl, sysctl);
+        const auto rows = run_checks();
+        ASSERT_EQ(rows.size(), 13u) << sysctl;
+        EXPECT_EQ(rows[4], (Check{"Uptime", Status::Warning, "Could not be read: sysctl's reply could not be read",
+                                  std::nullopt})) << sysctl;
+    }
 }
 
 // A df that fails after printing figures, like any probe that failed or gave a reply that cannot

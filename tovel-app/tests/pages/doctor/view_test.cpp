@@ -91,3 +91,21 @@ TEST(DoctorView, AFailedRunSaysSoUntilTheNextRunEnds) {
     EXPECT_EQ(v.summary(), "Everything looks healthy");
     EXPECT_EQ(v.rowModel()->rowCount(), 1);
 }
+
+// A row's detail quotes tools (a du or df error line naming a folder): it stays on its one line.
+TEST(DoctorView, DetailsShowTheirLineBreaks) {
+    DoctorView v([] {
+        return std::vector<Check>{{"Trash", Status::Warning, "Could not be read: du: /x/a\rb\u2028c: Permission denied",
+                                   std::nullopt},
+                                  {"Startup disk space", Status::Warning, "Couldn't read the free space: df: \x1b[2J",
+                                   std::nullopt}};
+    });
+    v.run();
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    auto* m = v.rowModel();
+    const int detail = m->roleNames().key("detail", -1);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->data(m->index(0, 0), detail).toString().toStdString(),
+              "Could not be read: du: /x/a\u21B5b\u21B5c: Permission denied");
+    EXPECT_EQ(m->data(m->index(1, 0), detail).toString().toStdString(), "Couldn't read the free space: df: \u241B[2J");
+}

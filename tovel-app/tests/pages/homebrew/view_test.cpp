@@ -40,7 +40,10 @@ struct FakeBrew {
     fs::path brew = prefix / "bin/brew";
     fs::path log = prefix / "brew.log";
 
-    explicit FakeBrew(const std::string& fail_on = "-", const std::string& info = INFO) {
+    explicit FakeBrew(const std::string& fail_on = "-", const std::string& info = INFO,
+                      const std::string& cleanup = "1.2GB") {
+        test::write_file(prefix / "cleanup.txt",
+                         "==> This operation would free approximately " + cleanup + " of disk space.\n");
         test::write_file(prefix / "info.json", info);
         fs::create_directories(prefix / "Cellar");
         test::write_script(brew,
@@ -49,8 +52,8 @@ struct FakeBrew {
                            "case \"$1\" in\n"
                            "info) cat '" + (prefix / "info.json").string() + "'; exit 0 ;;\n"
                            "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n'; exit 0 ;;\n"
-                           "cleanup) [ \"$2\" = --dry-run ] && { echo '==> This operation would free approximately "
-                           "1.2GB of disk space.'; exit 0; } ;;\n"
+                           "cleanup) [ \"$2\" = --dry-run ] && { cat '" + (prefix / "cleanup.txt").string() +
+                           "'; exit 0; } ;;\n"
                            "esac\n"
                            "for i in 1 2 3 4 5 6 7; do echo \"$1 line $i\"; done\n"
                            "case \"$*\" in " + fail_on + ") echo 'Error: nope' >&2; exit 1 ;; esac\n");
@@ -113,6 +116,36 @@ TEST(HomebrewView, StartViewWaitsForTheUserAndKnowsWhetherBrewIsThere) {
     EXPECT_EQ(v.upgradeAllLabel().toStdString(), "Upgrade all (2)");
     EXPECT_EQ(v.autoremoveLabel().toStdString(), "Remove unused (1)");
     EXPECT_EQ(v.cleanupLabel().toStdString(), "Clean up (1.2GB)");
+}
+
+// brew's cleanup figure is shown only when it reads as a size a disk can hold; anything else is
+// "--" on the link and no figure in the question, never brew's text.
+TEST(HomebrewView, TheCleanupFigureIsASizeOrNone) {
+    const struct {
+        std::string said;
+        const char* figure;  // none: no figure
+    } cases[] = {
+        {"1.2GB", "1.2GB"},  {"512 KB", "512 KB"}, {"0B", "0B"},         {"8192TB", "8192TB"},
+        {"16384PB", nullptr}, {"9000TB", nullptr},  {"1e3GB", nullptr},   {"-5MB", nullptr},
+        {"NaN GB", nullptr},  {"lots", nullptr},    {"", nullptr},        {"12MB\x1b[2J", nullptr},
+        {"12MB\rx", nullptr}, {"12 MB (from 3 files)", nullptr},          {"1.2.3GB", nullptr},
+        {"99999999999999999999999GB", nullptr},
+    };
+    for (const auto& c : cases) {
+        FakeBrew fake("-", INFO, c.said);
+        HomebrewView v;
+        scanned(v);
+        const std::string figure = c.figure ? c.figure : "--";
+        EXPECT_EQ(v.cleanupLabel().toStdString(), "Clean up (" + figure + ")") << c.said;
+        QSignalSpy asked(&v, &HomebrewView::askRequested);
+        v.askCleanup();
+        ASSERT_EQ(asked.size(), 1) << c.said;
+        EXPECT_EQ(asked[0][0].toMap()["body"].toString().toStdString(),
+                  c.figure ? "Deletes old versions and downloaded installers, freeing about " + figure +
+                                 ". Installed packages keep working."
+                           : std::string("Deletes old versions and downloaded installers. Installed packages keep working."))
+            << c.said;
+    }
 }
 
 TEST(HomebrewView, FiltersKeepTheSelectionAndSayWhenEmpty) {

@@ -37,6 +37,11 @@ TEST(NetworkTexts, RoundingAndWordsAtTheirEdges) {
     } rpms[] = {
         {std::nullopt, "Responsiveness not measured"}, {1000, "High responsiveness"}, {999.9, "Medium responsiveness"},
         {300, "Medium responsiveness"},                {299.9, "Low responsiveness"}, {0, "Low responsiveness"},
+        {60'000'000, "High responsiveness"},
+        // What no network gives is unknown, never a word of the scale.
+        {1e20, "Responsiveness unknown"},  {60'000'001, "Responsiveness unknown"}, {-1, "Responsiveness unknown"},
+        {-0.0, "Low responsiveness"},      {std::nan(""), "Responsiveness unknown"},
+        {INFINITY, "Responsiveness unknown"}, {-INFINITY, "Responsiveness unknown"},
     };
     for (const Rpm& r : rpms) EXPECT_EQ(responsiveness_word(r.rpm), r.word);
     EXPECT_EQ(connection_values(Connection{"", "Network", "", "", {}, {}, {}}),
@@ -82,7 +87,8 @@ struct NetworkRoad {
         // The speed test answers what the file "reply" holds once the file "go" exists.
         fake(tools::network_quality, "nq",
              "while [ ! -e '" + (bin / "go").string() + "' ]; do sleep 0.05; done\nrm '" + (bin / "go").string() +
-                 "'\ncat '" + (bin / "reply").string() + "'\ncat '" + (bin / "err").string() + "' >&2\n");
+                 "'\ncat '" + (bin / "reply").string() + "'\ncat '" + (bin / "err").string() + "' >&2\n. '" +
+                 (bin / "tail").string() + "'\n");
     }
     void show() {
         page.open_window(1200, 760);
@@ -118,9 +124,11 @@ struct NetworkRoad {
         ASSERT_TRUE(i->isVisible()) << name.toStdString();
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
     }
-    void reply(const std::string& out, const std::string& err = "") {
+    // `tail` is shell run after the reply is written: how the run ends.
+    void reply(const std::string& out, const std::string& err = "", const std::string& tail = "exit 0") {
         test::write_file(bin / "reply", out);
         test::write_file(bin / "err", err);
+        test::write_file(bin / "tail", tail + "\n");
         test::write_file(bin / "go", "");
     }
     // Saves the picture and checks the layout at both window sizes.
@@ -221,6 +229,15 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     EXPECT_TRUE(road.shown("speed-error"));
     EXPECT_EQ(road.item("speed-value:Download")->property("value").toString(), "12");
     road.shot("network-failed");
+    // A run that printed figures and then failed shows none of them.
+    for (const char* tail : {"exit 1", "kill -9 $$"}) {
+        road.click("speed-again");
+        road.reply(R"({"dl_throughput": 25e7, "ul_throughput": 4e7, "responsiveness": 5})", "", tail);
+        ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; })) << tail;
+        EXPECT_TRUE(road.text("speed-error").startsWith("speed test failed: networkQuality ")) << tail;
+        EXPECT_EQ(road.item("speed-value:Download")->property("value").toString(), "12") << tail;
+        EXPECT_EQ(road.text("speed-summary"), "Default route \u00B7 High responsiveness") << tail;
+    }
     // The next test clears the message.
     road.click("speed-again");
     EXPECT_FALSE(road.shown("speed-error"));
@@ -228,6 +245,13 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
     EXPECT_EQ(road.item("speed-figure:Responsiveness"), nullptr);
     EXPECT_EQ(road.text("speed-summary"), "Default route \u00B7 Responsiveness not measured");
+    // Figures no network gives are unknown, the responsiveness word with them.
+    road.click("speed-again");
+    road.reply(R"({"dl_throughput": 1e300, "ul_throughput": -8e6, "responsiveness": 1e20, "base_rtt": 1e12})");
+    ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
+    for (const char* label : {"Download", "Upload", "Responsiveness", "Idle latency"})
+        EXPECT_EQ(road.item(QStringLiteral("speed-value:") + label)->property("value").toString(), "--") << label;
+    EXPECT_EQ(road.text("speed-summary"), "Default route \u00B7 Responsiveness unknown");
 }
 
 TEST(NetworkPage, WithoutTheToolsNothingIsReadAndTheSpeedTestSaysWhy) {

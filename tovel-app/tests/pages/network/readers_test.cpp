@@ -254,10 +254,42 @@ TEST(NetworkReaders, SpeedTestAsksForTheJsonReport) {
                         test::write_script(bin / "nq", "[ \"$*\" = '-c -M 30' ] || exit 3\n"
                                                        "printf '{\"dl_throughput\": 5e6, \"ul_throughput\": 1e6, "
                                                        "\"interface_name\": \"en\\377\"}\\n'\n"
-                                                       "echo chatter >&2\nexit 1\n")
+                                                       "echo chatter >&2\n")
                             .string());
     const auto speed = speed_test();
     ASSERT_TRUE(speed.has_value()) << speed.error();
     // A name holding a byte that is not UTF-8 is shown with a replacement, never a failed test.
     EXPECT_EQ(*speed, (SpeedResult{5, 1, std::nullopt, std::nullopt, "en\uFFFD"}));
+}
+
+// A run that printed a whole report and then failed measured nothing: no figure comes from it.
+TEST(NetworkReaders, ASpeedTestThatFailsGivesNoFiguresWhateverItPrinted) {
+    const std::string report = "printf '{\"dl_throughput\": 25e7, \"ul_throughput\": 4e7, \"responsiveness\": 1200}\\n'\n";
+    const struct {
+        const char* what;
+        std::string tail;
+        std::string failure;  // empty: a result
+    } cases[] = {
+        {"exit 0", "exit 0", ""},
+        {"exit 1", "exit 1", "speed test failed: networkQuality exited with status 1"},
+        {"exit 255", "exit 255", "speed test failed: networkQuality exited with status 255"},
+        {"exit 1 with a reason", "echo '  no route to host ' >&2\nexit 1", "speed test failed: no route to host"},
+        {"blank lines, then a reason", "printf '\\n  \\nquota\\n' >&2\nexit 4", "speed test failed: quota"},
+        {"killed", "kill -9 $$", "speed test failed: networkQuality was ended by a signal"},
+        {"terminated", "kill -TERM $$", "speed test failed: networkQuality was ended by a signal"},
+        {"aborted after a reason", "echo crashed >&2\nkill -ABRT $$", "speed test failed: crashed"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir bin;
+        test::ToolsReset reset;
+        tools::set_override(tools::network_quality, test::write_script(bin / "nq", report + c.tail + "\n").string());
+        const auto speed = speed_test();
+        if (c.failure.empty()) {
+            ASSERT_TRUE(speed.has_value()) << c.what << ": " << speed.error();
+            EXPECT_EQ(*speed, (SpeedResult{250, 40, 1200, std::nullopt, ""})) << c.what;
+        } else {
+            ASSERT_FALSE(speed.has_value()) << c.what;
+            EXPECT_EQ(speed.error(), c.failure) << c.what;
+        }
+    }
 }

@@ -202,6 +202,40 @@ TEST_F(OptimizeRuns, APreviewThatExitsNonZeroIsAFailure) {
     EXPECT_FALSE(v.can_optimize());
 }
 
+// A reply that is no report, with exit 0, is a failure said where the report would be: never
+// "good shape", never shown as summary lines. An empty or title-only report is good shape.
+TEST_F(OptimizeRuns, AReplyThatIsNoReportCannotBeRead) {
+    std::string bytes;
+    for (unsigned i = 0, seed = 9; i < 300; ++i) bytes += char((seed = seed * 1103515245u + 12345u) >> 16);
+    test::write_file(tmp / "noise", bytes);
+    const struct {
+        const char* what;
+        std::string body;
+        bool report;
+    } cases[] = {
+        {"binary noise", "cat '" + (tmp / "noise").string() + "'\n", false},
+        {"the heading, then noise", "echo Optimize\ncat '" + (tmp / "noise").string() + "'\n", false},
+        {"text that is no report", "printf 'lorem ipsum\\ndolor sit amet\\n'\n", false},
+        {"a report with a control byte", "printf '\\342\\236\\244 Caches\\n\\342\\234\\223 ok\\007\\n'\n", false},
+        {"empty", "", true},
+        {"the heading alone", "echo Optimize\n", true},
+        {"a title alone", "printf '\\342\\232\\231 System macOS 14\\n'\n", true},
+    };
+    for (const auto& c : cases) {
+        use_tool(c.body);
+        OptimizeView v;
+        v.refresh();
+        ASSERT_TRUE(wait_until([&] { return !v.running(); })) << c.what;
+        EXPECT_EQ(v.report().has_value(), c.report) << c.what;
+        EXPECT_EQ(v.error().isEmpty(), c.report) << c.what;
+        EXPECT_EQ(v.headline_text(), c.report ? "Your Mac is in good shape" : "Optimize your Mac") << c.what;
+        EXPECT_TRUE(v.summary_lines().isEmpty()) << c.what;
+        if (!c.report) {
+            EXPECT_TRUE(v.error().startsWith("Tidyvane didn't understand")) << c.what;
+        }
+    }
+}
+
 // A hand-off answers once its terminal has started or failed.
 bool told(const OptimizeView& v) {
     return wait_until([&] { return !v.message().isEmpty() || !v.error().isEmpty(); });

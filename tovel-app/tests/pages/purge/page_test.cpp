@@ -233,6 +233,31 @@ TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
     EXPECT_EQ(road.text("purge-notice").toStdString(), views::kit::STOPPED_BY_USER);
     EXPECT_TRUE(road.shown("purge-row:2"));
 
+    // A full rescan after the stop: the stop's line goes with it.
+    road.use_tool("sleep 0.4\n");
+    road.click("purge-rescan");
+    ASSERT_TRUE(wait_until([&] { return !view->job_name().isEmpty(); }, 20000));
+    EXPECT_FALSE(road.shown("purge-notice"));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    EXPECT_FALSE(road.shown("purge-notice"));
+    EXPECT_FALSE(road.shown("purge-error"));
+    EXPECT_TRUE(road.shown("purge-row:2"));
+
+    // A reveal that fails is titled as what it is, not as a scan; the next scan clears it.
+    test::write_script(road.bin / "xdg-open", "exit 3\n");
+    road.click("purge-reveal:0");
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-error"); }));
+    EXPECT_EQ(road.item("purge-error")->property("title").toString(), "Couldn't reveal in Finder");
+    EXPECT_TRUE(road.item("purge-error")->property("message").toString().startsWith("Could not show "))
+        << road.item("purge-error")->property("message").toString().toStdString();
+    road.click("purge-rescan");
+    EXPECT_FALSE(road.shown("purge-error"));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    test::write_file(road.bin / "tool/tov", "#!/nonexistent/interpreter\n");
+    road.click("purge-rescan");
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && road.shown("purge-error"); }, 20000));
+    EXPECT_EQ(road.item("purge-error")->property("title").toString(), "Scan failed");
+
     road.click("purge-tab-installers");
     EXPECT_FALSE(road.shown("purge-error"));
 }

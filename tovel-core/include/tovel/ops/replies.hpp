@@ -51,6 +51,10 @@ struct OptimizeReport {
     std::vector<OptimizeLine> diagnosis;  // lines outside any section
     std::vector<std::string> banner;      // lines framed between rule lines
     bool dry_run = false;
+    // False for a reply that is no report: not text (bytes that are not UTF-8, control
+    // characters), or lines of which none has a form of the report while some have none. An
+    // empty reply, or one of only the "Optimize" heading, is an empty report.
+    bool readable = true;
 };
 
 // One project build artifact of a purge reply.
