@@ -346,7 +346,7 @@ TEST(KitTrashFlow, TrashCommandsThatFailAfterTheirStart) {
         test::write_file(dir / "scan/item/small", std::string(4 * 1024, 's'));
         test::write_file(dir / "scan/next", "n");
         const auto usage = ops::du(dir / "scan/item");
-        const std::uint64_t found_bytes = usage ? usage->bytes : 0;
+        const std::uint64_t found_bytes = usage ? usage->bytes.value_or(0) : 0;
         // The second item is moved by a script that leaves a mark, so a start after a stop shows.
         tools::set_override(tools::trash,
                             test::write_script(dir / "trash", "case \"$1\" in */next) touch \"" + (dir / "next-ran").string() +
