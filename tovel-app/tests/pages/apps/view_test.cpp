@@ -226,9 +226,11 @@ TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
     ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
     EXPECT_EQ(tab.inventoryLine().toStdString(), "5 apps \u00B7 at least 7.0 KB");
     const std::int64_t now = 2'000'000'000;
-    for (const auto& a : tab.apps())
-        if (a.app.name == "Unread" || a.app.name == "None")
+    for (const auto& a : tab.apps()) {
+        if (a.app.name == "Unread" || a.app.name == "None") {
             EXPECT_TRUE(details_line(a, false, now).starts_with("--  \u00B7")) << a.app.name;
+        }
+    }
     const struct {
         std::vector<const AppInfo*> picked;
         const char* figure;
