@@ -59,7 +59,7 @@ std::uint64_t parse_du_total(std::string_view output) { return ops::parse_du(out
 
 std::uint64_t du(const fs::path& path) {
     const auto usage = ops::du(path);
-    return usage ? usage->bytes : 0;
+    return usage ? usage->bytes.value_or(0) : 0;
 }
 
 std::vector<DevItem> scan(const fs::path& home,
@@ -88,7 +88,8 @@ std::vector<DevItem> scan(const fs::path& home,
         if (item.paths.empty()) continue;
         for (const auto& p : item.paths) {
             const auto usage = ops::du(p);
-            const std::uint64_t n = usage ? usage->bytes : 0;
+            // Unknown adds nothing; the item then says what could not be read.
+            const std::uint64_t n = usage ? usage->bytes.value_or(0) : 0;
             item.bytes = n > UINT64_MAX - item.bytes ? UINT64_MAX : item.bytes + n;
             if (usage && usage->unread && !item.unread) item.unread = usage->unread;
         }

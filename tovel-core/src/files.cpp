@@ -441,6 +441,7 @@ struct Remover {
     std::error_code first;
     Removed removed;
     std::vector<Kept> kept;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> linked;  // files with several links, counted once
 
     void note(std::error_code ec) {
         if (ec && !first) first = ec;
@@ -491,7 +492,11 @@ struct Remover {
             if (!is_folder(st)) {
                 if (::unlinkat(dir, name.c_str(), 0) == 0) {
                     ++removed.files;
-                    removed.bytes += std::uint64_t(st.st_blocks) * 512;
+                    // A file reached through several links frees its blocks once: the first link
+                    // counts, and the last one (seen then with a single link) is forgotten.
+                    const std::pair file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+                    const bool seen = st.st_nlink > 1 ? !linked.insert(file).second : linked.erase(file) > 0;
+                    if (!seen) removed.bytes += std::uint64_t(st.st_blocks) * 512;
                     return true;
                 }
                 if (errno == ENOENT) return true;

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <map>
 #include <system_error>
+#include <tuple>
 
+#include "tovel/bound.hpp"
 #include "tovel/files.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
@@ -88,12 +90,32 @@ struct Measure {
     bool complete = true;  // false when a folder below could not be read
 };
 
-// Apparent size and newest change of an entry and everything below it; symbolic links are
-// never followed. An explicit stack keeps deep trees off the call stack.
-Measure measure(const fs::path& entry) {
+// Files compare as the file system tells them apart.
+struct SameFile {
+    bool operator()(const LinkedFile& a, const LinkedFile& b) const {
+        return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+    }
+};
+using LinkedSet = std::set<LinkedFile, SameFile>;
+
+// A file's bytes, unless it has other links and `linked` already holds it: a file reached twice
+// frees its bytes once.
+std::uint64_t file_bytes(const struct stat& st, LinkedSet& linked) {
+    const auto bytes = static_cast<std::uint64_t>(st.st_size);
+    if (st.st_nlink <= 1) return bytes;
+    const bool fresh = linked
+                           .insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), bytes})
+                           .second;
+    return fresh ? bytes : 0;
+}
+
+// Apparent size and newest change of an entry and everything below it, each file met once in
+// `linked`; symbolic links are never followed. An explicit stack keeps deep trees off the call
+// stack.
+Measure measure(const fs::path& entry, LinkedSet& linked) {
     struct stat st {};
     if (::lstat(entry.c_str(), &st) != 0) return {};
-    if (!S_ISDIR(st.st_mode)) return {static_cast<std::uint64_t>(st.st_size), files::modified_seconds(st)};
+    if (!S_ISDIR(st.st_mode)) return {file_bytes(st, linked), files::modified_seconds(st)};
     Measure m{0, files::modified_seconds(st)};
     std::vector<fs::path> stack{entry};
     while (!stack.empty()) {
@@ -107,7 +129,7 @@ Measure measure(const fs::path& entry) {
             if (S_ISDIR(ist.st_mode))
                 stack.push_back(item);
             else
-                m.size += static_cast<std::uint64_t>(ist.st_size);
+                m.size += file_bytes(ist, linked);
         }
         // What could not be read is not counted, so the size is only a lower bound.
         if (!unread.empty()) m.complete = false;
@@ -240,34 +262,48 @@ bool owned_by_macos(std::string_view id) {
     return std::ranges::any_of(APPLE_ROOTS, [&](std::string_view root) { return names::id_within(id, root); });
 }
 
+std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups) {
+    LinkedSet seen;
+    std::uint64_t repeated = 0;
+    for (const Leftover* group : groups)
+        for (const LinkedFile& file : group->linked)
+            if (!seen.insert(file).second) repeated = bound::add_sat(repeated, file.bytes);
+    return repeated;
+}
+
 std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers,
                            files::Unreads* unread) {
     std::set<std::string> vendors;
     for (const auto& id : installed) vendors.insert(vendor(id));
 
     std::map<std::string, Leftover> groups;
+    std::map<std::string, LinkedSet> linked;  // by group
     for (const auto& folder : LIBRARY_FOLDERS) {
         for (const auto& entry : files::list_folder(library / folder.name, unread)) {
             const auto id = bundle_id_of(files::display_path(entry.filename()));
             // A vendor's own two-part identifier is never offered: only an app's is a leftover.
             if (!id || std::ranges::count(*id, '.') < 2 || is_owned(*id, installed, vendors)) continue;
 
+            const std::string key = names::fold(*id);
             const bool measured = measure_containers || !folder.container;
-            const Measure m = measured ? measure(entry) : Measure{};
+            const Measure m = measured ? measure(entry, linked[key]) : Measure{};
 
-            auto [it, fresh] = groups.try_emplace(names::fold(*id));
+            auto [it, fresh] = groups.try_emplace(key);
             Leftover& group = it->second;
             if (fresh) group.bundle_id = *id;
             if (!measured || !m.complete) group.size_complete = false;
             group.paths.push_back(entry);
-            group.size += m.size;
+            group.size = bound::add_sat(group.size, m.size);
             group.modified = std::max(group.modified, m.time);
         }
     }
 
     std::vector<Leftover> out;
     out.reserve(groups.size());
-    for (auto& [key, group] : groups) out.push_back(std::move(group));
+    for (auto& [key, group] : groups) {
+        group.linked.assign(linked[key].begin(), linked[key].end());
+        out.push_back(std::move(group));
+    }
     std::stable_sort(out.begin(), out.end(), [](const Leftover& a, const Leftover& b) { return a.size > b.size; });
     return out;
 }

@@ -468,3 +468,26 @@ TEST(RemoveNoFollow, ALinkGoesAsALinkAndBadNamesAreRefused) {
     EXPECT_FALSE(files::remove_no_follow("relative", "docs"));
     EXPECT_EQ(test::read_file(t / "docs/letter.txt"), "mine");
 }
+
+// A file reached through several links in what is removed frees its blocks once; every link
+// still counts as an entry removed.
+TEST(RemoveNoFollow, HardLinksCountTheirBlocksOnce) {
+    test::TempDir tmp;
+    const fs::path t = fs::canonical(tmp.path());
+    test::write_file(t / "app/a/blob", std::string(64 * 1024, 'x'));
+    test::write_file(t / "app/own", std::string(8 * 1024, 'y'));
+    std::error_code ec;
+    fs::create_hard_link(t / "app/a/blob", t / "app/again", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    fs::create_directories(t / "app/b");
+    fs::create_hard_link(t / "app/a/blob", t / "app/b/third", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    struct stat blob {}, own {};
+    ASSERT_EQ(::lstat((t / "app/a/blob").c_str(), &blob), 0);
+    ASSERT_EQ(::lstat((t / "app/own").c_str(), &own), 0);
+
+    const auto removed = files::remove_no_follow(t, "app");
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->files, 4u);
+    EXPECT_EQ(removed->bytes, std::uint64_t(blob.st_blocks + own.st_blocks) * 512);
+}

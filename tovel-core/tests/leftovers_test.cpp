@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "test_support.hpp"
@@ -260,4 +261,53 @@ TEST(Leftovers, FoldersThatCannotBeListedAreNamed) {
     EXPECT_EQ(found[0].bundle_id, "org.gone.app");
     const files::Unreads want = {{lib / "Application Support", "Permission denied"}, {lib / "Logs", "Permission denied"}};
     EXPECT_EQ(unread, want);
+}
+
+// A file reached through several hard links frees its bytes once: within one group (two links in
+// one entry, or in two of its entries) its size counts it once, and across groups the sum of
+// their sizes gives the repeat back.
+TEST(Leftovers, HardLinkedFilesCountOnce) {
+    test::TempDir dir;
+    const fs::path lib = dir / "Library";
+    const std::string mb(1 << 20, 'x');
+    test::write_file(lib / "Caches/org.one.app/blob", mb);
+    const auto link = [&](const char* rel) {
+        fs::create_directories((lib / rel).parent_path());
+        std::error_code ec;
+        fs::create_hard_link(lib / "Caches/org.one.app/blob", lib / rel, ec);
+        return !ec;
+    };
+    if (!link("Caches/org.one.app/again")) GTEST_SKIP() << "no hard links here";
+    ASSERT_TRUE(link("Application Support/org.one.app/third"));
+    ASSERT_TRUE(link("Logs/org.two.app/shared"));
+    ASSERT_TRUE(link("Preferences/org.two.app.plist"));
+    test::write_file(lib / "Logs/org.two.app/own", std::string(100, 'y'));
+    // A plain file of the same size in a third group is another file.
+    test::write_file(lib / "Caches/org.three.app", mb);
+
+    const auto found = leftovers::scan(lib, {}, true);
+    ASSERT_EQ(found.size(), 3u);
+    std::map<std::string, const leftovers::Leftover*> by_id;
+    for (const auto& l : found) by_id[l.bundle_id] = &l;
+    const auto& one = *by_id.at("org.one.app");
+    const auto& two = *by_id.at("org.two.app");
+    const auto& three = *by_id.at("org.three.app");
+    EXPECT_EQ(one.size, mb.size());
+    EXPECT_EQ(two.size, mb.size() + 100);
+    EXPECT_EQ(three.size, mb.size());
+    ASSERT_EQ(one.linked.size(), 1u);
+    EXPECT_EQ(one.linked, two.linked);
+    EXPECT_TRUE(three.linked.empty());
+
+    const struct {
+        std::vector<const leftovers::Leftover*> groups;
+        std::uint64_t repeated;
+    } sums[] = {
+        {{&one}, 0},
+        {{&one, &two}, mb.size()},
+        {{&two, &one, &three}, mb.size()},
+        {{&three}, 0},
+        {{}, 0},
+    };
+    for (const auto& s : sums) EXPECT_EQ(leftovers::repeated_bytes(s.groups), s.repeated) << s.groups.size();
 }

@@ -45,4 +45,10 @@ SizeSum& SizeSum::add(std::optional<std::uint64_t> size, bool lower_bound) {
 
 std::string SizeSum::text() const { return format_bytes(bytes, partial || unknown != 0); }
 
+std::optional<std::string> SizeSum::about() const {
+    const bool floor = partial || unknown != 0;
+    if (floor && bytes == 0) return std::nullopt;
+    return (floor ? "At least " : "About ") + format_bytes(bytes);
+}
+
 }  // namespace tovel::views::kit

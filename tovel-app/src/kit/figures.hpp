@@ -37,6 +37,9 @@ struct SizeSum {
     SizeSum& add(std::optional<std::uint64_t> size, bool lower_bound = false);
     // "12 MB"; "at least 12 MB" when part of it is a lower bound or left out.
     std::string text() const;
+    // A sentence's start that says what a move gives: "About 12 MB", or "At least 12 MB" when part
+    // of it is a lower bound or left out; none when nothing of it is known.
+    std::optional<std::string> about() const;
 };
 
 }  // namespace tovel::views::kit

@@ -140,11 +140,16 @@ std::optional<std::string> changed_since(const Identity& found, const fs::path& 
 
 TrashItem found_item(std::string key, fs::path path, std::uint64_t bytes) {
     auto found = identify(path);
-    if (found && found->type == S_IFLNK)
+    bool floor = false;
+    if (found && found->type == S_IFLNK) {
         bytes = ops::link_bytes(path).value_or(0);
-    else
+    } else {
+        floor = !known_size(bytes);
         bytes = known_size(bytes).value_or(0);
-    return {std::move(key), std::move(path), bytes, std::move(found)};
+    }
+    TrashItem item{std::move(key), std::move(path), bytes, std::move(found)};
+    item.floor = floor;
+    return item;
 }
 
 TrashItem listed_item(std::string key, fs::path path, std::uint64_t bytes) {
@@ -240,6 +245,7 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
     report.items.reserve(items.size());
     for (const auto& item : items) {
         TrashResult r{item.key, item.path, item.bytes, false, {}, {}};
+        r.floor = item.floor;
         const auto fail = [&](std::string why) {
             r.detail = why;
             r.reason = reason_line(why);
@@ -387,10 +393,12 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
         return text + ".";
     }
     case TrashWording::Freed: {
-        std::uint64_t whole_bytes = 0;
+        SizeSum whole;
         for (const auto& r : report.items)
-            if (r.moved) whole_bytes += r.bytes;
-        std::string text = "Moved " + n + " item(s), " + format_bytes(whole_bytes) + ", to the Trash";
+            if (r.moved) whole.add(r.bytes, r.floor);
+        // Of sizes all unknown, nothing is said; never "0 B".
+        const std::string bytes = whole.partial && whole.bytes == 0 ? std::string() : ", " + whole.text() + ",";
+        std::string text = "Moved " + n + " item(s)" + bytes + " to the Trash";
         if (report.partly()) text += "; " + unfinished.front();
         if (failed) text += "; " + f + " skipped";
         if (report.stopped()) text += "; " + stops;

@@ -49,10 +49,11 @@ struct TrashItem {
     std::optional<Identity> found;
     // Why it is shown but never offered (ops::refused_listing): never ticked, never moved.
     std::optional<std::string> refused;
+    bool floor = false;  // `bytes` is only what is known of it: its size is unknown or was not wholly read
 };
 // An item recorded now: call it where the item is found (on the scan's worker). A link counts
 // what the link itself takes, whatever was counted for what it points to; a size no disk can
-// hold counts nothing.
+// hold counts nothing, and the item's bytes are then only a floor.
 TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
 // The same for a path read from a program's text (a reply, JSON), which may hold ".." or name
 // bytes it could not carry: such a path is refused (ops::refused_listing).
@@ -79,6 +80,7 @@ struct TrashResult {
     // Not moved: the bytes still in place, measured on disk after the move, when they were.
     std::optional<std::uint64_t> left;
     std::optional<std::uint64_t> went;  // partly moved: the bytes that went, measured
+    bool floor = false;                 // `bytes` is only what was known of it
 
     bool partly() const { return !moved && how == Unmoved::Partly; }
     // The bytes that went: all when moved, the part measured to have gone when partly moved.

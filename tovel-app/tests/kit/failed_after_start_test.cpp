@@ -97,7 +97,7 @@ TEST(FailedAfterStart, ToolsThatFailKeepWhatTheyGaveAndSaySo) {
         {"printf '5\\t%s\\n' \"$2\"\n", {5120, std::nullopt}},
         {"printf '4700\\t%s\\n' \"$2\"; echo \"du: cannot read directory 'locked': Permission denied\" >&2; exit 1\n",
          {4700 * 1024, "du: cannot read directory 'locked': Permission denied"}},
-        {"exit 1\n", {0, "du exited with status 1"}},
+        {"exit 1\n", {std::nullopt, "du exited with status 1"}},
     };
     for (const auto& c : du_cases) {
         SCOPED_TRACE(c.body);

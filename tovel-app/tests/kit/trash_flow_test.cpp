@@ -242,7 +242,8 @@ TEST(KitTrashFlow, WhatStaysIsMeasuredWhereItLies) {
     }
 }
 
-// A link goes as a link: it counts what the link takes, whatever was counted for its target.
+// A link goes as a link: it counts what the link takes, whatever was counted for its target. A
+// size no disk holds counts nothing, and marks the bytes as a floor.
 TEST(KitTrashFlow, ALinkCountsAsTheLink) {
     test::TempDir dir;
     test::write_file(dir / "web/node_modules/x.js", std::string(4096, 'x'));
@@ -253,6 +254,8 @@ TEST(KitTrashFlow, ALinkCountsAsTheLink) {
     EXPECT_LT(link.bytes, 3'040'870u);
     EXPECT_EQ(target.bytes, 3'040'870u);
     EXPECT_EQ(found_item("impossible", dir / "web", UINT64_MAX).bytes, 0u);
+    EXPECT_TRUE(found_item("impossible", dir / "web", UINT64_MAX).floor);
+    EXPECT_FALSE(found_item("known", dir / "web", 10).floor);
 }
 
 TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
@@ -272,6 +275,11 @@ TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
                                   std::string(STOPPED_WHILE_MOVING), Unmoved::Stopped};
     const TrashReport cut_then_stopped{{moved, cut_at_once, not_started, not_started}};
     const TrashReport unmeasured{{cut_unmeasured}};
+    // Moved whole, of a size only partly known or not known at all.
+    TrashResult floor = moved, unknown{"u", "/h/u", 0, true, {}, {}};
+    floor.floor = unknown.floor = true;
+    const TrashReport floors{{moved, floor, unknown}};
+    const TrashReport unknowns{{unknown, unknown}};
     const std::string part = "1 partly moved (3.0 KB in the Trash, 1.0 KB left)";
     const struct {
         TrashWording wording;
@@ -299,6 +307,8 @@ TEST(KitTrashFlow, OutcomeSentencesInEachPagesWords) {
         {TrashWording::Duplicates, all, "Moved 2 duplicate(s) to the Trash."},
         {TrashWording::Duplicates, stopped, "Moved 1; 2 not started (stopped)."},
         {TrashWording::Freed, all, "Moved 2 item(s), 2.0 KB, to the Trash."},
+        {TrashWording::Freed, floors, "Moved 3 item(s), at least 2.0 KB, to the Trash."},
+        {TrashWording::Freed, unknowns, "Moved 2 item(s) to the Trash."},
         {TrashWording::Freed, some, "Moved 1 item(s), 1.0 KB, to the Trash; 2 skipped."},
         {TrashWording::Freed, mixed,
          "Moved 1 item(s), 1.0 KB, to the Trash; " + part + "; 1 skipped; 2 not started (stopped)."},
@@ -346,7 +356,7 @@ TEST(KitTrashFlow, TrashCommandsThatFailAfterTheirStart) {
         test::write_file(dir / "scan/item/small", std::string(4 * 1024, 's'));
         test::write_file(dir / "scan/next", "n");
         const auto usage = ops::du(dir / "scan/item");
-        const std::uint64_t found_bytes = usage ? usage->bytes : 0;
+        const std::uint64_t found_bytes = usage ? usage->bytes.value_or(0) : 0;
         // The second item is moved by a script that leaves a mark, so a start after a stop shows.
         tools::set_override(tools::trash,
                             test::write_script(dir / "trash", "case \"$1\" in */next) touch \"" + (dir / "next-ran").string() +

@@ -16,16 +16,31 @@ namespace tovel::leftovers {
 // The app's own bundle identifier; its first two components are always owned.
 inline constexpr std::string_view OWN_BUNDLE_ID = "app.tidyvane.Tidyvane";
 
+// A file with more than one hard link, as a group met it.
+struct LinkedFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const LinkedFile&) const = default;
+};
+
 // One group of Library entries sharing a bundle identifier.
 struct Leftover {
     std::string bundle_id;                      // as derived from the first entry met, case kept
     std::vector<std::filesystem::path> paths;   // in the order met
-    std::uint64_t size = 0;                     // apparent bytes of the measured entries
+    std::uint64_t size = 0;                     // apparent bytes of the measured entries, each file once
     std::uint64_t modified = 0;                 // newest change, seconds since the epoch; 0 if unknown
     bool size_complete = true;                  // false when an entry was left unmeasured or not wholly read
+    // Its files with more than one link, each once and counted once in `size`, sorted: another
+    // group reaching the same file counts it too.
+    std::vector<LinkedFile> linked;
 
     bool operator==(const Leftover&) const = default;
 };
+
+// The bytes that adding up these groups' sizes counts more than once: each file hard-linked into
+// several of them, once for every group after the first that holds it.
+std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups);
 
 // Bundle identifiers of the installed applications (Spotlight and the Applications folders),
 // each as `names::fold` gives it. Reads HOME. Never fails; may be empty.

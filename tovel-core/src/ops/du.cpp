@@ -26,9 +26,9 @@ std::optional<Usage> du(const fs::path& path) {
     if (!out) return std::nullopt;
     const auto bytes = parse_du(out->out);
     // A du that succeeded without a size it could give is a failure on the place, never a size.
-    if (out->code == 0) return bytes ? Usage{*bytes, std::nullopt} : Usage{0, std::string(UNREADABLE_REPLY)};
+    if (out->code == 0) return Usage{bytes, bytes ? std::nullopt : std::optional(std::string(UNREADABLE_REPLY))};
     // du names each place it could not read on its error stream; the first says enough.
-    return Usage{bytes.value_or(0), tools::failure(tools::du, out->code, out->err)};
+    return Usage{bytes, tools::failure(tools::du, out->code, out->err)};
 }
 
 }  // namespace tovel::ops

@@ -70,16 +70,20 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
                 while (!size_part.empty() && size_part.back() == ',') size_part.remove_suffix(1);
                 size_part = text::trim(size_part);
             }
-            if (!size_part.empty() && !text::starts_with_ascii_ci(size_part, "size unknown"))
-                item.size = parse_human_size(size_part);
+            const bool said_unknown = text::starts_with_ascii_ci(size_part, "size unknown");
+            if (!size_part.empty() && !said_unknown) item.size = parse_human_size(size_part);
+            bool only_counts = true;
             std::string_view pieces = size_part;
             for (;;) {
                 const std::size_t comma = pieces.find(',');
-                if (auto count = parse_item_count(pieces.substr(0, comma)); count && *count > 1)
-                    item.item_count = std::max(item.item_count.value_or(0), *count);
+                const auto count = parse_item_count(pieces.substr(0, comma));
+                if (count && *count > 1) item.item_count = std::max(item.item_count.value_or(0), *count);
+                if (!count && !text::trim(pieces.substr(0, comma)).empty()) only_counts = false;
                 if (comma == std::string_view::npos) break;
                 pieces.remove_prefix(comma + 1);
             }
+            // Anything beside counts is a size the tool gave; one that cannot be read is unknown.
+            item.size_unreadable = !item.size && !said_unknown && !only_counts;
         }
 
         if (std::find(preview.sections.begin(), preview.sections.end(), item.section) == preview.sections.end())

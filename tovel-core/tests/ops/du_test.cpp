@@ -39,20 +39,32 @@ TEST(Du, RunsDuPerPathAndSkipsMissingPaths) {
     EXPECT_EQ(ops::du(dir / "a"), std::nullopt);
 }
 
-// A reply that gives no size that can be read is a failure on the place, never a size or nothing.
+// A reply that gives no size that can be read is a failure on the place, never a size or nothing:
+// its size stays unknown, never 0.
 TEST(Du, RepliesThatCannotBeReadAreUnmeasuredWithTheirReason) {
     test::TempDir dir;
     test::ToolsReset reset;
     std::filesystem::create_directories(dir / "a");
+    const std::string unreadable(ops::UNREADABLE_REPLY);
     const struct {
         const char* body;
         ops::Usage want;
     } cases[] = {
-        {"echo n/a", {0, std::string(ops::UNREADABLE_REPLY)}},
-        {"true", {0, std::string(ops::UNREADABLE_REPLY)}},
-        {"printf '18000000000000000\\t%s\\n' \"$2\"", {0, std::string(ops::UNREADABLE_REPLY)}},
+        {"echo n/a", {std::nullopt, unreadable}},
+        {"true", {std::nullopt, unreadable}},
+        {"printf '18000000000000000\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '12abc\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '18446744073709551615\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '99999999999999999999999\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf -- '-1\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '1.5\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '0x10\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf 'NaN\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '\\t%s\\n' \"$2\"", {std::nullopt, unreadable}},
+        {"printf '0\\t%s\\n' \"$2\"", {0, std::nullopt}},  // read, and empty
         {"echo 12; echo 'du: a/x: Permission denied' >&2; exit 1", {12288, "du: a/x: Permission denied"}},
-        {"echo n/a; exit 1", {0, "du exited with status 1"}},
+        {"echo n/a; exit 1", {std::nullopt, "du exited with status 1"}},
+        {"echo 12abc; echo 'du: a/x: Permission denied' >&2; exit 1", {std::nullopt, "du: a/x: Permission denied"}},
     };
     for (const auto& c : cases) {
         tools::set_override(tools::du, test::write_script(dir / "du", std::string(c.body) + "\n"));

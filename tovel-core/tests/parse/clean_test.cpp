@@ -16,6 +16,10 @@ TEST(ParseCleanList, Annotations) {
                          std::optional<std::string> under = {}) {
         return CleanPreviewItem{"", std::move(path), size, count, std::move(under)};
     };
+    // A size written that cannot be read.
+    const auto unread = [](std::string path, std::optional<std::uint64_t> count = {}) {
+        return CleanPreviewItem{"", std::move(path), std::nullopt, count, std::nullopt, true};
+    };
     const Case cases[] = {
         {"/p  # 4.2 MB", item("/p", 4404019)},
         {"/p  # 1.5 GB, 3 items", item("/p", 1610612736, 3)},
@@ -26,9 +30,9 @@ TEST(ParseCleanList, Annotations) {
         {"/p  # Size unknown", item("/p", std::nullopt)},
         {"/p  # size unknown, 4 items", item("/p", std::nullopt, 4)},
         {"/p  # 27 items", item("/p", std::nullopt, 27)},
-        {"/p  # 2 items, 9 items, 1 KB", item("/p", std::nullopt, 9)},
+        {"/p  # 2 items, 9 items, 1 KB", unread("/p", 9)},
         {"/p  # counted under /Users/a/Library", item("/p", std::nullopt, {}, "/Users/a/Library")},
-        {"/p  # 1 KB counted under ", item("/p", std::nullopt)},  // trimmed: the phrase lacks its space
+        {"/p  # 1 KB counted under ", unread("/p")},  // trimmed: the phrase lacks its space
         {"/p  #", item("/p", std::nullopt)},
         {"/p\t# 2 KB", item("/p", 2048)},
         {"/p # 3 KB", item("/p", 3072)},
@@ -88,4 +92,36 @@ TEST(ParseCleanList, EmptyAndSaturation) {
     const auto counted_unknown = parse_clean_list("/a  # 1 KB\n/b  # counted under /a\n");
     EXPECT_EQ(counted_unknown.total_bytes, 1024u);
     EXPECT_TRUE(counted_unknown.has_unknown);
+}
+
+// A size the list writes and the reader cannot take is unknown; an entry that says its size is
+// unknown, or gives only counts or nothing, has no size and is not marked.
+TEST(ParseCleanList, SizesThatCannotBeReadAreToldFromNoSize) {
+    const char* const unreadable[] = {
+        "NaN MB",  "-5 MB",   "9.01 PB", "1e400 GB", "8 PB",   "inf",       "nan",     "1.2.3 MB", "12 MBytes",
+        "0x10 KB", "1,5 MB",  "MB",      "--",       "n/a",    "? KB",      "+3 MB",   "\xef\xbc\x95 MB",
+        "3 items, 2 KB",       "4 KB KB", "1 KB counted under", "12 EB, 3 items",
+    };
+    for (const char* size : unreadable) {
+        const std::string line = std::string("/p  # ") + size;
+        const auto preview = parse_clean_list(line + "\n/q  # 1 KB\n");
+        ASSERT_EQ(preview.items.size(), 2u) << line;
+        EXPECT_EQ(preview.items[0].size, std::nullopt) << line;
+        EXPECT_TRUE(preview.items[0].size_unreadable) << line;
+        EXPECT_TRUE(preview.has_unknown) << line;
+        EXPECT_EQ(preview.total_bytes, 1024u) << line;
+        EXPECT_FALSE(preview.items[1].size_unreadable) << line;
+    }
+    const char* const no_size[] = {"Size unknown", "size unknown, 4 items", "27 items", "1 item", "", "counted under /q",
+                                   "2 items, counted under /q"};
+    for (const char* size : no_size) {
+        const std::string line = std::string("/p  # ") + size;
+        const auto preview = parse_clean_list(line);
+        ASSERT_EQ(preview.items.size(), 1u) << line;
+        EXPECT_EQ(preview.items[0].size, std::nullopt) << line;
+        EXPECT_FALSE(preview.items[0].size_unreadable) << line;
+    }
+    // Read, if beyond what a disk holds: the reader gives it; the page bounds it.
+    EXPECT_FALSE(parse_clean_list("/p  # 99999 TB").items[0].size_unreadable);
+    EXPECT_FALSE(parse_clean_list("/p").items[0].size_unreadable);
 }

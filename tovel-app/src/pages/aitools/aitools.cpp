@@ -132,8 +132,11 @@ void AiToolsView::start_scan_job() {
             found.unread = std::move(scanned.unread);
             ops::keep_offerable(found.items, [](const AiItem& i) { return i.path; },
                                 ops::trash_folders(kit::home_or_root()));
-            for (const auto& i : found.items)
+            for (const auto& i : found.items) {
                 found.records.push_back(kit::found_item(ops::path_key(i.path), i.path, i.bytes));
+                // What du could not wholly read frees at least what it counted.
+                if (i.unread) found.records.back().floor = true;
+            }
             return found;
         },
         [this](kit::TaskResult<Found> result) {

@@ -236,7 +236,7 @@ void skills(const fs::path& home, std::vector<Candidate>& out, files::Unreads* u
             if (fs::is_symlink(fs::symlink_status(p))) continue;  // linked skills are someone else's
             const auto usage = ops::du(p);
             // One du could not wholly read may be large: it is listed for review too.
-            if (usage && (usage->bytes >= LARGE_SKILL_BYTES || usage->partial()))
+            if (usage && (usage->bytes.value_or(0) >= LARGE_SKILL_BYTES || usage->partial()))
                 out.push_back({SKILLS, fill("Large skill {} (review before removing)", {name}), p, false, usage});
         }
     }
@@ -278,8 +278,10 @@ std::vector<AiItem> keep(std::vector<Candidate> found) {
         }
         const auto usage = c.usage ? c.usage : ops::du(c.path);
         // A place du could not wholly read is larger than it counted: it stays, marked.
-        if (!usage || (usage->bytes < MIN_BYTES && !usage->partial())) continue;
-        items.push_back({c.tool, std::move(c.label), std::move(c.path), usage->bytes, c.preselected, usage->unread});
+        // Unknown, it counts nothing and says why (`unread`).
+        const std::uint64_t bytes = usage ? usage->bytes.value_or(0) : 0;
+        if (!usage || (bytes < MIN_BYTES && !usage->partial())) continue;
+        items.push_back({c.tool, std::move(c.label), std::move(c.path), bytes, c.preselected, usage->unread});
     }
     return items;
 }

@@ -176,7 +176,7 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
     for (auto& [path, bundle_id, name] : inputs) {
         Measured m;
         if (const auto usage = ops::du(path)) {
-            m.app_size = usage->bytes;
+            m.app_size = usage->bytes;  // unknown when du's reply gave no size
             m.app_partial = usage->partial();
         }
         std::vector<fs::path> folders;
@@ -188,7 +188,7 @@ MeasureMap measure(std::vector<MeasureInput> inputs, const fs::path& home) {
         std::vector<fs::path> dated;
         for (const auto& f : folders) {
             if (const auto usage = ops::du(f)) {
-                m.data_size = bound::add_sat(m.data_size.value_or(0), usage->bytes);
+                if (usage->bytes) m.data_size = bound::add_sat(m.data_size.value_or(0), *usage->bytes);
                 m.data_partial = m.data_partial || usage->partial();
             }
             dated.push_back(f);

@@ -32,11 +32,11 @@ std::optional<std::uint64_t> known_size(const AppInfo& a) {
 
 std::uint64_t size_of(const AppInfo& a) { return known_size(a).value_or(0); }
 
-// The apps' sizes added up: "--" while none is known (a stopped measurement), and only a floor
-// while some are missing.
+// The apps' sizes added up: "--" while none is known (a stopped measurement, du replies that
+// could not be read), and only a floor while some are missing or were not wholly read.
 std::string total_size(const std::vector<AppInfo>& apps) {
     kit::SizeSum total;
-    for (const auto& a : apps) total.add(known_size(a));
+    for (const auto& a : apps) total.add(known_size(a), a.app_partial && kit::known_size(a.app_size));
     if (total.unknown && total.unknown == apps.size()) return std::string(kit::NO_FIGURE);
     return total.text();
 }
@@ -291,10 +291,10 @@ void UninstallTabView::deselect() {
 void UninstallTabView::confirmUninstall() {
     std::vector<Chosen> chosen;
     std::vector<std::string> names;
-    std::uint64_t bytes = 0;
-    for (auto& a : selection()) {
+    std::vector<AppInfo> picked = selection();
+    const std::string bytes = total_size(picked);
+    for (auto& a : picked) {
         names.push_back(text::visible(a.app.name));
-        bytes = bound::add_sat(bytes, kit::known_size(a.app_size).value_or(0));
         const kit::TrashItem* found = pick_.record_of(a.app.path);
         chosen.push_back({std::move(a), found ? found->found : std::nullopt});
     }
@@ -302,7 +302,7 @@ void UninstallTabView::confirmUninstall() {
     const std::size_t n = chosen.size();
     page_.ask({QStringLiteral("apps-confirm"), to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + "?"),
                to_qstring(views::kit::middle_truncate(text::join(names, ", "), 240)), QStringLiteral("Uninstall"), true,
-               to_qstring(views::kit::format_bytes(bytes) +
+               to_qstring(bytes +
                           " of apps plus their caches, preferences and support files go to the Trash, so you can "
                           "restore them. Quit the apps first. Items that need admin rights open in Terminal.")},
               [this, chosen = std::move(chosen)] { start_uninstall(chosen); });

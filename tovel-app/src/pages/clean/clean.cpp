@@ -258,7 +258,7 @@ QString CleanView::heroTitle() const {
     const QString state = heroState();
     if (state == "cleaning") return QStringLiteral("Cleaning\u2026");
     if (state == "scanning") return QStringLiteral("Scanning\u2026");
-    if (state == "cleaned") return to_qstring(bytes(outcome_->freed) + " freed");
+    if (state == "cleaned") return to_qstring(views::kit::format_bytes(outcome_->freed, outcome_->freed_partial) + " freed");
     if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
     const bool partial = std::ranges::any_of(
         result_->items, [](const Item& i) { return i.unread.has_value() || !kit::known_size(i.size); });
@@ -340,7 +340,7 @@ QVariantMap CleanView::group_card(Group g) const {
     for (const Item* item : items) {
         sum.add(item->size, item->unread.has_value());
         const bool on = selected_.contains(item->id);
-        if (on) sel_sum.add(item->size);
+        if (on) sel_sum.add(item->size, item->unread.has_value());
         if (item->selectable()) {
             ++selectable;
             if (on) ++sel_count;
@@ -348,16 +348,15 @@ QVariantMap CleanView::group_card(Group g) const {
     }
     const bool all = selectable > 0 && sel_count == selectable;
     const bool partial = sel_count > 0 && !all;
-    const std::uint64_t total = sum.bytes, sel_bytes = sel_sum.bytes;
     std::string size;
     if (items.empty())
         size = "0 KB";
     else if (g == Group::Separate || (all && selectable == items.size()))
         size = sum.text();
-    else if (sel_count == 0 && total == 0)
-        size = bytes(sel_bytes);
+    else if (sel_count == 0 && sum.bytes == 0 && !sum.unknown)
+        size = sel_sum.text();
     else
-        size = bytes(sel_bytes) + " / " + sum.text();
+        size = sel_sum.text() + " / " + sum.text();
 
     const bool open = expanded_.contains(g);
     QVariantMap card{

@@ -80,11 +80,16 @@ fs::path real_location(const fs::path& path) {
 }
 
 // What a Trash holds, measured where it really is (a Trash reached through a link included).
-ops::Usage trash_bytes(const fs::path& trash) { return ops::du(real_location(trash)).value_or(ops::Usage{}); }
+// A Trash that is not there holds nothing; one du could not measure is unknown.
+ops::Usage trash_bytes(const fs::path& trash) {
+    const fs::path real = real_location(trash);
+    if (auto usage = ops::du(real)) return *usage;
+    return {files::exists_no_follow(real) ? std::nullopt : std::optional<std::uint64_t>(0), std::nullopt};
+}
 
-// The found total counts each size a disk can hold; one that no disk can hold is unknown and adds
-// nothing.
-void count_in(ScanResult& result, std::uint64_t size) {
+// The found total counts each size a disk can hold; one that is unknown, or that no disk can hold,
+// adds nothing.
+void count_in(ScanResult& result, std::optional<std::uint64_t> size) {
     if (const auto known = kit::known_size(size)) result.total_bytes = bound::add_sat(result.total_bytes, *known);
 }
 
@@ -189,7 +194,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         // shown with why, never ticked nor counted, and no other row is judged by it.
         if (auto refused = ops::refused_listing(fs::path(entry.path))) {
             result.items.push_back({item_label(entry.path), entry.path, std::move(*refused),
-                                    ItemKind::size_only(), next_id++, 0, false, section_group(entry.section)});
+                                    ItemKind::size_only(), next_id++, std::nullopt, false, section_group(entry.section)});
             continue;
         }
         const fs::path path = entry_path(entry.path);
@@ -198,9 +203,10 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         if (place == ops::TrashPlace::Inside) continue;
         const std::optional<std::uint64_t> link = ops::link_bytes(path);
         // A link goes as the link, so it frees what the link takes, not what it points to.
-        std::uint64_t size = link.value_or(entry.size.value_or(0));
-        // A size no disk can hold is kept as given, to show as unknown; it is never ticked.
-        const bool known = kit::known_size(size).has_value();
+        std::optional<std::uint64_t> size = link ? link : kit::known_size(entry.size);
+        // A size the list gave that cannot be read, or that no disk can hold, is unknown and never
+        // ticked; an entry the list gave no size keeps its tick.
+        const bool unreadable = !link && (entry.size_unreadable || (entry.size && !size));
         // A Trash row is one of the user's own Trash folders, whatever the line calls it. A link
         // reaching one folds into that Trash's row; any other link goes as the link.
         if (link || place == ops::TrashPlace::Is) {
@@ -219,7 +225,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
             group = Group::Ai;
         } else {
             group = section_group(entry.section);
-            if (group == Group::Developer) recommended = size < LARGE_BYTES || contains(entry.path, "/Logs");
+            if (group == Group::Developer) recommended = size.value_or(0) < LARGE_BYTES || contains(entry.path, "/Logs");
         }
         // A folder holding a Trash is never removed whole, and a Trash not the user's own is
         // never emptied: shown for its size, with the reason.
@@ -231,7 +237,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         }
         // A link to a Trash goes as a link, but only on the user's own tick.
         if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None) recommended = false;
-        recommended = recommended && known;
+        recommended = recommended && !unreadable;
         count_in(result, size);
         result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
                                 recommended, group});
@@ -283,19 +289,20 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     }
     if (auto dates = local_snapshots()) {
         for (auto& date : *dates) {
+            // What a snapshot holds is not known: it is never shown as nothing.
             result.items.push_back({"Time Machine snapshot " + date, "/", std::nullopt, ItemKind::snapshot(date),
-                                    next_id++, 0, false, Group::System});
+                                    next_id++, std::nullopt, false, Group::System});
         }
     } else {
         // Where the snapshots would be listed, a row that says they could not be; nothing to tick.
-        Item unlisted{"Time Machine snapshots", "/", std::nullopt, ItemKind::size_only(), next_id++, 0, false,
-                      Group::System};
+        Item unlisted{"Time Machine snapshots", "/", std::nullopt, ItemKind::size_only(), next_id++, std::nullopt,
+                      false, Group::System};
         unlisted.unread = std::move(dates.error());
         result.items.push_back(std::move(unlisted));
     }
     const fs::path trash = platform::trash_folder(home);
     const ops::Usage trash_usage = trash_bytes(trash);
-    const std::uint64_t trash_size = trash_usage.bytes;
+    const std::optional<std::uint64_t> trash_size = trash_usage.bytes;
     // A Trash folder that is itself a link is never emptied: shown for what it reaches.
     const bool link = ops::link_bytes(trash).has_value();
     if (!link) {
@@ -309,7 +316,7 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     for (const auto& row : SEPARATE_ITEMS) {
         const fs::path path = home / row.folder;
         // One du could not wholly read may be large: it shows, at least what was read.
-        if (auto usage = ops::du(path); usage && (usage->bytes > LARGE_BYTES || usage->partial())) {
+        if (auto usage = ops::du(path); usage && (usage->bytes.value_or(0) > LARGE_BYTES || usage->partial())) {
             count_in(result, usage->bytes);
             Item item{row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++, usage->bytes,
                       false, Group::Separate};
@@ -411,14 +418,15 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
                 return said(std::string("it is no longer a Trash"));
             }
             const ops::TrashEmptied emptied = platform::empty_trash(item.path, home, stop);
-            if (!emptied.reason) return {std::nullopt, emptied.removed};
+            if (!emptied.reason) return {std::nullopt, emptied.removed, false, emptied.counted};
             const bool stopped = emptied.stopped || stop.stop_requested();
             // The Finder says nothing of what went before it failed or was stopped.
             if (!emptied.counted) return said(stopped ? std::string(CUT_WHILE_RUNNING) : *emptied.reason);
             // What went before an entry stayed or the stop came is gone all the same.
             const bool some_went = emptied.entries > 0 || emptied.removed.files > 0;
             if (!some_went) return said(stopped ? std::string(STOPPED_BEFORE_CLEAN) : *emptied.reason);
-            return {trash_partly_reason(emptied, stopped ? "the clean was stopped" : *emptied.reason), emptied.removed, true};
+            return {trash_partly_reason(emptied, stopped ? "the clean was stopped" : *emptied.reason), emptied.removed, true,
+                    true};
         }
         case ItemKind::Tag::Path: break;
     }
@@ -432,7 +440,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
     // is refused, and one met below is removed as a link.
     const auto removed = files::remove_no_follow(item.found->folder, path.filename().string(),
                                                  files::EntryId{item.found->device, item.found->inode, item.found->type}, stop);
-    if (removed) return {};
+    if (removed) return {std::nullopt, *removed, false, true};
     const auto& why = removed.error();
     // A Trash or another file system met inside stays, and the folders above it.
     std::string reason = files::kept_reason(why.kept);
@@ -446,7 +454,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
     else if (why.error)
         also(why.error.message());
     if (why.removed.files) reason = partly_reason(why.removed, reason);
-    return {std::move(reason), why.removed};
+    return {std::move(reason), why.removed, false, true};
 }
 
 std::optional<std::string> clean_item(const Item& item, const fs::path& home, std::stop_token stop) {

@@ -45,7 +45,8 @@ struct Item {
     std::optional<std::string> hint;
     ItemKind kind;
     std::size_t id = 0;
-    std::uint64_t size = 0;
+    // None when unknown: never counted, shown as "--"; so is a size no disk can hold.
+    std::optional<std::uint64_t> size;
     bool recommended = false;
     Group group = Group::AppCaches;
     // A path item as the scan found it; it is only removed while it is still that.
@@ -72,6 +73,7 @@ struct ScanResult {
 struct CleanOutcome {
     std::vector<std::pair<std::string, std::string>> failures;  // each item not cleaned whole, with why
     std::uint64_t freed = 0;   // part-way items count what of them went
+    bool freed_partial = false;  // some of what went is of a size nothing measured: freed is at least that
     std::size_t cleaned = 0;
     std::size_t partly = 0;       // of the failures: part of it was gone when it ended
     std::size_t not_started = 0;  // of the failures: a stop came before it began
@@ -133,6 +135,7 @@ struct ItemCleaned {
     std::optional<std::string> reason;
     files::Removed removed;
     bool cut = false;  // part of it went, though no file count may show it (a stopped command, a Trash's folders)
+    bool measured = false;  // `removed` counts all that went (a removal of our own, a counted Trash)
     bool partly() const { return reason && (cut || removed.files > 0); }
 };
 

@@ -47,15 +47,19 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             // What went of an item cut part-way is freed all the same.
             outcome.partly += done.partly();
             outcome.not_started += *done.reason == STOPPED_BEFORE_CLEAN;
-            outcome.freed += done.removed.bytes;
+            outcome.freed = bound::add_sat(outcome.freed, done.removed.bytes);
+            // Part of it went, and nothing counted how much.
+            outcome.freed_partial = outcome.freed_partial || (done.partly() && !done.measured);
             outcome.failures.emplace_back(item.path, std::move(*done.reason));
             progress.finish_item(done.removed.bytes);
         } else {
-            // A size no disk can hold frees nothing that can be said.
-            const std::uint64_t size = kit::known_size(item.size).value_or(0);
-            outcome.freed = bound::add_sat(outcome.freed, size);
+            // What went is its size as found; of one unknown or not wholly read, the total is only
+            // a floor.
+            const std::optional<std::uint64_t> size = kit::known_size(item.size);
+            if (!size || item.unread) outcome.freed_partial = true;
+            outcome.freed = bound::add_sat(outcome.freed, size.value_or(0));
             ++outcome.cleaned;
-            progress.finish_item(size);
+            progress.finish_item(size.value_or(0));
         }
     }
     return outcome;

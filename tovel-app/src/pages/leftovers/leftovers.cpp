@@ -26,10 +26,17 @@ const QString key("key"), id("id"), checked("checked"), recent("recent"), paths(
 
 std::uint64_t age_of(const Leftover& l, std::uint64_t now) { return now > l.modified ? now - l.modified : 0; }
 
-std::uint64_t total_of(const std::vector<Leftover>& list) {
+// The groups' bytes, a file hard-linked into several of them counted once; at least, when one
+// was not wholly measured or its size is unknown.
+kit::SizeSum total_of(const std::vector<Leftover>& list) {
     kit::SizeSum total;
-    for (const auto& l : list) total.add(l.size);
-    return total.bytes;
+    std::vector<const Leftover*> known;
+    for (const auto& l : list) {
+        total.add(l.size, !l.size_complete);
+        if (kit::known_size(l.size)) known.push_back(&l);
+    }
+    total.bytes -= std::min(total.bytes, tovel::leftovers::repeated_bytes(known));
+    return total;
 }
 
 }  // namespace
@@ -134,7 +141,7 @@ void LeftoversView::redraw() {
 
 QString LeftoversView::summary() const {
     const auto& list = leftovers_.value_or(std::vector<Leftover>{});
-    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(views::kit::format_bytes(total_of(list))));
+    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(total_of(list).text()));
 }
 
 QString LeftoversView::emptyLine() const {
@@ -150,7 +157,10 @@ QString LeftoversView::selectedLine() const {
         .arg(picked().size());
 }
 
-QString LeftoversView::trashLabel() const { return kit::trash_label(total_of(picked())); }
+QString LeftoversView::trashLabel() const {
+    const kit::SizeSum total = total_of(picked());
+    return kit::trash_label(total.bytes, total.partial || total.unknown);
+}
 
 void LeftoversView::startScan() {
     if (scanning() || moving()) return;
@@ -207,10 +217,11 @@ void LeftoversView::toggle(int row) {
 void LeftoversView::confirmTrash() {
     const auto chosen = picked();
     if (chosen.empty() || moving()) return;
+    const auto about = total_of(chosen).about();
     ask({QStringLiteral("lo-confirm"), QStringLiteral("Move leftovers of %1 app(s) to the Trash?").arg(chosen.size()),
-         QStringLiteral("About %1 is freed when you empty the Trash. If an app turns out to need something, put it "
-                        "back from the Trash.")
-             .arg(to_qstring(views::kit::format_bytes(total_of(chosen)))),
+         (about ? to_qstring(*about + " is freed when you empty the Trash.")
+                : QStringLiteral("What is freed when you empty the Trash is not known.")) +
+             QStringLiteral(" If an app turns out to need something, put it back from the Trash."),
          QStringLiteral("Move to Trash"), true},
         [this, items = picked_items()]() mutable { start_trash(std::move(items)); });
 }
@@ -228,7 +239,11 @@ void LeftoversView::take_trash(const kit::TrashReport& report) {
     if (!leftovers_) return;
     kit::keep_what_is_left_of_groups(
         *leftovers_, report, [](Leftover& l) -> std::vector<fs::path>& { return l.paths; },
-        [](Leftover& l, std::uint64_t left) { l.size = left; });
+        [](Leftover& l, std::uint64_t left) {
+            // Measured after the move: what it still shares with another group is not known.
+            l.size = left;
+            l.linked.clear();
+        });
 }
 
 void LeftoversView::reveal(int row) {

@@ -28,11 +28,11 @@ const QString key("key"), title("title"), subtitle("subtitle"), size("size"), ch
     reason("reason"), detail("detail");
 }  // namespace role
 
-// The known sizes; one that is unknown adds nothing.
-std::uint64_t sum(const std::vector<Entry>& entries) {
+// The known sizes; one that is unknown adds nothing and makes the sum a floor.
+kit::SizeSum sum(const std::vector<Entry>& entries) {
     kit::SizeSum total;
     for (const auto& e : entries) total.add(e.size);
-    return total.bytes;
+    return total;
 }
 
 std::string parent_text(const fs::path& path, const fs::path& home) {
@@ -224,9 +224,10 @@ void PurgeView::confirmTrash() {
     const auto checked = checked_entries();
     if (checked.empty()) return;
     const std::string title = "Move " + std::to_string(checked.size()) + " item(s) to the Trash?";
-    const std::string body = "About " + views::kit::format_bytes(sum(checked)) +
-                             " will be moved to the Trash. Nothing is erased: you can put items back from the "
-                             "Trash until you empty it.";
+    const auto about = sum(checked).about();
+    const std::string body = (about ? *about + " will be moved" : std::string("Items of unknown size will be moved")) +
+                             " to the Trash. Nothing is erased: you can put items back from the Trash until you "
+                             "empty it.";
     ask({QStringLiteral("purge-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Move to Trash"), false},
         [this] { start_trash(); });
 }
@@ -244,9 +245,9 @@ QVariantMap PurgeView::summary() const {
     const auto all = entries(tab_);
     const auto checked = checked_entries();
     QVariantMap out{
-        {"found", to_qstring(views::kit::format_bytes(sum(all)))},
+        {"found", to_qstring(sum(all).text())},
         {"count", to_qstring(views::kit::format_count(all.size()))},
-        {"selected", to_qstring(views::kit::format_bytes(sum(checked)))},
+        {"selected", to_qstring(sum(checked).text())},
         {"listNote", to_qstring(std::to_string(checked.size()) + " of " + std::to_string(all.size()) + " selected")},
         {"skipped", QString()},
         {"failed", QString()},

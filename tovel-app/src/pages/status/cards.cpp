@@ -103,11 +103,19 @@ Label score_label(std::int32_t score) {
     return {"Needs care", RED};
 }
 
+namespace {
+// The share of a disk in use, when all its figures can be read; one named as unreadable fills no
+// bar and sets no verdict.
+std::optional<double> disk_used_percent(const model::DiskStatus& d) {
+    return free_bytes(d) ? percent(d.used_percent) : std::nullopt;
+}
+}  // namespace
+
 std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std::optional<double> gpu) {
     const std::string pressure = text::ascii_lower(s.memory.pressure);
     if (pressure == "warn" || pressure == "critical") return "Memory pressure is high";
     auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
-    if (root != s.disks.end() && percent(root->used_percent).value_or(0) >= 90.0) return "Startup disk nearly full";
+    if (root != s.disks.end() && disk_used_percent(*root).value_or(0) >= 90.0) return "Startup disk nearly full";
     if (percent(s.cpu.usage).value_or(0) >= 80.0) return "CPU is under heavy load";
     if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
     // Never "normal" beside figures that could not be read: it names them.
@@ -274,7 +282,7 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
         card.number = "--";
     }
     card.total = disk->total != 0 && sane_size(disk->total) ? views::kit::format_bytes(disk->total) : "--";
-    card.used_fraction = percent(disk->used_percent).value_or(0) / 100;
+    card.used_fraction = disk_used_percent(*disk).value_or(0) / 100;
     card.io = "Read " + sane_rate(s.disk_io.read_rate) + " · Write " + sane_rate(s.disk_io.write_rate);
     return card;
 }
@@ -314,7 +322,7 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
              past(m.cached, m.total) || !sane_size(m.available) || !sane_size(m.cached),
          "memory");
     note(!sane_size(m.swap_total) || !sane_used(m.swap_used, m.swap_total), "swap");
-    for (const auto& d : s.disks) note(bad_percent(d.used_percent) || !free_bytes(d), "disk");
+    for (const auto& d : s.disks) note(!disk_used_percent(d), "disk");
     note(bad_rate(s.disk_io.read_rate) || bad_rate(s.disk_io.write_rate), "disk activity");
     for (const auto& n : s.network) note(bad_rate(n.rx_rate_mbs) || bad_rate(n.tx_rate_mbs), "network");
     for (const auto& b : s.batteries) {

@@ -129,8 +129,13 @@ TEST(Measure, SizesDataAndActivity) {
     EXPECT_EQ(map.at((home / "Apps/Gone.app").string()), (Measured{}));
     EXPECT_TRUE(measure({}, home.path()).empty());
 
-    // A du reply that cannot be read leaves both sizes unmeasured, never a small one.
-    tools::set_override(tools::du, test::write_script(home / "bin/du", "echo n/a\n").string());
-    const auto unread = measure({{(home / "Apps/Full.app").string(), "com.full", "Full"}}, home.path());
-    EXPECT_EQ(unread.at((home / "Apps/Full.app").string()), (Measured{0, 0, 1'000'300, true, true}));
+    // A du reply that cannot be read leaves both sizes unknown, never a small one.
+    for (const char* reply : {"echo n/a", "printf '12abc\\t%s\\n' \"$2\"", "printf '18446744073709551615\\t%s\\n' \"$2\"",
+                              "printf '9007199254740993\\t%s\\n' \"$2\"", "printf -- '-4\\t%s\\n' \"$2\"",
+                              "printf '4.5\\t%s\\n' \"$2\"", "true", "echo 12abc; exit 1"}) {
+        tools::set_override(tools::du, test::write_script(home / "bin/du", std::string(reply) + "\n").string());
+        const auto unread = measure({{(home / "Apps/Full.app").string(), "com.full", "Full"}}, home.path());
+        EXPECT_EQ(unread.at((home / "Apps/Full.app").string()), (Measured{std::nullopt, std::nullopt, 1'000'300, true, true}))
+            << reply;
+    }
 }

@@ -221,6 +221,54 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     EXPECT_TRUE(tab.selected().empty());
 }
 
+// A bundle du gave no readable size for is unknown: "--" on its row, left out of the header, the
+// button and the question, which say "at least" beside it; one du read in part counts as a floor.
+TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
+    auto feed = std::make_shared<Feed>();
+    auto known = an_app("Known"), part = an_app("Part"), unread = an_app("Unread"), listed = an_app("Listed", "", "2.0 KB");
+    auto none = an_app("None", "", "8 PB");
+    feed->lists = {{known, part, unread, listed, none}};
+    feed->sizes[known.app.path] = {1024, std::nullopt, std::nullopt};
+    feed->sizes[part.app.path] = {4096, std::nullopt, std::nullopt, true};
+    feed->sizes[unread.app.path] = {std::nullopt, std::nullopt, std::nullopt, true, true};
+    feed->sizes[none.app.path] = {std::nullopt, std::nullopt, std::nullopt, true};
+    AppsView v(sources(feed));
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
+    EXPECT_EQ(tab.inventoryLine().toStdString(), "5 apps \u00B7 at least 7.0 KB");
+    const std::int64_t now = 2'000'000'000;
+    for (const auto& a : tab.apps()) {
+        if (a.app.name == "Unread" || a.app.name == "None") {
+            EXPECT_TRUE(details_line(a, false, now).starts_with("--  \u00B7")) << a.app.name;
+        }
+    }
+    const struct {
+        std::vector<const AppInfo*> picked;
+        const char* figure;
+    } cases[] = {
+        {{&known}, "1.0 KB"},
+        {{&known, &listed}, "3.0 KB"},
+        {{&part}, "at least 4.0 KB"},
+        {{&known, &unread}, "at least 1.0 KB"},
+        {{&unread, &none}, "--"},
+        {{&unread}, "--"},
+    };
+    for (const auto& c : cases) {
+        tab.deselect();
+        for (const AppInfo* a : c.picked) tick(tab, {a});
+        const std::size_t n = c.picked.size();
+        EXPECT_EQ(tab.uninstallLabel().toStdString(),
+                  "Uninstall " + std::to_string(n) + (n == 1 ? " app" : " apps") + " \u00B7 " + c.figure);
+        QSignalSpy asked(&v, &AppsView::askRequested);
+        tab.confirmUninstall();
+        ASSERT_EQ(asked.size(), 1) << c.figure;
+        EXPECT_TRUE(asked[0][0].toMap()["note"].toString().toStdString().starts_with(std::string(c.figure) + " of apps plus"))
+            << asked[0][0].toMap()["note"].toString().toStdString();
+        v.answer(false);
+    }
+}
+
 TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
     auto feed = std::make_shared<Feed>();
     feed->lists = {{an_app("A")}};

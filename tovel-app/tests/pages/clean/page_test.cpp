@@ -414,7 +414,8 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     EXPECT_FALSE(fs::exists(road.home / "Library/Caches/first"));
     EXPECT_TRUE(fs::exists(road.home / "Library/Caches/second/blob"));
     EXPECT_EQ(road.text("clean-error"), "");
-    EXPECT_EQ(road.text("clean-title"), QString::fromStdString(views::kit::format_bytes(3000) + " freed"));
+    // Part of the Trash went and nothing counted it: what was freed is only a floor.
+    EXPECT_EQ(road.text("clean-title"), QString::fromStdString("at least " + views::kit::format_bytes(3000) + " freed"));
     EXPECT_EQ(road.text("clean-line"), "1 item(s) cleaned \u00B7 1 partly done \u00B7 1 not started (stopped)");
     EXPECT_EQ(road.text("clean-skipped-path:0"), "~/.Trash");
     EXPECT_EQ(road.text("clean-skipped-path:1"), "~/Library/Caches/second");

@@ -88,10 +88,10 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
     std::size_t id = 0;
     add_preview_items(preview, {}, r, id);
     ASSERT_EQ(r.items.size(), 7u);
-    struct Want { Group group; bool recommended; std::uint64_t size; };
+    struct Want { Group group; bool recommended; std::optional<std::uint64_t> size; };
     const Want want[] = {
         {Group::Ai, true, 10485760},        {Group::AppCaches, true, 1048576}, {Group::Developer, false, 62914560},
-        {Group::Developer, true, 62914560}, {Group::Developer, true, 0},       {Group::System, true, 2097152},
+        {Group::Developer, true, 62914560}, {Group::Developer, true, std::nullopt}, {Group::System, true, 2097152},
         {Group::System, true, 1024},
     };
     for (std::size_t i = 0; i < 7; ++i) {
@@ -122,6 +122,34 @@ TEST(CleanScan, ImpossibleSizesAreNeitherCountedNorTicked) {
     const bool ticked[] = {false, true, false};
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(r.items[i].recommended, ticked[i]) << i;
     EXPECT_EQ(r.total_bytes, 2u << 20);
+}
+
+// A size the list gives that cannot be read is unknown: shown as such, never ticked, never counted.
+// An entry the list gives no size is unknown too, and keeps its tick.
+TEST(CleanScan, SizesThatCannotBeReadStayUnknown) {
+    struct Case {
+        const char* note;
+        bool ticked;
+    };
+    const Case cases[] = {
+        {"  # NaN MB", false},  {"  # -5 MB", false},    {"  # 9.01 PB", false},  {"  # 1e400 GB", false},
+        {"  # 8 PB", false},    {"  # inf KB", false},   {"  # 1,5 MB", false},   {"  # 4 KB KB", false},
+        {"  # 99999 TB", false}, {"  # 18446744073709551616", false}, {"  # 12 EB, 3 items", false},
+        {"  # --", false},      {"", true},              {"  # Size unknown", true}, {"  # 27 items", true},
+        {"  #", true},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string("/h/Library/Caches/com.example.a") + c.note;
+        const auto preview = parse::parse_clean_list("=== Developer tools ===\n" + line + "\n/h/Library/Caches/b  # 2 KB\n");
+        ScanResult r;
+        std::size_t id = 0;
+        add_preview_items(preview, {}, r, id);
+        ASSERT_EQ(r.items.size(), 2u) << line;
+        EXPECT_EQ(r.items[0].size, std::nullopt) << line;
+        EXPECT_EQ(r.items[0].recommended, c.ticked) << line;
+        EXPECT_EQ(r.items[1].size, 2048u) << line;
+        EXPECT_EQ(r.total_bytes, 2048u) << line;
+    }
 }
 
 TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
@@ -210,12 +238,12 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         if (p.offer == Refused) EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
         if (p.offer == Listed) {
             EXPECT_EQ(row->hint, p.path.ends_with("..") ? "path contains `..`" : std::string(ops::UNSURE_BYTES));
-            EXPECT_EQ(row->size, 0u) << p.path;
+            EXPECT_EQ(row->size, std::nullopt) << p.path;
         }
         // A link frees what the link takes, never what it points to.
         if (p.path.find("Link") != std::string::npos) EXPECT_LT(row->size, 4096u) << p.path;
         if (p.offer == Row || p.offer == TrashRow)
-            if (p.path.find("Link") == std::string::npos) rows += row->size;
+            if (p.path.find("Link") == std::string::npos) rows += row->size.value_or(0);
     }
     // One own Trash row for the desktop's Trash; every Trash counted once in the total.
     const auto own = std::ranges::find(r->items, (data / "Trash").string(), &Item::path);
@@ -224,8 +252,8 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     EXPECT_EQ(std::ranges::count(r->items, ItemKind::trash(), &Item::kind), 3);
     std::uint64_t links = 0;
     for (const auto& i : r->items)
-        if (i.path.find("Link") != std::string::npos) links += i.size;
-    EXPECT_EQ(r->total_bytes, rows + links + own->size);
+        if (i.path.find("Link") != std::string::npos) links += i.size.value_or(0);
+    EXPECT_EQ(r->total_bytes, rows + links + own->size.value_or(0));
 }
 
 // A Trash row empties its Trash entry by entry with each record, wherever the row reached it;
@@ -481,13 +509,15 @@ TEST(CleanScan, SeparateFoldersDuCouldNotWhollyReadStay) {
     add_own_items({}, home.path(), r, id);
     tools::clear_overrides();
 
-    std::vector<std::pair<std::string, std::uint64_t>> separate;
+    std::vector<std::pair<std::string, std::optional<std::uint64_t>>> separate;
     for (const auto& i : r.items) {
         if (i.group != Group::Separate) continue;
         separate.emplace_back(i.label, i.size);
         EXPECT_TRUE(i.unread && i.unread->find("Permission denied") != std::string::npos) << i.label;
     }
-    EXPECT_EQ(separate, (std::vector<std::pair<std::string, std::uint64_t>>{{"Ollama models", 0}, {"Hugging Face cache", 12288}}));
+    // du gave no size for the models: unknown, not 0.
+    EXPECT_EQ(separate, (std::vector<std::pair<std::string, std::optional<std::uint64_t>>>{
+                            {"Ollama models", std::nullopt}, {"Hugging Face cache", 12288}}));
 }
 
 TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
@@ -581,14 +611,15 @@ TEST(CleanScan, OwnItemsSayRepliesThatCannotBeRead) {
     std::size_t id = 0;
     add_own_items({}, home.path(), r, id);
     tools::clear_overrides();
-    std::vector<std::tuple<std::string, std::uint64_t, std::optional<std::string>, bool>> got;
+    using Row = std::tuple<std::string, std::optional<std::uint64_t>, std::optional<std::string>, bool>;
+    std::vector<Row> got;
     for (const auto& i : r.items) got.emplace_back(i.label, i.size, i.unread, i.selectable() && i.recommended);
     const std::string du_said(ops::UNREADABLE_REPLY);
-    EXPECT_EQ(got, (std::vector<std::tuple<std::string, std::uint64_t, std::optional<std::string>, bool>>{
-                       {"Diagnostic reports", 0, du_said, false},
-                       {"Time Machine snapshots", 0, "tmutil: cannot reach the disk", false},
-                       {"Trash", 0, du_said, false},
-                       {"Ollama models", 0, du_said, false},
+    EXPECT_EQ(got, (std::vector<Row>{
+                       {"Diagnostic reports", std::nullopt, du_said, false},
+                       {"Time Machine snapshots", std::nullopt, "tmutil: cannot reach the disk", false},
+                       {"Trash", std::nullopt, du_said, false},
+                       {"Ollama models", std::nullopt, du_said, false},
                    }));
     EXPECT_FALSE(r.items[1].selectable());
     EXPECT_EQ(r.total_bytes, 0u);
@@ -694,6 +725,36 @@ TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
     EXPECT_EQ(s.items_done, 2u);
     EXPECT_EQ(s.bytes_done, 40u);
     EXPECT_EQ(s.current, "a");
+}
+
+// What a clean frees counts the sizes it knows; an item whose size is unknown, or was not wholly
+// read, leaves the total a floor, never a figure that passes for all of it.
+TEST(CleanScan, RunCleanCountsOnlyKnownSizes) {
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    const struct {
+        const char* what;
+        std::optional<std::uint64_t> size;
+        bool unread;
+        std::uint64_t freed;
+        bool partial;
+    } cases[] = {
+        {"known", 400, false, 400, false},
+        {"unknown", std::nullopt, false, 0, true},
+        {"no disk holds it", UINT64_MAX, false, 0, true},
+        {"not wholly read", 400, true, 400, true},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"Library/Caches/a/x", "Library/Caches/b/x"}) test::write_file(home / f, std::string(100'000, 'x'));
+        std::vector<Item> items = {found("a", home / "Library/Caches/a", 40), found("b", home / "Library/Caches/b")};
+        items[1].size = c.size;
+        if (c.unread) items[1].unread = "du: cannot read directory 'b/x': Permission denied";
+        views::kit::WorkProgress progress(items.size(), 40);
+        const auto outcome = run_clean(items, progress);
+        EXPECT_EQ(outcome.cleaned, 2u) << c.what;
+        EXPECT_EQ(outcome.freed, 40 + c.freed) << c.what;
+        EXPECT_EQ(outcome.freed_partial, c.partial) << c.what;
+    }
 }
 
 TEST(CleanScan, RunCleanAskedToStopLeavesTheRestUntouched) {

@@ -23,7 +23,7 @@ ScanResult sample() {
         item(4, Group::Trash, 0, false, ItemKind::trash()),
         item(5, Group::Separate, 60 << 20, false, ItemKind::size_only()),
     };
-    for (const auto& i : r.items) r.total_bytes += i.size;
+    for (const auto& i : r.items) r.total_bytes += *i.size;
     r.free_bytes = 1 << 20;
     return r;
 }
@@ -98,6 +98,39 @@ TEST(CleanView, AnImpossibleSizeShowsAsUnknown) {
     EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean 7.0 KB");
     v.setGroup(int(Group::Developer), true);
     EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean at least 7.0 KB");
+}
+
+// An unknown size (a list size that cannot be read, an entry given none, a snapshot) shows "--"
+// and leaves every figure that sums it a floor of what is known: the cards, the button, the
+// question and the hero line.
+TEST(CleanView, UnknownSizesAreNeverZero) {
+    ScanResult r = sample();
+    r.items[1].size = std::nullopt;  // given no size: keeps its tick
+    r.total_bytes -= 2048;
+    r.items.push_back(item(6, Group::System, 0, false, ItemKind::snapshot("2026-01-01-000000")));
+    r.items.back().size = std::nullopt;
+    CleanView v;
+    v.accept_scan(r);
+    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "at least 1.0 KB");
+    EXPECT_EQ(card(v, Group::System)["sizeLabel"].toString().toStdString(), "0 B / --");
+    v.toggleGroup(int(Group::AppCaches));
+    const auto rows = card(v, Group::AppCaches)["rows"].toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].toMap()["size"].toString().toStdString(), "--");
+    EXPECT_TRUE(v.heroTitle().startsWith("at least ")) << v.heroTitle().toStdString();
+    EXPECT_EQ(v.heroLine().toStdString(), "at least 5.0 KB cleanable \u00B7");
+    EXPECT_EQ(v.readyLine().toStdString(), "at least 5.0 KB cleanable \u00B7 at least 1.0 MB free after");
+    EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean at least 5.0 KB");
+    // Only unknown ones ticked: no figure, never "0 B".
+    v.selectNone();
+    v.toggleItem(1);
+    v.toggleItem(6);
+    EXPECT_EQ(v.cleanLabel().toStdString(), "Permanently clean --");
+    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "-- / at least 1.0 KB");
+    QSignalSpy asked(&v, &CleanView::askRequested);
+    v.confirmClean();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Permanently clean --?");
 }
 
 // A row shown for its size alone is never counted as ticked: a group with every other row ticked

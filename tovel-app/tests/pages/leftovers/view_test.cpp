@@ -229,3 +229,47 @@ TEST(LeftoversView, NothingTickedConfirmsNothing) {
     EXPECT_EQ(v.selectedLine().toStdString(),
               "0 selected \u00B7 only files named after an app's ID are listed; Apple's are never touched");
 }
+
+// What the groups free is summed with each hard-linked file once, and a size not wholly measured
+// or unknown makes the sum a floor; the button and the question say the same.
+TEST(LeftoversView, SumsCountEachLinkedFileOnceAndSayAtLeast) {
+    const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
+    const tovel::leftovers::LinkedFile shared{1, 42, 1'600'000};
+    auto with = [](Leftover l, std::vector<tovel::leftovers::LinkedFile> linked) {
+        l.linked = std::move(linked);
+        return l;
+    };
+    const struct {
+        const char* what;
+        std::vector<Leftover> list;
+        std::string figure;
+        const char* body;
+    } cases[] = {
+        {"one file in two groups",
+         {with(leftover("a.b.one", {"/x/a"}, 1'600'000, old), {shared}),
+          with(leftover("a.b.two", {"/x/b"}, 1'600'100, old), {shared})},
+         "1.5 MB", "About 1.5 MB is freed when you empty the Trash."},
+        {"a group not wholly read",
+         {with(leftover("a.b.one", {"/x/a"}, 1'600'000, old), {shared}), leftover("a.b.two", {"/x/b"}, 2048, old, false)},
+         "at least 1.5 MB", "At least 1.5 MB is freed when you empty the Trash."},
+        {"nothing measured", {leftover("a.b.one", {"/x/a"}, 0, old, false)}, "--",
+         "What is freed when you empty the Trash is not known."},
+        {"a size no disk holds",
+         {leftover("a.b.one", {"/x/a"}, 4096, old), leftover("a.b.two", {"/x/b"}, UINT64_MAX, old)},
+         "at least 4.0 KB", "At least 4.0 KB is freed when you empty the Trash."},
+    };
+    for (const auto& c : cases) {
+        LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return c.list; });
+        v.startScan();
+        ASSERT_TRUE(wait_until([&] { return v.showResults(); })) << c.what;
+        for (std::size_t i = 0; i < c.list.size(); ++i)
+            if (!v.selected().contains(c.list[i].bundle_id)) v.toggle(int(i));
+        EXPECT_EQ(v.trashLabel().toStdString(), "Move " + c.figure + " to Trash") << c.what;
+        EXPECT_TRUE(v.summary().toStdString().ends_with(" \u00B7 " + c.figure)) << c.what << ": " << v.summary().toStdString();
+        QSignalSpy asked(&v, &LeftoversView::askRequested);
+        v.confirmTrash();
+        ASSERT_EQ(asked.size(), 1) << c.what;
+        EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith(c.body))
+            << c.what << ": " << asked[0][0].toMap()["body"].toString().toStdString();
+    }
+}

@@ -116,12 +116,12 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
     EXPECT_EQ(q["id"].toString(), "purge-confirm");
     EXPECT_EQ(q["title"].toString(), "Move 1 item(s) to the Trash?");
     EXPECT_EQ(q["body"].toString(),
-              "About 0 B will be moved to the Trash. Nothing is erased: you can put items back from the Trash until "
-              "you empty it.");
+              "Items of unknown size will be moved to the Trash. Nothing is erased: you can put items back from the "
+              "Trash until you empty it.");
     EXPECT_EQ(q["ok"].toString(), "Move to Trash");
     v.toggle(0);
     v.confirmTrash();
-    EXPECT_TRUE(asked[1][0].toMap()["body"].toString().startsWith("About 10 B will be moved"));
+    EXPECT_TRUE(asked[1][0].toMap()["body"].toString().startsWith("At least 10 B will be moved"));
     v.setAll(false);
     v.confirmTrash();
     EXPECT_EQ(asked.count(), 2);
@@ -183,6 +183,8 @@ TEST(PurgeView, MovesWhatWasFoundAndNothingThatLooksLikeIt) {
 }
 
 // A size no disk can hold is unknown: "--" on its row, left out of every sum and never ticked.
+// Sizes that are unknown or no disk holds show "--", are never ticked for the user, and leave
+// every sum a floor of what is known: ticked by hand, they never make "0 B".
 TEST(PurgeView, ImpossibleSizesAreUnknown) {
     const struct {
         std::optional<std::uint64_t> size;
@@ -207,13 +209,24 @@ TEST(PurgeView, ImpossibleSizesAreUnknown) {
         EXPECT_EQ(rows->row(int(i))["size"].toString().toStdString(), cases[i].shown) << i;
         EXPECT_EQ(rows->row(int(i))["checked"].toBool(), cases[i].ticked) << i;
     }
-    EXPECT_EQ(v.summary()["found"].toString().toStdString(), "10.0 MB");
-    v.setAll(true);
+    EXPECT_EQ(v.summary()["found"].toString().toStdString(), "at least 10.0 MB");
     EXPECT_EQ(v.summary()["selected"].toString().toStdString(), "10.0 MB");
     QSignalSpy asked(&v, &PurgeView::askRequested);
     v.confirmTrash();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith("About 10.0 MB will be moved")) << asked[0][0].toMap()["body"].toString().toStdString();
+    EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith("About 10.0 MB will be moved"));
+    v.setAll(true);
+    EXPECT_EQ(v.summary()["selected"].toString().toStdString(), "at least 10.0 MB");
+    v.confirmTrash();
+    ASSERT_EQ(asked.count(), 2);
+    EXPECT_TRUE(asked[1][0].toMap()["body"].toString().startsWith("At least 10.0 MB will be moved"))
+        << asked[1][0].toMap()["body"].toString().toStdString();
+    // Only unknown ones ticked: no figure at all.
+    v.toggle(0);
+    EXPECT_EQ(v.summary()["selected"].toString().toStdString(), "--");
+    v.confirmTrash();
+    ASSERT_EQ(asked.count(), 3);
+    EXPECT_TRUE(asked[2][0].toMap()["body"].toString().startsWith("Items of unknown size will be moved to the Trash."));
 }
 
 // A listed link counts what the link takes, whatever size the tool gave it; its target counts once.

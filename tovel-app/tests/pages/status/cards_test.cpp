@@ -221,6 +221,39 @@ TEST(StatusCards, FreeSpace) {
     EXPECT_DOUBLE_EQ(card->used_fraction, 0.25);
 }
 
+// A startup disk named as unreadable fills no bar and sets no verdict of its own, whatever share
+// it claims is used; the verdict names it instead.
+TEST(StatusCards, AnUnreadableStartupDiskFillsNoBarAndSetsNoVerdict) {
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        model::DiskStatus root;
+    } cases[] = {
+        {"no size", disk("/", 95, 0, 0)},
+        {"more free than it holds", disk("/", 95, 0, 10 * GiB, 20 * GiB)},
+        {"a size past any disk", disk("/", 95, GiB, UINT64_MAX)},
+        {"used past any disk", disk("/", 95, UINT64_MAX, 500 * GiB)},
+        {"purgeable past any disk", disk("/", 95, GiB, 500 * GiB, UINT64_MAX)},
+        {"a share past 100 %", disk("/", 250, 490 * GiB)},
+        {"a share not a number", disk("/", nan, 490 * GiB)},
+        {"a negative share", disk("/", -95, 490 * GiB)},
+    };
+    for (const auto& c : cases) {
+        model::StatusSnapshot s;
+        s.health_score = 90;
+        set_disks(s, {c.root});
+        const auto card = free_space_card(s);
+        ASSERT_TRUE(card) << c.what;
+        EXPECT_EQ(card->used_fraction, 0) << c.what;
+        EXPECT_EQ(verdict(s, {}, std::nullopt), "Couldn't read: disk") << c.what;
+    }
+    // The same share on a disk that can be read does both.
+    model::StatusSnapshot s;
+    set_disks(s, {disk("/", 95, 475 * GiB)});
+    EXPECT_DOUBLE_EQ(free_space_card(s)->used_fraction, 0.95);
+    EXPECT_EQ(verdict(s, {}, std::nullopt), "Startup disk nearly full");
+}
+
 TEST(StatusCards, Network) {
     NetworkCard none = network_card({}, {0, 0, 0});
     EXPECT_EQ(none.number, "<1");

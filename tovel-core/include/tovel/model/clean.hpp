@@ -13,6 +13,8 @@ struct CleanPreviewItem {
     std::optional<std::uint64_t> size;
     std::optional<std::uint64_t> item_count;
     std::optional<std::string> counted_under;
+    // A size was written but could not be read: unknown, unlike an entry given no size at all.
+    bool size_unreadable = false;
 
     bool operator==(const CleanPreviewItem&) const = default;
 };

@@ -15,8 +15,9 @@ std::optional<std::uint64_t> parse_du(std::string_view output);
 
 // What du counted below a path. When du failed on part of it (it exits non-zero), the count is
 // only what it could read: `unread` then says what it could not, and the size is "at least".
+// A reply with no size that can be read leaves the size unknown, never 0.
 struct Usage {
-    std::uint64_t bytes = 0;
+    std::optional<std::uint64_t> bytes;
     std::optional<std::string> unread;
     bool partial() const { return unread.has_value(); }
     bool operator==(const Usage&) const = default;
@@ -27,8 +28,8 @@ inline constexpr std::string_view UNREADABLE_REPLY = "du's reply could not be re
 
 // Bytes used by the path and everything below it. Nothing when the path's metadata cannot be
 // read (links followed) or du cannot be started. A du that gives no size that can be read (or a
-// size no disk holds) counts 0 bytes, partial, whatever its exit status: the place is then shown
-// as unmeasured with the reason, never dropped.
+// size no disk holds) leaves the size unknown, partial, whatever its exit status: the place is
+// then shown as unmeasured with the reason, never dropped.
 std::optional<Usage> du(const std::filesystem::path& path);
 
 }  // namespace tovel::ops
