@@ -393,11 +393,11 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
         return text + ".";
     }
     case TrashWording::Freed: {
-        SizeSum whole;
+        SizeSum went;
         for (const auto& r : report.items)
-            if (r.moved) whole.add(r.bytes, r.floor);
+            if (r.moved) went.add(r.bytes, r.floor);
         // Of sizes all unknown, nothing is said; never "0 B".
-        const std::string bytes = whole.partial && whole.bytes == 0 ? std::string() : ", " + whole.text() + ",";
+        const std::string bytes = went.partial && went.bytes == 0 ? std::string() : ", " + went.text() + ",";
         std::string text = "Moved " + n + " item(s)" + bytes + " to the Trash";
         if (report.partly()) text += "; " + unfinished.front();
         if (failed) text += "; " + f + " skipped";
