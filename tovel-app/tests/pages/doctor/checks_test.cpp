@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* DF_HEADER = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n";
 
-std::string df_line(const std::string& total, const std::string& available) {
-    return std::string(DF_HEADER) + "/dev/disk3s1s1 " + total + " 100 " + available + " 3% 1 2 1% /\n";
-}
-
 std::optional<Status> status_of(const std::optional<Check>& c) {
     return c ? std::optional(c->status) : std::nullopt;
 }
