@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <ios>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -37,16 +37,15 @@ std::vector<fs::path> inputs_under(const fs::path& folder) {
 
 void replay(const fs::path& file) {
     std::fprintf(stderr, "input: %s\n", file.c_str());
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.eof()) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    // A buffer of exactly the input's size, so that AddressSanitizer sees any read past its end.
+    const auto data = std::make_unique<std::uint8_t[]>(std::size_t(std::max<std::streamoff>(size, 0)));
+    if (size < 0 || !in.seekg(0) || !in.read(reinterpret_cast<char*>(data.get()), size)) {
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         std::exit(2);
     }
-    // A buffer of exactly the input's size, so that AddressSanitizer sees any read past its end.
-    const auto data = std::make_unique<std::uint8_t[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), data.get());
-    LLVMFuzzerTestOneInput(data.get(), bytes.size());
+    LLVMFuzzerTestOneInput(data.get(), std::size_t(size));
 }
 
 }  // namespace
