@@ -1,4 +1,5 @@
-// The Doctor's verdicts over what each probe printed. Property: a first line holds no line feed.
+// The Doctor's verdicts over what each probe printed. Properties: a first line holds no line
+// feed; a df that could not run or exited non-zero is no reading, whatever it printed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "pages/doctor/checks.hpp"
+#include "tovel/ops/df.hpp"
+#include "tovel/tools.hpp"
 
+using namespace tovel;
 using namespace tovel::views::doctor;
 
 namespace {
@@ -31,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tovel_verdict(std::make_pair(std::string(text), std::string(text)));
     (void)tovel_verdict(std::unexpected(std::string(text)));
     (void)full_disk_access_verdict(folders);
-    (void)disk_verdict(text);
+    for (const int code : {0, 1, -1}) {
+        const auto df = ops::df_reply(tools::Run{true, code, std::string(text), std::string(text)});
+        check(code == 0 || !df);
+        (void)disk_verdict(df);
+    }
+    check(!ops::df_reply(tools::Run{false, -1, std::string(text), std::string(text)}));
     (void)memory_verdict(text);
     (void)uptime_verdict(text, now);
     (void)uptime_verdict(text, 1'700'000'000);
@@ -41,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)gatekeeper_verdict(text);
     (void)touch_id_verdict(std::string(text));
     (void)touch_id_verdict(std::nullopt);
-    (void)command_line_tools_verdict(Probe{true, std::string(text)});
-    (void)command_line_tools_verdict(Probe{false, std::string(text)});
+    (void)command_line_tools_verdict(Probe{.ok = true, .text = std::string(text), .started = true});
+    (void)command_line_tools_verdict(Probe{.ok = false, .text = std::string(text), .started = true});
+    (void)command_line_tools_verdict(Probe{.ok = false, .text = {}, .started = true, .failed = std::string(text)});
+    (void)command_line_tools_verdict(Probe{.ok = false, .text = std::string(text)});
+    (void)unread_check("Disk", text);
     (void)homebrew_verdict(std::string(text));
     (void)trash_verdict(text);
     return 0;

@@ -2,8 +2,6 @@
 // each typed entry is added, the list saved and read again. Properties: an added entry is
 // trimmed, starts as a path, holds no "..", and is listed once; a list of entries without
 // control characters and in valid UTF-8 reads back as it was saved.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "pages/settings/editor.hpp"
@@ -27,12 +26,23 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// The list file, in a folder of its own under the temporary folder that goes when the run ends.
+struct ListFolder {
+    std::filesystem::path folder;
+    ListFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "fuzz_app_editor.XXXXXX").string();
+        if (!::mkdtemp(name.data())) std::abort();
+        folder = name;
+    }
+    ~ListFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
 const std::filesystem::path& list_file() {
-    static const std::filesystem::path file = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("fuzz_app_editor." + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        return folder / "list";
-    }();
+    static const ListFolder holder;
+    static const std::filesystem::path file = holder.folder / "list";
     return file;
 }
 

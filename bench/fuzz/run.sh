@@ -4,7 +4,7 @@
 #
 # Usage: bench/fuzz/run.sh SECONDS [HARNESS...]     (default: every fuzz_*.cpp; JOBS=3)
 # Results: build/fuzz/logs/<harness>.log, grown corpora in build/fuzz/corpus/<harness>,
-# anything found in build/fuzz/found/<harness>/.
+# anything found in bench/fuzz/found/<name>/ beside the seeds, where the tests replay it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:?usage: bench/fuzz/run.sh SECONDS [HARNESS...]}
@@ -24,17 +24,17 @@ fi
 mkdir -p "$build/logs"
 
 run_one() {
-  local name=$1 seeds=bench/fuzz/seeds/${1#fuzz_}
-  mkdir -p "$build/corpus/$name" "$build/found/$name"
+  local name=$1 seeds=bench/fuzz/seeds/${1#fuzz_} found=bench/fuzz/found/${1#fuzz_}
+  mkdir -p "$build/corpus/$name" "$found"
   # -timeout: an input taking longer than this counts as a hang; -rss_limit_mb bounds memory.
   # A finding stops the harness with a failure status; it is reported below, not fatal here.
   local rc=0
   nice -n 19 "$build/$name" "$build/corpus/$name" "$seeds" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/found/$name/" \
+    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$found/" \
     >"$build/logs/$name.log" 2>&1 || rc=$?
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
-  echo "$name: exit $rc, $runs inputs in ${seconds}s, found: $(ls "$build/found/$name" | wc -l)"
+  echo "$name: exit $rc, $runs inputs in ${seconds}s, found: $(ls "$found" | wc -l)"
 }
 
 pids=()

@@ -109,7 +109,9 @@ TEST(WriteAtomic, ReplacesTheTargetWholeWithTheRightPermissions) {
         EXPECT_TRUE(S_ISREG(mode_of(landed))) << c.what;
         EXPECT_EQ(mode_of(landed) & 07777, c.expected) << c.what;
         EXPECT_EQ(S_ISLNK(mode_of(target)), through_link) << c.what;
-        if (c.link_there && !through_link) EXPECT_EQ(test::read_file(victim), "old text that is longer than the new") << c.what;
+        if (c.link_there && !through_link) {
+            EXPECT_EQ(test::read_file(victim), "old text that is longer than the new") << c.what;
+        }
         EXPECT_EQ(names_in(victim.parent_path()).size(), fs::exists(victim) ? 1u : 0u) << c.what << ": a temporary file was left";
         for (const auto& name : names_in(tmp.path()))
             EXPECT_TRUE(name == "prefs.json" || name == "dotfiles" || name == "chain") << c.what << ": " << name << " was left";
@@ -316,7 +318,9 @@ TEST(RemoveNoFollow, KeepsEveryTrashItMeetsAndStaysOnItsFileSystem) {
         if (c.kept.empty()) {
             EXPECT_TRUE(removed) << c.what;
             EXPECT_FALSE(files::exists_no_follow(app)) << c.what;
-            if (fs::exists(t / "vol")) EXPECT_TRUE(fs::exists(t / "vol/.Trash-0/files/f")) << c.what;
+            if (fs::exists(t / "vol")) {
+                EXPECT_TRUE(fs::exists(t / "vol/.Trash-0/files/f")) << c.what;
+            }
             continue;
         }
         ASSERT_FALSE(removed) << c.what;

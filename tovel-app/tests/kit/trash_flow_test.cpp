@@ -381,7 +381,9 @@ TEST(KitTrashFlow, TrashCommandsThatFailAfterTheirStart) {
         const TrashResult& r = report.items[0];
         EXPECT_EQ(r.moved, c.moved) << c.what;
         EXPECT_TRUE(r.reason.starts_with(c.reason)) << c.what << ": " << r.reason;
-        if (!c.moved) EXPECT_EQ(r.how, c.how) << c.what;
+        if (!c.moved) {
+            EXPECT_EQ(r.how, c.how) << c.what;
+        }
         EXPECT_EQ(r.went.has_value(), c.measured_left) << c.what;
         if (c.measured_left) {
             ASSERT_TRUE(r.left) << c.what;
@@ -400,7 +402,9 @@ TEST(KitTrashFlow, TrashCommandsThatFailAfterTheirStart) {
         // After a stop nothing more starts; without one the next item goes.
         EXPECT_EQ(fs::exists(dir / "next-ran"), !c.stop) << c.what;
         EXPECT_EQ(report.items[1].moved, !c.stop) << c.what;
-        if (c.stop) EXPECT_EQ(report.items[1].reason, STOPPED_BEFORE_MOVE) << c.what;
+        if (c.stop) {
+            EXPECT_EQ(report.items[1].reason, STOPPED_BEFORE_MOVE) << c.what;
+        }
     }
 }
 

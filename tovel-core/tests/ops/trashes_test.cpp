@@ -195,9 +195,11 @@ TEST_F(TrashHome, ATrashEmptiedInPartCountsWhatWent) {
         EXPECT_EQ(emptied.entries, entries) << c.what;
         EXPECT_EQ(emptied.removed, gone) << c.what;
         // What stayed keeps its record.
-        for (const char* name : {"one", "two", "locked"})
-            if (files::exists_no_follow(t / "files" / name))
+        for (const char* name : {"one", "two", "locked"}) {
+            if (files::exists_no_follow(t / "files" / name)) {
                 EXPECT_TRUE(files::exists_no_follow(t / "info" / (std::string(name) + ".trashinfo"))) << c.what << name;
+            }
+        }
     }
 }
 

@@ -235,13 +235,17 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
                                  : p.offer == Refused || p.offer == Listed ? ItemKind::Tag::SizeOnly
                                                                            : ItemKind::Tag::Path)
             << p.path;
-        if (p.offer == Refused) EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
+        if (p.offer == Refused) {
+            EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
+        }
         if (p.offer == Listed) {
             EXPECT_EQ(row->hint, p.path.ends_with("..") ? "path contains `..`" : std::string(ops::UNSURE_BYTES));
             EXPECT_EQ(row->size, std::nullopt) << p.path;
         }
         // A link frees what the link takes, never what it points to.
-        if (p.path.find("Link") != std::string::npos) EXPECT_LT(row->size, 4096u) << p.path;
+        if (p.path.find("Link") != std::string::npos) {
+            EXPECT_LT(row->size, 4096u) << p.path;
+        }
         if (p.offer == Row || p.offer == TrashRow)
             if (p.path.find("Link") == std::string::npos) rows += row->size.value_or(0);
     }
@@ -482,8 +486,11 @@ TEST(CleanScan, TheStandInListsNoTrash) {
     const auto r = run_scan(tracker);
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_TRUE(std::ranges::any_of(r->items, [](const Item& i) { return i.path.ends_with("/.cache/thumbnails"); }));
-    for (const auto& i : r->items)
-        if (i.kind != ItemKind::trash()) EXPECT_EQ(i.path.find("share/Trash"), std::string::npos) << i.path;
+    for (const auto& i : r->items) {
+        if (i.kind != ItemKind::trash()) {
+            EXPECT_EQ(i.path.find("share/Trash"), std::string::npos) << i.path;
+        }
+    }
     // The page's own Trash row measures that Trash.
     const auto own = std::ranges::find(r->items, ItemKind::trash(), &Item::kind);
     ASSERT_NE(own, r->items.end());
