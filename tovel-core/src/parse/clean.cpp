@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "tovel/text.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/parse.hpp"
 
 namespace tovel::parse {
@@ -33,13 +35,31 @@ std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
     return {std::string_view::npos, 0};
 }
 
+// The readings of an item line whose path is `path` (a slice of `line`, itself `raw` trimmed):
+// the path with the white space the trimming took, and the line cut before any other "#" that
+// white space precedes, each with and without the white space before that "#".
+ops::PathReadings readings_of(std::string_view raw, std::string_view line, std::string_view path) {
+    ops::PathReadings readings{std::string(path), {}, false};
+    readings.add_other(std::string_view(line.data(), std::size_t(raw.data() + raw.size() - line.data())));
+    readings.add_other(line);
+    for (std::size_t at = line.find('#', 1); at != std::string_view::npos; at = line.find('#', at + 1)) {
+        if (!text::is_space(line[at - 1])) continue;
+        readings.add_other(text::trim_end(line.substr(0, at)));
+        readings.add_other(line.substr(0, at - 1));
+        if (at >= 2 && text::is_space(line[at - 2])) readings.add_other(line.substr(0, at - 2));
+    }
+    return readings;
+}
+
 }  // namespace
 
 model::CleanPreview parse_clean_list(std::string_view file_text) {
     model::CleanPreview preview;
     std::string section;
-    for (std::string_view raw : text::lines(file_text)) {
-        const std::string_view line = text::trim(raw);
+    std::unordered_set<std::string> sections;  // what preview.sections holds, to look up at once
+    for (const ops::ListedLine& listed : ops::listed_lines(file_text)) {
+        const std::string_view raw = listed.whole;
+        const std::string_view line = text::trim(listed.line);
         if (line.empty() || line.front() == '#') continue;
         if (char_count(line) >= 6 && line.starts_with("===") && line.ends_with("===")) {
             const std::string_view name = text::trim(line.substr(3, line.size() - 6));
@@ -50,14 +70,15 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
         model::CleanPreviewItem item;
         item.section = section;
         std::string_view annotation;
+        std::string_view path = line;
         const auto [at, len] = find_separator(line);
         if (at != std::string_view::npos) {
-            item.path = text::trim(line.substr(0, at));
+            path = text::trim(line.substr(0, at));
             annotation = text::trim(line.substr(at + len));
-        } else {
-            item.path = line;
         }
-        if (item.path.empty()) continue;
+        if (path.empty()) continue;
+        item.path = path;
+        item.refused = ops::read_listed(readings_of(raw, line, path)).refused;
 
         if (!annotation.empty()) {
             std::string_view size_part = annotation;
@@ -82,8 +103,7 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
             }
         }
 
-        if (std::find(preview.sections.begin(), preview.sections.end(), item.section) == preview.sections.end())
-            preview.sections.push_back(item.section);
+        if (sections.insert(item.section).second) preview.sections.push_back(item.section);
         if (!item.size) {
             preview.has_unknown = true;
         } else if (!item.counted_under) {

@@ -13,6 +13,8 @@ struct CleanPreviewItem {
     std::optional<std::uint64_t> size;
     std::optional<std::uint64_t> item_count;
     std::optional<std::string> counted_under;
+    // Why the line gives no one path to act on (ops::read_listed): shown, never offered.
+    std::optional<std::string> refused;
 
     bool operator==(const CleanPreviewItem&) const = default;
 };
