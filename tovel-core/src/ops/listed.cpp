@@ -47,14 +47,22 @@ std::vector<ListedLine> listed_lines(std::string_view text) {
     return out;
 }
 
-void PathReadings::add_other(std::string_view other) {
-    if (countless || other == path || std::ranges::find(others, other) != others.end()) return;
-    if (others.size() == MAX_OTHERS) {
-        countless = true;
+namespace {
+
+void add_spelling(PathReadings& readings, std::vector<std::string>& list, std::string_view spelling) {
+    if (readings.countless || spelling == readings.path || std::ranges::find(list, spelling) != list.end()) return;
+    if (readings.others.size() + readings.repairs.size() == PathReadings::MAX_OTHERS) {
+        readings.countless = true;
         return;
     }
-    others.emplace_back(other);
+    list.emplace_back(spelling);
 }
+
+}  // namespace
+
+void PathReadings::add_other(std::string_view other) { add_spelling(*this, others, other); }
+
+void PathReadings::add_repair(std::string_view repair) { add_spelling(*this, repairs, repair); }
 
 namespace {
 
@@ -66,13 +74,15 @@ ListedPath read(const PathReadings& readings, const fs::path* home) {
         out.refused = std::string(READ_TWO_WAYS);
         return out;
     }
-    for (const auto& other : readings.others) {
-        const fs::path p = join(other);
-        // A relative spelling would be looked up wherever the app happens to run.
-        if (!p.is_absolute() || p == out.path || !files::exists_no_follow(p)) continue;
+    // A relative spelling would be looked up wherever the app happens to run.
+    const auto there = [&](const std::string& spelling) {
+        const fs::path p = join(spelling);
+        return p.is_absolute() && p != out.path && files::exists_no_follow(p);
+    };
+    if (std::ranges::any_of(readings.others, there))
         out.refused = std::string(files::exists_no_follow(out.path) ? READ_TWO_WAYS : ONLY_OTHER_READING);
-        break;
-    }
+    else if (std::ranges::any_of(readings.repairs, there) && !files::exists_no_follow(out.path))
+        out.refused = std::string(ONLY_OTHER_READING);
     return out;
 }
 

@@ -303,12 +303,18 @@ ItemText read_item_text(std::string_view text) {
     const Cut cut = cut_size(body);
     const std::string_view part = body.substr(0, cut.at);
     const std::string_view path = part.substr(0, frame_end(part));
-    ItemText item{{std::string(path), {}, false}, cut.size};
-    // Each other way the same bytes could be taken: with the escape sequences or spaces at its end,
-    // the whole text, or cut at another ", " that a size follows.
+    ItemText item{{std::string(path), {}, {}, false}, cut.size};
+    // Each other way the same bytes could be taken: with the escape sequences at its end, the
+    // whole text, or cut at another ", " that a size follows. The spaces at its end are the name's
+    // own (no fixed part holds a space there): without them it is only a repaired spelling.
     auto& readings = item.readings;
-    for (const std::string_view other : {part, text::trim_end(path), body, text::trim_end(body), text})
-        readings.add_other(other);
+    readings.add_other(part);
+    readings.add_other(text);
+    if (cut.at != body.size()) {
+        readings.add_other(body);
+        readings.add_other(text::trim_end(body));
+    }
+    readings.add_repair(text::trim_end(path));
     for (std::size_t at = body.find(", "); at != std::string_view::npos; at = body.find(", ", at + 1)) {
         if (at == cut.at) continue;
         const std::size_t to = body.find(", ", at + 2);
@@ -331,6 +337,7 @@ ItemText read_line_item(std::string_view rest, const ListedLine& line) {
         const ItemText with_cr = read_item_text(std::string_view(rest.data(), rest.size() + 1));
         item.readings.add_other(with_cr.readings.path);
         for (const auto& other : with_cr.readings.others) item.readings.add_other(other);
+        for (const auto& repair : with_cr.readings.repairs) item.readings.add_repair(repair);
     }
     return item;
 }

@@ -13,6 +13,14 @@ std::size_t char_count(std::string_view s) {
     return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xc0) != 0x80; }));
 }
 
+// What may follow a single space and "#" for them to begin an annotation: nothing, a size, a
+// count or "counted", so that a path holding " #" and other words stays whole.
+bool annotation_start(std::string_view rest) {
+    rest = text::trim(rest);
+    return rest.empty() || text::starts_with_ascii_ci(rest, "size") || text::starts_with_ascii_ci(rest, "counted") ||
+           (rest.front() >= '0' && rest.front() <= '9');
+}
+
 // Where the annotation's separator starts and how long it is, or npos.
 std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
     for (std::string_view sep : {"  #", "\t#"}) {
@@ -21,32 +29,30 @@ std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
             if (after == line.size() || line[after] == ' ' || line[after] == '\t') return {at, sep.size()};
         }
     }
-    // A single space before "#" is only a separator when a size, a count or "counted" follows, so
-    // that a path holding " #" and other words stays whole.
     for (std::size_t at = line.find(" #"); at != std::string_view::npos; at = line.find(" #", at + 1)) {
         const std::size_t after = at + 2;
         if (after != line.size() && line[after] != ' ' && line[after] != '\t') continue;
-        const std::string_view rest = text::trim(line.substr(after));
-        if (rest.empty() || text::starts_with_ascii_ci(rest, "size") || text::starts_with_ascii_ci(rest, "counted") ||
-            (rest.front() >= '0' && rest.front() <= '9'))
-            return {at, 2};
+        if (annotation_start(line.substr(after))) return {at, 2};
         break;
     }
     return {std::string_view::npos, 0};
 }
 
 // The readings of an item line whose path is `path` (a slice of `line`, itself `raw` trimmed):
-// the path with the white space the trimming took, and the line cut before any other "#" that
-// white space precedes, each with and without the white space before that "#".
+// the path with the white space the trimming took, and the line cut at any other "#" that some
+// separator could be made of, with and without the white space before it.
 ops::PathReadings readings_of(std::string_view raw, std::string_view line, std::string_view path) {
-    ops::PathReadings readings{std::string(path), {}, false};
+    ops::PathReadings readings{std::string(path), {}, {}, false};
     readings.add_other(std::string_view(line.data(), std::size_t(raw.data() + raw.size() - line.data())));
     readings.add_other(line);
     for (std::size_t at = line.find('#', 1); at != std::string_view::npos; at = line.find('#', at + 1)) {
-        if (!text::is_space(line[at - 1])) continue;
+        const std::size_t after = at + 1;
+        if (after != line.size() && line[after] != ' ' && line[after] != '\t') continue;
+        const bool wide = at >= 2 && line[at - 1] == ' ' && line[at - 2] == ' ';
+        if (!wide && line[at - 1] != '\t' && !(line[at - 1] == ' ' && annotation_start(line.substr(after)))) continue;
         readings.add_other(text::trim_end(line.substr(0, at)));
         readings.add_other(line.substr(0, at - 1));
-        if (at >= 2 && text::is_space(line[at - 2])) readings.add_other(line.substr(0, at - 2));
+        if (wide) readings.add_other(line.substr(0, at - 2));
     }
     return readings;
 }

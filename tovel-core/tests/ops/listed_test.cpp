@@ -111,9 +111,13 @@ TEST(ListedPaths, HostileNamesThroughEveryReader) {
          true,
          {"n/node_modules, 2.0 MB", ops::ONLY_OTHER_READING},
          {"n/node_modules, 2.0 MB"}},
-        {"a trailing space beside the name without it", {"t/foo ", "t/foo"}, "t/foo ", true,
-         {"t/foo ", ops::READ_TWO_WAYS}, {"t/foo", ops::READ_TWO_WAYS}},
+        // A reply's fixed parts hold no space at a path's end, so there a space is the name's own;
+        // the clean list trims its lines, so there the line is read both ways.
+        {"a trailing space beside the name without it", {"t/foo ", "t/foo"}, "t/foo ", true, {"t/foo "},
+         {"t/foo", ops::READ_TWO_WAYS}},
         {"a trailing space alone", {"u/foo "}, "u/foo ", true, {"u/foo "}, {"u/foo", ops::ONLY_OTHER_READING}},
+        {"a trailing space on a name that is not there, beside the name without it", {"w/foo"}, "w/foo ", false,
+         {"w/foo ", ops::ONLY_OTHER_READING}, {"w/foo"}},
         {"a leading space", {" lead"}, " lead", true, {" lead"}, {" lead"}},
         {"a folder named $HOME", {"d/$HOME"}, "d/$HOME", true, {"d/$HOME"}, {"d/$HOME"}},
         {"a folder named ${HOME}", {"d/${HOME}"}, "d/${HOME}", false, {"d/${HOME}"}, {"d/${HOME}"}},
@@ -141,6 +145,8 @@ TEST(ListedPaths, HostileNamesThroughEveryReader) {
          {"DRY RUN MODE/node_modules"}, {"DRY RUN MODE/node_modules"}},
         {"a note mark in a name", {"h/a  # 4 KB"}, "h/a  # 4 KB", false, {"h/a  # 4 KB"},
          {"h/a", ops::ONLY_OTHER_READING}},
+        {"a note mark that cannot begin a note", {"v/Disk #2 backup", "v/Disk"}, "v/Disk #2 backup", false,
+         {"v/Disk #2 backup"}, {"v/Disk #2 backup"}},
         {"a gone folder", {}, "gone/node_modules", true, {"gone/node_modules"}, {"gone/node_modules"}},
     };
     for (const auto& c : cases) {

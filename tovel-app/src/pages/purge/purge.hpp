@@ -41,6 +41,7 @@ Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> fi
 struct Entry {
     std::filesystem::path path;
     std::optional<std::uint64_t> size;
+    bool refused = false;  // a refused line: shown, never counted
 };
 
 // The purge page: project build artifacts from the tool's purge preview and installers left in

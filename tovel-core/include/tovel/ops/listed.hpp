@@ -31,19 +31,22 @@ struct ListedLine {
 };
 std::vector<ListedLine> listed_lines(std::string_view text);
 
-// How one listed line reads as a path: the spelling its fixed parts give, and every other
-// spelling the same line could be taken for (the path cut at another separator, or without a
-// space or an escape sequence at its end).
+// How one listed line reads as a path: the spelling its fixed parts give, every other spelling
+// the same line could be taken for (cut at another separator, or with a byte its format leaves
+// open to doubt: an escape sequence or a carriage return at its end), and the spellings a reader
+// that repairs lines would take (its path with the spaces at its end trimmed).
 struct PathReadings {
     std::string path;
     std::vector<std::string> others;
+    std::vector<std::string> repairs;
     // More other readings than are tried: the line is not one reading.
     bool countless = false;
     bool operator==(const PathReadings&) const = default;
 
-    // Records `other` unless it is the path itself or already recorded; past a bound the line
+    // Records a spelling unless it is the path itself or already recorded; past a bound the line
     // counts as countless instead.
     void add_other(std::string_view other);
+    void add_repair(std::string_view repair);
     static constexpr std::size_t MAX_OTHERS = 16;
 };
 
@@ -55,9 +58,10 @@ struct ListedPath {
 };
 
 // The path of `readings`, joined to `home` by join_home, refused (ops::refused_listing) when it
-// holds a control character, "..", or bytes that are not known, and refused when another
-// reading of its line names something on disk (whether or not its own reading does too). Other
-// readings that are not absolute are never looked up. Reads the file system.
+// holds a control character, "..", or bytes that are not known; refused when another reading of
+// its line names something on disk (whether or not its own path does too), or when its own path
+// is not there while a repaired spelling is. Spellings that are not absolute are never looked up.
+// Reads the file system.
 ListedPath read_listed(const PathReadings& readings, const std::filesystem::path& home);
 // The same for a listing whose paths are written out in full: "~" is not joined.
 ListedPath read_listed(const PathReadings& readings);
