@@ -48,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ops::strip_ansi(text);
     (void)ops::parse_optimize_output(text);
     (void)ops::parse_purge_output(text, "/Users/ann");
-    (void)ops::parse_uninstall_plan(text);
+    (void)ops::parse_uninstall_plan(text, "/Users/ann");
     (void)ops::parse_purge_default_paths(text);
     for (const auto line : text::lines(text)) {
         (void)ops::split_path_size(line);
         (void)ops::LineStatus::split(line);
+        (void)ops::LineStatus::split_item(line);
+        (void)ops::read_item_text(line);
     }
     if (size > 0) check_line_buffer(text.substr(1), 1 + data[0] % 17, 1 + data[0] % 61);
     check_line_buffer(text, 4096, text::LineBuffer::default_max_line);

@@ -411,7 +411,9 @@ TEST(RemoveNoFollow, NeverEntersAMountPoint) {
             EXPECT_EQ(removed.error().kept, (std::vector<files::Kept>{{c.at, files::Kept::Why::MountPoint}})) << what;
             EXPECT_EQ(files::kept_reason(removed.error().kept), "kept " + std::string(c.at) + " (a mount point)") << what;
             EXPECT_TRUE(fs::exists(at)) << what;
-            if (c.kind == Tmpfs) EXPECT_EQ(test::read_file(at / "inside.txt"), "kept") << what;
+            if (c.kind == Tmpfs) {
+                EXPECT_EQ(test::read_file(at / "inside.txt"), "kept") << what;
+            }
             // What lies outside, reached through the mount, is all there.
             EXPECT_EQ(test::read_file(t / "outside/precious.txt"), "mine") << what;
             EXPECT_TRUE(fs::exists(t / "outside/inner/blob.bin")) << what;

@@ -114,7 +114,7 @@ TEST_F(StandinTool, TextRepliesReadAndNothingIsRemoved) {
     EXPECT_EQ(mine->items[0].path, home() / "Projects/web/node_modules");
     fs::remove(home() / ".config/tovel/purge_paths");
 
-    const auto plan = tool_.uninstall_plan("My App");
+    const auto plan = tool_.uninstall_plan("My App", home());
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->matched, std::vector<std::string>{"My App"});
     ASSERT_EQ(plan->files.size(), 2u);
@@ -124,10 +124,10 @@ TEST_F(StandinTool, TextRepliesReadAndNothingIsRemoved) {
     ASSERT_EQ(plan->personal_data.size(), 1u);
     EXPECT_TRUE(plan->personal_data[0].starts_with("~/Library/Application Support/My App"));
 
-    const auto unknown = tool_.uninstall_plan("Not There");
+    const auto unknown = tool_.uninstall_plan("Not There", home());
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().display(), "tovel exited with status 1: tov: no installed application is named Not There");
-    const auto dash = tool_.uninstall_plan("-rf");  // a name, never an option
+    const auto dash = tool_.uninstall_plan("-rf", home());  // a name, never an option
     ASSERT_FALSE(dash);
     EXPECT_EQ(dash.error().display(), "tovel exited with status 1: tov: no installed application is named -rf");
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tovel/ops/listed.hpp"
 #include "tovel/text.hpp"
 #include "tovel/threads.hpp"
 #include "kit/actions.hpp"
@@ -85,10 +86,7 @@ std::string name_line(std::string_view name) { return text::visible(name); }
 std::filesystem::path expand_tilde(std::string_view typed) { return expand_tilde(typed, views::kit::home_or_root()); }
 
 std::filesystem::path expand_tilde(std::string_view typed, const std::filesystem::path& home) {
-    const std::string_view t = text::trim(typed);
-    if (t == "~") return home;
-    if (t.starts_with("~/")) return home / t.substr(2);
-    return std::filesystem::path(t);
+    return ops::join_home(text::trim(typed), home);
 }
 
 }  // namespace tovel::views::kit

@@ -152,9 +152,9 @@ TrashItem found_item(std::string key, fs::path path, std::uint64_t bytes) {
     return item;
 }
 
-TrashItem listed_item(std::string key, fs::path path, std::uint64_t bytes) {
+TrashItem listed_item(std::string key, fs::path path, std::uint64_t bytes, std::optional<std::string> refused) {
     TrashItem item = found_item(std::move(key), std::move(path), bytes);
-    item.refused = ops::refused_listing(item.path);
+    item.refused = refused ? std::move(refused) : ops::refused_listing(item.path);
     return item;
 }
 

@@ -55,9 +55,11 @@ struct TrashItem {
 // what the link itself takes, whatever was counted for what it points to; a size no disk can
 // hold counts nothing, and the item's bytes are then only a floor.
 TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
-// The same for a path read from a program's text (a reply, JSON), which may hold ".." or name
-// bytes it could not carry: such a path is refused (ops::refused_listing).
-TrashItem listed_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
+// The same for a path read from a program's text (a reply, JSON, a list file): refused with the
+// reason its reader gave (ops::read_listed), else when the path itself holds a control
+// character, ".." or bytes it could not carry (ops::refused_listing).
+TrashItem listed_item(std::string key, std::filesystem::path path, std::uint64_t bytes,
+                      std::optional<std::string> refused = std::nullopt);
 // Adds one item per path, each with an even share of the bytes; all share the key.
 void add_found_shares(std::vector<TrashItem>& items, const std::string& key,
                       const std::vector<std::filesystem::path>& paths, std::uint64_t bytes);

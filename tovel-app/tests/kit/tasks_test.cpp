@@ -82,6 +82,7 @@ TEST(TextHelpers, ExpandTilde) {
         {"$HOME/x", "$HOME/x"},
         {"Library/x", "Library/x"},
         {"/opt/~/x", "/opt/~/x"},
+        {"~//Library/x", "/Users/ann//Library/x"},  // joined as bytes: still under the home folder
     };
     for (const auto& [typed, path] : cases) EXPECT_EQ(views::kit::expand_tilde(typed, "/Users/ann").string(), path) << typed;
 }

@@ -61,8 +61,9 @@ public:
 
     // The version from the "Tovel version " line, else the first line of the reply.
     Result<std::string> version() const;
-    // The uninstall dry run of one application (the name is passed as one argument).
-    Result<ops::UninstallPlan> uninstall_plan(const std::string& name) const;
+    // The uninstall dry run of one application (the name is passed as one argument); `home`
+    // joins the "~" of the file paths the tool prints, to judge them.
+    Result<ops::UninstallPlan> uninstall_plan(const std::string& name, const std::filesystem::path& home) const;
     // The optimisation preview; a run that failed, or a reply that is no report, is a failure.
     Result<ops::OptimizeReport> optimize_preview() const;
     // The default purge folders listed in the purge command's help.

@@ -21,12 +21,12 @@ Result<std::string> TovelCli::version() const {
     return std::string(text::trim(lines.front()));
 }
 
-Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name) const {
+Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name, const fs::path& home) const {
     auto output = run({"uninstall", "--dry-run", "--", name});  // no name is read as an option
     if (!output) return std::unexpected(output.error());
     // A plan from a run that failed may be cut short: nothing of it is acted on.
     if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
-    return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_);
+    return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_, home);
 }
 
 Result<ops::OptimizeReport> TovelCli::optimize_preview() const {

@@ -51,6 +51,50 @@ std::string quoted_start(std::string_view text, std::size_t limit) {
     return out + "\"";
 }
 
+// The reply as JSON is read from it: outside strings, terminal escape sequences are removed and
+// a line drawn over keeps only what follows its last carriage return, as strip_ansi does; inside
+// a string nothing is removed, and a control byte the JSON should have escaped is escaped, so a
+// name or path keeps exactly the bytes it came with.
+std::string json_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\' && i + 1 < text.size()) {
+                out.append(text.substr(i, 2));
+                i += 2;
+                continue;
+            }
+            if (c == '"') in_string = false;
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
+                out += hex;
+            } else {
+                out += c;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '\x1b') {
+            i = ops::escape_end(text, i);
+            continue;
+        }
+        if (c == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n')) {
+            const auto line_start = out.rfind('\n');
+            out.erase(line_start == std::string::npos ? 0 : line_start + 1);
+            ++i;
+            continue;
+        }
+        if (c == '"') in_string = true;
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 Result<model::HistoryReport> TovelCli::history() const {
@@ -75,7 +119,7 @@ Result<std::vector<ops::InstalledApp>> TovelCli::installed_apps() const {
         return std::unexpected(error::TovelError::Failed{utf8::decode_lossy(output->stderr_), output->code});
     // JSON is text, so a path in it that held bytes not UTF-8 reads replaced: such a path is
     // refused where it would be acted on (ops::unsure_bytes).
-    const std::string text = ops::strip_ansi(utf8::decode_lossy(output->stdout_));
+    const std::string text = json_text(utf8::decode_lossy(output->stdout_));
     const auto first = text.find('[');
     const auto last = text.rfind(']');
     if (first == std::string_view::npos || last == std::string_view::npos || last < first)

@@ -17,6 +17,7 @@
 #include "tovel/shell_quote.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/names.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/unicode_case.hpp"
 #include "tovel/utf8.hpp"
 
@@ -189,9 +190,7 @@ fs::path expand_home(std::string_view text, const fs::path& home) {
     const std::string& home_text = home.native();
     replace_all(s, "${HOME}", home_text);
     replace_all(s, "$HOME", home_text);
-    if (s == "~") return home;
-    if (s.starts_with("~/")) return home / s.substr(2);
-    return fs::path(s);
+    return join_home(s, home);
 }
 
 namespace {
@@ -246,6 +245,7 @@ std::optional<std::string> unsure_bytes(const fs::path& path) {
 }
 
 std::optional<std::string> refused_listing(const fs::path& path) {
+    if (holds_control(path.native())) return std::string(HOLDS_CONTROL);
     for (const auto& part : components(path))
         if (part == "..") return std::string("path contains `..`");
     return unsure_bytes(path);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tovel/bound.hpp"
-#include "tovel/files.hpp"
 #include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 #include "tovel/ops/paths.hpp"
@@ -24,42 +23,92 @@ std::size_t char_len(std::string_view s, std::size_t i) {
     return std::min(n, s.size() - i);
 }
 
+struct Escape {
+    std::size_t end;  // one past its last byte
+    bool complete;    // its terminator was there; a sequence cut off by the end runs to it
+};
+
+// The escape sequence that begins at s[i] (an ESC).
+Escape escape_at(std::string_view s, std::size_t i) {
+    if (++i >= s.size()) return {s.size(), false};
+    const char kind = s[i];
+    i += char_len(s, i);
+    if (kind == '[') {
+        while (i < s.size() && !is_ascii_alpha(s[i]) && s[i] != '~') ++i;
+        if (i == s.size()) return {i, false};
+        return {i + 1, true};
+    }
+    if (kind == ']') {
+        while (i < s.size() && s[i] != BEL && s[i] != ESC) ++i;
+        if (i == s.size()) return {i, false};
+        if (s[i] == BEL) return {i + 1, true};
+        ++i;  // ESC ends it too, with the one character after it
+        if (i < s.size()) i += char_len(s, i);
+        return {i, true};
+    }
+    return {i, true};
+}
+
 std::string drop_escapes(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        if (s[i] != ESC) {
+        if (s[i] == ESC)
+            i = escape_at(s, i).end;
+        else
             out += s[i++];
-            continue;
-        }
-        if (++i >= s.size()) break;
-        const char kind = s[i];
-        i += char_len(s, i);
-        if (kind == '[') {
-            while (i < s.size() && !is_ascii_alpha(s[i]) && s[i] != '~') ++i;
-            if (i < s.size()) ++i;
-        } else if (kind == ']') {
-            while (i < s.size() && s[i] != BEL && s[i] != ESC) ++i;
-            if (i < s.size() && s[i] == BEL) {
-                ++i;
-            } else if (i < s.size()) {  // ESC ends it too, with the one character after it
-                ++i;
-                if (i < s.size()) i += char_len(s, i);
-            }
-        }
     }
     return out;
 }
 
+// Spaces, tabs and whole escape sequences at the start of a line's part: what a tool puts
+// around a glyph, never part of a path (which begins with "~" or "/").
+std::string_view skip_frame(std::string_view s) {
+    while (!s.empty()) {
+        if (s.front() == ' ' || s.front() == '\t') {
+            s.remove_prefix(1);
+        } else if (s.front() == ESC) {
+            const Escape e = escape_at(s, 0);
+            if (!e.complete) break;
+            s.remove_prefix(e.end);
+        } else {
+            break;
+        }
+    }
+    return s;
+}
+
+// Where the whole escape sequences that end the text begin (its size when none do): the colour
+// a tool puts after an item. One pass, however many sequences the text holds.
+std::size_t frame_end(std::string_view s) {
+    std::size_t run = std::string_view::npos;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == ESC) {
+            const Escape e = escape_at(s, i);
+            if (!e.complete) return s.size();
+            if (run == std::string_view::npos) run = i;
+            i = e.end;
+        } else {
+            run = std::string_view::npos;
+            ++i;
+        }
+    }
+    return run == std::string_view::npos ? s.size() : run;
+}
+
 }  // namespace
 
+std::size_t escape_end(std::string_view text, std::size_t at) { return escape_at(text, at).end; }
+
 std::string strip_ansi(std::string_view text) {
-    const std::string plain = drop_escapes(text);
     std::string out;
-    out.reserve(plain.size());
+    out.reserve(text.size());
     bool first = true;
-    for (std::string_view line : text::lines(plain)) {
+    // Line by line, so that no sequence can reach across a line feed and join two lines.
+    for (std::string_view raw : text::lines(text)) {
+        const std::string plain = drop_escapes(raw);
+        std::string_view line = plain;
         if (const auto cr = line.rfind('\r'); cr != std::string_view::npos) line.remove_prefix(cr + 1);
         if (!first) out += '\n';
         out += line;
@@ -68,24 +117,55 @@ std::string strip_ansi(std::string_view text) {
     return out;
 }
 
+namespace {
 
-std::optional<std::pair<LineStatus, std::string_view>> LineStatus::split(std::string_view line) {
-    struct Glyph {
+struct Glyph {
+    LineStatus::Value value;
+    std::size_t size;  // its bytes
+};
+
+// The status glyph at the very start of a line.
+std::optional<Glyph> glyph_of(std::string_view line) {
+    struct Known {
         std::string_view bytes;
         LineStatus::Value value;
     };
-    static constexpr Glyph glyphs[] = {
-        {"\u2713", Check}, {"\u2714", Check},      {"\u25CB", Circle}, {"\u25CE", Bullseye},
-        {"\u2299", CircledDot}, {"- ", Dash},      {"\u00D7", Cross},  {"\u2717", Cross},
-        {"\u2718", Cross}, {"\u26A0", Warning},
+    static constexpr Known glyphs[] = {
+        {"\u2713", LineStatus::Check},      {"\u2714", LineStatus::Check},   {"\u25CB", LineStatus::Circle},
+        {"\u25CE", LineStatus::Bullseye},   {"\u2299", LineStatus::CircledDot}, {"- ", LineStatus::Dash},
+        {"\u00D7", LineStatus::Cross},      {"\u2717", LineStatus::Cross},   {"\u2718", LineStatus::Cross},
+        {"\u26A0", LineStatus::Warning},
     };
-    for (const auto& g : glyphs) {
-        if (!line.starts_with(g.bytes)) continue;
-        std::string_view rest = line.substr(g.value == Dash ? 1 : g.bytes.size());
-        while (rest.starts_with("\uFE0F")) rest.remove_prefix(3);
-        return std::pair{LineStatus(g.value), text::trim(rest)};
-    }
+    for (const auto& g : glyphs)
+        if (line.starts_with(g.bytes)) return Glyph{g.value, g.value == LineStatus::Dash ? 1 : g.bytes.size()};
     return std::nullopt;
+}
+
+std::string_view after_selectors(std::string_view rest) {
+    while (rest.starts_with("\uFE0F")) rest.remove_prefix(3);
+    return rest;
+}
+
+}  // namespace
+
+std::optional<std::pair<LineStatus, std::string_view>> LineStatus::split(std::string_view line) {
+    const auto glyph = glyph_of(line);
+    if (!glyph) return std::nullopt;
+    return std::pair{LineStatus(glyph->value), text::trim(after_selectors(line.substr(glyph->size)))};
+}
+
+std::optional<std::pair<LineStatus, std::string_view>> LineStatus::split_item(std::string_view line) {
+    // A part up to a carriage return with no glyph at its start was drawn over: a redraw.
+    for (;;) {
+        const auto cr = line.find('\r');
+        if (glyph_of(skip_frame(line.substr(0, cr)))) break;
+        if (cr == std::string_view::npos) return std::nullopt;
+        line.remove_prefix(cr + 1);
+    }
+    line = skip_frame(line);
+    const auto glyph = glyph_of(line);
+    if (!glyph) return std::nullopt;
+    return std::pair{LineStatus(glyph->value), skip_frame(after_selectors(line.substr(glyph->size)))};
 }
 
 bool OptimizeLine::unread() const {
@@ -222,20 +302,91 @@ std::optional<std::optional<std::uint64_t>> size_field(std::string_view tail) {
 
 }  // namespace
 
-std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text) {
-    if (const auto comma = text.rfind(", "); comma != std::string_view::npos) {
-        if (auto size = size_field(text.substr(comma + 2))) return {text::trim_end(text.substr(0, comma)), *size};
+namespace {
+
+// Where an item's text splits into its path and the size the tool appended, and that size.
+struct Cut {
+    std::size_t at;  // the path's end: the ", " before the size, or the text's size when none
+    std::optional<std::uint64_t> size;
+};
+
+// The path runs to the last ", " that a size follows (one that cannot be read is unknown, never
+// part of the path), or to a ", " after which only spaces and commas are left (an empty size).
+Cut cut_size(std::string_view body) {
+    const auto comma = body.rfind(", ");
+    if (comma == std::string_view::npos) return {body.size(), std::nullopt};
+    if (auto field = size_field(drop_escapes(body.substr(comma + 2)))) return {comma, *field};
+    const std::size_t kept = body.find_last_not_of(" ,");
+    const std::size_t from = kept == std::string_view::npos ? 0 : kept + 1;
+    if (const auto empty = body.find(", ", from); empty != std::string_view::npos) return {empty, std::nullopt};
+    return {body.size(), std::nullopt};
+}
+
+}  // namespace
+
+ItemText read_item_text(std::string_view text) {
+    // Escape sequences that end the line are the tool's colour, not the path's.
+    const std::string_view body = text.substr(0, frame_end(text));
+    const Cut cut = cut_size(body);
+    const std::string_view part = body.substr(0, cut.at);
+    const std::string_view path = part.substr(0, frame_end(part));
+    ItemText item{{std::string(path), {}, {}, false}, cut.size};
+    // Each other way the same bytes could be taken: with the escape sequences at its end, the
+    // whole text, or cut at another ", " that a size follows. The spaces at its end are the name's
+    // own (no fixed part holds a space there): without them it is only a repaired spelling.
+    auto& readings = item.readings;
+    readings.add_other(part);
+    readings.add_other(text);
+    if (cut.at != body.size()) {
+        readings.add_other(body);
+        readings.add_other(text::trim_end(body));
     }
-    return {text::trim_end(text), std::nullopt};
+    readings.add_repair(text::trim_end(path));
+    for (std::size_t at = body.find(", "); at != std::string_view::npos; at = body.find(", ", at + 1)) {
+        if (at == cut.at) continue;
+        const std::size_t to = body.find(", ", at + 2);
+        const std::string_view next = body.substr(at + 2, to == std::string_view::npos ? to : to - at - 2);
+        if (!size_field(drop_escapes(next))) continue;
+        const std::string_view before = body.substr(0, at);
+        readings.add_other(before);
+        readings.add_other(before.substr(0, frame_end(before)));
+    }
+    return item;
+}
+
+namespace {
+
+// The item of a line's text after its glyph; when a carriage return ended the line before its
+// line feed, the path as it reads with that byte is one more reading.
+ItemText read_line_item(std::string_view rest, const ListedLine& line) {
+    ItemText item = read_item_text(rest);
+    if (line.whole.size() != line.line.size()) {
+        const ItemText with_cr = read_item_text(std::string_view(rest.data(), rest.size() + 1));
+        item.readings.add_other(with_cr.readings.path);
+        for (const auto& other : with_cr.readings.others) item.readings.add_other(other);
+        for (const auto& repair : with_cr.readings.repairs) item.readings.add_repair(repair);
+    }
+    return item;
+}
+
+}  // namespace
+
+std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text) {
+    const Cut cut = cut_size(text);
+    const std::string_view part = text.substr(0, cut.at);
+    return {part.substr(0, frame_end(part)), cut.size};
 }
 
 PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::path& home) {
     PurgeReport report;
     bool block = false;
     bool after_skipped = false;
-    const std::string plain = strip_ansi(reply);
-    for (std::string_view raw : text::lines(plain)) {
-        const std::string_view line = text::trim(raw);
+    // Each line is split off before anything is read from it; what it shows as text is read as
+    // strip_ansi gives it, and an item's path from its own bytes.
+    for (const ListedLine& each : listed_lines(reply)) {
+        const std::string_view raw = each.line;
+        const std::string plain = strip_ansi(raw);
+        const std::string_view line = text::trim(plain);
         if (line.empty()) {
             after_skipped = false;
             continue;
@@ -244,11 +395,11 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
             block = !block;
             continue;
         }
-        if (contains(line, "DRY RUN MODE")) {
-            report.dry_run = true;
-            continue;
-        }
         if (block) {
+            if (contains(line, "DRY RUN MODE")) {
+                report.dry_run = true;
+                continue;
+            }
             const std::string lower = text::ascii_lower(line);
             if (contains(lower, "incomplete") || contains(lower, "skipped")) report.incomplete = true;
             if (!report.freed && contains(lower, "free")) {
@@ -261,44 +412,57 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
             report.summary.emplace_back(line);
             continue;
         }
-        if (after_skipped && raw.size() > 1 && raw.starts_with("  ") && !line.starts_with("Re-run")) {
+        // A skipped line is indented as printed, or as drawn over: a name holding a carriage
+        // return must not turn it into an item.
+        const bool indented = plain.starts_with("  ") || drop_escapes(raw.substr(0, raw.find('\r'))).starts_with("  ");
+        if (after_skipped && indented && !line.starts_with("Re-run")) {
             report.skipped.emplace_back(line);
+            continue;
+        }
+        if (const auto item = LineStatus::split_item(raw); item && item->first == LineStatus::Check) {
+            std::string_view rest = item->second;
+            if (rest.starts_with("[DRY RUN]")) rest = skip_frame(rest.substr(9));
+            if (!rest.empty() && (rest.front() == '~' || rest.front() == '/')) {
+                ItemText text = read_line_item(rest, each);
+                ListedPath listed = read_listed(text.readings, home);
+                report.items.push_back(
+                    {std::move(listed.path), std::move(text.readings.path), text.size, std::move(listed.refused)});
+                continue;
+            }
+        }
+        if (contains(line, "DRY RUN MODE")) {
+            report.dry_run = true;
             continue;
         }
         const auto status = LineStatus::split(line);
         if (status && status->first == LineStatus::Bullseye && status->second.starts_with("Skipped"))
             after_skipped = true;
-        if (status && status->first == LineStatus::Check) {
-            std::string_view rest = status->second;
-            if (rest.starts_with("[DRY RUN]")) rest = text::trim(rest.substr(9));
-            auto [path, size] = split_path_size(rest);
-            // The tool's size sits after the last ", ", and a name may end in what reads as one:
-            // when only the whole text is there, the whole text is the path.
-            const std::string_view whole = text::trim_end(rest);
-            if (path.size() != whole.size() && !files::exists_no_follow(expand_home(path, home)) &&
-                files::exists_no_follow(expand_home(whole, home))) {
-                path = whole;
-                size = std::nullopt;
-            }
-            if (!path.empty() && (path.front() == '~' || path.front() == '/')) {
-                report.items.push_back({expand_home(path, home), std::string(path), size});
-                continue;
-            }
-        }
         if (line == "Purge Project Artifacts") continue;
         report.other_lines.emplace_back(line);
     }
     return report;
 }
 
-UninstallPlan parse_uninstall_plan(std::string_view reply) {
+UninstallPlan parse_uninstall_plan(std::string_view reply, const std::filesystem::path& home) {
     enum class Section { None, Matched, Files, Personal };
     UninstallPlan plan;
     Section section = Section::None;
-    const std::string plain = strip_ansi(reply);
-    for (std::string_view raw : text::lines(plain)) {
-        const std::string_view line = text::trim(raw);
-        if (line.empty() || contains(line, "DRY RUN MODE")) continue;
+    for (const ListedLine& each : listed_lines(reply)) {
+        const std::string_view raw = each.line;
+        const std::string plain = strip_ansi(raw);
+        const std::string_view line = text::trim(plain);
+        if (line.empty()) continue;
+        if (section == Section::Files) {
+            if (const auto item = LineStatus::split_item(raw); item && item->first == LineStatus::Check) {
+                // The path runs to the line's end or to the size the tool appends after ", ": a
+                // space at either end of a name belongs to the name, so nothing else is trimmed.
+                ItemText text = read_line_item(item->second, each);
+                ListedPath listed = read_listed(text.readings, home);
+                plan.files.push_back({std::move(text.readings.path), text.size, std::move(listed.refused)});
+                continue;
+            }
+        }
+        if (contains(line, "DRY RUN MODE")) continue;
         if (text::starts_with_ascii_ci(line, "files to be removed")) {
             section = Section::Files;
             continue;
@@ -310,23 +474,6 @@ UninstallPlan parse_uninstall_plan(std::string_view reply) {
         const auto status = LineStatus::split(line);
         if (status && status->first == LineStatus::Bullseye && status->second.starts_with("Matched")) {
             section = Section::Matched;
-            continue;
-        }
-        if (section == Section::Files && status && status->first == LineStatus::Check) {
-            // The path runs to the line's end or to the size the tool appends after ", ": a
-            // space at either end of a name belongs to the name, so nothing else is trimmed.
-            std::string_view path = raw.substr(std::size_t(status->second.data() - raw.data()));
-            std::optional<std::uint64_t> size;
-            const auto comma = path.rfind(", ");
-            const auto field = comma == std::string_view::npos ? std::nullopt : size_field(path.substr(comma + 2));
-            if (field) {
-                // A size that cannot be read is unknown, never part of the path.
-                size = *field;
-                path = path.substr(0, comma);
-            } else if (const auto end = path.find_last_not_of(" ,") + 1; path.find(", ", end) != std::string_view::npos) {
-                path = path.substr(0, path.find(", ", end));  // an empty size after the separator
-            }
-            plan.files.push_back({std::string(path), size});
             continue;
         }
         if (section == Section::Files && status && status->first == LineStatus::Bullseye) continue;

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "tovel/text.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/parse.hpp"
 
 namespace tovel::parse {
@@ -9,6 +11,14 @@ namespace {
 
 std::size_t char_count(std::string_view s) {
     return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// What may follow a single space and "#" for them to begin an annotation: nothing, a size, a
+// count or "counted", so that a path holding " #" and other words stays whole.
+bool annotation_start(std::string_view rest) {
+    rest = text::trim(rest);
+    return rest.empty() || text::starts_with_ascii_ci(rest, "size") || text::starts_with_ascii_ci(rest, "counted") ||
+           (rest.front() >= '0' && rest.front() <= '9');
 }
 
 // Where the annotation's separator starts and how long it is, or npos.
@@ -19,18 +29,32 @@ std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
             if (after == line.size() || line[after] == ' ' || line[after] == '\t') return {at, sep.size()};
         }
     }
-    // A single space before "#" is only a separator when a size, a count or "counted" follows, so
-    // that a path holding " #" and other words stays whole.
     for (std::size_t at = line.find(" #"); at != std::string_view::npos; at = line.find(" #", at + 1)) {
         const std::size_t after = at + 2;
         if (after != line.size() && line[after] != ' ' && line[after] != '\t') continue;
-        const std::string_view rest = text::trim(line.substr(after));
-        if (rest.empty() || text::starts_with_ascii_ci(rest, "size") || text::starts_with_ascii_ci(rest, "counted") ||
-            (rest.front() >= '0' && rest.front() <= '9'))
-            return {at, 2};
+        if (annotation_start(line.substr(after))) return {at, 2};
         break;
     }
     return {std::string_view::npos, 0};
+}
+
+// The readings of an item line whose path is `path` (a slice of `line`, itself `raw` trimmed):
+// the path with the white space the trimming took, and the line cut at any other "#" that some
+// separator could be made of, with and without the white space before it.
+ops::PathReadings readings_of(std::string_view raw, std::string_view line, std::string_view path) {
+    ops::PathReadings readings{std::string(path), {}, {}, false};
+    readings.add_other(std::string_view(line.data(), std::size_t(raw.data() + raw.size() - line.data())));
+    readings.add_other(line);
+    for (std::size_t at = line.find('#', 1); at != std::string_view::npos; at = line.find('#', at + 1)) {
+        const std::size_t after = at + 1;
+        if (after != line.size() && line[after] != ' ' && line[after] != '\t') continue;
+        const bool wide = at >= 2 && line[at - 1] == ' ' && line[at - 2] == ' ';
+        if (!wide && line[at - 1] != '\t' && !(line[at - 1] == ' ' && annotation_start(line.substr(after)))) continue;
+        readings.add_other(text::trim_end(line.substr(0, at)));
+        readings.add_other(line.substr(0, at - 1));
+        if (wide) readings.add_other(line.substr(0, at - 2));
+    }
+    return readings;
 }
 
 }  // namespace
@@ -38,8 +62,10 @@ std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
 model::CleanPreview parse_clean_list(std::string_view file_text) {
     model::CleanPreview preview;
     std::string section;
-    for (std::string_view raw : text::lines(file_text)) {
-        const std::string_view line = text::trim(raw);
+    std::unordered_set<std::string> sections;  // what preview.sections holds, to look up at once
+    for (const ops::ListedLine& listed : ops::listed_lines(file_text)) {
+        const std::string_view raw = listed.whole;
+        const std::string_view line = text::trim(listed.line);
         if (line.empty() || line.front() == '#') continue;
         if (char_count(line) >= 6 && line.starts_with("===") && line.ends_with("===")) {
             const std::string_view name = text::trim(line.substr(3, line.size() - 6));
@@ -50,14 +76,15 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
         model::CleanPreviewItem item;
         item.section = section;
         std::string_view annotation;
+        std::string_view path = line;
         const auto [at, len] = find_separator(line);
         if (at != std::string_view::npos) {
-            item.path = text::trim(line.substr(0, at));
+            path = text::trim(line.substr(0, at));
             annotation = text::trim(line.substr(at + len));
-        } else {
-            item.path = line;
         }
-        if (item.path.empty()) continue;
+        if (path.empty()) continue;
+        item.path = path;
+        item.refused = ops::read_listed(readings_of(raw, line, path)).refused;
 
         if (!annotation.empty()) {
             std::string_view size_part = annotation;
@@ -86,8 +113,7 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
             item.size_unreadable = !item.size && !said_unknown && !only_counts;
         }
 
-        if (std::find(preview.sections.begin(), preview.sections.end(), item.section) == preview.sections.end())
-            preview.sections.push_back(item.section);
+        if (sections.insert(item.section).second) preview.sections.push_back(item.section);
         if (!item.size) {
             preview.has_unknown = true;
         } else if (!item.counted_under) {

@@ -39,12 +39,12 @@ TEST(CliCommands, UninstallPlanReadsBothStreams) {
     test::TempDir dir;
     const auto tool = fake_tool(dir, "printf 'Files to be removed:\\n\\342\\234\\223 /Applications/My App.app, 2 KB'\n"
                                      "printf '\\342\\234\\223 /Users/me/Library/Caches/x, 1 KB\\n' >&2\n");
-    const auto plan = tool.uninstall_plan("My App; rm -rf ~");
+    const auto plan = tool.uninstall_plan("My App; rm -rf ~", "/Users/me");
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->files, (std::vector<ops::PlanFile>{{"/Applications/My App.app", 2048}, {"/Users/me/Library/Caches/x", 1024}}));
     EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\n--\nMy App; rm -rf ~\n");
     // A name that looks like an option still comes after "--".
-    ASSERT_TRUE(tool.uninstall_plan("-rf"));
+    ASSERT_TRUE(tool.uninstall_plan("-rf", "/Users/me"));
     EXPECT_EQ(test::read_file(dir / "args"), "uninstall\n--dry-run\n--\n-rf\n");
 }
 
@@ -68,7 +68,7 @@ exit 2
         {"version", failure(tool.version())},
         {"optimize", failure(tool.optimize_preview())},
         {"purge help", failure(tool.purge_default_paths())},
-        {"uninstall plan", failure(tool.uninstall_plan("A"))},
+        {"uninstall plan", failure(tool.uninstall_plan("A", "/h"))},
     };
     for (const auto& [what, error] : runs) {
         ASSERT_TRUE(error) << what;
@@ -145,7 +145,7 @@ esac
     EXPECT_EQ(purge->items[0].path.native(), "/home/me/bad\xFFname/node_modules");
     EXPECT_EQ(purge->items[0].display, "~/bad\xFFname/node_modules");
     EXPECT_EQ(purge->items[1].path.native(), "/tmp/\xFE");
-    const auto plan = tool.uninstall_plan("X");
+    const auto plan = tool.uninstall_plan("X", "/home/me");
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->files, (std::vector<ops::PlanFile>{{"~/Library/Caches/bad\xFFid", 1024}}));
 }

@@ -91,8 +91,11 @@ TEST(CliJson, InstalledApps) {
     };
     const Case cases[] = {
         {{"Scanning applications...\n[" + APP + R"(, {"name": "Notes"}])" + "\nDone.\n"}, "Safari,Notes,"},
-        // Colour sequences around and inside the array are removed before it is read.
-        {{"\x1B[1;32mApps\x1B[0m\n\x1B[2K[" + APP + ", {\"name\": \"\x1B[1mNotes\x1B[0m\"}]\x1B[0m\n"}, "Safari,Notes,"},
+        // Colour sequences around the array are removed before it is read; inside a string
+        // nothing is, and a control byte there is read as itself.
+        {{"\x1B[1;32mApps\x1B[0m\n\x1B[2K[" + APP + ", {\"name\": \"Notes\"}]\x1B[0m\n"}, "Safari,Notes,"},
+        {{"[{\"name\": \"\x1B[1mNo\rtes\x1B[0m\"}]"}, "\x1B[1mNo\rtes\x1B[0m,"},
+        {{"50%\r[{\"name\": \"a\\\"\tb\"}]"}, "a\"\tb,"},
         {{"\x1B]0;[title]\x07[]\n"}, ""},
         {{"[]"}, ""},
         {{"[info] scanning\n[" + APP + "]\n"}, "unreadable"},

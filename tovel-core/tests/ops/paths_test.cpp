@@ -39,7 +39,7 @@ TEST(ExpandHome, Table) {
         {"~/", "/Users/ann/"},
         {"~bob/x", "~bob/x"},
         {"/opt/x", "/opt/x"},
-        {"~//abs", "/abs"},
+        {"~//abs", "/Users/ann//abs"},  // joined as bytes: still under the home folder
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ops::expand_home(in, "/Users/ann").string(), out) << in;
     // The home folder's own bytes, never a look-alike.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/ops/replies.hpp"
 
 using namespace tovel::ops;
@@ -209,7 +210,7 @@ TEST(ParseUninstallPlan, SectionsAndMatchedNames) {
                               " ~/Library/Caches/com.foo, ,\n" + BULLSEYE + " 3 files\n" + CIRCLE + " odd status\n" +
                               "no status\nPERSONAL DATA (kept unless asked):\n" + WARN + " ~/Documents/Foo\n" + CHECK +
                               " ~/Library/Application Support/Foo, 1 KB\nnot personal\nD choose to continue\n";
-    const UninstallPlan plan = parse_uninstall_plan(reply);
+    const UninstallPlan plan = parse_uninstall_plan(reply, "/Users/me");
     EXPECT_EQ(plan.matched, (std::vector<std::string>{"Foo App", "Bar", "Bare"}));
     EXPECT_EQ(plan.files, (std::vector<PlanFile>{{"/Applications/Foo.app", 13107200}, {"~/Library/Caches/com.foo", std::nullopt}}));
     EXPECT_EQ(plan.personal_data, (std::vector<std::string>{"~/Documents/Foo", "~/Library/Application Support/Foo, 1 KB"}));
@@ -232,13 +233,13 @@ TEST(ParseUninstallPlan, PathsKeepTheirExactBytes) {
         {CHECK + " \x1b[2m~/dim \x1b[0m, 1 KB", {"~/dim ", 1024}},
     };
     for (const auto& [line, file] : cases) {
-        const UninstallPlan plan = parse_uninstall_plan("Files to be removed:\n" + line + "\n");
+        const UninstallPlan plan = parse_uninstall_plan("Files to be removed:\n" + line + "\n", "/Users/me");
         EXPECT_EQ(plan.files, std::vector<PlanFile>{file}) << line;
     }
 }
 
 TEST(ParseUninstallPlan, CheckLinesOutsideFilesSectionAreNotFiles) {
-    const UninstallPlan plan = parse_uninstall_plan(CHECK + " /Applications/Foo.app, 1 MB\n");
+    const UninstallPlan plan = parse_uninstall_plan(CHECK + " /Applications/Foo.app, 1 MB\n", "/Users/me");
     EXPECT_TRUE(plan.files.empty());
     EXPECT_EQ(plan.other_lines, std::vector<std::string>{CHECK + " /Applications/Foo.app, 1 MB"});
 }
@@ -249,10 +250,13 @@ TEST(SplitPathSize, Table) {
         {"/a, b/c, 4 KB", R{"/a, b/c", 4096}},
         {"/a, b", R{"/a, b", std::nullopt}},
         {"/a/b", R{"/a/b", std::nullopt}},
-        {"/a/b  ,  2 MB ", R{"/a/b", 2097152}},
+        // Nothing is trimmed: a space before the separator may be the name's own.
+        {"/a/b  ,  2 MB ", R{"/a/b  ", 2097152}},
         {"/a/b ,2 MB", R{"/a/b ,2 MB", std::nullopt}},  // the separator is a comma and a space
-        {" /a/b \t, 1 B", R{" /a/b", 1}},
-        {"/a/b, ", R{"/a/b,", std::nullopt}},
+        {" /a/b \t, 1 B", R{" /a/b \t", 1}},
+        {"/a/b, ", R{"/a/b", std::nullopt}},  // an empty size
+        {"/a/b, , ,", R{"/a/b", std::nullopt}},
+        {"/a/b\x1b[0m, 1 KB\x1b[0m", R{"/a/b", 1024}},  // the tool's colour around the size
         // A size that cannot be read, or no disk holds, is unknown and never part of the path.
         {"/a/node_modules, -5 MB", R{"/a/node_modules", std::nullopt}},
         {"/a/node_modules, NaN MB", R{"/a/node_modules", std::nullopt}},
@@ -264,8 +268,8 @@ TEST(SplitPathSize, Table) {
 }
 
 // A purge line's path is the bytes the tool printed; where what follows its last ", " reads as a
-// size, the path is the part before it unless only the whole text is there.
-TEST(ParsePurgeOutput, PathsAreThePrintedBytesAndThePartThatExists) {
+// size, the path is the part before it, and a line whose whole text names something is refused.
+TEST(ParsePurgeOutput, PathsAreThePrintedBytesOrRefused) {
     tovel::test::TempDir home;
     for (const char* folder : {"bad\xFFname/node_modules", "bad\xEF\xBF\xBDname/node_modules", "p/node_modules",
                                "q, NaN MB", "r/node_modules"})
@@ -274,11 +278,12 @@ TEST(ParsePurgeOutput, PathsAreThePrintedBytesAndThePartThatExists) {
         std::string line;
         std::string path;
         std::optional<std::uint64_t> size;
+        std::optional<std::string_view> refused = std::nullopt;
     } cases[] = {
         {"~/bad\xFFname/node_modules, 2 KB", "bad\xFFname/node_modules", 2048},
-        {"~/bad\xEF\xBF\xBDname/node_modules, 1 KB", "bad\xEF\xBF\xBDname/node_modules", 1024},
+        {"~/bad\xEF\xBF\xBDname/node_modules, 1 KB", "bad\xEF\xBF\xBDname/node_modules", 1024, UNSURE_BYTES},
         {"~/p/node_modules, -5 MB", "p/node_modules", std::nullopt},
-        {"~/q, NaN MB", "q, NaN MB", std::nullopt},
+        {"~/q, NaN MB", "q", std::nullopt, ONLY_OTHER_READING},
         {"~/r/node_modules, 99999 TB", "r/node_modules", std::nullopt},
         {"~/gone, NaN MB", "gone", std::nullopt},
     };
@@ -287,6 +292,7 @@ TEST(ParsePurgeOutput, PathsAreThePrintedBytesAndThePartThatExists) {
         ASSERT_EQ(r.items.size(), 1u) << c.line;
         EXPECT_EQ(r.items[0].path, home / c.path) << c.line;
         EXPECT_EQ(r.items[0].size, c.size) << c.line;
+        EXPECT_EQ(r.items[0].refused, c.refused) << c.line;
     }
 }
 
@@ -295,4 +301,54 @@ TEST(ParsePurgeDefaultPaths, ListUnderHeading) {
                              "  *  ~/dev \nDefault Paths (again)\n  * ~/code\n\nExamples:\n  * ~/after\n";
     EXPECT_EQ(parse_purge_default_paths(help), (std::vector<std::string>{"~/Projects", "~/dev", "~/code"}));
     EXPECT_TRUE(parse_purge_default_paths("Usage: tov purge\n  * ~/x\n").empty());
+}
+
+// What the tool draws around an item line (colour, a redraw before its glyph) is left out; a
+// carriage return after the glyph, or an escape sequence left open at a line's end, stays in the
+// line, so no line is read as another and no two lines become one.
+TEST(ParsePurgeOutput, TheFrameOfALineIsLeftOutAndNothingOfItsPath) {
+    tovel::test::TempDir home;
+    for (const char* folder : {"p/node_modules", "Documents/node_modules"})
+        std::filesystem::create_directories(home / folder);
+    struct Item {
+        std::string path;
+        std::optional<std::string_view> refused = std::nullopt;
+    };
+    const struct {
+        const char* what;
+        std::string reply;
+        std::vector<Item> items;
+        std::vector<std::string> skipped = {};
+    } cases[] = {
+        {"colour around the glyph, the path and the size",
+         "\x1b[32m" + CHECK + "\x1b[0m [DRY RUN] \x1b[1m~/p/node_modules\x1b[0m, \x1b[2m4.0 KB\x1b[0m\n",
+         {{"p/node_modules"}}},
+        {"a progress line drawn over", "50%\r" + CHECK + " [DRY RUN] ~/p/node_modules, 4.0 KB\n", {{"p/node_modules"}}},
+        {"a spinner drawn over and the line cleared", "- x\n|\r\x1b[K" + CHECK + " ~/p/node_modules, 4 KB\n",
+         {{"p/node_modules"}}},
+        {"a carriage return after the glyph",
+         CHECK + " [DRY RUN] ~/p/x\r" + CHECK + " ~/Documents/node_modules, 56.0 KB\n",
+         {{"p/x\r" + CHECK + " ~/Documents/node_modules", HOLDS_CONTROL}}},
+        {"a carriage return right after the glyph's frame", CHECK + " [DRY RUN] \r" + CHECK + " ~/Documents/node_modules, 5 KB\n",
+         {}},
+        {"another glyph before the carriage return", BULLSEYE + " Scanning\r" + CHECK + " ~/Documents/node_modules, 5 KB\n",
+         {}},
+        {"an operating-system command opened in one line and closed in the next",
+         CHECK + " ~/p1/m\x1b]0;/node_modules, 1 KB\n" + CHECK + " ~/p2/\x07n/node_modules, 2 KB\n",
+         {{"p1/m\x1b]0;/node_modules", HOLDS_CONTROL}, {"p2/\x07n/node_modules", HOLDS_CONTROL}}},
+        {"a skipped name holding a carriage return",
+         BULLSEYE + " Skipped 1 item:\n  ~/p/x\r" + CHECK + " ~/Documents/node_modules, 5 KB (its size could not be measured)\n",
+         {},
+         {CHECK + " ~/Documents/node_modules, 5 KB (its size could not be measured)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PurgeReport r = parse_purge_output(c.reply, home.path());
+        ASSERT_EQ(r.items.size(), c.items.size());
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(r.items[i].path.native(), home.path().native() + "/" + c.items[i].path);
+            EXPECT_EQ(r.items[i].refused, c.items[i].refused);
+        }
+        EXPECT_EQ(r.skipped, c.skipped);
+    }
 }

@@ -86,7 +86,11 @@ std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unre
 std::optional<std::string> plist_label(const fs::path& path) {
     auto r = proc::run_text(tools::path(tools::plutil), {"-extract", "Label", "raw", "-o", "-", path.string()});
     if (!r || r->code != 0) return std::nullopt;
-    return std::string(text::trim(r->out));
+    // The label's own bytes, which launchctl is given back: only the line feed plutil ends with
+    // is not part of it, so a label is never read as another one.
+    std::string_view label = r->out;
+    if (label.ends_with('\n')) label.remove_suffix(1);
+    return std::string(label);
 }
 
 // The process's own user id: a guessed one would point launchctl at someone else's domain.

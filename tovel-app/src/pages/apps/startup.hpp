@@ -40,7 +40,7 @@ std::vector<std::string> parse_login_items(std::string_view output);
 std::vector<StartupItem> load_startup(files::Unreads* unread = nullptr);
 std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread = nullptr);
 
-// The property list's Label; nothing when plutil cannot run or refuses.
+// The property list's Label as its bytes; nothing when plutil cannot run or refuses.
 std::optional<std::string> plist_label(const std::filesystem::path& path);
 
 // The user's numeric id.

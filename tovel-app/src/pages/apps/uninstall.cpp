@@ -82,26 +82,27 @@ bool belongs_to_macos(const fs::path& planned) {
     });
 }
 
-std::vector<fs::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan, const fs::path& home,
-                                   std::vector<Left>* refused) {
-    std::vector<fs::path> list{fs::path(bundle)};
+std::vector<ops::ListedPath> removal_list(const std::string& bundle, const ops::UninstallPlan& plan,
+                                         const fs::path& home, std::vector<Left>* refused) {
+    std::vector<ops::ListedPath> list{{fs::path(bundle), std::nullopt}};
     for (const auto& file : plan.files) {
         // Exactly as planned: a space at either end belongs to the name.
         const std::string_view typed = file.path;
         if (typed.starts_with("Review only")) continue;
-        fs::path p = typed == "~" ? home : typed.starts_with("~/") ? home / typed.substr(2) : fs::path(typed);
+        fs::path p = ops::join_home(typed, home);
         if (!p.is_absolute()) {
             if (refused) refused->push_back({p, "not a full path"});
             continue;
         }
-        if (std::ranges::find(list, p) != list.end()) continue;
-        list.push_back(std::move(p));
+        if (std::ranges::any_of(list, [&](const ops::ListedPath& l) { return l.path == p; })) continue;
+        list.push_back({std::move(p), file.refused});
     }
     return list;
 }
 
 std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name) {
-    auto plan = views::kit::with_cli([&](const cli::TovelCli& tool) { return tool.uninstall_plan(uninstall_name); });
+    const fs::path home = kit::home_or_root();
+    auto plan = views::kit::with_cli([&](const cli::TovelCli& tool) { return tool.uninstall_plan(uninstall_name, home); });
     if (!plan) return std::nullopt;
     return std::move(*plan);
 }
@@ -131,23 +132,30 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (plan && !got) planned.unplanned.push_back(c.info.app.path);
         const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home, &planned.refused);
         const std::string& key = c.info.app.path;
-        planned.items.push_back({key, list.front(), c.info.app_size.value_or(0), c.found});
-        taken.insert(names::fold_path(list.front()));
+        planned.items.push_back({key, list.front().path, c.info.app_size.value_or(0), c.found});
+        taken.insert(names::fold_path(list.front().path));
         for (std::size_t i = 1; i < list.size(); ++i) {
+            const fs::path& path = list[i].path;
+            // A refused line is kept as it is, with its reason: never moved, and it takes no
+            // place another line of the plan could name.
+            if (list[i].refused) {
+                planned.items.push_back(kit::listed_item(key, path, 0, list[i].refused));
+                continue;
+            }
             // Another chosen bundle goes as its own item, as it was found.
-            if (removed(list[i].string()) || !taken.insert(names::fold_path(list[i])).second) continue;
+            if (removed(path.string()) || !taken.insert(names::fold_path(path)).second) continue;
             // What lies in the Trash is already on its way out; what holds one never goes whole.
-            if (auto why = ops::trash_refusal(list[i], trashes)) {
-                planned.refused.push_back({list[i], std::move(*why)});
+            if (auto why = ops::trash_refusal(path, trashes)) {
+                planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
             // Apple's files stay because they are the system's, whichever app claims the id too.
-            if (belongs_to_macos(list[i]))
-                planned.kept.push_back({list[i], "macOS", true});
-            else if (auto owner = owner_of(list[i], owners, removing))
-                planned.kept.push_back({list[i], owner->name});
+            if (belongs_to_macos(path))
+                planned.kept.push_back({path, "macOS", true});
+            else if (auto owner = owner_of(path, owners, removing))
+                planned.kept.push_back({path, owner->name});
             else
-                planned.items.push_back(kit::listed_item(key, list[i], 0));
+                planned.items.push_back(kit::listed_item(key, path, 0));
         }
         progress.finish_item(0);
     }

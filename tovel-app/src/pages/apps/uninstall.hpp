@@ -72,12 +72,12 @@ std::optional<Owner> owner_of(const std::filesystem::path& planned, const std::v
 // uninstall takes it, not even of an app that claims an Apple identifier itself.
 bool belongs_to_macos(const std::filesystem::path& planned);
 
-// The bundle first, then the plan's absolute paths ("~" read as home), each once; lines marked
-// for review only are left alone. Paths are taken exactly as the plan gives them; a line that is
-// no full path goes to `refused`, when given.
-std::vector<std::filesystem::path> removal_list(const std::string& bundle, const ops::UninstallPlan& plan,
-                                                const std::filesystem::path& home,
-                                                std::vector<Left>* refused = nullptr);
+// The bundle first, then the plan's absolute paths ("~" joined to home as bytes), each once with
+// the reason its line was refused, if it was; lines marked for review only are left alone. Paths
+// are taken exactly as the plan gives them; a line that is no full path goes to `refused`, when
+// given.
+std::vector<ops::ListedPath> removal_list(const std::string& bundle, const ops::UninstallPlan& plan,
+                                          const std::filesystem::path& home, std::vector<Left>* refused = nullptr);
 
 using PlanSource = std::function<std::optional<ops::UninstallPlan>(const std::string& uninstall_name)>;
 // The Tovel tool's plan for one application. Blocks.

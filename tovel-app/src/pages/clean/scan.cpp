@@ -190,9 +190,10 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                        std::size_t& next_id) {
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
-        // A line with ".." or bytes that are not known names no place by its spelling: it is
-        // shown with why, never ticked nor counted, and no other row is judged by it.
-        if (auto refused = ops::refused_listing(fs::path(entry.path))) {
+        // A line that gives no one path (a control character, "..", bytes that are not known,
+        // another reading) names no place by its spelling: it is shown with why, never ticked
+        // nor counted, and no other row is judged by it.
+        if (auto refused = entry.refused ? entry.refused : ops::refused_listing(fs::path(entry.path))) {
             result.items.push_back({item_label(entry.path), entry.path, std::move(*refused),
                                     ItemKind::size_only(), next_id++, std::nullopt, false, section_group(entry.section)});
             continue;
@@ -276,8 +277,9 @@ void count_once(ScanResult& result) {
 
 void add_own_items(const model::CleanPreview& preview, const fs::path& home, ScanResult& result, std::size_t& next_id) {
     const fs::path reports = home / "Library/Logs/DiagnosticReports";
-    const bool listed = std::any_of(preview.items.begin(), preview.items.end(),
-                                    [&](const auto& e) { return fs::path(e.path).compare(reports) == 0; });
+    const bool listed = std::any_of(preview.items.begin(), preview.items.end(), [&](const auto& e) {
+        return !e.refused && fs::path(e.path).compare(reports) == 0;
+    });
     if (!listed) {
         if (auto usage = ops::du(reports); usage && (usage->bytes != 0 || usage->partial())) {
             count_in(result, usage->bytes);

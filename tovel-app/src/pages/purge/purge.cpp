@@ -28,10 +28,12 @@ const QString key("key"), title("title"), subtitle("subtitle"), size("size"), ch
     reason("reason"), detail("detail");
 }  // namespace role
 
-// The known sizes; one that is unknown adds nothing and makes the sum a floor.
+// The known sizes; one that is unknown adds nothing and makes the sum a floor, and a refused
+// line adds nothing at all.
 kit::SizeSum sum(const std::vector<Entry>& entries) {
     kit::SizeSum total;
-    for (const auto& e : entries) total.add(e.size);
+    for (const auto& e : entries)
+        if (!e.refused) total.add(e.size);
     return total;
 }
 
@@ -45,7 +47,10 @@ std::string parent_text(const fs::path& path, const fs::path& home) {
 bool preselected(const ops::InstallerFile& file) { return file.age && *file.age >= OLD_INSTALLER_SECONDS; }
 
 Found<ops::PurgeReport> record(ops::PurgeReport report) {
-    ops::keep_offerable(report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(kit::home_or_root()));
+    // A refused line stays a row of its own and hides no other row.
+    ops::keep_offerable(
+        report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(kit::home_or_root()),
+        [](const ops::PurgeItem& i) { return i.refused.has_value(); });
     // A listed link goes as the link, whatever size the tool gave for what it points to; a size
     // no disk can hold is unknown.
     for (auto& i : report.items) {
@@ -53,7 +58,8 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
         i.size = link ? link : kit::known_size(i.size);
     }
     std::vector<kit::TrashItem> items;
-    for (const auto& i : report.items) items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0)));
+    for (const auto& i : report.items)
+        items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0), i.refused));
     return {std::move(report), std::move(items)};
 }
 
@@ -175,7 +181,7 @@ std::vector<Entry> PurgeView::entries(bool tab) const {
     if (tab && installers_)
         for (const auto& f : *installers_) out.push_back({f.path, f.size});
     else if (!tab && report_)
-        for (const auto& i : report_->items) out.push_back({i.path, i.size});
+        for (const auto& i : report_->items) out.push_back({i.path, i.size, i.refused.has_value()});
     return out;
 }
 

@@ -46,6 +46,7 @@ inline constexpr std::string_view REVEAL_FAILED = "Couldn't reveal in Finder";
 struct Entry {
     std::filesystem::path path;
     std::optional<std::uint64_t> size;
+    bool refused = false;  // a refused line: shown, never counted
 };
 
 // The purge page: project build artifacts from the tool's purge preview and installers left in

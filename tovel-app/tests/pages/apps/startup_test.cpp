@@ -90,6 +90,22 @@ TEST(Startup, GroupsInOrderWithTheirState) {
     EXPECT_NE(calls.find("launchctl[list]\n"), std::string::npos);
 }
 
+// A label is what launchctl is given back: its own bytes, spaces and all, never another label.
+TEST(Startup, ALabelIsItsOwnBytes) {
+    FakeLaunchd fake;
+    const std::pair<std::string, std::string> cases[] = {
+        {"com.on.agent\n", "com.on.agent"},
+        {"com.on.agent \n", "com.on.agent "},
+        {" com.on.agent\n", " com.on.agent"},
+        {"com.bad\xFF.agent\n", "com.bad\xFF.agent"},
+        {"\n", ""},
+    };
+    for (const auto& [file, label] : cases) {
+        test::write_file(fake.dir / "x.plist", file);
+        EXPECT_EQ(plist_label(fake.dir / "x.plist"), label) << file;
+    }
+}
+
 TEST(Startup, ToolsMissingGiveFileNamesAndNoLoginItems) {
     test::TempDir dir;
     test::ToolsReset reset;

@@ -476,10 +476,40 @@ TEST(Uninstall, RemovalList) {
                   {"Library/relative", std::nullopt},
                   {"Review only ~/Library/Mail", std::nullopt},
                   {"~/Library/Caches/com.x", std::nullopt},
+                  {"~//Library/Caches/com.y", std::nullopt},
+                  {"~/Library/Caches/x\r", std::nullopt, std::string(ops::HOLDS_CONTROL)},
                   {"~", std::nullopt}};
     EXPECT_EQ(removal_list("/Applications/X.app", plan, "/Users/ann"),
-              (std::vector<fs::path>{"/Applications/X.app", "/Users/ann/Library/Caches/com.x",
-                                     "/Users/ann/Library/Logs/X ", "/Users/ann"}));
+              (std::vector<ops::ListedPath>{{"/Applications/X.app", std::nullopt},
+                                            {"/Users/ann/Library/Caches/com.x", std::nullopt},
+                                            {"/Users/ann/Library/Logs/X ", std::nullopt},
+                                            {"/Users/ann//Library/Caches/com.y", std::nullopt},
+                                            {"/Users/ann/Library/Caches/x\r", std::string(ops::HOLDS_CONTROL)},
+                                            {"/Users/ann", std::nullopt}}));
+}
+
+// A plan line the reader refused is never moved, and takes no place another line names: a
+// support file named like a second line of the plan keeps the Keychains where they are.
+TEST(Uninstall, ARefusedPlanLineIsShownAndNeverMoved) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path lib = home / "Library";
+    const std::string crafted = "x\r\u2713 ~/Library/Keychains";
+    test::write_file(lib / "Caches/com.foo.app" / crafted / "f", "y");
+    test::write_file(lib / "Keychains/login.keychain-db", "secret");
+    test::write_file(lib / "Caches/com.foo.app/ok", "y");
+    const std::string reply = "Files to be removed:\n\u2713 ~/Library/Caches/com.foo.app/" + crafted + ", 4 KB\n"
+                              "\u2713 ~/Library/Caches/com.foo.app/ok, 4 KB\n";
+    const PlanSource plan = [&](const std::string&) { return std::optional(ops::parse_uninstall_plan(reply, home.path())); };
+    AppInfo app = an_app("Foo", "com.foo.app");
+    const views::kit::WorkProgress progress(1, 0);
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, progress, {});
+    ASSERT_EQ(planned.items.size(), 3u);
+    EXPECT_EQ(planned.items[1].path, lib / "Caches/com.foo.app" / crafted);
+    EXPECT_EQ(planned.items[1].refused, std::string(ops::HOLDS_CONTROL));
+    EXPECT_EQ(planned.items[2].path, lib / "Caches/com.foo.app/ok");
+    EXPECT_FALSE(planned.items[2].refused);
+    for (const auto& item : planned.items) EXPECT_NE(item.path, lib / "Keychains") << item.path;
 }
 
 // Who owns a planned path among the applications that stay: a table per road.

@@ -300,6 +300,38 @@ TEST(PurgeView, MovesTheFolderTheReplyNamedAndRefusesANameNotKnown) {
     EXPECT_EQ(v.message().toStdString(), "Moved 1 item(s) to the Trash.");
 }
 
+// A refused line is a row of its own with its reason, never ticked, counted or moved, and it
+// hides no other row: neither the user's folder another reading of it names, nor the sibling
+// its ".." reaches past.
+TEST(PurgeView, ARefusedLineIsARowThatHidesNothingAndNeverMoves) {
+    test::TempDir dir;
+    test::write_file(dir / "Projects/x\r\u2713 ~/Documents/node_modules/f", "x");
+    test::write_file(dir / "Documents/node_modules/important.txt", "keep");
+    test::write_file(dir / "code/ok/node_modules/f", "x");
+    const std::string reply = "\u2713 [DRY RUN] ~/Projects/x\r\u2713 ~/Documents/node_modules, 56.0 KB\n"
+                              "\u2713 [DRY RUN] ~/code/ok/node_modules/.., 3.0 KB\n"
+                              "\u2713 [DRY RUN] ~/code/ok/node_modules, 1.0 KB\n";
+    PurgeView v;
+    v.take_report(record(ops::parse_purge_output(reply, dir.path())));
+    const auto rows = static_cast<views::kit::ListModel*>(v.rows());
+    ASSERT_EQ(rows->count(), 3);
+    EXPECT_EQ(rows->row(0)["reason"].toString().toStdString(), ops::HOLDS_CONTROL);
+    EXPECT_EQ(rows->row(1)["reason"].toString().toStdString(), "path contains `..`");
+    EXPECT_FALSE(rows->row(0)["checked"].toBool());
+    EXPECT_FALSE(rows->row(1)["checked"].toBool());
+    EXPECT_TRUE(rows->row(2)["checked"].toBool());
+    EXPECT_EQ(v.summary()["found"].toString().toStdString(), "1.0 KB");
+    v.setAll(true);
+    EXPECT_FALSE(rows->row(0)["checked"].toBool());
+
+    v.start_trash(into(dir / "bin"));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_TRUE(fs::exists(dir / "bin/node_modules/f"));
+    EXPECT_TRUE(fs::exists(dir / "Documents/node_modules/important.txt"));
+    EXPECT_TRUE(fs::exists(dir / "Projects/x\r\u2713 ~/Documents/node_modules/f"));
+    EXPECT_EQ(v.message().toStdString(), "Moved 1 item(s) to the Trash.");
+}
+
 // The stand-in tool over a small home with two projects.
 class PurgeScans : public ::testing::Test {
 protected:

@@ -15,6 +15,8 @@ struct CleanPreviewItem {
     std::optional<std::string> counted_under;
     // A size was written but could not be read: unknown, unlike an entry given no size at all.
     bool size_unreadable = false;
+    // Why the line gives no one path to act on (ops::read_listed): shown, never offered.
+    std::optional<std::string> refused;
 
     bool operator==(const CleanPreviewItem&) const = default;
 };

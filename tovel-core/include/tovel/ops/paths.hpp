@@ -31,7 +31,7 @@ private:
     std::set<std::pair<std::uint64_t, std::uint64_t>> reached_;
 };
 
-// A typed path with "$HOME", "${HOME}" or a leading "~" made real.
+// A typed path with "$HOME", "${HOME}" or a leading "~" made real ("~" joined as join_home does).
 std::filesystem::path expand_home(std::string_view text, const std::filesystem::path& home);
 
 // Why a path may mean another entry than the one its producer meant: it holds U+FFFD (a reply
@@ -42,7 +42,8 @@ inline constexpr std::string_view UNSURE_BYTES = "its name came with characters 
 std::optional<std::string> unsure_bytes(const std::filesystem::path& path);
 
 // Why a path read from a program's text (a reply, a list file, JSON) is shown but never offered
-// nor acted on: a ".." in it (what it reaches is not what it spells) or bytes that are not known
+// nor acted on: a control character in it (HOLDS_CONTROL: a terminal may show it as something
+// else), a ".." (what it reaches is not what it spells) or bytes that are not known
 // (unsure_bytes). None when it may be offered.
 std::optional<std::string> refused_listing(const std::filesystem::path& path);
 

@@ -8,11 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/ops/listed.hpp"
+
 namespace tovel::ops {
 
 // The text without terminal escape sequences; of each line only what follows its last carriage
 // return (so a redrawn progress line keeps its final state). Lines joined with single line feeds.
+// The text is split at line feeds first, so no sequence reaches from one line into the next.
+// For text to show; a path is read from a line's own bytes (LineStatus::split_item).
 std::string strip_ansi(std::string_view text);
+// Where the terminal escape sequence that begins at text[at] (an ESC) ends, as strip_ansi reads
+// it: one past its last byte, or the text's end for a sequence cut off by it.
+std::size_t escape_end(std::string_view text, std::size_t at);
 
 // The status glyph that begins a tool line.
 class LineStatus {
@@ -24,6 +31,11 @@ public:
 
     // The glyph at the start of a line and the rest of the line (trimmed), or nothing.
     static std::optional<std::pair<LineStatus, std::string_view>> split(std::string_view line);
+    // The same for a line as the tool wrote it (split at line feeds, nothing removed), read for
+    // an item: what a redraw put before the glyph (each part up to a carriage return that starts
+    // with no glyph) and the spaces and escape sequences around the glyph are left out. The rest
+    // runs to the line's end untouched, so a carriage return after the glyph stays in it.
+    static std::optional<std::pair<LineStatus, std::string_view>> split_item(std::string_view line);
 
 private:
     Value value_;
@@ -59,9 +71,11 @@ struct OptimizeReport {
 
 // One project build artifact of a purge reply.
 struct PurgeItem {
-    std::filesystem::path path;  // with the home folder expanded
+    std::filesystem::path path;  // the bytes printed, a leading "~" joined to the home folder (join_home)
     std::string display;         // as printed (its bytes: decode it to show it)
     std::optional<std::uint64_t> size;  // none when not printed, unreadable or beyond any disk
+    // Why its line gives no one path to act on (read_listed): shown, never offered.
+    std::optional<std::string> refused;
     bool operator==(const PurgeItem&) const = default;
 };
 
@@ -80,8 +94,10 @@ struct PurgeReport {
 
 // One file an uninstall would remove.
 struct PlanFile {
-    std::string path;
+    std::string path;  // the bytes printed
     std::optional<std::uint64_t> size;
+    // Why its line gives no one path to act on (read_listed): never removed.
+    std::optional<std::string> refused;
     bool operator==(const PlanFile&) const = default;
 };
 
@@ -93,16 +109,29 @@ struct UninstallPlan {
     std::vector<std::string> other_lines;
 };
 
+// An item's text after its status glyph, "path" or "path, size", as read_item_text reads it.
+struct ItemText {
+    PathReadings readings;
+    std::optional<std::uint64_t> size;  // none when not printed, unreadable or beyond any disk
+};
+// The path is the bytes before the last ", " that a size follows (split_path_size), escape
+// sequences right before that separator or at the line's end left out; nothing inside it is
+// removed, cut or trimmed. Every other way the line could be split, or its path spelled without
+// what was left out, is among the other readings.
+ItemText read_item_text(std::string_view text);
+
 OptimizeReport parse_optimize_output(std::string_view text);
-// The reply's bytes as the tool wrote them: an item's path is the bytes it printed. Where the
-// size separator could belong to a name, the spelling that exists on disk is the path.
+// The reply's bytes as the tool wrote them: an item's path is the bytes it printed (read_item_text),
+// judged by read_listed against the home folder.
 PurgeReport parse_purge_output(std::string_view text, const std::filesystem::path& home);
-UninstallPlan parse_uninstall_plan(std::string_view text);
+// The same for the files of a plan; `home` joins "~" for judging them.
+UninstallPlan parse_uninstall_plan(std::string_view text, const std::filesystem::path& home);
 // The folders listed under "Default Paths" in the purge command's help text.
 std::vector<std::string> parse_purge_default_paths(std::string_view text);
-// "path, size": when the last ", " is followed by a size, the text before it (trailing white
-// space removed) and that size, none when it cannot be read ("-5 MB", "NaN MB") or is more than
-// a disk holds (tovel::bound); otherwise the whole text and no size.
+// "path, size": when the last ", " is followed by a size, the text before it and that size, none
+// when it cannot be read ("-5 MB", "NaN MB") or is more than a disk holds (tovel::bound); when
+// only spaces and commas follow a ", ", the text before it and no size; otherwise the whole text
+// and no size. Escape sequences at the path's end are left out; nothing is trimmed.
 std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text);
 
 }  // namespace tovel::ops

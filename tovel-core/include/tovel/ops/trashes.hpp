@@ -61,15 +61,31 @@ std::vector<std::size_t> counted_once(const std::vector<std::filesystem::path>& 
 std::vector<std::size_t> offerable(const std::vector<std::filesystem::path>& paths,
                                    const std::vector<std::filesystem::path>& trash);
 
-// Keeps the entries of `list` whose path (`path_of(entry)`) a page may offer, in order.
+// Keeps the entries of `list` whose path (`path_of(entry)`) a page may offer, in order. An entry
+// for which `apart(entry)` holds (a refused listing) stays where it is, unjudged, and no other
+// entry is judged by it.
+template <class T, class PathOf, class Apart>
+void keep_offerable(std::vector<T>& list, PathOf path_of, const std::vector<std::filesystem::path>& trash, Apart apart) {
+    std::vector<std::filesystem::path> paths;
+    std::vector<std::size_t> judged;
+    paths.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!apart(list[i])) {
+            judged.push_back(i);
+            paths.push_back(path_of(list[i]));
+        }
+    std::vector<bool> keep(list.size(), true);
+    for (const std::size_t i : judged) keep[i] = false;
+    for (const std::size_t k : offerable(paths, trash)) keep[judged[k]] = true;
+    std::vector<T> kept;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(list[i]));
+    list = std::move(kept);
+}
+
 template <class T, class PathOf>
 void keep_offerable(std::vector<T>& list, PathOf path_of, const std::vector<std::filesystem::path>& trash) {
-    std::vector<std::filesystem::path> paths;
-    paths.reserve(list.size());
-    for (const auto& entry : list) paths.push_back(path_of(entry));
-    std::vector<T> kept;
-    for (const std::size_t i : offerable(paths, trash)) kept.push_back(std::move(list[i]));
-    list = std::move(kept);
+    keep_offerable(list, path_of, trash, [](const T&) { return false; });
 }
 
 // The bytes a link takes itself, never what it points to; none when `path` is not a link.
