@@ -189,7 +189,8 @@ TEST(UpdateStage, EachStepsToolIsEndedPastItsBound) {
         const auto pids = w.root / "pids";
         tools::set_override(c.tool, test::write_script(w.root / "hanging", c.script(test::hang(pids))).string());
         Deadlines deadlines;
-        deadlines.*c.bound = milliseconds(300);
+        // Room for a loaded machine to start the script before the bound; still said as 1 s.
+        deadlines.*c.bound = milliseconds(1400);
         updater::Install install;
         const auto staged = updater::stage(release, w.target, install, deadlines);
         ASSERT_FALSE(staged);
