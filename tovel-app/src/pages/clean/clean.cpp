@@ -375,6 +375,7 @@ QVariantMap CleanView::group_card(Group g) const {
         std::stable_sort(rows.begin(), rows.end(), [](const Item* a, const Item* b) { return a->size > b->size; });
         if (rows.size() > ROWS_SHOWN) rows.resize(ROWS_SHOWN);
         QVariantList list;
+        const std::string home = kit::home_or_root();
         for (const Item* item : rows) {
             struct stat st {};
             const bool reveal = !item->path.empty() && item->path.front() == '/' && ::stat(item->path.c_str(), &st) == 0;
@@ -384,7 +385,8 @@ QVariantMap CleanView::group_card(Group g) const {
                 {role::second,
                  item->unread ? views::kit::reason_or_unread({}, item->unread)
                               : to_qstring(item->hint ? one_line(*item->hint)
-                                                      : views::kit::middle_truncate(text::visible(item->path), PATH_CHARS))},
+                                                      : views::kit::middle_truncate(
+                                                            text::visible(ops::tilde_path(item->path, home)), PATH_CHARS))},
                 {role::size, to_qstring(kit::size_text(item->size, item->unread.has_value()))},
                 {role::selectable, item->selectable()},
                 {role::checked, selected_.contains(item->id)},

@@ -202,8 +202,11 @@ TEST(CleanView, OpenCardsListTheLargestRowsFirstUpTo300) {
     CleanView v;
     ScanResult r;
     for (std::size_t i = 0; i < 301; ++i) r.items.push_back(item(i, Group::AppCaches, i == 7 ? 5 : 10 + i % 3, true));
+    const test::TempDir home;
+    const test::ScopedEnv env("HOME", home.path().string());
     const std::string long_path = "/" + std::string(120, 'p');
     r.items.push_back(item(301, Group::System, 1, true, ItemKind::path(), long_path));
+    r.items.push_back(item(302, Group::System, 0, true, ItemKind::path(), (home.path() / "Library/Caches/x").string()));
     v.accept_scan(std::move(r));
     v.toggleGroup(int(Group::AppCaches));
     v.toggleGroup(int(Group::System));
@@ -215,6 +218,9 @@ TEST(CleanView, OpenCardsListTheLargestRowsFirstUpTo300) {
     const auto second = card(v, Group::System)["rows"].toList()[0].toMap()["second"].toString();
     EXPECT_EQ(second.size(), 110);
     EXPECT_EQ(second.mid(55, 1), QString::fromUtf8("\u2026"));
+    // A row in the home is shown from ~, as everywhere else.
+    EXPECT_EQ(card(v, Group::System)["rows"].toList()[1].toMap()["second"].toString().toStdString(),
+              "~/Library/Caches/x");
 }
 
 TEST(CleanView, ReviewOpensByItselfWhenAsked) {
