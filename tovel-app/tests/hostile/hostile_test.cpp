@@ -85,8 +85,16 @@ std::vector<Row> clean_rows(const views::clean::CleanView& v) {
     return out;
 }
 
-// Selects every row, cleans for good, and checks that only what was selected went.
-void clean_all(Home& h, views::clean::CleanView& v) {
+// Scans with the tool in `tool_root`, checks the rows, selects every row, cleans for good, and
+// checks that only what was selected went.
+void scan_and_clean(Home& h, const fs::path& tool_root, const std::vector<std::optional<fs::path>>& made, bool all_listed) {
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", tool_root.string());
+    views::clean::CleanView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    ASSERT_TRUE(v.result()) << v.message().toStdString();
+    h.check_listing(clean_rows(v), made, all_listed);
+
     h.snapshot();
     v.selectAll();
     const auto ticked = clean_rows(v);
@@ -132,13 +140,7 @@ void clean(Home& h) {
         return top_below(place, at);
     }, true);
     cache_extras(h);
-    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
-    views::clean::CleanView v;
-    v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
-    ASSERT_TRUE(v.result()) << v.message().toStdString();
-    h.check_listing(clean_rows(v), made, false);
-    clean_all(h, v);
+    scan_and_clean(h, TOVEL_VENDOR_DIR, made, false);
 }
 
 // The clean page reading a list that names every form, written in full: what a tool that lists
@@ -154,20 +156,15 @@ void clean_list(Home& h) {
     });
     cache_extras(h);
     h.entry(h.at(".cache/junk/.Trash"));
-    for (const char* rel : {".Trash", "junk/.Trash", "sib ", ".Trash-65534", "bound", "tmp", "m2"}) line(h.at(".cache/" + std::string(rel)));
+    for (const char* rel : {".Trash", "junk/.Trash", "sib ", ".Trash-65534", "bound", "tmp", "m2"})
+        line(h.at(".cache/" + std::string(rel)));
     // A path through "..", beside the folder it names; a doubled slash.
     h.entry_folder(h.at(".cache/ok"));
     line(h.at(".cache/ok/..").native());
     line(h.at(".cache/ok").native());
     line(h.at(".cache//ok").native());
     fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list);
-    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
-    views::clean::CleanView v;
-    v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
-    ASSERT_TRUE(v.result()) << v.message().toStdString();
-    h.check_listing(clean_rows(v), made, true);
-    clean_all(h, v);
+    scan_and_clean(h, h.tools() / "cli", made, true);
 }
 
 // An uninstall plan naming each form as a support file in the app's cache folder, "~" and all:
