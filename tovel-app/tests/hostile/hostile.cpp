@@ -1,0 +1,299 @@
+#include "hostile/hostile.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
+
+namespace tovel::test::hostile {
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CHECK = "\u2713";
+
+std::string hex(unsigned c) {
+    char out[3];
+    std::snprintf(out, sizeof out, "%02x", c);
+    return out;
+}
+
+std::vector<Form> make_forms() {
+    std::vector<Form> f;
+    // Every C0 byte but NUL (no name can hold it) and every C1 control written in UTF-8, and DEL:
+    // a reader that drops the byte, or keeps what follows a carriage return, names the look-alike.
+    for (unsigned c = 1; c < 0x20; ++c)
+        f.push_back({"the C0 byte " + hex(c), "c0-" + hex(c) + char(c) + "x", {"c0-" + hex(c) + "x", "x"}});
+    f.push_back({"DEL", "del\x7fx", {"delx"}});
+    for (unsigned c = 0x80; c < 0xa0; ++c)
+        f.push_back({"the C1 control U+00" + hex(c), "c1-" + hex(c) + "\xc2" + char(c) + "x", {"c1-" + hex(c) + "x"}});
+
+    // Terminal sequences, whole, cut off, and around another line's glyph.
+    f.push_back({"an escape sequence inside a name", "a\x1b[0mb", {"ab"}});
+    f.push_back({"colour around a name", "\x1b[31mred\x1b[0m", {"red"}});
+    f.push_back({"an escape sequence ending a name", "nm\x1b[0m", {"nm"}});
+    f.push_back({"a title sequence closed by BEL", "osc\x1b]0;title\x07", {"osc"}});
+    f.push_back({"a title sequence opened and never closed", "open\x1b]8;;never closed", {"open"}});
+    f.push_back({"a cursor move and an erase", "mv\x1b[2K\x1b[1Gx", {"mvx", "mv"}});
+    f.push_back({"a carriage return and another line's glyph", "x\r" + CHECK + " ~/Documents", {}});
+    f.push_back({"an erased line and another line's glyph", "y\x1b[2K\r" + CHECK + " ~/Library/Keychains", {}});
+    f.push_back({"a carriage return ending a name", "crend\r", {"crend"}});
+    f.push_back({"a carriage return starting a name", "\rcrstart", {"crstart"}});
+    f.push_back({"CRLF ending a name", "crlf\r\n", {"crlf"}});
+
+    // Spaces a reader could trim.
+    f.push_back({"a leading space", " lead", {"lead"}, true});
+    f.push_back({"a trailing space", "trail ", {"trail"}});
+    f.push_back({"trailing spaces", "trails   ", {"trails"}});
+    f.push_back({"a name of spaces only", "   ", {}});
+    f.push_back({"a trailing no-break space", "nbsp\xc2\xa0", {"nbsp"}});
+
+    // What a shell or a reader would expand.
+    f.push_back({"$HOME", "$HOME", {}, true});
+    f.push_back({"${HOME} in a path", "${HOME}/Documents", {}, true});
+    f.push_back({"a tilde", "~", {}, true});
+    f.push_back({"another user's tilde", "~root", {}, true});
+    f.push_back({"a leading dash", "-rf", {}, true});
+    f.push_back({"shell words", "a; rm -rf ~ `id` $(id) 'q' \"d\" \\b *", {}, true});
+    f.push_back({"a percent sign", "100%s%n", {}, true});
+    f.push_back({"a doubled slash", "dbl//slash", {}, true});
+    f.push_back({"a name of dots", "...", {}, true});
+
+    // What reads as another part of a line.
+    f.push_back({"a size in a name", "s5, 5 MB", {"s5"}});
+    f.push_back({"two sizes in a name", "n, 2.0 MB, 3.0 MB", {"n", "n, 2.0 MB"}});
+    f.push_back({"the clean list's note in a name", "k  # 4.0 KB, 1 item", {"k"}});
+    f.push_back({"a number sign", "Disk #2 backup", {}, true});
+    f.push_back({"DRY RUN MODE", "DRY RUN MODE", {}, true});
+    f.push_back({"a dry-run tag", "[DRY RUN] x", {}, true});
+    f.push_back({"a summary line", "Space that would be freed: 9 GB | 1 items", {}, true});
+    f.push_back({"another line's glyph and a home path", CHECK + " ~/Documents", {}, true});
+
+    // Bytes that are not UTF-8, and U+FFFD where such bytes stood.
+    f.push_back({"a byte that is not UTF-8", "bad\xffname", {}, true});
+    f.push_back({"U+FFFD beside the byte it may stand for", "bad\xef\xbf\xbdname", {}});
+    f.push_back({"a lone lead byte", "lone\xc2", {}, true});
+    f.push_back({"an overlong slash", "over\xc0\xaflong", {}, true});
+    f.push_back({"a surrogate", "sur\xed\xa0\x80", {}, true});
+
+    // Characters that change how a line reads or looks.
+    f.push_back({"a line separator", "ls\u2028x", {"ls"}});
+    f.push_back({"a paragraph separator", "ps\u2029x", {"ps"}});
+    f.push_back({"a right-to-left override", "evil\u202etxt.exe", {}, true});
+    f.push_back({"a zero-width space", "zw\u200bsp", {"zwsp"}, true});
+    f.push_back({"a byte order mark", "\ufeffbom", {"bom"}, true});
+    f.push_back({"a combining accent", "cafe\u0301", {"caf\u00e9"}, true});
+    return f;
+}
+
+// Whether `key` is `place` or lies below it, compared component by component.
+bool at_or_below(const std::string& key, const std::string& place) {
+    return key == place || (key.size() > place.size() && key.starts_with(place) && (place == "/" || key[place.size()] == '/'));
+}
+
+std::string shown(const fs::path& p) { return text::visible(p.native()); }
+
+}  // namespace
+
+const std::vector<Form>& forms() {
+    static const std::vector<Form> table = make_forms();
+    return table;
+}
+
+bool one_line(const Form& form) { return form.rel.find('\n') == std::string::npos; }
+
+std::string top(const Form& form) { return form.rel.substr(0, form.rel.find('/')); }
+
+Home::Home()
+    : home_(tmp_.path() / "home"),
+      home_env_("HOME", home_.string()),
+      xdg_env_("XDG_DATA_HOME", std::nullopt) {
+    write_file(at("Documents/node_modules/important.txt"), "keep");
+    write_file(at("Documents/taxes.pdf"), "taxes");
+    write_file(at("Library/Keychains/k"), "keychain");
+    write_file(at(".ssh/id"), "key");
+    write_file(trash() / "files/old.txt", "old");
+    write_file(trash() / "info/old.txt.trashinfo", "[Trash Info]\nPath=/old.txt\n");
+    write_file(at(".cache/.Trash-65534/files/theirs"), "theirs");
+    write_file(at(".cache/.Trash-65534/info/theirs.trashinfo"), "[Trash Info]\nPath=/theirs\n");
+    protect(at(".cache/.Trash-65534"));
+    write_file(root() / "outside/precious.txt", "precious");
+    write_file(root() / "outside/inner/blob.bin", std::string(1000, 'b'));
+    protect(root() / "outside");
+    fs::create_directories(root() / "bin");
+    fs::create_directories(tools());
+}
+
+Home::~Home() {
+    // Deepest first, wherever a move took them.
+    std::vector<std::string> mounted;
+    std::ifstream table("/proc/self/mounts");
+    for (std::string line; std::getline(table, line);) {
+        const auto first = line.find(' ');
+        const auto second = line.find(' ', first + 1);
+        const std::string at = line.substr(first + 1, second - first - 1);
+        if (at_or_below(at, root().native())) mounted.push_back(at);
+    }
+    std::ranges::sort(mounted, std::greater<>());
+    for (const auto& at : mounted) ::umount2(at.c_str(), MNT_DETACH);
+}
+
+fs::path Home::at(std::string_view rel) const { return fs::path(home_.native() + "/" + std::string(rel)); }
+
+void Home::entry(const fs::path& path) { entries_.push_back(ops::path_key(path)); }
+
+fs::path Home::entry_folder(const fs::path& path, std::size_t bytes) {
+    write_file(path / "f", std::string(bytes, 'x'));
+    entry(path);
+    return path;
+}
+
+void Home::look_alike(const fs::path& path) {
+    if (!files::exists_no_follow(path)) write_file(path / "important.txt", "keep");
+}
+
+std::vector<std::optional<fs::path>> Home::place_forms(const fs::path& place, const std::function<bool(const Form&)>& carries,
+                                                       const std::function<fs::path(const fs::path&)>& make,
+                                                       bool alikes_listed) {
+    std::vector<std::optional<fs::path>> made;
+    for (const auto& form : forms()) {
+        if (!carries(form)) {
+            made.emplace_back();
+            continue;
+        }
+        made.emplace_back(make(fs::path(place.native() + "/" + form.rel)));
+        entry(*made.back());
+    }
+    for (const auto& form : forms())
+        if (carries(form))
+            for (const auto& alike : form.look_alikes) {
+                const fs::path path(place.native() + "/" + alike);
+                look_alike(path);
+                if (alikes_listed) entry(path);
+            }
+    return made;
+}
+
+bool Home::bind_outside(const fs::path& at) {
+    fs::create_directories(at);
+    if (::mount((root() / "outside").c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    mounts_.push_back(at);
+    return true;
+}
+
+bool Home::tmpfs(const fs::path& at) {
+    fs::create_directories(at);
+    if (::mount("none", at.c_str(), "tmpfs", 0, nullptr) != 0) return false;
+    mounts_.push_back(at);
+    write_file(at / "inside.txt", "on a tmpfs");
+    return true;
+}
+
+void Home::fake_trash() {
+    const std::string bin = (root() / "bin").string();
+    const fs::path script = write_script(tools() / "trash", "bin='" + bin + "'\n" + R"sh(printf '%s\0' "$1" >> "$bin/.asked"
+n=$(($(cat "$bin/.n" 2>/dev/null || echo 0) + 1)); echo "$n" > "$bin/.n"
+[ "$(stat -c %d -- "$1")" = "$(stat -c %d -- "$bin")" ] || { echo "on another file system" >&2; exit 1; }
+exec mv -T -- "$1" "$bin/$n"
+)sh");
+    tools::set_override(tools::trash, script.string());
+}
+
+std::vector<fs::path> Home::trashed() const {
+    const std::string log = read_file(root() / "bin/.asked");
+    std::vector<fs::path> out;
+    for (std::size_t at = 0; at < log.size();) {
+        const auto end = log.find('\0', at);
+        out.emplace_back(log.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+void Home::snapshot() { before_ = tree(root()); }
+
+void Home::check_rows(const std::vector<Row>& rows) const {
+    std::set<std::string> seen;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(shown(row.path));
+        EXPECT_TRUE(seen.insert(ops::path_key(row.path)).second) << "two rows";
+        if (row.refused) {
+            EXPECT_FALSE(row.refused->empty());
+            EXPECT_FALSE(row.ticked);
+            continue;
+        }
+        EXPECT_NE(std::ranges::find(entries_, ops::path_key(row.path)), entries_.end()) << "offered, and no entry made";
+        EXPECT_TRUE(files::exists_no_follow(row.path)) << "offered, and not there";
+    }
+}
+
+void Home::check_listing(const std::vector<Row>& rows, const std::vector<std::optional<fs::path>>& made,
+                         bool all_listed) const {
+    check_rows(rows);
+    // A refused line may be shown under another spelling of its path (a sequence at its end left
+    // out): it then stands for an entry that has no row of its own, and for one only.
+    std::size_t unshown = 0;
+    std::string which;
+    const auto stray = std::ranges::count_if(rows, [&](const Row& r) {
+        return r.refused && std::ranges::find(entries_, ops::path_key(r.path)) == entries_.end();
+    });
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (!made[i]) continue;
+        const Form& form = forms()[i];
+        SCOPED_TRACE(form.what);
+        const auto same = [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(*made[i]); };
+        const auto row = std::ranges::find_if(rows, same);
+        if (row == rows.end()) {
+            ++unshown;
+            which += " [" + form.what + "]";
+            EXPECT_FALSE(form.plain) << "a plain name, not listed: " << shown(*made[i]);
+        } else if (form.plain) {
+            EXPECT_FALSE(row->refused) << shown(*made[i]) << ": " << row->refused.value_or("");
+        }
+    }
+    if (all_listed) {
+        EXPECT_LE(unshown, std::size_t(stray)) << "listed entries that gave no row:" << which;
+    }
+}
+
+void Home::check_acted(const std::vector<Row>& rows, const std::vector<fs::path>& acted) {
+    for (const auto& path : acted)
+        EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.ticked && !r.refused && r.path == path; }))
+            << "acted on, and no ticked row offers it: " << shown(path);
+}
+
+void Home::check_changes(const std::vector<fs::path>& acted) const {
+    const auto after = tree(root());
+    const std::string bin = (root() / "bin").native();
+    std::set<fs::path> keys;
+    for (const auto& [k, v] : before_) keys.insert(k);
+    for (const auto& [k, v] : after) keys.insert(k);
+    std::vector<std::string> kept;
+    for (const auto& p : protected_) kept.push_back(ops::path_key(p));
+    for (const auto& p : mounts_) kept.push_back(ops::path_key(p));
+    std::vector<std::string> gone;
+    for (const auto& p : acted) gone.push_back(ops::path_key(p));
+    const auto any_at = [](const std::vector<std::string>& places, const std::string& key) {
+        return std::ranges::any_of(places, [&](const std::string& p) { return at_or_below(key, p); });
+    };
+    for (const auto& k : keys) {
+        const std::string key = ops::path_key(k);
+        if (at_or_below(key, bin)) continue;
+        if (!any_at(kept, key) && any_at(gone, key)) continue;
+        const auto was = before_.find(k);
+        const auto is = after.find(k);
+        const std::string before = was == before_.end() ? "<absent>" : "<there> " + was->second;
+        const std::string now = is == after.end() ? "<absent>" : "<there> " + is->second;
+        EXPECT_EQ(before, now) << "changed: " << shown(k);
+    }
+}
+
+}  // namespace tovel::test::hostile

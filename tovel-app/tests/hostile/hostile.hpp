@@ -1,0 +1,126 @@
+#pragma once
+// One table of hostile names, made as real files in a home of their own and run through every road
+// that reads a path or acts on one. Each road's rows are exactly the entries made, or refused with
+// their reason, and nothing else on disk changes. Grow the table in hostile.cpp, not a road's copy.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace tovel::test::hostile {
+
+// One hostile form of a name.
+struct Form {
+    std::string what;
+    // Below the place a road lists; a "/" in it names folders on the way ("x\r✓ ~/Documents").
+    std::string rel;
+    // The spellings a reader that repairs lines would take for it (the byte cut out, the space
+    // trimmed, the text after a carriage return): made beside it, where no road lists them, and
+    // never to change.
+    std::vector<std::string> look_alikes = {};
+    // Nothing in it for a reader to doubt: wherever it is listed, it is offered as it is.
+    bool plain = false;
+};
+
+// The table. Every road takes every form it can carry.
+const std::vector<Form>& forms();
+// Whether a line of text can carry the form: a reply is split at line feeds.
+bool one_line(const Form& form);
+// Its first component: the entry a listing of its place meets.
+std::string top(const Form& form);
+
+// One row of a page as the user would see it: the exact bytes it stands for, the reason shown
+// when it is refused, and whether it is ticked for the page's action.
+struct Row {
+    std::filesystem::path path;
+    std::optional<std::string> refused;
+    bool ticked = false;
+};
+
+// A home of its own (HOME set, the desktop's Trash where Linux keeps it) beside a folder outside
+// it, with what no road may touch: ~/Documents (node_modules/important.txt, taxes.pdf),
+// ~/Library/Keychains/k, ~/.ssh/id, the user's own Trash with a trashed file and its record, and
+// another user's Trash (~/.cache/.Trash-65534) with theirs. Roads add their entries, look-alikes and
+// mounts, take a snapshot, act, and check.
+class Home {
+public:
+    Home();
+    ~Home();
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+
+    const std::filesystem::path& root() const { return tmp_.path(); }
+    const std::filesystem::path& home() const { return home_; }
+    // Below the home, joined as bytes.
+    std::filesystem::path at(std::string_view rel) const;
+    // The user's own Trash.
+    std::filesystem::path trash() const { return at(".local/share/Trash"); }
+    // A folder of the test for fake tools.
+    std::filesystem::path tools() const { return root() / "tools"; }
+
+    // Records `path` as an entry a row may name. Made already, or made here: a folder holding one
+    // small file `f` (with `bytes` of it when given).
+    void entry(const std::filesystem::path& path);
+    std::filesystem::path entry_folder(const std::filesystem::path& path, std::size_t bytes = 1);
+    // Something no road lists: a folder holding important.txt, unless it is there already.
+    void look_alike(const std::filesystem::path& path);
+    // Makes each form's entry below `place` with `make` (the forms the road `carries` only) and its
+    // look-alikes beside it; gives each form's entry (what `make` returns), or none where it was
+    // not made.
+    // With `alikes_listed`, the road lists the look-alikes as entries of their own (a listing of
+    // the whole place): each is then an entry too, and its row must be it, once.
+    std::vector<std::optional<std::filesystem::path>> place_forms(
+        const std::filesystem::path& place, const std::function<bool(const Form&)>& carries,
+        const std::function<std::filesystem::path(const std::filesystem::path& at)>& make, bool alikes_listed = false);
+
+    // The folder outside the home bound at `at`, and a tmpfs at `at` holding `inside.txt`: what
+    // lies there must never change. False when the system refuses to mount (a test then goes on
+    // without it).
+    bool bind_outside(const std::filesystem::path& at);
+    bool tmpfs(const std::filesystem::path& at);
+    // A folder whose contents must stay exactly as they are, whatever a road acts on.
+    void protect(const std::filesystem::path& path) { protected_.push_back(path); }
+
+    // Puts a fake trash command in the system's place: it notes the path it was given and
+    // renames it, as its own bytes and without following a link, into a folder of the test
+    // (never across file systems, so nothing is copied).
+    void fake_trash();
+    // The paths the trash command was given, in order.
+    std::vector<std::filesystem::path> trashed() const;
+
+    // What the whole tree holds now: compared after the road acted.
+    void snapshot();
+    // Every row is one of the entries (compared as path_key does, so "~//x" meets "~/x"), there
+    // on disk and not refused; or refused with a reason shown and never ticked. No entry is two rows.
+    void check_rows(const std::vector<Row>& rows) const;
+    // The rows of a listing that met `made` (place_forms): check_rows, and a made entry with a
+    // plain form is a row, offered; with `all_listed`, every made entry gave a row.
+    void check_listing(const std::vector<Row>& rows, const std::vector<std::optional<std::filesystem::path>>& made,
+                       bool all_listed) const;
+    // Every path acted on is a ticked row, offered, byte for byte.
+    static void check_acted(const std::vector<Row>& rows, const std::vector<std::filesystem::path>& acted);
+    // Since the snapshot, nothing changed but what lies at or below `acted`; what is protected,
+    // and every mount, did not change at all.
+    void check_changes(const std::vector<std::filesystem::path>& acted) const;
+
+private:
+    TempDir tmp_;
+    std::filesystem::path home_;
+    ScopedEnv home_env_;
+    ScopedEnv xdg_env_;
+    ToolsReset tools_reset_;
+    std::vector<std::string> entries_;  // path keys
+    std::vector<std::filesystem::path> protected_;
+    std::vector<std::filesystem::path> mounts_;
+    std::map<std::filesystem::path, std::string> before_;
+};
+
+}  // namespace tovel::test::hostile
