@@ -209,6 +209,20 @@ ListView {
         }
     }
 
+    // A header that grows (a narrower window puts its buttons under its title) would push its top
+    // out of view: a list that was at its top stays there.
+    property real seenHeaderHeight: 0
+    onHeaderItemChanged: seenHeaderHeight = headerItem ? headerItem.height : 0
+    Connections {
+        target: root.headerItem
+        function onHeightChanged() {
+            const grown = Math.max(0, root.headerItem.height - root.seenHeaderHeight)
+            root.seenHeaderHeight = root.headerItem.height
+            if (root.contentY <= root.originY + grown + 0.5)
+                root.positionViewAtBeginning()
+        }
+    }
+
     // A row whose control takes the focus (by Tab too) comes into view.
     Connections {
         target: root.Window.window

@@ -276,6 +276,26 @@ TEST(PurgePage, EmptyTabsSaySoAtTheSmallestWindow) {
     EXPECT_EQ(road.text("purge-empty"), "No installer files found.");
 }
 
+// A window made narrow puts the buttons under the title; the page's top stays in view.
+TEST(PurgePage, ANarrowerWindowKeepsTheTitleInView) {
+    PurgeRoad road;
+    for (const char* more : {"a", "b", "c", "d", "e"}) {  // more rows than the small window holds
+        test::write_file(road.home / "Projects" / more / "package.json", "{}");
+        test::write_file(road.home / "Projects" / more / "node_modules/x.js", "x");
+    }
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
+    QQuickItem* list = road.item("purge-scroll");
+    ASSERT_NE(list, nullptr);
+    road.window->resize(880, 560);
+    ASSERT_TRUE(wait_until([&] { return road.window->width() == 880; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(list->property("atYBeginning").toBool())
+        << list->property("contentY").toDouble() << " " << list->property("originY").toDouble();
+    road.shot("purge-narrowed");
+}
+
 // Keys alone: the installers tab by Tab and Space, ticks by Space and the arrows, the move by
 // Return and its confirmation by Return.
 TEST(PurgePage, KeysAloneScanTickAndMoveToTheTrash) {
