@@ -1,6 +1,7 @@
 // The status page's readers: ps, top, the thermal state and the GPU load, the process grouping,
 // and the cards computed from a sample of the stream. Property: a card's percentage is "--" or
 // a whole number from 0 to 100, and no card figure grows with the numbers it was given.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parse_gpu(text);
     (void)top_memory(text.substr(0, 16));
     const auto rows = group_processes(procs, top, 1);
-    (void)network_total({});
 
     auto value = model::de::parse(text);
     if (!value) return 0;
@@ -49,6 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(is_percent_text(whole(s.cpu.usage)));
     check(is_percent_text(whole(s.memory.used_percent)));
+    // A share is shown only when its whole group can be read.
+    const auto unread = unread_figures(s, raw);
+    const auto named = [&unread](std::string_view name) {
+        return std::find(unread.begin(), unread.end(), name) != unread.end();
+    };
+    check(!cpu_percent(s.cpu) || !named("CPU"));
+    check(!memory_percent(s.memory) || !named("memory"));
+    if (const auto rate = network_rate(s.network, Direction::Both)) check(*rate >= 0 && !named("network"));
     (void)score_label(s.health_score);
     (void)verdict(s);
     check(uptime_text(s.uptime_seconds).size() < 40);

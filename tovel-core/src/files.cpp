@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/param.h>
 #endif
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "tovel/bound.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/utf8.hpp"
 
@@ -233,6 +235,58 @@ std::vector<std::filesystem::path> list_folder(const std::filesystem::path& fold
     }
     if (last_error != 0) note_unread(unread, folder, last_error);
     return out;
+}
+
+namespace {
+// Each file once, sorted by device and inode.
+std::vector<LinkedFile> once_each(std::vector<LinkedFile> files) {
+    const auto key = [](const LinkedFile& f) { return std::pair(f.device, f.inode); };
+    std::ranges::sort(files, {}, key);
+    const auto [first, last] = std::ranges::unique(files, {}, key);
+    files.erase(first, last);
+    return files;
+}
+}  // namespace
+
+std::vector<LinkedFile> linked_files(const std::filesystem::path& path) {
+    std::vector<LinkedFile> out;
+    const auto note = [&out](const struct stat& st) {
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1)
+            out.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_blocks) * 512});
+    };
+    struct stat st {};
+    if (lstat_long(path.c_str(), &st) != 0) return out;
+    note(st);
+    // An explicit stack keeps deep trees off the call stack.
+    std::vector<std::filesystem::path> folders;
+    if (S_ISDIR(st.st_mode)) folders.push_back(path);
+    while (!folders.empty()) {
+        const std::filesystem::path folder = std::move(folders.back());
+        folders.pop_back();
+        for (auto& entry : list_folder(folder)) {
+            if (lstat_long(entry.c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode))
+                folders.push_back(std::move(entry));
+            else
+                note(st);
+        }
+    }
+    return once_each(std::move(out));
+}
+
+std::vector<LinkedFile> merge_linked(const std::vector<const std::vector<LinkedFile>*>& places) {
+    std::vector<LinkedFile> out;
+    for (const auto* place : places) out.insert(out.end(), place->begin(), place->end());
+    return once_each(std::move(out));
+}
+
+std::uint64_t repeated_bytes(const std::vector<const std::vector<LinkedFile>*>& places) {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    std::uint64_t repeated = 0;
+    for (const auto* place : places)
+        for (const LinkedFile& file : *place)
+            if (!seen.emplace(file.device, file.inode).second) repeated = bound::add_sat(repeated, file.bytes);
+    return repeated;
 }
 
 std::expected<std::filesystem::path, std::error_code> link_target(const std::filesystem::path& path) {

@@ -263,12 +263,9 @@ bool owned_by_macos(std::string_view id) {
 }
 
 std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups) {
-    LinkedSet seen;
-    std::uint64_t repeated = 0;
-    for (const Leftover* group : groups)
-        for (const LinkedFile& file : group->linked)
-            if (!seen.insert(file).second) repeated = bound::add_sat(repeated, file.bytes);
-    return repeated;
+    std::vector<const std::vector<LinkedFile>*> linked;
+    for (const Leftover* group : groups) linked.push_back(&group->linked);
+    return files::repeated_bytes(linked);
 }
 
 std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>& installed, bool measure_containers,

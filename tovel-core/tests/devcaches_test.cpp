@@ -155,3 +155,36 @@ TEST(DevCaches, MeasuresWithTheRealDu) {
     EXPECT_EQ(devcaches::du(dir / "missing"), 0u);
     EXPECT_GE(devcaches::du(home / ".npm/_cacache/index"), 1u);
 }
+
+// Each folder has a du of its own: a file hard-linked into two folders of one cache counts once in
+// its bytes, and a cache sharing it with another names it, so their sum can count it once too.
+TEST(DevCaches, AFileLinkedIntoSeveralFoldersCountsOnce) {
+    test::TempDir dir;
+    const fs::path home = dir / "home";
+    const fs::path blob = home / "Library/Caches/pip/wheel";
+    test::write_file(blob, std::string(2 << 20, 'p'));
+    fs::create_directories(home / ".cache/uv");
+    fs::create_directories(home / ".npm/_cacache");
+    std::error_code ec;
+    fs::create_hard_link(blob, home / ".cache/uv/wheel", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    fs::create_hard_link(blob, home / ".npm/_cacache/wheel", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    struct stat st {};
+    ASSERT_EQ(::lstat(blob.c_str(), &st), 0);
+    const std::uint64_t blocks = std::uint64_t(st.st_blocks) * 512;
+
+    Progress progress;
+    const auto items = devcaches::scan(home, std::ref(progress));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].label, "npm cache");
+    EXPECT_EQ(items[1].label, "pip, uv and Poetry caches");
+    EXPECT_EQ(items[1].paths.size(), 2u);
+    // du's own figure for the folder, less nothing counted twice: within a KiB per folder of one copy.
+    EXPECT_GE(items[1].bytes, blocks);
+    EXPECT_LT(items[1].bytes, blocks + 3 * 4096);
+    ASSERT_EQ(items[0].linked.size(), 1u);
+    EXPECT_EQ(items[0].linked, items[1].linked);
+    EXPECT_EQ(items[0].linked[0].bytes, blocks);
+    EXPECT_EQ(files::repeated_bytes({&items[0].linked, &items[1].linked}), blocks);
+}

@@ -497,3 +497,43 @@ TEST(RemoveNoFollow, HardLinksCountTheirBlocksOnce) {
     EXPECT_EQ(removed->files, 4u);
     EXPECT_EQ(removed->bytes, std::uint64_t(blob.st_blocks + own.st_blocks) * 512);
 }
+
+// A file of several hard links is listed once per place however often the place reaches it, with
+// the blocks du counts; across places the repeat is what a sum of their sizes counts too much.
+TEST(LinkedFiles, EachOnceAndTheRepeatAcrossPlaces) {
+    test::TempDir tmp;
+    const fs::path t = tmp.path();
+    test::write_file(t / "a/blob", std::string(64 * 1024, 'x'));
+    test::write_file(t / "a/own", std::string(8 * 1024, 'y'));
+    test::write_file(t / "c/alone", std::string(8 * 1024, 'z'));
+    fs::create_directories(t / "a/deep");
+    std::error_code ec;
+    fs::create_hard_link(t / "a/blob", t / "a/deep/again", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    fs::create_directories(t / "b");
+    fs::create_hard_link(t / "a/blob", t / "b/third", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    // A link to a folder holding another link is never followed.
+    fs::create_directory_symlink(t / "b", t / "c/to-b");
+    struct stat blob {};
+    ASSERT_EQ(::lstat((t / "a/blob").c_str(), &blob), 0);
+    const files::LinkedFile file{std::uint64_t(blob.st_dev), std::uint64_t(blob.st_ino), std::uint64_t(blob.st_blocks) * 512};
+
+    const auto a = files::linked_files(t / "a");
+    const auto b = files::linked_files(t / "b");
+    const auto c = files::linked_files(t / "c");
+    EXPECT_EQ(a, std::vector{file});
+    EXPECT_EQ(b, std::vector{file});
+    EXPECT_EQ(files::linked_files(t / "b/third"), std::vector{file});  // a place that is the file itself
+    EXPECT_TRUE(c.empty());
+    EXPECT_TRUE(files::linked_files(t / "missing").empty());
+
+    const struct {
+        std::vector<const std::vector<files::LinkedFile>*> places;
+        std::uint64_t repeated;
+    } sums[] = {
+        {{&a}, 0}, {{&a, &b}, file.bytes}, {{&b, &c, &a}, file.bytes}, {{&a, &b, &b}, 2 * file.bytes}, {{}, 0},
+    };
+    for (const auto& s : sums) EXPECT_EQ(files::repeated_bytes(s.places), s.repeated) << s.places.size();
+    EXPECT_EQ(files::merge_linked({&a, &b, &c}), std::vector{file});
+}

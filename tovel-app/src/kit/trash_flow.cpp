@@ -246,6 +246,7 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
     for (const auto& item : items) {
         TrashResult r{item.key, item.path, item.bytes, false, {}, {}};
         r.floor = item.floor;
+        r.linked = item.linked;
         const auto fail = [&](std::string why) {
             r.detail = why;
             r.reason = reason_line(why);
@@ -394,8 +395,14 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
     }
     case TrashWording::Freed: {
         SizeSum went;
+        std::vector<const std::vector<files::LinkedFile>*> linked;
         for (const auto& r : report.items)
-            if (r.moved) went.add(r.bytes, r.floor);
+            if (r.moved) {
+                went.add(r.bytes, r.floor);
+                linked.push_back(&r.linked);
+            }
+        // A file hard-linked into several of them went once.
+        went.bytes -= std::min(went.bytes, files::repeated_bytes(linked));
         // Of sizes all unknown, nothing is said; never "0 B".
         const std::string bytes = went.partial && went.bytes == 0 ? std::string() : ", " + went.text() + ",";
         std::string text = "Moved " + n + " item(s)" + bytes + " to the Trash";

@@ -12,6 +12,7 @@
 
 #include "kit/job.hpp"
 #include "kit/progress.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 
 // The one road to the Trash: items keyed by a stable id and recorded when found, checked again
@@ -50,6 +51,8 @@ struct TrashItem {
     // Why it is shown but never offered (ops::refused_listing): never ticked, never moved.
     std::optional<std::string> refused;
     bool floor = false;  // `bytes` is only what is known of it: its size is unknown or was not wholly read
+    // Its files with more than one hard link, counted in `bytes`: sums over several items count each once.
+    std::vector<files::LinkedFile> linked;
 };
 // An item recorded now: call it where the item is found (on the scan's worker). A link counts
 // what the link itself takes, whatever was counted for what it points to; a size no disk can
@@ -83,6 +86,7 @@ struct TrashResult {
     std::optional<std::uint64_t> left;
     std::optional<std::uint64_t> went;  // partly moved: the bytes that went, measured
     bool floor = false;                 // `bytes` is only what was known of it
+    std::vector<files::LinkedFile> linked;  // as the item had them
 
     bool partly() const { return !moved && how == Unmoved::Partly; }
     // The bytes that went: all when moved, the part measured to have gone when partly moved.

@@ -77,9 +77,14 @@ std::vector<TrashItem> TrashPick::items() const {
 
 std::uint64_t TrashPick::bytes() const {
     std::uint64_t total = 0;
+    std::vector<const std::vector<files::LinkedFile>*> linked;
     for (const auto& r : records_)
-        if (ticks_.contains(r.key)) total = bound::add_sat(total, r.bytes);
-    return total;
+        if (ticks_.contains(r.key)) {
+            total = bound::add_sat(total, r.bytes);
+            linked.push_back(&r.linked);
+        }
+    // A file hard-linked into several of them counts once.
+    return total - std::min(total, files::repeated_bytes(linked));
 }
 
 bool TrashPick::can_move() const {

@@ -97,7 +97,8 @@ public:
     }
     void untick_all() { ticks_.clear(); }
     const std::set<std::string>& ticks() const { return ticks_; }
-    // The records of the ticked keys in record order, and their bytes.
+    // The records of the ticked keys in record order, and their bytes (a file hard-linked into
+    // several of them counted once).
     std::vector<TrashItem> items() const;
     std::uint64_t bytes() const;
 

@@ -73,6 +73,8 @@ std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> c
 }
 
 std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs, std::optional<float> cpus) {
+    // A running Mac lists at least this app: an empty listing is one that could not be read.
+    if (procs.empty()) return std::nullopt;
     double sum = 0;
     for (const auto& p : procs)
         if (std::isfinite(p.cpu)) sum += p.cpu;

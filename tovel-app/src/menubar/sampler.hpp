@@ -36,6 +36,7 @@ std::string run(const std::string& program, const std::vector<std::string>& args
 std::optional<float> cpu_count(std::string_view sysctl_out);  // at least 1; none when unreadable
 // 0 to 100; none without a count.
 std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> cpus);
+// None for an empty listing too: the listing could not be read.
 std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs, std::optional<float> cpus);
 // Sizes no Mac has are 0, as unreadable ones are.
 std::uint64_t memory_total(std::string_view sysctl_out);

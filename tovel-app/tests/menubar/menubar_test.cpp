@@ -203,6 +203,7 @@ TEST(MenuBarSampler, ImpossibleOrFailedRepliesAreNoReading) {
         const char* what;
         std::string sysctl_cpus, sysctl_memsize, vm_stat, df;
         bool cpu, memory_total, memory_used, disk;
+        bool no_listing = false;  // the shared process listing could not be read
     } cases[] = {
         {"sound", cores, memsize, pages, disk, true, true, true, true},
         {"df figures, then exit 1", cores, memsize, pages, disk + "\nexit 1", true, true, true, false},
@@ -220,6 +221,7 @@ TEST(MenuBarSampler, ImpossibleOrFailedRepliesAreNoReading) {
         {"vm_stat pages, then exit 1", cores, memsize, pages + "; exit 1", disk, true, true, false, true},
         {"vm_stat pages, then exit 2", cores, memsize, pages + "; exit 2", disk, true, true, false, true},
         {"vm_stat pages, then killed", cores, memsize, pages + "; kill -9 $$", disk, true, true, false, true},
+        {"no process listing", cores, memsize, pages, disk, false, true, true, true, true},
         {"every tool failed", cores + "; exit 3", memsize + "; exit 3", pages + "; exit 3", disk + "\nexit 3",
          false, false, false, false},
     };
@@ -230,7 +232,10 @@ TEST(MenuBarSampler, ImpossibleOrFailedRepliesAreNoReading) {
             "case \"$2\" in hw.logicalcpu) " + c.sysctl_cpus + ";; hw.memsize) " + c.sysctl_memsize + ";; esac\n").string());
         tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", c.vm_stat + "\n").string());
         tools::set_override(tools::df, test::write_script(bin / "df", c.df + "\n").string());
-        platform::ProcessSampler procs([] { return std::vector<platform::ProcessInfo>{{.pid = 1, .comm = "a", .cpu = 96}}; });
+        platform::ProcessSampler procs([&c] {
+            return c.no_listing ? std::vector<platform::ProcessInfo>{}
+                                : std::vector<platform::ProcessInfo>{{.pid = 1, .comm = "a", .cpu = 96}};
+        });
         platform::ToolGate gate;
         const menubar::Stats s = menubar::sample(procs, gate);
         EXPECT_EQ(s.cpu, c.cpu ? std::optional(12.0f) : std::nullopt) << c.what;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/files.hpp"
+
 // Developer tool caches in the home folder: which exist and how much they hold.
 namespace tovel::devcaches {
 
@@ -22,6 +24,9 @@ struct DevItem {
     bool preselected = false;
     // What du could not read below the paths: `bytes` is then only a lower bound.
     std::optional<std::string> unread;
+    // Its files with more than one hard link, each once and counted once in `bytes`: another item
+    // reaching the same file counts it too (files::repeated_bytes).
+    std::vector<files::LinkedFile> linked;
 };
 
 // One row of the cache table; folders are relative to the home folder.
@@ -40,7 +45,8 @@ const std::vector<CacheGroup>& table();
 inline constexpr std::uint64_t MIN_BYTES = 1024 * 1024;
 
 // Measures every group under `home`, calling on_progress(label, i / groups) before each one;
-// lists the groups that exist and hold at least MIN_BYTES, in table order.
+// lists the groups that exist and hold at least MIN_BYTES, in table order. Each folder is measured
+// by du on its own; a file hard-linked into several folders of a group counts once in its bytes.
 std::vector<DevItem> scan(const std::filesystem::path& home,
                           const std::function<void(std::string_view label, float fraction)>& on_progress);
 

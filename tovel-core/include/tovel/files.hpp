@@ -108,6 +108,26 @@ void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnu
 // nothing. Either failure is noted in `unread` when given.
 std::vector<std::filesystem::path> list_folder(const std::filesystem::path& folder, Unreads* unread = nullptr);
 
+// A file with more than one hard link, as a measurement met it.
+struct LinkedFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const LinkedFile&) const = default;
+};
+
+// The files with more than one hard link at `path` and below it, each once, sorted by device and
+// inode, with the space each takes on disk as du counts it (its blocks); links are never followed.
+// Two places measured apart (each by its own du) both count such a file: these tell by how much.
+std::vector<LinkedFile> linked_files(const std::filesystem::path& path);
+
+// The bytes that adding up the sizes of several places counts more than once: each file hard
+// linked into several of them, once for every place after the first that holds it. Each list
+// holds a file once (as linked_files gives them).
+std::uint64_t repeated_bytes(const std::vector<const std::vector<LinkedFile>*>& places);
+// The files of several places, each once, sorted as linked_files gives them.
+std::vector<LinkedFile> merge_linked(const std::vector<const std::vector<LinkedFile>*>& places);
+
 // Where a write to `path` lands when it goes through links: the file at the end of the chain of
 // links starting at `path` (relative links resolved from their own folder), or `path` itself when
 // it is no link. ELOOP when the chain does not end.

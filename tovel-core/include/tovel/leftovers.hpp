@@ -16,13 +16,8 @@ namespace tovel::leftovers {
 // The app's own bundle identifier; its first two components are always owned.
 inline constexpr std::string_view OWN_BUNDLE_ID = "app.tidyvane.Tidyvane";
 
-// A file with more than one hard link, as a group met it.
-struct LinkedFile {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t bytes = 0;
-    bool operator==(const LinkedFile&) const = default;
-};
+// A file with more than one hard link, as a group met it (its apparent bytes).
+using LinkedFile = files::LinkedFile;
 
 // One group of Library entries sharing a bundle identifier.
 struct Leftover {

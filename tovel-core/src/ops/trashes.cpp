@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "tovel/bound.hpp"
@@ -174,11 +176,6 @@ bool same(const Spot& a, const Spot& b) {
     return a.key == b.key;
 }
 
-bool inside(const Spot& inner, const Spot& outer) {
-    if (outer.exists && inner.above.contains({outer.device, outer.inode})) return true;
-    return std::ranges::find(inner.above_keys, outer.key) != inner.above_keys.end();
-}
-
 }  // namespace
 
 bool volume_trash_name(std::string_view name) {
@@ -240,15 +237,39 @@ std::vector<std::size_t> counted_once(const std::vector<fs::path>& paths) {
     std::vector<Spot> spots;
     spots.reserve(paths.size());
     for (const auto& p : paths) spots.push_back(spot_of(p));
+    // Every spot by what it reaches and by its spelling, so each path looks only at its own
+    // folders and its own twins, not at every other path.
+    std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> by_id;
+    std::unordered_map<std::string, std::vector<std::size_t>> by_key;
+    std::unordered_map<std::string, std::size_t> first_missing;
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        if (spots[i].exists) by_id[{spots[i].device, spots[i].inode}].push_back(i);
+        by_key[spots[i].key].push_back(i);
+        if (!spots[i].exists) first_missing.try_emplace(spots[i].key, i);
+    }
+    const auto earlier_twin = [&](std::size_t j) {
+        const Spot& s = spots[j];
+        const auto missing = first_missing.find(s.key);
+        if (missing != first_missing.end() && missing->second < j) return true;
+        if (!s.exists) return by_key.at(s.key).front() < j;
+        return by_id.at({s.device, s.inode}).front() < j;
+    };
+    // Some other path, not the same, that holds `j`: one that exists among the folders it lies
+    // in, or one spelled as one of them.
+    const auto held = [&](std::size_t j, const std::vector<std::size_t>* holders) {
+        return holders && std::ranges::any_of(*holders, [&](std::size_t i) { return i != j && !same(spots[i], spots[j]); });
+    };
+    const auto find = [](const auto& index, const auto& k) {
+        const auto at = index.find(k);
+        return at == index.end() ? nullptr : &at->second;
+    };
     std::vector<std::size_t> out;
     for (std::size_t j = 0; j < spots.size(); ++j) {
-        bool counted = true;
-        for (std::size_t i = 0; i < spots.size() && counted; ++i) {
-            if (i == j) continue;
-            if ((i < j && same(spots[i], spots[j])) || (!same(spots[i], spots[j]) && inside(spots[j], spots[i])))
-                counted = false;
-        }
-        if (counted) out.push_back(j);
+        if (earlier_twin(j)) continue;
+        const bool inside_another =
+            std::ranges::any_of(spots[j].above, [&](const auto& id) { return held(j, find(by_id, id)); }) ||
+            std::ranges::any_of(spots[j].above_keys, [&](const std::string& key) { return held(j, find(by_key, key)); });
+        if (!inside_another) out.push_back(j);
     }
     return out;
 }

@@ -21,14 +21,20 @@ const QString key("key"), kind("kind"), item("item"), name("name"), label("label
     checked("checked"), last("last"), reason("reason"), detail("detail");
 }  // namespace role
 
-// The items' bytes; partial when any of them could not be wholly read or its size is unknown.
+// The items' bytes, a file hard-linked into several of them counted once; partial when any of them
+// could not be wholly read or its size is unknown.
 std::string total_of(const std::vector<AiItem>& items, const std::vector<std::size_t>* members = nullptr) {
     kit::SizeSum total;
-    const auto add = [&](const AiItem& i) { total.add(i.bytes, i.unread.has_value()); };
+    std::vector<const std::vector<files::LinkedFile>*> linked;
+    const auto add = [&](const AiItem& i) {
+        total.add(i.bytes, i.unread.has_value());
+        if (kit::known_size(i.bytes)) linked.push_back(&i.linked);
+    };
     if (members)
         for (auto i : *members) add(items[i]);
     else
         for (const auto& i : items) add(i);
+    total.bytes -= std::min(total.bytes, files::repeated_bytes(linked));
     return total.text();
 }
 
@@ -134,6 +140,7 @@ void AiToolsView::start_scan_job() {
                                 ops::trash_folders(kit::home_or_root()));
             for (const auto& i : found.items) {
                 found.records.push_back(kit::found_item(ops::path_key(i.path), i.path, i.bytes));
+                found.records.back().linked = i.linked;
                 // What du could not wholly read frees at least what it counted.
                 if (i.unread) found.records.back().floor = true;
             }
@@ -187,7 +194,11 @@ void AiToolsView::moved(const kit::TrashReport& report) {
     if (items_) {
         kit::keep_what_is_left(
             *items_, report, [](const AiItem& i) { return i.path; },
-            [](AiItem& i, std::uint64_t left) { i.bytes = left; });
+            [](AiItem& i, std::uint64_t left) {
+                // Measured after the move: what it still shares with another place is not known.
+                i.bytes = left;
+                i.linked.clear();
+            });
         for (auto& i : *items_)
             if (report.result_at(i.path)) left_behind_.push_back(std::move(i));
     }

@@ -281,7 +281,9 @@ std::vector<AiItem> keep(std::vector<Candidate> found) {
         // Unknown, it counts nothing and says why (`unread`).
         const std::uint64_t bytes = usage ? usage->bytes.value_or(0) : 0;
         if (!usage || (bytes < MIN_BYTES && !usage->partial())) continue;
-        items.push_back({c.tool, std::move(c.label), std::move(c.path), bytes, c.preselected, usage->unread});
+        std::vector<files::LinkedFile> linked = files::linked_files(c.path);
+        items.push_back({c.tool, std::move(c.label), std::move(c.path), bytes, c.preselected, usage->unread,
+                         std::move(linked)});
     }
     return items;
 }

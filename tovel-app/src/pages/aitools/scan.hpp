@@ -27,6 +27,8 @@ struct AiItem {
     bool preselected = false;
     // What du could not read below it: `bytes` is then only a lower bound.
     std::optional<std::string> unread;
+    // Its files with more than one hard link: another place reaching the same file counts it too.
+    std::vector<files::LinkedFile> linked;
     bool operator==(const AiItem&) const = default;
 };
 
@@ -60,8 +62,8 @@ Scanned scan_ai();
 // listed or looked into; a place that is a link itself stays a candidate.
 // Folders that cannot be listed are noted in `unread` when given.
 std::vector<Candidate> candidates(const std::filesystem::path& home, files::Unreads* unread = nullptr);
-// Measures each candidate; keeps broken links at 0 bytes and what holds at least MIN_BYTES. A
-// live link is neither measured nor kept.
+// Measures each candidate; keeps broken links at 0 bytes and what holds at least MIN_BYTES, each
+// with its files of several links. A live link is neither measured nor kept.
 std::vector<AiItem> keep(std::vector<Candidate> found);
 
 

@@ -32,6 +32,9 @@ template <class Take> std::string sum_text(const std::vector<Item>& items, Take 
     return total.text();
 }
 
+// A row whose size could not be read, or not wholly: a total counting it is only a floor.
+bool size_unread(const Item& item) { return item.unread.has_value() || !kit::known_size(item.size); }
+
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
 constexpr std::size_t SKIPPED_SHOWN = 5;
@@ -85,7 +88,7 @@ void CleanView::scan() {
 }
 
 void CleanView::accept_scan(ScanResult result) {
-    if (junk_) junk_->set(result.total_bytes);
+    if (junk_) junk_->set(result.total_bytes, std::ranges::any_of(result.items, size_unread));
     selected_.clear();
     for (const auto& item : result.items)
         if (item.recommended) selected_.insert(item.id);
@@ -124,14 +127,23 @@ void CleanView::start_clean(std::vector<Item> items) {
         total = bound::add_sat(total, kit::known_size(item.size).value_or(0));
     }
     work_ = kit::WorkProgress(count, total);
+    std::unordered_set<std::size_t> taken;
+    for (const auto& item : items) taken.insert(item.id);
     clean_job_.start(
         [items = std::move(items), work = *work_](std::stop_token stop) -> kit::TaskResult<CleanOutcome> {
             return run_clean(items, work, stop);
         },
-        [this](kit::TaskResult<CleanOutcome> outcome) {
+        [this, taken = std::move(taken)](kit::TaskResult<CleanOutcome> outcome) {
             if (outcome) {
                 const std::uint64_t junk = result_ ? result_->total_bytes : 0;
-                if (junk_) junk_->set(junk > outcome->freed ? junk - outcome->freed : 0);
+                // What is left is a floor while a row of unread size stays: one not taken, or not gone whole.
+                std::set<std::string_view> failed;
+                for (const auto& failure : outcome->failures) failed.insert(failure.first);
+                const bool at_least = result_ && std::ranges::any_of(result_->items, [&](const Item& item) {
+                    const bool gone = item.selectable() && taken.contains(item.id) && !failed.contains(item.path);
+                    return size_unread(item) && !gone;
+                });
+                if (junk_) junk_->set(junk > outcome->freed ? junk - outcome->freed : 0, at_least);
                 outcome_ = std::move(*outcome);
             } else {
                 set_error(outcome.error());
@@ -260,8 +272,7 @@ QString CleanView::heroTitle() const {
     if (state == "scanning") return QStringLiteral("Scanning\u2026");
     if (state == "cleaned") return to_qstring(views::kit::format_bytes(outcome_->freed, outcome_->freed_partial) + " freed");
     if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
-    const bool partial = std::ranges::any_of(
-        result_->items, [](const Item& i) { return i.unread.has_value() || !kit::known_size(i.size); });
+    const bool partial = std::ranges::any_of(result_->items, size_unread);
     return to_qstring(views::kit::format_bytes(result_->total_bytes, partial) + " found");
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "pages/page.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/text.hpp"
 
@@ -22,10 +24,16 @@ const QString key("key"), kind("kind"), item("item"), name("name"), note("note")
     checked("checked"), review("review"), reason("reason"), detail("detail");
 }  // namespace role
 
-// The items' bytes: at least, when one of them could not be wholly read or its size is unknown.
-std::string total_of(const std::vector<DevItem>& items) {
+// The items' bytes, a file hard-linked into several of them counted once: at least, when one of
+// them could not be wholly read or its size is unknown.
+template <class Items> std::string total_of(const Items& items) {
     kit::SizeSum total;
-    for (const auto& i : items) total.add(i.bytes, i.unread.has_value());
+    std::vector<const std::vector<files::LinkedFile>*> linked;
+    for (const DevItem& i : items) {
+        total.add(i.bytes, i.unread.has_value());
+        if (kit::known_size(i.bytes)) linked.push_back(&i.linked);
+    }
+    total.bytes -= std::min(total.bytes, files::repeated_bytes(linked));
     return total.text();
 }
 
@@ -54,7 +62,11 @@ std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
 void prune(std::vector<DevItem>& items, const kit::TrashReport& report) {
     kit::keep_what_is_left_of_groups(
         items, report, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
-        [](DevItem& i, std::uint64_t left) { i.bytes = left; });
+        [](DevItem& i, std::uint64_t left) {
+            // Measured after the move: what it still shares with another item is not known.
+            i.bytes = left;
+            i.linked.clear();
+        });
 }
 
 DevToolsView::DevToolsView(QObject* parent) : DevToolsView(devcaches::scan, parent) {}
@@ -89,16 +101,16 @@ void DevToolsView::redraw() {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const auto& item = list[i];
             if (i == 0 || list[i - 1].group != item.group) {
-                kit::SizeSum group_bytes;
+                std::vector<std::reference_wrapper<const DevItem>> members;
                 for (const auto& other : list)
-                    if (other.group == item.group) group_bytes.add(other.bytes, other.unread.has_value());
+                    if (other.group == item.group) members.push_back(other);
                 rows.push_back({{role::key, "group:" + to_qstring(item.group)},
                                 {role::kind, "group"},
                                 {role::item, -1},
                                 {role::name, to_qstring(item.group)},
                                 {role::note, QString()},
                                 {role::paths, QString()},
-                                {role::size, to_qstring(group_bytes.text())},
+                                {role::size, to_qstring(total_of(members))},
                                 {role::checked, false},
                                 {role::review, false},
                                 {role::reason, QString()},

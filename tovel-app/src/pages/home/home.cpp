@@ -63,7 +63,7 @@ void HomeView::refresh_disk() {
 
 bool HomeView::refresh_texts() {
     bool changed = false;
-    WaterCard card = water_card(disk_, junk_ ? junk_->bytes() : std::nullopt);
+    WaterCard card = water_card(disk_, junk_ ? junk_->bytes() : std::nullopt, junk_ && junk_->at_least());
     // A disk that was never measured because its reading failed says why, not "Measuring…".
     if (!measured(disk_) && disk_failure_) {
         card.figure = std::string(kit::NO_FIGURE);

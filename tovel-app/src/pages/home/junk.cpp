@@ -2,9 +2,10 @@
 
 namespace tovel::views::home {
 
-void Junk::set(std::uint64_t bytes) {
-    if (bytes_ == bytes) return;
+void Junk::set(std::uint64_t bytes, bool at_least) {
+    if (bytes_ == bytes && at_least_ == at_least) return;
     bytes_ = bytes;
+    at_least_ = at_least;
     emit changed();
 }
 

@@ -16,7 +16,9 @@ public:
 
     // Absent until a clean scan has finished.
     std::optional<std::uint64_t> bytes() const { return bytes_; }
-    void set(std::uint64_t bytes);
+    // The bytes are only a floor: some of the junk is of a size that could not be read.
+    bool at_least() const { return at_least_; }
+    void set(std::uint64_t bytes, bool at_least = false);
 
     // The app's one figure, made on first use as a child of `app`.
     static Junk* of(QObject* app);
@@ -26,6 +28,7 @@ signals:
 
 private:
     std::optional<std::uint64_t> bytes_;
+    bool at_least_ = false;
 };
 
 }  // namespace tovel::views::home

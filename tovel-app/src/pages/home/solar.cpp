@@ -234,7 +234,7 @@ float free_percent(const std::optional<Disk>& disk) {
     return float(disk->free) / float(disk->total) * 100.0f;
 }
 
-WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_t> junk) {
+WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_t> junk, bool junk_at_least) {
     WaterCard card;
     if (!measured(disk)) {
         card.figure = "\u2026";
@@ -253,13 +253,18 @@ WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_
     }
     card.legend = true;
     card.after = std::min(float(double(disk->free) + double(*junk)) / float(disk->total), 1.0f);
-    if (*junk < JUNK_WORTH_CLEANING) {
+    // Junk of a size that could not be read is never "no junk", and a figure beside it is a floor.
+    if (*junk < JUNK_WORTH_CLEANING && junk_at_least) {
+        card.message = "Some junk is of a size that could not be read, so the water it holds is not known.";
+        card.button = "Find water to save";
+    } else if (*junk < JUNK_WORTH_CLEANING) {
         card.message = "No junk left. Your Earth holds all the water it can.";
     } else {
         const std::string amount = views::kit::format_bytes(*junk);
-        card.message = amount + " of junk is drying your Earth. Clean it and the water rises to " +
-                       views::kit::format_percent(card.after * 100.0f) + ".";
-        card.button = "Save water \u00B7 " + amount;
+        const std::string floor = junk_at_least ? "at least " : "";
+        card.message = (junk_at_least ? "At least " : "") + amount + " of junk is drying your Earth. Clean it and the water rises to " +
+                       floor + views::kit::format_percent(card.after * 100.0f) + ".";
+        card.button = "Save water \u00B7 " + floor + amount;
     }
     return card;
 }

@@ -112,7 +112,8 @@ struct Disk {
 
 inline constexpr std::uint64_t JUNK_WORTH_CLEANING = 52'428'800;  // 50 MiB
 
-WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_t> junk);
+// `junk_at_least`: part of the junk is of a size that could not be read, so `junk` is a floor.
+WaterCard water_card(const std::optional<Disk>& disk, std::optional<std::uint64_t> junk, bool junk_at_least = false);
 bool measured(const std::optional<Disk>& disk);
 // The free percent; not a number when not measured.
 float free_percent(const std::optional<Disk>& disk);

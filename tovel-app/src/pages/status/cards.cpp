@@ -70,10 +70,9 @@ std::optional<double> raw_number(const model::Json& raw, std::string_view parent
     return v->get<double>();
 }
 
-std::string whole(double v) {
-    const auto p = percent(v);
-    return p ? rounded(*p) : "--";
-}
+std::string whole(double v) { return whole(percent(v)); }
+
+std::string whole(std::optional<double> share) { return share ? rounded(*share) : "--"; }
 
 std::string without_apple(std::string_view model) {
     std::string out;
@@ -103,20 +102,55 @@ Label score_label(std::int32_t score) {
     return {"Needs care", RED};
 }
 
+// A group of figures the verdict names as unreadable shows none of them: a share that looks sane
+// beside sizes that contradict it fills no bar, draws no history and sets no verdict.
 namespace {
-// The share of a disk in use, when all its figures can be read; one named as unreadable fills no
-// bar and sets no verdict.
 std::optional<double> disk_used_percent(const model::DiskStatus& d) {
     return free_bytes(d) ? percent(d.used_percent) : std::nullopt;
 }
+
+// Used memory (or swap): within what a Mac holds and the total reported with it.
+bool sane_used(std::uint64_t used, std::uint64_t total) {
+    return sane_size(used) && (total == 0 || used <= total);
+}
+
+bool memory_readable(const model::MemoryStatus& m) {
+    const auto within_total = [&m](std::uint64_t part) { return sane_size(part) && (m.total == 0 || part <= m.total); };
+    return percent(m.used_percent) && sane_size(m.total) && sane_used(m.used, m.total) && within_total(m.available) &&
+           within_total(m.cached);
+}
+
+bool swap_readable(const model::MemoryStatus& m) { return sane_size(m.swap_total) && sane_used(m.swap_used, m.swap_total); }
+
+bool rate_readable(double mb_per_s) { return within(mb_per_s, 0, MAX_RATE_MBS); }
 }  // namespace
+
+std::optional<double> cpu_percent(const model::CpuStatus& cpu) {
+    const bool cores = std::all_of(cpu.per_core.begin(), cpu.per_core.end(), [](double c) { return percent(c).has_value(); });
+    return cores ? percent(cpu.usage) : std::nullopt;
+}
+
+std::optional<double> memory_percent(const model::MemoryStatus& m) {
+    return memory_readable(m) ? percent(m.used_percent) : std::nullopt;
+}
+
+std::optional<double> network_rate(const std::vector<model::NetworkStatus>& network, Direction direction) {
+    double sum = 0;
+    for (const auto& n : network) {
+        if (!rate_readable(n.rx_rate_mbs) || !rate_readable(n.tx_rate_mbs)) return std::nullopt;
+        sum += direction == Direction::Down ? n.rx_rate_mbs : direction == Direction::Up ? n.tx_rate_mbs
+                                                                                          : n.rx_rate_mbs + n.tx_rate_mbs;
+    }
+    return rate_readable(sum) ? std::optional(sum) : std::nullopt;
+}
 
 std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std::optional<double> gpu) {
     const std::string pressure = text::ascii_lower(s.memory.pressure);
-    if (pressure == "warn" || pressure == "critical") return "Memory pressure is high";
+    // The pressure comes with the memory's figures: when they cannot be read, neither can it.
+    if (memory_percent(s.memory) && (pressure == "warn" || pressure == "critical")) return "Memory pressure is high";
     auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
     if (root != s.disks.end() && disk_used_percent(*root).value_or(0) >= 90.0) return "Startup disk nearly full";
-    if (percent(s.cpu.usage).value_or(0) >= 80.0) return "CPU is under heavy load";
+    if (cpu_percent(s.cpu).value_or(0) >= 80.0) return "CPU is under heavy load";
     if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
     // Never "normal" beside figures that could not be read: it names them.
     auto unread = unread_figures(s, raw);
@@ -149,7 +183,7 @@ std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s) {
 }
 
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw) {
-    const auto usage = percent(s.cpu.usage);
+    const auto usage = cpu_percent(s.cpu);
     const char* word = !usage ? "--" : *usage >= 80.0 ? "busy" : *usage >= 40.0 ? "active" : "normal";
     const auto cores = cpu_cores(s);
     const double load = raw_number(raw, "cpu", "load1").value_or(0);
@@ -191,18 +225,11 @@ std::string memory_chip(const model::MemoryStatus& m) {
     return "Pressure " + (m.pressure.empty() ? std::string("normal") : m.pressure);
 }
 
-namespace {
-// Used memory (or swap): within what a Mac holds and the total reported with it.
-bool sane_used(std::uint64_t used, std::uint64_t total) {
-    return sane_size(used) && (total == 0 || used <= total);
-}
-std::string used_bytes(std::uint64_t used, std::uint64_t total) {
-    return sane_used(used, total) ? views::kit::format_bytes(used) : "--";
-}
-}  // namespace
-
 std::string memory_line(const model::MemoryStatus& m) {
-    return used_bytes(m.used, m.total) + " · " + used_bytes(m.swap_used, m.swap_total) + " swap";
+    const auto bytes = [](bool readable, std::uint64_t used) {
+        return readable ? views::kit::format_bytes(used) : std::string("--");
+    };
+    return bytes(memory_readable(m), m.used) + " · " + bytes(swap_readable(m), m.swap_used) + " swap";
 }
 
 bool adapter_shown(std::string_view status) {
@@ -288,7 +315,6 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
 }
 
 double percent_point(double v) { return percent(v).value_or(0); }
-double rate_point(double mb_per_s) { return within(mb_per_s, 0, MAX_RATE_MBS) ? mb_per_s : 0; }
 
 namespace {
 // A processor count the sample gives that no Mac has: past the largest, below one, or none at all
@@ -307,21 +333,17 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
         if (bad && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
     };
     const auto bad_percent = [](double v) { return !percent(v); };
-    const auto bad_rate = [](double v) { return !within(v, 0, MAX_RATE_MBS); };
-    const auto past = [](std::uint64_t part, std::uint64_t total) { return total > 0 && part > total; };
-    const model::MemoryStatus& m = s.memory;
+    const auto bad_rate = [](double v) { return !rate_readable(v); };
 
     note(!sane_score(s.health_score), "health score");
     note(s.uptime_seconds > MAX_UPTIME, "uptime");
-    note(bad_percent(s.cpu.usage) || std::any_of(s.cpu.per_core.begin(), s.cpu.per_core.end(), bad_percent), "CPU");
+    note(!cpu_percent(s.cpu), "CPU");
     note(s.cpu.core_count < 0 || s.cpu.logical_cpu < 0 || bad_cores(s, raw), "core count");
     note(bad_number(raw_number(raw, "cpu", "load1"), 0, MAX_LOAD), "load average");
     const auto gpu = gpu_cores(raw);
     note(gpu && *gpu != 0 && !sane_cores(raw), "GPU cores");
-    note(bad_percent(m.used_percent) || !sane_size(m.total) || !sane_used(m.used, m.total) || past(m.available, m.total) ||
-             past(m.cached, m.total) || !sane_size(m.available) || !sane_size(m.cached),
-         "memory");
-    note(!sane_size(m.swap_total) || !sane_used(m.swap_used, m.swap_total), "swap");
+    note(!memory_readable(s.memory), "memory");
+    note(!swap_readable(s.memory), "swap");
     for (const auto& d : s.disks) note(!disk_used_percent(d), "disk");
     note(bad_rate(s.disk_io.read_rate) || bad_rate(s.disk_io.write_rate), "disk activity");
     for (const auto& n : s.network) note(bad_rate(n.rx_rate_mbs) || bad_rate(n.tx_rate_mbs), "network");
@@ -348,19 +370,14 @@ std::string unread_verdict(const std::vector<std::string>& names) {
 }
 
 NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history) {
-    double down = 0;
-    double up = 0;
-    for (const auto& n : network) {
-        down += n.rx_rate_mbs;
-        up += n.tx_rate_mbs;
-    }
     NetworkCard card;
-    if (within(down, 0, MAX_RATE_MBS)) {
-        std::tie(card.number, card.unit) = rate_split(down);
+    if (const auto down = network_rate(network, Direction::Down)) {
+        std::tie(card.number, card.unit) = rate_split(*down);
     } else {
         card.number = "--";
     }
-    card.upload = "Upload " + sane_rate(up);
+    const auto up = network_rate(network, Direction::Up);
+    card.upload = "Upload " + (up ? rate_mb(*up) : std::string("--"));
     auto main = std::find_if(network.begin(), network.end(), [](const auto& n) { return !n.ip.empty(); });
     if (main == network.end()) main = network.begin();
     if (main != network.end()) {

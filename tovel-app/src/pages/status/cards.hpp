@@ -32,6 +32,8 @@ std::optional<double> raw_number(const model::Json& raw, std::string_view parent
 
 // A percentage as a whole number, rounded; "--" when it is not one (not finite, below 0, above 100).
 std::string whole(double v);
+// A share read whole, rounded; "--" for none.
+std::string whole(std::optional<double> share);
 // The processor name without "Apple ".
 std::string without_apple(std::string_view model);
 
@@ -45,6 +47,14 @@ std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = mod
 std::string unread_verdict(const std::vector<std::string>& names);
 // "--" past a hundred years.
 std::string uptime_text(std::uint64_t seconds);
+
+// The readings a card, its history and the verdict take, each none when the group it belongs to
+// is named as unreadable (unread_figures): the processor's share in use (its cores' too), the
+// memory's share in use, the network's rate in MB/s summed over every link.
+std::optional<double> cpu_percent(const model::CpuStatus& cpu);
+std::optional<double> memory_percent(const model::MemoryStatus& m);
+enum class Direction { Down, Up, Both };
+std::optional<double> network_rate(const std::vector<model::NetworkStatus>& network, Direction direction);
 
 // Processor card.
 std::optional<std::string> cpu_chip(const model::Json& raw);
@@ -102,9 +112,8 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
 // A sample with such figures does not replace a sound one, and its verdict names them
 // ("Couldn't read: temperature, load average") rather than calling the rest normal.
 bool impossible(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
-// A history's point for a figure: the figure when it is sane, else 0.
+// A history's or a bar's point for a share: the share when it is sane, else 0.
 double percent_point(double v);
-double rate_point(double mb_per_s);
 
 // Network card.
 struct NetworkCard {

@@ -51,12 +51,6 @@ void push_history(std::deque<float>& history, float value) {
     while (history.size() > HISTORY_POINTS) history.pop_front();
 }
 
-double network_total(const std::vector<model::NetworkStatus>& network) {
-    double sum = 0;
-    for (const auto& n : network) sum += n.rx_rate_mbs + n.tx_rate_mbs;
-    return sum;
-}
-
 std::vector<ProcRow> group_processes(const std::vector<RawProc>& procs, const TopData& top, std::int32_t own_pid) {
     std::map<std::string, std::size_t> index;
     std::vector<ProcRow> rows;

@@ -48,9 +48,6 @@ void cap_lists(model::StatusSnapshot& s);
 // Appends a point, dropping the oldest past 48.
 void push_history(std::deque<float>& history, float value);
 
-// Total receive plus send rate over all interfaces, MB/s.
-double network_total(const std::vector<model::NetworkStatus>& network);
-
 // One row per application bundle (helpers included) or per process without one, largest memory
 // first; rows of 0 bytes are left out. Sizes and shares pass the one bound; one that does not is
 // left out of the row's figure, which then shows "--". The row started by `own_pid` is named "Tidyvane".

@@ -89,10 +89,10 @@ bool StatusView::take_sample(model::Json value) {
     const bool sound = !impossible(*snapshot, value);
     if (!sound && sample_ && sample_sound_) return false;  // a sound sample beats an absurd one
     Sample s{std::move(*snapshot), std::move(value), gpu_, thermal_};
-    push_history(cpu_history_, float(percent_point(s.snapshot.cpu.usage)));
-    push_history(memory_history_, float(percent_point(s.snapshot.memory.used_percent)));
+    push_history(cpu_history_, float(cpu_percent(s.snapshot.cpu).value_or(0)));
+    push_history(memory_history_, float(memory_percent(s.snapshot.memory).value_or(0)));
     push_history(gpu_history_, float(percent_point(gpu_.value_or(0))));
-    push_history(network_history_, float(rate_point(network_total(s.snapshot.network))));
+    push_history(network_history_, float(network_rate(s.snapshot.network, Direction::Both).value_or(0)));
     sample_ = std::move(s);
     sample_sound_ = sound;
     sampled_at_ = std::chrono::system_clock::now();
@@ -314,9 +314,11 @@ QVariantMap StatusView::cards() const {
         {"stale", to_qstring(stale_line())},
     };
     QVariantList cores;
-    for (double c : s.cpu.per_core) cores.append(double(float(c)));
+    // The processor unread shows no core's bar either.
+    if (cpu_percent(s.cpu))
+        for (double c : s.cpu.per_core) cores.append(double(float(c)));
     out["cpu"] = QVariantMap{
-        {"value", to_qstring(whole(s.cpu.usage))},
+        {"value", to_qstring(whole(cpu_percent(s.cpu)))},
         {"chip", opt(cpu_chip(raw))},
         {"cores", cores},
         {"line", to_qstring(cpu_line(s, raw))},
@@ -327,7 +329,7 @@ QVariantMap StatusView::cards() const {
         {"line", to_qstring(gpu_line(sample_->gpu, raw))},
     };
     out["memory"] = QVariantMap{
-        {"value", to_qstring(whole(s.memory.used_percent))},
+        {"value", to_qstring(whole(memory_percent(s.memory)))},
         {"chip", to_qstring(memory_chip(s.memory))},
         {"history", values(memory_history_)},
         {"line", to_qstring(memory_line(s.memory))},

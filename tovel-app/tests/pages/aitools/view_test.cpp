@@ -309,3 +309,35 @@ TEST(AiToolsView, LinkedPlacesAreNeitherListedNorMoved) {
         EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(home / ".claude/plugins/cache"));
 }
+
+// Each place has its own du: a file hard-linked into two of them counts once in the button, the
+// question and the outcome, while each row keeps its own size.
+TEST(AiToolsView, AFileLinkedIntoTwoPlacesCountsOnceInWhatIsFreed) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash", "rm -rf \"$1\"\n").string());
+    const fs::path a = home / ".claude/todos", b = home / ".codex/log", c = home / ".gemini/tmp";
+    for (const auto& p : {a, b, c}) test::write_file(p / "f", "x");
+    const files::LinkedFile shared{1, 42, 1 << 20};
+    AiItem todos = item("Claude", "Stale todo lists", a, 3 << 20), logs = item("Codex", "Logs", b, 2 << 20);
+    todos.linked = logs.linked = {shared};
+    Lists lists{{{todos, logs, item("Gemini", "Temp files", c, 4 << 20)}, {}}};
+    AiToolsView v(lists.scan());
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    EXPECT_EQ(rows->row(1).value("size").toString().toStdString(), "3.0 MB");
+    EXPECT_EQ(v.trashLabel().toStdString(), "Move 8.0 MB to Trash");
+    v.toggle(0);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Move 6.0 MB to Trash");
+    v.toggle(0);
+
+    QSignalSpy asked(&v, &AiToolsView::askRequested);
+    v.confirm();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move 8.0 MB to the Trash?");
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
+    EXPECT_EQ(v.message().toStdString(), "Moved 3 item(s), 8.0 MB, to the Trash.");
+}

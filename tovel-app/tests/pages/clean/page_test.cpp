@@ -427,6 +427,55 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     road.shot("clean-stopped");
 }
 
+// The home figure is a floor while a row of a size that could not be read stays: after the scan,
+// and after a clean that left such a row (not chosen, or not gone).
+TEST(CleanPage, TheHomeFigureIsAFloorWhileARowOfUnreadSizeStays) {
+    using views::clean::Group;
+    using views::clean::ItemKind;
+    const struct {
+        const char* what;
+        bool choose_unread;     // the row of unread size is cleaned too
+        bool unread_changes;    // a file takes its place before the clean, so the clean leaves it
+        bool left_at_least;
+    } cases[] = {
+        {"every row cleaned", true, false, false},
+        {"the unread row not chosen", false, false, true},
+        {"the unread row left as changed", true, true, true},
+    };
+    for (const auto& c : cases) {
+        CleanRoad road(false);
+        auto* view = road.open();
+        const fs::path home = road.home.path();
+        test::write_file(home / "Library/Caches/known/blob", std::string(3000, 'k'));
+        test::write_file(home / "Library/Caches/unread/blob", std::string(4000, 'u'));
+        views::clean::ScanResult result;
+        result.items = {
+            {"known", (home / "Library/Caches/known").string(), std::nullopt, ItemKind::path(), 0, 3000, true,
+             Group::AppCaches},
+            {"unread", (home / "Library/Caches/unread").string(), std::nullopt, ItemKind::path(), 1, std::nullopt, false,
+             Group::AppCaches},
+        };
+        result.total_bytes = 3000;
+        views::clean::record_found(result);
+        view->accept_scan(result);
+        ASSERT_NE(view->junk(), nullptr);
+        EXPECT_EQ(view->junk()->bytes(), 3000u) << c.what;
+        EXPECT_TRUE(view->junk()->at_least()) << c.what;
+
+        if (c.unread_changes) {
+            fs::remove_all(home / "Library/Caches/unread");
+            test::write_file(home / "Library/Caches/unread", "a file now");
+        }
+        std::vector<views::clean::Item> chosen{result.items[0]};
+        if (c.choose_unread) chosen.push_back(result.items[1]);
+        view->start_clean(std::move(chosen));
+        ASSERT_TRUE(wait_until([&] { return !view->cleaning(); })) << c.what;
+        ASSERT_TRUE(view->outcome().has_value()) << c.what;
+        EXPECT_EQ(view->junk()->bytes(), 0u) << c.what;
+        EXPECT_EQ(view->junk()->at_least(), c.left_at_least) << c.what;
+    }
+}
+
 TEST(CleanPage, AClickOnAGroupsMarkNeverOpensItsCard) {
     CleanRoad road(false);
     auto* view = road.open();

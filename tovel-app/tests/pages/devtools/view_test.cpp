@@ -131,6 +131,30 @@ TEST(DevToolsView, SumsWithAPartlyReadCacheAreAtLeast) {
     EXPECT_EQ(v.trashLabel().toStdString(), "Clear at least 3.0 MB");
 }
 
+// Each cache has its own du: a file hard-linked into two of them counts once in every sum of both,
+// while each row keeps its own size.
+TEST(DevToolsView, AFileLinkedIntoTwoCachesCountsOnceInTheSums) {
+    const files::LinkedFile shared{1, 42, 1 << 20};
+    DevItem pip = dev("Python", "pip", {"/h/pip"}, 3 << 20);
+    DevItem uv = dev("Python", "uv", {"/h/uv"}, 2 << 20);
+    DevItem go = dev("Go", "Go build cache", {"/h/go"}, 4 << 20);
+    pip.linked = uv.linked = go.linked = {shared};
+    Measure m{{{pip, uv, go}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    EXPECT_EQ(v.summary().toStdString(), "7.0 MB in developer caches");
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 7.0 MB");
+    const auto* rows = static_cast<views::kit::ListModel*>(v.rowModel());
+    EXPECT_EQ(rows->row(0)["size"].toString().toStdString(), "4.0 MB");  // the Python header
+    EXPECT_EQ(rows->row(1)["size"].toString().toStdString(), "3.0 MB");
+    EXPECT_EQ(rows->row(2)["size"].toString().toStdString(), "2.0 MB");
+    v.toggle(0);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 5.0 MB");
+    v.toggle(1);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 4.0 MB");
+}
+
 // A size du gave that no disk can hold shows as unknown: never summed, never ticked, and its
 // move counts nothing.
 TEST(DevToolsView, AnImpossibleSizeIsUnknown) {

@@ -22,6 +22,14 @@ int lines_in(const fs::path& file) {
     return int(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A file another process writes: wait for what is checked, not only for the file to exist.
+bool wait_for_text(const fs::path& file, const std::string& text) {
+    return wait_until([&] { return test::read_file(file).find(text) != std::string::npos; }, 20000);
+}
+
+const std::string FILEVAULT_OPENED = "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n";
+const std::string TOUCHID_RUN = "/tov' 'touchid'\n";
+
 // Every probe is a fake; FileVault is off and Touch ID has no sudo_local, so those two rows
 // offer fixes. The opener and the terminal are fakes on PATH that log what they were given.
 struct FakeMac {
@@ -95,12 +103,11 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     tovel::testing::show_and_wait(road.window.get(), 1200, 760);
 
     road.click("fix:6");
-    ASSERT_TRUE(wait_until([&] { return fs::exists(opened); }));
-    EXPECT_EQ(test::read_file(opened), "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n");
+    EXPECT_TRUE(wait_for_text(opened, FILEVAULT_OPENED));
+    EXPECT_EQ(test::read_file(opened), FILEVAULT_OPENED);
 
     road.click("fix:9");
-    ASSERT_TRUE(wait_until([&] { return fs::exists(mac.script); }));
-    EXPECT_NE(test::read_file(mac.script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(mac.script);
+    EXPECT_TRUE(wait_for_text(mac.script, TOUCHID_RUN)) << test::read_file(mac.script);
     EXPECT_FALSE(road.shown("doc-error"));
 
     // A fix that cannot reach Terminal, or whose terminal fails as it starts, says why, until one
@@ -156,9 +163,9 @@ TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
 
     ASSERT_TRUE(road.tab_to("doc-rerun"));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return view->running(); }));
-    ASSERT_TRUE(wait_until([&] { return !view->running() && road.item("fix:6"); }, 20000));
-    EXPECT_EQ(lines_in(mac.runs), 2);
+    // The rerun is told by its probe's mark, which a busy machine cannot step over as it can a
+    // short spell of running.
+    ASSERT_TRUE(wait_until([&] { return lines_in(mac.runs) == 2 && !view->running() && road.item("fix:6"); }, 20000));
 
     // The rerun button comes first, then the findings that have a fix, in order.
     ASSERT_TRUE(road.tab_to("doc-rerun"));
@@ -167,13 +174,12 @@ TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     const auto in_view = [&](const char* name) { return tovel::testing::in_view(road.item(QString::fromLatin1(name)), list); };
     EXPECT_TRUE(wait_until([&] { return in_view("fix:6"); }));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(mac.opened); }));
-    EXPECT_EQ(test::read_file(mac.opened), "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n");
+    EXPECT_TRUE(wait_for_text(mac.opened, FILEVAULT_OPENED));
+    EXPECT_EQ(test::read_file(mac.opened), FILEVAULT_OPENED);
     ASSERT_TRUE(road.tab_to("fix:9", 1));
     EXPECT_TRUE(wait_until([&] { return in_view("fix:9"); }));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(mac.script); }));
-    EXPECT_NE(test::read_file(mac.script).find("/tov' 'touchid'\n"), std::string::npos) << test::read_file(mac.script);
+    EXPECT_TRUE(wait_for_text(mac.script, TOUCHID_RUN)) << test::read_file(mac.script);
     road.press_key(Qt::Key_Up);
     EXPECT_TRUE(road.item("fix:6")->hasActiveFocus());
     EXPECT_TRUE(wait_until([&] { return in_view("fix:6"); }));

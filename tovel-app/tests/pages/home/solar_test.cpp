@@ -183,6 +183,7 @@ TEST(HomeSolar, WaterCardByDiskAndJunk) {
         std::optional<Disk> disk;
         std::optional<std::uint64_t> junk;
         WaterCard card;
+        bool at_least = false;
     } cases[] = {
         {std::nullopt, 1 << 30, {"\u2026", "Free disk space", "Measuring your disk\u2026", false, "", 0, 0.6f}},
         {Disk{0, 0}, std::nullopt, {"\u2026", "Free disk space", "Measuring your disk\u2026", false, "", 0, 0.6f}},
@@ -201,9 +202,25 @@ TEST(HomeSolar, WaterCardByDiskAndJunk) {
           true, "Save water \u00B7 600 GB", 1, 0.5f}},
         {Disk{0, 1000ull << 30}, 0, {"0%", "0 B free of 1000 GB", "No junk left. Your Earth holds all the water it can.",
                                      true, "", 0, 0}},
+        // Junk of a size that could not be read: never "no junk", and the figure is a floor.
+        {half, 0,
+         {"50%", "500 GB free of 1000 GB",
+          "Some junk is of a size that could not be read, so the water it holds is not known.", true,
+          "Find water to save", 0.5f, 0.5f},
+         true},
+        {half, 52'428'799,
+         {"50%", "500 GB free of 1000 GB",
+          "Some junk is of a size that could not be read, so the water it holds is not known.", true,
+          "Find water to save", float(double((500ull << 30) + 52'428'799) / double(1000ull << 30)), 0.5f},
+         true},
+        {half, 100ull << 30,
+         {"50%", "500 GB free of 1000 GB",
+          "At least 100 GB of junk is drying your Earth. Clean it and the water rises to at least 60%.", true,
+          "Save water \u00B7 at least 100 GB", 0.6f, 0.5f},
+         true},
     };
     for (const Case& c : cases) {
-        const WaterCard card = water_card(c.disk, c.junk);
+        const WaterCard card = water_card(c.disk, c.junk, c.at_least);
         EXPECT_EQ(card.figure, c.card.figure);
         EXPECT_EQ(card.free_line, c.card.free_line);
         EXPECT_EQ(card.message, c.card.message);

@@ -254,6 +254,63 @@ TEST(StatusCards, AnUnreadableStartupDiskFillsNoBarAndSetsNoVerdict) {
     EXPECT_EQ(verdict(s, {}, std::nullopt), "Startup disk nearly full");
 }
 
+// A group the verdict names as unreadable shows none of its figures, however sane one of them looks,
+// and sets no verdict of its own.
+TEST(StatusCards, AGroupNamedUnreadableShowsNoneOfItsFigures) {
+    const struct {
+        const char* what;
+        std::function<void(Snap&)> set;
+        const char* named;
+    } cases[] = {
+        {"a busy CPU with a core past 100 %", [](Snap& s) { s.cpu.usage = 95; s.cpu.per_core = {95, 250}; }, "CPU"},
+        {"a busy CPU with a core below 0", [](Snap& s) { s.cpu.usage = 95; s.cpu.per_core = {-1}; }, "CPU"},
+        {"more memory used than there is",
+         [](Snap& s) { s.memory.used_percent = 50; s.memory.used = 17 * GiB; s.memory.total = 16 * GiB; }, "memory"},
+        {"memory of a size past any Mac", [](Snap& s) { s.memory.used_percent = 50; s.memory.total = UINT64_MAX; },
+         "memory"},
+        {"high pressure beside more memory used than there is",
+         [](Snap& s) { s.memory.pressure = "critical"; s.memory.used = 17 * GiB; s.memory.total = 16 * GiB; }, "memory"},
+        {"more memory available than there is",
+         [](Snap& s) { s.memory.used_percent = 50; s.memory.total = 16 * GiB; s.memory.available = 32 * GiB; }, "memory"},
+        {"a link receiving below nothing",
+         [](Snap& s) { s.network = std::vector{iface("en0", "", 3, 1), iface("en1", "", -1, 0)}; }, "network"},
+    };
+    for (const auto& c : cases) {
+        Snap s;
+        c.set(s);
+        EXPECT_EQ(verdict(s), std::string("Couldn't read: ") + c.named) << c.what;
+        if (std::string_view(c.named) == "CPU") {
+            EXPECT_EQ(cpu_percent(s.cpu), std::nullopt) << c.what;
+            EXPECT_TRUE(cpu_line(s, Json::object()).starts_with("-- · ")) << c.what;
+        }
+        if (std::string_view(c.named) == "memory") {
+            EXPECT_EQ(memory_percent(s.memory), std::nullopt) << c.what;
+            EXPECT_TRUE(memory_line(s.memory).starts_with("-- · ")) << c.what;
+        }
+        if (std::string_view(c.named) == "network") {
+            for (auto d : {Direction::Down, Direction::Up, Direction::Both})
+                EXPECT_EQ(network_rate(s.network, d), std::nullopt) << c.what;
+            const NetworkCard card = network_card(s.network, {});
+            EXPECT_EQ(card.number, "--") << c.what;
+            EXPECT_EQ(card.upload, "Upload --") << c.what;
+        }
+    }
+    // The same shares read whole.
+    Snap s;
+    s.cpu.usage = 95;
+    s.cpu.per_core = {95, 95};
+    s.memory.used_percent = 50;
+    s.memory.used = 8 * GiB;
+    s.memory.total = 16 * GiB;
+    s.network = std::vector{iface("en0", "", 3, 1), iface("en1", "", 1, 0)};
+    EXPECT_EQ(cpu_percent(s.cpu), 95);
+    EXPECT_EQ(memory_percent(s.memory), 50);
+    EXPECT_EQ(network_rate(s.network, Direction::Down), 4);
+    EXPECT_EQ(network_rate(s.network, Direction::Up), 1);
+    EXPECT_EQ(network_rate(s.network, Direction::Both), 5);
+    EXPECT_EQ(verdict(s), "CPU is under heavy load");
+}
+
 TEST(StatusCards, Network) {
     NetworkCard none = network_card({}, {0, 0, 0});
     EXPECT_EQ(none.number, "<1");

@@ -185,7 +185,16 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         {model::Json{{"cpu", {{"usage", inf}}}}, "cpu", "value", "--"},
         {model::Json::parse(R"({"cpu":{"usage":100.6}})"), "cpu", "value", "--"},
         {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":-8}})"), "cpu", "line", "normal · -- cores · Load avg 0.0"},
-        {model::Json::parse(R"({"cpu":{"per_core":[10,-3]}})"), "cpu", "value", "0"},
+        {model::Json::parse(R"({"cpu":{"per_core":[10,-3]}})"), "cpu", "value", "--"},
+        // A share that looks sane beside figures of its group that cannot be: the group is unread.
+        {model::Json::parse(R"({"cpu":{"usage":85,"per_core":[85,500]}})"), "cpu", "value", "--"},
+        {model::Json::parse(R"({"memory":{"used_percent":50,"used":17179869184,"total":8589934592}})"), "memory",
+         "value", "--"},
+        {model::Json::parse(R"({"memory":{"used_percent":50,"cached":18446744073709551615}})"), "memory", "value", "--"},
+        {model::Json::parse(R"({"network":[{"name":"en0","rx_rate_mbs":3},{"name":"en1","rx_rate_mbs":-1}]})"),
+         "network", "number", "--"},
+        {model::Json::parse(R"({"network":[{"name":"en0","tx_rate_mbs":3},{"name":"en1","rx_rate_mbs":1e300}]})"),
+         "network", "upload", "Upload --"},
         {model::Json::parse(R"({"health_score":-5})"), "health", "score", "--"},
         {model::Json::parse(R"({"uptime_seconds":18446744073709551615})"), "health", "uptime", "--"},
         {model::Json::parse(R"({"disks":[{"mount":"/","total":1,"purgeable":18446744073709551615}]})"), "disk", "number", "--"},
@@ -224,6 +233,12 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         // Judged as a whole: never "normal" beside a figure it could not read.
         EXPECT_TRUE(card_text(fresh, "health", "verdict").startsWith("Couldn't read: ")) << what;
         EXPECT_FALSE(std::isnan(fresh.memory_history().back())) << what;
+        // A share shown as "--" draws no point of its own in the history, nor a core's bar.
+        if (std::string_view(c.key) == "value" && std::string_view(c.shown) == "--") {
+            EXPECT_EQ((std::string_view(c.card) == "cpu" ? fresh.cpu_history() : fresh.memory_history()).back(), 0) << what;
+            EXPECT_TRUE(fresh.cards()["cpu"].toMap()["cores"].toList().isEmpty() || std::string_view(c.card) != "cpu")
+                << what;
+        }
         EXPECT_TRUE(fresh.offer_sample(c.sample)) << what;  // nothing sound to keep yet
         EXPECT_TRUE(fresh.offer_sample(good_sample())) << what;
         EXPECT_FALSE(fresh.offer_sample(c.sample)) << what;
