@@ -116,10 +116,7 @@ esac
                                                                       "  \\n" + (dir / "bin/shd").string() + "\\n'\n")
                                        .string());
     // The fixture's property lists are "key=value" lines; a missing key fails like plutil.
-    tools::set_override(tools::plutil, test::write_script(dir / "plutil", log_args(plog) + R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", log_args(plog) + test::PLUTIL_KEY_VALUES).string());
     const auto user = dir / "user", global = dir / "global", daemons = dir / "daemons";
     const auto bin = dir / "bin";
     for (const char* p : {"agentd", "shd", "daemond", "twod"}) test::write_file(bin / p, "");
@@ -474,10 +471,7 @@ case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.a.listed\n'; echo 'Uns
         tools::set_override(tools::ps, test::write_script(dir / "ps", "printf '%s\\n' '" + (bin / "b").string() + "' '" +
                                                                           (bin / "e").string() + "'; exit " + c.ps_exit + "\n")
                                            .string());
-        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
         for (const char* p : {"a", "b", "d", "e"}) test::write_file(bin / p, "");
         const auto user = dir / "user", daemons = dir / "daemons";
         test::write_file(user / "a.plist", "Label=org.a.listed\nProgram=" + (bin / "a").string() + "\n");
@@ -537,10 +531,7 @@ case "$1 $2" in
 esac
 )").string());
         tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
         for (const char* label : {"org.a.guioff", "org.b.sysoff", "org.c.on"})
             test::write_file(dir / "user" / (std::string(label) + ".plist"), "Label=" + std::string(label) + "\n");
         const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, dir / "user"}};
@@ -566,10 +557,7 @@ printf '%s\n' "${v#*=}"
 // read, nor acted on, as the label of the service it would spell once trimmed.
 TEST_F(LaunchdApply, ALabelIsNeverTrimmedIntoAnother) {
     tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-    tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
     test::write_file(dir / "agents/a.plist", "Label=com.victim \n");
     test::write_file(dir / "agents/b.plist", "Label= com.victim\n");
     test::write_file(dir / "agents/c.plist", "Label=\n");

@@ -102,7 +102,7 @@ Column {
                 }
                 KitSwitch {
                     objectName: "su-switch:" + su.index
-                    visible: su.kind === 1 && !su.enabledUnknown
+                    visible: su.kind === 1 && !su.enabledUnknown && !su.refused
                     anchors.verticalCenter: parent.verticalCenter
                     checked: su.enabled
                     onToggled: (value) => su.view.switchAgent(su.index, value)
@@ -110,14 +110,14 @@ Column {
                 // Whether it is disabled is not known: a switch would claim one way, so both are offered.
                 Link {
                     objectName: "su-enable:" + su.index
-                    visible: su.kind === 1 && su.enabledUnknown
+                    visible: su.kind === 1 && su.enabledUnknown && !su.refused
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Enable"
                     onClicked: su.view.switchAgent(su.index, true)
                 }
                 Link {
                     objectName: "su-disable:" + su.index
-                    visible: su.kind === 1 && su.enabledUnknown
+                    visible: su.kind === 1 && su.enabledUnknown && !su.refused
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Disable"
                     onClicked: su.view.switchAgent(su.index, false)

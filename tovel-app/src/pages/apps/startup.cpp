@@ -8,6 +8,7 @@
 #include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/ops/listed.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
@@ -36,6 +37,9 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         item.kind = kind;
         item.plist = file;
         item.label = plist_label(file).value_or(file.stem().native());
+        // Shown, never switched: a file or label a terminal may show as something else.
+        item.refused = ops::refused_listing(file);
+        if (!item.refused && ops::holds_control(item.label)) item.refused = "its label holds a control character";
         item.enabled = !disabled.has(item.label);
         item.enabled_unknown = disabled.unknown(item.label);
         item.running = running.has(item.label);
@@ -164,6 +168,9 @@ std::expected<void, std::string> ran(const std::expected<proc::Output, std::stri
 }  // namespace
 
 std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool on) {
+    if (item.refused)
+        return std::unexpected(std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + text::visible(item.label) +
+                               ": " + *item.refused + ".");
     const std::string launchctl = tools::path(tools::launchctl);
     const std::string user = uid();
     const std::string target = "gui/" + user + "/" + item.label;

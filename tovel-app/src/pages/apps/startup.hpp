@@ -28,7 +28,8 @@ struct StartupItem {
     // status 1".
     std::optional<std::string> running_unknown;
     std::optional<std::string> enabled_unknown;
-    // Why it is shown but never acted on: its name cannot be told to System Events as itself.
+    // Why it is shown but never acted on: a login item's name cannot be told to System Events as
+    // itself, or an agent's file or label holds what a terminal may show as something else.
     std::optional<std::string> refused;
     bool operator==(const StartupItem&) const = default;
 };

@@ -136,7 +136,7 @@ void StartupTabView::removeLoginItem(int row) {
 void StartupTabView::switchAgent(int row, bool on) {
     if (!list_ || load_.running() || row < 0 || row >= int(list_->size())) return;
     const StartupItem item = (*list_)[std::size_t(row)];
-    if (item.kind != StartupKind::UserAgent) return;
+    if (item.kind != StartupKind::UserAgent || item.refused) return;
     list_.reset();
     change_then_reload([item, on] { return set_agent_enabled(item, on); });
 }

@@ -251,6 +251,36 @@ TEST(Startup, ALabelIsItsOwnBytes) {
     }
 }
 
+// An agent whose file name or label holds a control character is listed under its own bytes and
+// refused: switching it runs nothing. One beside it with a plain name is switched as usual.
+TEST(Startup, AnAgentNamedWithAControlCharacterIsNeverSwitched) {
+    FakeLaunchd fake;
+    for (const char* gone : {"agents", "daemons", "user"}) fs::remove_all(fake.dir / gone);
+    const std::pair<std::string, std::string> files[] = {
+        {"user/cr\r.plist", "com.cr.file\n"},
+        {"user/esc.plist", "com.\x1b[0mesc\n"},
+        {"user/nl.plist", "com.bell\x07\n"},
+        {"user/plain.plist", "com.plain\n"},
+    };
+    for (const auto& [file, body] : files) test::write_file(fake.dir / file, body);
+    const auto items = load_startup(fake.folders);
+    const std::string path = "its path holds a control character", label = "its label holds a control character";
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"com.\x1b[0mesc", label}, {"com.bell\x07", label}, {"com.cr.file", path}, {"com.plain", ""}};
+    ASSERT_EQ(items.size(), 3 + want.size());
+    fs::remove(fake.log);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto& item = items[3 + i];
+        EXPECT_EQ(item.label, want[i].first) << i;
+        EXPECT_EQ(item.refused.value_or(""), want[i].second) << i;
+        for (const bool on : {true, false}) EXPECT_EQ(set_agent_enabled(item, on).has_value(), want[i].second.empty()) << i;
+    }
+    const std::string gui = "gui/" + std::to_string(::getuid());
+    EXPECT_EQ(fake.calls(), "launchctl[enable][" + gui + "/com.plain]\nlaunchctl[bootstrap][" + gui + "][" +
+                                (fake.dir / "user/plain.plist").string() + "]\nlaunchctl[disable][" + gui +
+                                "/com.plain]\nlaunchctl[bootout][" + gui + "/com.plain]\n");
+}
+
 TEST(Startup, ToolsMissingGiveFileNamesAndNoLoginItems) {
     test::TempDir dir;
     test::ToolsReset reset;

@@ -39,10 +39,7 @@ case "$1" in
 esac
 )").string());
         tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
         // The administrator prompt: "cancel" in the script's text means the user cancelled.
         tools::set_override(tools::osascript, test::write_script(dir / "osascript", test::log_args(log) + R"(
 case "$*" in *cancel*) echo 'execution error: User canceled. (-128)' >&2; exit 1 ;; esac
