@@ -1,6 +1,7 @@
 // The apps page's readers: Spotlight's dates and values, the "ago" texts, Homebrew's outdated
-// report and the upgrade commands. Property: Spotlight gives one pair of dates per application
-// however its output is cut.
+// report, the upgrade commands and System Events' login items. Properties: Spotlight gives one
+// pair of dates per application however its output is cut; a login item's name, quoted for its
+// removal, reads back as that same name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "pages/apps/inventory.hpp"
+#include "pages/apps/startup.hpp"
 #include "pages/apps/updates.hpp"
+#include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
 
 using namespace tovel;
@@ -50,5 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& o : *outdated) (void)shell_script(update_one_command(o));
     }
     (void)shell_script(text);
+
+    if (const auto names = parse_login_items(text)) {
+        std::string quoted = "{";
+        for (std::size_t i = 0; i < names->size(); ++i) quoted += (i ? ", " : "") + applescript_string((*names)[i]);
+        check(parse_login_items(quoted + "}") == names);
+    }
     return 0;
 }

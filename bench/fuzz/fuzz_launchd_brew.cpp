@@ -1,6 +1,9 @@
-// The launch-service, Homebrew and leftovers readers of tool output.
+// The launch-service, Homebrew and leftovers readers of tool output. Property: a label read
+// from "launchctl list" is a row's exact bytes, so listing it again reads back the same label.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "tovel/brew.hpp"
@@ -12,7 +15,13 @@ using namespace tovel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)launchd::parse_running(text);
+    if (const auto running = launchd::parse_running(text)) {
+        for (const auto& label : *running) {
+            if (label.find('\n') != std::string::npos) continue;
+            if (launchd::parse_running("PID\tStatus\tLabel\n1\t0\t" + label + "\n") != std::set<std::string>{label})
+                std::abort();
+        }
+    }
     (void)launchd::parse_disabled(text);
     (void)brew::parse_autoremove(text);
     (void)brew::parse_cleanup(text);

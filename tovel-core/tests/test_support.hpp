@@ -138,6 +138,13 @@ inline std::map<std::filesystem::path, std::string> tree(const std::filesystem::
     return out;
 }
 
+// The body of a fake plutil for property lists written as "key=value" lines: prints the value of
+// `-extract <key> raw -o - <file>`, or fails when the key is not there.
+inline constexpr const char* PLUTIL_KEY_VALUES = R"(
+v=$(grep -m1 "^$2=" "$6") || exit 1
+printf '%s\n' "${v#*=}"
+)";
+
 // Writes an executable shell script (the body follows the "#!/bin/sh" line).
 inline std::filesystem::path write_script(const std::filesystem::path& p, const std::string& body) {
     write_file(p, "#!/bin/sh\n" + body);

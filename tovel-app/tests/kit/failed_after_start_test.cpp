@@ -132,7 +132,8 @@ TEST(FailedAfterStart, ToolsThatFailKeepWhatTheyGaveAndSaySo) {
     tools::set_override(tools::launchctl,
                         test::write_script(tmp / "launchctl", "echo 'Could not print' >&2; exit 113\n").string());
     files::Unreads failed;
-    EXPECT_EQ(launchd::run(tools::path(tools::launchctl), {"print-disabled", "gui/0"}, &failed), "");
+    EXPECT_EQ(launchd::disabled_labels("gui/0", &failed),
+              (launchd::Labels{{}, "launchctl print-disabled exited with status 113"}));
     EXPECT_EQ(failed, (files::Unreads{{"launchctl print-disabled", "exited with status 113: Could not print"}}));
 }
 

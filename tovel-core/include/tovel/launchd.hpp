@@ -38,6 +38,8 @@ struct Service {
     // Whether it runs is not known: a reply it is judged by failed (`running` is then false).
     // Why, as "launchctl list exited with status 1".
     std::optional<std::string> running_unknown;
+    // Whether it is disabled is not known, the same way (`disabled` is then false).
+    std::optional<std::string> disabled_unknown;
     // Why its property list is shown but never acted on: its path is not one to act on.
     std::optional<std::string> refused;
 
@@ -62,17 +64,38 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, std::filesystem:
 // The user's numeric id, from the process itself.
 std::string uid();
 
-// A tool's standard output; empty when it cannot be started. A tool that starts and exits
-// non-zero is noted in `failed` when given, named by the program and its first argument.
-std::string run(const std::string& program, const std::vector<std::string>& args, files::Unreads* failed = nullptr);
-
 // One raw value of a property list through plutil; none when unreadable or empty.
 std::optional<std::string> plist_value(const std::filesystem::path& path, std::string_view key);
 
-// Labels with a process id in "launchctl list" output.
-std::set<std::string> parse_running(std::string_view text);
-// Labels marked disabled in "launchctl print-disabled" output.
+// Labels with a process id in "launchctl list" output: each the exact bytes after a row's process
+// id and status, tab-parted. None when a row after the header is not of that form.
+std::optional<std::set<std::string>> parse_running(std::string_view text);
+// Labels marked disabled in "launchctl print-disabled" output: each the exact bytes between a
+// line's opening quote and its closing `" => disabled` (or `=> true`). Other lines say nothing.
 std::set<std::string> parse_disabled(std::string_view text);
+
+// The labels a launchctl report names. A report that exited non-zero names none, not even those
+// it printed: whether a label is in it is then not known, and `failed` says why.
+struct Labels {
+    std::set<std::string> names;
+    std::optional<std::string> failed;  // "launchctl list exited with status 1"
+
+    bool has(const std::string& label) const { return names.contains(label); }
+    // Why it is not known whether the label is named: none when a sound report named it, or
+    // when every report was sound.
+    std::optional<std::string> unknown(const std::string& label) const {
+        return has(label) ? std::nullopt : failed;
+    }
+    // Either report's names; not known where either failed.
+    void merge(Labels other);
+    bool operator==(const Labels&) const = default;
+};
+
+// The labels "launchctl list" shows with a process id. A launchctl that cannot be started names
+// none, and nothing is unknown. A report that failed is noted in `unread` when given.
+Labels running_labels(files::Unreads* unread = nullptr);
+// The labels "launchctl print-disabled <domain>" marks disabled, the same way.
+Labels disabled_labels(const std::string& domain, files::Unreads* unread = nullptr);
 
 // The shell command line that carries out `action` on `service`. For Remove, the Trash name is
 // one not taken yet. Every label and path in it is one shell word standing for its exact bytes

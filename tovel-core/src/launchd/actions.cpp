@@ -4,6 +4,7 @@
 #include "tovel/text.hpp"
 #include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
@@ -25,20 +26,6 @@ fs::path trash_destination(const fs::path& plist, const fs::path& home) {
     fs::path candidate = trash / base;
     for (unsigned n = 2; files::exists_no_follow(candidate); ++n) candidate = trash / (base + "-" + std::to_string(n));
     return candidate;
-}
-
-// Line breaks and other control characters (C0, DEL, C1) in labels or paths are refused: they
-// have no business in a launchd label and would change how the command line reads.
-bool has_control(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < text.size()) {
-            const auto n = static_cast<unsigned char>(text[i + 1]);
-            if (n >= 0x80 && n <= 0x9F) return true;
-        }
-    }
-    return false;
 }
 
 // One command of an action, run directly: the program, its verb (shown bare in a command line)
@@ -144,9 +131,10 @@ std::string admin_script(std::string_view command_line) {
 
 std::expected<void, std::string> apply(const Service& service, Action action, const fs::path& home) {
     if (service.refused) return std::unexpected("Nothing was changed: " + *service.refused + ".");
-    // A word no command line can carry holds a NUL byte: a control character too.
+    // A word no command line can carry holds a NUL byte: a control character too. Line breaks
+    // and other control characters have no business in a label and would change how the line reads.
     const auto line = script(service, action, uid(), home);
-    if (!line || has_control(*line))
+    if (!line || ops::holds_control(*line))
         return std::unexpected(std::string("The service's label or file path holds a control character; nothing was changed."));
 
     const bool prompt = service.scope != Scope::UserAgent;

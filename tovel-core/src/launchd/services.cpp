@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <system_error>
+#include <utility>
 
 #include "tovel/files.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
@@ -22,20 +24,6 @@ namespace {
 
 using text::lines;
 using text::trim;
-
-constexpr std::string_view WS = " \t\n\r\v\f";
-
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while ((i = line.find_first_not_of(WS, i)) != std::string_view::npos) {
-        const auto end = line.find_first_of(WS, i);
-        out.push_back(line.substr(i, end - i));
-        if (end == std::string_view::npos) break;
-        i = end;
-    }
-    return out;
-}
 
 // A tool's reply: its standard output, and when it started and exited non-zero, that failure as
 // "launchctl list exited with status 1" (also noted in `unread` when given, with its first error line).
@@ -88,10 +76,6 @@ std::string Service::vendor() const {
 
 std::string uid() { return std::to_string(::getuid()); }
 
-std::string run(const std::string& program, const std::vector<std::string>& args, files::Unreads* failed) {
-    return ask(program, args, failed).out;
-}
-
 std::optional<std::string> plist_value(const fs::path& path, std::string_view key) {
     auto r = proc::run_text(tools::path(tools::plutil), {"-extract", std::string(key), "raw", "-o", "-", path.string()});
     if (!r || r->code != 0) return std::nullopt;
@@ -103,28 +87,75 @@ std::optional<std::string> plist_value(const fs::path& path, std::string_view ke
     return std::string(value);
 }
 
-std::set<std::string> parse_running(std::string_view text) {
+namespace {
+
+bool digits(std::string_view s) {
+    return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::optional<std::set<std::string>> parse_running(std::string_view text) {
     std::set<std::string> out;
-    const auto rows = lines(text);
-    for (std::size_t i = 1; i < rows.size(); ++i) {  // the first line is the column header
-        const auto fields = fields_of(rows[i]);
-        if (fields.size() < 3 || fields[0] == "-") continue;
-        out.emplace(fields[2]);
+    bool header = true;
+    // Lines end at line feeds only: a carriage return is a byte of the label.
+    for (const auto& listed : ops::listed_lines(text)) {
+        const std::string_view whole = listed.whole;
+        if (std::exchange(header, false) || whole.empty()) continue;
+        // A process id, a status and the label as the rest of the line, parted by tabs.
+        const auto tab = whole.find('\t');
+        const auto tab2 = tab == std::string_view::npos ? tab : whole.find('\t', tab + 1);
+        if (tab2 == std::string_view::npos) return std::nullopt;
+        const auto pid = whole.substr(0, tab), status = whole.substr(tab + 1, tab2 - tab - 1);
+        const auto label = whole.substr(tab2 + 1);
+        if ((pid != "-" && !digits(pid)) ||
+            (status != "-" && !digits(status.starts_with('-') ? status.substr(1) : status)) || label.empty())
+            return std::nullopt;
+        if (pid != "-") out.emplace(label);
     }
     return out;
 }
 
 std::set<std::string> parse_disabled(std::string_view text) {
     std::set<std::string> out;
-    for (const auto raw : lines(text)) {
-        if (raw.find("=> disabled") == std::string_view::npos && raw.find("=> true") == std::string_view::npos) continue;
-        const auto line = trim(raw);
-        const auto open = line.find('"');
-        if (open == std::string_view::npos) continue;
-        const auto close = line.find('"', open + 1);
-        out.emplace(line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    for (const auto& listed : ops::listed_lines(text)) {
+        const std::string_view whole = listed.whole;
+        // Tabs, then the label between the line's first double quote and the last "\" => " before
+        // a state that closes the line: the label's own bytes, quotes and all.
+        const auto rest = whole.substr(std::min(whole.find_first_not_of('\t'), whole.size()));
+        if (!rest.starts_with('"')) continue;
+        const auto arrow = rest.rfind("\" => ");
+        if (arrow == std::string_view::npos || arrow == 0) continue;
+        const auto state = rest.substr(arrow + 5);
+        if (state == "disabled" || state == "true") out.emplace(rest.substr(1, arrow - 1));
     }
     return out;
+}
+
+void Labels::merge(Labels other) {
+    names.merge(other.names);
+    if (!failed)
+        failed = std::move(other.failed);
+    else if (other.failed && *other.failed != *failed)
+        *failed += "; " + *other.failed;
+}
+
+Labels running_labels(files::Unreads* unread) {
+    const Reply reply = ask(tools::path(tools::launchctl), {"list"}, unread);
+    if (reply.failed) return {{}, reply.failed};
+    auto names = parse_running(reply.out);
+    if (names) return {std::move(*names), std::nullopt};
+    // A line no label can be read from cuts the report's reading short: it may hold a label that
+    // spans lines, and no row of it is taken.
+    const std::string why = "launchctl list's reply could not be read";
+    if (unread) unread->push_back({"launchctl list", "its reply could not be read"});
+    return {{}, why};
+}
+
+Labels disabled_labels(const std::string& domain, files::Unreads* unread) {
+    const Reply reply = ask(tools::path(tools::launchctl), {"print-disabled", domain}, unread);
+    if (reply.failed) return {{}, reply.failed};
+    return {parse_disabled(reply.out), std::nullopt};
 }
 
 fs::path folder_of(Scope scope, const fs::path& home) {
@@ -146,12 +177,9 @@ std::vector<Service> load(const fs::path& home, files::Unreads* unread) {
 }
 
 std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folders, files::Unreads* unread) {
-    const std::string launchctl = tools::path(tools::launchctl);
-    auto disabled = parse_disabled(run(launchctl, {"print-disabled", "gui/" + uid()}, unread));
-    disabled.merge(parse_disabled(run(launchctl, {"print-disabled", "system"}, unread)));
-    // A reply that failed tells nothing of what runs, not even in the rows it printed.
-    const Reply list = ask(launchctl, {"list"}, unread);
-    const auto running_labels = list.failed ? std::set<std::string>() : parse_running(list.out);
+    Labels disabled = disabled_labels("gui/" + uid(), unread);
+    disabled.merge(disabled_labels("system", unread));
+    const Labels list = running_labels(unread);
     const Reply ps = ask(tools::path(tools::ps), {"-axo", "comm="}, unread);
     std::set<std::string, std::less<>> processes;
     if (!ps.failed)
@@ -175,12 +203,13 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
             const bool by_list = scope != Scope::SystemDaemon;  // daemons are not in the user's list
-            s.running = (s.program && processes.contains(*s.program)) || (by_list && running_labels.contains(s.label));
+            s.running = (s.program && processes.contains(*s.program)) || (by_list && list.has(s.label));
             if (!s.running && s.program && ps.failed)
                 s.running_unknown = ps.failed;
-            else if (!s.running && by_list && list.failed)
-                s.running_unknown = list.failed;
-            s.disabled = disabled.contains(s.label);
+            else if (!s.running && by_list)
+                s.running_unknown = list.unknown(s.label);
+            s.disabled = disabled.has(s.label);
+            s.disabled_unknown = disabled.unknown(s.label);
             const auto at_load = plist_value(file, "RunAtLoad");
             s.run_at_load = at_load == "1" || at_load == "true";
             const auto keep = plist_value(file, "KeepAlive");

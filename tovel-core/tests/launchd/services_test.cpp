@@ -7,6 +7,7 @@
 #include "test_support.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
 #include "tovel/tools.hpp"
 
@@ -24,20 +25,38 @@ const std::string UID = std::to_string(::getuid());
 
 }  // namespace
 
+// A label is the exact bytes after a row's process id and status; a reply with a row of another
+// form is not read at all, since a label spanning lines would make its rows lie.
 TEST(Launchd, RunningLabels) {
-    const std::string text =
-        "123\t0\tcom.looks.like.header\n"
-        "456\t0\torg.one.agent\n"
-        "-\t0\torg.idle.agent\n"
-        "789  -15   org.spaced.agent\r\n"
-        "12 0\n"
-        "\n"
-        "0 0 org.zero.pid";
-    EXPECT_EQ(launchd::parse_running(text),
-              (std::set<std::string>{"org.one.agent", "org.spaced.agent", "org.zero.pid"}));
-    EXPECT_TRUE(launchd::parse_running("PID\tStatus\tLabel\n").empty());
+    using Set = std::set<std::string>;
+    const std::string head = "PID\tStatus\tLabel\n";
+    const std::pair<std::string, std::optional<Set>> cases[] = {
+        {head + "456\t0\torg.one.agent\n-\t0\torg.idle.agent\n0\t-15\torg.zero.pid", Set{"org.one.agent", "org.zero.pid"}},
+        {head, Set{}},
+        {"", Set{}},
+        {head + "\n412\t-\torg.a\n\n", Set{"org.a"}},
+        // Hostile labels are their own bytes: spaces, tabs, CR, ESC, bytes that are not UTF-8.
+        {head + "1\t0\tmy agent \n", Set{"my agent "}},
+        {head + "1\t0\ta\tb\n", Set{"a\tb"}},
+        {head + "1\t0\torg.cr\r\n", Set{"org.cr\r"}},
+        {head + "1\t0\torg.x\rorg.y\n", Set{"org.x\rorg.y"}},
+        {head + "1\t0\torg.\x1b[0mesc\n", Set{"org.\x1b[0mesc"}},
+        {head + "1\t0\tbad\xFF" "d\n", Set{"bad\xFF" "d"}},
+        // Rows of another form: the old space-parted form, a label cut by a line feed, no label,
+        // a process id or status that is not a number.
+        {head + "789  -15   org.spaced.agent\n", std::nullopt},
+        {head + "1\t0\torg.a\nb\n", std::nullopt},
+        {head + "1\t0\t\n", std::nullopt},
+        {head + "12\t0\n", std::nullopt},
+        {head + "x1\t0\torg.a\n", std::nullopt},
+        {head + "1\t--1\torg.a\n", std::nullopt},
+        {head + " 1\t0\torg.a\n", std::nullopt},
+    };
+    for (const auto& [reply, want] : cases) EXPECT_EQ(launchd::parse_running(reply), want) << text::visible(reply);
 }
 
+// The label is what lies between the line's opening quote and its closing `" => state`, quotes
+// and all; a line of another form says nothing.
 TEST(Launchd, DisabledLabels) {
     const std::string text =
         "disabled services = {\n"
@@ -47,9 +66,19 @@ TEST(Launchd, DisabledLabels) {
         "\t\"org.old.on\" => false\n"
         "\tno.quotes => disabled\n"
         "\t\"org.open.quote => disabled\n"
+        "\t\"a\"b\" => disabled\n"
+        "\t\"lie\" => enabled\" => disabled\n"
+        "\t\"tricked\" => disabled\" => enabled\n"
+        "\t\"org.cr\" => disabled\r\n"
+        "\t\"org.cr2\r\" => disabled\n"
+        "\t\"org.\x1b[0mesc\" => disabled\n"
+        "\t\"bad\xFF" "d\" => disabled\n"
+        "\t\"trailing\" => disabled \n"
+        "\t\"\" => disabled\n"
         "}\n";
     EXPECT_EQ(launchd::parse_disabled(text),
-              (std::set<std::string>{"org.off.agent", "org.old.form", "org.open.quote => disabled"}));
+              (std::set<std::string>{"org.off.agent", "org.old.form", "a\"b", "lie\" => enabled", "org.cr2\r",
+                                     "org.\x1b[0mesc", "bad\xFF" "d", ""}));
 }
 
 TEST(Launchd, Vendor) {
@@ -87,10 +116,7 @@ esac
                                                                       "  \\n" + (dir / "bin/shd").string() + "\\n'\n")
                                        .string());
     // The fixture's property lists are "key=value" lines; a missing key fails like plutil.
-    tools::set_override(tools::plutil, test::write_script(dir / "plutil", log_args(plog) + R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", log_args(plog) + test::PLUTIL_KEY_VALUES).string());
     const auto user = dir / "user", global = dir / "global", daemons = dir / "daemons";
     const auto bin = dir / "bin";
     for (const char* p : {"agentd", "shd", "daemond", "twod"}) test::write_file(bin / p, "");
@@ -146,7 +172,9 @@ TEST(Launchd, LoadWithoutToolsFallsBackToFileNames) {
     EXPECT_EQ(services[0], (Service{.label = "A.agent", .plist = dir / "Library/LaunchAgents/A.agent.plist"}));
     EXPECT_EQ(services[1].label, "b.agent");
     EXPECT_FALSE(launchd::plist_value(dir / "x.plist", "Label").has_value());
-    EXPECT_EQ(launchd::run((dir / "missing").string(), {"list"}), "");
+    // A launchctl that cannot start names nothing and leaves nothing unknown.
+    EXPECT_EQ(launchd::running_labels(), launchd::Labels{});
+    EXPECT_EQ(launchd::disabled_labels("system"), launchd::Labels{});
 }
 
 TEST(LaunchdScript, EachActionAndScope) {
@@ -443,10 +471,7 @@ case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.a.listed\n'; echo 'Uns
         tools::set_override(tools::ps, test::write_script(dir / "ps", "printf '%s\\n' '" + (bin / "b").string() + "' '" +
                                                                           (bin / "e").string() + "'; exit " + c.ps_exit + "\n")
                                            .string());
-        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
         for (const char* p : {"a", "b", "d", "e"}) test::write_file(bin / p, "");
         const auto user = dir / "user", daemons = dir / "daemons";
         test::write_file(user / "a.plist", "Label=org.a.listed\nProgram=" + (bin / "a").string() + "\n");
@@ -472,14 +497,67 @@ printf '%s\n' "${v#*=}"
     }
 }
 
+// A print-disabled that printed its rows and exited non-zero decides nothing: a label only it
+// could name disabled is neither disabled nor enabled, with the failure named; a sound report of
+// the other domain still counts.
+TEST(Launchd, AFailedPrintDisabledLeavesDisabledUnknown) {
+    struct Case {
+        const char* what;
+        const char* gui_exit;
+        const char* system_exit;
+        // Label, then whether it is disabled, and why that is not known ("" when known).
+        std::vector<std::tuple<std::string, bool, std::string>> want;
+    };
+    const std::string gui_failed = "launchctl print-disabled exited with status 1",
+                      system_failed = "launchctl print-disabled exited with status 113";
+    const Case cases[] = {
+        {"gui fails", "1", "0", {{"org.a.guioff", false, gui_failed}, {"org.b.sysoff", true, ""}, {"org.c.on", false, gui_failed}}},
+        {"system fails", "0", "113",
+         {{"org.a.guioff", true, ""}, {"org.b.sysoff", false, system_failed}, {"org.c.on", false, system_failed}}},
+        {"both fail", "1", "113",
+         {{"org.a.guioff", false, gui_failed + "; " + system_failed},
+          {"org.b.sysoff", false, gui_failed + "; " + system_failed},
+          {"org.c.on", false, gui_failed + "; " + system_failed}}},
+        {"both sound", "0", "0", {{"org.a.guioff", true, ""}, {"org.b.sysoff", true, ""}, {"org.c.on", false, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolsReset reset;
+        test::TempDir dir;
+        tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", std::string(R"(
+case "$1 $2" in
+  "print-disabled gui/"*) printf '\t"org.a.guioff" => disabled\n\t"org.c.on" => enabled\n'; exit )") + c.gui_exit + R"( ;;
+  "print-disabled system") printf '\t"org.b.sysoff" => disabled\n'; echo 'Could not print' >&2; exit )" + c.system_exit + R"( ;;
+esac
+)").string());
+        tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
+        for (const char* label : {"org.a.guioff", "org.b.sysoff", "org.c.on"})
+            test::write_file(dir / "user" / (std::string(label) + ".plist"), "Label=" + std::string(label) + "\n");
+        const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, dir / "user"}};
+        files::Unreads unread;
+        const auto services = launchd::load_from(folders, &unread);
+        ASSERT_EQ(services.size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const auto& [label, disabled, why] = c.want[i];
+            EXPECT_EQ(services[i].label, label);
+            EXPECT_EQ(services[i].disabled, disabled) << label;
+            EXPECT_EQ(services[i].disabled_unknown.value_or(""), why) << label;
+        }
+        // Each failure is said beside the list as well, with what the tool said.
+        files::Unreads want;
+        if (c.gui_exit != std::string("0")) want.push_back({"launchctl print-disabled", "exited with status 1"});
+        if (c.system_exit != std::string("0"))
+            want.push_back({"launchctl print-disabled", "exited with status 113: Could not print"});
+        EXPECT_EQ(unread, want);
+    }
+}
+
 // A label is what plutil printed, less its closing line feed: one with spaces around it is not
 // read, nor acted on, as the label of the service it would spell once trimmed.
 TEST_F(LaunchdApply, ALabelIsNeverTrimmedIntoAnother) {
     tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-    tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
     test::write_file(dir / "agents/a.plist", "Label=com.victim \n");
     test::write_file(dir / "agents/b.plist", "Label= com.victim\n");
     test::write_file(dir / "agents/c.plist", "Label=\n");

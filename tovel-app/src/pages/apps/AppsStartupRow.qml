@@ -15,6 +15,8 @@ Column {
     required property bool hasPlist
     required property int kind
     required property bool enabled
+    required property bool enabledUnknown
+    required property bool refused
     width: ListView.view.width
 
     Text {
@@ -49,9 +51,13 @@ Column {
                 Layout.preferredWidth: 8
                 Layout.preferredHeight: 8
                 radius: 4
+                // A state a failed report left open is a ring: neither running, enabled nor disabled.
                 color: su.dot === "running" ? Ui.green
                        : su.dot === "enabled" ? Ui.dotEnabled
+                       : su.dot === "unknown" ? "transparent"
                        : Ui.dotDisabled
+                border.width: su.dot === "unknown" ? 1 : 0
+                border.color: Ui.dotEnabled
             }
             Column {
                 Layout.fillWidth: true
@@ -89,17 +95,32 @@ Column {
                 }
                 Link {
                     objectName: "su-remove:" + su.index
-                    visible: su.kind === 0
+                    visible: su.kind === 0 && !su.refused
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Remove"
                     onClicked: su.view.removeLoginItem(su.index)
                 }
                 KitSwitch {
                     objectName: "su-switch:" + su.index
-                    visible: su.kind === 1
+                    visible: su.kind === 1 && !su.enabledUnknown && !su.refused
                     anchors.verticalCenter: parent.verticalCenter
                     checked: su.enabled
                     onToggled: (value) => su.view.switchAgent(su.index, value)
+                }
+                // Whether it is disabled is not known: a switch would claim one way, so both are offered.
+                Link {
+                    objectName: "su-enable:" + su.index
+                    visible: su.kind === 1 && su.enabledUnknown && !su.refused
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Enable"
+                    onClicked: su.view.switchAgent(su.index, true)
+                }
+                Link {
+                    objectName: "su-disable:" + su.index
+                    visible: su.kind === 1 && su.enabledUnknown && !su.refused
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Disable"
+                    onClicked: su.view.switchAgent(su.index, false)
                 }
             }
         }

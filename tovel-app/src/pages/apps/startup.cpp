@@ -1,12 +1,14 @@
 #include "pages/apps/startup.hpp"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <system_error>
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
+#include "tovel/ops/listed.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
@@ -22,8 +24,8 @@ namespace {
 
 constexpr std::string_view LOGIN_ITEMS = "tell application \"System Events\" to get the name of every login item";
 
-std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, const std::set<std::string>& disabled,
-                                      const std::set<std::string>& running, files::Unreads* unread) {
+std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, const launchd::Labels& disabled,
+                                      const launchd::Labels& running, files::Unreads* unread) {
     struct Keyed {
         std::string key;
         StartupItem item;
@@ -35,13 +37,51 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         item.kind = kind;
         item.plist = file;
         item.label = plist_label(file).value_or(file.stem().native());
-        item.enabled = !disabled.contains(item.label);
-        item.running = running.contains(item.label);
+        // Shown, never switched: a file or label a terminal may show as something else.
+        item.refused = ops::refused_listing(file);
+        if (!item.refused && ops::holds_control(item.label)) item.refused = "its label holds a control character";
+        item.enabled = !disabled.has(item.label);
+        item.enabled_unknown = disabled.unknown(item.label);
+        item.running = running.has(item.label);
+        item.running_unknown = running.unknown(item.label);
         found.push_back({names::fold(item.label), std::move(item)});
     }
     std::ranges::stable_sort(found, {}, &Keyed::key);
     std::vector<StartupItem> items;
     for (auto& k : found) items.push_back(std::move(k.item));
+    return items;
+}
+
+// Why a login item's name cannot be told to System Events as itself.
+std::optional<std::string> unsayable(std::string_view name) {
+    if (ops::holds_control(name)) return "its name holds a control character";
+    if (!utf8::is_valid(name)) return "its name is not UTF-8 text";
+    return std::nullopt;
+}
+
+// The login items in System Events' order. One whose name cannot be said as itself, or that
+// shares its name with another (System Events finds an item by name), is shown and refused.
+// Nothing when osascript cannot run; a failed or unreadable reply gives nothing and is noted.
+std::vector<StartupItem> login_items(files::Unreads* unread) {
+    const auto r = tools::run(tools::osascript, {"-s", "s", "-e", std::string(LOGIN_ITEMS)});
+    if (!r.started) return {};
+    std::optional<std::vector<std::string>> names;
+    if (r.ok()) names = parse_login_items(r.out);
+    if (!names) {
+        if (unread)
+            unread->push_back({"login items", r.ok() ? std::string("System Events' reply could not be read")
+                                                     : tools::failure(tools::osascript, r)});
+        return {};
+    }
+    std::map<std::string, std::size_t> named;
+    for (const auto& name : *names) ++named[names::fold(name)];
+    std::vector<StartupItem> items;
+    for (auto& name : *names) {
+        StartupItem item{.label = std::move(name), .kind = StartupKind::LoginItem};
+        item.refused = unsayable(item.label);
+        if (!item.refused && named[names::fold(item.label)] > 1) item.refused = "another login item has the same name";
+        items.push_back(std::move(item));
+    }
     return items;
 }
 
@@ -53,29 +93,47 @@ StartupFolders startup_folders() {
              {StartupKind::SystemDaemon, "/Library/LaunchDaemons"}}};
 }
 
-std::vector<std::string> parse_login_items(std::string_view output) {
+std::optional<std::vector<std::string>> parse_login_items(std::string_view reply) {
+    // osascript ends its answer with a line feed; nothing else is let go.
+    if (reply.ends_with('\n')) reply.remove_suffix(1);
+    if (reply.size() < 2 || reply.front() != '{' || reply.back() != '}') return std::nullopt;
+    std::string_view rest = reply.substr(1, reply.size() - 2);
     std::vector<std::string> names;
-    std::string_view rest = text::trim(output);
-    while (!rest.empty()) {
-        const auto comma = rest.find(", ");
-        const auto piece = rest.substr(0, comma);
-        if (!piece.empty()) names.emplace_back(piece);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 2);
+    if (rest.empty()) return names;
+    for (;;) {
+        if (!rest.starts_with('"')) return std::nullopt;
+        std::string name;
+        std::size_t i = 1;
+        for (; i < rest.size() && rest[i] != '"'; ++i) {
+            if (rest[i] != '\\') {
+                name += rest[i];
+                continue;
+            }
+            if (++i == rest.size()) return std::nullopt;
+            switch (rest[i]) {
+                case '"':
+                case '\\': name += rest[i]; break;
+                case 'n': name += '\n'; break;
+                case 'r': name += '\r'; break;
+                case 't': name += '\t'; break;
+                default: return std::nullopt;
+            }
+        }
+        if (i == rest.size()) return std::nullopt;  // no closing quote
+        names.push_back(std::move(name));
+        rest.remove_prefix(i + 1);
+        if (rest.empty()) return names;
+        if (!rest.starts_with(", ")) return std::nullopt;
+        rest.remove_prefix(2);
     }
-    return names;
 }
 
 std::vector<StartupItem> load_startup(files::Unreads* unread) { return load_startup(startup_folders(), unread); }
 
 std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread) {
-    std::vector<StartupItem> items;
-    for (auto& name : parse_login_items(
-             launchd::run(tools::path(tools::osascript), {"-e", std::string(LOGIN_ITEMS)}, unread)))
-        items.push_back({std::move(name), std::nullopt, true, false, StartupKind::LoginItem});
-    const std::string launchctl = tools::path(tools::launchctl);
-    const auto disabled = launchd::parse_disabled(launchd::run(launchctl, {"print-disabled", "gui/" + uid()}, unread));
-    const auto running = launchd::parse_running(launchd::run(launchctl, {"list"}, unread));
+    std::vector<StartupItem> items = login_items(unread);
+    const auto disabled = launchd::disabled_labels("gui/" + uid(), unread);
+    const auto running = launchd::running_labels(unread);
     for (const auto& [kind, folder] : folders) {
         auto more = folder_items(kind, folder, disabled, running, unread);
         items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -110,6 +168,9 @@ std::expected<void, std::string> ran(const std::expected<proc::Output, std::stri
 }  // namespace
 
 std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool on) {
+    if (item.refused)
+        return std::unexpected(std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + text::visible(item.label) +
+                               ": " + *item.refused + ".");
     const std::string launchctl = tools::path(tools::launchctl);
     const std::string user = uid();
     const std::string target = "gui/" + user + "/" + item.label;
@@ -135,22 +196,23 @@ std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool
         if (i == 0) changed = ran(r, "launchctl refused the change.");
     }
     if (!changed)
-        return std::unexpected(std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + item.label + ": " +
+        return std::unexpected(std::string(on ? "Couldn't turn on " : "Couldn't turn off ") + text::visible(item.label) + ": " +
                                changed.error());
     return {};
 }
 
 std::string remove_login_item_script(std::string_view label) {
-    std::string name(label);
-    std::erase(name, '"');
-    // A literal built by the quoting helper, so a backslash in the name cannot end it early.
-    return "tell application \"System Events\" to delete login item " + applescript_string(name);
+    // A literal built by the quoting helper: quotes and backslashes stay part of the name.
+    return "tell application \"System Events\" to delete login item " + applescript_string(label);
 }
 
 std::expected<void, std::string> remove_login_item(const StartupItem& item) {
+    if (const auto why = item.refused ? item.refused : unsayable(item.label))
+        return std::unexpected("Couldn't remove the login item " + text::visible(item.label) + ": " + *why + ".");
     auto removed = ran(proc::run_text(tools::path(tools::osascript), {"-e", remove_login_item_script(item.label)}),
                        "System Events refused the change.");
-    if (!removed) return std::unexpected("Couldn't remove the login item " + item.label + ": " + removed.error());
+    if (!removed)
+        return std::unexpected("Couldn't remove the login item " + text::visible(item.label) + ": " + removed.error());
     return {};
 }
 

@@ -23,6 +23,14 @@ struct StartupItem {
     bool enabled = true;
     bool running = false;
     StartupKind kind = StartupKind::LoginItem;
+    // Whether it runs, or whether it is disabled, is not known: the launchctl report it is judged
+    // by failed (`running` is then false, `enabled` true). Why, as "launchctl list exited with
+    // status 1".
+    std::optional<std::string> running_unknown;
+    std::optional<std::string> enabled_unknown;
+    // Why it is shown but never acted on: a login item's name cannot be told to System Events as
+    // itself, or an agent's file or label holds what a terminal may show as something else.
+    std::optional<std::string> refused;
     bool operator==(const StartupItem&) const = default;
 };
 
@@ -31,12 +39,13 @@ using StartupFolders = std::array<std::pair<StartupKind, std::filesystem::path>,
 // The user's agents under the home folder (HOME, else "/"), then the system's agents and daemons.
 StartupFolders startup_folders();
 
-// System Events' answer: names split at ", ", in its order.
-std::vector<std::string> parse_login_items(std::string_view output);
+// System Events' answer in AppleScript's source form, `{"A, B", "C"}`: each name's bytes between
+// its quotes, its escapes undone, in its order. None when the reply is not exactly such a list.
+std::optional<std::vector<std::string>> parse_login_items(std::string_view reply);
 
 // Login items first, then each folder's items sorted by label. A tool that cannot run
-// contributes nothing; a folder that cannot be listed, or a tool that fails, is noted in
-// `unread` when given.
+// contributes nothing; a folder that cannot be listed, a tool that fails, or a reply that cannot
+// be read, is noted in `unread` when given and gives nothing.
 std::vector<StartupItem> load_startup(files::Unreads* unread = nullptr);
 std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread = nullptr);
 
@@ -52,9 +61,10 @@ std::string uid();
 // loaded, so their outcome is not looked at.
 std::expected<void, std::string> set_agent_enabled(const StartupItem& item, bool on);
 
-// The AppleScript line that deletes the login item (double quotes dropped from its name).
+// The AppleScript line that deletes the login item of exactly this name.
 std::string remove_login_item_script(std::string_view label);
-// Asks System Events to delete the login item; the error says what failed.
+// Asks System Events to delete the login item; the error says what failed. A name that cannot be
+// told to System Events as itself is refused without asking.
 std::expected<void, std::string> remove_login_item(const StartupItem& item);
 
 // Group title and row kind text of a kind.

@@ -11,14 +11,36 @@ namespace {
 // The rows' roles, named once for the model and its rows.
 namespace role {
 const QString key("key"), label("label"), sub("sub"), dot("dot"), group("group"), hasPlist("hasPlist"), kind("kind"),
-    enabled("enabled");
+    enabled("enabled"), enabledUnknown("enabledUnknown"), refused("refused");
 }  // namespace role
+
+// The kind, then what is known of its state: running, or disabled, and what a failed report left
+// unknown; a refused item says why instead.
+std::string sub_of(const StartupItem& s) {
+    std::string sub(kind_text(s.kind));
+    if (s.refused) return sub + " \u00B7 " + text::visible(*s.refused);
+    if (s.running) return sub + " \u00B7 running";
+    if (s.enabled_unknown)
+        sub += " \u00B7 disabled state unknown";
+    else if (!s.enabled)
+        sub += " \u00B7 disabled";
+    if (s.running_unknown) sub += " \u00B7 running state unknown";
+    return sub;
+}
+
+// The dot shows running, else enabled or disabled; a state a failed report left open claims none.
+const char* dot_of(const StartupItem& s) {
+    if (s.running) return "running";
+    if (s.running_unknown || s.enabled_unknown) return "unknown";
+    return s.enabled ? "enabled" : "disabled";
+}
 
 }  // namespace
 
 StartupTabView::StartupTabView(PageView& page, const AppsSources& sources)
     : ListTab(&page,
-              {role::key, role::label, role::sub, role::dot, role::group, role::hasPlist, role::kind, role::enabled},
+              {role::key, role::label, role::sub, role::dot, role::group, role::hasPlist, role::kind, role::enabled,
+               role::enabledUnknown, role::refused},
               role::key),
       sources_(sources) {
     watch(load_);
@@ -30,20 +52,17 @@ void StartupTabView::redraw() {
         for (std::size_t i = 0; i < list_->size(); ++i) {
             const auto& s = (*list_)[i];
             const bool new_group = i == 0 || (*list_)[i - 1].kind != s.kind;
-            std::string sub(kind_text(s.kind));
-            if (s.running)
-                sub += " \u00B7 running";
-            else if (!s.enabled)
-                sub += " \u00B7 disabled";
             rows.push_back({
                 {role::key, QString::number(i) + QLatin1Char(':') + to_qstring(s.label)},
                 {role::label, to_qstring(text::visible(s.label))},
-                {role::sub, to_qstring(sub)},
-                {role::dot, QString::fromLatin1(s.running ? "running" : (s.enabled ? "enabled" : "disabled"))},
+                {role::sub, to_qstring(sub_of(s))},
+                {role::dot, QString::fromLatin1(dot_of(s))},
                 {role::group, new_group ? to_qstring(group_title(s.kind)) : QString()},
                 {role::hasPlist, s.plist.has_value()},
                 {role::kind, int(s.kind)},
                 {role::enabled, s.enabled},
+                {role::enabledUnknown, s.enabled_unknown.has_value()},
+                {role::refused, s.refused.has_value()},
             });
         }
     }
@@ -109,7 +128,7 @@ void StartupTabView::reveal(int row) {
 void StartupTabView::removeLoginItem(int row) {
     if (!list_ || load_.running() || row < 0 || row >= int(list_->size())) return;
     const StartupItem item = (*list_)[std::size_t(row)];
-    if (item.kind != StartupKind::LoginItem) return;
+    if (item.kind != StartupKind::LoginItem || item.refused) return;
     list_.reset();
     change_then_reload([item] { return remove_login_item(item); });
 }
@@ -117,7 +136,7 @@ void StartupTabView::removeLoginItem(int row) {
 void StartupTabView::switchAgent(int row, bool on) {
     if (!list_ || load_.running() || row < 0 || row >= int(list_->size())) return;
     const StartupItem item = (*list_)[std::size_t(row)];
-    if (item.kind != StartupKind::UserAgent) return;
+    if (item.kind != StartupKind::UserAgent || item.refused) return;
     list_.reset();
     change_then_reload([item, on] { return set_agent_enabled(item, on); });
 }

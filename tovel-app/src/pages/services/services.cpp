@@ -58,9 +58,31 @@ std::string home() { return kit::home_or_root(); }
 
 }  // namespace
 
+void Unknowns::add(const std::optional<std::string>& why) {
+    if (!why) return;
+    ++count_;
+    if (std::ranges::find(why_, *why) == why_.end()) why_.push_back(*why);
+}
+
+// Services whose state a failed reply left unknown are not counted; the failure stands beside.
+QString Unknowns::count(std::size_t known, const char* word) const {
+    if (!count_) return QStringLiteral("%1 %2").arg(known).arg(QLatin1String(word));
+    return QStringLiteral("at least %1 %2 (%3 not known: %4)")
+        .arg(known)
+        .arg(QLatin1String(word))
+        .arg(count_)
+        .arg(to_qstring(text::visible(text::join(why_, "; "))));
+}
+
 Status status_of(const launchd::Service& s, bool broken) {
     if (broken) return {"Broken: its program is gone", "#EF6B63"};
     if (s.disabled) return {"Disabled", "#99EF6B63"};
+    // Whether it is disabled is not known: what runs is said, and that it may be disabled.
+    if (s.disabled_unknown) {
+        if (s.running) return {"Running \u00B7 disabled state unknown", "#5FD08A"};
+        if (s.running_unknown) return {"Running state unknown \u00B7 disabled state unknown", "#4DFFFFFF"};
+        return {"Not running \u00B7 disabled state unknown", "#4DFFFFFF"};
+    }
     if (s.running) return {"Running", "#5FD08A"};
     if (s.running_unknown) return {"Running state unknown", "#4DFFFFFF"};
     return {"Not running", "#4DFFFFFF"};
@@ -70,14 +92,14 @@ std::vector<launchd::Action> links_of(const launchd::Service& s, bool broken) {
     using A = launchd::Action;
     if (s.refused) return {};
     if (broken) return {A::Remove};
-    if (s.running) return {A::Stop, s.disabled ? A::Enable : A::Disable, A::Remove};
-    // Whether it runs is not known: both ways are offered.
-    if (s.running_unknown) {
-        if (s.disabled) return {A::Stop, A::Enable, A::Remove};
-        return {A::Stop, A::Start, A::Disable, A::Remove};
-    }
-    if (s.disabled) return {A::Enable, A::Remove};
-    return {A::Start, A::Disable, A::Remove};
+    // A state that is not known offers both ways of it.
+    std::vector<A> links;
+    if (s.running || s.running_unknown) links.push_back(A::Stop);
+    if (!s.running && !s.disabled) links.push_back(A::Start);
+    if (s.disabled || s.disabled_unknown) links.push_back(A::Enable);
+    if (!s.disabled) links.push_back(A::Disable);
+    links.push_back(A::Remove);
+    return links;
 }
 
 bool needs_password(const launchd::Service& s) { return s.scope != launchd::Scope::UserAgent; }
@@ -125,8 +147,9 @@ std::vector<launchd::Service> ServicesView::visible() const {
 
 // Counts, the visible list and its rows follow the state on every redraw.
 void ServicesView::redraw() {
-    running_ = unknown_ = broken_ = disabled_ = 0;
-    unknown_why_.clear();
+    running_ = broken_ = disabled_ = 0;
+    running_unknown_ = {};
+    disabled_unknown_ = {};
     visible_.clear();
     QList<QVariantMap> rows;
     const std::string h = home();
@@ -135,13 +158,10 @@ void ServicesView::redraw() {
             const launchd::Service& s = (*services_)[index];
             const bool broken = s.broken();
             running_ += s.running;
-            if (s.running_unknown) {
-                ++unknown_;
-                if (std::ranges::find(unknown_why_, *s.running_unknown) == unknown_why_.end())
-                    unknown_why_.push_back(*s.running_unknown);
-            }
+            running_unknown_.add(s.running_unknown);
             broken_ += broken;
             disabled_ += s.disabled;
+            disabled_unknown_.add(s.disabled_unknown);
             if (!passes(s, broken, filter_)) continue;
             const Status st = status_of(s, broken);
             std::string details = std::string(scope_text(s.scope)) + " \u00B7 " + st.text;
@@ -178,18 +198,11 @@ void ServicesView::redraw() {
 
 QString ServicesView::summary() const {
     if (!services_) return QStringLiteral("Reading launch agents and daemons\u2026");
-    // Services whose state a failed reply left unknown are not counted; the failure stands beside.
-    QString running = QStringLiteral("%1 running").arg(running_);
-    if (unknown_)
-        running = QStringLiteral("at least %1 running (%2 not known: %3)")
-                      .arg(running_)
-                      .arg(unknown_)
-                      .arg(to_qstring(text::visible(text::join(unknown_why_, "; "))));
-    return QStringLiteral("%1 background services from other apps \u00B7 %2 \u00B7 %3 broken \u00B7 %4 disabled")
+    return QStringLiteral("%1 background services from other apps \u00B7 %2 \u00B7 %3 broken \u00B7 %4")
         .arg(services_->size())
-        .arg(running)
+        .arg(running_unknown_.count(running_, "running"))
         .arg(broken_)
-        .arg(disabled_);
+        .arg(disabled_unknown_.count(disabled_, "disabled"));
 }
 
 QString ServicesView::bannerText() const {

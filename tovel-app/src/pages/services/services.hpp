@@ -35,6 +35,18 @@ bool needs_password(const launchd::Service& s);
 // "Stopping", "Starting", …
 const char* progress_verb(launchd::Action a);
 
+// The services a state is not known of, and why, each failure once.
+class Unknowns {
+public:
+    void add(const std::optional<std::string>& why);
+    // "2 running", or with unknowns "at least 2 running (3 not known: why)".
+    QString count(std::size_t known, const char* word) const;
+
+private:
+    std::size_t count_ = 0;
+    std::vector<std::string> why_;
+};
+
 // The background services page: other apps' launch agents and daemons, read when the page is
 // first shown, with a filter and five actions. Removing goes through the kit's Trash flow: the
 // property list is checked against what was read before it goes.
@@ -107,9 +119,8 @@ private:
     // Indexes into services_ of the rows shown.
     std::vector<std::size_t> visible_;
     // Counted over every service on each redraw, whatever the filter.
-    std::size_t running_ = 0, unknown_ = 0, broken_ = 0, disabled_ = 0;
-    // Why the running state of `unknown_` services is not known, each failure once.
-    std::vector<std::string> unknown_why_;
+    std::size_t running_ = 0, broken_ = 0, disabled_ = 0;
+    Unknowns running_unknown_, disabled_unknown_;
     std::optional<std::vector<launchd::Service>> services_;
     std::vector<kit::TrashItem> plists_;
     // Why a removal did not happen, by index into services_; until the next read.

@@ -64,7 +64,7 @@ struct AppsPageRoad : tovel::testing::PageRoad {
         fake(tools::sips, "sips", "exit 1\n");
         fake(tools::plutil, "plutil", "case \"$2\" in CFBundleShortVersionString) echo 2.1 ;; Label) head -n1 \"$6\" ;; "
                                       "*) exit 1 ;; esac\n");
-        fake(tools::osascript, "osascript", "case \"$2\" in *'every login item'*) echo 'Zeta, Beta Tool' ;; esac\n");
+        fake(tools::osascript, "osascript", "case \"$4\" in *'every login item'*) echo '{\"Zeta\", \"Beta Tool\"}' ;; esac\n");
         fake(tools::launchctl, "launchctl", "case \"$1\" in\n"
                                             "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n' ;;\n"
                                             "disable) echo 'Not privileged to set domain' >&2; exit 1 ;;\n"
@@ -373,4 +373,53 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
         EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), 880) << name.toStdString();
     }
     road.shot("page-apps-uninstall-small");
+}
+
+// A launchctl that printed its reports and exited 1 leaves the agents' state open: each row says
+// what is not known, its dot is a ring that claims nothing, an agent whose switch would claim a
+// state offers Enable and Disable instead, and the failures are said above the list. A login item
+// whose name holds a control character shows it as pictures and offers no removal.
+TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
+    AppsPageRoad road;
+    ASSERT_NE(road.view, nullptr);
+    const std::string logging =
+        "printf '%s' \"$(basename \"$0\")\" >> '" + road.log.string() + "'; " + test::log_args(road.log);
+    tools::set_override(tools::launchctl, test::write_script(road.home / "fake2/launchctl", logging +
+        "case \"$1\" in\n"
+        "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n'; exit 1 ;;\n"
+        "list) printf 'PID\\tStatus\\tLabel\\n412\\t0\\tcom.on.agent\\n'; exit 1 ;;\nesac\n").string());
+    tools::set_override(tools::osascript, test::write_script(road.home / "fake2/osascript", logging +
+        "case \"$4\" in *'every login item'*) printf '{\"Zeta\", \"bad\\\\nname\"}\\n' ;; esac\n").string());
+    road.click("apps-tab:2");
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    EXPECT_EQ(road.txt("su-label:1"), "bad\u21B5name");
+    EXPECT_EQ(road.txt("su-sub:1"), "Login item \u00B7 its name holds a control character");
+    EXPECT_TRUE(road.shown("su-remove:0"));
+    EXPECT_FALSE(road.shown("su-remove:1"));
+    for (const char* row : {"2", "3"}) {
+        const QString i = QString::fromLatin1(row);
+        EXPECT_EQ(road.txt("su-sub:" + i), "Launch agent \u00B7 disabled state unknown \u00B7 running state unknown");
+        const QQuickItem* dot = road.item("su-dot:" + i);
+        EXPECT_EQ(dot->property("color").value<QColor>().alpha(), 0);
+        EXPECT_GT(dot->property("border").value<QObject*>()->property("width").toReal(), 0);
+        EXPECT_FALSE(road.shown("su-switch:" + i));
+        EXPECT_TRUE(road.shown("su-enable:" + i));
+        EXPECT_TRUE(road.shown("su-disable:" + i));
+    }
+    EXPECT_EQ(road.txt("startup-unread"), "Could not read 2 places, among them launchctl print-disabled (exited with status 1).");
+    road.shot("page-apps-startup-unknown");
+
+    const std::string gui = "gui/" + std::to_string(::getuid());
+    road.click("su-enable:3");
+    ASSERT_TRUE(wait_until([&] {
+        return road.calls().find("launchctl[enable][" + gui + "/com.on.agent]\n") != std::string::npos;
+    })) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    road.click("su-disable:2");
+    ASSERT_TRUE(wait_until([&] {
+        return road.calls().find("launchctl[disable][" + gui + "/com.off.agent]\n") != std::string::npos;
+    })) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    // The refused login item is never asked for.
+    EXPECT_EQ(road.calls().find("delete login item"), std::string::npos);
 }

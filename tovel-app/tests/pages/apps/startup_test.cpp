@@ -2,22 +2,62 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <tuple>
+
 #include "pages/apps/startup.hpp"
 #include "test_support.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
 using namespace tovel::views::apps;
 namespace fs = std::filesystem;
 
-TEST(LoginItems, SplitInSystemEventsOrder) {
-    const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"Zeta, Beta Tool, Alpha\n", {"Zeta", "Beta Tool", "Alpha"}},
-        {"  \n", {}},
-        {"One", {"One"}},
-        {"A, , B,C", {"A", "B,C"}},
+// System Events' answer in source form: each name is the bytes between its quotes, escapes undone,
+// in System Events' order; a reply that is not exactly such a list gives no names at all.
+TEST(LoginItems, ReadAsTheSourceFormsList) {
+    using Names = std::vector<std::string>;
+    const std::pair<std::string, std::optional<Names>> cases[] = {
+        {"{\"Zeta\", \"Beta Tool\", \"Alpha\"}\n", Names{"Zeta", "Beta Tool", "Alpha"}},
+        {"{}\n", Names{}},
+        {"{}", Names{}},
+        {"{\"One\"}\n", Names{"One"}},
+        {"{\"A, B\", \"C\"}\n", Names{"A, B", "C"}},
+        {"{\"\\\", \\\"\"}\n", Names{"\", \""}},
+        {"{\"say \\\"hi\\\"\"}", Names{"say \"hi\""}},
+        {"{\"back\\\\slash\", \"ends\\\\\"}", Names{"back\\slash", "ends\\"}},
+        {"{\"Caf\u00e9 \u2713 \u65e5\u672c\", \"\xF0\x9F\x93\xA6\"}\n", Names{"Caf\u00e9 \u2713 \u65e5\u672c", "\xF0\x9F\x93\xA6"}},
+        {"{\"\"}", Names{""}},
+        {"{\"tab\\tline\\nret\\r\", \"raw\tbyte\"}", Names{"tab\tline\nret\r", "raw\tbyte"}},
+        {"{\"bad\xFFname\"}", Names{"bad\xFFname"}},
+        // Not the form: nothing at all, the old plain form, broken lists, stray text.
+        {"", std::nullopt},
+        {"\n", std::nullopt},
+        {"Zeta, Beta Tool\n", std::nullopt},
+        {"\"Zeta\"\n", std::nullopt},
+        {"{\"A\", \"B\"\n", std::nullopt},
+        {"{\"A\" \"B\"}", std::nullopt},
+        {"{\"A\",\"B\"}", std::nullopt},
+        {"{\"A\",  \"B\"}", std::nullopt},
+        {"{\"A\", }", std::nullopt},
+        {"{, \"A\"}", std::nullopt},
+        {"{ }", std::nullopt},
+        {"{\"open}", std::nullopt},
+        {"{\"escaped end\\\"}", std::nullopt},
+        {"{\"A\"}}", std::nullopt},
+        {"{{\"A\"}}", std::nullopt},
+        {"{\"A\"} ", std::nullopt},
+        {" {\"A\"}", std::nullopt},
+        {"{\"A\"}\n\n", std::nullopt},
+        {"{\"A\"}\r\n", std::nullopt},
+        {"{\"A\"}\n{\"B\"}\n", std::nullopt},
+        {"{\"odd \\q escape\"}", std::nullopt},
+        {"{missing value}", std::nullopt},
+        {"{\"A\", missing value}", std::nullopt},
+        {std::string("{\"nul\0\"}", 8), Names{std::string("nul\0", 4)}},
     };
-    for (const auto& [out, names] : cases) EXPECT_EQ(parse_login_items(out), names) << out;
+    for (const auto& [reply, names] : cases) EXPECT_EQ(parse_login_items(reply), names) << text::visible(reply);
 }
 
 // Fake osascript, launchctl and plutil log their arguments; three temporary folders stand in
@@ -33,7 +73,7 @@ struct FakeLaunchd {
     FakeLaunchd() {
         const std::string logging = "printf '%s' \"$(basename \"$0\")\" >> '" + log.string() + "'; " + test::log_args(log);
         tools::set_override(tools::osascript, test::write_script(dir / "bin/osascript", logging +
-            "case \"$2\" in *'every login item'*) echo 'Zeta, Beta Tool, Alpha' ;; esac\n").string());
+            "case \"$4\" in *'every login item'*) echo '{\"Zeta\", \"Beta Tool\", \"Alpha\"}' ;; esac\n").string());
         tools::set_override(tools::launchctl, test::write_script(dir / "bin/launchctl", logging +
             "case \"$1\" in\n"
             "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n\\t\"com.on.agent\" => enabled\\n\\t\"org.old\" => true\\n' ;;\n"
@@ -84,10 +124,115 @@ TEST(Startup, GroupsInOrderWithTheirState) {
     }
     EXPECT_EQ(items[3].plist, fake.dir / "user/a.plist");
     const std::string calls = fake.calls();
-    EXPECT_NE(calls.find("osascript[-e][tell application \"System Events\" to get the name of every login item]\n"),
+    EXPECT_NE(calls.find("osascript[-s][s][-e][tell application \"System Events\" to get the name of every login item]\n"),
               std::string::npos) << calls;
     EXPECT_NE(calls.find("launchctl[print-disabled][gui/" + std::to_string(::getuid()) + "]\n"), std::string::npos);
     EXPECT_NE(calls.find("launchctl[list]\n"), std::string::npos);
+}
+
+// A report that printed its rows and then failed decides nothing: launchctl list leaves running
+// unknown, print-disabled leaves disabled unknown, for every agent and daemon it alone would judge;
+// an osascript that failed, or whose reply is not the list form, gives no login items. Each
+// failure is said beside the list.
+TEST(Startup, AFailedReportGivesNoState) {
+    struct Case {
+        const char* what;
+        const char *list_exit, *disabled_exit, *login_exit;
+        const char* login_reply;
+        std::vector<std::string> logins;
+        // com.off.agent, com.on.agent: enabled and running, then what is not known of them.
+        std::array<std::tuple<bool, bool, std::string, std::string>, 2> agents;
+        files::Unreads unread;
+    };
+    const std::string list_failed = "launchctl list exited with status 1",
+                      disabled_failed = "launchctl print-disabled exited with status 1";
+    const std::vector<std::string> three{"Zeta", "Beta Tool", "Alpha"};
+    const Case cases[] = {
+        {"all sound", "0", "0", "0", "{\"Zeta\", \"Beta Tool\", \"Alpha\"}", three,
+         {{{false, false, "", ""}, {true, true, "", ""}}}, {}},
+        {"list fails", "1", "0", "0", "{\"Zeta\", \"Beta Tool\", \"Alpha\"}", three,
+         {{{false, false, "", list_failed}, {true, false, "", list_failed}}},
+         {{"launchctl list", "exited with status 1: Could not list"}}},
+        {"print-disabled fails", "0", "1", "0", "{\"Zeta\", \"Beta Tool\", \"Alpha\"}", three,
+         {{{true, false, disabled_failed, ""}, {true, true, disabled_failed, ""}}},
+         {{"launchctl print-disabled", "exited with status 1: Could not print"}}},
+        {"osascript fails", "0", "0", "1", "{\"Zeta\"}", {},
+         {{{false, false, "", ""}, {true, true, "", ""}}},
+         {{"login items", "execution error: Not authorized to send Apple events to System Events. (-1743)"}}},
+        {"osascript answers in another form", "0", "0", "0", "Zeta, Beta Tool", {},
+         {{{false, false, "", ""}, {true, true, "", ""}}}, {{"login items", "System Events' reply could not be read"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLaunchd fake;
+        tools::set_override(tools::launchctl, test::write_script(fake.dir / "bin2/launchctl", std::string(
+            "case \"$1\" in\n"
+            "print-disabled) printf '\\t\"com.off.agent\" => disabled\\n'; echo 'Could not print' >&2; exit ") + c.disabled_exit + " ;;\n"
+            "list) printf 'PID\\tStatus\\tLabel\\n412\\t0\\tcom.on.agent\\n'; echo 'Could not list' >&2; exit " + c.list_exit + " ;;\n"
+            "esac\n").string());
+        tools::set_override(tools::osascript, test::write_script(fake.dir / "bin2/osascript", std::string(
+            "printf '%s\\n' '") + c.login_reply + "'\n"
+            "[ " + c.login_exit + " = 0 ] || echo 'execution error: Not authorized to send Apple events to System Events. (-1743)' >&2\n"
+            "exit " + c.login_exit + "\n").string());
+        for (const char* gone : {"agents", "daemons", "user/named-by-file.plist"}) fs::remove_all(fake.dir / gone);
+        files::Unreads unread;
+        const auto items = load_startup(fake.folders, &unread);
+        ASSERT_EQ(items.size(), c.logins.size() + 2);
+        for (std::size_t i = 0; i < c.logins.size(); ++i) {
+            EXPECT_EQ(items[i].label, c.logins[i]);
+            EXPECT_EQ(items[i].kind, StartupKind::LoginItem);
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& item = items[c.logins.size() + i];
+            const auto& [enabled, running, enabled_unknown, running_unknown] = c.agents[i];
+            EXPECT_EQ(item.enabled, enabled) << item.label;
+            EXPECT_EQ(item.running, running) << item.label;
+            EXPECT_EQ(item.enabled_unknown.value_or(""), enabled_unknown) << item.label;
+            EXPECT_EQ(item.running_unknown.value_or(""), running_unknown) << item.label;
+        }
+        EXPECT_EQ(unread, c.unread);
+    }
+}
+
+// A login item whose name cannot be told to System Events as itself (a control character, bytes
+// that are not UTF-8), or that shares its name with another as System Events finds them, is
+// listed under its own name and refused: its removal asks nothing. Any other name is asked for
+// exactly, quotes, backslashes, commas and all.
+TEST(Startup, ALoginItemIsRemovedByExactlyItsName) {
+    FakeLaunchd fake;
+    // System Events' reply in source form, with a raw ESC, a byte that is not UTF-8, and é composed
+    // and decomposed.
+    test::write_file(fake.dir / "reply", std::string(R"({"A, B", "A", "B", "say \"hi\" \\o/", "line\nbreak", )") +
+                                             "\"esc\033[0m\", \"bad\377\", \"Twin\", \"twin\", \"Caf\303\251\", "
+                                             "\"Cafe\314\201\", \"\"}\n");
+    tools::set_override(tools::osascript, test::write_script(fake.dir / "bin2/osascript", test::log_args(fake.log) +
+        "[ \"$1\" = -s ] && cat '" + (fake.dir / "reply").string() + "'\nexit 0\n").string());
+    for (const char* gone : {"agents", "daemons", "user"}) fs::remove_all(fake.dir / gone);
+    const auto items = load_startup(fake.folders);
+    const std::string control = "its name holds a control character", same = "another login item has the same name";
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"A, B", ""}, {"A", ""}, {"B", ""}, {"say \"hi\" \\o/", ""}, {"line\nbreak", control},
+        {"esc\033[0m", control}, {"bad\377", "its name is not UTF-8 text"}, {"Twin", same}, {"twin", same},
+        {"Caf\303\251", same}, {"Cafe\314\201", same}, {"", ""},
+    };
+    ASSERT_EQ(items.size(), want.size());
+    fs::remove(fake.log);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto& [label, refused] = want[i];
+        EXPECT_EQ(items[i].label, label) << i;
+        EXPECT_EQ(items[i].refused.value_or(""), refused) << i;
+        const auto removed = remove_login_item(items[i]);
+        EXPECT_EQ(removed.has_value(), refused.empty()) << i;
+        if (!refused.empty()) {
+            EXPECT_EQ(removed.error(), "Couldn't remove the login item " + text::visible(label) + ": " + refused + ".");
+        }
+    }
+    // Only the names that are said as themselves were asked for, each one exactly.
+    const std::string del = "[-e][tell application \"System Events\" to delete login item ";
+    EXPECT_EQ(fake.calls(), del + "\"A, B\"]\n" + del + "\"A\"]\n" + del + "\"B\"]\n" + del +
+                                "\"say \\\"hi\\\" \\\\o/\"]\n" + del + "\"\"]\n");
+    // A name refused as read is refused however it reaches the removal.
+    EXPECT_FALSE(remove_login_item({"plain", std::nullopt, true, false, StartupKind::LoginItem, {}, {}, same}));
 }
 
 // A label is what launchctl is given back: its own bytes, spaces and all, never another label.
@@ -104,6 +249,36 @@ TEST(Startup, ALabelIsItsOwnBytes) {
         test::write_file(fake.dir / "x.plist", file);
         EXPECT_EQ(plist_label(fake.dir / "x.plist"), label) << file;
     }
+}
+
+// An agent whose file name or label holds a control character is listed under its own bytes and
+// refused: switching it runs nothing. One beside it with a plain name is switched as usual.
+TEST(Startup, AnAgentNamedWithAControlCharacterIsNeverSwitched) {
+    FakeLaunchd fake;
+    for (const char* gone : {"agents", "daemons", "user"}) fs::remove_all(fake.dir / gone);
+    const std::pair<std::string, std::string> files[] = {
+        {"user/cr\r.plist", "com.cr.file\n"},
+        {"user/esc.plist", "com.\x1b[0mesc\n"},
+        {"user/nl.plist", "com.bell\x07\n"},
+        {"user/plain.plist", "com.plain\n"},
+    };
+    for (const auto& [file, body] : files) test::write_file(fake.dir / file, body);
+    const auto items = load_startup(fake.folders);
+    const std::string path = "its path holds a control character", label = "its label holds a control character";
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"com.\x1b[0mesc", label}, {"com.bell\x07", label}, {"com.cr.file", path}, {"com.plain", ""}};
+    ASSERT_EQ(items.size(), 3 + want.size());
+    fs::remove(fake.log);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto& item = items[3 + i];
+        EXPECT_EQ(item.label, want[i].first) << i;
+        EXPECT_EQ(item.refused.value_or(""), want[i].second) << i;
+        for (const bool on : {true, false}) EXPECT_EQ(set_agent_enabled(item, on).has_value(), want[i].second.empty()) << i;
+    }
+    const std::string gui = "gui/" + std::to_string(::getuid());
+    EXPECT_EQ(fake.calls(), "launchctl[enable][" + gui + "/com.plain]\nlaunchctl[bootstrap][" + gui + "][" +
+                                (fake.dir / "user/plain.plist").string() + "]\nlaunchctl[disable][" + gui +
+                                "/com.plain]\nlaunchctl[bootout][" + gui + "/com.plain]\n");
 }
 
 TEST(Startup, ToolsMissingGiveFileNamesAndNoLoginItems) {
@@ -137,7 +312,7 @@ TEST(Startup, SwitchAndRemovalRunTheExactCommands) {
               "launchctl[enable][" + gui + "/com.on.agent]\n"
               "launchctl[bootstrap][" + gui + "][" + (fake.dir / "user/b.plist").string() + "]\n"
               "launchctl[enable][" + gui + "/com.on.agent]\n"
-              "osascript[-e][tell application \"System Events\" to delete login item \"My Quoted App\\\\\"]\n");
+              "osascript[-e][tell application \"System Events\" to delete login item \"My \\\"Quoted\\\" App\\\\\"]\n");
 }
 
 // What a refused change says: the tool's own words, a fixed sentence when it says nothing, or why

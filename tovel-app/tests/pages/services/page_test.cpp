@@ -42,10 +42,7 @@ struct Agents {
 case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n' ;; esac
 )").string());
         tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
         test::write_file(dir / "bin/prog", "");
         test::write_file(agents / "run.plist", "Label=org.run.agent\nProgram=" + (dir / "bin/prog").string() + "\nRunAtLoad=true\n");
         test::write_file(agents / "gone.plist", "Label=org.gone.agent\nProgram=" + (dir / "bin/missing").string() + "\n");

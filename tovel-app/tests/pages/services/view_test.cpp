@@ -39,10 +39,7 @@ case "$1" in
 esac
 )").string());
         tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
-        tools::set_override(tools::plutil, test::write_script(dir / "plutil", R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
-)").string());
+        tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
         // The administrator prompt: "cancel" in the script's text means the user cancelled.
         tools::set_override(tools::osascript, test::write_script(dir / "osascript", test::log_args(log) + R"(
 case "$*" in *cancel*) echo 'execution error: User canceled. (-128)' >&2; exit 1 ;; esac
@@ -110,14 +107,28 @@ TEST(ServicesRows, StatusAndLinksFollowTheState) {
         EXPECT_STREQ(status_of(s, c.broken).text, c.status);
         EXPECT_EQ(links_of(s, c.broken), c.links);
     }
-    // Whether it runs is not known: it is said, and both Stop and Start are offered.
-    const Case unknown[] = {
-        {false, false, false, "Running state unknown", {Action::Stop, Action::Start, Action::Disable, Action::Remove}},
-        {false, true, false, "Disabled", {Action::Stop, Action::Enable, Action::Remove}},
-        {false, false, true, "Broken: its program is gone", {Action::Remove}},
+    // A state a failed report left unknown is said, and both ways of it are offered.
+    struct Unknown {
+        bool running, running_unknown, disabled, disabled_unknown, broken;
+        const char* status;
+        std::vector<Action> links;
+    };
+    const Unknown unknown[] = {
+        {false, true, false, false, false, "Running state unknown", {Action::Stop, Action::Start, Action::Disable, Action::Remove}},
+        {false, true, true, false, false, "Disabled", {Action::Stop, Action::Enable, Action::Remove}},
+        {false, true, false, false, true, "Broken: its program is gone", {Action::Remove}},
+        {true, false, false, true, false, "Running \u00B7 disabled state unknown",
+         {Action::Stop, Action::Enable, Action::Disable, Action::Remove}},
+        {false, false, false, true, false, "Not running \u00B7 disabled state unknown",
+         {Action::Start, Action::Enable, Action::Disable, Action::Remove}},
+        {false, true, false, true, false, "Running state unknown \u00B7 disabled state unknown",
+         {Action::Stop, Action::Start, Action::Enable, Action::Disable, Action::Remove}},
+        {false, false, false, true, true, "Broken: its program is gone", {Action::Remove}},
     };
     for (const auto& c : unknown) {
-        const Service s{.running = false, .disabled = c.disabled, .running_unknown = "launchctl list exited with status 1"};
+        Service s{.running = c.running, .disabled = c.disabled};
+        if (c.running_unknown) s.running_unknown = "launchctl list exited with status 1";
+        if (c.disabled_unknown) s.disabled_unknown = "launchctl print-disabled exited with status 1";
         EXPECT_STREQ(status_of(s, c.broken).text, c.status);
         EXPECT_EQ(links_of(s, c.broken), c.links);
     }
@@ -292,30 +303,51 @@ TEST(ServicesView, ARemovalOfAPlistChangedSinceTheReadMovesNothing) {
     }
 }
 
-// A launchctl list that printed its rows and exited 1 gives no figure: its agents are not
-// counted as running, the summary says how many are not known and why, and the Running filter
-// shows none of them.
-TEST(ServicesView, AFailedListGivesNoRunningFigure) {
-    Launchd fx;
-    tools::set_override(tools::launchctl, test::write_script(fx.dir / "launchctl", test::log_args(fx.log) + R"(
+// A launchctl report that printed its rows and exited 1 gives no figure: what it alone would say
+// is not counted, the summary says how many are not known and why, each row says what is not
+// known, and the filter for that state shows none of them.
+TEST(ServicesView, AFailedReportGivesNoFigure) {
+    struct Case {
+        const char* what;
+        const char *list_exit, *disabled_exit;
+        Filter filter;
+        std::string summary, run_agent, off_daemon, unread;
+    };
+    const Case cases[] = {
+        {"list fails", "1", "0", Filter::Running,
+         "7 background services from other apps \u00B7 at least 0 running (5 not known: launchctl list exited with "
+         "status 1) \u00B7 1 broken \u00B7 2 disabled",
+         "Your agent \u00B7 Running state unknown \u00B7 starts at login", "System daemon \u00B7 Disabled",
+         "Could not read launchctl list (exited with status 1: it failed)."},
+        {"print-disabled fails", "0", "1", Filter::Disabled,
+         "7 background services from other apps \u00B7 2 running \u00B7 1 broken \u00B7 at least 0 disabled (7 not "
+         "known: launchctl print-disabled exited with status 1)",
+         "Your agent \u00B7 Running \u00B7 disabled state unknown \u00B7 starts at login",
+         "System daemon \u00B7 Not running \u00B7 disabled state unknown",
+         "Could not read 2 places, among them launchctl print-disabled (exited with status 1: it failed)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launchd fx;
+        tools::set_override(tools::launchctl, test::write_script(fx.dir / "launchctl", test::log_args(fx.log) + R"(
 case "$1" in
-  list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n13\t0\torg.both.agent\n'; echo 'list failed' >&2; exit 1 ;;
-  print-disabled) printf '\t"org.off.daemon" => disabled\n\t"org.both.agent" => disabled\n' ;;
+  list) printf 'PID\tStatus\tLabel\n12\t0\torg.run.agent\n13\t0\torg.both.agent\n'; echo 'it failed' >&2; exit )" +
+            c.list_exit + R"( ;;
+  print-disabled) printf '\t"org.off.daemon" => disabled\n\t"org.both.agent" => disabled\n'; echo 'it failed' >&2; exit )" +
+            c.disabled_exit + R"( ;;
 esac
 )").string());
-    auto v = fx.view();
-    v->reload();
-    settled(*v);
-    EXPECT_EQ(v->summary().toStdString(),
-              "7 background services from other apps \u00B7 at least 0 running (5 not known: launchctl list exited with "
-              "status 1) \u00B7 1 broken \u00B7 2 disabled");
-    EXPECT_EQ(cell(*v, "org.run.agent", "details").toString().toStdString(),
-              "Your agent \u00B7 Running state unknown \u00B7 starts at login");
-    EXPECT_EQ(cell(*v, "org.off.daemon", "details").toString().toStdString(), "System daemon \u00B7 Disabled");
-    EXPECT_EQ(v->unread().toStdString(), "Could not read launchctl list (exited with status 1: list failed).");
-    v->setFilter(int(Filter::Running));
-    EXPECT_EQ(v->rowCount(), 0);
-    EXPECT_EQ(v->emptyText().toStdString(), "Nothing found in what could be read.");
+        auto v = fx.view();
+        v->reload();
+        settled(*v);
+        EXPECT_EQ(v->summary().toStdString(), c.summary);
+        EXPECT_EQ(cell(*v, "org.run.agent", "details").toString().toStdString(), c.run_agent);
+        EXPECT_EQ(cell(*v, "org.off.daemon", "details").toString().toStdString(), c.off_daemon);
+        EXPECT_EQ(v->unread().toStdString(), c.unread);
+        v->setFilter(int(c.filter));
+        EXPECT_EQ(v->rowCount(), 0);
+        EXPECT_EQ(v->emptyText().toStdString(), "Nothing found in what could be read.");
+    }
 }
 
 // "bad<FF>d.plist" beside its look-alike "bad<U+FFFD>d.plist" among the daemons: the look-alike
