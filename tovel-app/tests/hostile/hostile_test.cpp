@@ -264,11 +264,16 @@ void duplicates(Home& h) {
 // Every form the road is given, whatever it then lists.
 bool any_form(const Form&) { return true; }
 
-// Waits for a page's Trash flow after the user said yes to its question.
+// Takes the snapshot, asks the page to move what is ticked and says yes, and checks that the
+// trash command was given only ticked rows and nothing else changed.
 template <class View>
-void answer_yes(View& v) {
+void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*ask)()) {
+    h.snapshot();
+    (v.*ask)();
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
+    Home::check_acted(rows, h.trashed());
+    h.check_changes(h.trashed());
 }
 
 // Leftovers: each form as an entry of the Library's caches behind an identifier's first parts
@@ -313,13 +318,7 @@ void leftovers(Home& h) {
         return out;
     };
     h.check_listing(rows(), made, true);
-
-    h.snapshot();
-    const auto ticked = rows();
-    v.confirmTrash();
-    answer_yes(v);
-    Home::check_acted(ticked, h.trashed());
-    h.check_changes(h.trashed());
+    trash_ticked(h, v, rows(), &views::leftovers::LeftoversView::confirmTrash);
 }
 
 // Developer tools: the caches are fixed places, so a form can only be a name inside one, measured
@@ -351,12 +350,7 @@ void devtools(Home& h) {
         for (const auto& p : i.paths) rows.push_back({p, std::nullopt, v.selected().contains(std::string(i.label))});
     h.check_rows(rows);
     EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.path == npm; }));
-
-    h.snapshot();
-    v.confirmTrash();
-    answer_yes(v);
-    Home::check_acted(rows, h.trashed());
-    h.check_changes(h.trashed());
+    trash_ticked(h, v, rows, &views::devtools::DevToolsView::confirmTrash);
 }
 
 // AI tools: each form as an old Claude Code version (every version but the newest two is
@@ -388,12 +382,7 @@ void aitools(Home& h) {
     std::vector<Row> rows;
     for (const auto& i : *v.items()) rows.push_back({i.path, std::nullopt, v.selected().contains(ops::path_key(i.path))});
     h.check_listing(rows, made, true);
-
-    h.snapshot();
-    v.confirm();
-    answer_yes(v);
-    Home::check_acted(rows, h.trashed());
-    h.check_changes(h.trashed());
+    trash_ticked(h, v, rows, &views::aitools::AiToolsView::confirm);
 }
 
 // The disk page: each form as a folder of a folder it shows, every entry a row; beside them links
