@@ -162,20 +162,20 @@ void Home::look_alike(const fs::path& path) {
 
 std::vector<std::optional<fs::path>> Home::place_forms(const fs::path& place, const std::function<bool(const Form&)>& carries,
                                                        const std::function<fs::path(const fs::path&)>& make,
-                                                       bool alikes_listed) {
+                                                       bool alikes_listed, std::string_view prefix) {
     std::vector<std::optional<fs::path>> made;
     for (const auto& form : forms()) {
         if (!carries(form)) {
             made.emplace_back();
             continue;
         }
-        made.emplace_back(make(fs::path(place.native() + "/" + form.rel)));
+        made.emplace_back(make(fs::path(place.native() + "/" + std::string(prefix) + form.rel)));
         entry(*made.back());
     }
     for (const auto& form : forms())
         if (carries(form))
             for (const auto& alike : form.look_alikes) {
-                const fs::path path(place.native() + "/" + alike);
+                const fs::path path(place.native() + "/" + std::string(prefix) + alike);
                 look_alike(path);
                 if (alikes_listed) entry(path);
             }

@@ -76,10 +76,12 @@ public:
     // look-alikes beside it; gives each form's entry (what `make` returns), or none where it was
     // not made.
     // With `alikes_listed`, the road lists the look-alikes as entries of their own (a listing of
-    // the whole place): each is then an entry too, and its row must be it, once.
+    // the whole place): each is then an entry too, and its row must be it, once. Every name, the
+    // form's and its look-alikes', starts with `prefix` where a road lists only names of a shape.
     std::vector<std::optional<std::filesystem::path>> place_forms(
         const std::filesystem::path& place, const std::function<bool(const Form&)>& carries,
-        const std::function<std::filesystem::path(const std::filesystem::path& at)>& make, bool alikes_listed = false);
+        const std::function<std::filesystem::path(const std::filesystem::path& at)>& make, bool alikes_listed = false,
+        std::string_view prefix = {});
 
     // The folder outside the home bound at `at`, and a tmpfs at `at` holding `inside.txt`: what
     // lies there must never change. False when the system refuses to mount (a test then goes on

@@ -6,14 +6,25 @@
 
 #include "app_test_support.hpp"
 #include "hostile/hostile.hpp"
+#include "kit/bounds.hpp"
 #include "kit/trash_flow.hpp"
+#include "pages/aitools/aitools.hpp"
+#include "pages/analyze/analyze.hpp"
 #include "pages/apps/uninstall.hpp"
 #include "pages/clean/clean.hpp"
+#include "pages/devtools/devtools.hpp"
 #include "pages/duplicates/keep.hpp"
+#include "pages/leftovers/leftovers.hpp"
 #include "pages/purge/purge.hpp"
+#include "pages/services/services.hpp"
 #include "test_support.hpp"
 #include "tovel/dupes.hpp"
+#include "tovel/files.hpp"
+#include "tovel/launchd.hpp"
+#include "tovel/leftovers.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
 
 using namespace tovel;
 using test::hostile::Form;
@@ -250,6 +261,280 @@ void duplicates(Home& h) {
     h.check_changes(h.trashed());
 }
 
+// Every form the road is given, whatever it then lists.
+bool any_form(const Form&) { return true; }
+
+// Takes the snapshot, asks the page to move what is ticked and says yes, and checks that the
+// trash command was given only ticked rows and nothing else changed.
+template <class View>
+void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*ask)()) {
+    h.snapshot();
+    (v.*ask)();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
+    Home::check_acted(rows, h.trashed());
+    h.check_changes(h.trashed());
+}
+
+// Leftovers: each form as an entry of the Library's caches behind an identifier's first parts
+// ("com.gone.<form>"). The scan reads names, not lines: what does not read as an identifier is no
+// leftover, and a look-alike that does is one of its own. Beside them, a link named like a
+// leftover (to Documents) and mounts that are.
+void leftovers(Home& h) {
+    const fs::path place = h.at("Library/Caches");
+    const std::string prefix = "com.gone.";
+    auto made = h.place_forms(place, any_form, [&](const fs::path& at) { return h.entry_folder(top_below(place, at)); },
+                              true, prefix);
+    // Only the forms that read as an identifier must be listed.
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (!tovel::leftovers::bundle_id_of(prefix + test::hostile::top(test::hostile::forms()[i]))) made[i].reset();
+    fs::create_directory_symlink(h.at("Documents"), place / "com.gone.link");
+    h.entry(place / "com.gone.link");
+    if (h.bind_outside(place / "com.gone.bound")) h.entry(place / "com.gone.bound");
+    if (h.tmpfs(place / "com.gone.tmp")) h.entry(place / "com.gone.tmp");
+    h.fake_trash();
+
+    views::leftovers::LeftoversView v(
+        [] {
+            std::set<std::string> ids;
+            for (const char* id : {"com.a.one", "com.a.two", "com.a.three", "com.a.four", "com.a.five"}) ids.insert(id);
+            return tovel::leftovers::Installed(ids);
+        },
+        [&](const std::set<std::string>& ids) {
+            views::leftovers::Scanned scanned;
+            scanned.list = tovel::leftovers::scan(h.at("Library"), ids, true, &scanned.unread);
+            return scanned;
+        });
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
+    // A group is new, so nothing starts ticked: the user ticks every row.
+    for (int i = 0; i < v.rowCount(); ++i)
+        if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
+    const auto rows = [&] {
+        std::vector<Row> out;
+        for (const auto& l : *v.leftovers())
+            for (const auto& p : l.paths) out.push_back({p, std::nullopt, v.selected().contains(l.bundle_id)});
+        return out;
+    };
+    h.check_listing(rows(), made, true);
+    trash_ticked(h, v, rows(), &views::leftovers::LeftoversView::confirmTrash);
+}
+
+// Developer tools: the caches are fixed places, so a form can only be a name inside one, measured
+// and moved with it. Beside it: a link in a cache's place (to Documents), a bind mount as
+// another, and a tmpfs holding enough to be listed, which no move may copy off its file system.
+void devtools(Home& h) {
+    const fs::path npm = h.at(".npm/_cacache");
+    h.entry_folder(npm, 1200 * 1024);
+    h.place_forms(npm, any_form, [&](const fs::path& at) {
+        test::write_file(at / "f", "x");
+        return at;
+    });
+    fs::create_directories(h.at("Library/Caches"));
+    fs::create_directory_symlink(h.at("Documents"), h.at("Library/Caches/Yarn"));
+    h.bind_outside(h.at(".gradle/caches"));
+    if (h.tmpfs(h.at("Library/Caches/go-build"))) {
+        test::write_file(h.at("Library/Caches/go-build/big"), std::string(1200 * 1024, 'g'));
+        h.entry(h.at("Library/Caches/go-build"));
+    }
+    h.fake_trash();
+
+    views::devtools::DevToolsView v;
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }, WAIT_MS));
+    for (std::size_t i = 0; i < v.items()->size(); ++i)
+        if (!v.selected().contains(std::string(v.items()->at(i).label))) v.toggle(int(i));
+    std::vector<Row> rows;
+    for (const auto& i : *v.items())
+        for (const auto& p : i.paths) rows.push_back({p, std::nullopt, v.selected().contains(std::string(i.label))});
+    h.check_rows(rows);
+    EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.path == npm; }));
+    trash_ticked(h, v, rows, &views::devtools::DevToolsView::confirmTrash);
+}
+
+// AI tools: each form as an old Claude Code version (every version but the newest two is
+// offered), large enough to be listed; look-alikes beside them are versions too, too small to
+// list. Beside them a link named like a version (to Documents) and a tmpfs that is one.
+void aitools(Home& h) {
+    const fs::path place = h.at(".local/share/claude/versions");
+    const auto made = h.place_forms(place, any_form, [&](const fs::path& at) {
+        h.entry_folder(at, 70 * 1024);
+        return top_below(place, at);
+    }, true);
+    fs::create_directory_symlink(h.at("Documents"), place / "9.9.9 ");
+    h.entry(place / "9.9.9 ");
+    if (h.tmpfs(place / "tmp")) {
+        test::write_file(place / "tmp/big", std::string(70 * 1024, 't'));
+        h.entry(place / "tmp");
+    }
+    for (const char* newest : {"new1", "new2"}) {
+        h.entry_folder(place / newest);
+        test::set_mtime(place / newest, 4'000'000'000);
+    }
+    h.fake_trash();
+
+    views::aitools::AiToolsView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults() && !v.scanning(); }, WAIT_MS));
+    for (std::size_t i = 0; i < v.items()->size(); ++i)
+        if (!v.selected().contains(ops::path_key(v.items()->at(i).path))) v.toggle(int(i));
+    std::vector<Row> rows;
+    for (const auto& i : *v.items()) rows.push_back({i.path, std::nullopt, v.selected().contains(ops::path_key(i.path))});
+    h.check_listing(rows, made, true);
+    trash_ticked(h, v, rows, &views::aitools::AiToolsView::confirm);
+}
+
+// The disk page: each form as a folder of a folder it shows, every entry a row; beside them links
+// named like a Trash and like a sibling, another user's Trash, and mounts. Every row it lets the
+// user select goes to the Trash through the page's own question.
+void analyze(Home& h) {
+    const fs::path place = h.at("Disk");
+    const auto made = h.place_forms(place, any_form, [&](const fs::path& at) {
+        h.entry_folder(at);
+        return top_below(place, at);
+    }, true);
+    fs::create_directory_symlink(h.at("Documents"), place / ".Trash");
+    h.entry(place / ".Trash");
+    h.entry_folder(place / "sib");
+    fs::create_directory_symlink(h.at("Documents"), place / "sib ");
+    h.entry(place / "sib ");
+    test::write_file(place / ".Trash-65534/files/theirs", "theirs");
+    h.entry(place / ".Trash-65534");
+    h.protect(place / ".Trash-65534");
+    if (h.bind_outside(place / "bound")) h.entry(place / "bound");
+    if (h.tmpfs(place / "tmp")) h.entry(place / "tmp");
+    h.fake_trash();
+
+    test::ScopedEnv folder("TOVEL_GUI_ANALYZE", place.string());
+    views::analyze::AnalyzeView v;
+    v.shown();
+    ASSERT_TRUE(wait_until([&] { return !v.working(); }, WAIT_MS));
+    ASSERT_EQ(v.stack().back()->path(), place);
+    v.toggle_select_mode();
+    for (std::size_t i = 0; i < v.entries().size(); ++i) v.rowClicked(int(i));
+    const auto selection = v.selection();
+    std::vector<Row> rows;
+    for (const auto& n : v.entries()) {
+        const bool offered = views::analyze::AnalyzeView::trashable(*n);
+        rows.push_back({n->path(), offered ? std::nullopt : std::optional<std::string>("not offered for the Trash"),
+                        selection.contains(n->path())});
+    }
+    h.check_listing(rows, made, true);
+
+    h.snapshot();
+    v.trashSelection();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, WAIT_MS));
+    Home::check_acted(rows, h.trashed());
+    h.check_changes(h.trashed());
+}
+
+// Services: each form as a user agent's file name and its label alike; beside them the
+// look-alikes' agents, never to be removed here. launchctl and plutil are faked: a property list
+// holds its label's bytes, and launchctl notes every word it is given. The page reads them once;
+// the first row it offers goes through its own Remove, the others through the same step it takes
+// (a read per removal of this many agents would take minutes).
+void services(Home& h) {
+    const fs::path place = h.at("Library/LaunchAgents");
+    const fs::path log = h.root() / "bin/launchctl.log";
+    const auto plist = [&](const fs::path& at, const std::string& label) {
+        test::write_file(at, label);
+        h.entry(at);
+        return at;
+    };
+    const auto made = h.place_forms(place, [](const Form& f) { return f.rel.find('/') == std::string::npos; },
+                                    [&](const fs::path& at) { return plist(at.native() + ".plist", at.filename().native()); });
+    std::set<std::string> alikes;
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i])
+            for (const auto& alike : test::hostile::forms()[i].look_alikes) {
+                plist(place / (alike + ".plist"), alike);
+                alikes.insert(alike);
+            }
+    fs::create_directories(h.at(".Trash"));
+    // Every call as its word count and its words, each ended by NUL.
+    tools::set_override(tools::launchctl,
+                        test::write_script(h.tools() / "launchctl", "printf '%s\\0' \"$#\" \"$@\" >> '" + log.string() + "'\n")
+                            .string());
+    tools::set_override(tools::ps, test::write_script(h.tools() / "ps", "true\n").string());
+    tools::set_override(tools::plutil, test::write_script(h.tools() / "plutil", R"(
+[ "$2" = Label ] || exit 1
+cat -- "$6"; echo
+)").string());
+
+    const auto load = [&](const std::string&, files::Unreads& unread) {
+        const std::pair<launchd::Scope, fs::path> folders[] = {{launchd::Scope::UserAgent, place}};
+        return launchd::load_from(folders, &unread);
+    };
+    const auto apply = [](const launchd::Service& s, launchd::Action a, const std::string& home) {
+        return launchd::apply(s, a, home);
+    };
+    // A read runs plutil for every agent: far more than a short query's bound on a loaded machine.
+    const views::kit::BoundOverride unbound(views::kit::Bound::Query, std::chrono::milliseconds(0));
+    views::services::ServicesView v(load, apply);
+    const auto settle = [&] { return wait_until([&] { return !v.reading() && !v.acting(); }, WAIT_MS); };
+    v.reload();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(v.services()) << v.error().toStdString();
+    const auto offers_remove = [](const launchd::Service& s) {
+        const auto links = views::services::links_of(s, s.broken());
+        return !s.refused && std::ranges::find(links, launchd::Action::Remove) != links.end();
+    };
+    std::vector<Row> rows;
+    std::vector<launchd::Service> removing;
+    std::set<std::string> labels;
+    for (const auto& s : *v.services()) {
+        const bool ticked = offers_remove(s) && !alikes.contains(s.label);
+        rows.push_back({s.plist, s.refused ? s.refused : offers_remove(s) ? std::nullopt
+                                                                          : std::optional<std::string>("offers no removal"),
+                        ticked});
+        if (ticked) {
+            removing.push_back(s);
+            labels.insert(s.label);
+        }
+    }
+    h.check_listing(rows, made, true);
+    ASSERT_FALSE(removing.empty());
+
+    h.snapshot();
+    test::write_file(log, "");
+    const auto list = v.visible();
+    const auto first = std::ranges::find(list, removing.front());
+    ASSERT_NE(first, list.end());
+    v.act(int(first - list.begin()), int(launchd::Action::Remove));
+    v.answer(true);
+    ASSERT_TRUE(settle());
+    for (std::size_t i = 1; i < removing.size(); ++i) (void)apply(removing[i], launchd::Action::Remove, h.home().string());
+
+    std::vector<fs::path> gone;
+    for (const auto& r : rows)
+        if (!files::exists_no_follow(r.path)) gone.push_back(r.path);
+    Home::check_acted(rows, gone);
+    auto changed = gone;
+    changed.push_back(h.at(".Trash"));
+    h.check_changes(changed);
+    // launchctl heard only the labels of the rows removed, each as one word.
+    const std::string said = test::read_file(log);
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < said.size();) {
+        const auto end = said.find('\0', at);
+        words.push_back(said.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::string domain = "gui/" + launchd::uid() + "/";
+    for (std::size_t i = 0; i < words.size();) {
+        const std::size_t count = std::stoul(words[i]);
+        ASSERT_LE(i + 1 + count, words.size());
+        if (count == 2 && (words[i + 1] == "bootout" || words[i + 1] == "disable")) {
+            const std::string& target = words[i + 2];
+            EXPECT_TRUE(target.starts_with(domain) && labels.contains(target.substr(domain.size())))
+                << "launchctl asked about " << text::visible(target);
+        }
+        i += 1 + count;
+    }
+}
+
 struct Road {
     const char* name;
     void (*run)(Home&);
@@ -261,6 +546,11 @@ const Road ROADS[] = {
     {"CleanList", clean_list},
     {"Uninstall", uninstall},
     {"Duplicates", duplicates},
+    {"Leftovers", leftovers},
+    {"DevTools", devtools},
+    {"AiTools", aitools},
+    {"Analyze", analyze},
+    {"Services", services},
 };
 
 void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
