@@ -108,19 +108,17 @@ Column {
                     onToggled: (value) => su.view.switchAgent(su.index, value)
                 }
                 // Whether it is disabled is not known: a switch would claim one way, so both are offered.
-                Link {
-                    objectName: "su-enable:" + su.index
-                    visible: su.kind === 1 && su.enabledUnknown && !su.refused
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Enable"
-                    onClicked: su.view.switchAgent(su.index, true)
-                }
-                Link {
-                    objectName: "su-disable:" + su.index
-                    visible: su.kind === 1 && su.enabledUnknown && !su.refused
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Disable"
-                    onClicked: su.view.switchAgent(su.index, false)
+                Repeater {
+                    model: [true, false]
+                    delegate: Link {
+                        id: turn
+                        required property bool modelData
+                        objectName: (turn.modelData ? "su-enable:" : "su-disable:") + su.index
+                        visible: su.kind === 1 && su.enabledUnknown && !su.refused
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: turn.modelData ? "Enable" : "Disable"
+                        onClicked: su.view.switchAgent(su.index, turn.modelData)
+                    }
                 }
             }
         }
