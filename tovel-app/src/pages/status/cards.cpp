@@ -115,9 +115,8 @@ bool sane_used(std::uint64_t used, std::uint64_t total) {
 }
 
 bool memory_readable(const model::MemoryStatus& m) {
-    const auto within_total = [&m](std::uint64_t part) { return sane_size(part) && (m.total == 0 || part <= m.total); };
-    return percent(m.used_percent) && sane_size(m.total) && sane_used(m.used, m.total) && within_total(m.available) &&
-           within_total(m.cached);
+    return percent(m.used_percent) && sane_size(m.total) && sane_used(m.used, m.total) &&
+           sane_used(m.available, m.total) && sane_used(m.cached, m.total);
 }
 
 bool swap_readable(const model::MemoryStatus& m) { return sane_size(m.swap_total) && sane_used(m.swap_used, m.swap_total); }
