@@ -43,12 +43,11 @@ SizeSum& SizeSum::add(std::optional<std::uint64_t> size, bool lower_bound) {
     return *this;
 }
 
-std::string SizeSum::text() const { return format_bytes(bytes, partial || unknown != 0); }
+std::string SizeSum::text() const { return format_bytes(bytes, at_least()); }
 
 std::optional<std::string> SizeSum::about() const {
-    const bool floor = partial || unknown != 0;
-    if (floor && bytes == 0) return std::nullopt;
-    return (floor ? "At least " : "About ") + format_bytes(bytes);
+    if (at_least() && bytes == 0) return std::nullopt;
+    return (at_least() ? "At least " : "About ") + format_bytes(bytes);
 }
 
 }  // namespace tovel::views::kit

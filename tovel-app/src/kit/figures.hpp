@@ -1,9 +1,13 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tovel/files.hpp"
 
 // A live figure (a sample of the status helper, a ping, a tool's output) may be anything when
 // the tool failed or misbehaved. Every page lets it through only when it is a reading a Mac can
@@ -40,6 +44,21 @@ struct SizeSum {
     // A sentence's start that says what a move gives: "About 12 MB", or "At least 12 MB" when part
     // of it is a lower bound or left out; none when nothing of it is known.
     std::optional<std::string> about() const;
+    // Whether the bytes are only a floor: part of them is a lower bound or left out.
+    bool at_least() const { return partial || unknown != 0; }
 };
+
+// The sum of items that carry `bytes`, `unread` (set when the bytes are only a lower bound) and
+// `linked` (their files with more than one hard link): a file linked into several counts once.
+template <class Item, class Items> SizeSum linked_sum(const Items& items) {
+    SizeSum total;
+    std::vector<const std::vector<files::LinkedFile>*> linked;
+    for (const Item& i : items) {
+        total.add(i.bytes, i.unread.has_value());
+        if (known_size(i.bytes)) linked.push_back(&i.linked);
+    }
+    total.bytes -= std::min(total.bytes, files::repeated_bytes(linked));
+    return total;
+}
 
 }  // namespace tovel::views::kit

@@ -1,6 +1,7 @@
 #include "pages/aitools/aitools.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
@@ -24,18 +25,10 @@ const QString key("key"), kind("kind"), item("item"), name("name"), label("label
 // The items' bytes, a file hard-linked into several of them counted once; partial when any of them
 // could not be wholly read or its size is unknown.
 std::string total_of(const std::vector<AiItem>& items, const std::vector<std::size_t>* members = nullptr) {
-    kit::SizeSum total;
-    std::vector<const std::vector<files::LinkedFile>*> linked;
-    const auto add = [&](const AiItem& i) {
-        total.add(i.bytes, i.unread.has_value());
-        if (kit::known_size(i.bytes)) linked.push_back(&i.linked);
-    };
-    if (members)
-        for (auto i : *members) add(items[i]);
-    else
-        for (const auto& i : items) add(i);
-    total.bytes -= std::min(total.bytes, files::repeated_bytes(linked));
-    return total.text();
+    if (!members) return kit::linked_sum<AiItem>(items).text();
+    std::vector<std::reference_wrapper<const AiItem>> picked;
+    for (auto i : *members) picked.push_back(items[i]);
+    return kit::linked_sum<AiItem>(picked).text();
 }
 
 // The groups in the order their tools first appear; each group's items in list order.

@@ -26,16 +26,7 @@ const QString key("key"), kind("kind"), item("item"), name("name"), note("note")
 
 // The items' bytes, a file hard-linked into several of them counted once: at least, when one of
 // them could not be wholly read or its size is unknown.
-template <class Items> std::string total_of(const Items& items) {
-    kit::SizeSum total;
-    std::vector<const std::vector<files::LinkedFile>*> linked;
-    for (const DevItem& i : items) {
-        total.add(i.bytes, i.unread.has_value());
-        if (kit::known_size(i.bytes)) linked.push_back(&i.linked);
-    }
-    total.bytes -= std::min(total.bytes, files::repeated_bytes(linked));
-    return total.text();
-}
+template <class Items> std::string total_of(const Items& items) { return kit::linked_sum<DevItem>(items).text(); }
 
 std::string paths_text(const DevItem& item, const std::string& home) {
     std::string out;

@@ -159,7 +159,7 @@ QString LeftoversView::selectedLine() const {
 
 QString LeftoversView::trashLabel() const {
     const kit::SizeSum total = total_of(picked());
-    return kit::trash_label(total.bytes, total.partial || total.unknown);
+    return kit::trash_label(total.bytes, total.at_least());
 }
 
 void LeftoversView::startScan() {
