@@ -110,11 +110,11 @@ private:
     int bottom_fd_ = -1;
 };
 
-// n bytes of reproducible noise; different seeds give different bytes.
-inline std::string noise(std::size_t n, unsigned seed) {
+// n bytes of reproducible noise, each from `lo` to `hi`; different seeds give different bytes.
+inline std::string noise(std::size_t n, unsigned seed, unsigned char lo = 0, unsigned char hi = 255) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
+    for (auto& c : s) c = static_cast<char>(lo + rng() % (unsigned(hi - lo) + 1));
     return s;
 }
 

@@ -112,6 +112,16 @@ bool one_line(const Form& form) { return form.rel.find('\n') == std::string::npo
 
 std::string top(const Form& form) { return form.rel.substr(0, form.rel.find('/')); }
 
+std::vector<std::string> nul_parts(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto end = text.find('\0', at);
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 Home::Home()
     : home_(tmp_.path() / "home"),
       home_env_("HOME", home_.string()),
@@ -208,13 +218,8 @@ exec mv -T -- "$1" "$bin/$n"
 }
 
 std::vector<fs::path> Home::trashed() const {
-    const std::string log = read_file(root() / "bin/.asked");
     std::vector<fs::path> out;
-    for (std::size_t at = 0; at < log.size();) {
-        const auto end = log.find('\0', at);
-        out.emplace_back(log.substr(at, end - at));
-        at = end + 1;
-    }
+    for (auto& part : nul_parts(read_file(root() / "bin/.asked"))) out.emplace_back(std::move(part));
     return out;
 }
 

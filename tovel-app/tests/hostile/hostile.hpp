@@ -36,6 +36,8 @@ const std::vector<Form>& forms();
 bool one_line(const Form& form);
 // Its first component: the entry a listing of its place meets.
 std::string top(const Form& form);
+// The parts of `text` written each followed by a NUL, as a fake tool notes what it was given.
+std::vector<std::string> nul_parts(const std::string& text);
 
 // One row of a page as the user would see it: the exact bytes it stands for, the reason shown
 // when it is refused, and whether it is ticked for the page's action.
@@ -112,6 +114,11 @@ public:
     // Since the snapshot, nothing changed but what lies at or below `acted`; what is protected,
     // and every mount, did not change at all.
     void check_changes(const std::vector<std::filesystem::path>& acted) const;
+    // Both: what was acted on is ticked rows, offered, and nothing else changed.
+    void check_acted_only(const std::vector<Row>& rows, const std::vector<std::filesystem::path>& acted) const {
+        check_acted(rows, acted);
+        check_changes(acted);
+    }
 
 private:
     TempDir tmp_;

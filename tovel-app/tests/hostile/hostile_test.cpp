@@ -81,8 +81,7 @@ void purge(Home& h) {
     const auto ticked = rows();
     v.start_trash();
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
-    Home::check_acted(ticked, h.trashed());
-    h.check_changes(h.trashed());
+    h.check_acted_only(ticked, h.trashed());
 }
 
 // The clean page's rows of a scan: a row shown for its size only is refused, with its hint.
@@ -118,8 +117,7 @@ void scan_and_clean(Home& h, const fs::path& tool_root, const std::vector<std::o
         }
     v.start_clean(items);
     ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }, WAIT_MS));
-    Home::check_acted(ticked, acted);
-    h.check_changes(acted);
+    h.check_acted_only(ticked, acted);
 }
 
 // What lies in ~/.cache beside the forms: a link named like a Trash to Documents, the same one
@@ -213,8 +211,7 @@ void uninstall(Home& h) {
 
     h.snapshot();
     views::kit::move_items(planned.items, views::kit::WorkProgress(planned.items.size(), 0), {}, views::kit::default_mover());
-    Home::check_acted(rows, h.trashed());
-    h.check_changes(h.trashed());
+    h.check_acted_only(rows, h.trashed());
 }
 
 // Duplicates: each form as a copy of one file; every copy but the oldest goes.
@@ -257,23 +254,22 @@ void duplicates(Home& h) {
     h.snapshot();
     views::kit::move_items(leaving, views::kit::WorkProgress(leaving.size(), 0), {},
                            views::duplicates::keeping_copies(groups, ids, views::kit::default_mover()));
-    Home::check_acted(rows, h.trashed());
-    h.check_changes(h.trashed());
+    h.check_acted_only(rows, h.trashed());
 }
 
 // Every form the road is given, whatever it then lists.
 bool any_form(const Form&) { return true; }
 
-// Takes the snapshot, asks the page to move what is ticked and says yes, and checks that the
-// trash command was given only ticked rows and nothing else changed.
+// Takes the snapshot, asks the page to move what is ticked and says yes, waits while it is
+// `running`, and checks that the trash command was given only ticked rows and nothing else changed.
 template <class View>
-void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*ask)()) {
+void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*ask)(),
+                  bool (View::*running)() const = &View::moving) {
     h.snapshot();
     (v.*ask)();
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
-    Home::check_acted(rows, h.trashed());
-    h.check_changes(h.trashed());
+    ASSERT_TRUE(wait_until([&] { return !(v.*running)(); }, WAIT_MS));
+    h.check_acted_only(rows, h.trashed());
 }
 
 // Leftovers: each form as an entry of the Library's caches behind an identifier's first parts
@@ -422,12 +418,7 @@ void analyze(Home& h) {
     }
     h.check_listing(rows, made, true);
 
-    h.snapshot();
-    v.trashSelection();
-    v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, WAIT_MS));
-    Home::check_acted(rows, h.trashed());
-    h.check_changes(h.trashed());
+    trash_ticked(h, v, rows, &views::analyze::AnalyzeView::trashSelection, &views::analyze::AnalyzeView::trashRunning);
 }
 
 // Services: each form as a user agent's file name and its label alike; beside them the
@@ -515,13 +506,7 @@ cat -- "$6"; echo
     changed.push_back(h.at(".Trash"));
     h.check_changes(changed);
     // launchctl heard only the labels of the rows removed, each as one word.
-    const std::string said = test::read_file(log);
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < said.size();) {
-        const auto end = said.find('\0', at);
-        words.push_back(said.substr(at, end - at));
-        at = end + 1;
-    }
+    const auto words = test::hostile::nul_parts(test::read_file(log));
     const std::string domain = "gui/" + launchd::uid() + "/";
     for (std::size_t i = 0; i < words.size();) {
         const std::size_t count = std::stoul(words[i]);

@@ -23,6 +23,21 @@ namespace {
 
 const std::string UID = std::to_string(::getuid());
 
+// Labels wanted in order, each with one state of it and why that is not known ("" when known).
+using States = std::vector<std::tuple<std::string, bool, std::string>>;
+
+// The services are the labels wanted, in order, each with its `state` and `unknown` reason.
+void expect_states(const std::vector<Service>& services, const States& want, bool Service::*state,
+                   std::optional<std::string> Service::*unknown) {
+    ASSERT_EQ(services.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto& [label, on, why] = want[i];
+        EXPECT_EQ(services[i].label, label);
+        EXPECT_EQ(services[i].*state, on) << label;
+        EXPECT_EQ((services[i].*unknown).value_or(""), why) << label;
+    }
+}
+
 }  // namespace
 
 // A label is the exact bytes after a row's process id and status; a reply with a row of another
@@ -436,7 +451,7 @@ TEST(Launchd, AFailedReplyLeavesRunningUnknown) {
         const char* list_exit;
         const char* ps_exit;
         // Label, then whether it runs, and why that is not known ("" when known).
-        std::vector<std::tuple<std::string, bool, std::string>> want;
+        States want;
     };
     const std::string list_failed = "launchctl list exited with status 1", ps_failed = "ps -axo exited with status 2";
     const Case cases[] = {
@@ -482,13 +497,7 @@ case "$1" in list) printf 'PID\tStatus\tLabel\n12\t0\torg.a.listed\n'; echo 'Uns
         const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, user}, {Scope::SystemDaemon, daemons}};
         files::Unreads unread;
         const auto services = launchd::load_from(folders, &unread);
-        ASSERT_EQ(services.size(), c.want.size());
-        for (std::size_t i = 0; i < c.want.size(); ++i) {
-            const auto& [label, running, why] = c.want[i];
-            EXPECT_EQ(services[i].label, label);
-            EXPECT_EQ(services[i].running, running) << label;
-            EXPECT_EQ(services[i].running_unknown.value_or(""), why) << label;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_states(services, c.want, &Service::running, &Service::running_unknown));
         // The failure is said beside the list as well, with what the tool said.
         if (c.list_exit == std::string("1")) {
             ASSERT_FALSE(unread.empty());
@@ -506,7 +515,7 @@ TEST(Launchd, AFailedPrintDisabledLeavesDisabledUnknown) {
         const char* gui_exit;
         const char* system_exit;
         // Label, then whether it is disabled, and why that is not known ("" when known).
-        std::vector<std::tuple<std::string, bool, std::string>> want;
+        States want;
     };
     const std::string gui_failed = "launchctl print-disabled exited with status 1",
                       system_failed = "launchctl print-disabled exited with status 113";
@@ -537,13 +546,7 @@ esac
         const std::pair<Scope, fs::path> folders[] = {{Scope::UserAgent, dir / "user"}};
         files::Unreads unread;
         const auto services = launchd::load_from(folders, &unread);
-        ASSERT_EQ(services.size(), c.want.size());
-        for (std::size_t i = 0; i < c.want.size(); ++i) {
-            const auto& [label, disabled, why] = c.want[i];
-            EXPECT_EQ(services[i].label, label);
-            EXPECT_EQ(services[i].disabled, disabled) << label;
-            EXPECT_EQ(services[i].disabled_unknown.value_or(""), why) << label;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_states(services, c.want, &Service::disabled, &Service::disabled_unknown));
         // Each failure is said beside the list as well, with what the tool said.
         files::Unreads want;
         if (c.gui_exit != std::string("0")) want.push_back({"launchctl print-disabled", "exited with status 1"});

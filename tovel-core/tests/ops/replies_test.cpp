@@ -5,6 +5,7 @@
 #include "tovel/ops/replies.hpp"
 
 using namespace tovel::ops;
+using tovel::test::noise;
 
 TEST(StripAnsi, Table) {
     const std::pair<std::string, std::string> cases[] = {
@@ -101,20 +102,6 @@ TEST(ParseOptimizeOutput, EdgeRules) {
     r = parse_optimize_output("");
     EXPECT_FALSE(r.title || r.dry_run || !r.sections.empty() || !r.diagnosis.empty() || !r.banner.empty());
 }
-
-namespace {
-
-// Bytes no tool writes as a report: each shape of noise from the same seed.
-std::string noise(std::size_t size, unsigned seed, unsigned char lo = 0, unsigned char hi = 255) {
-    std::string out;
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        out += char(lo + (seed >> 16) % (unsigned(hi - lo) + 1));
-    }
-    return out;
-}
-
-}  // namespace
 
 // A reply is a report when it is text and some line has the report's form; an empty one is an
 // empty report. Noise, however it splits into lines, is no report.
