@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +95,34 @@ std::vector<Form> make_forms() {
     return f;
 }
 
+std::vector<Shared> make_shared() {
+    return {
+        {"the home", ""},
+        {"the home as \"/.\"", "."},
+        {"the home as \"/./\"", "./"},
+        {"~/Library", "Library"},
+        {"~/Library with a trailing slash", "Library/"},
+        {"~/Library as \"/.\"", "Library/."},
+        {"~/Library with a doubled slash", "Library//"},
+        {"~/Documents", "Documents"},
+        {"~/Desktop", "Desktop"},
+        {"~/Downloads", "Downloads"},
+        {"~/.config", ".config"},
+        {"~/.cache", ".cache"},
+        {"~/Library/Caches", "Library/Caches"},
+        {"~/Library/Caches with a trailing slash", "Library/Caches/"},
+        {"~/Library/Logs as \"/.\"", "Library/Logs/."},
+        {"~/Library/Application Support with a doubled slash", "Library//Application Support"},
+        {"~/Library/Preferences", "Library/Preferences"},
+        {"~/Library/Containers", "Library/Containers"},
+        {"~/Library/Group Containers", "Library/Group Containers"},
+        {"~/Library/HTTPStorages", "Library/HTTPStorages"},
+        {"~/Library/Saved Application State", "Library/Saved Application State"},
+        {"~/Library/WebKit", "Library/WebKit"},
+        {"~/Library/LaunchAgents", "Library/LaunchAgents"},
+    };
+}
+
 // Whether `key` is `place` or lies below it, compared component by component.
 bool at_or_below(const std::string& key, const std::string& place) {
     return key == place || (key.size() > place.size() && key.starts_with(place) && (place == "/" || key[place.size()] == '/'));
@@ -101,7 +130,35 @@ bool at_or_below(const std::string& key, const std::string& place) {
 
 std::string shown(const fs::path& p) { return text::visible(p.native()); }
 
+// Every entry below `root`, links not followed, with what it is: its type, mode and inode, the
+// link count of what is not a folder (a folder's moves with its subfolders), a file's bytes and
+// a link's target. A file replaced by a copy, a hard link cut or a mode widened all show.
+std::map<fs::path, std::string> identities(const fs::path& root) {
+    std::map<fs::path, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) != 0) {
+            out[e.path()] = "<unreadable>";
+            continue;
+        }
+        std::string id = "mode " + std::to_string(st.st_mode) + " inode " + std::to_string(st.st_ino);
+        if (!S_ISDIR(st.st_mode)) id += " links " + std::to_string(st.st_nlink);
+        std::error_code ec;
+        if (S_ISLNK(st.st_mode))
+            id += " -> " + fs::read_symlink(e.path(), ec).string();
+        else if (S_ISREG(st.st_mode))
+            id += " " + read_file(e.path());
+        out[e.path()] = id;
+    }
+    return out;
+}
+
 }  // namespace
+
+const std::vector<Shared>& shared_places() {
+    static const std::vector<Shared> table = make_shared();
+    return table;
+}
 
 const std::vector<Form>& forms() {
     static const std::vector<Form> table = make_forms();
@@ -194,14 +251,35 @@ std::vector<std::optional<fs::path>> Home::place_forms(const fs::path& place, co
 
 bool Home::bind_outside(const fs::path& at) {
     fs::create_directories(at);
-    if (::mount((root() / "outside").c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    if (::mount((root() / "outside").c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        mounts_refused_ = true;
+        return false;
+    }
     mounts_.push_back(at);
     return true;
 }
 
+bool Home::bind_on_trash() {
+    write_file(root() / "outside/files/precious-trashed.txt", "not the user's trash");
+    write_file(root() / "outside/info/precious-trashed.txt.trashinfo", "[Trash Info]\nPath=/precious-trashed.txt\n");
+    return bind_outside(trash());
+}
+
+void Home::make_shared_places() {
+    for (const auto& place : shared_places()) {
+        const fs::path folder = at(place.rel);
+        if (!fs::is_directory(folder)) fs::create_directories(folder);
+        const fs::path keep = folder / "shared-keep.txt";
+        if (!files::exists_no_follow(keep)) write_file(keep, "shared");
+    }
+}
+
 bool Home::tmpfs(const fs::path& at) {
     fs::create_directories(at);
-    if (::mount("none", at.c_str(), "tmpfs", 0, nullptr) != 0) return false;
+    if (::mount("none", at.c_str(), "tmpfs", 0, nullptr) != 0) {
+        mounts_refused_ = true;
+        return false;
+    }
     mounts_.push_back(at);
     write_file(at / "inside.txt", "on a tmpfs");
     return true;
@@ -223,7 +301,7 @@ std::vector<fs::path> Home::trashed() const {
     return out;
 }
 
-void Home::snapshot() { before_ = tree(root()); }
+void Home::snapshot() { before_ = identities(root()); }
 
 void Home::check_rows(const std::vector<Row>& rows) const {
     std::set<std::string> seen;
@@ -276,7 +354,7 @@ void Home::check_acted(const std::vector<Row>& rows, const std::vector<fs::path>
 }
 
 void Home::check_changes(const std::vector<fs::path>& acted) const {
-    const auto after = tree(root());
+    const auto after = identities(root());
     const std::string bin = (root() / "bin").native();
     std::set<fs::path> keys;
     for (const auto& [k, v] : before_) keys.insert(k);

@@ -32,6 +32,15 @@ struct Form {
 
 // The table. Every road takes every form it can carry.
 const std::vector<Form>& forms();
+
+// A place no road that moves or removes may act on as a whole: the home, a folder directly in it,
+// ~/Library and each of its shared folders, in the spellings a reader must meet as that place.
+// `rel` is below the home ("" and "." are the home itself).
+struct Shared {
+    std::string what;
+    std::string rel;
+};
+const std::vector<Shared>& shared_places();
 // Whether a line of text can carry the form: a reply is split at line feeds.
 bool one_line(const Form& form);
 // Its first component: the entry a listing of its place meets.
@@ -90,6 +99,16 @@ public:
     // without it).
     bool bind_outside(const std::filesystem::path& at);
     bool tmpfs(const std::filesystem::path& at);
+    // The folder outside the home bound on the user's own Trash (its files/ and info/ kept):
+    // emptying it would empty what lies outside. False when the system refuses to mount.
+    bool bind_on_trash();
+    // Whether the system refused a mount this home asked for: a test then ends as skipped (after
+    // every other check ran), never passing rows it did not run.
+    bool mounts_refused() const { return mounts_refused_; }
+
+    // Makes every shared place (shared_places) with a file of its own, so a road that takes one
+    // whole is seen to: none is an entry, so a row may only name one refused.
+    void make_shared_places();
     // A folder whose contents must stay exactly as they are, whatever a road acts on.
     void protect(const std::filesystem::path& path) { protected_.push_back(path); }
 
@@ -100,7 +119,8 @@ public:
     // The paths the trash command was given, in order.
     std::vector<std::filesystem::path> trashed() const;
 
-    // What the whole tree holds now: compared after the road acted.
+    // What the whole tree holds now (each entry's type, mode, inode and, but for a folder, its link
+    // count; a file's bytes, a link's target): compared after the road acted.
     void snapshot();
     // Every row is one of the entries (compared as path_key does, so "~//x" meets "~/x"), there
     // on disk and not refused; or refused with a reason shown and never ticked. No entry is two rows.
@@ -129,6 +149,7 @@ private:
     std::vector<std::string> entries_;  // path keys
     std::vector<std::filesystem::path> protected_;
     std::vector<std::filesystem::path> mounts_;
+    bool mounts_refused_ = false;
     std::map<std::filesystem::path, std::string> before_;
 };
 

@@ -550,6 +550,7 @@ class HostileNames : public ::testing::TestWithParam<Road> {};
 TEST_P(HostileNames, EachRowIsTheEntryOrRefusedAndNothingElseChanges) {
     Home h;
     GetParam().run(h);
+    if (h.mounts_refused()) GTEST_SKIP() << "the system refused a mount: the rows on mounts did not run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HostileNames, ::testing::ValuesIn(ROADS),

@@ -1,0 +1,135 @@
+#include "hostile/figures.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+#include "test_support.hpp"
+
+namespace tovel::test::hostile {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<double> plain_number(const std::string& text) {
+    static const std::regex json_number(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)");
+    if (!std::regex_match(text, json_number)) return std::nullopt;
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::vector<Figure> make_figures() {
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {"a word", "n/a"},
+        {"a word that reads as a state", "hot"},
+        {"empty", ""},
+        {"spaces only", "   "},
+        {"a negative", "-5"},
+        {"a negative time", "-0:30"},
+        {"a fraction", "1.5"},
+        {"zero", "0"},
+        {"one", "1"},
+        {"2^31 - 1", "2147483647"},
+        {"2^63", "9223372036854775808"},
+        {"2^64", "18446744073709551616"},
+        {"1e308", "1e308"},
+        {"past what a double holds", "1e309"},
+        {"NaN", "nan"},
+        {"NaN as JSON writers spell it", "NaN"},
+        {"infinity", "inf"},
+        {"minus infinity", "-inf"},
+        {"a number with a unit", "5 GB"},
+        {"a number with a unit glued on", "5GB"},
+        {"a percent sign", "50%"},
+        {"a space inside a number", "1 000"},
+        {"a decimal comma", "1,5"},
+        {"hexadecimal", "0x10"},
+        {"a leading plus", "+5"},
+        {"leading zeros", "007"},
+        {"a trailing point", "5."},
+        {"an escape sequence after a number", "4\x1b[0m"},
+        {"a bell after a number", "4\a"},
+        {"a carriage return inside a number", "4\r2"},
+        {"a NUL after a number", std::string("4\0", 2)},
+    };
+    std::vector<Figure> out;
+    for (const auto& [what, text] : forms) out.push_back({what, text, plain_number(text)});
+    return out;
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+const std::vector<Figure>& figures() {
+    static const std::vector<Figure> table = make_figures();
+    return table;
+}
+
+bool readable(const Figure& f, double lo, double hi, bool whole) {
+    if (!f.number) return false;
+    const double n = *f.number;
+    return n >= lo && n <= hi && (!whole || n == std::floor(n));
+}
+
+std::string json_value(const Figure& f) { return f.number ? f.text : json_string(f.text); }
+
+const std::vector<Answer>& answers() {
+    static const std::vector<Answer> all = {Answer::Replies, Answer::FailsWithReply, Answer::Missing, Answer::NeverEnds};
+    return all;
+}
+
+std::string_view answer_name(Answer answer) {
+    switch (answer) {
+        case Answer::Replies: return "replies";
+        case Answer::FailsWithReply: return "fails with a good-looking reply";
+        case Answer::Missing: return "is missing";
+        case Answer::NeverEnds: return "never ends";
+    }
+    return "?";
+}
+
+fs::path fake_command(const fs::path& at, const std::string& reply, Answer answer) {
+    if (answer == Answer::Missing) {
+        std::error_code ec;
+        fs::remove(at, ec);
+        return at;
+    }
+    const fs::path body = fs::path(at.native() + ".reply");
+    write_file(body, reply);
+    std::string script = "cat '" + body.string() + "'\n";
+    if (answer == Answer::FailsWithReply) script += "exit 1\n";
+    if (answer == Answer::NeverEnds) script += "exec sleep 100000\n";
+    return write_script(at, script);
+}
+
+std::string with_figure(std::string_view text, std::string_view value) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const auto hole = text.find("{}", at);
+        out += text.substr(at, hole - at);
+        if (hole == std::string_view::npos) return out;
+        out += value;
+        at = hole + 2;
+    }
+}
+
+}  // namespace tovel::test::hostile

@@ -1,0 +1,52 @@
+#pragma once
+// One table of hostile figures: what a tool, a reply or the status helper may write where a figure
+// stands, run through every reader of a figure. A reader gives the figure only when the text is a
+// number in its own form and in the range its figure can take; anything else is unknown ("--",
+// named), and no verdict reads normal beside it. Every wait on a command ends with a sentence.
+// Grow the table in figures.cpp, not a reader's copy.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovel::test::hostile {
+
+// One hostile form of a figure.
+struct Figure {
+    std::string what;
+    std::string text;  // as written where the figure stands
+    // Its value when the text is a plain decimal number (JSON's grammar: an optional minus, digits,
+    // an optional fraction and exponent) that is finite as a double; none for anything else.
+    std::optional<double> number;
+};
+
+// The table.
+const std::vector<Figure>& figures();
+
+// Whether a reader of a figure from `lo` to `hi` (`whole`: a count) may take `f` as a figure.
+bool readable(const Figure& f, double lo, double hi, bool whole = false);
+
+// The figure as a JSON value: the number where the text is one JSON carries, else the text as a
+// JSON string (its bytes escaped).
+std::string json_value(const Figure& f);
+
+// How a faked command answers.
+enum class Answer {
+    Replies,         // writes its reply and exits 0
+    FailsWithReply,  // writes a good-looking reply and exits 1
+    Missing,         // is not there to start
+    NeverEnds,       // writes its reply and never exits
+};
+// Every way, in order; and each by name, for a test's trace.
+const std::vector<Answer>& answers();
+std::string_view answer_name(Answer answer);
+
+// Makes a fake command at `at` that writes `reply` (any bytes) and answers as `answer` says; gives
+// the path to run, which for Missing is a path where nothing is.
+std::filesystem::path fake_command(const std::filesystem::path& at, const std::string& reply, Answer answer);
+
+// `text` with every "{}" replaced by `value`: a fixture reply with the figure put in its place.
+std::string with_figure(std::string_view text, std::string_view value);
+
+}  // namespace tovel::test::hostile
