@@ -12,9 +12,13 @@ std::filesystem::path PrefsStore::user_file() { return prefs::file(home_or_root(
 void PrefsStore::update(const std::function<void(prefs::Prefs&)>& change) {
     prefs::Prefs next = value_;
     change(next);
-    (void)prefs::save(file_, next);  // a failure to save is not worth a word; the change holds
-    if (next == value_) return;
+    // A change that cannot be saved holds for this run; the page says that it ends with the run.
+    const auto saved = prefs::save(file_, next);
+    std::optional<std::string> failure;
+    if (!saved) failure = saved.error().message();
+    if (next == value_ && failure == save_failure_) return;
     value_ = next;
+    save_failure_ = std::move(failure);
     emit changed();
 }
 

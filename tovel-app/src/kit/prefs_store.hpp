@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "tovel/prefs.hpp"
 
@@ -23,8 +25,10 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
     // Applies a change, saves the whole value and announces it when it differs. A change that
-    // cannot be saved still holds for this run.
+    // cannot be saved still holds for this run, and save_failure() says why it was not saved.
     void update(const std::function<void(prefs::Prefs&)>& change);
+    // The system's reason the last change could not be saved; none once a change was saved.
+    const std::optional<std::string>& save_failure() const { return save_failure_; }
 
 signals:
     void changed();
@@ -32,6 +36,7 @@ signals:
 private:
     std::filesystem::path file_;
     prefs::Prefs value_;
+    std::optional<std::string> save_failure_;
 };
 
 }  // namespace tovel::views::kit

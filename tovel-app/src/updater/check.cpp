@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view MISSING = "update information is missing its version or download link";
 constexpr std::string_view BAD_VERSION = "update information has a version that cannot be read";
 constexpr std::string_view BAD_SIZE = "update information has a download size that cannot be read";
+constexpr std::string_view BAD_MINIMUM = "update information has a minimum macOS version that cannot be read";
+constexpr std::string_view REACH = "Couldn't reach the update server. Check your internet connection.";
 
 // Unicode white space at both ends.
 std::string trim_unicode(std::string_view s) {
@@ -51,8 +53,11 @@ bool safe_version(std::string_view v) {
     return true;
 }
 
-// A version compares only when it is read whole: it opens with a number, and no number in it is
-// too long to read, or it would pass for "not newer".
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A version compares only when it is read whole: it opens with a number, every piece that opens
+// with a digit is a number ("3GB", "1e5" and "0x10" are not) and none is too long to read, or it
+// would pass for "not newer". A piece that opens with a letter is a label ("rc1", "beta").
 bool readable_version(std::string_view version) {
     if (version_parts(version).empty()) return false;
     std::string v = trim_unicode(version);
@@ -61,12 +66,32 @@ bool readable_version(std::string_view version) {
     while (!rest.empty()) {
         const auto cut = rest.find_first_of(".-+");
         const std::string_view piece = rest.substr(0, cut);
-        const bool digits = !piece.empty() && piece.find_first_not_of("0123456789") == std::string_view::npos;
-        if (digits && !text::parse_unsigned(piece)) return false;
+        if (!piece.empty() && is_digit(piece.front()) && !text::parse_unsigned(piece)) return false;
         if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 1);
     }
     return true;
+}
+
+// A macOS version: numbers parted by single dots ("13", "14.2.1").
+bool macos_version(std::string_view v) {
+    while (true) {
+        const auto cut = v.find('.');
+        const std::string_view piece = v.substr(0, cut);
+        if (piece.empty() || !is_digit(piece.front()) || !text::parse_unsigned(piece)) return false;
+        if (cut == std::string_view::npos) return true;
+        v.remove_prefix(cut + 1);
+    }
+}
+
+// The minimum macOS version: none given reads as empty; one given must be a version as text.
+std::expected<std::string, std::string> minimum_member(const nlohmann::json& doc) {
+    if (!doc.is_object()) return std::string();
+    const auto it = doc.find("minimum_macos");
+    if (it == doc.end()) return std::string();
+    if (it->is_string())
+        if (std::string v = trim_unicode(it->get<std::string>()); macos_version(v)) return v;
+    return std::unexpected(std::string(BAD_MINIMUM));
 }
 
 // The download's size: none given reads as 0; one given that is not a whole count of bytes a disk
@@ -121,7 +146,7 @@ std::string friendly_curl_error(std::string_view curl_err) {
                std::string(UPDATE_HOST) + ".";
     if (t.find("404") != std::string_view::npos) return "No update information has been published yet.";
     for (std::string_view s : {"resolve host", "connect", "timed out"})
-        if (t.find(s) != std::string_view::npos) return "Couldn't reach the update server. Check your internet connection.";
+        if (t.find(s) != std::string_view::npos) return std::string(REACH);
     return "Couldn't check for updates: " + std::string(t);
 }
 
@@ -142,7 +167,6 @@ std::expected<Check, std::string> read_manifest(std::string_view text) {
     r.url = trim_unicode(text_member(doc, "url"));
     r.sha256 = text::ascii_lower(trim_unicode(text_member(doc, "sha256")));
     r.notes = trim_unicode(text_member(doc, "notes"));
-    r.minimum_macos = trim_unicode(text_member(doc, "minimum_macos"));
     if (r.version.empty() || !safe_version(r.version) || !(r.url.starts_with("https://") || r.url.starts_with("file://")))
         return std::unexpected(std::string(MISSING));
     const bool hex = r.sha256.size() == 64 &&
@@ -152,15 +176,27 @@ std::expected<Check, std::string> read_manifest(std::string_view text) {
     const auto size = size_member(doc);
     if (!size) return std::unexpected(size.error());
     r.size = *size;
+    auto minimum = minimum_member(doc);
+    if (!minimum) return std::unexpected(minimum.error());
+    r.minimum_macos = std::move(*minimum);
     if (is_newer(r.version, VERSION)) return Check{Check::Available{std::move(r)}};
     return Check{Check::UpToDate{}};
 }
 
-std::expected<Check, std::string> check() {
+std::string curl_failure(std::string_view err, int code, int signal) {
+    const std::string said = utf8::decode_lossy(err);
+    if (!text::trim(said).empty()) return said;
+    if (signal != 0) return "curl was ended by signal " + std::to_string(signal);
+    return "curl exited with status " + std::to_string(code);
+}
+
+std::expected<Check, std::string> check(std::chrono::milliseconds bound) {
     auto out = proc::run(tools::path(tools::curl),
-                         {"-fsSL", "--max-time", "20", "-H", "Cache-Control: no-cache", manifest_url()});
+                         {"-fsSL", "--max-time", "20", "-H", "Cache-Control: no-cache", manifest_url()},
+                         {.timeout = bound});
+    if (!out && out.error() == proc::timed_out(bound)) return std::unexpected(std::string(REACH));
     if (!out) return std::unexpected("couldn't run curl: " + out.error());
-    if (out->code != 0) return std::unexpected(friendly_curl_error(utf8::decode_lossy(out->err)));
+    if (out->code != 0) return std::unexpected(friendly_curl_error(curl_failure(out->err, out->code, out->signal)));
     return read_manifest(out->out);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -28,13 +29,18 @@ struct Check {
 
 // The manifest's address: TIDYVANE_UPDATE_URL when set, else the built-in one.
 std::string manifest_url();
-// Fetches and judges the manifest. Blocks for up to about 20 seconds.
-std::expected<Check, std::string> check();
-// Judges a fetched manifest (curl's output). A version or a download size that cannot be read
-// fails the check: it never passes for "up to date" or for a download of 0 B.
+// How long the check waits for curl, a little past curl's own 20 s limit.
+inline constexpr std::chrono::milliseconds CHECK_BOUND{std::chrono::seconds(25)};
+// Fetches and judges the manifest. Blocks for up to `bound`; a curl still running then is ended.
+std::expected<Check, std::string> check(std::chrono::milliseconds bound = CHECK_BOUND);
+// Judges a fetched manifest (curl's output). A version, a download size or a minimum macOS
+// version that is given and cannot be read fails the check: it never passes for "up to date",
+// for a download of 0 B or for no minimum.
 std::expected<Check, std::string> read_manifest(std::string_view text);
 // One sentence for what curl wrote to its error stream.
 std::string friendly_curl_error(std::string_view curl_err);
+// What a failed curl said: its error stream, or, when it wrote nothing there, how it ended.
+std::string curl_failure(std::string_view err, int code, int signal);
 
 std::vector<std::uint64_t> version_parts(std::string_view version);
 bool is_newer(std::string_view published, std::string_view running);

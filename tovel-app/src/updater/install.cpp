@@ -39,6 +39,9 @@ constexpr std::string_view MOUNTING = "Opening the update disk image";
 constexpr std::string_view VERIFYING = "Verifying the new version";
 constexpr std::string_view COPYING = "Copying the new version";
 
+constexpr std::string_view MISMATCH =
+    "The download didn't match its published checksum, so it wasn't installed. Try again later.";
+
 std::expected<fs::path, std::string> executable_path() {
     {
         std::lock_guard g(EXE_LOCK);
@@ -117,28 +120,40 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 // curl writes the image to us and each piece is counted as it arrives, so the progress record is
-// current without sampling the file.
+// current without sampling the file. A download that runs past the size the manifest gave is not
+// the published image: it is cut there (curl is ended) and fails as a wrong checksum does, and the
+// progress never shows more than the whole.
 std::expected<void, std::string> download(const Release& release, const fs::path& image, const Install& install,
                                           std::chrono::milliseconds bound) {
     files::Fd file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!file) return std::unexpected("couldn't start the download: " + proc::reason(errno));
     auto child = start_tool(tools::curl, {"-fsSL", "--max-time", "1800", release.url}, bound);
     if (!child) return std::unexpected("couldn't start the download: " + child.error());
+    struct PastSize {};  // ends curl from inside the sink
+    const std::uint64_t size = release.size;  // 0: none given, nothing to hold it to
     std::uint64_t saved = 0;
     int write_error = 0;
-    auto out = finish_tool(*child, DOWNLOADING, [&](std::string_view bytes) {
-        if (!write_all(file.get(), bytes)) {
-            write_error = errno;
-            return false;
-        }
-        saved += bytes.size();
-        install.set([saved](InstallState& s) { s.downloaded = saved; });
-        return true;
-    });
+    std::expected<proc::RawOutput, std::string> out;
+    try {
+        out = finish_tool(*child, DOWNLOADING, [&](std::string_view bytes) {
+            const bool past = size > 0 && bytes.size() > size - saved;
+            if (past) bytes = bytes.substr(0, size - saved);
+            if (!write_all(file.get(), bytes)) {
+                write_error = errno;
+                return false;
+            }
+            saved += bytes.size();
+            install.set([saved](InstallState& s) { s.downloaded = saved; });
+            if (past) throw PastSize{};
+            return true;
+        });
+    } catch (const PastSize&) {
+        return std::unexpected(std::string(MISMATCH));
+    }
     if (write_error != 0) return std::unexpected("Couldn't save the download: " + proc::reason(write_error));
     if (!out) return std::unexpected(out.error());
     if (out->code != 0) {
-        std::string message = friendly_curl_error(utf8::decode_lossy(out->err));
+        std::string message = friendly_curl_error(curl_failure(out->err, out->code, out->signal));
         replace_all(message, "check for updates", "download the update");
         return std::unexpected(message);
     }
@@ -424,8 +439,7 @@ std::expected<Paths, std::string> stage(const Release& release, const fs::path& 
     if (!sum) return std::unexpected(sum.error());
     std::string_view words = text::trim(sum->out);
     if (text::ascii_lower(words.substr(0, words.find_first_of(" \t\r\n"))) != release.sha256)
-        return std::unexpected(std::string(
-            "The download didn't match its published checksum, so it wasn't installed. Try again later."));
+        return std::unexpected(std::string(MISMATCH));
 
     const fs::path mount = cache / "mount";
     detach(mount, deadlines.mount);  // a mount left by an earlier attempt

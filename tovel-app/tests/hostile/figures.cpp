@@ -53,6 +53,8 @@ std::vector<Figure> make_figures() {
         {"a bell after a number", "4\a"},
         {"a carriage return inside a number", "4\r2"},
         {"a NUL after a number", std::string("4\0", 2)},
+        {"just past the bound of a count (2^40 + 1)", "1099511627777"},
+        {"just past the bound of a size (2^53 + 2)", "9007199254740994"},
     };
     std::vector<Figure> out;
     for (const auto& [what, text] : forms) out.push_back({what, text, plain_number(text)});

@@ -27,15 +27,29 @@ error::TovelError io_error(int errnum, const fs::path& path) {
     return error::TovelError::io(ec, cli::display_path(path) + ": " + ec.message());
 }
 
-// The file's text; no value when it does not exist.
+// The file's text; no value when it does not exist. A link is followed (a list may live in a
+// dotfiles folder), but only a regular file is read: a FIFO or a device at the name (or behind the
+// link) is refused before it is opened, and the open never waits, so a read never blocks or runs
+// on without end.
 std::expected<std::optional<std::string>, error::TovelError> read_text(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const auto not_a_file = [&] {
+        return error::TovelError::io(std::make_error_code(std::errc::invalid_argument),
+                                     cli::display_path(path) + ": not a regular file");
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return std::nullopt;
         return std::unexpected(io_error(errno, path));
     }
-    auto data = proc::read_to_end(fd);
-    ::close(fd);
+    if (!S_ISREG(st.st_mode)) return std::unexpected(not_a_file());
+    const files::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::unexpected(io_error(errno, path));
+    }
+    // What was opened may have been swapped in after the check.
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(not_a_file());
+    auto data = proc::read_to_end(fd.get());
     if (!data) return std::unexpected(io_error(data.error().value(), path));
     if (!utf8::is_valid(*data))
         return std::unexpected(error::TovelError::io(std::make_error_code(std::errc::illegal_byte_sequence),

@@ -114,6 +114,36 @@ TEST(ConfigList, WriteRefusesToReplaceAnUnreadableList) {
     EXPECT_TRUE(fs::is_directory(tmp / "folder"));
 }
 
+// Only a regular file is read or saved over: a FIFO or a device, at the name or behind a link, is
+// refused at once, never opened for a read that waits for a writer or runs on without end. A link
+// to a regular file is read through.
+TEST(ConfigList, WhatIsNoFileIsRefusedWithoutWaiting) {
+    test::TempDir tmp;
+    const fs::path fifo = tmp / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    test::write_file(tmp / "dotfiles/list", "~/linked\n");
+    const std::pair<const char*, fs::path> cases[] = {
+        {"a FIFO", fifo},
+        {"a link to a FIFO", tmp / "to-fifo"},
+        {"a link to a device that never ends", tmp / "to-zero"},
+        {"a device", "/dev/null"},
+    };
+    fs::create_symlink(fifo, tmp / "to-fifo");
+    fs::create_symlink("/dev/zero", tmp / "to-zero");
+    for (const auto& [what, path] : cases) {
+        const auto read = ops::read_config_list(path);
+        ASSERT_FALSE(read) << what;
+        EXPECT_TRUE(read.error().display().ends_with(path.string() + ": not a regular file")) << read.error().display();
+        EXPECT_FALSE(ops::write_config_list(path, {"~/x"}, ops::WHITELIST_HEADER)) << what;
+        EXPECT_FALSE(ops::save_config_list(path, {}, {"~/x"}, ops::WHITELIST_HEADER)) << what;
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(tmp / "to-fifo").type(), fs::file_type::symlink);
+
+    fs::create_symlink(tmp / "dotfiles/list", tmp / "linked");
+    EXPECT_EQ(ops::read_config_list(tmp / "linked"), Entries{"~/linked"});
+}
+
 // Two savers and a reader at once, as when the app and the tool both write the whitelist.
 TEST(ConfigList, RacingSavesLeaveOneWholeListAndReadersNeverSeeAnEmptyOne) {
     test::TempDir tmp;

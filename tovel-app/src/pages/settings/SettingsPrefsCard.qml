@@ -42,4 +42,13 @@ Card {
             }
         }
     }
+    // A change the preferences file did not take: it holds for this run only.
+    Muted {
+        objectName: "pref-note"
+        visible: text !== ""
+        width: root.contentWidth
+        wrapMode: Text.Wrap
+        color: Ui.amber
+        text: root.view.prefsNote
+    }
 }

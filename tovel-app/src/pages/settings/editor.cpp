@@ -11,16 +11,20 @@
 namespace tovel::views::settings {
 
 ListEditor ListEditor::load(const std::filesystem::path& path) {
+    auto list = ops::read_config_list(path);
+    if (!list) return unread(path, list.error().display());
     ListEditor e;
     e.path = path;
-    auto list = ops::read_config_list(path);
-    if (list) {
-        e.entries = std::move(*list);
-        e.saved = e.entries;
-    } else {
-        e.status = "Could not read " + files::display_path(path) + ": " + list.error().display();
-        e.read_error = e.status;
-    }
+    e.entries = std::move(*list);
+    e.saved = e.entries;
+    return e;
+}
+
+ListEditor ListEditor::unread(const std::filesystem::path& path, std::string_view why) {
+    ListEditor e;
+    e.path = path;
+    e.status = "Could not read " + files::display_path(path) + ": " + std::string(why);
+    e.read_error = e.status;
     return e;
 }
 

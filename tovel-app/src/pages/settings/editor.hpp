@@ -26,6 +26,8 @@ struct ListEditor {
     // Reads the file; an unreadable one gives empty lists and the reason in `status` and
     // `read_error`.
     static ListEditor load(const std::filesystem::path& path);
+    // The editor of a file that could not be read, for `why`.
+    static ListEditor unread(const std::filesystem::path& path, std::string_view why);
 
     bool unsaved() const { return entries != saved; }
 

@@ -13,6 +13,7 @@
 #include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/text.hpp"
+#include "tovel/time.hpp"
 
 namespace tovel::views::settings {
 namespace fs = std::filesystem;
@@ -51,7 +52,8 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
       history_rows_(new kit::ListModel(
           {role::key, role::command, role::started, role::items, role::size, role::failed, role::preview}, role::key,
           this)) {
-    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&lists_job_, &save_whitelist_, &save_purge_, &info_job_, &history_job_})
+    for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&read_whitelist_, &read_purge_, &save_whitelist_,
+                                                                  &save_purge_, &info_job_, &history_job_})
         job->set_bound(kit::QUERY_BOUND);
     for (kit::JobBase* job : std::initializer_list<kit::JobBase*>{&save_whitelist_, &save_purge_}) job->set_changes(true);
     // The engine's facts and the history are drawn together, once both are in.
@@ -82,16 +84,16 @@ void SettingsView::redraw() {
     QStringList started, items, sizes, failed;
     QVariantList preview;
     if (history_) {
-        const auto rows = activity_rows(*history_);
+        const auto rows = activity_rows(*history_, std::int64_t(time::now_secs()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& r = rows[i];
             runs.push_back({
                 {role::key, int(i)},
                 {role::command, one_line_text(r.command)},
                 {role::started, one_line_text(r.started)},
-                {role::items, QStringLiteral("%1 items").arg(r.items)},
+                {role::items, to_qstring(items_text(r.items))},
                 {role::size, one_line_text(r.size)},
-                {role::failed, r.failed > 0 ? QStringLiteral("%1 failed").arg(r.failed) : QString()},
+                {role::failed, to_qstring(failed_text(r.failed))},
                 {role::preview, r.preview},
             });
             started << runs.back()[role::started].toString();
@@ -124,21 +126,25 @@ bool SettingsView::ensure_inputs() {
 
 void SettingsView::first_shown() {
     ensure_inputs();
-    lists_job_.start([whitelist = whitelist_.path, purge = purge_.path]() -> kit::TaskResult<Lists> {
-        return Lists{ListEditor::load(whitelist), ListEditor::load(purge)};
-    },
-                     [this](kit::TaskResult<Lists> lists) {
-                         lists_read_ = true;
-                         if (lists) {
-                             // The inputs keep what has been typed meanwhile.
-                             lists->whitelist.input = std::move(whitelist_.input);
-                             lists->purge.input = std::move(purge_.input);
-                             whitelist_rows_->reset([&] { whitelist_ = std::move(lists->whitelist); });
-                             purge_rows_->reset([&] { purge_ = std::move(lists->purge); });
-                         }
-                         notify();
-                     });
+    read_list(false);
+    read_list(true);
     load_remote();
+}
+
+void SettingsView::read_list(bool which) {
+    std::function<ListEditor(const fs::path&)> read = loaders_.list;
+    if (!read) read = [](const fs::path& path) { return ListEditor::load(path); };
+    (which ? read_purge_ : read_whitelist_)
+        .start([read = std::move(read), path = editor(which).path]() -> kit::TaskResult<ListEditor> { return read(path); },
+               [this, which](kit::TaskResult<ListEditor> list) {
+                   ListEditor& e = editor_of(which);
+                   ListEditor got = list ? std::move(*list) : ListEditor::unread(e.path, list.error());
+                   // The input keeps what has been typed meanwhile.
+                   got.input = std::move(e.input);
+                   rows_of(which)->reset([&] { e = std::move(got); });
+                   (which ? purge_read_ : whitelist_read_) = true;
+                   notify();
+               });
 }
 
 // The input shows the stored text, so the stored text follows every key; clearing it after an
@@ -153,7 +159,7 @@ void SettingsView::setInput(bool which, const QString& text) {
 // An Add inserts one row and a Remove takes one out, so a long list keeps its delegates, its
 // scroll position and the focused row.
 void SettingsView::addEntry(bool which) {
-    if (!editable()) return;
+    if (!editable(which)) return;
     ListEditor& e = editor_of(which);
     const std::size_t before = e.entries.size();
     if (!e.add_entry()) return;
@@ -168,7 +174,7 @@ void SettingsView::addEntry(bool which) {
 
 void SettingsView::removeEntry(bool which, int row) {
     ListEditor& e = editor_of(which);
-    if (!editable() || row < 0 || std::size_t(row) >= e.entries.size()) return;
+    if (!editable(which) || row < 0 || std::size_t(row) >= e.entries.size()) return;
     const std::string text = e.entries[std::size_t(row)];
     for (std::size_t i = e.entries.size(); i-- > 0;)
         if (e.entries[i] == text)
@@ -180,7 +186,7 @@ void SettingsView::removeEntry(bool which, int row) {
 // meanwhile is kept; edits made here while it is written stay unsaved. A save that fails changes
 // only the status line: the entries stay as the user left them, still unsaved.
 void SettingsView::save(bool which) {
-    if (!editable()) return;
+    if (!editable(which)) return;
     Saved copy{editor_of(which), {}};
     const std::string_view header = which ? ops::PURGE_PATHS_HEADER : ops::WHITELIST_HEADER;
     (which ? save_purge_ : save_whitelist_)
@@ -219,7 +225,7 @@ void SettingsView::reveal(bool which) {
 }
 
 void SettingsView::useDefaults() {
-    if (!info_ || !editable()) return;
+    if (!info_ || !editable(true)) return;
     const std::string home = kit::home_or_root();
     std::vector<std::string> entries;
     for (const auto& d : info_->defaults) entries.push_back(ops::tilde_path(d, home));
@@ -308,6 +314,13 @@ bool SettingsView::lowSpaceAlert() const { return value_or_defaults(prefs_).low_
 int SettingsView::alertGb() const {
     const auto gb = value_or_defaults(prefs_).alert_gb;
     return gb > std::uint64_t(INT_MAX) ? INT_MAX : int(gb);
+}
+
+QString SettingsView::prefsNote() const {
+    if (!prefs_ || !prefs_->save_failure()) return {};
+    return one_line_text("This change holds only until Tidyvane quits: " +
+                         ops::tilde_path(prefs_->file(), kit::home_or_root()) + " could not be saved (" +
+                         *prefs_->save_failure() + ").");
 }
 
 // The store's change signal redraws the page; without a store a switch flipped in QML is put back.

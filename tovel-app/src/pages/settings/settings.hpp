@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,12 +48,16 @@ class SettingsView : public tovel::views::PageView {
     Q_PROPERTY(bool menuBar READ menuBar NOTIFY changed)
     Q_PROPERTY(bool lowSpaceAlert READ lowSpaceAlert NOTIFY changed)
     Q_PROPERTY(int alertGb READ alertGb NOTIFY changed)
+    // Why the last preference change holds only until the app quits; empty when it was saved.
+    Q_PROPERTY(QString prefsNote READ prefsNote NOTIFY changed)
 
 public:
-    // The two background loads; tests give their own.
+    // The background loads; tests give their own.
     struct Loaders {
         std::function<views::kit::TaskResult<Info>()> info;
         std::function<views::kit::TaskResult<model::HistoryReport>()> history;
+        // How one list file is read; none: ListEditor::load.
+        std::function<ListEditor(const std::filesystem::path&)> list;
     };
     // Asks the located Tovel tool.
     static Loaders tool_loaders();
@@ -77,6 +82,7 @@ public:
     bool menuBar() const;
     bool lowSpaceAlert() const;
     int alertGb() const;
+    QString prefsNote() const;
 
     Q_INVOKABLE void setInput(bool which, const QString& text);
     Q_INVOKABLE void addEntry(bool which);
@@ -105,17 +111,13 @@ public:
     // The engine facts or the history are being asked for.
     bool loading() const { return info_job_.running() || history_job_.running(); }
     bool loaded() const { return was_shown(); }
-    bool lists_loaded() const { return lists_read_; }
+    bool lists_loaded() const { return whitelist_read_ && purge_read_; }
 
 protected:
     // Makes the text inputs' state, reads the list files and asks the tool once.
     void first_shown() override;
 
 private:
-    struct Lists {
-        ListEditor whitelist;
-        ListEditor purge;
-    };
     // Makes the text inputs' state where it is missing; whether it made any.
     bool ensure_inputs();
     ListEditor& editor_of(bool which) { return which ? purge_ : whitelist_; }
@@ -125,13 +127,17 @@ private:
     void redraw();
     // Redraws once both remote loads are done.
     void remote_done();
-    // Edits wait until the files are read, so that the reading does not undo them.
-    bool editable() const { return lists_read_; }
+    // Reads one list file on a job of its own: a file that cannot be read (or does not answer
+    // within the bound) is said on its own card, and the other list shows its entries.
+    void read_list(bool which);
+    // Edits wait until the file is read, so that the reading does not undo them.
+    bool editable(bool which) const { return which ? purge_read_ : whitelist_read_; }
 
     Loaders loaders_;
     ListEditor whitelist_;
     ListEditor purge_;
-    bool lists_read_ = false;
+    bool whitelist_read_ = false;
+    bool purge_read_ = false;
     std::optional<Info> info_;
     std::optional<model::HistoryReport> history_;
     std::optional<std::string> engine_error_;
@@ -142,7 +148,8 @@ private:
     QPointer<kit::PrefsStore> prefs_;
 
     // The list files may be of any size: they are read and written off the UI thread.
-    kit::Job<Lists> lists_job_{this};
+    kit::Job<ListEditor> read_whitelist_{this};
+    kit::Job<ListEditor> read_purge_{this};
     // A save's result: the editor as saved, the entries it was asked to save, and whether the
     // file was written.
     struct Saved {

@@ -514,3 +514,20 @@ TEST_F(SettingsPage, RecentActivityColumnsLineUp) {
         road.shot(name);
     }
 }
+
+// A preference the file cannot take still changes for this run, and the card says that it holds
+// only until the app quits, and why.
+TEST_F(SettingsPage, APreferenceThatCannotBeSavedSaysSo) {
+    fs::remove_all(prefs_file.parent_path());
+    test::write_file(prefs_file.parent_path(), "a file where the folder should be");
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.item(QStringLiteral("pref-menubar")) != nullptr; }));
+    EXPECT_FALSE(road.shown("pref-note"));
+    road.click("pref-menubar");
+    ASSERT_TRUE(wait_until([&] { return road.shown("pref-note"); }));
+    EXPECT_FALSE(road.item(QStringLiteral("pref-menubar"))->property("checked").toBool());
+    EXPECT_EQ(road.text("pref-note").toStdString(),
+              "This change holds only until Tidyvane quits: ~/Library/Application Support/Tidyvane/prefs.json could "
+              "not be saved (Not a directory).");
+}

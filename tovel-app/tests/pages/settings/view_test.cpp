@@ -2,10 +2,15 @@
 
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "app_test_support.hpp"
+#include "kit/bounds.hpp"
 #include "kit/prefs_store.hpp"
 #include "pages/settings/settings.hpp"
 #include "test_support.hpp"
@@ -14,6 +19,7 @@ using namespace tovel;
 using tovel::testing::wait_until;
 using views::settings::Info;
 using views::settings::SettingsView;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -208,4 +214,111 @@ TEST_F(SettingsViewTest, ListsAreReadOnTheFirstShowingAndSavedFromACopy) {
     EXPECT_TRUE(v.whitelistCard()["unsaved"].toBool());
     v.removeEntry(false, 5);  // no such row
     EXPECT_EQ(v.editor(false).entries.size(), 1u);
+}
+
+// Each list file is read on its own: one that is no file (a FIFO, a link to a device, a link to a
+// FIFO) or that does not answer within the bound is said on its own card, where its entries would
+// be, and the other list shows its entries.
+TEST_F(SettingsViewTest, AListThatCannotBeReadIsSaidAndTheOtherShows) {
+    const auto whitelist = home / ".config/tovel/whitelist";
+    const auto purge = home / ".config/tovel/purge_paths";
+    const auto fifo = home / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::function<void()> make;  // puts the unreadable file in the protected paths' place
+        std::string reason;          // what the read error ends with
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(whitelist.c_str(), 0644), 0); }, "not a regular file"},
+        {"a link to a FIFO", [&] { fs::create_symlink(fifo, whitelist); }, "not a regular file"},
+        {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", whitelist); }, "not a regular file"},
+        {"a folder", [&] { fs::create_directories(whitelist); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home / ".config");
+        test::write_file(purge, "# roots\n~/Code\n/opt/src\n");
+        c.make();
+        FakeLoads fake;
+        SettingsView v(fake.loaders());
+        v.shown();
+        ASSERT_TRUE(wait_until([&] { return v.lists_loaded(); }));
+        const QString unreadable = v.whitelistCard()["unreadable"].toString();
+        EXPECT_TRUE(unreadable.startsWith(QString::fromStdString("Could not read " + whitelist.string() + ": ")))
+            << unreadable.toStdString();
+        EXPECT_TRUE(unreadable.endsWith(QString::fromStdString(c.reason))) << unreadable.toStdString();
+        EXPECT_EQ(v.editor(true).entries, (std::vector<std::string>{"~/Code", "/opt/src"}));
+        EXPECT_EQ(v.purgeCard()["unreadable"].toString(), "");
+        EXPECT_EQ(v.purgeRows()->rowCount(), 2);
+    }
+
+    // A read that does not answer ends with a sentence on its own card when its bound passes.
+    fs::remove_all(home / ".config");
+    test::write_file(purge, "~/Code\n");
+    test::write_file(whitelist, "/a\n");
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, std::chrono::milliseconds(300));
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    FakeLoads fake;
+    auto loaders = fake.loaders();
+    loaders.list = [release](const fs::path& path) {
+        if (path.filename() == "whitelist")
+            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return views::settings::ListEditor::load(path);
+    };
+    {
+        SettingsView v(loaders);
+        v.shown();
+        ASSERT_TRUE(wait_until([&] { return v.lists_loaded(); }));
+        EXPECT_EQ(v.whitelistCard()["unreadable"].toString().toStdString(),
+                  "Could not read " + whitelist.string() + ": " +
+                      views::kit::timed_out_sentence(std::chrono::milliseconds(300)));
+        EXPECT_EQ(v.editor(true).entries, std::vector<std::string>{"~/Code"});
+        // Nothing is added to a list that was never read.
+        v.setInput(false, "/typed");
+        v.addEntry(false);
+        v.setInput(true, "/typed");
+        v.addEntry(true);
+        EXPECT_TRUE(v.editor(true).unsaved());
+        *release = true;
+    }
+}
+
+// A preference change that cannot be saved holds for the run, and the page says so and why; a
+// later change that is saved takes the note away.
+TEST_F(SettingsViewTest, APreferenceThatCannotBeSavedSaysItHoldsOnlyForThisRun) {
+    const fs::path file = prefs::file(home.path());
+    test::write_file(file.parent_path(), "a file where the folder should be");
+    FakeLoads fake;
+    SettingsView v(fake.loaders());
+    views::kit::PrefsStore store(file);
+    v.set_prefs(&store);
+    EXPECT_EQ(v.prefsNote(), "");
+
+    QSignalSpy redraws(&v, &SettingsView::changed);
+    v.setMenuBar(false);
+    EXPECT_FALSE(v.menuBar());
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(v.prefsNote().toStdString(), "This change holds only until Tidyvane quits: ~/Library/Application "
+                                           "Support/Tidyvane/prefs.json could not be saved (Not a directory).");
+    EXPECT_TRUE(store.save_failure());
+
+    // Clicking the same choice again changes nothing and says the same.
+    v.setMenuBar(false);
+    EXPECT_EQ(redraws.count(), 1);
+
+    fs::remove(file.parent_path());
+    v.setAlertGb(50);
+    EXPECT_EQ(v.prefsNote(), "");
+    EXPECT_EQ(test::read_file(file), R"({"menu_bar":false,"low_space_alert":true,"alert_gb":50})");
+
+    // A folder the app may not write to.
+    test::ModesHold modes;
+    if (!modes.active()) GTEST_SKIP() << "modes do not hold here";
+    fs::remove(file);
+    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    v.setLowSpaceAlert(false);
+    EXPECT_FALSE(v.lowSpaceAlert());
+    EXPECT_TRUE(v.prefsNote().endsWith("could not be saved (Permission denied).")) << v.prefsNote().toStdString();
+    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(file));
 }

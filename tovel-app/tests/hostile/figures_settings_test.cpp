@@ -1,0 +1,346 @@
+// The hostile-figures table through the updater's manifest and download and the Settings page's
+// recent activity, end to end: a manifest fetched with curl from a file:// address, a download by
+// a curl that writes more than the manifest's size, a history from a fake Tovel tool. Each figure
+// is read in its own form or the reader says it cannot be: never 0, never "up to date". Every
+// wait on a command ends with a sentence.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "app_test_support.hpp"
+#include "frame/update_dialogs.hpp"
+#include "hostile/figures.hpp"
+#include "kit/bounds.hpp"
+#include "kit/tasks.hpp"
+#include "pages/settings/settings.hpp"
+#include "test_support.hpp"
+#include "tovel/bound.hpp"
+#include "tovel/tools.hpp"
+#include "updater/check.hpp"
+#include "updater/install.hpp"
+#include "updater/install_fixture.hpp"
+
+using namespace tovel;
+using test::hostile::Answer;
+using test::hostile::Figure;
+using test::hostile::figures;
+using test::hostile::json_value;
+using test::hostile::readable;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* SHA = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr const char* BAD_VERSION = "update information has a version that cannot be read";
+constexpr const char* BAD_SIZE = "update information has a download size that cannot be read";
+constexpr const char* BAD_MINIMUM = "update information has a minimum macOS version that cannot be read";
+constexpr const char* MISMATCH =
+    "The download didn't match its published checksum, so it wasn't installed. Try again later.";
+// More than any figure a version or a macOS version part can hold is 2^64; 2^63 still reads.
+constexpr double VERSION_PART_MAX = 1.8e19;
+
+// "up" for up to date, "new <version>" for available, else the error message.
+std::string outcome(const std::expected<updater::Check, std::string>& r) {
+    if (!r) return r.error();
+    if (auto* a = std::get_if<updater::Check::Available>(&r->outcome)) return "new " + a->release.version;
+    return "up";
+}
+
+// A figure's text as a JSON string, whatever it holds.
+std::string as_text(const Figure& f) { return json_value(Figure{f.what, f.text, std::nullopt}); }
+
+std::string manifest(const std::string& version, const std::string& extra = "") {
+    return R"({"version":)" + version + R"(,"url":"https://x.test/T.dmg","sha256":")" + SHA + "\"" + extra + "}";
+}
+
+// Serves manifests through file:// to the real curl.
+struct ManifestServer {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    test::ScopedEnv url{"TIDYVANE_UPDATE_URL", "file://" + (dir / "latest.json").string()};
+
+    std::expected<updater::Check, std::string> check(const std::string& text) {
+        test::write_file(dir / "latest.json", text);
+        return updater::check();
+    }
+};
+
+// Forms a version or a macOS version takes beyond a plain number: "007" reads as 7 in both, "5."
+// as 5 in a version (whose pieces end at the first empty one).
+const std::set<std::string> VERSION_FORMS = {"leading zeros", "a trailing point"};
+const std::set<std::string> MACOS_FORMS = {"leading zeros"};
+// The same for a size's number, read by the one size reader: "007 GB" is 7 GB, "5. GB" is 5 GB.
+const std::set<std::string> SIZE_FORMS = {"leading zeros", "a trailing point"};
+
+}  // namespace
+
+// Every figure of the table as the manifest's version, download size and minimum macOS version.
+// The release is read only when the figure is one in the field's own form; otherwise the check
+// fails with the sentence for that field.
+TEST(HostileFiguresUpdater, TheManifestReadsEachFigureInItsOwnFormOrFails) {
+    ManifestServer server;
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE(f.what);
+
+        // The version, as text.
+        const std::string version = outcome(server.check(manifest(as_text(f))));
+        if (readable(f, 0, VERSION_PART_MAX))
+            EXPECT_EQ(version, *f.number <= 1 ? "up" : "new " + f.text);
+        else if (VERSION_FORMS.contains(f.what))
+            EXPECT_EQ(version, "new " + f.text);
+        else
+            EXPECT_TRUE(version == BAD_VERSION ||
+                        version == "update information is missing its version or download link")
+                << version;
+
+        // The size, as the number or text it is.
+        const auto sized = server.check(manifest(R"("2.0.0")", R"(,"size":)" + json_value(f)));
+        if (readable(f, 0, double(bound::MAX_BYTES), true)) {
+            ASSERT_TRUE(sized) << sized.error();
+            EXPECT_EQ(std::get<updater::Check::Available>(sized->outcome).release.size, std::uint64_t(*f.number));
+        } else {
+            EXPECT_EQ(outcome(sized), BAD_SIZE);
+        }
+
+        // The minimum macOS version: a version as text, never a number.
+        const auto minimum = server.check(manifest(R"("2.0.0")", R"(,"minimum_macos":)" + as_text(f)));
+        if (readable(f, 0, VERSION_PART_MAX) || MACOS_FORMS.contains(f.what)) {
+            ASSERT_TRUE(minimum) << minimum.error();
+            EXPECT_EQ(std::get<updater::Check::Available>(minimum->outcome).release.minimum_macos, f.text);
+        } else {
+            EXPECT_EQ(outcome(minimum), BAD_MINIMUM);
+        }
+        if (f.number) {
+            EXPECT_EQ(outcome(server.check(manifest(R"("2.0.0")", R"(,"minimum_macos":)" + json_value(f)))),
+                      BAD_MINIMUM);
+        }
+    }
+    // Left out, the size and the minimum are none; the release is read.
+    const auto plain = server.check(manifest(R"("2.0.0")"));
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(std::get<updater::Check::Available>(plain->outcome).release.size, 0u);
+    EXPECT_EQ(std::get<updater::Check::Available>(plain->outcome).release.minimum_macos, "");
+}
+
+// curl that replies, fails with a good-looking manifest, is missing or never ends: the check gives
+// the release only from a curl that succeeded, and every other way ends with a sentence.
+TEST(HostileFiguresUpdater, TheCheckEndsWithASentenceWhateverCurlDoes) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    test::ScopedEnv url{"TIDYVANE_UPDATE_URL", "https://x.test/latest.json"};
+    const std::string good = manifest(R"("2.0.0")", R"(,"size":1000)");
+    for (const Answer answer : test::hostile::answers()) {
+        SCOPED_TRACE(std::string(test::hostile::answer_name(answer)));
+        tools::set_override(tools::curl, test::hostile::fake_command(dir / "curl", good, answer).string());
+        const std::string got = outcome(updater::check(std::chrono::seconds(3)));
+        switch (answer) {
+            case Answer::Replies: EXPECT_EQ(got, "new 2.0.0"); break;
+            case Answer::FailsWithReply: EXPECT_EQ(got, "Couldn't check for updates: curl exited with status 1"); break;
+            case Answer::Missing: EXPECT_TRUE(got.starts_with("couldn't run curl: ")) << got; break;
+            case Answer::NeverEnds:
+                EXPECT_EQ(got, "Couldn't reach the update server. Check your internet connection.");
+                break;
+        }
+    }
+}
+
+// A download longer than the manifest's size is cut at that size and fails as a wrong checksum
+// does; the progress never shows more done than the whole. Sizes from the table that the manifest
+// reads (0: none given) hold the download to them.
+TEST(HostileFiguresUpdater, ADownloadStopsAtTheManifestsSize) {
+    struct Size {
+        std::string what;
+        std::function<std::uint64_t(std::uint64_t image)> of;
+    };
+    std::vector<Size> sizes = {
+        {"one byte short of the image", [](std::uint64_t image) { return image - 1; }},
+        {"the image's own size", [](std::uint64_t image) { return image; }},
+    };
+    for (const Figure& f : figures())
+        if (readable(f, 0, double(bound::MAX_BYTES), true))
+            sizes.push_back({f.what, [n = std::uint64_t(*f.number)](std::uint64_t) { return n; }});
+
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.what);
+        test::UpdateWorld w;
+        updater::Release release = w.release();
+        const std::uint64_t image = release.size;
+        const std::uint64_t size = s.of(image);
+        release.size = size;
+
+        updater::Install install;
+        std::atomic<bool> done{false};
+        std::atomic<std::uint64_t> most_past{0};  // the most the progress ever showed past the whole
+        std::thread watch([&] {
+            while (!done) {
+                const auto now = install.get();
+                if (now.total > 0 && now.downloaded > now.total)
+                    most_past = std::max<std::uint64_t>(most_past, now.downloaded - now.total);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const auto staged = updater::stage(release, w.target, install);
+        done = true;
+        watch.join();
+
+        const bool longer = size > 0 && image > size;
+        if (longer) {
+            ASSERT_FALSE(staged);
+            EXPECT_EQ(staged.error(), MISMATCH);
+            EXPECT_FALSE(fs::exists(w.staged()));
+        } else {
+            EXPECT_TRUE(staged) << staged.error();
+        }
+        EXPECT_EQ(most_past.load(), 0u);
+        const auto state = install.get();
+        EXPECT_EQ(state.total, size);
+        if (size > 0) {
+            EXPECT_LE(state.downloaded, size);
+        }
+        EXPECT_FALSE(fs::exists(w.cache() / "Tidyvane-2.0.0.dmg"));
+
+        const app::shell::Dialog dialog = app::shell::progress_dialog(release.version, state);
+        EXPECT_LE(dialog.fraction, 1.0);
+        if (size > 0) {
+            EXPECT_EQ(dialog.muted.toStdString(),
+                      views::kit::format_bytes(state.downloaded) + " of " + views::kit::format_bytes(size));
+        }
+    }
+}
+
+// The download's curl replies, fails with the whole image, is missing or never ends: only a curl
+// that succeeded gives a staged copy, and every other way ends with a sentence.
+TEST(HostileFiguresUpdater, TheDownloadEndsWithASentenceWhateverCurlDoes) {
+    for (const Answer answer : test::hostile::answers()) {
+        SCOPED_TRACE(std::string(test::hostile::answer_name(answer)));
+        test::UpdateWorld w;
+        const updater::Release release = w.release();
+        const std::string body = test::read_file(w.image);
+        tools::set_override(tools::curl, test::hostile::fake_command(w.root / "bin/curl", body, answer).string());
+        updater::Deadlines deadlines;
+        deadlines.download = std::chrono::milliseconds(1400);  // said as 1 s
+        updater::Install install;
+        const auto staged = updater::stage(release, w.target, install, deadlines);
+        switch (answer) {
+            case Answer::Replies: EXPECT_TRUE(staged) << staged.error(); break;
+            case Answer::FailsWithReply:
+                ASSERT_FALSE(staged);
+                EXPECT_EQ(staged.error(), "Couldn't download the update: curl exited with status 1");
+                break;
+            case Answer::Missing:
+                ASSERT_FALSE(staged);
+                EXPECT_TRUE(staged.error().starts_with("couldn't start the download: ")) << staged.error();
+                break;
+            case Answer::NeverEnds:
+                ASSERT_FALSE(staged);
+                EXPECT_EQ(staged.error(), "The download timed out after 1 s. Try again later.");
+                break;
+        }
+        if (answer != Answer::Replies) {
+            EXPECT_FALSE(fs::exists(w.staged()));
+        }
+    }
+}
+
+namespace {
+
+// The Settings page over a fake Tovel tool whose history command is faked on its own.
+class HostileFiguresSettings : public ::testing::Test {
+protected:
+    // Makes the tool's history answer `reply` as `answer` says; its other commands answer at once.
+    void tool(const std::string& reply, Answer answer) {
+        const fs::path history = test::hostile::fake_command(dir / "history", reply, answer);
+        test::write_script(dir / "tool/tov", "case \"$1\" in\nhistory) exec '" + history.string() +
+                                                 "' ;;\n*) echo 'Tovel version 9.1.0' ;;\nesac\n");
+    }
+
+    test::TempDir dir;
+    test::ScopedEnv home{"HOME", (dir / "home").string()};
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", (dir / "tool").string()};
+};
+
+std::string history(const std::vector<std::string>& sessions) {
+    std::string joined;
+    for (const auto& s : sessions) joined += (joined.empty() ? "" : ",") + s;
+    return R"({"limit":50,"sessions":[)" + joined + R"(],"deletions":[],"logs":{}})";
+}
+
+QStringList column(const views::settings::SettingsView& v, const char* name) {
+    return v.historyColumns()[QString::fromLatin1(name)].toStringList();
+}
+
+}  // namespace
+
+// Every figure of the table as a run's item count, failed-task count, size and start: a count is
+// shown only when it is a whole number within the bound, a size only when its text reads as one
+// within the bound; any other is "--", never 0 and never left out as if none had failed.
+TEST_F(HostileFiguresSettings, RecentActivityReadsEachFigureInItsOwnFormOrUnknown) {
+    std::vector<std::vector<const Figure*>> chunks(1);
+    for (const Figure& f : figures()) {
+        if (chunks.back().size() == views::settings::SHOWN_RUNS) chunks.emplace_back();
+        chunks.back().push_back(&f);
+    }
+    views::settings::SettingsView v;
+    bool first = true;
+    for (const auto& chunk : chunks) {
+        std::vector<std::string> sessions;
+        for (const Figure* f : chunk)
+            sessions.push_back(R"({"command":"clean","items":)" + json_value(*f) + R"(,"failed_tasks":)" +
+                               json_value(*f) + R"(,"size":)" + as_text(Figure{"", f->text + " GB", {}}) +
+                               R"(,"started_at":)" + as_text(*f) + "}");
+        tool(history(sessions), Answer::Replies);
+        if (first) v.shown();
+        else v.reload();
+        first = false;
+        ASSERT_TRUE(wait_until([&] { return !v.loading() && v.history(); }, 20000));
+        ASSERT_EQ(v.historyRows()->rowCount(), int(chunk.size()));
+        const QStringList items = column(v, "items"), failed = column(v, "failed"), sizes = column(v, "size"),
+                          started = column(v, "started");
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const Figure& f = *chunk[i];
+            SCOPED_TRACE(f.what);
+            const int row = int(i);
+            if (readable(f, 0, double(bound::MAX_COUNT), true)) {
+                const std::string n = std::to_string(std::uint64_t(*f.number));
+                EXPECT_EQ(items[row].toStdString(), n + " items");
+                EXPECT_EQ(failed[row].toStdString(), *f.number > 0 ? n + " failed" : "");
+            } else {
+                EXPECT_EQ(items[row], "-- items");
+                EXPECT_EQ(failed[row], "-- failed");
+            }
+            const bool size_read = readable(f, 0, double(bound::MAX_BYTES >> 30)) || SIZE_FORMS.contains(f.what);
+            EXPECT_EQ(sizes[row].toStdString(), size_read ? f.text + " GB" : "--");
+            EXPECT_EQ(started[row], "--") << "no figure is a time";
+        }
+    }
+}
+
+// The tool replies, fails with a good-looking history, is missing or never ends: rows come only
+// from a run that succeeded, and every other way ends with a sentence.
+TEST_F(HostileFiguresSettings, TheHistoryWaitEndsWithASentenceWhateverTheToolDoes) {
+    const std::string reply =
+        history({R"({"command":"clean","items":3,"size":"1 GB","started_at":"2026-12-01 10:00","failed_tasks":0})"});
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, std::chrono::milliseconds(1500));
+    for (const Answer answer : test::hostile::answers()) {
+        SCOPED_TRACE(std::string(test::hostile::answer_name(answer)));
+        tool(reply, answer);
+        views::settings::SettingsView v;
+        v.shown();
+        ASSERT_TRUE(wait_until([&] { return !v.loading(); }, 20000));
+        if (answer == Answer::Replies) {
+            ASSERT_EQ(v.historyRows()->rowCount(), 1);
+            EXPECT_EQ(column(v, "items").front(), "3 items");
+            EXPECT_EQ(v.historyNote(), "");
+            continue;
+        }
+        EXPECT_EQ(v.historyRows()->rowCount(), 0) << "no row from a run that did not succeed";
+        EXPECT_EQ(v.historyNote(), "No history available.");
+        EXPECT_EQ(v.engineLine().toStdString(), "Tovel CLI 9.1.0 \u00B7 " + (dir / "tool").string());
+    }
+}
