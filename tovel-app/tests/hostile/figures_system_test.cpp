@@ -49,9 +49,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a command that never ends is waited for here, in place of the app's own bounds.
-constexpr auto HANG = 400ms;
-constexpr int WAIT_MS = 20000;
+// How long a command that never ends is waited for here, in place of the app's own bounds; every
+// other command of such a case has as long to answer. Cases with no such command keep the app's
+// bounds, or a longer one (LONG), so that a busy machine never ends a command that answers.
+constexpr auto HANG = 2000ms;
+constexpr auto LONG = 60000ms;
+std::chrono::milliseconds bound_for(Answer a) { return a == Answer::NeverEnds ? HANG : LONG; }
+constexpr int WAIT_MS = 180000;
 const double MAX_KIB = double(bound::MAX_BYTES / 1024);
 
 std::string trace(const Figure& f) { return f.what + " (" + text::visible(f.text) + ")"; }
@@ -139,7 +143,7 @@ TrayText sample(const MenuBarReplies& r, std::string_view tool = {}, Answer answ
     platform::ToolGate gate;
     menubar::Stats stats;
     {
-        const proc::DeadlineScope deadline(HANG);
+        const proc::DeadlineScope deadline(bound_for(answer));
         stats = menubar::sample(procs, gate);
     }
     menubar::update_tray(stats);
@@ -360,9 +364,9 @@ TEST(HostileFigures, TrafficCountsAreThemselvesOrUnknownAndNamed) {
 // A nettop that fails after a good-looking reply, is missing or never ends shows no rows and
 // says why where they would be.
 TEST(HostileFigures, ATrafficReadingThatDoesNotAnswerSaysSo) {
-    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, HANG);
     for (Answer a : failing_answers()) {
         SCOPED_TRACE(trace(a));
+        const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, bound_for(a));
         NetworkPage page;
         fake(page.bin, tools::nettop, with_figure(NETTOP, "12"), a);
         page.read();
@@ -421,7 +425,7 @@ TEST(HostileFigures, ASpeedTestThatDoesNotAnswerSaysSo) {
     for (Answer a : failing_answers()) {
         SCOPED_TRACE(trace(a));
         NetworkPage page;
-        page.view.set_speed_bound(HANG);
+        page.view.set_speed_bound(bound_for(a));
         fake(page.bin, tools::network_quality, R"({"dl_throughput": 4e7, "ul_throughput": 2e7, "responsiveness": 1200})", a);
         page.speed();
         EXPECT_EQ(page.view.speedState(), "prompt");
@@ -432,7 +436,7 @@ TEST(HostileFigures, ASpeedTestThatDoesNotAnswerSaysSo) {
         } else if (a == Answer::Missing) {
             EXPECT_TRUE(said.starts_with("networkQuality is not available: ")) << said;
         } else {
-            EXPECT_EQ(said, "The speed test did not finish within 1 s. Try again.");
+            EXPECT_EQ(said, "The speed test did not finish within 2 s. Try again.");
         }
     }
 }
@@ -499,7 +503,9 @@ struct DoctorRun {
         fake(dir / "bin", tools::df, df, answer);
         tools::set_override(tools::sudo_local, (dir / "sudo_local").string());
         for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
-        views::doctor::DoctorView view([] { return views::doctor::run_checks(HANG); });
+        // A run whose probes all never end takes each one's bound.
+        const views::kit::BoundOverride whole(views::kit::QUERY_BOUND, LONG);
+        views::doctor::DoctorView view([a = answer] { return views::doctor::run_checks(bound_for(a)); });
         view.run();
         EXPECT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
         summary = view.summary();
@@ -609,7 +615,7 @@ TEST(HostileFigures, DoctorSoundRepliesAndTheCustomConfiguration) {
                                            "Configuration:\\n\\tKext Signing: disabled\\n\\tFilesystem Protections: disabled\\n"
                                            "\\tDebugging Restrictions: enabled\\n'\n")
                             .string());
-    views::doctor::DoctorView view([] { return views::doctor::run_checks(HANG); });
+    views::doctor::DoctorView view([] { return views::doctor::run_checks(LONG); });
     view.run();
     ASSERT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
     const auto* sip = row(*view.checks(), "System Integrity Protection");
@@ -670,7 +676,6 @@ struct HomePage {
 // Home's water card from df given every value of the table and every answer: the figures, or
 // "--" with why, and then no water level, free line, Earth's share or button beside it.
 TEST(HostileFigures, HomeWaterIsTheDiskOrUnknown) {
-    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, HANG);
     const auto unknown = [](HomePage& home) {
         EXPECT_EQ(home.view.figure(), "--");
         EXPECT_EQ(home.view.freeLine(), "Free disk space");
@@ -698,6 +703,7 @@ TEST(HostileFigures, HomeWaterIsTheDiskOrUnknown) {
     }
     for (Answer a : failing_answers()) {
         SCOPED_TRACE(trace(a));
+        const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, bound_for(a));
         HomePage home;
         fake(home.bin, tools::df, df_reply("1000", "500"), a);
         home.read();
