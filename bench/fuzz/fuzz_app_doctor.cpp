@@ -1,5 +1,6 @@
 // The Doctor's verdicts over what each probe printed. Properties: a first line holds no line
-// feed; a df that could not run or exited non-zero is no reading, whatever it printed.
+// feed; a df that could not run or exited non-zero is no reading, whatever it printed; a security
+// feature reads as on only when the reply's first line is the one that says so.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,10 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)memory_verdict(text);
     (void)uptime_verdict(text, now);
     (void)uptime_verdict(text, 1'700'000'000);
-    (void)sip_verdict(text);
-    (void)filevault_verdict(text);
-    (void)firewall_verdict(text);
-    (void)gatekeeper_verdict(text);
+    const auto good_only_for = [&](const std::optional<Check>& c, std::string_view line) {
+        check(!c || c->status != Status::Good || first_line(text) == line);
+    };
+    good_only_for(sip_verdict(text), "System Integrity Protection status: enabled.");
+    good_only_for(filevault_verdict(text), "FileVault is On.");
+    good_only_for(gatekeeper_verdict(text), "assessments enabled");
+    if (const auto fw = firewall_verdict(text); fw && fw->status == Status::Good)
+        check(first_line(text).starts_with("Firewall is "));
     (void)touch_id_verdict(std::string(text));
     (void)touch_id_verdict(std::nullopt);
     (void)command_line_tools_verdict(Probe{.ok = true, .text = std::string(text), .started = true});

@@ -1,6 +1,6 @@
-// The menu-bar sampler's readers of sysctl, ps, vm_stat and df. Properties: the CPU figure stays
-// within 0 to 100 whatever ps prints and whatever CPU count it is divided by, and is none without
-// a count; df's figures are within the one bound, free within total.
+// The menu-bar sampler's readers of sysctl, ps, vm_stat and df. Properties: a CPU count is whole;
+// the CPU figure stays within 0 to 100 whatever ps prints and whatever CPU count it is divided
+// by, and is none without a count; df's figures are within the one bound, free within total.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +24,8 @@ bool within(std::optional<float> v) { return !v || (*v >= 0 && *v <= 100); }  //
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<float> cpus = menubar::cpu_count(text);
-    check(!cpus || (*cpus >= 1 && std::isfinite(*cpus)));
-    check(menubar::cpu_percent(text, cpus).has_value() == cpus.has_value());
+    check(!cpus || (*cpus >= 1 && *cpus == std::floor(*cpus)));
+    check(!menubar::cpu_percent(text, cpus) || cpus);
     check(within(menubar::cpu_percent(text, cpus)));
     check(within(menubar::cpu_percent(text, 1)));
     // Any count at all, raw from the input's first bytes.

@@ -17,17 +17,10 @@
 namespace tovel::menubar {
 namespace {
 
-// A whole text read as a float, as a user would write one (no hexadecimal forms).
-std::optional<float> read_float(std::string_view s) {
-    if (s.empty() || s.find_first_of("xX") != std::string_view::npos) return std::nullopt;
-    const std::string copy(s);
-    char* end = nullptr;
-    const float v = std::strtof(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
-    return v;
-}
-
-std::uint64_t read_unsigned(std::string_view s) { return text::parse_unsigned(s).value_or(0); }
+// More logical processors than any Mac has (the largest have 56).
+constexpr std::uint64_t MAX_CORES = 256;
+// Page sizes a Mac uses are 4 KiB and 16 KiB; anything outside these bounds is no page size.
+constexpr std::uint64_t MIN_PAGE = 4096, MAX_PAGE = 65536;
 
 std::string printf_text(const char* format, double value) {
     char buf[64];
@@ -43,16 +36,17 @@ std::string run(const std::string& program, const std::vector<std::string>& args
 }
 
 std::optional<float> cpu_count(std::string_view sysctl_out) {
-    // "nan" and "inf" read as floats but count no processors; taking one for a count that could
-    // not be read would pass a share of the machine for all of it.
-    const auto n = read_float(text::trim(sysctl_out));
-    if (!n || !std::isfinite(*n) || *n < 1 || *n > float(bound::MAX_COUNT)) return std::nullopt;
-    return *n;
+    // A count is whole and one a Mac has: "1.5" or 2^31 - 1 processors would pass a share of the
+    // machine for all of it, or all of it for nothing.
+    const auto n = text::parse_unsigned(text::trim(sysctl_out));
+    if (!n || *n < 1 || *n > MAX_CORES) return std::nullopt;
+    return float(*n);
 }
 
 namespace {
 
-// A sum of finite shares over the count, held to 0-100; none without a count of processors.
+// A sum of shares over the count, held to 0-100 (ps's shares are recent averages, which may
+// sum a little past the machine); none without a count of processors.
 std::optional<float> share_of(double sum, std::optional<float> cpus) {
     if (!cpus || !std::isfinite(*cpus) || *cpus < 1) return std::nullopt;
     const double cpu = sum / *cpus;
@@ -61,14 +55,24 @@ std::optional<float> share_of(double sum, std::optional<float> cpus) {
     return static_cast<float>(cpu);
 }
 
+// One process's share of one processor: a number from 0 to all the processors' worth.
+bool known_share(double share, std::optional<float> cpus) {
+    return std::isfinite(share) && share >= 0 && (!cpus || share <= 100.0 * *cpus);
+}
+
 }  // namespace
 
 std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> cpus) {
-    // A "nan" or "inf" line is not a figure; with finite figures only, the sum can reach an
-    // infinity but never NaN, and a double keeps many lines' sum exact enough.
+    // A line that is no share (text, "nan", a negative, more than every processor) leaves the
+    // sum unknown: skipped, it would pass a part of the machine's use for all of it.
     double sum = 0;
-    for (std::string_view line : text::lines(ps_out))
-        if (auto v = read_float(text::trim(line)); v && std::isfinite(*v)) sum += *v;
+    for (std::string_view line : text::lines(ps_out)) {
+        line = text::trim(line);
+        if (line.empty()) continue;
+        const auto v = platform::parse_decimal(line);
+        if (!v || !known_share(*v, cpus)) return std::nullopt;
+        sum += *v;
+    }
     return share_of(sum, cpus);
 }
 
@@ -76,37 +80,50 @@ std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs
     // A running Mac lists at least this app: an empty listing is one that could not be read.
     if (procs.empty()) return std::nullopt;
     double sum = 0;
-    for (const auto& p : procs)
-        if (std::isfinite(p.cpu)) sum += p.cpu;
+    for (const auto& p : procs) {
+        if (!known_share(p.cpu, cpus)) return std::nullopt;
+        sum += p.cpu;
+    }
     return share_of(sum, cpus);
 }
 
 std::uint64_t memory_total(std::string_view sysctl_out) {
-    return bound::bytes(read_unsigned(text::trim(sysctl_out))).value_or(0);
+    return bound::bytes(text::parse_unsigned(text::trim(sysctl_out)).value_or(0)).value_or(0);
 }
 
 std::uint64_t memory_used(std::string_view vm_stat_out) {
     const auto lines = text::lines(vm_stat_out);
+    // Without a page-size line the size is the one Apple silicon uses; a line that gives another
+    // figure than a page size a Mac has gives no reading at all.
     std::uint64_t page_size = 16384;
     if (!lines.empty()) {
         constexpr std::string_view marker = "page size of ";
         const std::string_view first = lines.front();
         if (auto at = first.find(marker); at != std::string_view::npos) {
-            std::string_view rest = text::trim(first.substr(at + marker.size()));
-            rest = rest.substr(0, rest.find_first_of(" \t"));
-            if (auto n = text::parse_unsigned(rest)) page_size = *n;
+            std::string_view rest = first.substr(at + marker.size());
+            rest = rest.substr(0, rest.find(' '));
+            const auto n = text::parse_unsigned(rest);
+            if (!n || *n < MIN_PAGE || *n > MAX_PAGE || (*n & (*n - 1)) != 0) return 0;
+            page_size = *n;
         }
     }
+    // A count that is there and is no whole number makes the sum unknown; a reply with none of
+    // the three lines is no reading of vm_stat.
     std::uint64_t pages = 0;
-    for (std::string_view label : {"Pages active", "Pages wired down", "Pages occupied by compressor"}) {
+    bool any = false;
+    for (std::string_view label : {"Pages active:", "Pages wired down:", "Pages occupied by compressor:"}) {
         for (std::string_view line : lines) {
             if (!line.starts_with(label)) continue;
-            std::string_view value = text::trim(line.substr(line.rfind(':') + 1));
+            std::string_view value = text::trim(line.substr(label.size()));
             while (value.ends_with('.')) value.remove_suffix(1);
-            pages = bound::add_sat(pages, read_unsigned(value));
+            const auto n = text::parse_unsigned(value);
+            if (!n || !bound::count(*n)) return 0;
+            pages = bound::add_sat(pages, *n);
+            any = true;
             break;
         }
     }
+    if (!any) return 0;
     return bound::bytes(page_size, pages).value_or(0);
 }
 

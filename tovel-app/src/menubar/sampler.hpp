@@ -33,13 +33,17 @@ Stats sample();
 std::string run(const std::string& program, const std::vector<std::string>& args = {});
 
 // The readers of each command's output; the disk's is ops::df_reply.
-std::optional<float> cpu_count(std::string_view sysctl_out);  // at least 1; none when unreadable
-// 0 to 100; none without a count.
+// A whole count from 1 to the most a Mac has; none otherwise.
+std::optional<float> cpu_count(std::string_view sysctl_out);
+// 0 to 100; none without a count, and none when a share is no share of this machine (text, not
+// finite, negative, more than all its processors).
 std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> cpus);
 // None for an empty listing too: the listing could not be read.
 std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs, std::optional<float> cpus);
 // Sizes no Mac has are 0, as unreadable ones are.
 std::uint64_t memory_total(std::string_view sysctl_out);
+// 0 when the page size or a count is there and is not one a Mac gives, or none of the counted
+// lines is there.
 std::uint64_t memory_used(std::string_view vm_stat_out);
 
 // Decimal sizes: "245 GB", "12.3 GB", "512 MB".

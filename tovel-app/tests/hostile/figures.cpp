@@ -92,6 +92,14 @@ bool readable(const Figure& f, double lo, double hi, bool whole) {
     return n >= lo && n <= hi && (!whole || n == std::floor(n));
 }
 
+bool readable_text(const Figure& f, double lo, double hi, bool whole) {
+    static const std::regex count(R"([+-]?[0-9]+)");
+    static const std::regex decimal(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+))");
+    if (!std::regex_match(f.text, whole ? count : decimal)) return false;
+    const double n = std::strtod(f.text.c_str(), nullptr);
+    return std::isfinite(n) && n >= lo && n <= hi;
+}
+
 std::string json_value(const Figure& f) { return f.number ? f.text : json_string(f.text); }
 
 const std::vector<Answer>& answers() {

@@ -27,6 +27,11 @@ const std::vector<Figure>& figures();
 // Whether a reader of a figure from `lo` to `hi` (`whole`: a count) may take `f` as a figure.
 bool readable(const Figure& f, double lo, double hi, bool whole = false);
 
+// Whether a reader of a tool's text reply may take `f` as a figure from `lo` to `hi`: a decimal
+// number as the tools write one (digits with at most one point, or only digits where `whole`; an
+// optional leading sign), nothing around it. Leading zeros and a leading "+" read as the number.
+bool readable_text(const Figure& f, double lo, double hi, bool whole = false);
+
 // The figure as a JSON value: the number where the text is one JSON carries, else the text as a
 // JSON string (its bytes escaped).
 std::string json_value(const Figure& f);

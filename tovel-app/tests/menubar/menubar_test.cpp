@@ -74,9 +74,8 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
     };
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(menubar::size_text(bytes), text) << bytes;
 
-    EXPECT_EQ(menubar::cpu_percent("850\n", menubar::cpu_count("8\n")), 100.0f);
-    EXPECT_EQ(menubar::cpu_percent(" 12.5\nnot\n\n 37.5 \n", menubar::cpu_count("4")), 12.5f);
-    EXPECT_EQ(menubar::cpu_percent("-30", 1), 0.0f);
+    EXPECT_EQ(menubar::cpu_percent("450\n400\n", menubar::cpu_count("8\n")), 100.0f);
+    EXPECT_EQ(menubar::cpu_percent(" 12.5\n\n 37.5 \n", menubar::cpu_count("4")), 12.5f);
 
     EXPECT_EQ(menubar::memory_total(" 17179869184\n"), 17179869184u);
     EXPECT_EQ(menubar::memory_total("16 GB"), 0u);
@@ -93,6 +92,19 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
     EXPECT_EQ(menubar::memory_used("Mach Virtual Memory Statistics:\nPages active: 2.\n"), 16384u * 2);
     EXPECT_EQ(menubar::memory_used(""), 0u);
     EXPECT_EQ(menubar::memory_used("(page size of 4096 bytes)\nPages active: 18446744073709551615.\n"), 0u);
+    // A count or a page size that is there and is not one gives no reading, never a part of one.
+    const char* unread[] = {
+        "(page size of 4096 bytes)\nPages active: 100.\nPages wired down: n/a.\n",
+        "(page size of 4096 bytes)\nPages active: 1.5.\n",
+        "(page size of 4096 bytes)\nPages active: -0:30.\n",
+        "(page size of 4096 bytes)\nPages active: 5 GB.\n",
+        "(page size of 4096 bytes)\nPages free: 100.\n",  // none of the counted lines
+        "(page size of 1.5 bytes)\nPages active: 100.\n",
+        "(page size of  bytes)\nPages active: 100.\n",
+        "(page size of 5000 bytes)\nPages active: 100.\n",
+        "(page size of 2147483648 bytes)\nPages active: 100.\n",
+    };
+    for (const char* text : unread) EXPECT_EQ(menubar::memory_used(text), 0u) << text;
 }
 
 TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
@@ -103,27 +115,39 @@ TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
         std::optional<float> cpus;
         std::optional<float> want;
     } cases[] = {
-        {"nan\n", 1, 0},
-        {"12\nnan\n", 4, 3},           // a "nan" line is skipped, not summed
-        {"NAN(123)\n50\n", 1, 50},
-        {"inf\n", 1, 0},                // so are infinities
-        {"inf\n-inf\n", 1, 0},
-        {"-infinity\n30\n", 1, 30},
-        {"3e38\n3e38\n-3e38\n", 2, 100},  // sums beyond a float
-        {"1e-45\n", 1, 1e-45f},
+        {"50\n", 2, 25},
+        {"0\n0.0\n", 4, 0},
+        {"1e-45\n", 1, std::nullopt},
+        // A line that is no share of this machine leaves the sum unknown: skipped, it would pass
+        // part of the machine's use for all of it.
+        {"nan\n", 1, std::nullopt},
+        {"12\nnan\n", 4, std::nullopt},
+        {"NAN(123)\n50\n", 1, std::nullopt},
+        {"inf\n", 1, std::nullopt},
+        {"-infinity\n30\n", 1, std::nullopt},
+        {"3e38\n3e38\n", 2, std::nullopt},
+        {"-30\n", 1, std::nullopt},
+        {"12\nnot\n", 4, std::nullopt},
+        {"12\n1 000\n", 4, std::nullopt},
+        {"101\n", 1, std::nullopt},  // more than all of one processor
+        {"400\n", 4, 100},
         {"50\n", 0, std::nullopt},       // out-of-range counts give no share, not one of one processor
         {"50\n", -4, std::nullopt},
         {"50\n", nan, std::nullopt},
         {"50\n", inf, std::nullopt},
         {"50\n", 0.25f, std::nullopt},
         {"50\n", std::nullopt, std::nullopt},
-        {"50\n", 2, 25},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(menubar::cpu_percent(c.ps, c.cpus), c.want) << c.ps << " / " << c.cpus.value_or(-1);
     }
-    for (const char* count : {"nan", "inf", "-inf", "0", "-3", "1e40", "0.5", "none", ""})
+    // A count of processors is whole and one a Mac has: 2^31 - 1 or 5000 processors would show
+    // 0 % for a busy Mac, 1.5 would show 100 % for a quarter of it.
+    for (const char* count : {"nan", "inf", "-inf", "0", "-3", "1e40", "0.5", "1.5", "8.0", "2147483647", "1000000",
+                              "5000", "257", "none", "", "8 cores", "8\x1b[0m"})
         EXPECT_EQ(menubar::cpu_count(count), std::nullopt) << count;
+    for (const auto& [count, n] : std::vector<std::pair<const char*, float>>{{"1", 1}, {"8\n", 8}, {" 24 ", 24}, {"256", 256}})
+        EXPECT_EQ(menubar::cpu_count(count), n) << count;
     EXPECT_EQ(menubar::cpu_percent("800\n", menubar::cpu_count("inf")), std::nullopt);
 }
 

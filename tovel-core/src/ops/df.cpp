@@ -31,10 +31,24 @@ std::string failure(const tools::Run& run) {
     return "df exited with status " + std::to_string(run.code) + ".";
 }
 
+// Whether the data line has, under the header's capacity column, a percentage there: a figure
+// holding a space or a unit shifts the columns after it, and no percentage stands there then.
+bool columns_hold(const std::vector<std::string_view>& head, const std::vector<std::string_view>& words) {
+    for (std::size_t column = 0; column < head.size(); ++column) {
+        if (head[column] != "Capacity" && head[column] != "Use%") continue;
+        if (column >= words.size() || !words[column].ends_with('%')) return false;
+        std::string_view share = words[column];
+        share.remove_suffix(1);
+        return !share.empty() && share.find_first_not_of("0123456789") == std::string_view::npos;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Volume> parse_df(std::string_view output) {
-    const auto words = head_and_first(output).second;
+    const auto [head, words] = head_and_first(output);
+    if (!columns_hold(head, words)) return std::nullopt;
     const auto total = kib(words, 1);
     const auto available = kib(words, 3);
     if (!total || !available || *total == 0 || *available > *total) return std::nullopt;

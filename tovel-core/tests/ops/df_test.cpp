@@ -26,6 +26,15 @@ TEST(ParseDf, Table) {
         {line("lots", "7"), std::nullopt},
         {line("100", "-7"), std::nullopt},
         {"h\n/dev/x 100 5\n", std::nullopt},
+        // A figure with a space or a unit inside shifts the columns: no percentage under Capacity.
+        {line("1 000", "7"), std::nullopt},
+        {line("100", "1 000"), std::nullopt},
+        {line("5 GB", "7"), std::nullopt},
+        {std::string(HEAD) + "/dev/disk3s5 100 1 7 83 7 8 1% /\n", std::nullopt},
+        {std::string(HEAD) + "/dev/disk3s5 100 1 7 x% 7 8 1% /\n", std::nullopt},
+        {std::string(HEAD) + "/dev/disk3s5 100 1 7\n", std::nullopt},
+        {"Filesystem 1K-blocks Used Available Use% Mounted on\n/dev/sda1 100 1 7 8% /\n", ops::Volume{100 * 1024, 7 * 1024}},
+        {"Filesystem 1K-blocks Used Available Use% Mounted on\n/dev/sda1 1 00 1 7 8% /\n", std::nullopt},
         {"h\n", std::nullopt},
         {"", std::nullopt},
     };

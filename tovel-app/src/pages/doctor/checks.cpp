@@ -35,13 +35,29 @@ constexpr std::uint64_t TRASH_LIMIT = 5'368'709'120;  // 5 GiB
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
-// A plain decimal number such as "9" or "12.5"; nothing else.
+// A plain decimal number such as "9", "12.5" or "+7": digits with at most one point, an optional
+// leading "+"; nothing else (no minus, exponent, "inf" or "nan").
 std::optional<double> parse_decimal(std::string_view s) {
+    if (s.starts_with('+')) s.remove_prefix(1);
+    const auto point = s.find('.');
+    std::string bare(s);
+    if (point != std::string_view::npos) bare.erase(point, 1);
+    if (bare.empty() || bare.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
+
+// The reply's first line when it is the status line that begins with `head`; none otherwise.
+std::optional<std::string_view> status_line(std::string_view text, std::string_view head) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.starts_with(head)) return std::nullopt;
+    return line;
+}
+
+std::string file_name(std::string_view program) { return std::string(program.substr(program.rfind('/') + 1)); }
 
 Check with_fix(std::string name, Status status, std::string detail, std::string label, Fix::Kind kind,
                std::string_view target) {
@@ -49,9 +65,16 @@ Check with_fix(std::string name, Status status, std::string detail, std::string 
                  std::pair{std::move(label), Fix{kind, std::string(target)}}};
 }
 
+// A small text file; a FIFO or a device in its place is not waited on or read without end.
 std::optional<std::string> read_text_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    constexpr off_t MAX_SIZE = 1 << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_SIZE) {
+        ::close(fd);
+        return std::nullopt;
+    }
     auto data = proc::read_to_end(fd);
     ::close(fd);
     if (!data || !utf8::is_valid(*data)) return std::nullopt;
@@ -61,10 +84,15 @@ std::optional<std::string> read_text_file(const std::string& path) {
 }  // namespace
 
 Probe sh(std::string_view program, const std::vector<std::string>& args) {
-    const auto run = tools::run(program, args);
-    if (!run.started) return {false, run.err};
-    Probe probe{run.ok(), std::string(trim(run.out + run.err)), true};
-    if (!run.ok()) probe.failed = tools::failure(program, run);
+    auto child = proc::spawn(tools::path(program), args);
+    if (!child) return {false, child.error(), false, file_name(program) + " is not available: " + child.error()};
+    // Ended past the thread's deadline, or stopped: it said nothing that can be judged.
+    auto run = proc::collect(*child);
+    if (!run) return {false, {}, true, file_name(program) + " did not finish: " + run.error()};
+    const std::string err = utf8::decode_lossy(run->err);
+    Probe probe{run->code == 0, std::string(trim(utf8::decode_lossy(run->out) + err)), true};
+    if (run->signal == 0) probe.exit_code = run->code;
+    if (run->code != 0) probe.failed = tools::failure(program, run->code, err);
     return probe;
 }
 
@@ -124,9 +152,9 @@ std::optional<Check> memory_verdict(std::string_view text) {
         rest = rest.substr(0, rest.find(marker));
         rest = trim(rest);
         while (rest.ends_with('%')) rest.remove_suffix(1);
-        // A share of memory outside 0 to 100 is no reading.
-        const auto read = parse_decimal(rest);
-        const auto value = read ? views::kit::sane_percent(*read) : std::nullopt;
+        // A share of memory outside 0 to 100, or in another form than a plain number, is no reading.
+        const auto read = parse_decimal(trim(rest));
+        const auto value = read ? views::kit::sane(*read, 0, 100) : std::nullopt;
         if (!value) return std::nullopt;
         const std::string detail = views::kit::format_percent(*value) + " of memory is free or reclaimable";
         if (*value < 10)
@@ -152,26 +180,52 @@ std::optional<Check> uptime_verdict(std::string_view text, std::uint64_t now) {
                  "Up " + days + " days. A restart clears memory leaks and applies pending updates.", std::nullopt};
 }
 
-Check sip_verdict(std::string_view text) {
-    return {"System Integrity Protection", contains(text, "enabled") ? Status::Good : Status::Warning,
-            first_line(text), std::nullopt};
+std::optional<Check> sip_verdict(std::string_view text) {
+    // "status: unknown (Custom Configuration)." followed by a list of parts, some "enabled", is
+    // not protection that is on.
+    const auto line = status_line(text, "System Integrity Protection status: ");
+    if (!line) return std::nullopt;
+    const bool on = *line == "System Integrity Protection status: enabled.";
+    return Check{"System Integrity Protection", on ? Status::Good : Status::Warning, std::string(*line), std::nullopt};
 }
 
-Check filevault_verdict(std::string_view text) {
-    if (contains(text, "On")) return {"FileVault disk encryption", Status::Good, first_line(text), std::nullopt};
-    return with_fix("FileVault disk encryption", Status::Warning, first_line(text), "Open Settings", Fix::Kind::Url,
+std::optional<Check> filevault_verdict(std::string_view text) {
+    const auto line = status_line(text, "FileVault is ");
+    if (!line) return std::nullopt;
+    if (*line == "FileVault is On.")
+        return Check{"FileVault disk encryption", Status::Good, std::string(*line), std::nullopt};
+    return with_fix("FileVault disk encryption", Status::Warning, std::string(*line), "Open Settings", Fix::Kind::Url,
                     FILEVAULT_URL);
 }
 
-Check firewall_verdict(std::string_view text) {
-    if (contains(text, "enabled") || contains(text, "State = 1") || contains(text, "State = 2"))
-        return {"Firewall", Status::Good, "On", std::nullopt};
+std::optional<Check> firewall_verdict(std::string_view text) {
+    // "Firewall is enabled. (State = 1)": the state at the line's end says it; without one, the
+    // sentence does.
+    const auto line = status_line(text, "Firewall is ");
+    if (!line) return std::nullopt;
+    std::optional<bool> on;
+    if (line->ends_with(")")) {
+        const auto open = line->rfind(" (State = ");
+        if (open == std::string_view::npos) return std::nullopt;
+        const std::string_view state = line->substr(open + 10, line->size() - open - 11);
+        if (state == "1" || state == "2") on = true;
+        else if (state == "0") on = false;
+    } else if (*line == "Firewall is enabled.") {
+        on = true;
+    } else if (*line == "Firewall is disabled.") {
+        on = false;
+    }
+    if (!on) return std::nullopt;
+    if (*on) return Check{"Firewall", Status::Good, "On", std::nullopt};
     return with_fix("Firewall", Status::Info, "Off. Turn it on if you use public networks.", "Open Settings",
                     Fix::Kind::Url, FIREWALL_URL);
 }
 
-Check gatekeeper_verdict(std::string_view text) {
-    return {"Gatekeeper", contains(text, "enabled") ? Status::Good : Status::Warning, first_line(text), std::nullopt};
+std::optional<Check> gatekeeper_verdict(std::string_view text) {
+    const auto line = status_line(text, "assessments ");
+    if (!line) return std::nullopt;
+    return Check{"Gatekeeper", *line == "assessments enabled" ? Status::Good : Status::Warning, std::string(*line),
+                 std::nullopt};
 }
 
 Check touch_id_verdict(const std::optional<std::string>& sudo_local) {
@@ -188,8 +242,13 @@ Check touch_id_verdict(const std::optional<std::string>& sudo_local) {
 }
 
 Check command_line_tools_verdict(const Probe& probe) {
-    if (probe.ok) return {"Command Line Tools", Status::Good, "Installed at " + probe.text, std::nullopt};
-    return {"Command Line Tools", Status::Info, "Not installed (only needed for development).", std::nullopt};
+    constexpr std::string_view NAME = "Command Line Tools";
+    if (probe.ok) return {std::string(NAME), Status::Good, "Installed at " + probe.text, std::nullopt};
+    // xcode-select's own answer that there are none is an exit with a status; one that could not
+    // run or did not finish said nothing about them.
+    if (probe.exit_code)
+        return {std::string(NAME), Status::Info, "Not installed (only needed for development).", std::nullopt};
+    return unread_check(NAME, probe.failed.value_or(probe.text));
 }
 
 Check homebrew_verdict(const std::optional<std::string>& brew) {
@@ -200,9 +259,11 @@ Check homebrew_verdict(const std::optional<std::string>& brew) {
 }
 
 std::optional<Check> trash_verdict(std::string_view du_text) {
-    const auto all = text::fields(du_text);
-    if (all.empty()) return std::nullopt;
-    const auto blocks = text::parse_unsigned(all.front());
+    // du's line is the count, a tab and the folder: a count with a space or a unit inside is
+    // not one, however its first word reads.
+    const auto tab = du_text.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    const auto blocks = text::parse_unsigned(du_text.substr(0, tab));
     // A size no Trash can hold is no reading.
     const auto bytes = blocks ? bound::bytes(*blocks, 1024) : std::nullopt;
     if (!bytes) return std::nullopt;
@@ -221,8 +282,10 @@ FolderState folder_state(const std::string& path) {
     return state;
 }
 
-std::vector<Check> run_checks() {
+std::vector<Check> run_checks(std::chrono::milliseconds probe_bound) {
     namespace fs = std::filesystem;
+    // Each tool a check runs is ended past the bound, so that one that hangs costs its own row only.
+    const proc::DeadlineScope deadline(probe_bound);
     const fs::path home = kit::home_or_root();
     std::vector<Check> out;
     const auto add = [&](std::optional<Check> c) {
@@ -242,14 +305,12 @@ std::vector<Check> run_checks() {
     add(full_disk_access_verdict(folders));
 
     add(disk_verdict(ops::df("/")));
-    // A probe that started and failed, or whose reply cannot be read, is said on its row; one
-    // whose tool is not there gives what its verdict makes of the reason, as ever.
+    // A probe that could not run, failed, did not finish, or whose reply cannot be read, is said
+    // on its row: never a verdict, and never a row left out for a summary to read as healthy.
     const auto judged = [&](std::string_view name, std::string_view tool, const Probe& probe, auto verdict) {
         if (probe.failed) return add(unread_check(name, *probe.failed));
         std::optional<Check> check = verdict(probe.text);
-        const auto slash = tool.rfind('/');
-        if (!check && probe.started)
-            check = unread_check(name, std::string(tool.substr(slash + 1)) + "'s reply could not be read");
+        if (!check) check = unread_check(name, file_name(tool) + "'s reply could not be read");
         add(std::move(check));
     };
     judged("Memory", tools::memory_pressure, sh(tools::memory_pressure, {"-Q"}), memory_verdict);

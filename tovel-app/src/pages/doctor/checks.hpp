@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -42,19 +43,24 @@ inline constexpr std::string_view FIREWALL_URL =
 
 // What a probe's command gave: whether it exited with 0, and its standard output followed by
 // its error output, trimmed (the system's reason, untrimmed, when it could not start). A probe
-// that started and then failed carries why.
+// that could not start, failed or did not finish carries why; one that exited on its own, its
+// exit status.
 struct Probe {
     bool ok = false;
     std::string text;
     bool started = false;
     std::optional<std::string> failed;
+    std::optional<int> exit_code;
 };
+
+// How long one probe may run before it is ended and its row says it did not finish.
+inline constexpr std::chrono::milliseconds PROBE_BOUND{8000};
 
 // The row of a check whose probe started but gave nothing to judge: it failed, or its reply
 // could not be read. Never a verdict on the Mac.
 Check unread_check(std::string_view name, std::string_view why);
 
-// Runs the program with its arguments and waits.
+// Runs the program with its arguments and waits (within the thread's deadline, if any).
 Probe sh(std::string_view program, const std::vector<std::string>& args);
 
 // The text up to the first line feed (a carriage return before it dropped); "Unknown" for an
@@ -69,17 +75,19 @@ struct FolderState {
     bool operator==(const FolderState&) const = default;
 };
 
-// The verdicts, in the order the checks run. No value means the check shows no row.
+// The verdicts, in the order the checks run. No value: the reply could not be read (run_checks
+// says so on the check's row). The security checks read the reply's first line, its status line,
+// in its exact form: Good only for the one that says the feature is on.
 Check tovel_verdict(const std::expected<std::pair<std::string, std::string>, std::string>& version_and_root);
 Check full_disk_access_verdict(const std::vector<FolderState>& folders);
 Check disk_verdict(const std::expected<ops::Volume, std::string>& df);
 std::optional<Check> memory_verdict(std::string_view memory_pressure_text);
 // None, as for a reply that cannot be read, for a boot time after `now` or before 2001.
 std::optional<Check> uptime_verdict(std::string_view boottime_text, std::uint64_t now);
-Check sip_verdict(std::string_view text);
-Check filevault_verdict(std::string_view text);
-Check firewall_verdict(std::string_view text);
-Check gatekeeper_verdict(std::string_view text);
+std::optional<Check> sip_verdict(std::string_view text);
+std::optional<Check> filevault_verdict(std::string_view text);
+std::optional<Check> firewall_verdict(std::string_view text);
+std::optional<Check> gatekeeper_verdict(std::string_view text);
 // The sudo_local file's text; no value when it is missing or unreadable.
 Check touch_id_verdict(const std::optional<std::string>& sudo_local);
 Check command_line_tools_verdict(const Probe& probe);
@@ -89,7 +97,8 @@ std::optional<Check> trash_verdict(std::string_view du_text);
 // How a folder of the home looks to this process.
 FolderState folder_state(const std::string& path);
 
-// Every check, in order; 9 to 13 rows. Never fails.
-std::vector<Check> run_checks();
+// Every check, in order, 13 rows; a probe that cannot be run, fails, or does not finish within
+// `probe_bound` is said on its row. Never fails.
+std::vector<Check> run_checks(std::chrono::milliseconds probe_bound = PROBE_BOUND);
 
 }  // namespace tovel::views::doctor

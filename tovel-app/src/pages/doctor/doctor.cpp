@@ -47,7 +47,7 @@ std::string summary_of(const std::vector<Check>& checks) {
     return std::to_string(n) + " thing" + (n == 1 ? "" : "s") + " worth a look";
 }
 
-DoctorView::DoctorView(QObject* parent) : DoctorView(run_checks, parent) {}
+DoctorView::DoctorView(QObject* parent) : DoctorView([] { return run_checks(); }, parent) {}
 
 DoctorView::DoctorView(Runner runner, QObject* parent)
     : PageView(parent),

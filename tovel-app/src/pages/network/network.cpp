@@ -23,10 +23,10 @@ constexpr double MAX_LATENCY_MS = 60'000;
 // microsecond (60 million a minute) more than any link gives.
 constexpr double MAX_RPM = 60'000'000;
 
-// A throughput in megabits a second a link can move; none past the one rate bound.
-std::optional<double> known_mbps(double mbps) {
-    if (!bound::rate(mbps * (1'000'000.0 / 8))) return std::nullopt;
-    return mbps + 0.0;
+// A throughput in megabits a second a link can move; none when absent or past the one rate bound.
+std::optional<double> known_mbps(std::optional<double> mbps) {
+    if (!mbps || !bound::rate(*mbps * (1'000'000.0 / 8))) return std::nullopt;
+    return *mbps + 0.0;
 }
 
 QVariantMap figure(const char* label, std::optional<double> value, const char* unit) {
@@ -87,7 +87,7 @@ QVariantList NetworkView::speedFigures() const {
 
 QString NetworkView::speedSummary() const {
     if (!speed_) return {};
-    const std::string route = speed_->interface.empty() ? "Default route" : speed_->interface;
+    const std::string route = speed_->interface.empty() ? "Default route" : text::visible(speed_->interface);
     return to_qstring(route + " \u00B7 " + responsiveness_word(speed_->rpm));
 }
 
@@ -104,6 +104,11 @@ std::string bytes_or_none(std::optional<std::uint64_t> bytes) {
 }
 }  // namespace
 
+std::string traffic_bytes(const Traffic& t) {
+    const std::string counts = "\u2193 " + bytes_or_none(t.bytes_in) + "  \u2191 " + bytes_or_none(t.bytes_out);
+    return t.since_reset ? counts + " since a reset" : counts;
+}
+
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
     // Only known totals set the scale: one that cannot be read never takes the whole meter.
     std::uint64_t largest = 0;
@@ -113,11 +118,11 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
     QHash<QString, int> seen;
     for (std::size_t i = 0; i < traffic.size() && i < 12; ++i) {
         const Traffic& t = traffic[i];
-        const QString name = to_qstring(t.name);
+        const QString name = to_qstring(text::visible(t.name));
         out << QVariantMap{
             {role::key, name + QLatin1Char('#') + QString::number(seen[name]++)},
             {role::name, name},
-            {role::bytes, to_qstring("\u2193 " + bytes_or_none(t.bytes_in) + "  \u2191 " + bytes_or_none(t.bytes_out))},
+            {role::bytes, to_qstring(traffic_bytes(t))},
             {role::fraction, float(t.total().value_or(0)) / scale},
         };
     }
@@ -127,7 +132,9 @@ QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic) {
 std::string traffic_unread(const std::vector<Traffic>& traffic) {
     std::vector<std::string> names;
     for (const Traffic& t : traffic)
-        if (!t.total() && std::find(names.begin(), names.end(), t.name) == names.end()) names.push_back(t.name);
+        if (const std::string name = text::visible(t.name);
+            !t.total() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     if (names.empty()) return {};
     return "Couldn't read the traffic of " + text::join(names, ", ");
 }
@@ -151,14 +158,18 @@ void NetworkView::refresh() {
                             reading_failed_.reset();
                             notify();
                         });
+    // A reading that fails says so where its rows would be: older rows would pass for current.
     if (!traffic_job_.running())
         traffic_job_.start([]() -> kit::TaskResult<std::vector<Traffic>> { return read_traffic(); },
                            [this](kit::TaskResult<std::vector<Traffic>> r) {
-                               if (!r) return;
-                               traffic_ = against(last_traffic_, *r);
-                               last_traffic_ = std::move(*r);
+                               if (r) {
+                                   traffic_ = against(history_, std::move(*r));
+                                   traffic_unread_ = to_qstring(traffic_unread(traffic_));
+                               } else {
+                                   traffic_.clear();
+                                   traffic_unread_ = to_qstring("Couldn't read the traffic. " + one_line(r.error()));
+                               }
                                traffic_rows_->set_rows(traffic_rows(traffic_));
-                               traffic_unread_ = to_qstring(traffic_unread(traffic_));
                                notify();
                            });
 }
@@ -166,7 +177,7 @@ void NetworkView::refresh() {
 void NetworkView::runSpeed() {
     if (speed_job_.running()) return;
     clear_message();
-    speed_job_.start([] { return speed_test(); }, [this](kit::TaskResult<SpeedResult> r) {
+    speed_job_.start([bound = speed_bound_] { return speed_test(bound); }, [this](kit::TaskResult<SpeedResult> r) {
         if (r)
             speed_ = std::move(*r);
         else

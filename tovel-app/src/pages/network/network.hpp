@@ -30,6 +30,9 @@ std::vector<std::string> connection_values(const Connection& c);
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
 // Names the processes whose traffic could not be read; empty when all could.
 std::string traffic_unread(const std::vector<Traffic>& traffic);
+// A row's counts: "↓ 1.2 KB  ↑ 300 B", "--" for one unknown, and " since a reset" after them when
+// they are counted since the process's count went backwards.
+std::string traffic_bytes(const Traffic& t);
 
 // The network page: connection details, latency, traffic per process and a speed test. Readings
 // run as background jobs: connection and traffic on the first showing and on each refresh, the
@@ -67,6 +70,8 @@ public:
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void runSpeed();
+    // How long a speed test may run before it is ended (tests shorten it); from the next test.
+    void set_speed_bound(std::chrono::milliseconds bound) { speed_bound_ = bound; }
 
     // For tests.
     const std::optional<Connection>& connection() const { return connection_; }
@@ -80,7 +85,8 @@ protected:
 private:
     std::optional<Connection> connection_;
     std::vector<Traffic> traffic_;
-    std::vector<Traffic> last_traffic_;  // the last reading as nettop gave it
+    TrafficHistory history_;  // every process's counts as nettop gave them
+    std::chrono::milliseconds speed_bound_ = SPEED_BOUND;
     QString traffic_unread_;
     std::optional<SpeedResult> speed_;
     std::optional<std::string> reading_failed_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -26,13 +27,6 @@ std::optional<double> read_double(std::string_view s) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return value;
-}
-
-std::optional<double> number_at(const nlohmann::json& doc, const char* key) {
-    if (!doc.is_object()) return std::nullopt;
-    const auto it = doc.find(key);
-    if (it == doc.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
 }
 
 }  // namespace
@@ -100,55 +94,128 @@ void sort_traffic(std::vector<Traffic>& rows) {
 
 }  // namespace
 
-std::vector<Traffic> traffic_rows(std::string_view text) {
-    std::vector<Traffic> rows;
+namespace {
+
+// The processes of nettop's listing, after its line of column names; `rows` counts the lines that
+// have a row's form (a name, then at least one comma).
+std::vector<Traffic> listed(std::string_view text, std::size_t& rows) {
+    std::vector<Traffic> out;
+    rows = 0;
     const auto lines = text::lines(text);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const auto first = line.find(',');
         if (first == std::string_view::npos) continue;
+        ++rows;
+        // A count that is missing (the line ends before it) is unknown, as one that cannot be read.
         const auto second = line.find(',', first + 1);
-        if (second == std::string_view::npos) continue;
-        std::string_view third = line.substr(second + 1);
-        third = third.substr(0, third.find(','));
-        const auto in = bound::bytes(text::parse_unsigned(text::trim(line.substr(first + 1, second - first - 1))));
-        const auto out = bound::bytes(text::parse_unsigned(text::trim(third)));
-        if (in == 0u && out == 0u) continue;
+        const std::string_view in_text = line.substr(first + 1, second == std::string_view::npos ? line.npos : second - first - 1);
+        std::optional<std::string_view> out_text;
+        bool shifted = false;
+        if (second != std::string_view::npos) {
+            const std::string_view third = line.substr(second + 1);
+            const auto end = third.find(',');
+            out_text = third.substr(0, end);
+            // After the counts a row ends, or has its one closing comma: a column more (a count
+            // holding a comma) shifts the counts, and neither is known.
+            shifted = end != std::string_view::npos && !text::trim(third.substr(end + 1)).empty();
+        }
+        auto in = bound::bytes(text::parse_unsigned(text::trim(in_text)));
+        auto sent = out_text ? bound::bytes(text::parse_unsigned(text::trim(*out_text))) : std::nullopt;
+        if (shifted) in = sent = std::nullopt;
+        if (in == 0u && sent == 0u) continue;
         const std::string_view name = line.substr(0, first);
-        rows.push_back({std::string(name.substr(0, std::min(name.rfind('.'), name.size()))), in, out, std::string(name)});
+        out.push_back({std::string(name.substr(0, std::min(name.rfind('.'), name.size()))), in, sent, std::string(name)});
     }
-    sort_traffic(rows);
-    return rows;
+    sort_traffic(out);
+    return out;
 }
 
-std::vector<Traffic> against(const std::vector<Traffic>& before, std::vector<Traffic> now) {
+}  // namespace
+
+std::vector<Traffic> traffic_rows(std::string_view text) {
+    std::size_t rows = 0;
+    return listed(text, rows);
+}
+
+std::expected<std::vector<Traffic>, std::string> traffic_reply(const tools::Run& run) {
+    if (!run.started) return std::unexpected("nettop could not be run: " + std::string(text::trim(run.err)));
+    if (run.code != 0) return std::unexpected(tools::failure(tools::nettop, run));
+    std::size_t rows = 0;
+    auto out = listed(run.out, rows);
+    // Lines beyond the column names of which none is a row: a reply in another form than nettop's.
+    if (rows == 0 && text::lines(run.out).size() > 1) return std::unexpected(std::string("nettop's reply could not be read"));
+    return out;
+}
+
+std::vector<Traffic> against(TrafficHistory& history, std::vector<Traffic> now) {
     for (Traffic& t : now) {
-        const auto was = std::find_if(before.begin(), before.end(), [&t](const Traffic& b) { return b.id == t.id; });
-        if (was == before.end()) continue;
+        TrafficHistory::Seen& seen = history.by_id[t.id];
         const auto backwards = [](std::optional<std::uint64_t> then, std::optional<std::uint64_t> count) {
             return then && count && *count < *then;
         };
-        if (backwards(was->bytes_in, t.bytes_in)) t.bytes_in.reset();
-        if (backwards(was->bytes_out, t.bytes_out)) t.bytes_out.reset();
+        const bool drop = backwards(seen.in, t.bytes_in) || backwards(seen.out, t.bytes_out);
+        // An unknown count neither moves the process on nor back: the next one is judged against
+        // the last that could be read.
+        if (t.bytes_in) seen.in = t.bytes_in;
+        if (t.bytes_out) seen.out = t.bytes_out;
+        if (drop) {
+            // Its total since it started is not known any more; what it moves from now is.
+            seen.reset = true;
+            seen.base_in = t.bytes_in;
+            seen.base_out = t.bytes_out;
+            t.bytes_in.reset();
+            t.bytes_out.reset();
+            continue;
+        }
+        if (!seen.reset) continue;
+        // Counts never below the base here: the base is a reading, and every later one is at
+        // least the last.
+        const auto since = [](std::optional<std::uint64_t> count, std::optional<std::uint64_t> base) {
+            return count && base ? std::optional(*count - *base) : std::nullopt;
+        };
+        t.bytes_in = since(t.bytes_in, seen.base_in);
+        t.bytes_out = since(t.bytes_out, seen.base_out);
+        t.since_reset = true;
     }
     sort_traffic(now);
     return now;
 }
 
+namespace {
+
+// A figure of networkQuality's reply: absent when its key is not there (or null); NaN, which no
+// reader takes, when it holds what is not a JSON number.
+std::optional<double> figure_at(const nlohmann::json& doc, const char* key) {
+    if (!doc.is_object()) return std::nullopt;
+    const auto it = doc.find(key);
+    if (it == doc.end() || it->is_null()) return std::nullopt;
+    if (!it->is_number()) return std::nan("");
+    return it->get<double>();
+}
+
+bool is_number(std::optional<double> v) { return v && !std::isnan(*v); }
+
+}  // namespace
+
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err) {
     const auto failed = [err] { return std::unexpected("speed test failed: " + std::string(text::trim(err))); };
     const auto doc = nlohmann::json::parse(out.begin(), out.end(), nullptr, false);
     if (doc.is_discarded()) return failed();
-    const auto down = number_at(doc, "dl_throughput");
-    const auto up = number_at(doc, "ul_throughput");
+    const auto down = figure_at(doc, "dl_throughput");
+    const auto up = figure_at(doc, "ul_throughput");
     // A reply without either figure measured nothing; 0 Mbps would read as a result.
-    if (!down && !up) return failed();
+    if (!is_number(down) && !is_number(up)) return failed();
     SpeedResult r;
-    r.download_mbps = down.value_or(0) / 1'000'000;
-    r.upload_mbps = up.value_or(0) / 1'000'000;
-    r.rpm = number_at(doc, "responsiveness");
-    if (!r.rpm) r.rpm = number_at(doc, "dl_responsiveness");
-    r.base_rtt = number_at(doc, "base_rtt");
+    if (down) r.download_mbps = *down / 1'000'000;
+    if (up) r.upload_mbps = *up / 1'000'000;
+    r.rpm = figure_at(doc, "responsiveness");
+    if (!is_number(r.rpm)) {
+        // Another figure of the same test stands in for one that is missing or not a number; with
+        // neither, one that is there but unreadable stays unknown.
+        if (const auto dl = figure_at(doc, "dl_responsiveness"); is_number(dl) || !r.rpm) r.rpm = dl;
+    }
+    r.base_rtt = figure_at(doc, "base_rtt");
     if (const auto it = doc.find("interface_name"); doc.is_object() && it != doc.end() && it->is_string())
         r.interface = it->get<std::string>();
     return r;
@@ -171,18 +238,31 @@ Connection read_connection() {
     return c;
 }
 
-std::vector<Traffic> read_traffic() {
-    return traffic_rows(run(tools::nettop, {"-P", "-L", "1", "-J", "bytes_in,bytes_out", "-x"}));
+std::expected<std::vector<Traffic>, std::string> read_traffic() {
+    return traffic_reply(tools::run(tools::nettop, {"-P", "-L", "1", "-J", "bytes_in,bytes_out", "-x"},
+                                    {.input = proc::Input::Null}));
 }
 
-std::expected<SpeedResult, std::string> speed_test() {
-    auto out = proc::run_text(tools::path(tools::network_quality), {"-c", "-M", "30"}, {.input = proc::Input::Null});
-    if (!out) return std::unexpected("networkQuality is not available: " + out.error());
+std::string speed_unfinished(std::chrono::milliseconds bound) {
+    const auto secs = std::max<long long>(1, (bound.count() + 500) / 1000);
+    return "The speed test did not finish within " + std::to_string(secs) + " s. Try again.";
+}
+
+std::expected<SpeedResult, std::string> speed_test(std::chrono::milliseconds bound) {
+    auto child = proc::spawn(tools::path(tools::network_quality), {"-c", "-M", "30"},
+                             {.input = proc::Input::Null, .timeout = bound});
+    if (!child) return std::unexpected("networkQuality is not available: " + child.error());
+    auto out = proc::collect(*child);
+    if (!out) {
+        if (out.error() == proc::STOPPED) return std::unexpected(std::string(out.error()));
+        // Past its bound, or its output could not be read: no test finished.
+        return std::unexpected(speed_unfinished(bound));
+    }
+    const std::string err = utf8::decode_lossy(out->err);
     // A run that failed measured nothing, whatever figures it printed before it failed.
-    if (out->code != 0)
-        return std::unexpected("speed test failed: " + tools::failure(tools::network_quality, out->code, out->err));
+    if (out->code != 0) return std::unexpected("speed test failed: " + tools::failure(tools::network_quality, out->code, err));
     // The reply is text: a byte that is not UTF-8 in a name it reports must not fail the parse.
-    return speed_result(utf8::decode_lossy(out->out), out->err);
+    return speed_result(utf8::decode_lossy(out->out), err);
 }
 
 }  // namespace tovel::views::network

@@ -1,12 +1,15 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tovel/bound.hpp"
+#include "tovel/tools.hpp"
 
 // What the network page shows, read from the macOS tools. Every reader blocks and runs on a
 // worker; only the speed test reports a failure.
@@ -30,14 +33,19 @@ struct Traffic {
     std::optional<std::uint64_t> bytes_in;
     std::optional<std::uint64_t> bytes_out;
     std::string id;  // the tool's whole first column ("Mail.512"): one process across readings
+    // The counts are since the reading in which a count of this process went backwards (a reset,
+    // or another process under its id), not since it started.
+    bool since_reset = false;
     // In plus out; none when either is unknown or the sum passes the bound.
     std::optional<std::uint64_t> total() const { return bound::sum(bytes_in, bytes_out); }
     bool operator==(const Traffic&) const = default;
 };
 
+// A figure of the test: absent when the reply does not give it; not a number when the reply gives
+// something else than a number in its place.
 struct SpeedResult {
-    double download_mbps = 0;
-    double upload_mbps = 0;
+    std::optional<double> download_mbps;
+    std::optional<double> upload_mbps;
     std::optional<double> rpm;
     std::optional<double> base_rtt;
     std::string interface;
@@ -46,6 +54,19 @@ struct SpeedResult {
 
 // Pinged for the internet latency: a public DNS resolver that answers ping.
 inline constexpr std::string_view INTERNET_PROBE = "1.1.1.1";
+// networkQuality is asked to end within 30 s; past this it is ended and said not to have finished.
+inline constexpr std::chrono::milliseconds SPEED_BOUND{40000};
+
+// What the page knows of each process across readings, by its id: its last counts that could be
+// read, and once a count went backwards, the counts of that reading, which later ones count from.
+struct TrafficHistory {
+    struct Seen {
+        std::optional<std::uint64_t> in, out;
+        bool reset = false;
+        std::optional<std::uint64_t> base_in, base_out;
+    };
+    std::map<std::string, Seen> by_id;
+};
 
 // Parsers over the tools' text.
 // The rest of the first trimmed line that starts with the key, trimmed; empty when none does.
@@ -57,19 +78,26 @@ std::vector<std::string> dns_servers(std::string_view report);
 // The average round trip of ping's summary line, in milliseconds.
 std::optional<double> ping_average(std::string_view text);
 // nettop's comma-separated listing, largest total first, then the rows with a count that cannot
-// be read (kept, so the page can say so).
+// be read or is missing (kept, so the page can say so).
 std::vector<Traffic> traffic_rows(std::string_view text);
-// A new reading judged against the one before: a process whose count went backwards has that
-// count unknown for this reading (reset or misread), sorted as traffic_rows sorts.
-std::vector<Traffic> against(const std::vector<Traffic>& before, std::vector<Traffic> now);
+// nettop's run judged whole: one that could not run, failed or did not finish, or whose reply has
+// lines of which none is a row, is no reading; the reason is one line.
+std::expected<std::vector<Traffic>, std::string> traffic_reply(const tools::Run& run);
+// A new reading judged against what came before, sorted as traffic_rows sorts. A process whose
+// count went backwards is unknown in that reading; from then on its counts are those since that
+// reading, marked so.
+std::vector<Traffic> against(TrafficHistory& history, std::vector<Traffic> now);
 // networkQuality's JSON reply; err is its standard error.
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err);
 
 std::optional<double> ping_ms(const std::string& host);
 Connection read_connection();
-std::vector<Traffic> read_traffic();
+std::expected<std::vector<Traffic>, std::string> read_traffic();
 // A run that exits non-zero or is ended by a signal failed: "speed test failed: " and the first
-// line of its standard error, else its exit.
-std::expected<SpeedResult, std::string> speed_test();
+// line of its standard error, else its exit; one still running after `bound` is ended and did not
+// finish.
+std::expected<SpeedResult, std::string> speed_test(std::chrono::milliseconds bound = SPEED_BOUND);
+// "The speed test did not finish within 40 s. Try again."
+std::string speed_unfinished(std::chrono::milliseconds bound);
 
 }  // namespace tovel::views::network

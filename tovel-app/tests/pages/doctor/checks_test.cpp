@@ -69,6 +69,14 @@ TEST(DoctorChecks, Memory) {
         {"System-wide memory free percentage: 42", Status::Good},
         {"free percentage: 9.5%", Status::Warning},
         {"free percentage: many", std::nullopt},
+        {"free percentage: 1e1%", std::nullopt},
+        {"free percentage: inf%", std::nullopt},
+        {"free percentage: +42%", Status::Good},
+        {"free percentage: 42.%", Status::Good},
+        {"free percentage: .%", std::nullopt},
+        {"free percentage: 4.2.1%", std::nullopt},
+        {"free percentage: 4 2%", std::nullopt},
+        {"free percentage: 100.4%", std::nullopt},
         {"free percentage: 250%", std::nullopt},
         {"free percentage: -5%", std::nullopt},
         {"free percentage:", std::nullopt},
@@ -105,34 +113,59 @@ TEST(DoctorChecks, Uptime) {
     EXPECT_EQ(uptime_verdict("{ sec = 978307200, usec = 0 }", 978'307'200 + 86'400)->detail, "Up 1 day(s).");
 }
 
-TEST(DoctorChecks, SecurityFeatures) {
+// The security checks read the reply's status line in its exact form: a word found anywhere else
+// in the reply is no verdict, and a reply without the line is one that cannot be read.
+TEST(DoctorChecks, SecurityFeaturesReadTheStatusLine) {
+    const std::string custom = "System Integrity Protection status: unknown (Custom Configuration).\n\n"
+                               "Configuration:\n\tApple Internal: disabled\n\tKext Signing: disabled\n"
+                               "\tFilesystem Protections: disabled\n\tDebugging Restrictions: enabled\n";
     struct Case {
-        Check got;
-        Status want;
-        std::optional<Fix> fix;
+        std::optional<Check> got;
+        std::optional<Status> want;  // none: the reply could not be read
+        std::string detail;
+        std::optional<Fix> fix = {};
     };
     const Case cases[] = {
-        {sip_verdict("System Integrity Protection status: enabled."), Status::Good, {}},
-        {sip_verdict("System Integrity Protection status: disabled."), Status::Warning, {}},
-        {sip_verdict("No such file or directory (os error 2)"), Status::Warning, {}},
-        {gatekeeper_verdict("assessments enabled"), Status::Good, {}},
-        {gatekeeper_verdict("assessments disabled"), Status::Warning, {}},
-        {filevault_verdict("FileVault is On."), Status::Good, {}},
-        {filevault_verdict("FileVault is Off."), Status::Warning, url(FILEVAULT_URL)},
-        {filevault_verdict("filevault is on"), Status::Warning, url(FILEVAULT_URL)},  // case counts
-        {firewall_verdict("Firewall is enabled. (State = 1)"), Status::Good, {}},
-        {firewall_verdict("Firewall is on. (State = 1)"), Status::Good, {}},
-        {firewall_verdict("Firewall is blocking all non-essential incoming connections. (State = 2)"), Status::Good, {}},
-        {firewall_verdict("Firewall is disabled. (State = 0)"), Status::Info, url(FIREWALL_URL)},
+        {sip_verdict("System Integrity Protection status: enabled."), Status::Good,
+         "System Integrity Protection status: enabled."},
+        {sip_verdict("System Integrity Protection status: disabled."), Status::Warning,
+         "System Integrity Protection status: disabled."},
+        {sip_verdict(custom), Status::Warning, "System Integrity Protection status: unknown (Custom Configuration)."},
+        {sip_verdict("System Integrity Protection status: enabled (Apple Internal)."), Status::Warning,
+         "System Integrity Protection status: enabled (Apple Internal)."},
+        {sip_verdict("csrutil: note: enabled\nSystem Integrity Protection status: enabled."), {}, ""},
+        {sip_verdict("No such file or directory (os error 2)"), {}, ""},
+        {sip_verdict(""), {}, ""},
+        {gatekeeper_verdict("assessments enabled"), Status::Good, "assessments enabled"},
+        {gatekeeper_verdict("assessments disabled"), Status::Warning, "assessments disabled"},
+        {gatekeeper_verdict("assessments enabled\x1b[0m"), Status::Warning, "assessments enabled\x1b[0m"},
+        {gatekeeper_verdict("spctl: enabled"), {}, ""},
+        {filevault_verdict("FileVault is On."), Status::Good, "FileVault is On."},
+        {filevault_verdict("FileVault is Off."), Status::Warning, "FileVault is Off.", url(FILEVAULT_URL)},
+        {filevault_verdict("FileVault is Off, but will be enabled after the next restart."), Status::Warning,
+         "FileVault is Off, but will be enabled after the next restart.", url(FILEVAULT_URL)},
+        {filevault_verdict("filevault is on"), {}, ""},  // case counts
+        {filevault_verdict("Only an admin can tell: On"), {}, ""},
+        {firewall_verdict("Firewall is enabled. (State = 1)"), Status::Good, "On"},
+        {firewall_verdict("Firewall is on. (State = 1)"), Status::Good, "On"},
+        {firewall_verdict("Firewall is blocking all non-essential incoming connections. (State = 2)"), Status::Good, "On"},
+        {firewall_verdict("Firewall is enabled."), Status::Good, "On"},
+        {firewall_verdict("Firewall is disabled. (State = 0)"), Status::Info,
+         "Off. Turn it on if you use public networks.", url(FIREWALL_URL)},
+        {firewall_verdict("Firewall is disabled. (State = 0)\nlogging enabled"), Status::Info,
+         "Off. Turn it on if you use public networks.", url(FIREWALL_URL)},
+        {firewall_verdict("Firewall is enabled. (State = 7)"), {}, ""},
+        {firewall_verdict("State = 1"), {}, ""},
+        {firewall_verdict("socketfilterfw: enabled"), {}, ""},
+        {firewall_verdict(""), {}, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.got.status, c.want) << c.got.name << ": " << c.got.detail;
-        EXPECT_EQ(c.got.fix ? std::optional(c.got.fix->second) : std::nullopt, c.fix) << c.got.detail;
+        ASSERT_EQ(c.got.has_value(), c.want.has_value()) << (c.got ? c.got->detail : c.detail);
+        if (!c.got) continue;
+        EXPECT_EQ(c.got->status, *c.want) << c.got->name << ": " << c.got->detail;
+        EXPECT_EQ(c.got->detail, c.detail);
+        EXPECT_EQ(c.got->fix ? std::optional(c.got->fix->second) : std::nullopt, c.fix) << c.got->detail;
     }
-    EXPECT_EQ(sip_verdict("line one\nline two").detail, "line one");
-    EXPECT_EQ(gatekeeper_verdict("").detail, "Unknown");
-    EXPECT_EQ(firewall_verdict("State = 1").detail, "On");
-    EXPECT_EQ(firewall_verdict("State = 0").detail, "Off. Turn it on if you use public networks.");
 }
 
 TEST(DoctorChecks, TouchIdLines) {
@@ -161,8 +194,15 @@ TEST(DoctorChecks, TouchIdLines) {
 TEST(DoctorChecks, ToolsHomebrewAndTrash) {
     EXPECT_EQ(command_line_tools_verdict({true, "/Library/Developer/CommandLineTools"}).detail,
               "Installed at /Library/Developer/CommandLineTools");
-    EXPECT_EQ(command_line_tools_verdict({false, "xcode-select: error: unable to get active developer directory"}),
+    EXPECT_EQ(command_line_tools_verdict({false, "xcode-select: error: unable to get active developer directory", true,
+                                          "xcode-select: error: unable to get active developer directory", 2}),
               (Check{"Command Line Tools", Status::Info, "Not installed (only needed for development).", std::nullopt}));
+    // Without an exit of its own, xcode-select said nothing about the tools.
+    EXPECT_EQ(command_line_tools_verdict({false, {}, true, "xcode-select did not finish: timed out after 8 s"}),
+              unread_check("Command Line Tools", "xcode-select did not finish: timed out after 8 s"));
+    EXPECT_EQ(command_line_tools_verdict({false, "No such file or directory", false,
+                                          "xcode-select is not available: No such file or directory"}).status,
+              Status::Warning);
     EXPECT_EQ(homebrew_verdict("/opt/homebrew/bin/brew").detail,
               "Installed at /opt/homebrew/bin/brew. Updates are listed in Apps \u203A Updates.");
     EXPECT_EQ(homebrew_verdict(std::nullopt), (Check{"Homebrew", Status::Info, "Not installed.", std::nullopt}));
@@ -179,9 +219,13 @@ TEST(DoctorChecks, ToolsHomebrewAndTrash) {
         {"du: /Users/me/.Trash: No such file or directory", std::nullopt},
         {"", std::nullopt},
         {"18000000000000000\t/Users/me/.Trash", std::nullopt},  // no disk holds it
+        {"1 000\t/Users/me/.Trash", std::nullopt},  // a space inside is no count
+        {"12 KB\t/Users/me/.Trash", std::nullopt},
+        {"12 /Users/me/.Trash", std::nullopt},      // not du's line
+        {"1.5\t/Users/me/.Trash", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(status_of(trash_verdict(c.text)), c.want) << c.text;
-    EXPECT_EQ(trash_verdict("1536 /x")->detail, "1.5 MB in the Trash");
+    EXPECT_EQ(trash_verdict("1536\t/x")->detail, "1.5 MB in the Trash");
 }
 
 TEST(DoctorChecks, FullDiskAccessFolders) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -97,11 +98,13 @@ Traffic row(std::string id, std::optional<std::uint64_t> in, std::optional<std::
 }
 }  // namespace
 
-TEST(NetworkReaders, TrafficSkipsBadLinesAndSortsStablyByTotal) {
+TEST(NetworkReaders, TrafficKeepsUnreadRowsAndSortsStablyByTotal) {
     // Counts that cannot be read keep their rows, after the rest, in the tool's order.
     const std::vector<Traffic> expected{
         row("Safari.733", 50000, 2000), row("Mail.512", 1200, 300), row("Music.88", 1000, 500),
-        row("a.b.c.7", 700, 100),       row("plus.8", 40, 2),       row("minus.4", std::nullopt, 10),
+        row("a.b.c.7", 700, 100),       row("plus.8", 40, 2),
+        row("broken.3", 12, std::nullopt),  // its second count is missing: unknown, not a skipped line
+        row("minus.4", std::nullopt, 10),
         row("letters.5", std::nullopt, 10), row("empty.6", std::nullopt, 10), row("huge.10", std::nullopt, 1)};
     EXPECT_EQ(traffic_rows(fixture("nettop.txt")), expected);
     EXPECT_TRUE(traffic_rows(",bytes_in,bytes_out,\n").empty());
@@ -128,41 +131,93 @@ TEST(NetworkReaders, ImpossibleCountsAreUnknown) {
          {row("c.2", bound, 0), row("b.1", std::nullopt, 0)}},
         {"a sum past the bound", "h\nsum.1," + std::to_string(bound) + ",1\n", {row("sum.1", bound, 1)}},
         {"both zero is still skipped", "h\nzero.1,0,0\n", {}},
+        // A column more shifts the counts: neither is known, the row is kept and named.
+        {"a column more", "h\nmore.1,1,5,300,\nfine.2,4,4,\n", {row("fine.2", 4, 4), row("more.1", std::nullopt, std::nullopt)}},
     };
     for (const Case& c : cases) EXPECT_EQ(traffic_rows(c.text), c.rows) << c.what;
     EXPECT_EQ(row("t", bound, 1).total(), std::nullopt);
     EXPECT_EQ(row("t", 3, 4).total(), 7u);
 }
 
-// A count that went backwards since the reading before is no reading this time.
-TEST(NetworkReaders, ACountGoingBackwardsIsUnknownForThatReading) {
-    const std::vector<Traffic> before{row("Mail.5", 1000, 500), row("Safari.7", 9000, 10), row("odd.9", std::nullopt, 4)};
-    const std::vector<Traffic> now{row("Mail.5", 900, 600), row("Safari.7", 9500, 10), row("Mail.6", 10, 1),
-                                   row("odd.9", 3, 2)};
-    EXPECT_EQ(against(before, now), (std::vector<Traffic>{row("Safari.7", 9500, 10), row("Mail.6", 10, 1),
-                                                          row("Mail.5", std::nullopt, 600),
-                                                          row("odd.9", 3, std::nullopt)}));
-    EXPECT_EQ(against({}, now), traffic_rows("h\nMail.5,900,600\nSafari.7,9500,10\nMail.6,10,1\nodd.9,3,2\n"));
+// A count that went backwards is no reading that time; from then on the process's counts are
+// those since that reading, and say so. A reading that cannot be read moves nothing.
+TEST(NetworkReaders, AfterACountGoesBackwardsTheRowCountsSinceThen) {
+    const auto since = [](Traffic t) {
+        t.since_reset = true;
+        return t;
+    };
+    const std::optional<std::uint64_t> none;
+    struct Step {
+        const char* what;
+        std::vector<Traffic> reading;
+        std::vector<Traffic> shown;
+    } steps[] = {
+        {"first", {row("Mail.5", 1000, 500), row("Safari.7", 9000, 10), row("odd.9", none, 4)},
+         {row("Safari.7", 9000, 10), row("Mail.5", 1000, 500), row("odd.9", none, 4)}},
+        {"Mail went back", {row("Mail.5", 900, 600), row("Safari.7", 9500, 10), row("Mail.6", 10, 1), row("odd.9", 3, 2)},
+         {row("Safari.7", 9500, 10), row("Mail.6", 10, 1), row("Mail.5", none, none), row("odd.9", none, none)}},
+        {"Mail's next, low reading is since then", {row("Mail.5", 950, 640), row("Safari.7", 9600, 10)},
+         {row("Safari.7", 9600, 10), since(row("Mail.5", 50, 40))}},
+        {"an unreadable reading moves nothing", {row("Mail.5", none, 700)}, {since(row("Mail.5", none, 100))}},
+        {"and the next is judged against the last read", {row("Mail.5", 960, 700)}, {since(row("Mail.5", 60, 100))}},
+        {"back again: a new base", {row("Mail.5", 5, 700), row("odd.9", 4, 3)},
+         {since(row("odd.9", 1, 1)), row("Mail.5", none, none)}},
+        {"since the new base", {row("Mail.5", 7, 701)}, {since(row("Mail.5", 2, 1))}},
+    };
+    TrafficHistory history;
+    for (const Step& s : steps) EXPECT_EQ(against(history, s.reading), s.shown) << s.what;
+    TrafficHistory fresh;
+    const auto now = traffic_rows("h\nMail.5,900,600\nSafari.7,9500,10\nMail.6,10,1\nodd.9,3,2\n");
+    EXPECT_EQ(against(fresh, now), now);
+}
+
+// nettop's run judged whole: a failed, missing or unfinished run, or a reply in another form, is
+// no reading and says why; a header alone is no traffic.
+TEST(NetworkReaders, ATrafficReplyThatCannotBeReadSaysWhy) {
+    const std::string good = ",bytes_in,bytes_out,\nMail.5,10,2,\n";
+    struct Case {
+        const char* what;
+        tovel::tools::Run run;
+        std::optional<std::size_t> rows;  // none: a failure
+        std::string why = {};
+    } cases[] = {
+        {"sound", {true, 0, good, ""}, 1},
+        {"a header alone", {true, 0, ",bytes_in,bytes_out,\n", ""}, 0},
+        {"nothing", {true, 0, "", ""}, 0},
+        {"figures, then exit 1", {true, 1, good, ""}, {}, "nettop exited with status 1"},
+        {"a reason", {true, 2, good, "nettop: no access\n"}, {}, "nettop: no access"},
+        {"not there", {false, -1, "", "No such file or directory"}, {}, "nettop could not be run: No such file or directory"},
+        {"ended past its bound", {false, -1, "", "timed out after 20 s"}, {}, "nettop could not be run: timed out after 20 s"},
+        {"no line of its own", {true, 0, "usage: nettop\nsee the manual\n", ""}, {}, "nettop's reply could not be read"},
+    };
+    for (const Case& c : cases) {
+        const auto got = traffic_reply(c.run);
+        ASSERT_EQ(got.has_value(), c.rows.has_value()) << c.what;
+        if (got) EXPECT_EQ(got->size(), *c.rows) << c.what;
+        else EXPECT_EQ(got.error(), c.why) << c.what;
+    }
 }
 
 TEST(NetworkReaders, SpeedResultReadsTheReplyOrFailsWithStandardError) {
     const auto full = speed_result(fixture("quality.json"), "");
     ASSERT_TRUE(full.has_value());
-    EXPECT_DOUBLE_EQ(full->download_mbps, 412.345678);
-    EXPECT_DOUBLE_EQ(full->upload_mbps, 40.5);
+    EXPECT_DOUBLE_EQ(*full->download_mbps, 412.345678);
+    EXPECT_DOUBLE_EQ(*full->upload_mbps, 40.5);
     EXPECT_EQ(full->rpm, 1250.5);
     EXPECT_EQ(full->base_rtt, 21.5);
     EXPECT_EQ(full->interface, "en0");
 
+    const std::optional<double> none;
     struct Case {
         std::string out, err;
         std::optional<SpeedResult> result;
         std::string failure;
     } cases[] = {
-        {R"({"dl_throughput": 1000000, "dl_responsiveness": 300})", "", SpeedResult{1, 0, 300, {}, ""}, ""},
+        // A figure the reply does not give is absent, never 0.
+        {R"({"dl_throughput": 1000000, "dl_responsiveness": 300})", "", SpeedResult{1, none, 300, {}, ""}, ""},
         {R"({"ul_throughput": 2e6, "responsiveness": "high", "dl_responsiveness": 12})", "",
-         SpeedResult{0, 2, 12, {}, ""}, ""},
-        {R"({"dl_throughput": 1, "interface_name": 5, "base_rtt": null})", "", SpeedResult{0.000001, 0, {}, {}, ""}, ""},
+         SpeedResult{none, 2, 12, {}, ""}, ""},
+        {R"({"dl_throughput": 1, "interface_name": 5, "base_rtt": null})", "", SpeedResult{0.000001, none, {}, {}, ""}, ""},
         {"", "  no network\n", {}, "speed test failed: no network"},
         {"", "", {}, "speed test failed: "},
         {R"({"dl_throughput": 1} trailing)", "bad", {}, "speed test failed: bad"},
@@ -179,6 +234,15 @@ TEST(NetworkReaders, SpeedResultReadsTheReplyOrFailsWithStandardError) {
         } else {
             EXPECT_EQ(r.error(), c.failure) << c.out;
         }
+    }
+    // A figure that is there and is no number is unknown (not a number), never absent or 0.
+    const auto odd = speed_result(R"({"dl_throughput": 5e6, "ul_throughput": "n/a", "responsiveness": "fast",
+                                      "base_rtt": [1]})", "");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_EQ(odd->download_mbps, 5);
+    for (const auto& unknown : {odd->upload_mbps, odd->rpm, odd->base_rtt}) {
+        ASSERT_TRUE(unknown.has_value());
+        EXPECT_TRUE(std::isnan(*unknown));
     }
 }
 
@@ -224,7 +288,7 @@ TEST(NetworkReaders, MissingToolsGiveEmptyReadingsAndTheSpeedTestSaysSo) {
                                   tools::nettop, tools::network_quality})
         tools::set_override(tool, "/nonexistent/" + std::string(tool.substr(tool.rfind('/') + 1)));
     EXPECT_EQ(read_connection(), (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
-    EXPECT_TRUE(read_traffic().empty());
+    EXPECT_EQ(read_traffic(), std::unexpected(std::string("nettop could not be run: No such file or directory")));
     const auto speed = speed_test();
     ASSERT_FALSE(speed.has_value());
     EXPECT_EQ(speed.error(), "networkQuality is not available: No such file or directory");
@@ -260,6 +324,12 @@ TEST(NetworkReaders, SpeedTestAsksForTheJsonReport) {
     ASSERT_TRUE(speed.has_value()) << speed.error();
     // A name holding a byte that is not UTF-8 is shown with a replacement, never a failed test.
     EXPECT_EQ(*speed, (SpeedResult{5, 1, std::nullopt, std::nullopt, "en\uFFFD"}));
+    // One that never ends is ended a little past its bound and said not to have finished,
+    // whatever it printed.
+    tools::set_override(tools::network_quality,
+                        test::write_script(bin / "nq", "echo '{\"dl_throughput\": 5e6}'\nexec sleep 100000\n").string());
+    EXPECT_EQ(speed_test(std::chrono::milliseconds(300)),
+              std::unexpected(std::string("The speed test did not finish within 1 s. Try again.")));
 }
 
 // A run that printed a whole report and then failed measured nothing: no figure comes from it.

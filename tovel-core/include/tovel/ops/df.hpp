@@ -20,7 +20,8 @@ struct Volume {
 
 // "df -k": the second column of the first data line as the total and the fourth as what is
 // available, KiB in bytes. None when either is missing or not a whole number, when either is
-// more than any disk holds, or when the volume holds nothing or less than is free on it.
+// more than any disk holds, when the volume holds nothing or less than is free on it, or when the
+// header names a capacity column and the line holds no percentage under it (its columns shifted).
 std::optional<Volume> parse_df(std::string_view output);
 // "df -i": the first data line's figure under the header's "iused"; none when there is no such
 // column or the figure is not a count a volume can hold.

@@ -1,0 +1,712 @@
+// The hostile-figures table through the figures of the menu bar, the network page, the Doctor and
+// Home: every figure a command feeds is given each value of the table and each way a command may
+// answer, and is checked where the user sees it. A figure shows as itself or as unknown ("--",
+// named), no verdict reads normal beside an unknown, and every wait ends with a sentence.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_test_support.hpp"
+#include "hostile/figures.hpp"
+#include "kit/bounds.hpp"
+#include "kit/tasks.hpp"
+#include "kit/ui_clock.hpp"
+#include "menubar/menubar.hpp"
+#include "pages/doctor/doctor.hpp"
+#include "pages/home/home.hpp"
+#include "pages/network/network.hpp"
+#include "platform/status_item.hpp"
+#include "test_support.hpp"
+#include "tovel/bound.hpp"
+#include "tovel/brew.hpp"
+#include "tovel/process.hpp"
+#include "tovel/text.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace std::chrono_literals;
+using test::TempDir;
+using test::hostile::Answer;
+using test::hostile::Figure;
+using test::hostile::answer_name;
+using test::hostile::answers;
+using test::hostile::fake_command;
+using test::hostile::figures;
+using test::hostile::readable;
+using test::hostile::readable_text;
+using test::hostile::with_figure;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long a command that never ends is waited for here, in place of the app's own bounds; every
+// other command of such a case has as long to answer. Cases with no such command keep the app's
+// bounds, or a longer one (LONG), so that a busy machine never ends a command that answers.
+constexpr auto HANG = 2000ms;
+constexpr auto LONG = 60000ms;
+std::chrono::milliseconds bound_for(Answer a) { return a == Answer::NeverEnds ? HANG : LONG; }
+constexpr int WAIT_MS = 180000;
+const double MAX_KIB = double(bound::MAX_BYTES / 1024);
+
+std::string trace(const Figure& f) { return f.what + " (" + text::visible(f.text) + ")"; }
+std::string trace(Answer a) { return std::string(answer_name(a)); }
+
+// The answers of a command other than a plain reply.
+std::vector<Answer> failing_answers() {
+    std::vector<Answer> out;
+    for (Answer a : answers())
+        if (a != Answer::Replies) out.push_back(a);
+    return out;
+}
+
+// `f` with the characters a reader drops at its end (vm_stat's ".", memory_pressure's "%").
+Figure without_tail(Figure f, char tail) {
+    while (f.text.ends_with(tail)) f.text.pop_back();
+    return f;
+}
+
+bool holds_space(const Figure& f) {
+    for (char c : f.text)
+        if (text::is_space(c)) return true;
+    return false;
+}
+
+// Points a tool at a fake that answers with `reply` as `answer` says.
+void fake(const fs::path& dir, std::string_view tool, const std::string& reply, Answer answer = Answer::Replies) {
+    const std::string name(tool.substr(tool.rfind('/') + 1));
+    tools::set_override(tool, fake_command(dir / name, reply, answer).string());
+}
+void fake(const TempDir& dir, std::string_view tool, const std::string& reply, Answer answer = Answer::Replies) {
+    fake(dir.path(), tool, reply, answer);
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// --- The menu bar -------------------------------------------------------------------------------
+
+// The item's title and its three figure lines.
+struct TrayText {
+    QString title, cpu, memory, free_space;
+};
+
+TrayText tray_text() {
+    auto* item = dynamic_cast<platform::TrayStatusItem*>(menubar::tray()->item.get());
+    const auto rows = item->menu()->actions();
+    return {item->icon()->toolTip().section(QLatin1Char('\n'), 1), rows[0]->text(), rows[1]->text(), rows[2]->text()};
+}
+
+// Sound replies of the sampler's tools; a case puts a figure in one of them or has one tool
+// answer otherwise.
+struct MenuBarReplies {
+    std::string cores = "8\n";
+    std::string memsize = "17179869184\n";
+    std::string vm_stat = "Mach Virtual Memory Statistics: (page size of 16384 bytes)\n"
+                          "Pages free:                               90000.\n"
+                          "Pages active:                            500000.\n"
+                          "Pages wired down:                        100000.\n";
+    std::string ps = "    1     0  96.0  12345 /sbin/launchd\n";
+    std::string df = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n"
+                     "/dev/disk3s5 488245288 1000 239550781 46% 7 8 1% /System/Volumes/Data\n";
+};
+constexpr std::uint64_t USED = 16384ull * 600000;  // active and wired down, as vm_stat above gives them
+
+// One sample of the real sampler on fake tools, written into the item; `tool` answers as `answer`
+// says (sysctl for both its questions).
+TrayText sample(const MenuBarReplies& r, std::string_view tool = {}, Answer answer = Answer::Replies) {
+    TempDir bin;
+    test::ToolsReset reset;
+    const auto how = [&](std::string_view t) { return t == tool ? answer : Answer::Replies; };
+    if (how(tools::sysctl) == Answer::Missing) {
+        tools::set_override(tools::sysctl, (bin / "no-sysctl").string());
+    } else {
+        const auto cores = fake_command(bin / "cores", r.cores, how(tools::sysctl));
+        const auto memsize = fake_command(bin / "memsize", r.memsize, how(tools::sysctl));
+        tools::set_override(tools::sysctl, test::write_script(bin / "sysctl", "case \"$2\" in hw.logicalcpu) exec '" +
+                                                                          cores.string() + "';; hw.memsize) exec '" +
+                                                                          memsize.string() + "';; esac\n")
+                                               .string());
+    }
+    fake(bin, tools::vm_stat, r.vm_stat, how(tools::vm_stat));
+    fake(bin, tools::ps, r.ps, how(tools::ps));
+    fake(bin, tools::df, r.df, how(tools::df));
+    platform::ProcessSampler procs(platform::read_ps_listing);
+    platform::ToolGate gate;
+    menubar::Stats stats;
+    {
+        const proc::DeadlineScope deadline(bound_for(answer));
+        stats = menubar::sample(procs, gate);
+    }
+    menubar::update_tray(stats);
+    return tray_text();
+}
+
+const TrayText SOUND{"12%  245 GB", "CPU 12%", "Memory 9.8 GB of 17.2 GB used", "Free space 245 GB of 500 GB"};
+
+QString cpu_text(double share, double cores) {
+    return q(views::kit::format_percent(std::min(share / cores, 100.0)));
+}
+
+struct MenuBarItem {
+    TempDir home;
+    test::ScopedEnv env{"HOME", home.path().string()};
+    MenuBarItem() { menubar::sync_tray(true); }
+    ~MenuBarItem() { menubar::sync_tray(false); }
+};
+
+}  // namespace
+
+// Each figure of the menu bar's tools given every value of the table: a line shows the figure
+// or "--", never 0 or a figure read from text, a fraction of a count or a count no Mac has. Each
+// sample puts the figure in one place for each line: the lines do not share their tools.
+TEST(HostileFigures, MenuBarFiguresAreThemselvesOrUnknown) {
+    MenuBarItem item;
+    {
+        const TrayText sound = sample({});
+        EXPECT_EQ(sound.title, SOUND.title);
+        EXPECT_EQ(sound.cpu, SOUND.cpu);
+        EXPECT_EQ(sound.memory, SOUND.memory);
+        EXPECT_EQ(sound.free_space, SOUND.free_space);
+    }
+    const std::string df_head = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n";
+    const double max_pages = double(17179869184ull / 16384 - 100000);
+    const auto n = [](const Figure& f) { return std::strtod(f.text.c_str(), nullptr); };
+    const auto bytes = [&](const Figure& f, std::uint64_t unit) { return std::uint64_t(n(f)) * unit; };
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE(trace(f));
+        // The count of processors (whole, one a Mac has); the memory's size (a count of bytes that
+        // holds what is in use); df's size, in KiB (that holds what is free).
+        {
+            MenuBarReplies r;
+            r.cores = f.text + "\n";
+            r.memsize = f.text + "\n";
+            r.df = df_head + "/dev/disk3s5 " + f.text + " 1000 239550781 46% 7 8 1% /System/Volumes/Data\n";
+            const TrayText t = sample(r);
+            const QString cpu = readable_text(f, 1, 256, true) ? cpu_text(96, n(f)) : QStringLiteral("--");
+            EXPECT_EQ(t.cpu, "CPU " + cpu) << "cores";
+            const bool memsize = readable_text(f, double(USED), double(bound::MAX_BYTES), true);
+            EXPECT_EQ(t.memory, memsize ? q("Memory 9.8 GB of " + menubar::size_text(bytes(f, 1)) + " used")
+                                        : QStringLiteral("Memory --")) << "memsize";
+            const bool total = readable_text(f, 239550781, MAX_KIB, true);
+            EXPECT_EQ(t.free_space, total ? q("Free space 245 GB of " + menubar::size_text(bytes(f, 1024)))
+                                          : QStringLiteral("Free space --")) << "df size";
+            EXPECT_EQ(t.title, cpu + "  " + (total ? QStringLiteral("245 GB") : QStringLiteral("--")));
+        }
+        // A process's share of one processor (from 0 to all eight; ps parts its columns at white
+        // space, so a figure holding some is other columns, judged as those); vm_stat's count of
+        // pages, whose own form ends with a point; df's free space.
+        {
+            MenuBarReplies r;
+            if (!holds_space(f)) r.ps = "    1     0 " + f.text + "  12345 /sbin/launchd\n";
+            r.vm_stat = with_figure("Mach Virtual Memory Statistics: (page size of 16384 bytes)\nPages active: {}.\n"
+                                    "Pages wired down: 100000.\n",
+                                    f.text);
+            r.df = df_head + "/dev/disk3s5 488245288 1000 " + f.text + " 46% 7 8 1% /System/Volumes/Data\n";
+            const TrayText t = sample(r);
+            const QString cpu = holds_space(f)          ? QStringLiteral("12%")
+                                : readable_text(f, 0, 800) ? cpu_text(n(f), 8)
+                                                         : QStringLiteral("--");
+            EXPECT_EQ(t.cpu, "CPU " + cpu) << "ps";
+            const Figure pages = without_tail(f, '.');
+            EXPECT_EQ(t.memory, readable_text(pages, 0, max_pages, true)
+                                    ? q("Memory " + menubar::size_text(16384 * (std::uint64_t(n(pages)) + 100000)) + " of 17.2 GB used")
+                                    : QStringLiteral("Memory --")) << "pages";
+            const bool free = readable_text(f, 0, 488245288, true);
+            const QString free_text = free ? q(menubar::size_text(bytes(f, 1024))) : QStringLiteral("--");
+            EXPECT_EQ(t.free_space, free ? "Free space " + free_text + " of 500 GB" : QStringLiteral("Free space --")) << "df free";
+            EXPECT_EQ(t.title, cpu + "  " + free_text);
+        }
+        // vm_stat's page size: none of the table is one a Mac uses.
+        {
+            MenuBarReplies r;
+            r.vm_stat = with_figure("Mach Virtual Memory Statistics: (page size of {} bytes)\nPages active: 500000.\n"
+                                    "Pages wired down: 100000.\n",
+                                    f.text);
+            EXPECT_EQ(sample(r).memory, "Memory --") << "page size";
+        }
+    }
+}
+
+// A tool that fails after a good-looking reply, is missing or never ends gives no figure: its
+// lines show "--" and the others stand.
+TEST(HostileFigures, MenuBarToolsThatDoNotAnswerGiveUnknowns) {
+    MenuBarItem item;
+    const struct {
+        std::string_view tool;
+        TrayText shown;
+    } cases[] = {
+        {tools::sysctl, {"--  245 GB", "CPU --", "Memory --", SOUND.free_space}},
+        {tools::ps, {"--  245 GB", "CPU --", SOUND.memory, SOUND.free_space}},
+        {tools::vm_stat, {SOUND.title, SOUND.cpu, "Memory --", SOUND.free_space}},
+        {tools::df, {"12%  --", SOUND.cpu, SOUND.memory, "Free space --"}},
+    };
+    for (const auto& c : cases) {
+        for (Answer a : failing_answers()) {
+            SCOPED_TRACE(std::string(c.tool) + " " + trace(a));
+            const TrayText t = sample({}, c.tool, a);
+            EXPECT_EQ(t.title, c.shown.title);
+            EXPECT_EQ(t.cpu, c.shown.cpu);
+            EXPECT_EQ(t.memory, c.shown.memory);
+            EXPECT_EQ(t.free_space, c.shown.free_space);
+        }
+    }
+}
+
+// The menu-bar loop's own bound ends a sample whose tool never ends: the item shows "--" where
+// its figure would be, and sampling goes on.
+TEST(HostileFigures, TheMenuBarLoopEndsAToolThatNeverEnds) {
+    MenuBarItem item;
+    TempDir bin;
+    test::ToolsReset reset;
+    views::kit::PrefsStore prefs{tovel::prefs::file(item.home.path())};
+    const MenuBarReplies r;
+    tools::set_override(tools::sysctl, test::write_script(bin / "sysctl", "case \"$2\" in hw.logicalcpu) echo 8;; "
+                                                                      "hw.memsize) echo 17179869184;; esac\n")
+                                           .string());
+    fake(bin, tools::vm_stat, r.vm_stat);
+    fake(bin, tools::ps, r.ps);
+    fake(bin, tools::df, r.df, Answer::NeverEnds);
+    platform::ProcessSampler procs(platform::read_ps_listing);
+    platform::ToolGate gate;
+    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, HANG);
+    const auto t0 = menubar::Clock::now();
+    menubar::Loop loop(t0, prefs, {.sample = [&] { return menubar::sample(procs, gate); }, .alert = [](std::uint64_t) {}});
+    loop.turn(t0);
+    ASSERT_TRUE(wait_until([&] { return loop.sample_waiting(); }, WAIT_MS));
+    loop.turn(t0 + 250ms);
+    const TrayText t = tray_text();
+    EXPECT_EQ(t.title, "12%  --");
+    EXPECT_EQ(t.free_space, "Free space --");
+    EXPECT_EQ(t.memory, SOUND.memory);
+    loop.stop_sampler();
+}
+
+// --- The network page ---------------------------------------------------------------------------
+
+namespace {
+
+// The network page's view with every connection tool missing, so that a reading is quick.
+struct NetworkPage {
+    TempDir bin;
+    test::ToolsReset reset;
+    views::network::NetworkView view;
+    NetworkPage() {
+        for (std::string_view tool : {tools::route, tools::ipconfig, tools::networksetup, tools::scutil, tools::ping})
+            tools::set_override(tool, (bin / "missing").string());
+    }
+    // A row of the traffic card by the process's name: its counts and its meter.
+    std::optional<std::pair<QString, double>> traffic(const QString& name) {
+        QAbstractItemModel* m = view.trafficRows();
+        const auto roles = m->roleNames();
+        const int name_role = roles.key("name"), bytes_role = roles.key("bytes"), fraction_role = roles.key("fraction");
+        for (int i = 0; i < m->rowCount(); ++i) {
+            const QModelIndex at = m->index(i, 0);
+            if (m->data(at, name_role).toString() == name)
+                return std::pair{m->data(at, bytes_role).toString(), m->data(at, fraction_role).toDouble()};
+        }
+        return std::nullopt;
+    }
+    void read() {
+        view.refresh();
+        ASSERT_TRUE(wait_until([&] { return !view.reading(); }, WAIT_MS));
+    }
+    // The figures of the speed card by label.
+    QString figure(const QString& label) {
+        for (const QVariant& v : view.speedFigures())
+            if (v.toMap()["label"].toString() == label) return v.toMap()["value"].toString();
+        return QStringLiteral("<none>");
+    }
+    void speed() {
+        view.runSpeed();
+        ASSERT_TRUE(wait_until([&] { return !view.speedBusy(); }, WAIT_MS));
+    }
+};
+
+const std::string NETTOP = ",bytes_in,bytes_out,\nMail.512,{},300,\nSafari.733,900000,2000,\n";
+
+}  // namespace
+
+// A count nettop gives for a process shows as itself or as "--", named under the rows, and an
+// unknown count fills no meter and sets no scale.
+TEST(HostileFigures, TrafficCountsAreThemselvesOrUnknownAndNamed) {
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE(trace(f));
+        NetworkPage page;
+        fake(page.bin, tools::nettop, with_figure(NETTOP, f.text));
+        page.read();
+        const auto mail = page.traffic("Mail");
+        const auto safari = page.traffic("Safari");
+        ASSERT_TRUE(mail && safari);
+        if (readable_text(f, 0, double(bound::MAX_BYTES), true)) {
+            const auto n = std::uint64_t(std::strtod(f.text.c_str(), nullptr));
+            EXPECT_EQ(mail->first, q("\u2193 " + views::kit::format_bytes(n) + "  \u2191 300 B"));
+            EXPECT_EQ(page.view.trafficUnread(), "");
+        } else {
+            // A figure holding a comma is a column more: the counts after it are not known either.
+            const bool shifted = f.text.find(',') != std::string::npos;
+            EXPECT_EQ(mail->first, shifted ? q("\u2193 --  \u2191 --") : q("\u2193 --  \u2191 300 B"));
+            EXPECT_EQ(mail->second, 0.0);
+            EXPECT_DOUBLE_EQ(safari->second, 1.0);
+            EXPECT_EQ(page.view.trafficUnread(), "Couldn't read the traffic of Mail");
+        }
+    }
+}
+
+// A nettop that fails after a good-looking reply, is missing or never ends shows no rows and
+// says why where they would be.
+TEST(HostileFigures, ATrafficReadingThatDoesNotAnswerSaysSo) {
+    for (Answer a : failing_answers()) {
+        SCOPED_TRACE(trace(a));
+        const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, bound_for(a));
+        NetworkPage page;
+        fake(page.bin, tools::nettop, with_figure(NETTOP, "12"), a);
+        page.read();
+        EXPECT_EQ(page.view.trafficRows()->rowCount(), 0);
+        const QString said = page.view.trafficUnread();
+        EXPECT_TRUE(said.startsWith("Couldn't read the traffic. ")) << said.toStdString();
+        const char* why = a == Answer::FailsWithReply ? "nettop exited with status 1"
+                        : a == Answer::Missing        ? "nettop could not be run"
+                                                      : "It timed out after";
+        EXPECT_TRUE(said.contains(QString::fromLatin1(why))) << said.toStdString();
+    }
+}
+
+// Each figure of the speed test's reply given every value of the table, as a JSON value: a
+// figure shows as itself or as "--", and the responsiveness word is a word of the scale only
+// beside a responsiveness that was read.
+TEST(HostileFigures, SpeedTestFiguresAreThemselvesOrUnknown) {
+    const std::string reply = R"({"dl_throughput": 4e7, "ul_throughput": 2e7, "responsiveness": 1200, "base_rtt": 20,
+                                  "interface_name": "en0"})";
+    const struct {
+        const char* key;
+        const char* label;
+        double hi;      // the most the figure can be, in the reply's unit
+        double per;     // the reply's units in one that is shown
+    } places[] = {
+        {"dl_throughput", "Download", double(bound::MAX_RATE) * 8, 1'000'000},
+        {"ul_throughput", "Upload", double(bound::MAX_RATE) * 8, 1'000'000},
+        {"responsiveness", "Responsiveness", 60'000'000, 1},
+        {"base_rtt", "Idle latency", 60'000, 1},
+    };
+    for (const auto& slot : places) {
+        for (const Figure& f : figures()) {
+            SCOPED_TRACE(std::string(slot.key) + ": " + trace(f));
+            std::string body = reply;
+            const std::string key = std::string("\"") + slot.key + "\": ";
+            const auto at = body.find(key) + key.size();
+            body.replace(at, body.find_first_of(",}", at) - at, test::hostile::json_value(f));
+            NetworkPage page;
+            fake(page.bin, tools::network_quality, body);
+            page.speed();
+            ASSERT_EQ(page.view.speedState(), "result") << page.view.error().toStdString();
+            const bool known = readable(f, 0, slot.hi);
+            EXPECT_EQ(page.figure(slot.label), known ? q(views::kit::format_whole(*f.number / slot.per)) : "--");
+            const QString summary = page.view.speedSummary();
+            if (std::string_view(slot.key) == "responsiveness")
+                EXPECT_EQ(summary.endsWith("Responsiveness unknown"), !known) << summary.toStdString();
+            else
+                EXPECT_EQ(summary, "en0 \u00B7 High responsiveness");
+        }
+    }
+}
+
+// A speed test that fails after a good-looking reply, is missing or never ends shows no figures
+// and says why; one that never ends is ended a little past its bound.
+TEST(HostileFigures, ASpeedTestThatDoesNotAnswerSaysSo) {
+    for (Answer a : failing_answers()) {
+        SCOPED_TRACE(trace(a));
+        NetworkPage page;
+        page.view.set_speed_bound(bound_for(a));
+        fake(page.bin, tools::network_quality, R"({"dl_throughput": 4e7, "ul_throughput": 2e7, "responsiveness": 1200})", a);
+        page.speed();
+        EXPECT_EQ(page.view.speedState(), "prompt");
+        EXPECT_TRUE(page.view.speedFigures().isEmpty());
+        const std::string said = page.view.error().toStdString();
+        if (a == Answer::FailsWithReply) {
+            EXPECT_EQ(said, "speed test failed: networkQuality exited with status 1");
+        } else if (a == Answer::Missing) {
+            EXPECT_TRUE(said.starts_with("networkQuality is not available: ")) << said;
+        } else {
+            EXPECT_EQ(said, "The speed test did not finish within 2 s. Try again.");
+        }
+    }
+}
+
+// After a process's count goes backwards, its row never passes the count since then for its
+// total since it started: unknown at the drop, then counted since and said so.
+TEST(HostileFigures, ATrafficCountThatWentBackwardsIsCountedSinceThen) {
+    NetworkPage page;
+    const auto reading = [&](const char* mail) {
+        fake(page.bin, tools::nettop, with_figure(NETTOP, mail));
+        page.read();
+        return page.traffic("Mail").value_or(std::pair{QStringLiteral("<none>"), -1.0}).first;
+    };
+    EXPECT_EQ(reading("5000"), "\u2193 4.9 KB  \u2191 300 B");
+    EXPECT_EQ(reading("1000"), "\u2193 --  \u2191 --");
+    EXPECT_EQ(page.view.trafficUnread(), "Couldn't read the traffic of Mail");
+    EXPECT_EQ(reading("3048"), "\u2193 2.0 KB  \u2191 0 B since a reset");
+    EXPECT_EQ(page.view.trafficUnread(), "");
+}
+
+// --- The Doctor ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* DF_HEAD = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n";
+
+// The sound replies of the Doctor's probes, each with a "{}" where a case puts its figure, and
+// the figure it holds there when sound.
+struct Probe {
+    std::string_view tool;
+    std::string reply;
+    std::string sound;
+};
+
+std::vector<Probe> probes() {
+    return {
+        {tools::memory_pressure, "The system has 17179869184 (1048576 pages with a page size of 16384).\n"
+                                 "System-wide memory free percentage: {}%\n", "55"},
+        {tools::sysctl, "{ sec = {}, usec = 0 } Mon Jan  1 00:00:00 2024\n", std::to_string(std::time(nullptr) - 3600)},
+        {tools::csrutil, "System Integrity Protection status: {}.\n", "enabled"},
+        {tools::fdesetup, "FileVault is {}.\n", "On"},
+        {tools::socketfilterfw, "Firewall is enabled. (State = {})\n", "1"},
+        {tools::spctl, "assessments {}\n", "enabled"},
+        {tools::du, "{}\t/home/.Trash\n", "12"},
+        {tools::xcode_select, "/Library/Developer/CommandLineTools{}\n", ""},
+    };
+}
+
+// A Doctor run on fake probes: each answers its reply with `figure` in its place (its sound one
+// when none is given) and as `answer` says; df gives `df`.
+struct DoctorRun {
+    TempDir dir;
+    test::ToolsReset reset;
+    test::ScopedEnv home{"HOME", (dir / "home").string()};
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR};
+
+    // The rows of the run, and its summary in `summary`.
+    // With `df_only`, the other probes are missing: a quick run for df's figures.
+    std::vector<views::doctor::Check> run(const std::optional<std::string>& figure, const std::string& df,
+                                          Answer answer = Answer::Replies, bool df_only = false) {
+        fs::create_directories(dir / "bin");
+        for (const Probe& p : probes())
+            fake(dir / "bin", p.tool, with_figure(p.reply, figure.value_or(p.sound)), df_only ? Answer::Missing : answer);
+        fake(dir / "bin", tools::df, df, answer);
+        tools::set_override(tools::sudo_local, (dir / "sudo_local").string());
+        for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
+        // A run whose probes all never end takes each one's bound.
+        const views::kit::BoundOverride whole(views::kit::QUERY_BOUND, LONG);
+        views::doctor::DoctorView view([a = answer] { return views::doctor::run_checks(bound_for(a)); });
+        view.run();
+        EXPECT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
+        summary = view.summary();
+        return view.checks().value_or(std::vector<views::doctor::Check>{});
+    }
+    QString summary;
+};
+
+const views::doctor::Check* row(const std::vector<views::doctor::Check>& rows, std::string_view name) {
+    for (const auto& c : rows)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::string df_reply(const std::string& total, const std::string& available) {
+    return std::string(DF_HEAD) + "/dev/disk3s5 " + total + " 1 " + available + " 50% 7 8 1% /\n";
+}
+
+}  // namespace
+
+// Each probe's figure given every value of the table: a row shows the figure or says it could not
+// be read; a status line is read in its exact form, so that no value but the one that says a
+// feature is on reads as Good.
+TEST(HostileFigures, DoctorRowsReadTheirFiguresAndStatusLinesInTheirOwnForm) {
+    using views::doctor::Status;
+    const auto unread = [](const views::doctor::Check* c, std::string_view tool) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->status, Status::Warning) << c->name;
+        EXPECT_EQ(c->detail, "Could not be read: " + std::string(tool) + "'s reply could not be read") << c->name;
+    };
+    DoctorRun doctor;
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE(trace(f));
+        const auto rows = doctor.run(f.text, df_reply("1000", f.text));
+        ASSERT_EQ(rows.size(), 13u);
+        EXPECT_NE(doctor.summary, "Everything looks healthy");
+
+        const auto* disk = row(rows, "Startup disk space");
+        if (readable_text(f, 0, 1000, true))
+            EXPECT_TRUE(disk->detail.starts_with(views::kit::format_bytes(std::uint64_t(std::strtod(f.text.c_str(), nullptr)) * 1024) +
+                                                 " free of 1000 KB (")) << disk->detail;
+        else
+            EXPECT_EQ(disk->detail, "Couldn't read the free space: df gave no figures that can be read.");
+
+        const auto* memory = row(rows, "Memory");
+        if (const Figure share = without_tail(f, '%'); readable_text(share, 0, 100))
+            EXPECT_EQ(memory->detail, views::kit::format_percent(std::strtod(share.text.c_str(), nullptr)) +
+                                          " of memory is free or reclaimable");
+        else
+            unread(memory, "memory_pressure");
+
+        unread(row(rows, "Uptime"), "sysctl");  // no value of the table is a boot time
+
+        const auto* trash = row(rows, "Trash");
+        if (readable_text(f, 0, MAX_KIB, true))
+            EXPECT_EQ(trash->detail, views::kit::format_bytes(std::uint64_t(std::strtod(f.text.c_str(), nullptr)) * 1024) +
+                                         " in the Trash");
+        else
+            unread(trash, "du");
+
+        // A status line that says anything else than its feature is on is a Warning with that line.
+        for (const auto& [name, line] : {std::pair{"System Integrity Protection", "System Integrity Protection status: {}."},
+                                         std::pair{"FileVault disk encryption", "FileVault is {}."}}) {
+            const auto* c = row(rows, name);
+            EXPECT_EQ(c->status, Status::Warning) << name;
+            EXPECT_EQ(c->detail, with_figure(line, f.text)) << name;
+        }
+        const auto* gatekeeper = row(rows, "Gatekeeper");
+        EXPECT_EQ(gatekeeper->status, Status::Warning);
+        const auto* firewall = row(rows, "Firewall");
+        if (f.text == "0") {
+            EXPECT_EQ(firewall->detail, "Off. Turn it on if you use public networks.");
+        } else if (f.text == "1") {
+            EXPECT_EQ(firewall->detail, "On");
+        } else {
+            unread(firewall, "socketfilterfw");
+        }
+    }
+    // And the size of the disk.
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE("disk size: " + trace(f));
+        const auto rows = doctor.run(std::nullopt, df_reply(f.text, "500"), Answer::Replies, true);
+        const auto* disk = row(rows, "Startup disk space");
+        ASSERT_NE(disk, nullptr);
+        if (readable_text(f, 500, MAX_KIB, true))
+            EXPECT_TRUE(disk->detail.starts_with("500 KB free of " +
+                                                 views::kit::format_bytes(std::uint64_t(std::strtod(f.text.c_str(), nullptr)) * 1024)))
+                << disk->detail;
+        else
+            EXPECT_EQ(disk->detail, "Couldn't read the free space: df gave no figures that can be read.");
+    }
+}
+
+// The sound replies are Good, as a control; the one the release app was tried with, where a part
+// says "enabled" under a status that is not, is a Warning with its status line.
+TEST(HostileFigures, DoctorSoundRepliesAndTheCustomConfiguration) {
+    using views::doctor::Status;
+    DoctorRun doctor;
+    auto rows = doctor.run(std::nullopt, df_reply("1000", "500"));
+    EXPECT_EQ(doctor.summary, "Everything looks healthy");
+    for (const char* name : {"Startup disk space", "Memory", "Uptime", "System Integrity Protection",
+                             "FileVault disk encryption", "Firewall", "Gatekeeper", "Trash", "Command Line Tools"})
+        EXPECT_EQ(row(rows, name)->status, Status::Good) << name << ": " << row(rows, name)->detail;
+    tools::set_override(tools::csrutil,
+                        test::write_script(doctor.dir / "csrutil",
+                                           "printf 'System Integrity Protection status: unknown (Custom Configuration).\\n\\n"
+                                           "Configuration:\\n\\tKext Signing: disabled\\n\\tFilesystem Protections: disabled\\n"
+                                           "\\tDebugging Restrictions: enabled\\n'\n")
+                            .string());
+    views::doctor::DoctorView view([] { return views::doctor::run_checks(LONG); });
+    view.run();
+    ASSERT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
+    const auto* sip = row(*view.checks(), "System Integrity Protection");
+    ASSERT_NE(sip, nullptr);
+    EXPECT_EQ(sip->status, Status::Warning);
+    EXPECT_EQ(sip->detail, "System Integrity Protection status: unknown (Custom Configuration).");
+    EXPECT_EQ(view.summary(), "1 thing worth a look");
+}
+
+// A probe that fails after a good-looking reply, is missing or never ends is said on its row,
+// never a verdict on the Mac and never a row left out; the run ends with every row.
+TEST(HostileFigures, DoctorProbesThatDoNotAnswerAreSaidOnTheirRows) {
+    using views::doctor::Status;
+    DoctorRun doctor;
+    for (Answer a : failing_answers()) {
+        SCOPED_TRACE(trace(a));
+        const auto rows = doctor.run(std::nullopt, df_reply("1000", "500"), a);
+        ASSERT_EQ(rows.size(), 13u);
+        EXPECT_NE(doctor.summary, "Everything looks healthy");
+        for (const char* name : {"Memory", "Uptime", "System Integrity Protection", "FileVault disk encryption",
+                                 "Firewall", "Gatekeeper", "Trash"}) {
+            const auto* c = row(rows, name);
+            EXPECT_EQ(c->status, Status::Warning) << name;
+            EXPECT_TRUE(c->detail.starts_with("Could not be read: ")) << name << ": " << c->detail;
+            EXPECT_FALSE(c->fix) << name;
+        }
+        EXPECT_TRUE(row(rows, "Startup disk space")->detail.starts_with("Couldn't read the free space: "));
+        // xcode-select's failing exit is its own answer that there are none; no answer is no answer.
+        const auto* tools_row = row(rows, "Command Line Tools");
+        EXPECT_EQ(tools_row->status, a == Answer::FailsWithReply ? Status::Info : Status::Warning) << tools_row->detail;
+    }
+}
+
+// --- Home ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct HomePage {
+    TempDir bin;
+    test::ToolsReset reset;
+    std::chrono::steady_clock::time_point now{};
+    views::home::HomeView view;
+    HomePage() {
+        view.set_seam({[this] { return now; }, [] { return 1797206400.0; }, [] { return true; }, [] { return QSizeF(1200, 760); }});
+    }
+    ~HomePage() { views::ui::set_paused(false); }
+    void read() {
+        view.draw();
+        ASSERT_TRUE(wait_until([&] { return !view.reading_disk(); }, WAIT_MS));
+        now += 16ms;
+        view.draw();
+    }
+    QString earth() const { return view.bodies()[2].toMap()["name"].toString(); }
+};
+
+}  // namespace
+
+// Home's water card from df given every value of the table and every answer: the figures, or
+// "--" with why, and then no water level, free line, Earth's share or button beside it.
+TEST(HostileFigures, HomeWaterIsTheDiskOrUnknown) {
+    const auto unknown = [](HomePage& home) {
+        EXPECT_EQ(home.view.figure(), "--");
+        EXPECT_EQ(home.view.freeLine(), "Free disk space");
+        EXPECT_TRUE(home.view.water_message().startsWith("Couldn't measure your disk. ")) << home.view.water_message().toStdString();
+        EXPECT_EQ(home.view.button(), "");
+        EXPECT_FALSE(home.view.legend());
+        EXPECT_EQ(home.earth(), "Earth");
+    };
+    for (const bool size : {false, true}) {
+        for (const Figure& f : figures()) {
+            SCOPED_TRACE(std::string(size ? "size: " : "free: ") + trace(f));
+            HomePage home;
+            fake(home.bin, tools::df, size ? df_reply(f.text, "500") : df_reply("1000", f.text));
+            home.read();
+            const bool known = size ? readable_text(f, 500, MAX_KIB, true) : readable_text(f, 0, 1000, true);
+            if (!known) {
+                unknown(home);
+                continue;
+            }
+            const std::uint64_t n = std::uint64_t(std::strtod(f.text.c_str(), nullptr)) * 1024;
+            const std::uint64_t free = size ? 500 * 1024 : n, total = size ? n : 1000 * 1024;
+            EXPECT_EQ(home.view.freeLine(), q(views::kit::format_bytes(free) + " free of " + views::kit::format_bytes(total)));
+            EXPECT_FLOAT_EQ(float(home.view.level()), float(free) / float(total));
+        }
+    }
+    for (Answer a : failing_answers()) {
+        SCOPED_TRACE(trace(a));
+        const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, bound_for(a));
+        HomePage home;
+        fake(home.bin, tools::df, df_reply("1000", "500"), a);
+        home.read();
+        unknown(home);
+    }
+}
