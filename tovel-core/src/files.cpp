@@ -11,6 +11,7 @@
 #include <functional>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -72,6 +73,7 @@ std::string NEXT_TEMP_NAME;
 std::string OTHER_DEVICE;
 std::string MOUNT_POINT;
 bool MOUNT_TABLE_ONLY = false;
+bool MOUNT_TABLE_UNREADABLE = false;
 int FAIL_NEXT_WRITE = 0;
 
 std::string take_next_temp_name() {
@@ -350,8 +352,11 @@ constexpr int SEARCH_ONLY = O_SEARCH;
 constexpr int SEARCH_ONLY = O_RDONLY;
 #endif
 // Mount points as the mount table spells them; read once per removal, and only where the system
-// cannot tell of an entry itself.
-using MountTable = std::optional<std::set<std::string>>;
+// cannot tell of an entry itself. `mounts` is none when the table could not be read.
+struct MountTable {
+    bool read = false;
+    std::optional<std::set<std::string>> mounts;
+};
 
 #ifdef __linux__
 // The mount table writes a space, a tab, a line feed and a backslash in a path as "\040" and so on.
@@ -370,9 +375,15 @@ std::string unescaped(std::string_view field) {
     return out;
 }
 
-std::set<std::string> read_mount_table() {
-    std::set<std::string> out;
+// None when the table cannot be read: a readable one always holds the root's mount.
+std::optional<std::set<std::string>> read_mount_table() {
+    {
+        std::lock_guard lock(FAIL_LOCK);
+        if (MOUNT_TABLE_UNREADABLE) return std::nullopt;
+    }
     std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::set<std::string> out;
     for (std::string line; std::getline(in, line);) {
         // ID, parent ID, major:minor, root within its file system, then the mount point.
         std::size_t at = 0;
@@ -384,6 +395,7 @@ std::set<std::string> read_mount_table() {
         const std::size_t end = line.find(' ', at);
         out.insert(unescaped(std::string_view(line).substr(at, end - at)));
     }
+    if (out.empty()) return std::nullopt;
     return out;
 }
 
@@ -394,45 +406,73 @@ bool mount_table_only() {
 #endif
 
 // Whether `name` in the open folder `dir` (with an empty name: `dir` itself) is where a file
-// system is mounted; `path_of()` gives its full path. A link there is not followed.
+// system is mounted; `path_of()` gives its full path. A link there is not followed. Nothing there
+// is no mount; what neither the system nor the mount table tells is unknown.
 template <class PathOf>
-bool mount_root(int dir, const char* name, PathOf path_of, MountTable& table) {
+Mount mount_root(int dir, const char* name, PathOf path_of, MountTable& table) {
 #ifdef __linux__
     if (!mount_table_only()) {
         const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
         struct statx sx {};
-        if (::statx(dir, name, flags, STATX_TYPE, &sx) == 0 && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
-            return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        if (::statx(dir, name, flags, STATX_TYPE, &sx) == 0) {
+            if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+                return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? Mount::Yes : Mount::No;
+        } else if (errno == ENOENT) {
+            return Mount::No;
+        }
     }
-    if (!table) table = read_mount_table();
-    return table->contains(path_of());
+    // Nothing there, or a link, is no mount point, whatever the table could say.
+    if (*name) {
+        struct stat st {};
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno == ENOENT : S_ISLNK(st.st_mode)) return Mount::No;
+    }
+    if (!table.read) {
+        table.mounts = read_mount_table();
+        table.read = true;
+    }
+    if (!table.mounts) return Mount::Unknown;
+    return table.mounts->contains(path_of()) ? Mount::Yes : Mount::No;
 #elif defined(__APPLE__)
     (void)table;
     struct stat st {};
-    if (*name && (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))) return false;
+    if (*name) {
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Mount::No : Mount::Unknown;
+        if (S_ISLNK(st.st_mode)) return Mount::No;
+    }
     const std::string path = path_of();
     struct statfs mounted {};
     const int got = *name ? ::statfs(path.c_str(), &mounted) : ::fstatfs(dir, &mounted);
-    return got == 0 && path == mounted.f_mntonname;
+    if (got != 0) return Mount::Unknown;
+    return path == mounted.f_mntonname ? Mount::Yes : Mount::No;
 #else
     (void)dir, (void)name, (void)path_of, (void)table;
-    return false;
+    return Mount::Unknown;
 #endif
 }
 
 }  // namespace
 
-bool is_mount_point(const std::filesystem::path& path) {
+Mount is_mount_point(const std::filesystem::path& path) {
     std::filesystem::path p = path.lexically_normal();
     if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
-    if (p == p.root_path()) return p.has_root_directory();
+    if (p == p.root_path()) return p.has_root_directory() ? Mount::Yes : Mount::No;
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::weakly_canonical(p.parent_path(), ec);
-    if (ec) return false;
+    if (ec) return Mount::Unknown;
     const Fd folder = open_long(parent.c_str(), SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!folder) return false;
+    // Where nothing is, nothing is mounted; a folder that cannot be opened hides what is.
+    if (!folder) return errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown;
     MountTable table;
     return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); }, table);
+}
+
+std::optional<std::string> mount_refusal(Mount mount) {
+    switch (mount) {
+        case Mount::No: return std::nullopt;
+        case Mount::Yes: return std::string(IS_A_MOUNT);
+        case Mount::Unknown: return std::string(MOUNT_UNTOLD);
+    }
+    return std::string(MOUNT_UNTOLD);
 }
 
 namespace {
@@ -495,7 +535,8 @@ struct Remover {
     std::error_code first;
     Removed removed;
     std::vector<Kept> kept;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> linked;  // files with several links, counted once
+    // Files whose other names stayed when one went here, with their space: freed only if the last goes too.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> linked;
 
     void note(std::error_code ec) {
         if (ec && !first) first = ec;
@@ -518,9 +559,13 @@ struct Remover {
     bool keeps(const std::string& name, const struct stat& st, const std::filesystem::path& above, int at,
                const char* at_name) {
         std::optional<Kept::Why> why;
-        if ((!mount_point.empty() && name == mount_point) ||
-            mount_root(at, at_name, [&] { return (folder / above / name).native(); }, mounts))
+        const Mount mount = !mount_point.empty() && name == mount_point
+                                ? Mount::Yes
+                                : mount_root(at, at_name, [&] { return (folder / above / name).native(); }, mounts);
+        if (mount == Mount::Yes)
             why = Kept::Why::MountPoint;
+        else if (mount == Mount::Unknown)
+            why = Kept::Why::MountUntold;
         else if (device_of(name, st) != device)
             why = Kept::Why::OtherFileSystem;
         else if (is_folder(st) &&
@@ -546,11 +591,7 @@ struct Remover {
             if (!is_folder(st)) {
                 if (::unlinkat(dir, name.c_str(), 0) == 0) {
                     ++removed.files;
-                    // A file reached through several links frees its blocks once: the first link
-                    // counts, and the last one (seen then with a single link) is forgotten.
-                    const std::pair file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-                    const bool seen = st.st_nlink > 1 ? !linked.insert(file).second : linked.erase(file) > 0;
-                    if (!seen) removed.bytes += std::uint64_t(st.st_blocks) * 512;
+                    count_freed(st);
                     return true;
                 }
                 if (errno == ENOENT) return true;
@@ -598,6 +639,22 @@ struct Remover {
         return true;
     }
 
+    // A file's space is freed only with its last name: one seen with other names still there
+    // counts as linked, until (within this removal) its last name goes.
+    void count_freed(const struct stat& st) {
+        const std::pair file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+        const std::uint64_t blocks = std::uint64_t(st.st_blocks) * 512;
+        if (st.st_nlink > 1) {
+            if (linked.emplace(file, blocks).second) removed.linked = bound::add_sat(removed.linked, blocks);
+            return;
+        }
+        if (const auto earlier = linked.find(file); earlier != linked.end()) {
+            removed.linked -= std::min(removed.linked, earlier->second);
+            linked.erase(earlier);
+        }
+        removed.bytes = bound::add_sat(removed.bytes, blocks);
+    }
+
     static bool restat(int dir, const std::string& name, struct stat& st) {
         return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
@@ -608,9 +665,10 @@ struct Remover {
 std::string kept_reason(const std::vector<Kept>& kept) {
     if (kept.empty()) return {};
     const Kept& k = kept.front();
-    const char* why = k.why == Kept::Why::Trash        ? " (a Trash)"
-                      : k.why == Kept::Why::MountPoint ? " (a mount point)"
-                                                       : " (another file system)";
+    const char* why = k.why == Kept::Why::Trash         ? " (a Trash)"
+                      : k.why == Kept::Why::MountPoint  ? " (a mount point)"
+                      : k.why == Kept::Why::MountUntold ? " (perhaps a mount point: it could not be told)"
+                                                        : " (another file system)";
     std::string text = "kept " + display_path(k.path) + why;
     if (kept.size() > 1) text += " and " + std::to_string(kept.size() - 1) + " more";
     return text;
@@ -680,6 +738,11 @@ void mount_point(std::string name) {
 void mount_table_only(bool on) {
     std::lock_guard lock(FAIL_LOCK);
     MOUNT_TABLE_ONLY = on;
+}
+
+void mount_table_unreadable(bool on) {
+    std::lock_guard lock(FAIL_LOCK);
+    MOUNT_TABLE_UNREADABLE = on;
 }
 }  // namespace testing
 

@@ -399,9 +399,9 @@ TEST(RemoveNoFollow, NeverEntersAMountPoint) {
             if (!mount.made()) GTEST_SKIP() << "this system refuses to mount";
             if (c.kind == Tmpfs) test::write_file(at / "inside.txt", "kept");
             files::testing::mount_table_only(table_only);
-            EXPECT_TRUE(files::is_mount_point(at)) << what;
-            EXPECT_FALSE(files::is_mount_point(t / "cache/app/m2/sub/x")) << what;
-            EXPECT_FALSE(files::is_mount_point(t / "outside")) << what;
+            EXPECT_EQ(files::is_mount_point(at), files::Mount::Yes) << what;
+            EXPECT_EQ(files::is_mount_point(t / "cache/app/m2/sub/x"), files::Mount::No) << what;
+            EXPECT_EQ(files::is_mount_point(t / "outside"), files::Mount::No) << what;
 
             const auto removed = files::remove_no_follow(t / "cache", "app");
             files::testing::mount_table_only(false);
@@ -431,18 +431,18 @@ TEST(IsMountPoint, ALinkToAMountIsNone) {
     const fs::path t = fs::canonical(tmp.path());
     fs::create_directories(t / "mnt");
     fs::create_symlink(t / "mnt", t / "link");
-    EXPECT_FALSE(files::is_mount_point(t / "mnt"));
+    EXPECT_EQ(files::is_mount_point(t / "mnt"), files::Mount::No);
     const auto mount = test::ScopedMount::tmpfs(t / "mnt");
     if (!mount.made()) GTEST_SKIP() << "this system refuses to mount";
     for (const bool table_only : {false, true}) {
         files::testing::mount_table_only(table_only);
-        EXPECT_TRUE(files::is_mount_point(t / "mnt")) << table_only;
-        EXPECT_TRUE(files::is_mount_point(t / "mnt/")) << table_only;
-        EXPECT_FALSE(files::is_mount_point(t / "link")) << table_only;
-        EXPECT_FALSE(files::is_mount_point(t)) << table_only;
+        EXPECT_EQ(files::is_mount_point(t / "mnt"), files::Mount::Yes) << table_only;
+        EXPECT_EQ(files::is_mount_point(t / "mnt/"), files::Mount::Yes) << table_only;
+        EXPECT_EQ(files::is_mount_point(t / "link"), files::Mount::No) << table_only;
+        EXPECT_EQ(files::is_mount_point(t), files::Mount::No) << table_only;
     }
     files::testing::mount_table_only(false);
-    EXPECT_TRUE(files::is_mount_point("/"));
+    EXPECT_EQ(files::is_mount_point("/"), files::Mount::Yes);
 }
 
 // Asked to remove a Trash itself, the removal keeps it whole.
@@ -496,6 +496,70 @@ TEST(RemoveNoFollow, HardLinksCountTheirBlocksOnce) {
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->files, 4u);
     EXPECT_EQ(removed->bytes, std::uint64_t(blob.st_blocks + own.st_blocks) * 512);
+}
+
+// A file frees its space only when its last name goes: one whose other name stays outside what
+// is removed frees nothing, and says how much it kept; names all inside free it once.
+TEST(RemoveNoFollow, AFileWhoseOtherNameStaysFreesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> inside;   // names of the one file in what goes, under app/
+        std::vector<const char*> outside;  // and beside it, which stay
+        bool freed;
+    };
+    const Case cases[] = {
+        {"one name, inside", {"blob"}, {}, true},
+        {"every name inside", {"blob", "sub/again"}, {}, true},
+        {"another name outside", {"blob"}, {"Documents/blob"}, false},
+        {"two inside, one outside", {"blob", "sub/again"}, {"Documents/blob"}, false},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const fs::path t = fs::canonical(tmp.path());
+        const fs::path first = t / "app" / c.inside.front();
+        test::write_file(first, std::string(64 * 1024, 'x'));
+        std::error_code ec;
+        for (std::size_t i = 1; i < c.inside.size(); ++i) {
+            fs::create_directories((t / "app" / c.inside[i]).parent_path());
+            fs::create_hard_link(first, t / "app" / c.inside[i], ec);
+        }
+        for (const char* o : c.outside) {
+            fs::create_directories((t / o).parent_path());
+            fs::create_hard_link(first, t / o, ec);
+        }
+        if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+        struct stat blob {};
+        ASSERT_EQ(::lstat(first.c_str(), &blob), 0);
+        const std::uint64_t blocks = std::uint64_t(blob.st_blocks) * 512;
+
+        const auto removed = files::remove_no_follow(t, "app");
+        ASSERT_TRUE(removed) << c.what;
+        EXPECT_EQ(removed->files, c.inside.size()) << c.what;
+        EXPECT_EQ(removed->bytes, c.freed ? blocks : 0u) << c.what;
+        EXPECT_EQ(removed->linked, c.freed ? 0u : blocks) << c.what;
+        for (const char* o : c.outside) EXPECT_EQ(test::read_file(t / o).size(), 64u * 1024) << c.what;
+    }
+}
+
+// Where neither statx nor the mount table tells whether an entry is a mount point, it counts as
+// one: the removal keeps it whole and says it could not be told. Where nothing is, nothing is mounted.
+TEST(RemoveNoFollow, AnEntryWhoseMountIdentityCannotBeToldIsKept) {
+    test::TempDir tmp;
+    const fs::path t = fs::canonical(tmp.path());
+    test::write_file(t / "cache/app/f", "x");
+    files::testing::mount_table_only(true);
+    files::testing::mount_table_unreadable(true);
+    EXPECT_EQ(files::is_mount_point(t / "cache/app"), files::Mount::Unknown);
+    EXPECT_EQ(files::is_mount_point(t / "cache/none"), files::Mount::No);
+    const auto removed = files::remove_no_follow(t / "cache", "app");
+    files::testing::mount_table_only(false);
+    files::testing::mount_table_unreadable(false);
+
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().kept, (std::vector<files::Kept>{{"app", files::Kept::Why::MountUntold}}));
+    EXPECT_EQ(files::kept_reason(removed.error().kept), "kept app (perhaps a mount point: it could not be told)");
+    EXPECT_EQ(removed.error().removed, files::Removed{});
+    EXPECT_EQ(test::read_file(t / "cache/app/f"), "x");
 }
 
 // A file of several hard links is listed once per place however often the place reaches it, with

@@ -78,17 +78,25 @@ std::string partly_text(std::optional<std::uint64_t> freed, std::optional<std::u
     return format_bytes(*freed) + " in the Trash, " + format_bytes(*left) + " left";
 }
 
+// Whether the recorded item has left its place: nothing is there any more, or something else is.
+// A place that cannot be read now (a folder above it closed, a name too long) is not gone.
+bool left_place(const TrashItem& item) {
+    struct stat st {};
+    if (files::lstat_long(item.path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return item.found && (std::uint64_t(st.st_dev) != item.found->device || std::uint64_t(st.st_ino) != item.found->inode);
+}
+
 // A move that did not say it went is judged by what is on disk now. The recorded item gone (or
 // something else in its place) went; a folder that holds less than it did just before went in
 // part; else nothing went, and a stop that cut it is why. `before` is what the folder held.
 void settle(TrashResult& r, const TrashItem& item, std::optional<std::uint64_t> before, const std::string& why,
             bool stopped) {
-    const auto now = identify(item.path);
-    if (!now || (item.found && (now->device != item.found->device || now->inode != item.found->inode))) {
+    if (left_place(item)) {
         r.moved = true;
         return;
     }
-    if (now->type == S_IFDIR) {
+    const auto now = identify(item.path);
+    if (now && now->type == S_IFDIR) {
         const auto after = before ? bytes_held(item.path, {}) : std::nullopt;
         r.left = after;
         // Unmeasured, a folder whose move a stop cut may have gone in part.
@@ -104,6 +112,16 @@ void settle(TrashResult& r, const TrashItem& item, std::optional<std::uint64_t> 
     r.how = stopped ? Unmoved::Stopped : Unmoved::Failed;
     r.detail = stopped ? std::string(STOPPED_WHILE_MOVING) : why;
     r.reason = reason_line(r.detail);
+}
+
+// Why an item that could not be recorded when it was found is not moved: gone, something there
+// now, or the system's reason it cannot be read (a link loop on the way, a folder that may not be
+// entered, a path longer than the system takes).
+std::string unfound_reason(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return std::string(CHANGED_SINCE_FOUND);
+    if (errno == ENOENT || errno == ENOTDIR) return std::string(NO_LONGER_EXISTS);
+    return std::generic_category().message(errno);
 }
 
 }  // namespace
@@ -129,7 +147,7 @@ std::optional<Identity> identify(const fs::path& path) {
 
 std::optional<std::string> changed_since(const Identity& found, const fs::path& path) {
     const auto now = identify(path);
-    if (!now) return std::string(NO_LONGER_EXISTS);
+    if (!now) return unfound_reason(path);
     bool same = now->type == found.type && now->device == found.device && now->inode == found.inode &&
                 now->folder == found.folder;
     if (same && found.type != S_IFDIR)
@@ -261,33 +279,47 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
             continue;
         }
         progress.begin(item_label(item.path.native()));
-        if (item.refused) {
-            fail(*item.refused);
-        } else if (!item.found) {
-            fail(fs::symlink_status(item.path).type() == fs::file_type::not_found ? std::string(NO_LONGER_EXISTS)
-                                                                                 : std::string(CHANGED_SINCE_FOUND));
-        } else if (auto changed = changed_since(*item.found, item.path)) {
-            fail(*changed);
-        } else if (auto refused = ops::trash_refusal(item.path, trashes)) {
-            // The trash command itself would take a Trash, or what holds one, and say it went well.
-            fail(*refused);
-        } else {
-            // What a folder holds just before, so that a move cut half-way can say what went.
-            std::optional<std::uint64_t> before;
-            if (item.found->type == S_IFDIR) before = bytes_held(item.path, stop);
-            if (stop.stop_requested()) {
-                not_started();
+        const auto attempt = [&] {
+            if (item.refused) {
+                fail(*item.refused);
+            } else if (!item.found) {
+                fail(unfound_reason(item.path));
+            } else if (auto changed = changed_since(*item.found, item.path)) {
+                fail(*changed);
+            } else if (auto refused = ops::trash_refusal(item.path, trashes)) {
+                // The trash command itself would take a Trash, or what holds one, and say it went well.
+                fail(*refused);
+            } else if (auto mounted = files::mount_refusal(files::is_mount_point(item.path))) {
+                // Asked just before it starts, whatever road handed it: the command would move what
+                // is mounted there (a copy across volumes, with no way back) or the mount itself.
+                fail(*mounted);
             } else {
+                // What a folder holds just before, so that a move cut half-way can say what went.
+                std::optional<std::uint64_t> before;
+                if (item.found->type == S_IFDIR) before = bytes_held(item.path, stop);
+                if (stop.stop_requested()) {
+                    not_started();
+                    return;
+                }
                 const ops::TrashOutcome one = mover(item.path, home);
                 if (!one.trashed.empty() && one.failed.empty()) {
                     r.moved = true;
-                } else {
-                    const std::string why =
-                        one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second;
-                    // Cut by the stop: the tool was ended, not refused.
-                    settle(r, item, before, why, stop.stop_requested() && why == proc::STOPPED);
+                    return;
                 }
+                const std::string why =
+                    one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second;
+                // Cut by the stop: the tool was ended, not refused.
+                settle(r, item, before, why, stop.stop_requested() && why == proc::STOPPED);
             }
+        };
+        // Whatever one item meets is its own failure: the rest still go, and what went counts.
+        try {
+            attempt();
+        } catch (const std::exception& e) {
+            // What is on disk decides, as for any move: the recorded item gone went.
+            r.moved = item.found && left_place(item);
+            r.how = Unmoved::Failed;
+            if (!r.moved) fail(e.what());
         }
         progress.finish_item(r.freed());
         report.items.push_back(std::move(r));

@@ -39,7 +39,8 @@ struct Identity {
 
 // Records what `path` is now; none when it cannot be read.
 std::optional<Identity> identify(const std::filesystem::path& path);
-// None when `path` is still what was found; else why it may not be moved. A folder's size and
+// None when `path` is still what was found; else why it may not be moved (gone, changed, or the
+// system's reason it cannot be read now). A folder's size and
 // times change as its contents do, so for a folder only what it is and where it lies count.
 std::optional<std::string> changed_since(const Identity& found, const std::filesystem::path& path);
 
@@ -121,7 +122,10 @@ using TrashMover = std::function<ops::TrashOutcome(const std::filesystem::path& 
 TrashMover default_mover();
 
 // Runs on a worker: each item is checked against its record, then moved; the progress advances
-// one item at a time. What is on disk afterwards decides each outcome: the recorded item gone is
+// one item at a time. A mount point, or an entry whose mount identity cannot be told, is refused
+// just before it would go, whatever road handed it. Whatever one item meets (a link loop on its
+// way, a folder it cannot enter, a path too long, a mover that throws) is that item's failure with
+// its reason; the rest still go and count. What is on disk afterwards decides each outcome: the recorded item gone is
 // moved, whatever the mover said; a folder still there that holds less than just before its move
 // is partly moved, with what went and what is left. A stop leaves the rest not started, each
 // saying so. Of a key that went in part, what stays is measured where it lies.

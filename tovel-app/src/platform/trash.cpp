@@ -20,6 +20,13 @@ std::filesystem::path trash_folder(const std::filesystem::path& home) {
 
 ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
                               std::stop_token stop) {
+    // Asked just before anything goes, whichever way the Trash is emptied: a mounted Trash would
+    // empty what is mounted there.
+    if (auto mounted = ops::mounted_trash(folder)) {
+        ops::TrashEmptied out;
+        out.reason = std::move(mounted);
+        return out;
+    }
     if (system() == System::Mac && ops::path_key(folder) == ops::path_key(home / ".Trash")) {
         ops::TrashEmptied out;
         out.counted = false;

@@ -14,6 +14,7 @@ namespace tovel::platform {
 std::filesystem::path trash_folder(const std::filesystem::path& home);
 
 // Empties the Trash at `folder` as one unit: what went, and the reason when some of it stayed.
+// A Trash that is, or holds as its files/ or info/, a mount point is never emptied (ops::mounted_trash).
 // On macOS the Finder empties the user's own Trash (what went is not counted then); any other
 // Trash (the desktop's, or one a tool line names) loses each entry with its record.
 ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,

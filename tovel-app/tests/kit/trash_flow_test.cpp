@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <future>
 #include <stop_token>
 
@@ -421,4 +425,98 @@ TEST(KitTrashFlow, OneMoveAtATimeAndItsRecordForTheWorkPanel) {
     ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
     EXPECT_EQ(got->moved(), 1u);
     EXPECT_TRUE(flow.work().isEmpty());
+}
+
+// One item's failure is that item's: a link loop on its way, a folder above it that may not be
+// entered, a path longer than the system takes, a mount point and a mover that throws each fail
+// with their own reason, and every other item still goes and counts.
+TEST(KitTrashFlow, OneItemsFailureIsItsOwnAndTheRestGoOn) {
+    test::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    test::write_file(root / "a/node_modules/x", "a");
+    fs::create_directory_symlink(root / "loop", root / "loop");
+    test::write_file(root / "closed/node_modules/x", "c");
+    test::write_file(root / "throws/node_modules/x", "t");
+    test::write_file(root / "z/cache/x", "z");
+    test::DeepFolders deep(root / "deep", 300);
+    deep.write("node_modules", "d");
+    const fs::path long_path = deep.bottom() + "/node_modules";
+    ASSERT_GT(long_path.native().size(), std::size_t{PATH_MAX});
+    test::write_file(root / "outside/precious.txt", "mine");
+    fs::create_directories(root / "bound");
+    const auto mount = test::ScopedMount::bind(root / "outside", root / "bound");
+    const test::ModesHold modes;
+
+    const std::vector<TrashItem> items{
+        listed_item("a", root / "a/node_modules", 1),
+        listed_item("loop", root / "loop/node_modules", 1),
+        listed_item("closed", root / "closed/node_modules", 1),
+        listed_item("long", long_path, 1),
+        listed_item("throws", root / "throws/node_modules", 1),
+        listed_item("bound", root / "bound", 1),
+        listed_item("z", root / "z/cache", 1),
+    };
+    // Each failing row with its reason, where this system can make it fail.
+    std::map<std::string, std::string> reasons = {
+        {"loop", std::generic_category().message(ELOOP)},
+        {"long", std::generic_category().message(ENAMETOOLONG)},
+        {"throws", "the mover threw"},
+    };
+    if (modes.active()) reasons["closed"] = std::generic_category().message(EACCES);
+    if (mount.made()) reasons["bound"] = std::string(files::IS_A_MOUNT);
+    const fs::path bin = root / "bin";
+    const TrashMover mover = [&](const fs::path& path, const fs::path& home) {
+        if (path.parent_path().filename() == "throws") throw std::runtime_error("the mover threw");
+        return into(bin)(path, home);
+    };
+    fs::permissions(root / "closed", fs::perms::none);
+    WorkProgress progress(items.size(), 0);
+    const TrashReport report = move_items(items, progress, {}, mover);
+    fs::permissions(root / "closed", fs::perms::owner_all);
+
+    ASSERT_EQ(report.items.size(), items.size());
+    for (const auto& r : report.items) {
+        const auto why = reasons.find(r.key);
+        if (why == reasons.end()) {
+            EXPECT_TRUE(r.moved) << r.key << ": " << r.reason;
+            continue;
+        }
+        EXPECT_FALSE(r.moved) << r.key;
+        EXPECT_EQ(r.reason, why->second) << r.key;
+    }
+    EXPECT_EQ(report.moved(), items.size() - reasons.size());
+    EXPECT_TRUE(fs::exists(bin / "node_modules/x"));
+    EXPECT_TRUE(fs::exists(bin / "cache/x"));
+    EXPECT_EQ(test::read_file(root / "throws/node_modules/x"), "t");
+    EXPECT_EQ(test::read_file(root / "outside/precious.txt"), "mine");
+    EXPECT_EQ(progress.snapshot().items_done, items.size());
+    if (modes.active()) {
+        EXPECT_EQ(test::read_file(root / "closed/node_modules/x"), "c");
+    }
+    if (!mount.made()) GTEST_SKIP() << "this system refuses to mount: the mount point's row did not run";
+    if (!modes.active()) GTEST_SKIP() << "folder modes do not hold here: the closed folder's row did not run";
+}
+
+// Where mount identity cannot be told (no mount-root answer from statx, no mount table), every
+// entry counts as a mount: none is handed to the Trash command, and each says why.
+TEST(KitTrashFlow, AnEntryWhoseMountIdentityCannotBeToldStays) {
+    test::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    test::write_file(root / "cache/f", "x");
+    std::vector<TrashItem> items{found_item("cache", root / "cache", 1)};
+    bool asked = false;
+    const TrashMover mover = [&](const fs::path&, const fs::path&) {
+        asked = true;
+        return ops::TrashOutcome{};
+    };
+    files::testing::mount_table_only(true);
+    files::testing::mount_table_unreadable(true);
+    const TrashReport report = move_items(items, WorkProgress(1, 0), {}, mover);
+    files::testing::mount_table_only(false);
+    files::testing::mount_table_unreadable(false);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(report.items.size(), 1u);
+    EXPECT_FALSE(report.items[0].moved);
+    EXPECT_EQ(report.items[0].reason, files::MOUNT_UNTOLD);
+    EXPECT_TRUE(fs::exists(root / "cache/f"));
 }

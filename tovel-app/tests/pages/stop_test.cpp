@@ -140,6 +140,7 @@ TEST(Stop, NothingEarnedBeforeItIsActedOnAfterIt) {
              if (!wait_until([&] { return !v.busy() && tab.apps().size() == 3; })) return std::string("not listed");
              for (int row = 0; row < 3; ++row) tab.toggleRow(row);
              tab.confirmUninstall();
+             if (!wait_until([&] { return v.asking(); })) return std::string("never asked");
              v.answer(true);
              if (!wait_until([&] { return c.has_started("Bslow"); }, 10000)) return std::string("never moved");
              v.long_job()->cancel();
@@ -336,6 +337,7 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
              tab.toggleRow(0);
              tab.toggleRow(1);
              tab.confirmUninstall();
+             if (!wait_until([&] { return v.asking(); })) return std::string("never asked");
              v.answer(true);
              if (!wait_until([&] { return c.has_started("trash"); }, 10000)) return std::string("never moved");
              v.long_job()->cancel();

@@ -162,29 +162,42 @@ struct EntryId {
     std::uint32_t type = 0;  // the file type bits of its mode: an inode number can come back as another kind
 };
 
-// What a removal took away before it ended: files (anything but a folder) and their space on disk.
+// What a removal took away before it ended: files (anything but a folder) and the space it freed.
+// A file with several names frees its space only when its last name goes: a name removed while
+// another stays (seen with more than one link as it went) counts in `linked`, not in `bytes`.
 struct Removed {
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t linked = 0;  // space of files whose other names stay: nothing of it is freed
     bool operator==(const Removed&) const = default;
 };
+
+// Whether a file system is mounted at a place. Unknown where neither the system nor its mount
+// table can tell: every caller takes that as a mount, so nothing is entered on a guess.
+enum class Mount { No, Yes, Unknown };
 
 // Whether a file system is mounted at `path` itself, a bind mount of a folder of the same file
 // system included; a link there is not followed. Told by the mount, not by device numbers: on
 // Linux statx's mount-root attribute, or the mount table where the system does not give it; on
 // macOS the mount that statfs names.
-bool is_mount_point(const std::filesystem::path& path);
+Mount is_mount_point(const std::filesystem::path& path);
+
+// Why an entry is never moved, removed or entered: it is a mount point, or whether it is one could
+// not be told (unknown counts as a mount). None for Mount::No.
+inline constexpr std::string_view IS_A_MOUNT = "it is a mount point";
+inline constexpr std::string_view MOUNT_UNTOLD = "whether it is a mount point could not be told";
+std::optional<std::string> mount_refusal(Mount mount);
 
 // What a removal met and left in place, with every folder above it.
 struct Kept {
-    enum class Why { Trash, OtherFileSystem, MountPoint };
+    enum class Why { Trash, OtherFileSystem, MountPoint, MountUntold };
     std::filesystem::path path;  // below the removal's folder: the entry's name first
     Why why = Why::Trash;
     bool operator==(const Kept&) const = default;
 };
 
-// "kept cache/stick/.Trash-0 (a Trash)" ("(a mount point)", "(another file system)"), the first
-// of several named and the rest counted.
+// "kept cache/stick/.Trash-0 (a Trash)" ("(a mount point)", "(another file system)", "(perhaps a
+// mount point: it could not be told)"), the first of several named and the rest counted.
 std::string kept_reason(const std::vector<Kept>& kept);
 
 // Why a removal did not happen or did not finish.
@@ -205,9 +218,10 @@ struct RemoveFailure {
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
 // (ops::volume_trash_name) or one of the user's Trash folders (ops::trash_folders of $HOME) by
-// device and inode. So does a mount point (is_mount_point), the entry itself included, and anything
-// on another file system than `folder`'s. Each is in `kept`, and the folders above it stay. Gives
-// what went.
+// device and inode. So does a mount point (is_mount_point; one whose identity cannot be told
+// too), the entry itself included, and anything on another file system than `folder`'s. Each is in
+// `kept`, and the folders above it stay. Gives what went. Nothing it meets ends it with a throw:
+// an entry it cannot read or remove is that entry's failure, and the rest goes on.
 std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
                                                     std::optional<EntryId> expect = std::nullopt,
                                                     std::stop_token stop = {});
@@ -229,6 +243,8 @@ void mount_point(std::string name);
 // Makes mount points be told by the mount table alone, as where statx gives no mount-root
 // attribute.
 void mount_table_only(bool on);
+// Makes the mount table unreadable, as where /proc is not mounted.
+void mount_table_unreadable(bool on);
 }  // namespace testing
 
 }  // namespace tovel::files

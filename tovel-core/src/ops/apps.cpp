@@ -1,8 +1,82 @@
 #include "tovel/ops/apps.hpp"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tovel/names.hpp"
 #include "tovel/parse.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovel::ops {
+namespace {
+
+using Parts = std::vector<std::string>;
+
+// One spelling of a path as a Mac volume compares it: components folded, "." and repeated or
+// trailing separators out, the data volume's /System/Volumes/Data and /private before var, etc
+// and tmp left out.
+Parts key_of(const fs::path& path) {
+    Parts parts = names::fold_parts(path);
+    const Parts data = {"/", "system", "volumes", "data"};
+    if (parts.size() >= data.size() && std::equal(data.begin(), data.end(), parts.begin()))
+        parts.erase(parts.begin() + 1, parts.begin() + std::ptrdiff_t(data.size()));
+    if (parts.size() >= 3 && parts[1] == "private" && (parts[2] == "var" || parts[2] == "etc" || parts[2] == "tmp"))
+        parts.erase(parts.begin() + 1);
+    return parts;
+}
+
+std::optional<fs::path> real_path(const fs::path& p) {
+    char buf[PATH_MAX];
+    if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
+    return fs::path(buf);
+}
+
+bool starts_with(const Parts& parts, const Parts& prefix) {
+    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+}
+
+enum class Scope { Own, HomeOrAbove, Shared, Elsewhere };
+
+// Where one spelling stands among the places apps keep their files.
+Scope scope_of(const Parts& path, const std::vector<Parts>& homes) {
+    for (const auto& home : homes)
+        if (starts_with(home, path)) return Scope::HomeOrAbove;
+    // Below `base`: shared at `shared` components, the app's own deeper.
+    const auto level = [&](std::size_t base, std::size_t shared) {
+        return path.size() <= base + shared ? Scope::Shared : Scope::Own;
+    };
+    for (const auto& home : homes) {
+        if (!starts_with(path, home)) continue;
+        const std::size_t h = home.size();
+        if (path.size() == h + 1) return Scope::Shared;  // a folder directly in the home
+        const std::string& top = path[h];
+        if (top == "library" || top == ".local") {
+            if (top == ".local" && path[h + 1] != "share" && path[h + 1] != "state") return Scope::Elsewhere;
+            return level(h, 2);
+        }
+        if (top == ".config" || top == ".cache" || top == "applications") return Scope::Own;
+        return Scope::Elsewhere;
+    }
+    if (path.size() >= 2 && path[1] == "library") return level(1, 2);
+    if (path.size() >= 2 && path[1] == "applications") return level(1, 1);
+    return Scope::Elsewhere;
+}
+
+std::optional<std::string> reason(Scope scope) {
+    switch (scope) {
+        case Scope::Own: return std::nullopt;
+        case Scope::HomeOrAbove: return std::string(HOME_OR_ABOVE);
+        case Scope::Shared: return std::string(SHARED_FOLDER);
+        case Scope::Elsewhere: return std::string(NOT_AN_APP_PLACE);
+    }
+    return std::string(NOT_AN_APP_PLACE);
+}
+
+}  // namespace
 
 std::optional<std::uint64_t> InstalledApp::size_bytes() const { return parse::parse_human_size(size); }
 
@@ -25,6 +99,49 @@ model::DeResult<std::vector<InstalledApp>> read_installed_apps(std::string_view 
     auto value = model::de::parse(json_text);
     if (!value) return std::unexpected(std::move(value.error()));
     return model::de_value<std::vector<InstalledApp>>(std::move(*value));
+}
+
+std::optional<std::string> outside_app_scope(const fs::path& path, const fs::path& home, bool bundle) {
+    if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
+    const Parts spelled = key_of(path);
+    if (std::ranges::find(spelled, "..") != spelled.end()) return std::string("path contains `..`");
+    std::vector<Parts> homes;
+    if (!home.empty()) {
+        homes.push_back(key_of(home));
+        if (const auto real = real_path(home)) homes.push_back(key_of(*real));
+    }
+    // The worst of its spellings decides: as written, and with the folders above it resolved.
+    std::vector<Parts> spellings{spelled};
+    std::vector<std::string> given;  // its components as given, bytes unfolded
+    for (const auto& part : path)
+        if (const std::string& s = part.native(); !s.empty() && s != ".")
+            given.push_back(s.find_first_not_of('/') == std::string::npos ? "/" : s);
+    if (given.size() >= 2) {
+        fs::path parent;
+        for (std::size_t i = 0; i + 1 < given.size(); ++i) parent /= given[i];
+        if (const auto real = real_path(parent)) {
+            Parts resolved = key_of(*real);
+            resolved.push_back(names::fold(given.back()));
+            spellings.push_back(std::move(resolved));
+        }
+    }
+    Scope worst = Scope::Own;
+    const auto rank = [](Scope s) { return s == Scope::HomeOrAbove ? 3 : s == Scope::Shared ? 2 : s == Scope::Elsewhere ? 1 : 0; };
+    for (const auto& spelling : spellings) {
+        Scope s = scope_of(spelling, homes);
+        // A bundle is its own wherever it lies, a folder named like one in a shared place too.
+        if (bundle && (s == Scope::Elsewhere || (s == Scope::Shared && spelling.back().ends_with(".app")))) s = Scope::Own;
+        if (rank(s) > rank(worst)) worst = s;
+    }
+    if (worst != Scope::Own) return reason(worst);
+    // A link moves as the link, but one standing for a shared place is no app's own file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (const auto real = real_path(path)) {
+            const Scope s = scope_of(key_of(*real), homes);
+            if (s == Scope::HomeOrAbove || s == Scope::Shared) return reason(s);
+        }
+    return std::nullopt;
 }
 
 }  // namespace tovel::ops

@@ -256,7 +256,8 @@ std::expected<void, std::string> guard_path(const fs::path& path, const fs::path
     if (is_refused(path, home)) return std::unexpected("refusing to remove a top-level system or home directory");
     for (const auto& part : components(path))
         if (part == "..") return std::unexpected("path contains `..`");
-    if (!files::exists_no_follow(path)) return std::unexpected("no longer exists");
+    struct stat st {};
+    if (files::lstat_long(path.c_str(), &st) != 0) return std::unexpected("no longer exists");
     return {};
 }
 
@@ -269,6 +270,43 @@ bool refused_for_permission(std::string_view reason) {
     return std::ranges::any_of(SAYS, [&](std::string_view says) { return lower.find(says) != std::string::npos; });
 }
 
+namespace {
+
+// Whether nothing is at the path any more. One that cannot be read now (a folder above it closed,
+// a name too long for the system) is not gone.
+bool gone(const fs::path& path) {
+    struct stat st {};
+    return files::lstat_long(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// One path to the Trash: the failure's reason, or none when it went.
+std::optional<std::string> move_one(const fs::path& path, const fs::path& home) {
+    if (auto ok = guard_path(path, home); !ok) return ok.error();
+    std::string exe = tools::path(tools::trash);
+    std::vector<std::string> args{path.native()};
+    if (!exists_following(exe)) {
+        // The Finder's script holds the path as text: bytes that are not UTF-8 would become
+        // U+FFFD there and could name another file.
+        if (!utf8::is_valid(path.native())) return std::string(FINDER_NEEDS_UTF8);
+        exe = tools::path(tools::osascript);
+        args = {"-e", finder_delete_script(path)};
+    }
+    proc::Options options;
+    options.input = proc::Input::Null;
+    auto run = proc::run(exe, args, options);
+    // What is on disk afterwards decides, not the command's word: a path that is gone went,
+    // even when the command failed after moving it or was stopped once it had.
+    if (gone(path)) return std::nullopt;
+    if (!run) return run.error();
+    std::string reason(text::trim(utf8::decode_lossy(run->err)));
+    if (reason.empty() && run->code == 0 && !run->signal) return std::string(STILL_THERE);
+    if (reason.empty())
+        return "trash exited with " + (run->signal ? signal_text(run->signal) : "exit status: " + std::to_string(run->code));
+    return reason;
+}
+
+}  // namespace
+
 TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& home) {
     TrashOutcome outcome;
     const std::stop_token stop = proc::current_stop();
@@ -278,42 +316,17 @@ TrashOutcome move_to_trash(const std::vector<fs::path>& paths, const fs::path& h
             outcome.failed.emplace_back(path, std::string(proc::STOPPED));
             continue;
         }
-        if (auto ok = guard_path(path, home); !ok) {
-            outcome.failed.emplace_back(path, ok.error());
-            continue;
+        // Whatever one path meets is its own failure; the rest are still tried.
+        std::optional<std::string> failed;
+        try {
+            failed = move_one(path, home);
+        } catch (const std::exception& e) {
+            failed = e.what();
         }
-        std::string exe = tools::path(tools::trash);
-        std::vector<std::string> args{path.native()};
-        if (!exists_following(exe)) {
-            // The Finder's script holds the path as text: bytes that are not UTF-8 would become
-            // U+FFFD there and could name another file.
-            if (!utf8::is_valid(path.native())) {
-                outcome.failed.emplace_back(path, std::string(FINDER_NEEDS_UTF8));
-                continue;
-            }
-            exe = tools::path(tools::osascript);
-            args = {"-e", finder_delete_script(path)};
-        }
-        proc::Options options;
-        options.input = proc::Input::Null;
-        auto run = proc::run(exe, args, options);
-        // What is on disk afterwards decides, not the command's word: a path that is gone went,
-        // even when the command failed after moving it or was stopped once it had.
-        if (!files::exists_no_follow(path)) {
+        if (failed)
+            outcome.failed.emplace_back(path, std::move(*failed));
+        else
             outcome.trashed.push_back(path);
-            continue;
-        }
-        if (!run) {
-            outcome.failed.emplace_back(path, run.error());
-            continue;
-        }
-        std::string reason(text::trim(utf8::decode_lossy(run->err)));
-        if (reason.empty() && run->code == 0 && !run->signal)
-            reason = std::string(STILL_THERE);
-        else if (reason.empty())
-            reason = "trash exited with " +
-                     (run->signal ? signal_text(run->signal) : "exit status: " + std::to_string(run->code));
-        outcome.failed.emplace_back(path, std::move(reason));
     }
     return outcome;
 }

@@ -208,6 +208,28 @@ std::optional<fs::path> own_trash(const fs::path& path, const std::vector<fs::pa
     return std::nullopt;
 }
 
+std::optional<std::string> mounted_trash(const fs::path& folder) {
+    const fs::path trash = located(folder);
+    struct stat top {};
+    const bool there = ::lstat(trash.c_str(), &top) == 0;
+    const auto said = [](const char* what, files::Mount mount) {
+        return (mount == files::Mount::Yes ? std::string(what) + " is a mount point"
+                                           : "whether " + std::string(what) + " is a mount point could not be told") +
+               ", so it is never emptied";
+    };
+    if (const auto mount = files::is_mount_point(trash); mount != files::Mount::No) return said("the Trash", mount);
+    if (!there) return std::nullopt;
+    for (const auto& [name, what] : {std::pair{"files", "its files folder"}, std::pair{"info", "its info folder"}}) {
+        const fs::path p = trash / name;
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) continue;
+        // Another file system there is mounted there, whatever the mount table says.
+        const auto mount = st.st_dev != top.st_dev ? files::Mount::Yes : files::is_mount_point(p);
+        if (mount != files::Mount::No) return said(what, mount);
+    }
+    return std::nullopt;
+}
+
 TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folders) {
     const fs::path loc = located(path);
     const Parts spellings[] = {lower_parts(path), lower_parts(loc)};
@@ -302,17 +324,22 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
         out.reason = std::string(NOT_OWN_TRASH);
         return out;
     }
-    // files/ and info/ are the Trash's own folders, on its own file system.
+    // A Trash that is a mount, or holds one as its files/ or info/, would empty what is mounted there.
+    if (auto why = mounted_trash(trash)) {
+        out.reason = std::move(why);
+        return out;
+    }
+    // files/ and info/ are the Trash's own folders.
     const auto unusable = [&](const fs::path& p, const char* what) -> std::optional<std::string> {
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
         if (!S_ISDIR(st.st_mode)) return "its " + std::string(what) + " folder is not a folder";
-        if (st.st_dev != top.st_dev || files::is_mount_point(p)) return "its " + std::string(what) + " folder is a mount point";
         return std::nullopt;
     };
     const auto count = [&](const files::Removed& r) {
         out.removed.files = bound::add_sat(out.removed.files, r.files);
         out.removed.bytes = bound::add_sat(out.removed.bytes, r.bytes);
+        out.removed.linked = bound::add_sat(out.removed.linked, r.linked);
     };
     std::size_t stayed = 0;
     std::string first;

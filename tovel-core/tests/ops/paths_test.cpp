@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <stop_token>
 
 #include "tovel/ops/paths.hpp"
@@ -322,6 +324,34 @@ TEST_F(TrashTest, CommandFailuresLandInFailedWithTheirReason) {
             EXPECT_TRUE(outcome.failed.empty());
         }
     }
+}
+
+// Gone means nothing is there: a path the system cannot read after the command (its folder
+// closed, a name longer than the system takes) is a failure with its own reason, never a move.
+TEST_F(TrashTest, APathThatCannotBeReadIsNotGone) {
+    const fs::path closed = file("closed/item").parent_path();
+    use_trash("chmod 000 \"$(dirname \"$1\")\"; exit 0");
+    {
+        const test::ModesHold modes;
+        if (modes.active()) {
+            const auto outcome = ops::move_to_trash({closed / "item"}, home);
+            EXPECT_TRUE(outcome.trashed.empty());
+            ASSERT_EQ(outcome.failed.size(), 1u);
+            EXPECT_EQ(outcome.failed[0].second, ops::STILL_THERE);
+        }
+    }
+    fs::permissions(closed, fs::perms::owner_all);
+    EXPECT_EQ(test::read_file(closed / "item"), "data");
+
+    test::DeepFolders deep(home / "deep", 300);
+    deep.write("item", "deep");
+    const fs::path long_path = deep.bottom() + "/item";
+    ASSERT_GT(long_path.native().size(), std::size_t{PATH_MAX});
+    use_trash("echo 'trash: the name is too long' >&2; exit 1");
+    const auto outcome = ops::move_to_trash({long_path, file("after")}, home);
+    ASSERT_EQ(outcome.failed.size(), 2u);
+    EXPECT_EQ(outcome.failed[0], (std::pair<fs::path, std::string>{long_path, "trash: the name is too long"}));
+    EXPECT_EQ(outcome.failed[1].first, home / "after");
 }
 
 TEST_F(TrashTest, TrashCommandThatCannotStart) {

@@ -286,11 +286,11 @@ TEST_F(TrashHome, EmptyingNeverEntersAMountPoint) {
         {"a tmpfs as an entry of files/", Tmpfs, "files/mnt", "1 item stayed in the Trash: mnt (kept mnt (a mount point))",
          {"files/loose", "info/loose.trashinfo", "files/proj", "info/proj.trashinfo"},
          {"info/mnt.trashinfo", "files/mnt/inside.txt"}},
-        {"files/ itself a tmpfs", Tmpfs, "files", "its files folder is a mount point", {},
+        {"files/ itself a tmpfs", Tmpfs, "files", "its files folder is a mount point, so it is never emptied", {},
          {"info/loose.trashinfo", "info/proj.trashinfo", "files/inside.txt"}},
-        {"files/ bound from a folder of the same file system", Bind, "files", "its files folder is a mount point", {},
+        {"files/ bound from a folder of the same file system", Bind, "files", "its files folder is a mount point, so it is never emptied", {},
          {"info/loose.trashinfo", "info/proj.trashinfo"}},
-        {"info/ itself a tmpfs", Tmpfs, "info", "its info folder is a mount point", {},
+        {"info/ itself a tmpfs", Tmpfs, "info", "its info folder is a mount point, so it is never emptied", {},
          {"files/loose", "files/proj/a.txt", "info/inside.txt"}},
     };
     const fs::path t = home / ".local/share/Trash";
@@ -317,6 +317,78 @@ TEST_F(TrashHome, EmptyingNeverEntersAMountPoint) {
         EXPECT_EQ(test::read_file(outside / "precious.txt"), "mine") << c.what;
         EXPECT_TRUE(fs::exists(outside / "inner/blob.bin")) << c.what;
     }
+}
+
+// The Trash itself a mount point, as a bind mount of another folder carries that folder's device
+// and inode: emptying it would empty what is mounted there. So is a Trash whose mount identity
+// cannot be told. Nothing goes, and the reason says why.
+TEST_F(TrashHome, ATrashThatIsAMountIsNeverEmptied) {
+    enum Kind { Bind, Tmpfs, Untold };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* says;
+    } cases[] = {
+        {"another folder bound on the Trash", Bind, "the Trash is a mount point, so it is never emptied"},
+        {"a tmpfs on the Trash", Tmpfs, "the Trash is a mount point, so it is never emptied"},
+        {"a Trash whose mount identity cannot be told", Untold,
+         "whether the Trash is a mount point could not be told, so it is never emptied"},
+    };
+    const fs::path t = home / ".local/share/Trash";
+    const fs::path documents = home / "Documents";
+    test::write_file(documents / "files/taxes-2025.pdf", "taxes");
+    test::write_file(documents / "info/taxes-2025.pdf.trashinfo", "[Trash Info]\n");
+    test::write_file(documents / "thesis/chapter1", "words");
+    for (const auto& c : cases) {
+        std::optional<test::ScopedMount> mount;
+        if (c.kind != Untold) {
+            mount.emplace(c.kind == Bind ? test::ScopedMount::bind(documents, t) : test::ScopedMount::tmpfs(t));
+            if (!mount->made()) GTEST_SKIP() << "this system refuses to mount";
+            if (c.kind == Tmpfs) test::write_file(t / "files/inside.txt", "kept");
+        }
+        files::testing::mount_table_only(c.kind == Untold);
+        files::testing::mount_table_unreadable(c.kind == Untold);
+        const auto why = ops::mounted_trash(t);
+        const auto emptied = ops::empty_trash_folder(t);
+        files::testing::mount_table_only(false);
+        files::testing::mount_table_unreadable(false);
+
+        EXPECT_EQ(why, std::string(c.says)) << c.what;
+        EXPECT_EQ(emptied.reason, std::string(c.says)) << c.what;
+        EXPECT_EQ(emptied.entries, 0u) << c.what;
+        EXPECT_EQ(emptied.removed, files::Removed{}) << c.what;
+        if (c.kind == Tmpfs) {
+            EXPECT_EQ(test::read_file(t / "files/inside.txt"), "kept") << c.what;
+        }
+        mount.reset();
+        EXPECT_EQ(test::read_file(documents / "files/taxes-2025.pdf"), "taxes") << c.what;
+        EXPECT_EQ(test::read_file(documents / "thesis/chapter1"), "words") << c.what;
+        EXPECT_TRUE(fs::exists(t / "files/proj/node_modules/a.js")) << c.what;
+    }
+    EXPECT_EQ(ops::mounted_trash(t), std::nullopt);
+}
+
+// Emptying counts the space it freed: a trashed file whose other name stays elsewhere frees
+// nothing; its record and the files with no other name do.
+TEST_F(TrashHome, ATrashedHardLinkToAKeptFileFreesNothing) {
+    const fs::path t = home / ".local/share/Trash";
+    fs::remove_all(t);
+    test::write_file(home / "Documents/report.pdf", std::string(64 * 1024, 'r'));
+    fs::create_directories(t / "files");
+    std::error_code ec;
+    fs::create_hard_link(home / "Documents/report.pdf", t / "files/report.pdf", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    test::write_file(t / "info/report.pdf.trashinfo", "[Trash Info]\n");
+    struct stat file {}, record {};
+    ASSERT_EQ(::lstat((t / "files/report.pdf").c_str(), &file), 0);
+    ASSERT_EQ(::lstat((t / "info/report.pdf.trashinfo").c_str(), &record), 0);
+
+    const auto emptied = ops::empty_trash_folder(t);
+    EXPECT_EQ(emptied.reason, std::nullopt);
+    EXPECT_EQ(emptied.entries, 1u);
+    EXPECT_EQ(emptied.removed.bytes, std::uint64_t(record.st_blocks) * 512);
+    EXPECT_EQ(emptied.removed.linked, std::uint64_t(file.st_blocks) * 512);
+    EXPECT_EQ(test::read_file(home / "Documents/report.pdf").size(), 64u * 1024);
 }
 
 // A Trash inside an entry stays, and says so.

@@ -193,6 +193,8 @@ bool AnalyzeView::trashable(const scan::Node& node) {
     if (node.is_insight() && node.name() == PARTIAL_INSIGHT) return false;
     // The scan saw a Trash at some depth below; the look of trash_place only goes one level down.
     if (node.holds_trash()) return false;
+    // A mount point, or one whose mount identity cannot be told, would take what is mounted there.
+    if (files::is_mount_point(node.path()) != files::Mount::No) return false;
     return ops::trash_place(node.path(), ops::trash_folders(kit::home_or_root())) == ops::TrashPlace::None;
 }
 

@@ -7,6 +7,7 @@
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/ops/apps.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
@@ -132,7 +133,12 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (plan && !got) planned.unplanned.push_back(c.info.app.path);
         const auto list = removal_list(c.info.app.path, got.value_or(ops::UninstallPlan{}), home, &planned.refused);
         const std::string& key = c.info.app.path;
-        planned.items.push_back({key, list.front().path, c.info.app_size.value_or(0), c.found});
+        // Only what is the app's own goes: never the home, a folder every app shares or one
+        // holding those, however the tool spells it.
+        if (auto why = ops::outside_app_scope(list.front().path, home, true))
+            planned.refused.push_back({list.front().path, std::move(*why)});
+        else
+            planned.items.push_back({key, list.front().path, c.info.app_size.value_or(0), c.found});
         taken.insert(names::fold_path(list.front().path));
         for (std::size_t i = 1; i < list.size(); ++i) {
             const fs::path& path = list[i].path;
@@ -142,10 +148,14 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.items.push_back(kit::listed_item(key, path, 0, list[i].refused));
                 continue;
             }
-            // Another chosen bundle goes as its own item, as it was found.
+            // Another chosen bundle goes as its own item, as it was found; each place once.
             if (removed(path.string()) || !taken.insert(names::fold_path(path)).second) continue;
             // What lies in the Trash is already on its way out; what holds one never goes whole.
             if (auto why = ops::trash_refusal(path, trashes)) {
+                planned.refused.push_back({path, std::move(*why)});
+                continue;
+            }
+            if (auto why = ops::outside_app_scope(path, home)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
@@ -211,6 +221,30 @@ std::vector<tovel::outcome::Left> shown(const std::vector<Left>& list) {
 }
 
 }  // namespace
+
+std::string uninstall_question(const std::vector<std::string>& names, const Planned& planned) {
+    const fs::path home = kit::home_or_root();
+    const auto path_text = [&](const fs::path& p) { return kit::name_line(ops::tilde_path(p, home)); };
+    std::vector<std::string> going, left;
+    for (const auto& i : planned.items) {
+        if (i.refused)
+            left.push_back(path_text(i.path) + " (" + kit::name_line(*i.refused) + ")");
+        else
+            going.push_back(path_text(i.path));
+    }
+    for (const auto& r : planned.refused) left.push_back(path_text(r.path) + " (" + kit::name_line(r.reason) + ")");
+    for (const auto& k : planned.kept)
+        left.push_back(path_text(k.path) + (k.macos ? std::string(" (it belongs to macOS)") : " (" + kit::name_line(k.owner) + " uses it)"));
+    std::string body = kit::middle_truncate(text::join(names, ", "), 240);
+    const auto list = [&](const char* what, const std::vector<std::string>& parts) {
+        if (!parts.empty())
+            body += "\n" + std::string(what) + " (" + std::to_string(parts.size()) + "): " +
+                    kit::middle_truncate(text::join(parts, ", "), 400);
+    };
+    list("Going to the Trash", going);
+    list("Left alone", left);
+    return body;
+}
 
 std::string uninstall_status(const UninstallResult& result, const std::optional<std::string>& hand_off_failure) {
     std::string line = "Moved " + std::to_string(result.trashed.size()) + " item(s) to the Trash.";

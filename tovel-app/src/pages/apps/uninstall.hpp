@@ -93,8 +93,10 @@ struct Planned {
 
 // What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
 // then the files of its plan, recorded now, less those an application in `staying` or in the
-// system folders owns and those that belong to macOS. The record names each application in turn. Runs on a worker; an
-// application without a plan goes with its bundle alone.
+// system folders owns and those that belong to macOS. A path that is not the app's own
+// (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in) is refused with
+// its reason, and nothing moves it whole. The record names each application in turn. Runs on a
+// worker; an application without a plan goes with its bundle alone.
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
                         const kit::WorkProgress& progress, std::stop_token stop);
@@ -104,6 +106,10 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
 // to an administrator), the planned paths kept, and what a stop cut or kept from starting.
 UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
                                  std::vector<Kept> kept = {});
+
+// The question's body: the applications' names, then what goes to the Trash and what is left
+// alone with why, each path shown as the user reads it.
+std::string uninstall_question(const std::vector<std::string>& names, const Planned& planned);
 
 // The page's result line; with `hand_off_failure`, why the applications that need an
 // administrator did not reach Terminal.

@@ -288,33 +288,26 @@ void UninstallTabView::deselect() {
     redraw();
 }
 
+// Each application's plan is read first (its files recorded as they are named), so the question
+// names what goes and what is left alone; then everything goes through the one move to the Trash.
 void UninstallTabView::confirmUninstall() {
+    if (uninstalling()) return;
     std::vector<Chosen> chosen;
-    std::vector<std::string> names;
-    std::vector<AppInfo> picked = selection();
-    const std::string bytes = total_size(picked);
-    for (auto& a : picked) {
-        names.push_back(text::visible(a.app.name));
+    for (auto& a : selection()) {
         const kit::TrashItem* found = pick_.record_of(a.app.path);
         chosen.push_back({std::move(a), found ? found->found : std::nullopt});
     }
     if (chosen.empty()) return;
-    const std::size_t n = chosen.size();
-    page_.ask({QStringLiteral("apps-confirm"), to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + "?"),
-               to_qstring(views::kit::middle_truncate(text::join(names, ", "), 240)), QStringLiteral("Uninstall"), true,
-               to_qstring(bytes +
-                          " of apps plus their caches, preferences and support files go to the Trash, so you can "
-                          "restore them. Quit the apps first. Items that need admin rights open in Terminal.")},
-              [this, chosen = std::move(chosen)] { start_uninstall(chosen); });
+    plan_uninstall(std::move(chosen));
 }
 
-// First each application's plan is asked for (its files recorded as they are named), then
-// everything goes through the one move to the Trash.
-void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
-    if (uninstalling()) return;
-    std::uint64_t bytes = 0;
-    for (const auto& c : chosen) bytes = bound::add_sat(bytes, kit::known_size(c.info.app_size).value_or(0));
-    planning_.emplace(chosen.size(), bytes);
+void UninstallTabView::plan_uninstall(std::vector<Chosen> chosen) {
+    std::vector<AppInfo> picked;
+    for (const auto& c : chosen) picked.push_back(c.info);
+    const std::string bytes = total_size(picked);
+    std::uint64_t known = 0;
+    for (const auto& c : chosen) known = bound::add_sat(known, kit::known_size(c.info.app_size).value_or(0));
+    planning_.emplace(chosen.size(), known);
     pick_.clear_reasons();
     page_.clear_message();
     // Every listed application that stays, so that nothing of its goes with another.
@@ -326,7 +319,7 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
          progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<Planned> {
             return uninstall_items(*shared, staying, folders, plan, progress, stop);
         },
-        [this, shared](views::kit::TaskResult<Planned> planned) {
+        [this, shared, bytes](views::kit::TaskResult<Planned> planned) {
             planning_.reset();
             if (!planned && planned.error() == kit::STOPPED_BY_USER) {
                 std::vector<std::string> names;
@@ -340,17 +333,35 @@ void UninstallTabView::start_uninstall(std::vector<Chosen> chosen) {
                 redraw();
                 return;
             }
-            auto kept = std::make_shared<std::vector<Kept>>(std::move(planned->kept));
-            auto unplanned = std::make_shared<std::vector<std::string>>(std::move(planned->unplanned));
-            auto refused = std::make_shared<std::vector<Left>>(std::move(planned->refused));
-            if (!pick_.move(std::move(planned->items),
-                            [this, shared, kept, unplanned, refused](const kit::TrashReport& report) {
-                                uninstalled(report, *shared, *kept, *unplanned, *refused);
-                            },
-                            sources_.mover))
-                uninstalled({}, *shared, *kept, *unplanned, *refused);
-            emit workChanged();
+            std::vector<std::string> names;
+            for (const auto& c : *shared) names.push_back(text::visible(c.info.app.name));
+            const std::size_t n = shared->size();
+            auto ready = std::make_shared<Planned>(std::move(*planned));
+            page_.ask({QStringLiteral("apps-confirm"), to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + "?"),
+                       to_qstring(uninstall_question(names, *ready)), QStringLiteral("Uninstall"), true,
+                       to_qstring(bytes +
+                                  " of apps plus their caches, preferences and support files go to the Trash, so you "
+                                  "can restore them. Quit the apps first. Items that need admin rights open in "
+                                  "Terminal.")},
+                      [this, shared, ready] { start_uninstall(*shared, std::move(*ready)); });
+            redraw();
         });
+    emit workChanged();
+    redraw();
+}
+
+void UninstallTabView::start_uninstall(const std::vector<Chosen>& chosen, Planned planned) {
+    if (uninstalling()) return;
+    auto shared = std::make_shared<const std::vector<Chosen>>(chosen);
+    auto kept = std::make_shared<std::vector<Kept>>(std::move(planned.kept));
+    auto unplanned = std::make_shared<std::vector<std::string>>(std::move(planned.unplanned));
+    auto refused = std::make_shared<std::vector<Left>>(std::move(planned.refused));
+    if (!pick_.move(std::move(planned.items),
+                    [this, shared, kept, unplanned, refused](const kit::TrashReport& report) {
+                        uninstalled(report, *shared, *kept, *unplanned, *refused);
+                    },
+                    sources_.mover))
+        uninstalled({}, *shared, *kept, *unplanned, *refused);
     emit workChanged();
     redraw();
 }

@@ -85,7 +85,7 @@ public:
     Q_INVOKABLE void setChecked(int row, bool checked);
     Q_INVOKABLE void revealApp(int row);
     Q_INVOKABLE void deselect();
-    // Asks before the ticked applications go.
+    // Reads the ticked applications' plans, then asks before they go, naming what goes.
     Q_INVOKABLE void confirmUninstall();
 
     // Reads the list afresh; a read under way is dropped for the new one.
@@ -111,7 +111,8 @@ private:
     };
 
     void redraw();
-    void start_uninstall(std::vector<Chosen> chosen);
+    void plan_uninstall(std::vector<Chosen> chosen);
+    void start_uninstall(const std::vector<Chosen>& chosen, Planned planned);
     void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept,
                      std::vector<std::string> unplanned, std::vector<Left> refused);
 

@@ -213,6 +213,12 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         if (link || place == ops::TrashPlace::Is) {
             if (const auto own = ops::own_trash(link ? real_location(path) : path, trash)) {
                 if (link) size = trash_bytes(*own).bytes;
+                // A Trash that is a mount would empty what is mounted there: shown, never emptied.
+                if (auto mounted = ops::mounted_trash(*own)) {
+                    result.items.push_back({"Trash", own->string(), std::move(mounted), ItemKind::size_only(), next_id++,
+                                            size, false, Group::Trash});
+                    continue;
+                }
                 count_in(result, size);
                 result.items.push_back({"Trash", link ? own->string() : entry.path, std::nullopt, ItemKind::trash(),
                                         next_id++, size, false, Group::Trash});
@@ -305,16 +311,26 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     const fs::path trash = platform::trash_folder(home);
     const ops::Usage trash_usage = trash_bytes(trash);
     const std::optional<std::uint64_t> trash_size = trash_usage.bytes;
-    // A Trash folder that is itself a link is never emptied: shown for what it reaches.
+    // A Trash folder that is itself a link, or a mount, is never emptied: shown for what it holds.
     const bool link = ops::link_bytes(trash).has_value();
-    if (!link) {
+    const std::optional<std::string> kept = link ? std::optional(std::string(TRASH_IS_A_LINK)) : ops::mounted_trash(trash);
+    // A tool line may have shown the same mounted Trash already: that row shows what it holds.
+    const auto shown = std::ranges::find_if(result.items, [&](const Item& i) {
+        return kept && i.group == Group::Trash && !i.selectable() && ops::path_key(i.path) == ops::path_key(trash);
+    });
+    if (!kept) {
         count_in(result, trash_size);
         result.own_trash = next_id;
     }
-    Item trash_row{"Trash", trash.string(), link ? std::optional(std::string(TRASH_IS_A_LINK)) : std::nullopt,
-                   link ? ItemKind::size_only() : ItemKind::trash(), next_id++, trash_size, false, Group::Trash};
-    trash_row.unread = trash_usage.unread;
-    result.items.push_back(std::move(trash_row));
+    if (shown != result.items.end()) {
+        shown->size = trash_size;
+        shown->unread = trash_usage.unread;
+    } else {
+        Item trash_row{"Trash", trash.string(), kept, kept ? ItemKind::size_only() : ItemKind::trash(), next_id++,
+                       trash_size, false, Group::Trash};
+        trash_row.unread = trash_usage.unread;
+        result.items.push_back(std::move(trash_row));
+    }
     for (const auto& row : SEPARATE_ITEMS) {
         const fs::path path = home / row.folder;
         // One du could not wholly read may be large: it shows, at least what was read.

@@ -1,5 +1,7 @@
 #include "pages/clean/tasks.hpp"
 
+#include <algorithm>
+
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
 #include "tovel/bound.hpp"
@@ -31,6 +33,29 @@ std::string outcome_line(const CleanOutcome& outcome) {
     return line;
 }
 
+namespace {
+
+// What cleaning an item whole freed. A Trash whose removal counted what went frees that: its own
+// folders stay. Anything else frees its size as found, less the files whose other names stay
+// elsewhere (they free nothing); of a size unknown or not wholly read, only a floor (`partial`).
+std::uint64_t freed_by(const Item& item, const ItemCleaned& done, bool& partial) {
+    if (item.kind.tag == ItemKind::Tag::Trash && done.measured) return done.removed.bytes;
+    const std::optional<std::uint64_t> size = kit::known_size(item.size);
+    if (!size || item.unread) partial = true;
+    return size.value_or(0) - std::min(size.value_or(0), done.removed.linked);
+}
+
+// clean_one, whatever it meets: a failure is that item's own, and the rest still go.
+ItemCleaned cleaned(const Item& item, const std::filesystem::path& home, std::stop_token stop) {
+    try {
+        return clean_one(item, home, stop);
+    } catch (const std::exception& e) {
+        return {std::string(e.what()), {}, false, false};
+    }
+}
+
+}  // namespace
+
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop) {
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
@@ -43,7 +68,7 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             continue;
         }
         progress.begin(item.label);
-        if (auto done = clean_one(item, home, stop); done.reason) {
+        if (auto done = cleaned(item, home, stop); done.reason) {
             // What went of an item cut part-way is freed all the same.
             outcome.partly += done.partly();
             outcome.not_started += *done.reason == STOPPED_BEFORE_CLEAN;
@@ -53,13 +78,10 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             outcome.failures.emplace_back(item.path, std::move(*done.reason));
             progress.finish_item(done.removed.bytes);
         } else {
-            // What went is its size as found; of one unknown or not wholly read, the total is only
-            // a floor.
-            const std::optional<std::uint64_t> size = kit::known_size(item.size);
-            if (!size || item.unread) outcome.freed_partial = true;
-            outcome.freed = bound::add_sat(outcome.freed, size.value_or(0));
+            const std::uint64_t freed = freed_by(item, done, outcome.freed_partial);
+            outcome.freed = bound::add_sat(outcome.freed, freed);
             ++outcome.cleaned;
-            progress.finish_item(size.value_or(0));
+            progress.finish_item(freed);
         }
     }
     return outcome;

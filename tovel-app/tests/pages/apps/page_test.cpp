@@ -181,7 +181,11 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     road.click("apps-uninstall");
     ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }));
     EXPECT_EQ(road.txt("apps-confirm-title"), "Uninstall 2 apps?");
-    EXPECT_EQ(road.txt("apps-confirm-text"), "Alpha, Big");
+    // The question names every place that goes, as the plans gave them.
+    EXPECT_EQ(road.txt("apps-confirm-text"),
+              "Alpha, Big\nGoing to the Trash (6): ~/Applications/Alpha.app, ~/Library/Caches/com.alpha, "
+              "~/Library/Preferences/com.alpha.plist, ~/Library/Logs/Alpha, ~/Applications/Big.app, "
+              "~/Library/Caches/com.big");
     EXPECT_TRUE(road.txt("apps-confirm-note").ends_with(
         " of apps plus their caches, preferences and support files go to the Trash, so you can restore them. Quit "
         "the apps first. Items that need admin rights open in Terminal."));

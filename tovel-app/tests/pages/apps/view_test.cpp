@@ -10,6 +10,7 @@
 #include "app_test_support.hpp"
 #include "pages/apps/apps.hpp"
 #include "test_support.hpp"
+#include "tovel/ops/apps.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -84,6 +85,7 @@ void uninstall_the_only_app(AppsView& v) {
     ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
     tab.toggleRow(0);
     tab.confirmUninstall();
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }, 20000));
 }
@@ -262,7 +264,7 @@ TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
                   "Uninstall " + std::to_string(n) + (n == 1 ? " app" : " apps") + " \u00B7 " + c.figure);
         QSignalSpy asked(&v, &AppsView::askRequested);
         tab.confirmUninstall();
-        ASSERT_EQ(asked.size(), 1) << c.figure;
+        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; })) << c.figure;
         EXPECT_TRUE(asked[0][0].toMap()["note"].toString().toStdString().starts_with(std::string(c.figure) + " of apps plus"))
             << asked[0][0].toMap()["note"].toString().toStdString();
         v.answer(false);
@@ -406,7 +408,9 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     };
     const AppInfo odd = bundle("bad\xff"), look = bundle("bad\xEF\xBF\xBD"), swap = bundle("Swap"),
                   locked = bundle("Locked"), plain = bundle("Plain");
-    const fs::path support = dir / "Plain support";
+    // An app's support file lies where apps keep theirs.
+    test::ScopedEnv home_env("HOME", (dir / "home").string());
+    const fs::path support = dir / "home/Library/Caches/Plain support";
     test::write_file(support, "x");
     const std::string refusal = "Operation not permitted\nTraceback (most recent call last):\n  File \"trash\", line 9";
 
@@ -442,9 +446,10 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     fs::create_directory_symlink(dir / "elsewhere", swap.app.path);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(v.asking());
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }));
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }))
+        << v.error_detail().toStdString() << v.message().toStdString() << " / " << tab.apps().size();
 
     EXPECT_EQ(*moved, (std::vector<fs::path>{odd.app.path, plain.app.path, support}));
     EXPECT_TRUE(fs::exists(look.app.path));
@@ -510,6 +515,38 @@ TEST(Uninstall, ARefusedPlanLineIsShownAndNeverMoved) {
     EXPECT_EQ(planned.items[2].path, lib / "Caches/com.foo.app/ok");
     EXPECT_FALSE(planned.items[2].refused);
     for (const auto& item : planned.items) EXPECT_NE(item.path, lib / "Keychains") << item.path;
+}
+
+// A plan line that is not the app's own (the Library itself, a document, the home, which holds the
+// Trash) is refused with its reason and never offered; the app's own lines are. The question names both.
+TEST(Uninstall, WhatIsNotTheAppsOwnIsRefusedAndTheQuestionNamesIt) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    for (const char* f : {"Library/Caches/com.foo.app/c", "Library/Preferences/keep.plist", "Documents/notes.txt"})
+        test::write_file(home / f, "y");
+    ops::UninstallPlan plan;
+    plan.files = {{"~/Library/Caches/com.foo.app", std::nullopt},
+                  {"~/Library", std::nullopt},
+                  {"~/Library/Preferences/", std::nullopt},
+                  {"~/Documents/notes.txt", std::nullopt},
+                  {"~", std::nullopt}};
+    const PlanSource source = [&](const std::string&) { return std::optional(plan); };
+    const AppInfo app = an_app("Foo", "com.foo.app");
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, source, views::kit::WorkProgress(1, 0), {});
+
+    std::vector<fs::path> offered;
+    for (const auto& i : planned.items) offered.push_back(i.path);
+    EXPECT_EQ(offered, (std::vector<fs::path>{"/Applications/Foo.app", home / "Library/Caches/com.foo.app"}));
+    EXPECT_EQ(planned.refused,
+              (std::vector<Left>{{home / "Library", std::string(ops::SHARED_FOLDER)},
+                                 {fs::path(home.path().native() + "/Library/Preferences/"), std::string(ops::SHARED_FOLDER)},
+                                 {home / "Documents/notes.txt", std::string(ops::NOT_AN_APP_PLACE)},
+                                 {home.path(), "it holds a Trash, which would go with it"}}));
+    EXPECT_EQ(uninstall_question({"Foo"}, planned),
+              "Foo\nGoing to the Trash (2): /Applications/Foo.app, ~/Library/Caches/com.foo.app\n"
+              "Left alone (4): ~/Library (it is a folder every app shares), ~/Library/Preferences/ (it is a folder every "
+              "app shares), ~/Documents/notes.txt (it is not in a place where apps keep their files), ~ (it holds a "
+              "Trash, which would go with it)");
 }
 
 // Who owns a planned path among the applications that stay: a table per road.
@@ -666,7 +703,7 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     EXPECT_EQ(tab.selectedCount(), 5);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(v.asking());
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, 20000));
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, 20000));
 

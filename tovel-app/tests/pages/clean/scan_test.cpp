@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "test_support.hpp"
@@ -925,4 +926,103 @@ TEST(CleanScan, TheTrashIsWhereTheSystemKeepsIt) {
         test::ScopedEnv env("XDG_DATA_HOME", c.data);
         EXPECT_EQ(platform::trash_folder(home), c.want) << c.data.value_or("<unset>");
     }
+}
+
+// The user's own Trash a mount point (another folder bound on it, a tmpfs as its files/), with a
+// tool line naming it or none: the row shows its size with the reason, is never ticked nor
+// counted, and cleaning every row leaves what is mounted there as it was. A mount made after the
+// scan is refused just before the Trash would be emptied.
+TEST(CleanScan, ATrashThatIsAMountIsShownForItsSizeAndNeverEmptied) {
+    enum When { AtScan, AfterScan };
+    const struct {
+        const char* what;
+        const char* at;  // under the Trash
+        bool listed;     // a tool line names the Trash
+        When when;
+        const char* says;
+    } cases[] = {
+        {"Documents bound on the Trash", "", false, AtScan, "the Trash is a mount point, so it is never emptied"},
+        {"the same, a tool line naming it", "", true, AtScan, "the Trash is a mount point, so it is never emptied"},
+        {"Documents bound on its files folder", "files", false, AtScan,
+         "its files folder is a mount point, so it is never emptied"},
+        {"Documents bound on the Trash after the scan", "", false, AfterScan,
+         "the Trash is a mount point, so it is never emptied"},
+    };
+    for (const auto& c : cases) {
+        const ToolHome at;
+        const fs::path& h = at.h;
+        test::write_file(at.own / "files/old.txt", "old");
+        test::write_file(at.own / "info/old.txt.trashinfo", "[Trash Info]\n");
+        test::write_file(h / "Documents/files/taxes-2025.pdf", std::string(200'000, 't'));
+        test::write_file(h / "Documents/info/taxes-2025.pdf.trashinfo", "[Trash Info]\n");
+        test::write_file(h / "Documents/thesis/ch1.tex", "thesis");
+        tool_lists(at.tool.path(), "=== User essentials ===\n" + (c.listed ? at.own.string() + "  # 4 KB\n" : ""));
+        std::optional<test::ScopedMount> mount;
+        const auto bind = [&] {
+            mount.emplace(test::ScopedMount::bind(h / "Documents", at.own / c.at));
+            return mount->made();
+        };
+        if (c.when == AtScan && !bind()) GTEST_SKIP() << "this system refuses to mount";
+
+        const auto r = run_scan(views::clean_progress::DryRunTracker::create());
+        ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error();
+        if (c.when == AfterScan && !bind()) GTEST_SKIP() << "this system refuses to mount";
+        const auto row = std::ranges::find(r->items, at.own.string(), &Item::path);
+        ASSERT_NE(row, r->items.end()) << c.what;
+        EXPECT_EQ(std::ranges::count(r->items, at.own.string(), &Item::path), 1) << c.what;
+        if (c.when == AtScan) {
+            EXPECT_EQ(row->kind, ItemKind::size_only()) << c.what;
+            EXPECT_EQ(row->hint, std::string(c.says)) << c.what;
+            EXPECT_FALSE(row->recommended) << c.what;
+            if (c.at == std::string_view()) {
+                EXPECT_GE(row->size, 200'000u) << c.what;
+            }
+            EXPECT_LT(r->total_bytes, 200'000u) << c.what;
+        }
+        const auto before = test::tree(h / "Documents");
+        std::vector<Item> every = r->items;
+        const auto outcome = run_clean(every, views::kit::WorkProgress(every.size(), 1), {});
+        EXPECT_EQ(test::tree(h / "Documents"), before) << c.what;
+        if (c.when == AfterScan) {
+            const auto failed = std::ranges::find(outcome.failures, at.own.string(), [](const auto& f) { return f.first; });
+            ASSERT_NE(failed, outcome.failures.end()) << c.what;
+            EXPECT_EQ(failed->second, c.says) << c.what;
+        }
+    }
+}
+
+// What a permanent clean frees counts a file only when its last name goes: a Trash holding only a
+// hard link to a file kept in Documents frees its record alone, and a cache folder holding such a
+// link frees its size less that file.
+TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
+    const ToolHome at;
+    const fs::path& h = at.h;
+    const std::string five_mb(5 << 20, 'd');
+    test::write_file(h / "Documents/data.bin", five_mb);
+    fs::create_directories(at.own / "files");
+    fs::create_directories(h / ".cache/app");
+    std::error_code ec;
+    fs::create_hard_link(h / "Documents/data.bin", at.own / "files/data.bin", ec);
+    fs::create_hard_link(h / "Documents/data.bin", h / ".cache/app/data.bin", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    test::write_file(at.own / "info/data.bin.trashinfo", "[Trash Info]\n");
+    test::write_file(h / ".cache/app/own.bin", std::string(8192, 'o'));
+    struct stat data {}, record {}, own {};
+    ASSERT_EQ(::lstat((h / "Documents/data.bin").c_str(), &data), 0);
+    ASSERT_EQ(::lstat((at.own / "info/data.bin.trashinfo").c_str(), &record), 0);
+    ASSERT_EQ(::lstat((h / ".cache/app/own.bin").c_str(), &own), 0);
+    const std::uint64_t data_bytes = std::uint64_t(data.st_blocks) * 512;
+    // The cache folder's size as a scan found it: what du counts, the linked file included.
+    const std::uint64_t cache_size = data_bytes + std::uint64_t(own.st_blocks) * 512 + 4096;
+
+    const auto cleaned = [&](const Item& item) {
+        return run_clean({item}, views::kit::WorkProgress(1, 1), {});
+    };
+    const auto trash = cleaned(found("Trash", at.own, data_bytes + 12288, ItemKind::trash()));
+    EXPECT_EQ(trash.cleaned, 1u);
+    EXPECT_EQ(trash.freed, std::uint64_t(record.st_blocks) * 512);
+    const auto cache = cleaned(found("app", h / ".cache/app", cache_size));
+    EXPECT_EQ(cache.cleaned, 1u);
+    EXPECT_EQ(cache.freed, cache_size - data_bytes);
+    EXPECT_EQ(test::read_file(h / "Documents/data.bin"), five_mb);
 }

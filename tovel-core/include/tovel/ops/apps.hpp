@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,23 @@ struct InstalledApp {
 
 // Reads the uninstall list: one JSON array of applications, kept in order.
 model::DeResult<std::vector<InstalledApp>> read_installed_apps(std::string_view json_text);
+
+// Why a planned path is not one application's own, so that its uninstall never moves it: the home
+// or a folder holding it, a folder every app shares, or a place apps do not keep their files in.
+inline constexpr std::string_view HOME_OR_ABOVE = "it is your home folder or holds it";
+inline constexpr std::string_view SHARED_FOLDER = "it is a folder every app shares";
+inline constexpr std::string_view NOT_AN_APP_PLACE = "it is not in a place where apps keep their files";
+
+// None when `path` is an application's own: inside a place apps keep their files, below the shared
+// level (in a folder of ~/Library or /Library, in ~/.config, ~/.cache, ~/.local/share or
+// ~/.local/state, or in an Applications folder), never one of those folders itself, the home, a
+// folder above it or a folder directly in it. Judged in every spelling ("/.", "//", a trailing
+// "/", letter case, the data volume's) and by what the path reaches: with the folders above it
+// resolved, and, for a link, where it leads, which may not be a shared place either. `bundle`: the
+// app's own bundle, its own wherever it lies (a ".app" directly in the home too), unless it is a
+// shared folder or the home or above it.
+// Reads the file system.
+std::optional<std::string> outside_app_scope(const std::filesystem::path& path, const std::filesystem::path& home,
+                                             bool bundle = false);
 
 }  // namespace tovel::ops

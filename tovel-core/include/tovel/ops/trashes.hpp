@@ -32,6 +32,12 @@ std::optional<std::filesystem::path> own_trash(const std::filesystem::path& path
 // Why a folder that is or is called a Trash is shown and never emptied: none of the user's own.
 inline constexpr std::string_view NOT_OWN_TRASH = "it is not one of your Trash folders, so it is never emptied";
 
+// Why the Trash at `folder` (links above it resolved) is shown for its size and never emptied: it,
+// or its files/ or info/ folder, is a mount point, or whether it is could not be told. A bind mount
+// carries the device and inode of the folder it mounts, so own_trash alone cannot tell. None when
+// it may be emptied.
+std::optional<std::string> mounted_trash(const std::filesystem::path& folder);
+
 // Whether a volume keeps its Trash under this name: .Trashes, .Trash or .Trash-<digits> (any
 // user's), letters without case.
 bool volume_trash_name(std::string_view name);
@@ -106,7 +112,9 @@ struct TrashEmptied {
 // missing goes too. A Trash without files/ (the Finder's) loses each of its entries. Nothing is
 // followed through a link, no mount point is entered and nothing on another file system than the
 // Trash's goes. Only one of the user's own Trash folders (own_trash of user_trash_folders) is
-// emptied: for any other folder, a link included, nothing goes and the reason says why.
+// emptied, and never one that is or holds a mount in its own place (mounted_trash): for any other
+// folder, a link included, nothing goes and the reason says why. The space counted is what went
+// (files::Removed): a file whose other name stays outside frees nothing.
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
 
 }  // namespace tovel::ops
