@@ -3,6 +3,7 @@
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::clean {
@@ -18,6 +19,7 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     std::size_t next_id = 0;
     add_preview_items(*preview, ops::trash_folders(home), result, next_id);
     add_own_items(*preview, home, result, next_id);
+    mark_kept(result, ops::KeptPlaces::of_home(home));
     count_once(result);
     record_found(result);
     result.holders = cache_holders(result.items, home);
@@ -34,6 +36,8 @@ std::string outcome_line(const CleanOutcome& outcome) {
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop) {
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
+    // What the app keeps as it is now, just before anything goes.
+    const auto kept = ops::KeptPlaces::of_home(home);
     for (const auto& item : items) {
         if (!item.selectable()) continue;
         // What a stop leaves is listed too, so the outcome accounts for every item.
@@ -43,7 +47,7 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             continue;
         }
         progress.begin(item.label);
-        if (auto done = clean_one(item, home, stop); done.reason) {
+        if (auto done = clean_one(item, home, kept, stop); done.reason) {
             // What went of an item cut part-way is freed all the same.
             outcome.partly += done.partly();
             outcome.not_started += *done.reason == STOPPED_BEFORE_CLEAN;

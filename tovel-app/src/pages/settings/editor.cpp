@@ -13,9 +13,10 @@ namespace tovel::views::settings {
 ListEditor ListEditor::load(const std::filesystem::path& path) {
     ListEditor e;
     e.path = path;
-    auto list = ops::read_config_list(path);
+    auto list = ops::read_config_entries(path);
     if (list) {
-        e.entries = std::move(*list);
+        e.entries = std::move(list->entries);
+        e.unclear = std::move(list->unclear);
         e.saved = e.entries;
     } else {
         e.status = "Could not read " + files::display_path(path) + ": " + list.error().display();
@@ -62,6 +63,7 @@ bool ListEditor::save(std::string_view header) {
     }
     entries = written->entries;
     saved = std::move(written->entries);
+    unclear = std::move(written->unclear);
     status = "Saved to " + files::display_path(path);
     if (written->merged) *status += ", keeping the changes made to it outside the app";
     read_error.reset();
