@@ -148,8 +148,30 @@ bool glob_matches(std::string_view pattern, std::string_view text, bool prefix) 
     return at[n];
 }
 
+namespace {
+
+// A file as a save or an edit would change it: which file, its size and its times.
+std::string stamp_of(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return "none";
+#if defined(__APPLE__)
+    const timespec modified = st.st_mtimespec, changed = st.st_ctimespec;
+#else
+    const timespec modified = st.st_mtim, changed = st.st_ctim;
+#endif
+    const auto at = [](const timespec& t) { return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec); };
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           at(modified) + ":" + at(changed);
+}
+
+}  // namespace
+
+bool KeptPlaces::outdated() const { return whitelist_ && stamp_of(*whitelist_) != stamp_; }
+
 KeptPlaces KeptPlaces::of_home(const fs::path& home) {
     KeptPlaces kept;
+    kept.whitelist_ = whitelist_file(home);
+    kept.stamp_ = stamp_of(*kept.whitelist_);
     for (const auto& row : SEPARATE_ITEMS) kept.add_separate(home / row.folder, row.label, row.hint);
     auto list = read_config_entries(whitelist_file(home));
     if (!list) {

@@ -158,3 +158,19 @@ TEST(KeptPlaces, AWhitelistThatCannotBeReadKeepsEverything) {
     fs::remove(ops::whitelist_file(h.home));
     EXPECT_EQ(ops::KeptPlaces::of_home(h.home).reason(h.home / ".cache/pip"), std::nullopt);
 }
+
+// A long run asks whether the whitelist changed before each item: written, replaced or removed.
+TEST(KeptPlaces, AChangedWhitelistMakesTheReadingOutdated) {
+    KeptHome h;
+    const fs::path list = ops::whitelist_file(h.home);
+    auto kept = ops::KeptPlaces::of_home(h.home);
+    EXPECT_FALSE(kept.outdated());
+    EXPECT_EQ(kept.reason(h.home / ".cache/pip"), std::nullopt);
+    ASSERT_TRUE(ops::save_config_list(list, ops::read_config_list(list).value(), {"~/.cache/pip"}, ops::WHITELIST_HEADER));
+    EXPECT_TRUE(kept.outdated());
+    kept = ops::KeptPlaces::of_home(h.home);
+    EXPECT_FALSE(kept.outdated());
+    EXPECT_TRUE(kept.reason(h.home / ".cache/pip"));
+    fs::remove(list);
+    EXPECT_TRUE(kept.outdated());
+}

@@ -36,8 +36,8 @@ std::string outcome_line(const CleanOutcome& outcome) {
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop) {
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
-    // What the app keeps as it is now, just before anything goes.
-    const auto kept = ops::KeptPlaces::of_home(home);
+    // What the app keeps as it is now, read again before an item whenever the whitelist changed.
+    auto kept = ops::KeptPlaces::of_home(home);
     for (const auto& item : items) {
         if (!item.selectable()) continue;
         // What a stop leaves is listed too, so the outcome accounts for every item.
@@ -47,6 +47,7 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             continue;
         }
         progress.begin(item.label);
+        if (kept.outdated()) kept = ops::KeptPlaces::of_home(home);
         if (auto done = clean_one(item, home, kept, stop); done.reason) {
             // What went of an item cut part-way is freed all the same.
             outcome.partly += done.partly();

@@ -74,6 +74,10 @@ public:
     // Why the app keeps `path` and never moves or removes it; none when it does not.
     std::optional<std::string> reason(const std::filesystem::path& path) const;
 
+    // Whether the whitelist it read (of_home) has changed since, gone or appeared: a long run
+    // reads it again before the next item.
+    bool outdated() const;
+
 private:
     struct Place {
         std::string label;  // what the reason names
@@ -86,6 +90,8 @@ private:
 
     std::vector<Place> places_;
     std::optional<std::string> unread_;
+    std::optional<std::filesystem::path> whitelist_;  // the file read, when of_home read one
+    std::string stamp_;                               // what it was then
     // Each place's own key and id, and those of the folders above it (of a place that exists), to
     // the first place they belong to.
     std::map<std::string, std::size_t> self_keys_, above_keys_;
