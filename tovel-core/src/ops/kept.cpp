@@ -227,6 +227,8 @@ std::string KeptPlaces::said(std::size_t place, How how) const {
 
 std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     if (unread_) return unread_;
+    // A path that is not a full path names no place here (and no road acts on one).
+    if (!path.is_absolute()) return std::nullopt;
     // The path and the folders above it, as spelled (by what each reaches) and where it really is.
     const auto spelled = chain(path);
     const auto real = real_path_of(path);
