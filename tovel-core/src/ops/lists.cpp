@@ -12,6 +12,7 @@
 
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -196,7 +197,40 @@ std::expected<SavedList, error::TovelError> save_config_list(const fs::path& pat
         rewritten(old_text, storable(merge_config_lists(as_read, current, storable(entries))), default_header);
     if (auto written = write_over(path, new_text); !written) return std::unexpected(written.error());
     // The list as the file now holds it: entries it had keep their places there.
-    return SavedList{parse_config_list(new_text), current != as_read};
+    return SavedList{parse_config_list(new_text), current != as_read, unclear_entries(new_text)};
+}
+
+std::optional<std::string> two_readings(std::string_view line) {
+    // Spaces and tabs at the ends are white space to every reader; any other control byte, or a
+    // tab inside, is one a reader may trim, keep or show as something else.
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    if (holds_control(line)) return std::string(TWO_READINGS);
+    return std::nullopt;
+}
+
+std::map<std::string, std::string> unclear_entries(std::string_view text) {
+    // An entry stands for something when one of its lines reads one way.
+    std::map<std::string, std::string> doubted;
+    std::set<std::string_view> clear;
+    for (const auto line : lines(text)) {
+        const auto entry = trim(line);
+        if (entry.empty() || entry.front() == '#') continue;
+        if (auto why = two_readings(line))
+            doubted.try_emplace(std::string(entry), std::move(*why));
+        else
+            clear.insert(entry);
+    }
+    std::erase_if(doubted, [&](const auto& e) { return clear.contains(e.first); });
+    return doubted;
+}
+
+std::expected<ConfigList, error::TovelError> read_config_entries(const fs::path& path) {
+    auto text = read_text(path);
+    if (!text) return std::unexpected(text.error());
+    if (!*text) return ConfigList{};
+    return ConfigList{parse_config_list(**text), unclear_entries(**text)};
 }
 
 }  // namespace tovel::ops

@@ -5,6 +5,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
+#include "kit/kept.hpp"
 #include "kit/list_model.hpp"
 #include "pages/page.hpp"
 #include "tovel/files.hpp"
@@ -137,6 +138,7 @@ void AiToolsView::start_scan_job() {
                 // What du could not wholly read frees at least what it counted.
                 if (i.unread) found.records.back().floor = true;
             }
+            kit::refuse_kept(found.records);
             return found;
         },
         [this](kit::TaskResult<Found> result) {

@@ -11,6 +11,7 @@
 #include "tovel/ops/paths.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
+#include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/names.hpp"
@@ -126,6 +127,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     Planned planned;
     std::set<std::string> taken;  // each place once, however the plan spells it
     const auto trashes = ops::trash_folders(home);
+    const auto kept = ops::KeptPlaces::of_home(home);
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
@@ -156,6 +158,11 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 continue;
             }
             if (auto why = ops::outside_app_scope(path, home)) {
+                planned.refused.push_back({path, std::move(*why)});
+                continue;
+            }
+            // What the app shows as kept stays, whichever plan lists it.
+            if (auto why = kept.reason(path)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }

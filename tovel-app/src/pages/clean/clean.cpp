@@ -104,7 +104,7 @@ void CleanView::confirmClean() {
     std::vector<Item> items;
     if (result_)
         for (const auto& item : result_->items)
-            if (selected_.contains(item.id)) items.push_back(item);
+            if (selected_.contains(item.id) && item.selectable()) items.push_back(item);
     if (items.empty()) return;
     std::size_t trashes = 0;
     for (const auto& item : items) trashes += item.kind.tag == ItemKind::Tag::Trash;
@@ -225,7 +225,11 @@ void CleanView::setGroup(int group, bool on) {
 
 void CleanView::toggleItem(int id) {
     const auto key = static_cast<std::size_t>(id);
-    if (!selected_.erase(key)) selected_.insert(key);
+    // A row shown for its size only is never ticked, whoever asks.
+    const bool selectable = result_ && std::ranges::any_of(result_->items, [&](const Item& item) {
+        return item.id == key && item.selectable();
+    });
+    if (!selected_.erase(key) && selectable) selected_.insert(key);
     notify();
 }
 

@@ -15,6 +15,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/du.hpp"
+#include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "kit/icons.hpp"
 #include "kit/actions.hpp"
@@ -37,37 +38,6 @@ namespace {
 constexpr const char* AI_MARKERS[] = {
     "claude", "anthropic", "codex",  "openai",    "chatgpt",  "copilot",    "cursor", "windsurf",  "codeium",
     "deepseek", "gemini",  "ollama", "lm-studio", "lmstudio", "perplexity", "aider",  "cline.dev",
-};
-
-struct Separate {
-    const char* folder;
-    const char* label;
-    const char* hint;
-};
-constexpr Separate SEPARATE_ITEMS[] = {
-    {"Library/Application Support/Claude/vm_bundles", "Claude vm_bundles", "Delete unused VMs or images in the app itself"},
-    {"Library/Application Support/Claude/claude-code-vm", "Claude Code VM", "Remove unused VM images from Claude's settings"},
-    {"Library/Containers/com.docker.docker/Data", "Docker data",
-     "Prune images and volumes in Docker Desktop \u203A Troubleshoot"},
-    {".orbstack", "OrbStack data", "Remove machines and images in OrbStack"},
-    {".colima", "Colima VMs", "Run `colima delete` for unused profiles"},
-    {".local/share/containers", "Podman storage", "Run `podman system prune`"},
-    {"Library/Containers/com.utmapp.UTM/Data/Documents", "UTM virtual machines", "Delete unused VMs in UTM"},
-    {"Parallels", "Parallels virtual machines", "Remove VMs in Parallels Control Center"},
-    {"VirtualBox VMs", "VirtualBox virtual machines", "Remove VMs in VirtualBox Manager"},
-    {".android/avd", "Android emulators", "Delete virtual devices in Android Studio \u203A Device Manager"},
-    {"Library/Developer/CoreSimulator/Devices", "iOS simulators",
-     "Delete unused simulators in Xcode \u203A Devices and Simulators"},
-    {"Library/Developer/Xcode/Archives", "Xcode archives", "Delete old builds in Xcode \u203A Organizer"},
-    {"Library/Developer/Xcode/iOS DeviceSupport", "iOS device support", "Remove old iOS versions in Xcode \u203A Devices"},
-    {"Library/Application Support/MobileSync/Backup", "iPhone & iPad backups",
-     "Manage backups in Finder \u203A your device \u203A Manage Backups"},
-    {"Library/Containers/com.apple.mail/Data/Library/Mail Downloads", "Mail downloads", "Remove attachments in Mail"},
-    {"Library/Messages/Attachments", "Messages attachments",
-     "Review large attachments in System Settings \u203A General \u203A Storage"},
-    {".ollama/models", "Ollama models", "Run `ollama rm <model>` for models you no longer use"},
-    {".lmstudio/models", "LM Studio models", "Delete models in LM Studio \u203A My Models"},
-    {".cache/huggingface", "Hugging Face cache", "Run `huggingface-cli delete-cache`"},
 };
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
@@ -251,6 +221,42 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
     }
 }
 
+void mark_kept(ScanResult& result, const ops::KeptPlaces& kept) {
+    std::vector<std::size_t> rows, marked;
+    for (std::size_t i = 0; i < result.items.size(); ++i) {
+        Item& item = result.items[i];
+        if (item.group == Group::Separate && item.kind.tag == ItemKind::Tag::SizeOnly) {
+            rows.push_back(i);
+            continue;
+        }
+        if (item.kind.tag != ItemKind::Tag::Path && item.kind.tag != ItemKind::Tag::Trash) continue;
+        auto why = kept.reason(entry_path(item.path));
+        if (!why) continue;
+        item.kind = ItemKind::size_only();
+        item.hint = std::move(why);
+        item.recommended = false;
+        marked.push_back(i);
+    }
+    // The Manage Separately rows first: a kept row reaching the same place is shown by them.
+    for (const std::size_t i : marked) rows.push_back(i);
+    std::vector<fs::path> paths;
+    for (const std::size_t i : rows) paths.push_back(entry_path(result.items[i].path));
+    std::vector<bool> counted(result.items.size(), true);
+    for (const std::size_t i : rows) counted[i] = false;
+    for (const std::size_t k : ops::counted_once(paths)) counted[rows[k]] = true;
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < result.items.size(); ++i) {
+        if (!counted[i]) {
+            const std::uint64_t size = kit::known_size(result.items[i].size).value_or(0);
+            result.total_bytes -= std::min(result.total_bytes, size);
+            // A Manage Separately row always shows; what holds it counts its bytes.
+            if (result.items[i].group != Group::Separate) continue;
+        }
+        items.push_back(std::move(result.items[i]));
+    }
+    result.items = std::move(items);
+}
+
 void count_once(ScanResult& result) {
     // The page's own Trash row first: a tool line reaching the same Trash folds into it.
     std::vector<std::size_t> rows;
@@ -331,13 +337,13 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
         trash_row.unread = trash_usage.unread;
         result.items.push_back(std::move(trash_row));
     }
-    for (const auto& row : SEPARATE_ITEMS) {
+    for (const auto& row : ops::SEPARATE_ITEMS) {
         const fs::path path = home / row.folder;
         // One du could not wholly read may be large: it shows, at least what was read.
         if (auto usage = ops::du(path); usage && (usage->bytes.value_or(0) > LARGE_BYTES || usage->partial())) {
             count_in(result, usage->bytes);
-            Item item{row.label, path.string(), std::string(row.hint), ItemKind::size_only(), next_id++, usage->bytes,
-                      false, Group::Separate};
+            Item item{std::string(row.label), path.string(), std::string(row.hint), ItemKind::size_only(), next_id++,
+                      usage->bytes, false, Group::Separate};
             item.unread = usage->unread;
             result.items.push_back(std::move(item));
         }
@@ -417,6 +423,10 @@ void record_found(ScanResult& result) {
 }
 
 ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token stop) {
+    return clean_one(item, home, ops::KeptPlaces::of_home(home), stop);
+}
+
+ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPlaces& kept, std::stop_token stop) {
     const auto said = [](std::optional<std::string> reason) {
         const bool cut = reason == CUT_WHILE_RUNNING;
         return ItemCleaned{std::move(reason), {}, cut};
@@ -435,6 +445,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
             } else if (std::ranges::none_of(folders, [&](const fs::path& f) { return ops::path_key(f) == ops::path_key(item.path); })) {
                 return said(std::string("it is no longer a Trash"));
             }
+            if (auto why = kept.reason(entry_path(item.path))) return said(std::move(why));
             const ops::TrashEmptied emptied = platform::empty_trash(item.path, home, stop);
             if (!emptied.reason) return {std::nullopt, emptied.removed, false, emptied.counted};
             const bool stopped = emptied.stopped || stop.stop_requested();
@@ -451,6 +462,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
     if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
     if (auto refused = ops::trash_refusal(entry_path(item.path), ops::trash_folders(home))) return said(*refused);
     const fs::path path = entry_path(item.path);
+    if (auto why = kept.reason(path)) return said(std::move(why));
     if (!item.found)
         return said(std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS));
     if (auto changed = kit::changed_since(*item.found, path)) return said(changed);

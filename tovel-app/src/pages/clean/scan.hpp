@@ -15,6 +15,7 @@
 #include "tovel/files.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/model/clean.hpp"
+#include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 
 // What the clean page finds and removes: the worker-side half of the page, free of any UI.
@@ -109,6 +110,12 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<std
 void add_own_items(const model::CleanPreview& preview, const std::filesystem::path& home, ScanResult& result,
                    std::size_t& next_id);
 
+// Shows every row the app keeps (ops::KeptPlaces: a Manage Separately folder at any size, a
+// protected path, what holds one or lies in one) for its size only, with the reason, whoever
+// listed it; such a row is never ticked. One that a Manage Separately row already shows, or lies
+// in another kept row, goes, and the total with it.
+void mark_kept(ScanResult& result, const ops::KeptPlaces& kept);
+
 // Keeps one row per real location: a row that reaches the same place as an earlier one, or lies
 // inside another row, goes, and the total with it. The page's own Trash row wins over a tool line
 // reaching the same Trash.
@@ -140,8 +147,11 @@ struct ItemCleaned {
 };
 
 // Cleans one item. A path item goes only while it is still what the scan found, and is removed
-// without following any link.
+// without following any link; neither it nor a Trash goes while the app keeps it (`kept`, read
+// just before; the home's as they are now when not given).
 ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
+ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, const ops::KeptPlaces& kept,
+                      std::stop_token stop = {});
 // The same, for the reason alone.
 std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
 

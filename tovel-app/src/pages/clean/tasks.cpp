@@ -5,6 +5,7 @@
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 
 namespace tovel::views::clean {
@@ -20,6 +21,7 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     std::size_t next_id = 0;
     add_preview_items(*preview, ops::trash_folders(home), result, next_id);
     add_own_items(*preview, home, result, next_id);
+    mark_kept(result, ops::KeptPlaces::of_home(home));
     count_once(result);
     record_found(result);
     result.holders = cache_holders(result.items, home);
@@ -46,9 +48,10 @@ std::uint64_t freed_by(const Item& item, const ItemCleaned& done, bool& partial)
 }
 
 // clean_one, whatever it meets: a failure is that item's own, and the rest still go.
-ItemCleaned cleaned(const Item& item, const std::filesystem::path& home, std::stop_token stop) {
+ItemCleaned cleaned(const Item& item, const std::filesystem::path& home, const ops::KeptPlaces& kept,
+                    std::stop_token stop) {
     try {
-        return clean_one(item, home, stop);
+        return clean_one(item, home, kept, stop);
     } catch (const std::exception& e) {
         return {std::string(e.what()), {}, false, false};
     }
@@ -59,6 +62,8 @@ ItemCleaned cleaned(const Item& item, const std::filesystem::path& home, std::st
 CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& progress, std::stop_token stop) {
     CleanOutcome outcome;
     const std::filesystem::path home = kit::home_or_root();
+    // What the app keeps as it is now, read again before an item whenever the whitelist changed.
+    auto kept = ops::KeptPlaces::of_home(home);
     for (const auto& item : items) {
         if (!item.selectable()) continue;
         // What a stop leaves is listed too, so the outcome accounts for every item.
@@ -68,7 +73,8 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             continue;
         }
         progress.begin(item.label);
-        if (auto done = cleaned(item, home, stop); done.reason) {
+        if (kept.outdated()) kept = ops::KeptPlaces::of_home(home);
+        if (auto done = cleaned(item, home, kept, stop); done.reason) {
             // What went of an item cut part-way is freed all the same.
             outcome.partly += done.partly();
             outcome.not_started += *done.reason == STOPPED_BEFORE_CLEAN;

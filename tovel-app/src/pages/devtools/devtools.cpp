@@ -6,6 +6,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
+#include "kit/kept.hpp"
 #include "kit/list_model.hpp"
 #include "pages/page.hpp"
 #include "tovel/files.hpp"
@@ -173,6 +174,7 @@ void DevToolsView::startScan() {
                 progress->fraction = fraction;
             });
             found.records = trash_items(found.items);
+            kit::refuse_kept(found.records);
             return found;
         },
         [this](kit::TaskResult<Found> result) {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "kit/figures.hpp"
+#include "kit/kept.hpp"
 #include "kit/list_model.hpp"
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
@@ -48,6 +49,7 @@ Found record(std::vector<Leftover> list) {
     std::erase_if(list, [](const Leftover& l) { return l.paths.empty(); });
     std::vector<kit::TrashItem> items;
     for (const auto& l : list) kit::add_found_shares(items, l.bundle_id, l.paths, l.size);
+    kit::refuse_kept(items);
     return {std::move(list), std::move(items)};
 }
 

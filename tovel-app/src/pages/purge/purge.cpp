@@ -11,6 +11,7 @@
 #include "kit/figures.hpp"
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
@@ -47,6 +48,10 @@ std::string parent_text(const fs::path& path, const fs::path& home) {
 bool preselected(const ops::InstallerFile& file) { return file.age && *file.age >= OLD_INSTALLER_SECONDS; }
 
 Found<ops::PurgeReport> record(ops::PurgeReport report) {
+    // What the app keeps is a refused row, with why, whatever the tool lists.
+    const auto kept = ops::KeptPlaces::of_home(kit::home_or_root());
+    for (auto& i : report.items)
+        if (!i.refused) i.refused = kept.reason(i.path);
     // A refused line stays a row of its own and hides no other row.
     ops::keep_offerable(
         report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(kit::home_or_root()),

@@ -113,6 +113,8 @@ Card {
             id: entry
             required property int index
             required property string text
+            // Why the entry protects nothing, when its line can be read two ways.
+            required property string reason
             width: ListView.view.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width + 2 : 0)
             height: root.rowHeight
             RowLayout {
@@ -132,6 +134,19 @@ Card {
                     font.family: Ui.fontFamily
                     font.pointSize: Ui.pt(0.875 * Ui.rem)
                     color: Ui.textPrimary
+                }
+                Text {
+                    objectName: root.prefix + "-why:" + entry.index
+                    visible: entry.reason !== ""
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: entry.reason
+                    textFormat: Text.PlainText
+                    font.family: Ui.fontFamily
+                    font.pointSize: Ui.pt(0.75 * Ui.rem)
+                    color: Ui.amber
                 }
                 ActionButton {
                     objectName: root.prefix + "-del:" + entry.index

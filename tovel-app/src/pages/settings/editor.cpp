@@ -11,11 +11,12 @@
 namespace tovel::views::settings {
 
 ListEditor ListEditor::load(const std::filesystem::path& path) {
-    auto list = ops::read_config_list(path);
+    auto list = ops::read_config_entries(path);
     if (!list) return unread(path, list.error().display());
     ListEditor e;
     e.path = path;
-    e.entries = std::move(*list);
+    e.entries = std::move(list->entries);
+    e.unclear = std::move(list->unclear);
     e.saved = e.entries;
     return e;
 }
@@ -66,6 +67,7 @@ bool ListEditor::save(std::string_view header) {
     }
     entries = written->entries;
     saved = std::move(written->entries);
+    unclear = std::move(written->unclear);
     status = "Saved to " + files::display_path(path);
     if (written->merged) *status += ", keeping the changes made to it outside the app";
     read_error.reset();

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ struct ListEditor {
     // Why the file could not be read, until a save succeeds: its entries are not shown, and a
     // save leaves it alone.
     std::optional<std::string> read_error;
+    // The entries of the file that only lines with two readings give, with why each stands for
+    // nothing (ops::unclear_entries): shown with the reason, never as what they seem to say.
+    std::map<std::string, std::string> unclear;
 
     // Reads the file; an unreadable one gives empty lists and the reason in `status` and
     // `read_error`.

@@ -7,8 +7,13 @@ namespace tovel::views::settings {
 
 QString one_line_text(std::string_view text) { return to_qstring(text::visible(text)); }
 
-EntryRows::EntryRows(const std::vector<std::string>* entries, QObject* parent)
-    : QAbstractListModel(parent), entries_(entries) {}
+namespace {
+constexpr int REASON_ROLE = Qt::UserRole + 1;
+}  // namespace
+
+EntryRows::EntryRows(const std::vector<std::string>* entries, QObject* parent,
+                     const std::map<std::string, std::string>* unclear)
+    : QAbstractListModel(parent), entries_(entries), unclear_(unclear) {}
 
 void EntryRows::reset(const std::function<void()>& change) {
     const int before = count();
@@ -35,10 +40,14 @@ void EntryRows::append(const std::function<void()>& change) {
 int EntryRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant EntryRows::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count() || role != Qt::UserRole) return {};
-    return one_line_text((*entries_)[std::size_t(index.row())]);
+    if (!index.isValid() || index.row() >= count()) return {};
+    const std::string& entry = (*entries_)[std::size_t(index.row())];
+    if (role == Qt::UserRole) return one_line_text(entry);
+    if (role != REASON_ROLE) return {};
+    const auto why = unclear_ ? unclear_->find(entry) : std::map<std::string, std::string>::const_iterator{};
+    return unclear_ && why != unclear_->end() ? one_line_text(why->second) : QString();
 }
 
-QHash<int, QByteArray> EntryRows::roleNames() const { return {{Qt::UserRole, "text"}}; }
+QHash<int, QByteArray> EntryRows::roleNames() const { return {{Qt::UserRole, "text"}, {REASON_ROLE, "reason"}}; }
 
 }  // namespace tovel::views::settings

@@ -47,7 +47,7 @@ SettingsView::SettingsView(Loaders loaders, QObject* parent)
       loaders_(std::move(loaders)),
       whitelist_{ops::whitelist_file(kit::home_or_root())},
       purge_{ops::purge_paths_file(kit::home_or_root())},
-      whitelist_rows_(new EntryRows(&whitelist_.entries, this)),
+      whitelist_rows_(new EntryRows(&whitelist_.entries, this, &whitelist_.unclear)),
       purge_rows_(new EntryRows(&purge_.entries, this)),
       history_rows_(new kit::ListModel(
           {role::key, role::command, role::started, role::items, role::size, role::failed, role::preview}, role::key,
@@ -207,7 +207,12 @@ void SettingsView::save(bool which) {
                     return;
                 }
                 auto entries = ops::merge_config_lists(saved->sent, saved->editor.saved, e.entries);
-                if (entries != e.entries) rows_of(which)->reset([&] { e.entries = std::move(entries); });
+                auto unclear = std::move(saved->editor.unclear);
+                if (entries != e.entries || unclear != e.unclear)
+                    rows_of(which)->reset([&] {
+                        e.entries = std::move(entries);
+                        e.unclear = std::move(unclear);
+                    });
                 e.saved = std::move(saved->editor.saved);
                 e.status = std::move(saved->editor.status);
                 e.read_error = std::move(saved->editor.read_error);

@@ -1026,3 +1026,33 @@ TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
     EXPECT_EQ(cache.freed, cache_size - data_bytes);
     EXPECT_EQ(test::read_file(h / "Documents/data.bin"), five_mb);
 }
+
+// A row the app keeps shows for its size with why and is never ticked; one a Manage Separately row
+// already shows goes, and a folder holding such a row counts its bytes once.
+TEST(CleanScan, KeptRowsAreShownForTheirSizeOnlyAndCountedOnce) {
+    test::TempDir home;
+    const fs::path hf = home / ".cache/huggingface", pip = home / ".cache/pip", cache = home / ".cache";
+    test::write_file(hf / "model.bin", "m");
+    test::write_file(pip / "wheel", "w");
+    ScanResult r;
+    r.items = {
+        {"huggingface", hf.string(), std::nullopt, ItemKind::path(), 0, 10, true, Group::AppCaches},
+        {"pip", pip.string(), std::nullopt, ItemKind::path(), 1, 5, true, Group::AppCaches},
+        {".cache", cache.string(), std::nullopt, ItemKind::path(), 2, 20, true, Group::AppCaches},
+        {"Hugging Face cache", hf.string(), std::string("hint"), ItemKind::size_only(), 3, 10, false, Group::Separate},
+    };
+    r.total_bytes = 45;
+    ops::KeptPlaces kept;
+    kept.add_separate(hf, "Hugging Face cache", "Run `huggingface-cli delete-cache`");
+    mark_kept(r, kept);
+
+    std::vector<std::tuple<std::size_t, bool, bool, std::string>> rows;
+    for (const auto& i : r.items) rows.emplace_back(i.id, i.selectable(), i.recommended, i.hint.value_or(""));
+    const std::vector<std::tuple<std::size_t, bool, bool, std::string>> expected = {
+        {1, true, true, ""},
+        {2, false, false, "it holds Hugging Face cache, which Tidyvane won't clean: Run `huggingface-cli delete-cache`"},
+        {3, false, false, "hint"},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(r.total_bytes, 25u);
+}

@@ -163,6 +163,8 @@ TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {
     v.toggleItem(3);
     v.toggleItem(4);
     EXPECT_EQ(v.selectedCount(), 1);
+    v.toggleItem(5);  // shown for its size only: never ticked, whoever asks
+    EXPECT_EQ(v.selectedCount(), 1);
     v.selectRecommended();
     EXPECT_EQ(v.selectedCount(), 3);
 

@@ -196,6 +196,25 @@ TEST_F(SettingsPage, EntriesShowLiterallyAndGoByTheirRow) {
     EXPECT_EQ(test::read_file(list), "# mine\n/srv/b\xc3\xa9\n");
 }
 
+// A line that can be read two ways shows why it protects nothing, and a save keeps it as it is.
+TEST_F(SettingsPage, ALineReadTwoWaysSaysItProtectsNothing) {
+    const fs::path list = home / ".config/tovel/whitelist";
+    test::write_file(list, "# mine\n~/keep\v\n/plain\n");
+    road.open_window();
+    road.app()->set_page(app::Page::Settings);
+    ASSERT_TRUE(wait_until([&] { return road.text("wl-entry:1") == "/plain"; }));
+    EXPECT_EQ(road.text("wl-entry:0"), "~/keep");
+    EXPECT_TRUE(road.shown("wl-why:0"));
+    EXPECT_EQ(road.text("wl-why:0").toStdString(), ops::TWO_READINGS);
+    EXPECT_FALSE(road.shown("wl-why:1"));
+
+    road.click("wl-del:1");
+    road.click("wl-save");
+    ASSERT_TRUE(wait_until([&] { return !road.shown("wl-unsaved"); }));
+    EXPECT_EQ(test::read_file(list), "# mine\n~/keep\v\n");
+    EXPECT_TRUE(road.shown("wl-why:0"));
+}
+
 namespace {
 
 // The nearest named item holding the keyboard focus.

@@ -1,6 +1,7 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ std::vector<std::string> merge_config_lists(const std::vector<std::string>& base
 struct SavedList {
     std::vector<std::string> entries;  // the list as the file now holds it (entries it had in their places)
     bool merged = false;               // the file had changed since it was read and its change was kept
+    std::map<std::string, std::string> unclear;  // as unclear_entries() gives it for the file now
 };
 // Saves an edited list over the file it was read from (`base` as read): reads the file again,
 // merges as merge_config_lists() does, and writes the result as write_config_list() does.
@@ -64,5 +66,25 @@ std::expected<SavedList, error::TovelError> save_config_list(const std::filesyst
                                                              const std::vector<std::string>& base,
                                                              const std::vector<std::string>& entries,
                                                              std::string_view default_header);
+
+// Why a list line (without its line feed and a carriage return before it) can be read as more
+// than one entry: a control byte at either end or inside it (other than the spaces and tabs at its
+// ends, which every reader trims), which one reader trims or keeps and another does not. None
+// when it reads one way.
+inline constexpr std::string_view TWO_READINGS =
+    "this line holds a control character, so it can be read as more than one path: it protects nothing";
+std::optional<std::string> two_readings(std::string_view line);
+
+// The entries of a list file's text (as parse_config_list gives them) that only lines with two
+// readings give, each with why: such an entry stands for nothing.
+std::map<std::string, std::string> unclear_entries(std::string_view text);
+
+// A list file read once: its entries and those of them that stand for nothing.
+struct ConfigList {
+    std::vector<std::string> entries;
+    std::map<std::string, std::string> unclear;
+};
+// As read_config_list reads it.
+std::expected<ConfigList, error::TovelError> read_config_entries(const std::filesystem::path& path);
 
 }  // namespace tovel::ops

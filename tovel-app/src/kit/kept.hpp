@@ -1,0 +1,13 @@
+#pragma once
+#include <vector>
+
+#include "kit/trash_flow.hpp"
+
+namespace tovel::views::kit {
+
+// Refuses each item the app keeps (ops::KeptPlaces of the home as it is now: a Manage Separately
+// folder, a protected path, what holds one or lies in one), with the reason: shown, never ticked,
+// never moved. Call it where a road records what it found. Blocks; call it on the worker.
+void refuse_kept(std::vector<TrashItem>& items);
+
+}  // namespace tovel::views::kit

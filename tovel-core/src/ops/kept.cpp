@@ -1,0 +1,281 @@
+#include "tovel/ops/kept.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "tovel/names.hpp"
+#include "tovel/ops/lists.hpp"
+#include "tovel/ops/paths.hpp"
+#include "tovel/utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tovel::ops {
+namespace {
+
+// One part of a glob.
+struct Token {
+    enum class Kind { Literal, Any, Star, Set } kind = Kind::Literal;
+    char32_t c = 0;
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // a set's characters, as ranges
+    bool negated = false;
+
+    bool takes(char32_t x) const {
+        switch (kind) {
+            case Kind::Literal: return x == c;
+            case Kind::Any: return true;
+            case Kind::Star: return true;
+            case Kind::Set: {
+                bool in = false;
+                for (const auto& [lo, hi] : ranges) in = in || (x >= lo && x <= hi);
+                return in != negated;
+            }
+        }
+        return false;
+    }
+};
+
+std::vector<char32_t> chars(std::string_view text) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) out.push_back(utf8::next_char(text, i));
+    return out;
+}
+
+// "[" opens a set only when a "]" closes it; otherwise it is itself.
+std::vector<Token> tokens(std::string_view pattern) {
+    const auto p = chars(pattern);
+    std::vector<Token> out;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '*') {
+            if (out.empty() || out.back().kind != Token::Kind::Star) out.push_back({Token::Kind::Star});
+        } else if (c == '?') {
+            out.push_back({Token::Kind::Any});
+        } else if (c == '\\' && i + 1 < p.size()) {
+            out.push_back({Token::Kind::Literal, p[++i]});
+        } else if (c == '[') {
+            Token set{Token::Kind::Set};
+            std::size_t j = i + 1;
+            if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
+                set.negated = true;
+                ++j;
+            }
+            bool closed = false;
+            for (bool first = true; j < p.size(); first = false) {
+                if (p[j] == ']' && !first) {
+                    closed = true;
+                    break;
+                }
+                char32_t lo = p[j];
+                if (lo == '\\' && j + 1 < p.size()) lo = p[++j];
+                char32_t hi = lo;
+                if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+                    hi = p[j + 2];
+                    j += 2;
+                }
+                set.ranges.emplace_back(lo, hi);
+                ++j;
+            }
+            if (closed) {
+                out.push_back(std::move(set));
+                i = j;
+            } else {
+                out.push_back({Token::Kind::Literal, c});
+            }
+        } else {
+            out.push_back({Token::Kind::Literal, c});
+        }
+    }
+    return out;
+}
+
+bool is_glob(std::string_view entry) { return entry.find_first_of("*?[") != std::string_view::npos; }
+
+using Id = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<Id> id_of(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+    return Id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+std::optional<fs::path> real_path_of(const fs::path& p) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(p, ec);
+    if (ec) return std::nullopt;
+    return real;
+}
+
+// The path and each folder above it, as spelled.
+std::vector<fs::path> chain(const fs::path& path) {
+    std::vector<fs::path> out;
+    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
+        out.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool glob_matches(std::string_view pattern, std::string_view text, bool prefix) {
+    const auto toks = tokens(pattern);
+    const std::size_t n = toks.size();
+    // The positions in the pattern the text read so far can have reached; a star also matches
+    // nothing.
+    std::vector<bool> at(n + 1, false);
+    const auto close = [&](std::vector<bool>& s) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (s[i] && toks[i].kind == Token::Kind::Star) s[i + 1] = true;
+    };
+    at[0] = true;
+    close(at);
+    for (const char32_t c : chars(text)) {
+        std::vector<bool> next(n + 1, false);
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!at[i] || !toks[i].takes(c)) continue;
+            next[toks[i].kind == Token::Kind::Star ? i : i + 1] = true;
+            any = true;
+        }
+        if (!any) return false;
+        close(next);
+        at = std::move(next);
+    }
+    if (prefix) return std::find(at.begin(), at.end(), true) != at.end();
+    return at[n];
+}
+
+namespace {
+
+// A file as a save or an edit would change it: which file, its size and its times.
+std::string stamp_of(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return "none";
+#if defined(__APPLE__)
+    const timespec modified = st.st_mtimespec, changed = st.st_ctimespec;
+#else
+    const timespec modified = st.st_mtim, changed = st.st_ctim;
+#endif
+    const auto at = [](const timespec& t) { return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec); };
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           at(modified) + ":" + at(changed);
+}
+
+}  // namespace
+
+bool KeptPlaces::outdated() const { return whitelist_ && stamp_of(*whitelist_) != stamp_; }
+
+KeptPlaces KeptPlaces::of_home(const fs::path& home) {
+    KeptPlaces kept;
+    kept.whitelist_ = whitelist_file(home);
+    kept.stamp_ = stamp_of(*kept.whitelist_);
+    for (const auto& row : SEPARATE_ITEMS) kept.add_separate(home / row.folder, row.label, row.hint);
+    auto list = read_config_entries(whitelist_file(home));
+    if (!list) {
+        kept.unread_ = std::string(WHITELIST_UNREAD) + " (" + list.error().display() + ")";
+        return kept;
+    }
+    for (const auto& entry : list->entries)
+        if (!list->unclear.contains(entry)) kept.add_whitelisted(entry, home);
+    return kept;
+}
+
+void KeptPlaces::add_separate(const fs::path& folder, std::string_view label, std::string_view hint) {
+    const std::size_t at = places_.size();
+    places_.push_back({std::string(label), std::string(hint), false});
+    const auto real = real_path_of(folder);
+    self_keys_.try_emplace(names::fold_path(folder), at);
+    if (real) self_keys_.try_emplace(names::fold_path(*real), at);
+    if (const auto id = id_of(folder)) self_ids_.try_emplace(*id, at);
+    // What is not there holds nothing worth keeping: a folder holding it goes with nothing kept.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return;
+    std::vector<fs::path> spellings{folder};
+    if (real) spellings.push_back(*real);
+    for (const auto& spelled : spellings) {
+        const auto up = chain(spelled);
+        for (std::size_t i = 1; i < up.size(); ++i) {
+            above_keys_.try_emplace(names::fold_path(up[i]), at);
+            if (const auto id = id_of(up[i])) above_ids_.try_emplace(*id, at);
+        }
+    }
+}
+
+void KeptPlaces::add_whitelisted(std::string_view entry, const fs::path& home) {
+    const fs::path path = expand_home(entry, home);
+    if (!path.is_absolute()) return;
+    const std::size_t before = places_.size();
+    // Spelled as it is, the entry may name a file whose name holds "*" itself.
+    add_separate(path, entry, {});
+    places_[before].whitelisted = true;
+    if (is_glob(path.native())) globs_.emplace_back(names::fold_path(path), before);
+}
+
+std::string KeptPlaces::said(std::size_t place, How how) const {
+    const Place& p = places_[place];
+    if (p.whitelisted) {
+        const bool glob = is_glob(p.label);
+        const char* verb = how == How::Holds ? "it holds " : how == How::Inside ? "it is in " : glob ? "it matches " : "it is ";
+        return verb + p.label + ", one of your protected paths";
+    }
+    const char* verb = how == How::Holds ? "it holds " : how == How::Inside ? "it is in " : "it is ";
+    return verb + p.label + ", which Tidyvane won't clean: " + p.hint;
+}
+
+std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
+    if (unread_) return unread_;
+    // A path that is not a full path names no place here (and no road acts on one).
+    if (!path.is_absolute()) return std::nullopt;
+    // The path and the folders above it, as spelled (by what each reaches) and where it really is.
+    const auto spelled = chain(path);
+    const auto real = real_path_of(path);
+    const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
+    std::vector<std::string> keys, real_keys;
+    std::vector<std::optional<Id>> ids;
+    for (const auto& p : spelled) {
+        keys.push_back(names::fold_path(p));
+        ids.push_back(id_of(p));
+    }
+    for (const auto& p : real_chain) real_keys.push_back(names::fold_path(p));
+
+    // The place the i-th of the chain is, as spelled (or what it reaches) or where it really is.
+    const auto met = [&](std::size_t i) -> std::optional<std::size_t> {
+        if (i < keys.size()) {
+            if (const auto k = self_keys_.find(keys[i]); k != self_keys_.end()) return k->second;
+            if (ids[i])
+                if (const auto k = self_ids_.find(*ids[i]); k != self_ids_.end()) return k->second;
+        }
+        if (i < real_keys.size())
+            if (const auto k = self_keys_.find(real_keys[i]); k != self_keys_.end()) return k->second;
+        return std::nullopt;
+    };
+    if (const auto at = met(0)) return said(*at, How::Is);
+    for (std::size_t i = 1; i < std::max(keys.size(), real_keys.size()); ++i)
+        if (const auto at = met(i)) return said(*at, How::Inside);
+    if (!keys.empty()) {
+        if (const auto k = above_keys_.find(keys[0]); k != above_keys_.end()) return said(k->second, How::Holds);
+        if (ids[0])
+            if (const auto k = above_ids_.find(*ids[0]); k != above_ids_.end()) return said(k->second, How::Holds);
+    }
+    if (!real_keys.empty())
+        if (const auto k = above_keys_.find(real_keys[0]); k != above_keys_.end()) return said(k->second, How::Holds);
+
+    for (const auto* texts : {&keys, &real_keys}) {
+        if (texts->empty()) continue;
+        const std::string& self = texts->front();
+        const std::string below = self.ends_with('/') ? self : self + "/";
+        for (const auto& [glob, at] : globs_) {
+            // A star takes a "/" too: a folder above that matches says more than the path's own match.
+            for (std::size_t i = 1; i < texts->size(); ++i)
+                if (glob_matches(glob, (*texts)[i])) return said(at, How::Inside);
+            if (glob_matches(glob, self)) return said(at, How::Is);
+            if (glob_matches(glob, below, true)) return said(at, How::Holds);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tovel::ops

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "test_support.hpp"
+#include "tovel/ops/kept.hpp"
+#include "tovel/ops/lists.hpp"
+
+using namespace tovel;
+namespace fs = std::filesystem;
+
+TEST(KeptPlaces, GlobsMatchAsTheToolsPatternsDo) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool prefix;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"/h/.cache/keep*", "/h/.cache/keepme", false, true},
+        {"/h/.cache/keep*", "/h/.cache/keep", false, true},
+        // A star takes a "/" too, as the tool's case patterns do.
+        {"/h/.cache/keep*", "/h/.cache/keepme/deep/x", false, true},
+        {"/h/*/keep", "/h/a/b/keep", false, true},
+        {"/h/.cache/keep*", "/h/.cache/kee", false, false},
+        {"/h/.cache/k?ep", "/h/.cache/keep", false, true},
+        {"/h/.cache/k?ep", "/h/.cache/k\u00e9ep", false, true},  // "?" is one character, not one byte
+        {"/h/.cache/k?ep", "/h/.cache/kep", false, false},
+        {"/h/[a-c]x", "/h/bx", false, true},
+        {"/h/[!a-c]x", "/h/bx", false, false},
+        {"/h/[]]x", "/h/]x", false, true},
+        {"/h/[x", "/h/[x", false, true},  // an unclosed "[" is itself
+        {"/h/\\*x", "/h/*x", false, true},
+        {"/h/\\*x", "/h/ax", false, false},
+        // With `prefix`: something that starts with the text matches.
+        {"/h/.cache/keep*", "/h/.cache/", true, true},
+        {"/h/.cache/keep*", "/h/", true, true},
+        {"/h/*/keep", "/h/Library/Caches/", true, true},
+        {"/h/.cache/keep*", "/h/.ca/", true, false},
+        {"/h/.cache/keep*", "/h/.cachex/", true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ops::glob_matches(c.pattern, c.text, c.prefix), c.matches) << c.pattern << " " << c.text;
+}
+
+TEST(KeptPlaces, AWhitelistLineWithAControlByteStandsForNothing) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> unclear;
+    };
+    const Case cases[] = {
+        {"~/a\v\n", {"~/a"}},
+        {"\f~/b\n", {"~/b"}},
+        {"~/c\vd\n", {"~/c\vd"}},
+        {"~/e\xc2\x85\n", {"~/e\xc2\x85"}},  // NEL
+        {"~/f\r\r\n", {"~/f"}},
+        {"~/g\tx\n", {"~/g\tx"}},
+        // Spaces and tabs at the ends, and a CRLF line end, read one way.
+        {"\t~/h \t\r\n  ~/i\n", {}},
+        // One clear line is enough.
+        {"~/j\v\n~/j\n", {}},
+        {"# c\v\n\v\n", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const auto& [entry, why] : ops::unclear_entries(c.text)) {
+            got.push_back(entry);
+            EXPECT_EQ(why, ops::TWO_READINGS);
+        }
+        EXPECT_EQ(got, c.unclear) << c.text;
+    }
+}
+
+TEST(KeptPlaces, ASaveKeepsEveryLineAsItIsAndSaysWhichStandForNothing) {
+    test::TempDir tmp;
+    const fs::path list = tmp / "whitelist";
+    const std::string text = "# mine\n~/.cache/keepme\v\n\f~/.cache/keepff\n~/plain\n";
+    test::write_file(list, text);
+    const auto read = ops::read_config_entries(list).value();
+    EXPECT_EQ(read.entries, (std::vector<std::string>{"~/.cache/keepme", "~/.cache/keepff", "~/plain"}));
+    EXPECT_EQ(read.unclear.size(), 2u);
+
+    auto saved = ops::save_config_list(list, read.entries, {"~/.cache/keepme", "~/.cache/keepff", "~/plain", "~/new"},
+                                       ops::WHITELIST_HEADER);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(test::read_file(list), text + "~/new\n");
+    EXPECT_EQ(saved->unclear, read.unclear);
+}
+
+namespace {
+
+struct KeptHome {
+    KeptHome() {
+        test::write_file(home / ".cache/huggingface/hub/model.bin", "m");
+        test::write_file(home / ".cache/pip/wheel", "w");
+        test::write_file(home / ".cache/keepme/f", "k");
+        test::write_file(home / ".cache/keepglob-a/f", "g");
+        test::write_file(home / ".cache/keepvt/f", "v");
+        test::write_file(home / ".cache/keepff/f", "v");
+        test::write_file(home / "Projects/app/f", "p");
+        fs::create_directories(home / ".ollama");
+        fs::create_directory_symlink(home / ".cache", home / "lnk");
+        fs::create_directory_symlink(home / ".cache/huggingface", home / "hf");
+        test::write_file(ops::whitelist_file(home),
+                         "# mine\n~/.cache/keepme\n$HOME/.cache/keepglob*\n~/.cache/keepvt\v\n\f~/.cache/keepff\n"
+                         "relative/entry\n");
+    }
+    test::TempDir tmp;
+    fs::path home = tmp / "home";
+};
+
+}  // namespace
+
+TEST(KeptPlaces, APathIsKeptWhenItIsHoldsOrLiesInAKeptPlace) {
+    KeptHome h;
+    const auto kept = ops::KeptPlaces::of_home(h.home);
+    const std::string hf = "Hugging Face cache, which Tidyvane won't clean: Run `huggingface-cli delete-cache`";
+    const std::string mine = "~/.cache/keepme, one of your protected paths";
+    const std::string glob = "$HOME/.cache/keepglob*, one of your protected paths";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {".cache/huggingface", "it is " + hf},
+        {".cache//huggingface/", "it is " + hf},
+        {".cache/HuggingFace", "it is " + hf},
+        {"lnk/huggingface", "it is " + hf},  // through a link above it
+        {"hf", "it is " + hf},               // a link to it
+        {".cache/huggingface/hub", "it is in " + hf},
+        {"lnk/huggingface/hub/model.bin", "it is in " + hf},
+        {".cache", "it holds " + hf},
+        {"lnk", "it holds " + hf},
+        {"", "it holds " + hf},
+        {".cache/keepme", "it is " + mine},
+        {".cache/keepme/f", "it is in " + mine},
+        {".cache/keepglob-a", "it matches " + glob},
+        {".cache/keepglob-a/f", "it is in " + glob},
+        {".cache/keepglob-b", "it matches " + glob},  // not there: the pattern still matches it
+        // Nothing kept: a line with two readings protects nothing, a folder that would only hold a
+        // place that is not there holds nothing.
+        {".cache/keepvt", std::nullopt},
+        {".cache/keepff", std::nullopt},
+        {".cache/pip", std::nullopt},
+        {".ollama", std::nullopt},
+        {"Projects/app", std::nullopt},
+        // A place that is not there still keeps what its spelling would lie in.
+        {".ollama/models/blob", "it is in Ollama models, which Tidyvane won't clean: Run `ollama rm <model>` for models you no longer use"},
+    };
+    for (const auto& [rel, why] : cases)
+        EXPECT_EQ(kept.reason(rel.empty() ? h.home : h.home / rel), why) << rel;
+}
+
+TEST(KeptPlaces, AWhitelistThatCannotBeReadKeepsEverything) {
+    KeptHome h;
+    test::write_file(ops::whitelist_file(h.home), "~/caf\xE9\n");
+    const auto why = ops::KeptPlaces::of_home(h.home).reason(h.home / ".cache/pip");
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->starts_with(ops::WHITELIST_UNREAD)) << *why;
+    // A missing one protects nothing of its own.
+    fs::remove(ops::whitelist_file(h.home));
+    EXPECT_EQ(ops::KeptPlaces::of_home(h.home).reason(h.home / ".cache/pip"), std::nullopt);
+}
+
+// A long run asks whether the whitelist changed before each item: written, replaced or removed.
+TEST(KeptPlaces, AChangedWhitelistMakesTheReadingOutdated) {
+    KeptHome h;
+    const fs::path list = ops::whitelist_file(h.home);
+    auto kept = ops::KeptPlaces::of_home(h.home);
+    EXPECT_FALSE(kept.outdated());
+    EXPECT_EQ(kept.reason(h.home / ".cache/pip"), std::nullopt);
+    ASSERT_TRUE(ops::save_config_list(list, ops::read_config_list(list).value(), {"~/.cache/pip"}, ops::WHITELIST_HEADER));
+    EXPECT_TRUE(kept.outdated());
+    kept = ops::KeptPlaces::of_home(h.home);
+    EXPECT_FALSE(kept.outdated());
+    EXPECT_TRUE(kept.reason(h.home / ".cache/pip"));
+    fs::remove(list);
+    EXPECT_TRUE(kept.outdated());
+}
