@@ -83,7 +83,8 @@ std::vector<Row> rows_of(const std::vector<Shown>& shown) {
 }
 
 const Shown* at(const std::vector<Shown>& rows, const fs::path& path) {
-    const auto it = std::ranges::find_if(rows, [&](const Shown& s) { return ops::path_key(s.path) == ops::path_key(path); });
+    const auto it =
+        std::ranges::find_if(rows, [&](const Shown& s) { return ops::path_key(s.path) == ops::path_key(path); });
     return it == rows.end() ? nullptr : &*it;
 }
 
@@ -218,23 +219,24 @@ TEST(ScopeRows, PurgeThroughAFakeReplyTicksAndSumsOnlyWhatIsThere) {
     h.entry(project(h.at("code/-rf")));
     h.entry(project(h.at("code/later")));
     h.entry(project(h.at("code/" + RULE_NAME)));
-    for (const char* alike : {"code/nb", "code/cc", "code/case", "code/cafe\u0301", "code/g\u00e9"}) project(h.at(alike));
+    for (const char* alike : {"code/nb", "code/cc", "code/case", "code/cafe\u0301", "code/g\u00e9"})
+        project(h.at(alike));
     const struct {
         std::string listed;
         std::optional<std::string_view> refused;
     } lines[] = {
-        {"code/real/node_modules", std::nullopt},
-        {"code/nb/node_modules\u00a0", ops::LOOK_ALIKE},
-        {"code/cc/node_modules,", ops::LOOK_ALIKE},
-        {"code/CASE/node_modules", ops::LOOK_ALIKE},
-        {"code/caf\u00e9/node_modules", ops::LOOK_ALIKE},
-        {"code/g?/node_modules", ops::LOOK_ALIKE},
-        {"code/gone/node_modules", ops::NOT_THERE},
-        {"code/" + RULE_NAME + "/node_modules", ops::HOLDS_CONTROL},
-        {"code/-rf/node_modules", std::nullopt},
-        {"code/lnk/node_modules", std::nullopt},
-        {"code/out/node_modules", std::nullopt},
-        {"code/later/node_modules", std::nullopt},
+        {"code/real/node_modules", std::nullopt},                     // 0
+        {"code/nb/node_modules\u00a0", ops::LOOK_ALIKE},              // 1
+        {"code/cc/node_modules,", ops::LOOK_ALIKE},                   // 2
+        {"code/CASE/node_modules", ops::LOOK_ALIKE},                  // 3
+        {"code/caf\u00e9/node_modules", ops::LOOK_ALIKE},             // 4
+        {"code/g?/node_modules", ops::LOOK_ALIKE},                    // 5
+        {"code/gone/node_modules", ops::NOT_THERE},                   // 6
+        {"code/" + RULE_NAME + "/node_modules", ops::HOLDS_CONTROL},  // 7
+        {"code/-rf/node_modules", std::nullopt},                      // 8
+        {"code/lnk/node_modules", std::nullopt},                      // 9
+        {"code/out/node_modules", std::nullopt},                      // 10
+        {"code/later/node_modules", std::nullopt},                    // 11
     };
     std::vector<std::string> listed;
     for (const auto& l : lines) listed.push_back(l.listed);

@@ -76,8 +76,8 @@ constexpr char32_t ANY_RUN = 0x110001;
 // (the no-break space included) and commas.
 bool padding(char32_t c) {
     return c == ' ' || c == ',' || (c >= 0x09 && c <= 0x0d) || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200b) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000 || c == 0xfeff;
+           (c >= 0x2000 && c <= 0x200b) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 ||
+           c == 0xfeff;
 }
 
 // A name's characters as a look-alike is told: folded (names::fold), its padding left out. In a

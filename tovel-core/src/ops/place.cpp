@@ -66,7 +66,8 @@ RealPlace real_place(const fs::path& listed, const fs::path& base) {
     }
     place.linked = path_key(place.path) != path_key(listed);
 
-    struct stat own {}, at_base {};
+    struct stat own {
+    }, at_base{};
     const bool readable = ::lstat(real.c_str(), &own) == 0 && ::stat(real_base.c_str(), &at_base) == 0;
     place.other_volume = !readable || place.mount_point || own.st_dev != at_base.st_dev;
     // A bind mount keeps the device of what it shows: every folder between counts by its mount.

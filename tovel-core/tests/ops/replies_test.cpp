@@ -361,14 +361,14 @@ TEST(ParsePurgeOutput, ANameThatReadsAsAnotherLineHidesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n" + CHECK +
-                                  " [DRY RUN] ~/code/one/node_modules, 1.0 KB\n" + CHECK + " [DRY RUN] ~/code/" + c.name +
-                                  "/node_modules, 2.0 KB\n" + CHECK + " [DRY RUN] ~/code/three/node_modules, 3.0 KB\n" +
-                                  BULLSEYE + " Skipped 2 items:\n  ~/code/" + c.name +
-                                  "/node_modules (its size could not be measured)\n"
-                                  "  ~/code/four/node_modules (its size could not be measured)\n\n" +
-                                  RULE + "\nSpace that would be freed: 6.0 KB | 3 items\nSome artifacts were skipped\n" +
-                                  RULE + "\n";
+        const std::string reply =
+            "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n" + CHECK +
+            " [DRY RUN] ~/code/one/node_modules, 1.0 KB\n" + CHECK + " [DRY RUN] ~/code/" + c.name +
+            "/node_modules, 2.0 KB\n" + CHECK + " [DRY RUN] ~/code/three/node_modules, 3.0 KB\n" + BULLSEYE +
+            " Skipped 2 items:\n  ~/code/" + c.name +
+            "/node_modules (its size could not be measured)\n"
+            "  ~/code/four/node_modules (its size could not be measured)\n\n" +
+            RULE + "\nSpace that would be freed: 6.0 KB | 3 items\nSome artifacts were skipped\n" + RULE + "\n";
         const PurgeReport r = parse_purge_output(reply, "/home/me");
         ASSERT_EQ(r.items.size(), 3u);
         EXPECT_EQ(r.items[0].path, "/home/me/code/one/node_modules");
@@ -381,7 +381,8 @@ TEST(ParsePurgeOutput, ANameThatReadsAsAnotherLineHidesNothing) {
         EXPECT_EQ(r.freed, 6144u);
         EXPECT_TRUE(r.incomplete);
         EXPECT_TRUE(r.dry_run);
-        EXPECT_EQ(r.summary, (std::vector<std::string>{"Space that would be freed: 6.0 KB | 3 items", "Some artifacts were skipped"}));
+        EXPECT_EQ(r.summary, (std::vector<std::string>{"Space that would be freed: 6.0 KB | 3 items",
+                                                       "Some artifacts were skipped"}));
         EXPECT_EQ(r.other_lines, std::vector<std::string>{BULLSEYE + " Skipped 2 items:"});
     }
 }

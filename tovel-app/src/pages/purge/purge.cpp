@@ -55,7 +55,8 @@ namespace {
 void note_lies(std::map<std::string, Lies>& lies, const ops::RealPlace& place, const fs::path& base,
                const fs::path& home) {
     if (!place.linked && !place.held_back()) return;
-    const std::string under = ops::path_key(base) == ops::path_key(home) ? "the home" : text::visible(ops::tilde_path(base, home));
+    const std::string under =
+        ops::path_key(base) == ops::path_key(home) ? "the home" : text::visible(ops::tilde_path(base, home));
     lies[ops::path_key(place.path)] = {place, under};
 }
 
@@ -114,7 +115,8 @@ Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> fi
         else
             note_lies(lies, place, under, home);
     }
-    ops::keep_offerable(files, [](const ops::InstallerFile& f) { return f.path; }, ops::trash_folders(home));
+    ops::keep_offerable(
+        files, [](const ops::InstallerFile& f) { return f.path; }, ops::trash_folders(home));
     std::vector<kit::TrashItem> items;
     for (const auto& f : files) {
         items.push_back(kit::found_item(ops::path_key(f.path), f.path, f.size));
@@ -188,8 +190,7 @@ void PurgeView::start_trash(kit::TrashMover mover) {
 
 void PurgeView::take_report(Found<ops::PurgeReport> found) {
     // A listing the tool did not finish is shown for what it is, with nothing ticked for the user;
-    // nor is an artifact whose size is unknown.
-    // Nor is one that lies outside the home or on another volume.
+    // nor is an artifact whose size is unknown, or that lies outside the home or on another volume.
     take_lies(std::move(found.lies), found.items);
     pick_.record_more(std::move(found.items));
     if (!found.value.failure)
@@ -326,7 +327,8 @@ std::string PurgeView::through_links(const std::vector<Entry>& checked) const {
     const fs::path home = kit::home_or_root();
     std::vector<std::string> places;
     for (const auto& e : checked)
-        if (const Lies* l = lies(e.path); l && l->place.linked && !e.refused) places.push_back(text::visible(ops::tilde_path(e.path, home)));
+        if (const Lies* l = lies(e.path); l && l->place.linked && !e.refused)
+            places.push_back(text::visible(ops::tilde_path(e.path, home)));
     if (places.empty()) return {};
     std::string out = places.size() == 1 ? " Through a link: " : " Through links: ";
     for (std::size_t i = 0; i < places.size() && i < 3; ++i) out += (i ? ", " : "") + places[i];
