@@ -369,6 +369,17 @@ ItemText read_line_item(std::string_view rest, const ListedLine& line) {
     return item;
 }
 
+// Whether a line begins with two spaces as first drawn: its first part up to a carriage return
+// that shows anything (a part that only clears the line shows nothing).
+bool indented(std::string_view raw) {
+    for (;;) {
+        const auto cr = raw.find('\r');
+        const std::string part = drop_escapes(raw.substr(0, cr));
+        if (!part.empty() || cr == std::string_view::npos) return part.starts_with("  ");
+        raw.remove_prefix(cr + 1);
+    }
+}
+
 }  // namespace
 
 std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text) {
@@ -385,6 +396,31 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
     // strip_ansi gives it, and an item's path from its own bytes.
     for (const ListedLine& each : listed_lines(reply)) {
         const std::string_view raw = each.line;
+        // A skipped project's line is read as printed (sequences left out, nothing drawn over),
+        // so that its name is that project's whatever it reads as after a carriage return, and
+        // a name holding a carriage return and a glyph does not turn it into an item.
+        if (after_skipped && !block && indented(raw)) {
+            const std::string printed_text = drop_escapes(raw);
+            const std::string_view printed = text::trim(printed_text);
+            if (!printed.empty() && !is_rule(printed) && !printed.starts_with("Re-run")) {
+                report.skipped.emplace_back(printed);
+                continue;
+            }
+        }
+        // An item line is an item, refused or not, wherever it stands: whatever its name reads as
+        // once drawn (a rule, a blank, a summary, a heading), it never changes how later lines
+        // are read.
+        if (const auto item = LineStatus::split_item(raw); item && item->first == LineStatus::Check) {
+            std::string_view rest = item->second;
+            if (rest.starts_with("[DRY RUN]")) rest = skip_frame(rest.substr(9));
+            if (!rest.empty() && (rest.front() == '~' || rest.front() == '/')) {
+                ItemText text = read_line_item(rest, each);
+                ListedPath listed = read_listed(text.readings, home);
+                report.items.push_back(
+                    {std::move(listed.path), std::move(text.readings.path), text.size, std::move(listed.refused)});
+                continue;
+            }
+        }
         const std::string plain = strip_ansi(raw);
         const std::string_view line = text::trim(plain);
         if (line.empty()) {
@@ -411,24 +447,6 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
             }
             report.summary.emplace_back(line);
             continue;
-        }
-        // A skipped line is indented as printed, or as drawn over: a name holding a carriage
-        // return must not turn it into an item.
-        const bool indented = plain.starts_with("  ") || drop_escapes(raw.substr(0, raw.find('\r'))).starts_with("  ");
-        if (after_skipped && indented && !line.starts_with("Re-run")) {
-            report.skipped.emplace_back(line);
-            continue;
-        }
-        if (const auto item = LineStatus::split_item(raw); item && item->first == LineStatus::Check) {
-            std::string_view rest = item->second;
-            if (rest.starts_with("[DRY RUN]")) rest = skip_frame(rest.substr(9));
-            if (!rest.empty() && (rest.front() == '~' || rest.front() == '/')) {
-                ItemText text = read_line_item(rest, each);
-                ListedPath listed = read_listed(text.readings, home);
-                report.items.push_back(
-                    {std::move(listed.path), std::move(text.readings.path), text.size, std::move(listed.refused)});
-                continue;
-            }
         }
         if (contains(line, "DRY RUN MODE")) {
             report.dry_run = true;

@@ -148,6 +148,19 @@ TEST(ListedPaths, HostileNamesThroughEveryReader) {
         {"a note mark that cannot begin a note", {"v/Disk #2 backup", "v/Disk"}, "v/Disk #2 backup", false,
          {"v/Disk #2 backup"}, {"v/Disk #2 backup"}},
         {"a gone folder", {}, "gone/node_modules", true, {"gone/node_modules"}, {"gone/node_modules"}},
+        // Not there as listed, beside a name that prints like it: never taken for that name.
+        {"a no-break space ending a name", {"nb/node_modules"}, "nb/node_modules\u00A0", true,
+         {"nb/node_modules\u00A0", ops::LOOK_ALIKE}, {"nb/node_modules\u00A0", ops::LOOK_ALIKE}},
+        {"a comma doubled before the size", {"cc/node_modules"}, "cc/node_modules,", true,
+         {"cc/node_modules,", ops::LOOK_ALIKE}, {"cc/node_modules,", ops::LOOK_ALIKE}},
+        {"another letter case", {"Proj/node_modules"}, "proj/node_modules", true,
+         {"proj/node_modules", ops::LOOK_ALIKE}, {"proj/node_modules", ops::LOOK_ALIKE}},
+        {"another Unicode form", {"cafe\u0301/node_modules"}, "caf\u00E9/node_modules", true,
+         {"caf\u00E9/node_modules", ops::LOOK_ALIKE}, {"caf\u00E9/node_modules", ops::LOOK_ALIKE}},
+        {"a character the tool printed as ?", {"g\u00E9/node_modules"}, "g?/node_modules", true,
+         {"g?/node_modules", ops::LOOK_ALIKE}, {"g?/node_modules", ops::LOOK_ALIKE}},
+        {"a question mark in a name that is there", {"q?/node_modules", "qx/node_modules"}, "q?/node_modules", true,
+         {"q?/node_modules"}, {"q?/node_modules"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +188,47 @@ TEST(ListedPaths, HostileNamesThroughEveryReader) {
         EXPECT_EQ(clean.items[0].path, under_home(c.clean.path));
         EXPECT_EQ(clean.items[0].refused, c.clean.refused);
     }
+}
+
+// A path that is not there is told apart from one that only prints like a name that is: the
+// first name missing on the way is looked for among its folder's names, as a printer that could
+// not carry it may have written it.
+TEST(NotThere, ANameNotThereAndTheNamesThatPrintLikeIt) {
+    const std::string FFFD = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::vector<std::string> made;  // folders
+        std::string listed;
+        std::optional<std::string_view> why;
+    };
+    const Case cases[] = {
+        {"there", {"a/b"}, "a/b", std::nullopt},
+        {"nothing like it", {"a/b"}, "a/c", ops::NOT_THERE},
+        {"nothing like it two levels up", {"a/b"}, "x/y/z", ops::NOT_THERE},
+        {"a case variant two levels up", {"Proj/b"}, "proj/b/node_modules", ops::LOOK_ALIKE},
+        {"a leading no-break space", {"lead"}, "\u00A0lead", ops::LOOK_ALIKE},
+        {"an ideographic space at the end", {"ide"}, "ide\u3000", ops::LOOK_ALIKE},
+        {"commas at the end", {"cm"}, "cm,,", ops::LOOK_ALIKE},
+        {"a composed form for a decomposed name", {"cafe\u0301"}, "caf\u00E9", ops::LOOK_ALIKE},
+        {"a decomposed form for a composed name", {"caf\u00E9"}, "cafe\u0301", ops::LOOK_ALIKE},
+        {"one ? for a character of three bytes", {"x\u20ACy"}, "x?y", ops::LOOK_ALIKE},
+        {"a ? for each byte of a character", {"x\u20ACy"}, "x???y", ops::LOOK_ALIKE},
+        {"a ? for a byte that is not UTF-8", {"bad\xFFname"}, "bad?name", ops::LOOK_ALIKE},
+        {"U+FFFD for a byte that is not UTF-8", {"odd\xFE"}, "odd" + FFFD, ops::LOOK_ALIKE},
+        {"a ? stands for something, never nothing", {"xy"}, "x?y", ops::NOT_THERE},
+        {"another name of the same length", {"abc"}, "abd", ops::NOT_THERE},
+        {"a name that only begins alike", {"node_modules_old"}, "node_modules", ops::NOT_THERE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        for (const auto& made : c.made) fs::create_directories(dir.path().native() + "/" + made);
+        EXPECT_EQ(ops::not_there(dir.path().native() + "/" + c.listed), c.why);
+    }
+    // A link is there, wherever it points.
+    test::TempDir dir;
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    EXPECT_EQ(ops::not_there(dir / "dangling"), std::nullopt);
 }
 
 // Past a bound, a line that can be cut in many places is not read as one path.

@@ -326,7 +326,7 @@ TEST(ParsePurgeOutput, TheFrameOfALineIsLeftOutAndNothingOfItsPath) {
         {"a skipped name holding a carriage return",
          BULLSEYE + " Skipped 1 item:\n  ~/p/x\r" + CHECK + " ~/Documents/node_modules, 5 KB (its size could not be measured)\n",
          {},
-         {CHECK + " ~/Documents/node_modules, 5 KB (its size could not be measured)"}},
+         {"~/p/x\r" + CHECK + " ~/Documents/node_modules, 5 KB (its size could not be measured)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,5 +337,52 @@ TEST(ParsePurgeOutput, TheFrameOfALineIsLeftOutAndNothingOfItsPath) {
             EXPECT_EQ(r.items[i].refused, c.items[i].refused);
         }
         EXPECT_EQ(r.skipped, c.skipped);
+    }
+}
+
+// A project's name, whatever it reads as once drawn (a rule line, a blank, a heading, a summary,
+// the skipped heading, "Re-run"), stays that project's: its item line is an item and its skipped
+// line a skipped line, and every later line is read as it would be without it.
+TEST(ParsePurgeOutput, ANameThatReadsAsAnotherLineHidesNothing) {
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"a rule line", "a\r----------\x1b]"},
+        {"a rule line of box drawing", "a\r\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\x1b]"},
+        {"a blank line", "a\r\x1b]"},
+        {"spaces only", "a\r      \x1b]"},
+        {"the heading", "a\rPurge Project Artifacts\x1b]"},
+        {"a summary line", "a\rSpace that would be freed: 9 GB | 1 items\x1b]"},
+        {"the skipped heading", "a\r" + BULLSEYE + " Skipped 9 items:\x1b]"},
+        {"the dry-run line", "a\rDRY RUN MODE\x1b]"},
+        {"the re-run hint", "a\rRe-run with sudo\x1b]"},
+        {"a rule line ending the name", "----------"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string reply =
+            "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n" + CHECK +
+            " [DRY RUN] ~/code/one/node_modules, 1.0 KB\n" + CHECK + " [DRY RUN] ~/code/" + c.name +
+            "/node_modules, 2.0 KB\n" + CHECK + " [DRY RUN] ~/code/three/node_modules, 3.0 KB\n" + BULLSEYE +
+            " Skipped 2 items:\n  ~/code/" + c.name +
+            "/node_modules (its size could not be measured)\n"
+            "  ~/code/four/node_modules (its size could not be measured)\n\n" +
+            RULE + "\nSpace that would be freed: 6.0 KB | 3 items\nSome artifacts were skipped\n" + RULE + "\n";
+        const PurgeReport r = parse_purge_output(reply, "/home/me");
+        ASSERT_EQ(r.items.size(), 3u);
+        EXPECT_EQ(r.items[0].path, "/home/me/code/one/node_modules");
+        EXPECT_EQ(r.items[1].display, "~/code/" + c.name + "/node_modules");
+        EXPECT_EQ(r.items[2].path, "/home/me/code/three/node_modules");
+        EXPECT_EQ(r.items[2].size, 3072u);
+        ASSERT_EQ(r.skipped.size(), 2u);
+        EXPECT_TRUE(r.skipped[0].starts_with("~/code/a") || r.skipped[0].starts_with("~/code/-")) << r.skipped[0];
+        EXPECT_EQ(r.skipped[1], "~/code/four/node_modules (its size could not be measured)");
+        EXPECT_EQ(r.freed, 6144u);
+        EXPECT_TRUE(r.incomplete);
+        EXPECT_TRUE(r.dry_run);
+        EXPECT_EQ(r.summary, (std::vector<std::string>{"Space that would be freed: 6.0 KB | 3 items",
+                                                       "Some artifacts were skipped"}));
+        EXPECT_EQ(r.other_lines, std::vector<std::string>{BULLSEYE + " Skipped 2 items:"});
     }
 }

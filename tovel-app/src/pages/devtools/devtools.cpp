@@ -52,8 +52,13 @@ std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
 }
 
 void prune(std::vector<DevItem>& items, const kit::TrashReport& report) {
+    // A place the move found gone is no longer there to count: it leaves its item as a moved one
+    // does, though it is not counted as moved.
+    kit::TrashReport settled = report;
+    for (auto& r : settled.items)
+        if (!r.moved && r.detail == kit::NO_LONGER_EXISTS) r.moved = true;
     kit::keep_what_is_left_of_groups(
-        items, report, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
+        items, settled, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
         [](DevItem& i, std::uint64_t left) {
             // Measured after the move: what it still shares with another item is not known.
             i.bytes = left;

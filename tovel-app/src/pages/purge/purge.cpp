@@ -12,6 +12,8 @@
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/kept.hpp"
+#include "tovel/names.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
@@ -47,14 +49,44 @@ std::string parent_text(const fs::path& path, const fs::path& home) {
 
 bool preselected(const ops::InstallerFile& file) { return file.age && *file.age >= OLD_INSTALLER_SECONDS; }
 
+namespace {
+
+// Where an entry lies, judged against the place it was found under; kept when that is not
+// plainly where it was found.
+void note_lies(std::map<std::string, Lies>& lies, const ops::RealPlace& place, const fs::path& base,
+               const fs::path& home) {
+    if (!place.linked && !place.held_back()) return;
+    const std::string under =
+        ops::path_key(base) == ops::path_key(home) ? "the home" : text::visible(ops::tilde_path(base, home));
+    lies[ops::path_key(place.path)] = {place, under};
+}
+
+// Why an entry that lies at `place` is shown and never offered: a mount point (moving it would
+// take a whole volume), or nothing there as listed.
+std::optional<std::string> refusal(const ops::RealPlace& place) {
+    if (place.mount_point) return std::string(ops::IS_MOUNT_POINT);
+    return ops::not_there(place.path);
+}
+
+}  // namespace
+
 Found<ops::PurgeReport> record(ops::PurgeReport report) {
+    const fs::path home = kit::home_or_root();
     // What the app keeps is a refused row, with why, whatever the tool lists.
-    const auto kept = ops::KeptPlaces::of_home(kit::home_or_root());
-    for (auto& i : report.items)
+    const auto kept = ops::KeptPlaces::of_home(home);
+    std::map<std::string, Lies> lies;
+    // Each artifact by the place a move would take: what a link on the way leads to.
+    for (auto& i : report.items) {
+        if (i.refused) continue;
+        const ops::RealPlace place = ops::real_place(i.path, home);
+        i.path = place.path;
+        i.refused = refusal(place);
         if (!i.refused) i.refused = kept.reason(i.path);
+        if (!i.refused) note_lies(lies, place, home, home);
+    }
     // A refused line stays a row of its own and hides no other row.
     ops::keep_offerable(
-        report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(kit::home_or_root()),
+        report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(home),
         [](const ops::PurgeItem& i) { return i.refused.has_value(); });
     // A listed link goes as the link, whatever size the tool gave for what it points to; a size
     // no disk can hold is unknown.
@@ -65,14 +97,36 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
     std::vector<kit::TrashItem> items;
     for (const auto& i : report.items)
         items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0), i.refused));
-    return {std::move(report), std::move(items)};
+    return {std::move(report), std::move(items), {}, std::move(lies)};
 }
 
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread) {
-    ops::keep_offerable(files, [](const ops::InstallerFile& f) { return f.path; }, ops::trash_folders(kit::home_or_root()));
+    const fs::path home = kit::home_or_root();
+    // A folder searched in the home is judged against the home; one outside it (the shared
+    // downloads) against the folder holding it.
+    std::map<std::string, fs::path> bases;
+    for (const auto& [root, label] : ops::installer_roots(home))
+        bases[label] = names::within(root, home) ? home : root.parent_path();
+    std::map<std::string, Lies> lies;
+    std::map<std::string, std::string> refused;
+    for (auto& f : files) {
+        const auto base = bases.find(f.source);
+        const fs::path& under = base == bases.end() ? home : base->second;
+        const ops::RealPlace place = ops::real_place(f.path, under);
+        f.path = place.path;
+        if (auto why = refusal(place))
+            refused[ops::path_key(f.path)] = std::move(*why);
+        else
+            note_lies(lies, place, under, home);
+    }
+    ops::keep_offerable(
+        files, [](const ops::InstallerFile& f) { return f.path; }, ops::trash_folders(home));
     std::vector<kit::TrashItem> items;
-    for (const auto& f : files) items.push_back(kit::found_item(ops::path_key(f.path), f.path, f.size));
-    return {std::move(files), std::move(items), std::move(unread)};
+    for (const auto& f : files) {
+        items.push_back(kit::found_item(ops::path_key(f.path), f.path, f.size));
+        if (const auto why = refused.find(items.back().key); why != refused.end()) items.back().refused = why->second;
+    }
+    return {std::move(files), std::move(items), std::move(unread), std::move(lies)};
 }
 
 PurgeView::PurgeView(QObject* parent)
@@ -140,20 +194,23 @@ void PurgeView::start_trash(kit::TrashMover mover) {
 
 void PurgeView::take_report(Found<ops::PurgeReport> found) {
     // A listing the tool did not finish is shown for what it is, with nothing ticked for the user;
-    // nor is an artifact whose size is unknown.
+    // nor is an artifact whose size is unknown, or that lies outside the home or on another volume.
+    take_lies(std::move(found.lies), found.items);
+    pick_.record_more(std::move(found.items));
     if (!found.value.failure)
         for (const auto& item : found.value.items)
-            if (kit::known_size(item.size)) pick_.tick(ops::path_key(item.path), true);
-    pick_.record_more(std::move(found.items));
+            if (kit::known_size(item.size) && !held_back(item.path)) pick_.tick(ops::path_key(item.path), true);
     report_ = std::move(found.value);
     sync_rows();
     notify();
 }
 
 void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
-    for (const auto& file : found.value)
-        if (preselected(file) && kit::known_size(file.size)) pick_.tick(ops::path_key(file.path), true);
+    take_lies(std::move(found.lies), found.items);
     pick_.record_more(std::move(found.items));
+    for (const auto& file : found.value)
+        if (preselected(file) && kit::known_size(file.size) && !held_back(file.path))
+            pick_.tick(ops::path_key(file.path), true);
     installers_ = std::move(found.value);
     installers_unread_ = std::move(found.unread);
     sync_rows();
@@ -167,8 +224,32 @@ void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
     notify();
 }
 
-// What moved leaves the list; what went in part shows what is left of it.
+// Each entry a scan records replaces what its place was known as.
+void PurgeView::take_lies(std::map<std::string, Lies> lies, const std::vector<kit::TrashItem>& items) {
+    for (const auto& i : items) lies_.erase(i.key);
+    lies_.merge(lies);
+}
+
+const Lies* PurgeView::lies(const fs::path& path) const {
+    const auto it = lies_.find(ops::path_key(path));
+    return it == lies_.end() ? nullptr : &it->second;
+}
+
+bool PurgeView::held_back(const fs::path& path) const {
+    const Lies* l = lies(path);
+    return l && l->place.held_back();
+}
+
+// What moved leaves the list; what went in part shows what is left of it; what was found gone
+// stays a row with why, never ticked nor counted again.
 void PurgeView::drop_moved(const kit::TrashReport& report, bool tab) {
+    for (const auto& r : report.items) {
+        if (r.moved || r.detail != kit::NO_LONGER_EXISTS) continue;
+        pick_.add({r.key, r.path, 0, std::nullopt, std::string(kit::NO_LONGER_EXISTS)});
+        if (!tab && report_)
+            for (auto& i : report_->items)
+                if (ops::path_key(i.path) == r.key && !i.refused) i.refused = std::string(kit::NO_LONGER_EXISTS);
+    }
     if (tab && installers_)
         kit::keep_what_is_left(
             *installers_, report, [](const ops::InstallerFile& f) { return f.path; },
@@ -184,9 +265,10 @@ void PurgeView::drop_moved(const kit::TrashReport& report, bool tab) {
 std::vector<Entry> PurgeView::entries(bool tab) const {
     std::vector<Entry> out;
     if (tab && installers_)
-        for (const auto& f : *installers_) out.push_back({f.path, f.size});
+        for (const auto& f : *installers_) out.push_back({f.path, f.size, pick_.refused(ops::path_key(f.path))});
     else if (!tab && report_)
-        for (const auto& i : report_->items) out.push_back({i.path, i.size, i.refused.has_value()});
+        for (const auto& i : report_->items)
+            out.push_back({i.path, i.size, i.refused.has_value() || pick_.refused(ops::path_key(i.path))});
     return out;
 }
 
@@ -237,10 +319,25 @@ void PurgeView::confirmTrash() {
     const std::string title = "Move " + std::to_string(checked.size()) + " item(s) to the Trash?";
     const auto about = sum(checked).about();
     const std::string body = (about ? *about + " will be moved" : std::string("Items of unknown size will be moved")) +
-                             " to the Trash. Nothing is erased: you can put items back from the Trash until you "
-                             "empty it.";
+                             " to the Trash." + through_links(checked) +
+                             " Nothing is erased: you can put items back from the Trash until you empty it.";
     ask({QStringLiteral("purge-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Move to Trash"), false},
         [this] { start_trash(); });
+}
+
+// " Through a link: ~/Documents/node_modules." naming what moves where a link leads, three at
+// most; empty when nothing checked lies through one.
+std::string PurgeView::through_links(const std::vector<Entry>& checked) const {
+    const fs::path home = kit::home_or_root();
+    std::vector<std::string> places;
+    for (const auto& e : checked)
+        if (const Lies* l = lies(e.path); l && l->place.linked && !e.refused)
+            places.push_back(text::visible(ops::tilde_path(e.path, home)));
+    if (places.empty()) return {};
+    std::string out = places.size() == 1 ? " Through a link: " : " Through links: ";
+    for (std::size_t i = 0; i < places.size() && i < 3; ++i) out += (i ? ", " : "") + places[i];
+    if (places.size() > 3) out += " and " + std::to_string(places.size() - 3) + " more";
+    return out + ".";
 }
 
 // ---- drawing ----
@@ -295,6 +392,16 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         const fs::path name = item.path.filename();
         title = text::visible(name.empty() ? item.path.native() : name.native());
         size = item.size;
+    }
+    // An entry that lies elsewhere says where, and why it was not ticked.
+    if (const Lies* l = lies(path)) {
+        const auto& colours = kit::theme::colours();
+        if (l->place.linked)
+            badges.push_back(QVariantMap{{"text", QStringLiteral("through a link")}, {"color", colours.text_muted}});
+        if (l->place.outside)
+            badges.push_back(QVariantMap{{"text", to_qstring("outside " + l->under)}, {"color", colours.amber}});
+        else if (l->place.other_volume)
+            badges.push_back(QVariantMap{{"text", QStringLiteral("another volume")}, {"color", colours.amber}});
     }
     const kit::TrashReason* failed = pick_.reason(ops::path_key(path));
     return {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kit/trash_flow.hpp"
 #include "kit/trash_pick.hpp"
 #include "tovel/ops/installers.hpp"
+#include "tovel/ops/place.hpp"
 #include "tovel/ops/replies.hpp"
 
 namespace tovel::views::purge {
@@ -28,12 +30,22 @@ inline constexpr std::uint64_t OLD_INSTALLER_SECONDS = 1'209'600;  // 14 days
 // Whether an installer is ticked when a scan finds it.
 bool preselected(const ops::InstallerFile& file);
 
-// What a scan found, each entry recorded as it was then (on the scan's worker). An entry's
-// Trash key is its path key, so a path listed twice is one item.
+// Where an entry lies when that is not plainly where it was found: through a link, outside the
+// place it was found under, or on another volume. Its row names that place, and it is never
+// ticked for the user.
+struct Lies {
+    ops::RealPlace place;
+    std::string under;  // the place it was found under, as a row names it: "the home", or its path
+};
+
+// What a scan found, each entry recorded as it was then (on the scan's worker), by the place it
+// really lies: the entry's path is that place. An entry's Trash key is its path key, so a path
+// listed twice, or two spellings of one place, are one item.
 template <class T> struct Found {
     T value;
     std::vector<kit::TrashItem> items;
     files::Unreads unread;  // folders the scan could not read
+    std::map<std::string, Lies> lies;  // by path key, the entries that lie elsewhere
 };
 Found<ops::PurgeReport> record(ops::PurgeReport report);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
@@ -46,7 +58,7 @@ inline constexpr std::string_view REVEAL_FAILED = "Couldn't reveal in Finder";
 struct Entry {
     std::filesystem::path path;
     std::optional<std::uint64_t> size;
-    bool refused = false;  // a refused line: shown, never counted
+    bool refused = false;  // a refused line, or one found gone: shown, never counted
 };
 
 // The purge page: project build artifacts from the tool's purge preview and installers left in
@@ -106,6 +118,11 @@ public:
     const std::optional<std::vector<ops::InstallerFile>>& installers() const { return installers_; }
     bool busy() const { return projects_.running() || installers_job_.running() || trash_.running(); }
     bool ticked(const std::filesystem::path& path) const { return pick_.ticked(ops::path_key(path)); }
+    // Where an entry lies, when not plainly where it was found; null otherwise.
+    const Lies* lies(const std::filesystem::path& path) const;
+    // Whether it lies outside the place it was found under or on another volume: never ticked
+    // for the user.
+    bool held_back(const std::filesystem::path& path) const;
     std::vector<Entry> entries(bool tab) const;
     std::vector<Entry> checked_entries() const;
     // Moves the ticked entries of the shown tab with this mover (the Trash when none is given).
@@ -118,10 +135,13 @@ private:
     QVariantMap row_map(std::size_t index, const std::filesystem::path& home) const;
     void sync_rows();
     void drop_moved(const kit::TrashReport& report, bool tab);
+    void take_lies(std::map<std::string, Lies> lies, const std::vector<kit::TrashItem>& items);
+    std::string through_links(const std::vector<Entry>& checked) const;
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;
     files::Unreads installers_unread_;
+    std::map<std::string, Lies> lies_;  // by path key
     // By path key; a path listed twice is one item.
     kit::TrashPick pick_{*this, trash_, kit::TrashWording::Items, [this] {
                              sync_rows();

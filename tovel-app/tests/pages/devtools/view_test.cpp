@@ -63,12 +63,14 @@ TEST(DevToolsView, TrashItemsAndPruning) {
     test::TempDir home;
     test::write_file(home / "dd/f", "x");
     const std::vector<DevItem> picked = {dev("Xcode", "Derived Data", {home / "dd"}, 10),
-                                         dev("Python", "pip", {"/h/pip", "/h/uv"}, 1'000'001)};
+                                         dev("Python", "pip", {"/h/pip", "/h/uv"}, 1'000'001),
+                                         dev("JavaScript", "npm", {"/h/npm"}, 3 << 20)};
     const auto items = trash_items(picked);
     struct Want { std::string key; fs::path path; std::uint64_t bytes; bool found; };
     const std::vector<Want> want = {{"Derived Data", home / "dd", 10, true},
                                     {"pip", "/h/pip", 500'000, false},
-                                    {"pip", "/h/uv", 500'000, false}};
+                                    {"pip", "/h/uv", 500'000, false},
+                                    {"npm", "/h/npm", 3 << 20, false}};
     ASSERT_EQ(items.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(items[i].key, want[i].key) << i;
@@ -78,13 +80,15 @@ TEST(DevToolsView, TrashItemsAndPruning) {
     }
 
     // Its places are of uneven size: what is left is what was measured of the place that stayed,
-    // not the item's size less an even share.
+    // not the item's size less an even share. A place found gone is not left to count.
     auto left = picked;
     views::kit::TrashResult stayed{"pip", "/h/uv", 500'000, false, "disk full", "disk full"};
     stayed.left = 930'000;
+    const std::string gone(views::kit::NO_LONGER_EXISTS);
     views::kit::TrashReport report{{{"Derived Data", home / "dd/", 10, true, {}, {}},
                                     {"pip", "/h//pip", 500'000, true, {}, {}},
-                                    stayed}};
+                                    stayed,
+                                    {"npm", "/h/npm", 3 << 20, false, gone, gone}}};
     prune(left, report);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].paths, std::vector<fs::path>{"/h/uv"});

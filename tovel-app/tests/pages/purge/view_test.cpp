@@ -32,6 +32,23 @@ views::kit::TrashReport outcome(std::vector<fs::path> moved, std::vector<std::pa
     return r;
 }
 
+// A home of the test's own (HOME set to it) where the listed places are made: what is not there
+// as listed, or lies outside the home, is never ticked.
+struct OwnHome {
+    test::TempDir dir;
+    test::ScopedEnv env{"HOME", dir.path().string()};
+    // Below the home, spelled as given.
+    std::string at(const std::string& rel) const { return dir.path().string() + "/" + rel; }
+    std::string folder(const std::string& rel) const {
+        fs::create_directories(at(rel));
+        return at(rel);
+    }
+    std::string file(const std::string& rel, std::size_t bytes = 1) const {
+        test::write_file(at(rel), std::string(bytes, 'x'));
+        return at(rel);
+    }
+};
+
 // Moves into a folder of the test, as the Trash would.
 views::kit::TrashMover into(const fs::path& bin) {
     return [bin](const fs::path& path, const fs::path&) {
@@ -44,23 +61,26 @@ views::kit::TrashMover into(const fs::path& bin) {
 }  // namespace
 
 TEST(PurgeView, PathsCompareComponentByComponent) {
+    OwnHome h;
     PurgeView v;
-    v.take_report(record(artifacts({{"/p/web/node_modules/", 10}, {"/p/rs//target", 20}})));
-    EXPECT_TRUE(v.ticked("/p/web/node_modules"));
-    EXPECT_TRUE(v.ticked("/p/rs/target/"));
-    v.take_trash(outcome({"/p//web/node_modules"}, {}), false);
+    v.take_report(record(artifacts({{h.folder("p/web/node_modules/"), 10}, {h.folder("p/rs//target"), 20}})));
+    EXPECT_TRUE(v.ticked(h.at("p/web/node_modules")));
+    EXPECT_TRUE(v.ticked(h.at("p/rs/target/")));
+    v.take_trash(outcome({h.at("p//web/node_modules")}, {}), false);
     ASSERT_EQ(v.report()->items.size(), 1u);
-    EXPECT_EQ(v.report()->items[0].path, "/p/rs//target");
-    EXPECT_FALSE(v.ticked("/p/web/node_modules"));
+    EXPECT_EQ(ops::path_key(v.report()->items[0].path), ops::path_key(h.at("p/rs/target")));
+    EXPECT_EQ(v.report()->items[0].display, h.at("p/rs//target"));
+    EXPECT_FALSE(v.ticked(h.at("p/web/node_modules")));
 }
 
 TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
     const std::pair<std::optional<std::uint64_t>, bool> cases[] = {
         {1'209'600, true}, {1'209'599, false}, {std::nullopt, false}, {0, false}, {90'000'000, true},
     };
+    OwnHome h;
     std::vector<ops::InstallerFile> files;
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        files.push_back(installer("/d/f" + std::to_string(i) + ".dmg", 100, cases[i].first));
+        files.push_back(installer(h.file("Downloads/f" + std::to_string(i) + ".dmg", 100), 100, cases[i].first));
     PurgeView v;
     v.take_installers(record(files));
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(v.ticked(files[i].path), cases[i].second) << i;
@@ -76,19 +96,21 @@ TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
 }
 
 TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
+    OwnHome h;
     PurgeView v;
-    v.take_report(record(artifacts({{"/p/a/node_modules", 10}, {"/p/b/target", std::nullopt}})));
-    v.take_installers(record({installer("/d/new.dmg", 1024, 5), installer("/d/old.pkg", 2048, 2'000'000)}));
+    v.take_report(record(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), std::nullopt}})));
+    v.take_installers(record({installer(h.file("Downloads/new.dmg", 1024), 1024, 5),
+                              installer(h.file("Downloads/old.pkg", 2048), 2048, 2'000'000)}));
     EXPECT_TRUE(v.trash_enabled());
     v.setAll(false);
     EXPECT_FALSE(v.trash_enabled());
-    EXPECT_TRUE(v.ticked("/d/old.pkg"));  // the other tab keeps its ticks
+    EXPECT_TRUE(v.ticked(h.at("Downloads/old.pkg")));  // the other tab keeps its ticks
     EXPECT_EQ(v.summary()["listNote"].toString(), "0 of 2 selected");
 
     v.setTab(true);
     EXPECT_TRUE(v.trash_enabled());
     v.setAll(true);  // young ones too
-    EXPECT_TRUE(v.ticked("/d/new.dmg"));
+    EXPECT_TRUE(v.ticked(h.at("Downloads/new.dmg")));
     const auto s = v.summary();
     EXPECT_EQ(s["found"].toString(), "3.0 KB");
     EXPECT_EQ(s["count"].toString(), "2");
@@ -96,7 +118,7 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
     EXPECT_EQ(s["listNote"].toString(), "2 of 2 selected");
     const auto row = static_cast<views::kit::ListModel*>(v.rows())->row(0);
     EXPECT_EQ(row["title"].toString(), "new.dmg");
-    EXPECT_EQ(row["subtitle"].toString(), "/d");
+    EXPECT_EQ(row["subtitle"].toString(), "~/Downloads");
     EXPECT_EQ(row["size"].toString(), "1.0 KB");
     EXPECT_TRUE(row["checked"].toBool());
     const auto badges = row["badges"].toList();
@@ -128,20 +150,25 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
 }
 
 TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
+    OwnHome h;
     PurgeView v;
-    v.take_report(record(artifacts({{"/p/a/node_modules", 10}, {"/p/b/target", 20}})));
-    v.take_installers(record({installer("/d/a.dmg", 1, 2'000'000), installer("/d/b.dmg", 1, 2'000'000)}));
+    v.take_report(record(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), 20}})));
+    const std::string a = h.file("Downloads/a.dmg"), b = h.file("Downloads/b.dmg");
+    v.take_installers(record({installer(a, 1, 2'000'000), installer(b, 1, 2'000'000)}));
     // Started on Installers; the projects tab is shown when the result comes. The failure is a
     // long traceback: one line in the row, all of it in the detail.
     const std::string traceback = "Traceback (most recent call last):\n  File \"trash\", line 1\nPermissionError: busy";
-    v.take_trash(outcome({"/d/a.dmg"}, {{"/d/b.dmg", traceback}}), true);
+    v.take_trash(outcome({a}, {{b, traceback}}), true);
     EXPECT_EQ(v.report()->items.size(), 2u);
     ASSERT_EQ(v.installers()->size(), 1u);
-    EXPECT_EQ((*v.installers())[0].path, "/d/b.dmg");
-    EXPECT_FALSE(v.ticked("/d/a.dmg"));
-    EXPECT_TRUE(v.ticked("/d/b.dmg"));
+    EXPECT_EQ((*v.installers())[0].path, b);
+    EXPECT_FALSE(v.ticked(a));
+    EXPECT_TRUE(v.ticked(b));
     const std::string line = "Traceback (most recent call last):\u21B5  File \"trash\", line 1\u21B5PermissionError: busy";
-    EXPECT_EQ(v.message().toStdString(), "Moved 1 item(s) to the Trash. 1 could not be moved: /d/b.dmg (" + line + ")");
+    // The message is cut to its length; the row holds the whole line.
+    EXPECT_TRUE(v.message().toStdString().starts_with("Moved 1 item(s) to the Trash. 1 could not be moved: " + b +
+                                                      " (Traceback (most recent call last):\u21B5"))
+        << v.message().toStdString();
     v.setTab(true);
     EXPECT_TRUE(v.message().isEmpty());  // a tab switch clears the message
     const auto row = static_cast<views::kit::ListModel*>(v.rows())->row(0);
@@ -153,6 +180,7 @@ TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
 // entry swapped for a link since the scan is refused.
 TEST(PurgeView, MovesWhatWasFoundAndNothingThatLooksLikeIt) {
     test::TempDir dir;
+    test::ScopedEnv home("HOME", dir.path().string());
     const fs::path d = dir / "Downloads";
     const std::string bad = "bad\xff" "utf8.dmg", look_alike = "bad\xef\xbf\xbd" "utf8.dmg";
     for (const auto& name : {bad, look_alike, std::string("swapped.dmg"), std::string("precious")})
@@ -197,9 +225,10 @@ TEST(PurgeView, ImpossibleSizesAreUnknown) {
         {std::nullopt, "--", false},
         {(1ull << 53) + 1, "--", false},
     };
+    OwnHome h;
     ops::PurgeReport report;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string path = "/p/" + std::to_string(i) + "/node_modules";
+        const std::string path = h.folder("p/" + std::to_string(i) + "/node_modules");
         report.items.push_back({path, path, cases[i].size});
     }
     PurgeView v;
@@ -232,6 +261,7 @@ TEST(PurgeView, ImpossibleSizesAreUnknown) {
 // A listed link counts what the link takes, whatever size the tool gave it; its target counts once.
 TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
     test::TempDir dir;
+    test::ScopedEnv home("HOME", dir.path().string());
     test::write_file(dir / "web/node_modules/x.js", std::string(4096, 'x'));
     fs::create_directories(dir / "app");
     fs::create_directory_symlink(dir / "web/node_modules", dir / "app/node_modules");
@@ -255,6 +285,7 @@ TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
 // the scan.
 TEST(PurgeView, WhatIsLeftAfterAPartMoveIsMeasured) {
     test::TempDir dir;
+    test::ScopedEnv home("HOME", dir.path().string());
     const fs::path nm = dir / "web/node_modules";
     test::write_file(nm / "a.js", std::string(25 * 1024, 'a'));
     PurgeView v;
@@ -277,6 +308,7 @@ TEST(PurgeView, WhatIsLeftAfterAPartMoveIsMeasured) {
 // look-alike exists names no folder for sure, so that row shows why and is never ticked nor moved.
 TEST(PurgeView, MovesTheFolderTheReplyNamedAndRefusesANameNotKnown) {
     test::TempDir dir;
+    test::ScopedEnv home("HOME", dir.path().string());
     const std::string R = "\xEF\xBF\xBD";
     for (const std::string& project : std::vector<std::string>{"bad\xFFname", "bad" + R + "name", "odd\xFE", "odd" + R})
         test::write_file(dir / project / "node_modules/keep.txt", "x");
@@ -305,6 +337,7 @@ TEST(PurgeView, MovesTheFolderTheReplyNamedAndRefusesANameNotKnown) {
 // its ".." reaches past.
 TEST(PurgeView, ARefusedLineIsARowThatHidesNothingAndNeverMoves) {
     test::TempDir dir;
+    test::ScopedEnv home("HOME", dir.path().string());
     test::write_file(dir / "Projects/x\r\u2713 ~/Documents/node_modules/f", "x");
     test::write_file(dir / "Documents/node_modules/important.txt", "keep");
     test::write_file(dir / "code/ok/node_modules/f", "x");

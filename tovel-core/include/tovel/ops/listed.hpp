@@ -14,6 +14,8 @@ namespace tovel::ops {
 inline constexpr std::string_view HOLDS_CONTROL = "its path holds a control character";
 inline constexpr std::string_view READ_TWO_WAYS = "its line can be read as more than one path";
 inline constexpr std::string_view ONLY_OTHER_READING = "it is not there as listed, but another reading of its line is";
+inline constexpr std::string_view NOT_THERE = "it is not there as listed";
+inline constexpr std::string_view LOOK_ALIKE = "it is not there as listed, but a name like it is";
 
 // True when the text holds a C0 control byte (NUL, tab, CR, LF, ESC, BEL…), DEL, or a C1
 // control character (U+0080 to U+009F written in UTF-8).
@@ -50,6 +52,12 @@ struct PathReadings {
     static constexpr std::size_t MAX_OTHERS = 16;
 };
 
+// None when something (a link included, never followed) is at `path`. Otherwise LOOK_ALIKE when
+// the folder that lacks the first missing name holds a name that prints like it: the same but for
+// letter case or Unicode form, white space or commas at its ends, or characters a printer could
+// not show ("?" or U+FFFD in the listed name stand for any). Else NOT_THERE. Reads the file system.
+std::optional<std::string> not_there(const std::filesystem::path& path);
+
 // The one reading of a listed line, or the path as listed with why it is refused.
 struct ListedPath {
     std::filesystem::path path;
@@ -60,8 +68,8 @@ struct ListedPath {
 // The path of `readings`, joined to `home` by join_home, refused (ops::refused_listing) when it
 // holds a control character, "..", or bytes that are not known; refused when another reading of
 // its line names something on disk (whether or not its own path does too), or when its own path
-// is not there while a repaired spelling is. Spellings that are not absolute are never looked up.
-// Reads the file system.
+// is not there while a repaired spelling is or a name like it is (not_there). Spellings that are
+// not absolute are never looked up. Reads the file system.
 ListedPath read_listed(const PathReadings& readings, const std::filesystem::path& home);
 // The same for a listing whose paths are written out in full: "~" is not joined.
 ListedPath read_listed(const PathReadings& readings);
