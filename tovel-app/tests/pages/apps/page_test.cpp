@@ -314,11 +314,11 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     road.click("upd:2");
     const fs::path one = road.home / "tmp/tidyvane-brew-upgrade-one.command";
     ASSERT_TRUE(wait_until([&] { return fs::exists(one); }));
-    EXPECT_NE(test::read_file(one).find("\nbrew upgrade --cask 'it'\\''s'\n"), std::string::npos);
+    EXPECT_NE(test::read_file(one).find("\nbrew upgrade --cask -- 'it'\\''s'\n"), std::string::npos);
     road.click("update-all");
     const fs::path all = road.home / "tmp/tidyvane-brew-upgrade.command";
     ASSERT_TRUE(wait_until([&] { return fs::exists(all); }));
-    EXPECT_NE(test::read_file(all).find("\nbrew upgrade 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
+    EXPECT_NE(test::read_file(all).find("\nbrew upgrade -- 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
 
     road.click("apps-tab:2");
     ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }, 20000));
