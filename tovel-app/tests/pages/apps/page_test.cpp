@@ -406,7 +406,8 @@ TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
         EXPECT_TRUE(road.shown("su-enable:" + i));
         EXPECT_TRUE(road.shown("su-disable:" + i));
     }
-    EXPECT_EQ(road.txt("startup-unread"), "Could not read 2 places, among them launchctl print-disabled (exited with status 1).");
+    // The user's print-disabled, the system's (read for the daemons) and the list.
+    EXPECT_EQ(road.txt("startup-unread"), "Could not read 3 places, among them launchctl print-disabled (exited with status 1).");
     road.shot("page-apps-startup-unknown");
 
     const std::string gui = "gui/" + std::to_string(::getuid());
