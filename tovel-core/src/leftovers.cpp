@@ -15,6 +15,8 @@
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/names.hpp"
+#include "tovel/ops/listed.hpp"
+#include "tovel/utf8.hpp"
 
 namespace tovel::leftovers {
 namespace fs = std::filesystem;
@@ -137,19 +139,84 @@ Measure measure(const fs::path& entry, LinkedSet& linked) {
     return m;
 }
 
+// A folder as the file system tells it apart, however it is reached.
+using FolderId = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<FolderId> id_of(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) return std::nullopt;
+    return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The folder a path reaches, links followed; an entry that is itself a folder, links not followed.
+std::optional<FolderId> folder_id(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return id_of(st);
+}
+std::optional<FolderId> folder_id_no_follow(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return id_of(st);
+}
+
+// The folder a path reaches and every folder above where it really lies: whatever moves one of
+// them moves what the path holds.
+std::vector<FolderId> folders_holding(const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec) return {};
+    std::vector<FolderId> out;
+    for (fs::path p = real;; p = p.parent_path()) {
+        if (const auto id = folder_id(p)) out.push_back(*id);
+        if (p == p.parent_path()) break;
+    }
+    return out;
+}
+
+// For each Library folder, whether what it holds is reached elsewhere: it is one listed before
+// (a link to it), or it lies inside an entry of a Library folder (a link into one), so what it
+// holds is that entry's, moved with it or kept with it. Such a folder's entries are not listed.
+std::array<bool, LIBRARY_FOLDERS.size()> reached_elsewhere(const fs::path& library) {
+    std::array<bool, LIBRARY_FOLDERS.size()> out{};
+    std::set<FolderId> listed, entries;
+    std::vector<std::vector<FolderId>> holding(LIBRARY_FOLDERS.size());
+    for (std::size_t f = 0; f < LIBRARY_FOLDERS.size(); ++f) {
+        const fs::path place = library / LIBRARY_FOLDERS[f].name;
+        const auto own = folder_id(place);
+        if (own && !listed.insert(*own).second) {
+            out[f] = true;
+            continue;
+        }
+        holding[f] = folders_holding(place);
+        for (const auto& entry : files::list_folder(place))
+            if (const auto folder = folder_id_no_follow(entry)) entries.insert(*folder);
+    }
+    for (std::size_t f = 0; f < LIBRARY_FOLDERS.size(); ++f)
+        if (std::ranges::any_of(holding[f], [&](const FolderId& id) { return entries.contains(id); })) out[f] = true;
+    return out;
+}
+
 }  // namespace
 
-std::vector<std::string> parse_spotlight_ids(std::string_view text) {
+SpotlightReply read_spotlight(std::string_view text) {
     constexpr std::string_view marker = "kMDItemCFBundleIdentifier = ";
-    std::vector<std::string> out;
+    SpotlightReply reply;
     for (const auto line : text::lines(text)) {
         const auto at = line.rfind(marker);
         if (at == std::string_view::npos) continue;
         const auto id = trim(line.substr(at + marker.size()));
-        if (!id.empty() && id != "(null)") out.emplace_back(id);
+        if (!utf8::is_valid(id) || ops::holds_control(id)) {
+            reply.unreadable.push_back({fs::path(std::string(trim(line.substr(0, at)))),
+                                        "Spotlight gave no identifier that can be read"});
+            continue;
+        }
+        reply.read = true;
+        if (!id.empty() && id != "(null)") reply.ids.emplace_back(id);
     }
-    return out;
+    return reply;
 }
+
+std::vector<std::string> parse_spotlight_ids(std::string_view text) { return read_spotlight(text).ids; }
 
 std::set<std::string> installed_bundle_ids() { return installed_apps().ids; }
 
@@ -158,8 +225,13 @@ Installed installed_apps() {
     auto& ids = installed.ids;
     if (auto r = proc::run_text(tools::path(tools::mdfind),
                                 {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"})) {
-        for (const auto& id : parse_spotlight_ids(r->out)) ids.insert(names::fold(id));
-        if (r->code != 0) installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
+        auto reply = read_spotlight(r->out);
+        for (const auto& id : reply.ids) ids.insert(names::fold(id));
+        if (r->code != 0)
+            installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
+        else if (!reply.read)
+            installed.spotlight_failed = std::string(SPOTLIGHT_UNREADABLE);
+        installed.apps_unread = std::move(reply.unreadable);
     }
 
     const char* home = std::getenv("HOME");
@@ -273,9 +345,12 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
     std::set<std::string> vendors;
     for (const auto& id : installed) vendors.insert(vendor(id));
 
+    const auto elsewhere = reached_elsewhere(library);
     std::map<std::string, Leftover> groups;
     std::map<std::string, LinkedSet> linked;  // by group
-    for (const auto& folder : LIBRARY_FOLDERS) {
+    for (std::size_t f = 0; f < LIBRARY_FOLDERS.size(); ++f) {
+        const auto& folder = LIBRARY_FOLDERS[f];
+        if (elsewhere[f]) continue;
         for (const auto& entry : files::list_folder(library / folder.name, unread)) {
             const auto id = bundle_id_of(files::display_path(entry.filename()));
             // A vendor's own two-part identifier is never offered: only an app's is a leftover.

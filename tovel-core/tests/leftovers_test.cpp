@@ -118,6 +118,51 @@ TEST(Leftovers, SpotlightLines) {
     EXPECT_TRUE(leftovers::parse_spotlight_ids("").empty());
 }
 
+// A reply with no line in its form cannot be read, whatever it exits with; a line whose value is
+// no identifier's text names its app as one whose identifier could not be read.
+TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
+    const std::string why = "Spotlight gave no identifier that can be read";
+    struct Case {
+        std::string what, reply;
+        bool read;
+        std::vector<std::string> ids;
+        files::Unreads unreadable = {};
+    };
+    const Case cases[] = {
+        {"nothing", "", false, {}},
+        {"the server is off", "Spotlight server is disabled.\n", false, {}},
+        {"bytes that are no ids", "\xFF\xFE\x01garbage\n\x1b[0m\n", false, {}},
+        {"only apps without ids", "/A.app   kMDItemCFBundleIdentifier = (null)\n", true, {}},
+        {"an id", "/A.app   kMDItemCFBundleIdentifier = com.example.a\n", true, {"com.example.a"}},
+        {"ids that are not text", "/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = a\x01.b\n",
+         false, {}, {{"/A.app", why}, {"/B.app", why}}},
+        {"one id among them", "Spotlight says hi\n/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = org.b.app\n",
+         true, {"org.b.app"}, {{"/A.app", why}}},
+    };
+    for (const auto& c : cases) {
+        const auto reply = leftovers::read_spotlight(c.reply);
+        EXPECT_EQ(reply.read, c.read) << c.what;
+        EXPECT_EQ(reply.ids, c.ids) << c.what;
+        EXPECT_EQ(reply.unreadable, c.unreadable) << c.what;
+    }
+
+    // mdfind exiting 0 with such a reply: Spotlight could not be searched, as when it fails.
+    ToolsReset reset;
+    test::TempDir dir;
+    tools::set_override(tools::plutil, (dir / "missing").string());
+    test::ScopedEnv env("HOME", dir.path().string());
+    const std::pair<std::string, std::optional<std::string>> runs[] = {
+        {"echo 'Spotlight server is disabled.'", std::string(leftovers::SPOTLIGHT_UNREADABLE)},
+        {"true", std::string(leftovers::SPOTLIGHT_UNREADABLE)},
+        {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'; echo 'Index off' >&2; exit 1", "Index off"},
+        {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'", std::nullopt},
+    };
+    for (const auto& [body, failed] : runs) {
+        tools::set_override(tools::mdfind, test::write_script(dir / "mdfind", body + "\n").string());
+        EXPECT_EQ(leftovers::installed_apps().spotlight_failed, failed) << body;
+    }
+}
+
 TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     ToolsReset reset;
     test::TempDir dir;
@@ -310,4 +355,29 @@ TEST(Leftovers, HardLinkedFilesCountOnce) {
         {{}, 0},
     };
     for (const auto& s : sums) EXPECT_EQ(leftovers::repeated_bytes(s.groups), s.repeated) << s.groups.size();
+}
+
+// A Library folder reached twice (a link to another of them, or into an entry of another) is
+// listed once, where it lies: each entry is one path of one group, its bytes counted once.
+TEST(Leftovers, APlaceReachedTwiceCountsOnce) {
+    struct Case {
+        const char* what;
+        const char* logs_to;  // where Logs leads, below the Library
+    };
+    const Case cases[] = {{"Logs a link to Caches", "Caches"}, {"Logs a link into an entry", "Caches/org.gone.app"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path lib = dir / "Library";
+        test::write_file(lib / "Caches/org.gone.app/org.gone.app.log", std::string(1000, 'x'));
+        test::write_file(lib / "Caches/org.gone.app/blob", std::string(500, 'y'));
+        test::write_file(lib / "Preferences/org.gone.app.plist", std::string(20, 'p'));
+        fs::create_directory_symlink(lib / c.logs_to, lib / "Logs");
+
+        const auto found = leftovers::scan(lib, {}, true);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].bundle_id, "org.gone.app");
+        EXPECT_EQ(found[0].paths, (std::vector<fs::path>{lib / "Caches/org.gone.app", lib / "Preferences/org.gone.app.plist"}));
+        EXPECT_EQ(found[0].size, 1520u);
+    }
 }

@@ -264,7 +264,7 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
              return v.finishedTitle().toStdString() + "\n" + v.finished()->lines.back() +
                     (v.finishedFailed() ? "\nRun in Terminal" : "");
          },
-         [](Children&) { return std::string("brew upgrade wget\n"); }},
+         [](Children&) { return std::string("brew upgrade -- wget\n"); }},
         {"the permanent clean, stopped inside its first item",
          [](Children& c) {
              test::ScopedEnv home("HOME", c.dir.path().string());
@@ -358,8 +358,8 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
     const std::string expected[] = {
         "Stopped. Done: launchctl disable. Partly done: launchctl bootout.",
         "Stopped. Done: launchctl enable. Partly done: launchctl bootstrap. Not started (stopped): launchctl kickstart.",
-        "Upgrade of 2 packages stopped\nStopped. Partly done: brew upgrade wget. Not started (stopped): brew upgrade "
-        "--cask firefox.",
+        "Upgrade of 2 packages stopped\nStopped. Partly done: brew upgrade -- wget. Not started (stopped): brew upgrade "
+        "--cask -- firefox.",
         "0 item(s) cleaned \u00B7 1 partly done \u00B7 1 not started (stopped)\n"
         "partly done: 4 files, FOUR FILES' SPACE removed; the clean was stopped\n"
         "not started (stopped)\nfreed what went",

@@ -37,7 +37,16 @@ struct Inventory {
     std::filesystem::path brew;
     std::vector<Package> packages;
     std::optional<std::string> cleanup;
+    // Why the cleanup's dry run told nothing: it exited with a failure (`cleanup` is then none,
+    // whatever it printed). What brew said first on its error stream, else its exit status.
+    std::optional<std::string> cleanup_failed;
 };
+
+// The cleanup's dry run as the page names it where its figure could not be read.
+inline constexpr std::string_view CLEANUP_DRY_RUN = "brew cleanup --dry-run --prune=all";
+
+// Where brew's options end: every word after it is a name, one that begins with "-" too.
+inline constexpr std::string_view END_OF_OPTIONS = "--";
 
 // Where brew is looked for, in order. Each goes through tools::path, so tests can point one at a
 // fake script.
@@ -114,7 +123,7 @@ struct Action {
 
     Variant value;
 
-    // The brew argument lists, in the order they run.
+    // The brew argument lists, in the order they run; package names after END_OF_OPTIONS.
     std::vector<std::vector<std::string>> commands() const;
     // One command line for Terminal, every word quoted; empty when there is nothing to run or
     // brew's path cannot be written as a shell word.

@@ -41,13 +41,14 @@ std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups);
 // each as `names::fold` gives it. Reads HOME. Never fails; may be empty.
 std::set<std::string> installed_bundle_ids();
 
-// The same, with why Spotlight could not be searched when it ran and failed: the set then holds
-// only the apps in the Applications folders, so apps elsewhere may look removed.
+// The same, with why Spotlight could not be searched when it ran and failed, or answered with no
+// line in its form: the set then holds only the apps in the Applications folders, so apps
+// elsewhere may look removed.
 struct Installed {
     std::set<std::string> ids;
     std::optional<std::string> spotlight_failed;
-    // The applications in those folders whose identifier could not be read (plutil ran and
-    // failed, or said nothing): their files may look left behind too.
+    // The applications whose identifier could not be read (plutil ran and failed, or said
+    // nothing; Spotlight gave bytes that are no identifier): their files may look left behind too.
     files::Unreads apps_unread;
     Installed() = default;
     Installed(std::set<std::string> found) : ids(std::move(found)) {}  // NOLINT: a set is a full answer
@@ -55,7 +56,9 @@ struct Installed {
 Installed installed_apps();
 
 // The groups in `library` whose identifier nothing installed owns, largest size first.
-// Containers are only measured when `measure_containers` is set. The Library folders that could
+// Containers are only measured when `measure_containers` is set. A place reached twice (a Library
+// folder that is a link to another, or leads into an entry of another) is listed once, where it
+// lies: its entries are counted and moved once. The Library folders that could
 // not be listed are noted in `unread` when given: what they hold is not looked at.
 std::vector<Leftover> scan(const std::filesystem::path& library, const std::set<std::string>& installed,
                            bool measure_containers, files::Unreads* unread = nullptr);
@@ -86,7 +89,19 @@ bool owned_by_id(std::string_view id, const std::set<std::string>& installed);
 // form): such entries belong to macOS, whatever is or is not installed.
 bool owned_by_macos(std::string_view id);
 
-// The identifiers in Spotlight's "-attr kMDItemCFBundleIdentifier" output, case kept.
+// Spotlight's "-attr kMDItemCFBundleIdentifier" output, read: the identifiers it gives (case
+// kept), the apps whose line gives a value that is no identifier's text (bytes that are not UTF-8,
+// a control character), and whether any line was in its form at all (an identifier, "(null)" or
+// nothing after the marker). A reply with no such line cannot be read, whatever its exit status.
+struct SpotlightReply {
+    std::vector<std::string> ids;
+    files::Unreads unreadable;
+    bool read = false;
+};
+SpotlightReply read_spotlight(std::string_view text);
+// Its identifiers alone.
 std::vector<std::string> parse_spotlight_ids(std::string_view text);
+// Why Spotlight's answer counts for nothing when it exited 0 with no line in its form.
+inline constexpr std::string_view SPOTLIGHT_UNREADABLE = "its reply could not be read";
 
 }  // namespace tovel::leftovers

@@ -19,14 +19,16 @@ constexpr const char* MERGE_SCRIPT = "exec \"$0\" \"$@\" 2>&1";
 // How many of the last output lines a failure names.
 constexpr std::size_t FAILURE_LINES = 3;
 
-// "verb names…" for the formulae, then "verb --cask names…" for the casks; an empty group gives nothing.
+// "verb -- names…" for the formulae, then "verb --cask -- names…" for the casks; an empty group
+// gives nothing. After the end-of-options marker a name that begins with "-" is a name to brew.
 void split_by_kind(std::vector<std::vector<std::string>>& out, const std::string& verb,
                    const std::vector<Package>& packages) {
-    std::vector<std::string> formulae = {verb};
-    std::vector<std::string> casks = {verb, "--cask"};
+    std::vector<std::string> formulae = {verb, std::string(END_OF_OPTIONS)};
+    std::vector<std::string> casks = {verb, "--cask", std::string(END_OF_OPTIONS)};
+    const std::size_t no_names = casks.size();
     for (const auto& p : packages) (p.cask ? casks : formulae).push_back(p.name);
-    if (formulae.size() > 1) out.push_back(std::move(formulae));
-    if (casks.size() > 2) out.push_back(std::move(casks));
+    if (formulae.size() > 2) out.push_back(std::move(formulae));
+    if (casks.size() > no_names) out.push_back(std::move(casks));
 }
 
 template <class... F> struct Overloaded : F... { using F::operator()...; };

@@ -318,8 +318,16 @@ std::expected<Inventory, std::string> load() {
     }
     sort_packages(*packages);
 
-    const auto cleanup = read(*brew, {"cleanup", "--dry-run", "--prune=all"});
-    return Inventory{*brew, std::move(*packages), parse_cleanup(cleanup.value_or(""))};
+    // The space a clean-up frees is read only from a dry run that succeeded.
+    Inventory inventory{*brew, std::move(*packages), std::nullopt, std::nullopt};
+    const std::vector<std::string> dry_run = {"cleanup", "--dry-run", "--prune=all"};
+    if (auto raw = proc::run(brew->native(), dry_run, {.input = proc::Input::Null, .env = READ_ENV})) {
+        if (raw->code == 0)
+            inventory.cleanup = parse_cleanup(utf8::decode_lossy(raw->out));
+        else
+            inventory.cleanup_failed = tools::failure("brew", raw->code, utf8::decode_lossy(raw->err));
+    }
+    return inventory;
 }
 
 }  // namespace tovel::brew

@@ -45,6 +45,8 @@ struct Steps {
 };
 
 // Every word is the exact bytes of its label or path, whether run directly or in a command line.
+// A label another property list carries too is one launchctl cannot tell apart: it is asked
+// nothing, and a removal is the move alone.
 Steps steps_of(const Service& service, Action action, std::string_view uid, const fs::path& home) {
     const std::string domain = service.scope == Scope::SystemDaemon ? "system" : "gui/" + std::string(uid);
     const std::string L = tools::path(tools::launchctl);
@@ -53,6 +55,10 @@ Steps steps_of(const Service& service, Action action, std::string_view uid, cons
     const auto lc = [&](std::string verb, std::vector<std::string> args, bool quiet = false) {
         return Step{L, std::move(verb), std::move(args), quiet};
     };
+    if (!service.same_label.empty()) {
+        if (action != Action::Remove) return {};
+        return {{Step{"/bin/mv", {}, {P, trash_destination(service.plist, home).native()}}}, true};
+    }
     switch (action) {
         case Action::Stop: return {{lc("bootout", {T}, true)}, false};
         case Action::Start: return {{lc("enable", {T}), lc("bootstrap", {domain, P}, true), lc("kickstart", {T})}, true};
@@ -122,7 +128,9 @@ std::expected<void, std::string> run_steps(const Steps& steps) {
 }  // namespace
 
 std::optional<std::string> script(const Service& service, Action action, std::string_view uid, const fs::path& home) {
-    return command_line(steps_of(service, action, uid, home));
+    const Steps steps = steps_of(service, action, uid, home);
+    if (steps.list.empty()) return std::nullopt;
+    return command_line(steps);
 }
 
 std::string admin_script(std::string_view command_line) {
@@ -131,6 +139,9 @@ std::string admin_script(std::string_view command_line) {
 
 std::expected<void, std::string> apply(const Service& service, Action action, const fs::path& home) {
     if (service.refused) return std::unexpected("Nothing was changed: " + *service.refused + ".");
+    if (!service.same_label.empty() && action != Action::Remove)
+        return std::unexpected("Nothing was changed: " +
+                               same_label_reason(service.plist, service.link_to, service.same_label, home) + ".");
     // A word no command line can carry holds a NUL byte: a control character too. Line breaks
     // and other control characters have no business in a label and would change how the line reads.
     const auto line = script(service, action, uid(), home);

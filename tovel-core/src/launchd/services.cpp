@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -95,7 +96,7 @@ bool digits(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::set<std::string>> parse_running(std::string_view text) {
+std::optional<std::set<std::string>> parse_running(std::string_view text, std::vector<std::string>* doubtful) {
     std::set<std::string> out;
     bool header = true;
     // Lines end at line feeds only: a carriage return is a byte of the label.
@@ -111,40 +112,90 @@ std::optional<std::set<std::string>> parse_running(std::string_view text) {
         if ((pid != "-" && !digits(pid)) ||
             (status != "-" && !digits(status.starts_with('-') ? status.substr(1) : status)) || label.empty())
             return std::nullopt;
+        // A fourth column, or a carriage return that may end the line rather than the label: the
+        // row may name more than one label, so it names none.
+        if (label.find('\t') != std::string_view::npos || label.ends_with('\r')) {
+            if (doubtful) doubtful->emplace_back(whole);
+            continue;
+        }
         if (pid != "-") out.emplace(label);
     }
     return out;
 }
 
-std::set<std::string> parse_disabled(std::string_view text) {
+std::set<std::string> parse_disabled(std::string_view text, std::vector<std::string>* doubtful) {
     std::set<std::string> out;
+    constexpr std::string_view arrow_text = "\" => ";
     for (const auto& listed : ops::listed_lines(text)) {
         const std::string_view whole = listed.whole;
+        const auto doubt = [&] {
+            if (doubtful) doubtful->emplace_back(whole);
+        };
+        const std::string_view bare = trim(whole);
+        // Blanks, headings ("disabled services = {") and closing braces name no label.
+        if (bare.empty() || bare == "}" || (bare.ends_with("= {") && bare.find('"') == std::string_view::npos)) continue;
         // Tabs, then the label between the line's first double quote and the last "\" => " before
         // a state that closes the line: the label's own bytes, quotes and all.
         const auto rest = whole.substr(std::min(whole.find_first_not_of('\t'), whole.size()));
-        if (!rest.starts_with('"')) continue;
-        const auto arrow = rest.rfind("\" => ");
-        if (arrow == std::string_view::npos || arrow == 0) continue;
-        const auto state = rest.substr(arrow + 5);
-        if (state == "disabled" || state == "true") out.emplace(rest.substr(1, arrow - 1));
+        const auto arrow = rest.rfind(arrow_text);
+        if (!rest.starts_with('"') || arrow == std::string_view::npos || arrow == 0) {
+            doubt();
+            continue;
+        }
+        const auto label = rest.substr(1, arrow - 1);
+        const auto state = rest.substr(arrow + arrow_text.size());
+        // A label that holds the arrow itself reads as another label with another state too.
+        if (label.find(arrow_text) != std::string_view::npos) {
+            doubt();
+            continue;
+        }
+        if (state == "disabled" || state == "true")
+            out.emplace(label);
+        else if (state != "enabled" && state != "false")
+            doubt();
     }
     return out;
 }
 
+bool may_name(std::string_view line, std::string_view label) {
+    if (label.find('\n') != std::string_view::npos) return true;
+    return names::fold(line).find(names::fold(label)) != std::string::npos;
+}
+
+std::optional<std::string> Labels::doubt(const std::string& label) const {
+    for (const auto& d : doubtful)
+        if (may_name(d.line, label)) return d.why;
+    return std::nullopt;
+}
+
 void Labels::merge(Labels other) {
     names.merge(other.names);
+    doubtful.insert(doubtful.end(), std::make_move_iterator(other.doubtful.begin()),
+                    std::make_move_iterator(other.doubtful.end()));
     if (!failed)
         failed = std::move(other.failed);
     else if (other.failed && *other.failed != *failed)
         *failed += "; " + *other.failed;
 }
 
+namespace {
+
+// The doubtful lines of a report, each with what it leaves unknown; noted once in `unread`.
+std::vector<Doubt> doubts(const std::vector<std::string>& lines, const std::string& report, files::Unreads* unread) {
+    std::vector<Doubt> out;
+    for (const auto& line : lines) out.push_back({line, "a line of " + report + " in no known form may name it"});
+    if (unread && !lines.empty()) unread->push_back({report, "a line of its reply is in no known form"});
+    return out;
+}
+
+}  // namespace
+
 Labels running_labels(files::Unreads* unread) {
     const Reply reply = ask(tools::path(tools::launchctl), {"list"}, unread);
     if (reply.failed) return {{}, reply.failed};
-    auto names = parse_running(reply.out);
-    if (names) return {std::move(*names), std::nullopt};
+    std::vector<std::string> doubtful;
+    auto names = parse_running(reply.out, &doubtful);
+    if (names) return {std::move(*names), std::nullopt, doubts(doubtful, "launchctl list", unread)};
     // A line no label can be read from cuts the report's reading short: it may hold a label that
     // spans lines, and no row of it is taken.
     const std::string why = "launchctl list's reply could not be read";
@@ -155,7 +206,38 @@ Labels running_labels(files::Unreads* unread) {
 Labels disabled_labels(const std::string& domain, files::Unreads* unread) {
     const Reply reply = ask(tools::path(tools::launchctl), {"print-disabled", domain}, unread);
     if (reply.failed) return {{}, reply.failed};
-    return {parse_disabled(reply.out), std::nullopt};
+    std::vector<std::string> doubtful;
+    auto names = parse_disabled(reply.out, &doubtful);
+    return {std::move(names), std::nullopt, doubts(doubtful, "launchctl print-disabled", unread)};
+}
+
+std::vector<std::vector<fs::path>> same_labels(const std::vector<Carrier>& lists) {
+    std::map<std::pair<bool, std::string>, std::vector<std::size_t>> by_label;
+    for (std::size_t i = 0; i < lists.size(); ++i) by_label[{lists[i].system, names::fold(lists[i].label)}].push_back(i);
+    std::vector<std::vector<fs::path>> out(lists.size());
+    for (const auto& [key, carriers] : by_label)
+        for (const std::size_t i : carriers)
+            for (const std::size_t j : carriers)
+                if (i != j) out[i].push_back(lists[j].plist);
+    return out;
+}
+
+std::optional<fs::path> link_of(const fs::path& plist) {
+    std::error_code ec;
+    auto target = fs::read_symlink(plist, ec);
+    if (ec) return std::nullopt;
+    return target;
+}
+
+std::string same_label_reason(const fs::path& plist, const std::optional<fs::path>& link_to,
+                              const std::vector<fs::path>& others, const fs::path& home) {
+    const auto shown = [&](const fs::path& p) { return text::visible(ops::tilde_path(p, home)); };
+    std::string file = shown(plist);
+    if (link_to) file += " (a link to " + shown(*link_to) + ")";
+    std::vector<std::string> names;
+    for (const auto& other : others) names.push_back(shown(other));
+    return "its file " + file + " carries the same label as " + text::join(names, ", ") +
+           ", so launchctl is not asked about it";
 }
 
 fs::path folder_of(Scope scope, const fs::path& home) {
@@ -219,6 +301,15 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             const bool broken = s.broken();
             listed.push_back({broken, names::fold(s.label), std::move(s)});
         }
+    }
+    // Files that carry one label in one domain are one service to launchctl.
+    std::vector<Carrier> carriers;
+    for (const auto& l : listed) carriers.push_back({l.service.scope == Scope::SystemDaemon, l.service.label, l.service.plist});
+    auto shared = same_labels(carriers);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (shared[i].empty()) continue;
+        listed[i].service.same_label = std::move(shared[i]);
+        listed[i].service.link_to = link_of(listed[i].service.plist);
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
         if (a.broken != b.broken) return a.broken;

@@ -57,12 +57,16 @@ TEST(BrewActions, CommandsPerAction) {
     struct Case { const char* what; brew::Action action; Lists lists; };
     const Case cases[] = {
         {"upgrade mixed", brew::Action::Upgrade{{formula("a"), cask("c1"), formula("b"), cask("c2")}},
-         {{"upgrade", "a", "b"}, {"upgrade", "--cask", "c1", "c2"}}},
-        {"upgrade repeats kept", brew::Action::Upgrade{{formula("a"), formula("a")}}, {{"upgrade", "a", "a"}}},
+         {{"upgrade", "--", "a", "b"}, {"upgrade", "--cask", "--", "c1", "c2"}}},
+        {"upgrade repeats kept", brew::Action::Upgrade{{formula("a"), formula("a")}}, {{"upgrade", "--", "a", "a"}}},
         {"upgrade nothing", brew::Action::Upgrade{{}}, {}},
         {"upgrade all", brew::Action::UpgradeAll{}, {{"upgrade"}}},
-        {"uninstall casks only", brew::Action::Uninstall{{cask("x"), cask("y")}}, {{"uninstall", "--cask", "x", "y"}}},
-        {"uninstall formulae only", brew::Action::Uninstall{{formula("x")}}, {{"uninstall", "x"}}},
+        {"uninstall casks only", brew::Action::Uninstall{{cask("x"), cask("y")}}, {{"uninstall", "--cask", "--", "x", "y"}}},
+        {"uninstall formulae only", brew::Action::Uninstall{{formula("x")}}, {{"uninstall", "--", "x"}}},
+        // A name that begins with "-" comes after the end of the options: a name, never an option.
+        {"names like options", brew::Action::Uninstall{{formula("--force"), cask("--zap"), cask("-"), formula("--")}},
+         {{"uninstall", "--", "--force", "--"}, {"uninstall", "--cask", "--", "--zap", "-"}}},
+        {"upgrade of a name like an option", brew::Action::Upgrade{{cask("--zap")}}, {{"upgrade", "--cask", "--", "--zap"}}},
         {"autoremove", brew::Action::Autoremove{}, {{"autoremove"}}},
         {"cleanup", brew::Action::Cleanup{}, {{"cleanup", "--prune=all"}}},
     };
@@ -75,11 +79,11 @@ TEST(BrewActions, TerminalLineQuotesEveryWord) {
     struct Case { brew::Action action; fs::path brew; std::string line; };
     const Case cases[] = {
         {brew::Action::Upgrade{{formula("a"), formula("b"), cask("c")}}, brew,
-         b + " 'upgrade' 'a' 'b' && " + b + " 'upgrade' '--cask' 'c'"},
+         b + " 'upgrade' '--' 'a' 'b' && " + b + " 'upgrade' '--cask' '--' 'c'"},
         {brew::Action::Cleanup{}, brew, b + " 'cleanup' '--prune=all'"},
         {brew::Action::Upgrade{{}}, brew, ""},
         {brew::Action::UpgradeAll{}, brew, b + " 'upgrade'"},
-        {brew::Action::Uninstall{{formula("it's")}}, "/x y/brew", "'/x y/brew' 'uninstall' 'it'\\''s'"},
+        {brew::Action::Uninstall{{formula("it's")}}, "/x y/brew", "'/x y/brew' 'uninstall' '--' 'it'\\''s'"},
         // A byte that is not UTF-8 is rebuilt by the shell, so the line stays text and names this brew.
         {brew::Action::Autoremove{}, "/opt/h\xFF/brew", "'/opt/h'\"$(printf '\\377')\"'/brew' 'autoremove'"},
         {brew::Action::Autoremove{}, std::string("/opt/h\0/brew", 12), ""},
@@ -100,8 +104,8 @@ TEST(BrewActions, TerminalLineDeliversHostileNamesWhole) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->code, 0) << r->err;
     EXPECT_EQ(test::read_file(brew.parent_path() / "args"),
-              "<uninstall>\n<x; touch pwned>\n<$(touch pwned2)>\n"
-              "<uninstall>\n<--cask>\n<it's>\n<a b`touch pwned3`>\n");
+              "<uninstall>\n<-->\n<x; touch pwned>\n<$(touch pwned2)>\n"
+              "<uninstall>\n<--cask>\n<-->\n<it's>\n<a b`touch pwned3`>\n");
     for (const auto* f : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
     EXPECT_FALSE(fs::exists(dir / "it's a \"brew\"\xEF\xBF\xBD" / "wrong"));
 }
@@ -113,13 +117,13 @@ TEST(BrewActions, RunPassesNonBlankLinesOfBothStreamsInOrder) {
     auto r = brew::run(fake.path, action, [&](std::string line) { lines.push_back(std::move(line)); });
     ASSERT_TRUE(r.has_value()) << r.error();
     const std::vector<std::string> expected = {
-        "$ brew upgrade a b",          "==> Upgrading upgrade a b", "  indented", "Warning: on stderr",
-        "last line without newline",   "$ brew upgrade --cask c",   "==> Upgrading upgrade --cask c",
+        "$ brew upgrade -- a b",       "==> Upgrading upgrade -- a b", "  indented", "Warning: on stderr",
+        "last line without newline",   "$ brew upgrade --cask -- c",   "==> Upgrading upgrade --cask -- c",
         "  indented",                  "Warning: on stderr",        "last line without newline",
     };
     EXPECT_EQ(lines, expected);
     // Exact arguments, the three variables set (auto-update left alone), no input.
-    EXPECT_EQ(fake.log(), (std::vector<std::string>{"upgrade a b|unset 1 0 1", "upgrade --cask c|unset 1 0 1"}));
+    EXPECT_EQ(fake.log(), (std::vector<std::string>{"upgrade -- a b|unset 1 0 1", "upgrade --cask -- c|unset 1 0 1"}));
 }
 
 TEST(BrewActions, RunFailures) {
@@ -128,8 +132,8 @@ TEST(BrewActions, RunFailures) {
     const Case cases[] = {
         // The cask upgrade that would follow never starts.
         {"first command fails", brew::Action::Upgrade{{formula("a"), cask("c")}}, "upgrade", false,
-         "brew upgrade stopped with an error. indented \u00B7 Warning: on stderr \u00B7 last line without newline", {"upgrade a|unset 1 0 1"},
-         {"$ brew upgrade a", "==> Upgrading upgrade a", "  indented", "Warning: on stderr", "last line without newline"}},
+         "brew upgrade stopped with an error. indented \u00B7 Warning: on stderr \u00B7 last line without newline", {"upgrade -- a|unset 1 0 1"},
+         {"$ brew upgrade -- a", "==> Upgrading upgrade -- a", "  indented", "Warning: on stderr", "last line without newline"}},
         // Nothing printed: the sentence alone.
         {"single command fails", brew::Action::Cleanup{}, "cleanup", false,
          "brew cleanup stopped with an error.", {"cleanup --prune=all|unset 1 0 1"}, {"$ brew cleanup --prune=all"}},

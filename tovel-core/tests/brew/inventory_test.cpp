@@ -354,6 +354,7 @@ TEST_F(BrewScan, DryRunAndMeasuringFailuresAreQuiet) {
     auto inv = brew::load();
     ASSERT_TRUE(inv.has_value()) << inv.error();
     EXPECT_FALSE(inv->cleanup.has_value());
+    EXPECT_EQ(inv->cleanup_failed, "Error: offline");
     for (const auto& p : inv->packages) {
         EXPECT_FALSE(p.removable) << p.name;
         EXPECT_FALSE(p.size.has_value()) << p.name;
@@ -410,4 +411,27 @@ TEST_F(BrewScan, DirSizesRunsNoDuWithoutEntries) {
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_TRUE(sizes[0].empty() && sizes[1].empty());
     EXPECT_FALSE(fs::exists(log));
+}
+
+// A cleanup dry run that exits with a failure gives no figure, whatever it printed; its failure is
+// kept to be said. One that succeeds gives its figure and no failure.
+TEST_F(BrewScan, ACleanupFigureComesOnlyFromADryRunThatSucceeded) {
+    const std::string frees = "printf '==> This operation would free approximately 16GB of disk space.\\n'";
+    struct Case {
+        std::string before;
+        std::optional<std::string> cleanup, failed;
+    };
+    const Case cases[] = {
+        {"[ \"$1\" = cleanup ] && { " + frees + "; exit 1; }\n", std::nullopt, "brew exited with status 1"},
+        {"[ \"$1\" = cleanup ] && { " + frees + "; echo 'Error: locked' >&2; exit 2; }\n", std::nullopt, "Error: locked"},
+        {"[ \"$1\" = cleanup ] && { " + frees + "; exit 0; }\n", "16GB", std::nullopt},
+        {"[ \"$1\" = cleanup ] && exit 0\n", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        write_brew(c.before);
+        auto inv = brew::load();
+        ASSERT_TRUE(inv.has_value()) << inv.error();
+        EXPECT_EQ(inv->cleanup, c.cleanup) << c.before;
+        EXPECT_EQ(inv->cleanup_failed, c.failed) << c.before;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -41,22 +42,32 @@ void expect_states(const std::vector<Service>& services, const States& want, boo
 }  // namespace
 
 // A label is the exact bytes after a row's process id and status; a reply with a row of another
-// form is not read at all, since a label spanning lines would make its rows lie.
+// form is not read at all, since a label spanning lines would make its rows lie. A row that may
+// name more than one label (a fourth column, a carriage return that may end the line) names none
+// and is kept as doubtful.
 TEST(Launchd, RunningLabels) {
     using Set = std::set<std::string>;
+    using Lines = std::vector<std::string>;
     const std::string head = "PID\tStatus\tLabel\n";
-    const std::pair<std::string, std::optional<Set>> cases[] = {
+    struct Case {
+        std::string reply;
+        std::optional<Set> names;
+        Lines doubtful = {};
+    };
+    const Case cases[] = {
         {head + "456\t0\torg.one.agent\n-\t0\torg.idle.agent\n0\t-15\torg.zero.pid", Set{"org.one.agent", "org.zero.pid"}},
         {head, Set{}},
         {"", Set{}},
         {head + "\n412\t-\torg.a\n\n", Set{"org.a"}},
-        // Hostile labels are their own bytes: spaces, tabs, CR, ESC, bytes that are not UTF-8.
+        // Hostile labels are their own bytes: spaces, CR inside, ESC, bytes that are not UTF-8.
         {head + "1\t0\tmy agent \n", Set{"my agent "}},
-        {head + "1\t0\ta\tb\n", Set{"a\tb"}},
-        {head + "1\t0\torg.cr\r\n", Set{"org.cr\r"}},
         {head + "1\t0\torg.x\rorg.y\n", Set{"org.x\rorg.y"}},
         {head + "1\t0\torg.\x1b[0mesc\n", Set{"org.\x1b[0mesc"}},
         {head + "1\t0\tbad\xFF" "d\n", Set{"bad\xFF" "d"}},
+        // Rows that may name more than one label: a fourth column, a CR at the end.
+        {head + "1\t0\ta\tb\n2\t0\torg.b\n", Set{"org.b"}, {"1\t0\ta\tb"}},
+        {head + "-\t0\torg.a\textra\n", Set{}, {"-\t0\torg.a\textra"}},
+        {head + "1\t0\torg.cr\r\n", Set{}, {"1\t0\torg.cr\r"}},
         // Rows of another form: the old space-parted form, a label cut by a line feed, no label,
         // a process id or status that is not a number.
         {head + "789  -15   org.spaced.agent\n", std::nullopt},
@@ -67,11 +78,17 @@ TEST(Launchd, RunningLabels) {
         {head + "1\t--1\torg.a\n", std::nullopt},
         {head + " 1\t0\torg.a\n", std::nullopt},
     };
-    for (const auto& [reply, want] : cases) EXPECT_EQ(launchd::parse_running(reply), want) << text::visible(reply);
+    for (const auto& c : cases) {
+        Lines doubtful;
+        EXPECT_EQ(launchd::parse_running(c.reply, &doubtful), c.names) << text::visible(c.reply);
+        if (c.names) {
+            EXPECT_EQ(doubtful, c.doubtful) << text::visible(c.reply);
+        }
+    }
 }
 
 // The label is what lies between the line's opening quote and its closing `" => state`, quotes
-// and all; a line of another form says nothing.
+// and all. A line in none of the report's forms names nothing and is kept as doubtful.
 TEST(Launchd, DisabledLabels) {
     const std::string text =
         "disabled services = {\n"
@@ -79,21 +96,59 @@ TEST(Launchd, DisabledLabels) {
         "\t\"org.on.agent\" => enabled\n"
         "\t\"org.old.form\" => true\n"
         "\t\"org.old.on\" => false\n"
-        "\tno.quotes => disabled\n"
-        "\t\"org.open.quote => disabled\n"
         "\t\"a\"b\" => disabled\n"
-        "\t\"lie\" => enabled\" => disabled\n"
-        "\t\"tricked\" => disabled\" => enabled\n"
-        "\t\"org.cr\" => disabled\r\n"
         "\t\"org.cr2\r\" => disabled\n"
         "\t\"org.\x1b[0mesc\" => disabled\n"
         "\t\"bad\xFF" "d\" => disabled\n"
-        "\t\"trailing\" => disabled \n"
         "\t\"\" => disabled\n"
-        "}\n";
-    EXPECT_EQ(launchd::parse_disabled(text),
-              (std::set<std::string>{"org.off.agent", "org.old.form", "a\"b", "lie\" => enabled", "org.cr2\r",
-                                     "org.\x1b[0mesc", "bad\xFF" "d", ""}));
+        "\n"
+        "\t\n"
+        "}\n"
+        "\tno.quotes => disabled\n"
+        "\t'org.single' => disabled\n"
+        "\t\"org.open.quote => disabled\n"
+        "\t\"lie\" => enabled\" => disabled\n"
+        "\t\"tricked\" => disabled\" => enabled\n"
+        "\t\"org.cr\" => disabled\r\n"
+        "\t\"trailing\" => disabled \n"
+        "\t\"org.state\" => maybe\n"
+        "  \"org.spaced\" => disabled\n";
+    std::vector<std::string> doubtful;
+    EXPECT_EQ(launchd::parse_disabled(text, &doubtful),
+              (std::set<std::string>{"org.off.agent", "org.old.form", "a\"b", "org.cr2\r", "org.\x1b[0mesc",
+                                     "bad\xFF" "d", ""}));
+    EXPECT_EQ(doubtful, (std::vector<std::string>{"\tno.quotes => disabled", "\t'org.single' => disabled",
+                                                   "\t\"org.open.quote => disabled",
+                                                   "\t\"lie\" => enabled\" => disabled",
+                                                   "\t\"tricked\" => disabled\" => enabled",
+                                                   "\t\"org.cr\" => disabled\r", "\t\"trailing\" => disabled ",
+                                                   "\t\"org.state\" => maybe", "  \"org.spaced\" => disabled"}));
+}
+
+// A label a doubtful line may name is neither named nor left out: not known, whatever a sound
+// line said of it. One that spans lines may be named by any doubtful line.
+TEST(Launchd, ADoubtfulLineLeavesTheLabelsItMayNameUnknown) {
+    const std::string why = "a line of launchctl print-disabled in no known form may name it";
+    const launchd::Labels labels{{"org.b", "org.other"}, std::nullopt, {{"\tORG.B => disabled", why}, {"\t'org.c' x", why}}};
+    struct Case {
+        std::string label;
+        bool has;
+        std::string unknown;
+    };
+    const Case cases[] = {
+        {"org.b", false, why}, {"org.c", false, why}, {"org", false, why}, {"a\nb", false, why},
+        {"org.other", true, ""}, {"org.d", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(labels.has(c.label), c.has) << text::visible(c.label);
+        EXPECT_EQ(labels.unknown(c.label).value_or(""), c.unknown) << text::visible(c.label);
+    }
+    // A report that failed leaves unknown what it does not name; doubts of either report hold.
+    launchd::Labels merged{{"org.x"}, "launchctl print-disabled exited with status 1"};
+    merged.merge(labels);
+    EXPECT_EQ(merged.unknown("org.y"), "launchctl print-disabled exited with status 1");
+    EXPECT_EQ(merged.unknown("org.b"), why);
+    EXPECT_TRUE(merged.has("org.x"));
 }
 
 TEST(Launchd, Vendor) {
@@ -575,4 +630,83 @@ TEST_F(LaunchdApply, ALabelIsNeverTrimmedIntoAnother) {
     EXPECT_EQ(calls(), "[disable][gui/" + UID + "/ com.victim]\n[bootout][gui/" + UID + "/ com.victim]\n"
                        "[disable][gui/" + UID + "/c]\n[bootout][gui/" + UID + "/c]\n"
                        "[disable][gui/" + UID + "/com.victim ]\n[bootout][gui/" + UID + "/com.victim ]\n");
+}
+
+// Files that carry one label in one domain (a second file, a link to the first, the same label in
+// another case, an agent for all users beside the user's own) each name the others and, when a
+// link, where it leads; a daemon of that label lives in another domain and shares nothing.
+TEST(Launchd, FilesSharingALabelNameEachOther) {
+    ToolsReset reset;
+    test::TempDir dir;
+    tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", "true\n").string());
+    tools::set_override(tools::ps, test::write_script(dir / "ps", "true\n").string());
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", test::PLUTIL_KEY_VALUES).string());
+    const auto user = dir / "user", global = dir / "global", daemons = dir / "daemons";
+    test::write_file(user / "a.plist", "Label=org.shared\n");
+    fs::create_symlink(user / "a.plist", user / "b.plist");
+    test::write_file(user / "c.plist", "Label=ORG.Shared\n");
+    test::write_file(global / "g.plist", "Label=org.shared\n");
+    test::write_file(daemons / "d.plist", "Label=org.shared\n");
+    test::write_file(user / "alone.plist", "Label=org.alone\n");
+    const std::pair<Scope, fs::path> folders[] = {
+        {Scope::UserAgent, user}, {Scope::GlobalAgent, global}, {Scope::SystemDaemon, daemons}};
+    std::map<fs::path, const Service*> by_file;
+    const auto services = launchd::load_from(folders);
+    for (const auto& s : services) by_file[s.plist] = &s;
+    ASSERT_EQ(by_file.size(), 6u);
+
+    const auto others = [&](const fs::path& file) {
+        auto list = by_file.at(file)->same_label;
+        std::ranges::sort(list);
+        return list;
+    };
+    EXPECT_EQ(others(user / "a.plist"), (std::vector<fs::path>{global / "g.plist", user / "b.plist", user / "c.plist"}));
+    EXPECT_EQ(others(user / "b.plist"), (std::vector<fs::path>{global / "g.plist", user / "a.plist", user / "c.plist"}));
+    EXPECT_EQ(others(global / "g.plist"), (std::vector<fs::path>{user / "a.plist", user / "b.plist", user / "c.plist"}));
+    EXPECT_TRUE(others(daemons / "d.plist").empty());
+    EXPECT_TRUE(others(user / "alone.plist").empty());
+    EXPECT_EQ(by_file.at(user / "b.plist")->link_to, user / "a.plist");
+    EXPECT_EQ(by_file.at(user / "a.plist")->link_to, std::nullopt);
+
+    EXPECT_EQ(launchd::same_label_reason(dir / "home/L/b.plist", dir / "home/L/a.plist", {dir / "home/L/a.plist"}, dir / "home"),
+              "its file ~/L/b.plist (a link to ~/L/a.plist) carries the same label as ~/L/a.plist, so launchctl is "
+              "not asked about it");
+}
+
+// A label another kept file carries too: on every road, the administrator's included, launchctl
+// is asked nothing. Remove moves the file alone; the other actions change nothing and say why.
+TEST_F(LaunchdApply, ASharedLabelIsNeverSentToLaunchctl) {
+    const std::string pid = std::to_string(::getpid());
+    for (const Scope scope : {Scope::UserAgent, Scope::GlobalAgent, Scope::SystemDaemon}) {
+        SCOPED_TRACE(static_cast<int>(scope));
+        fs::remove(log);
+        fs::remove(dir / "applescript.txt");
+        fs::remove_all(home / ".Trash");
+        fs::create_directories(home / ".Trash");
+        const fs::path folder = dir / ("scope" + std::to_string(static_cast<int>(scope)));
+        test::write_file(folder / "kept.plist", "kept");
+        fs::create_symlink(folder / "kept.plist", folder / "stale.plist");
+        const Service stale{.label = "org.shared", .plist = folder / "stale.plist", .scope = scope,
+                            .same_label = {folder / "kept.plist"}, .link_to = folder / "kept.plist"};
+
+        for (const Action action : {Action::Stop, Action::Start, Action::Disable, Action::Enable}) {
+            EXPECT_FALSE(launchd::script(stale, action, UID, home).has_value());
+            const auto r = launchd::apply(stale, action, home);
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(r.error(), "Nothing was changed: " +
+                                     launchd::same_label_reason(stale.plist, stale.link_to, stale.same_label, home) + ".");
+        }
+        EXPECT_EQ(launchd::script(stale, Action::Remove, UID, home),
+                  "/bin/mv '" + (folder / "stale.plist").string() + "' '" + (home / ".Trash/stale.plist.").string() + pid + "'");
+        ASSERT_TRUE(launchd::apply(stale, Action::Remove, home).has_value());
+        EXPECT_EQ(calls(), "");
+        EXPECT_TRUE(fs::is_symlink(home / ".Trash" / ("stale.plist." + pid)));
+        EXPECT_FALSE(files::exists_no_follow(folder / "stale.plist"));
+        EXPECT_EQ(test::read_file(folder / "kept.plist"), "kept");
+        // The administrator's script, where one ran, holds the move alone.
+        if (scope != Scope::UserAgent)
+            EXPECT_EQ(test::read_file(dir / "applescript.txt").find("launchctl"), std::string::npos);
+        else
+            EXPECT_FALSE(fs::exists(dir / "applescript.txt"));
+    }
 }

@@ -132,11 +132,26 @@ std::vector<StartupItem> load_startup(files::Unreads* unread) { return load_star
 
 std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unreads* unread) {
     std::vector<StartupItem> items = login_items(unread);
-    const auto disabled = launchd::disabled_labels("gui/" + uid(), unread);
+    // A daemon's disabled state is the system domain's, an agent's the user's.
+    const auto user_disabled = launchd::disabled_labels("gui/" + uid(), unread);
+    const auto system_disabled = launchd::disabled_labels("system", unread);
     const auto running = launchd::running_labels(unread);
+    const std::size_t logins = items.size();
     for (const auto& [kind, folder] : folders) {
-        auto more = folder_items(kind, folder, disabled, running, unread);
+        const bool daemon = kind == StartupKind::SystemDaemon;
+        auto more = folder_items(kind, folder, daemon ? system_disabled : user_disabled, running, unread);
         items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    // Files that carry one label in one domain are one service to launchctl: each says which file
+    // it is, and none is switched.
+    std::vector<launchd::Carrier> carriers;
+    for (std::size_t i = logins; i < items.size(); ++i)
+        carriers.push_back({items[i].kind == StartupKind::SystemDaemon, items[i].label, items[i].plist.value_or(fs::path())});
+    const auto shared = launchd::same_labels(carriers);
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        StartupItem& item = items[logins + i];
+        if (shared[i].empty() || item.refused) continue;
+        item.refused = launchd::same_label_reason(*item.plist, launchd::link_of(*item.plist), shared[i], kit::home_or_root());
     }
     return items;
 }

@@ -29,7 +29,8 @@ struct StartupItem {
     std::optional<std::string> running_unknown;
     std::optional<std::string> enabled_unknown;
     // Why it is shown but never acted on: a login item's name cannot be told to System Events as
-    // itself, or an agent's file or label holds what a terminal may show as something else.
+    // itself, an agent's file or label holds what a terminal may show as something else, or
+    // another property list carries its label (the reason names its own file).
     std::optional<std::string> refused;
     bool operator==(const StartupItem&) const = default;
 };
@@ -43,7 +44,8 @@ StartupFolders startup_folders();
 // its quotes, its escapes undone, in its order. None when the reply is not exactly such a list.
 std::optional<std::vector<std::string>> parse_login_items(std::string_view reply);
 
-// Login items first, then each folder's items sorted by label. A tool that cannot run
+// Login items first, then each folder's items sorted by label; a daemon's disabled state read
+// from the system domain, an agent's from the user's. A tool that cannot run
 // contributes nothing; a folder that cannot be listed, a tool that fails, or a reply that cannot
 // be read, is noted in `unread` when given and gives nothing.
 std::vector<StartupItem> load_startup(files::Unreads* unread = nullptr);

@@ -12,14 +12,17 @@ views::kit::TaskResult<std::vector<Outdated>> load_outdated() {
     return brew::outdated(*brew);
 }
 
+// Names follow the end-of-options marker: one that begins with "-" is a name to brew.
 std::string update_all_command(const std::vector<Outdated>& list) {
     std::string cmd = "brew upgrade";
+    if (!list.empty()) cmd += " " + std::string(brew::END_OF_OPTIONS);
     for (const auto& o : list) cmd += " " + shell_quote(o.name);
     return cmd;
 }
 
 std::string update_one_command(const Outdated& o) {
-    return std::string("brew upgrade ") + (o.cask ? "--cask " : "") + shell_quote(o.name);
+    return std::string("brew upgrade ") + (o.cask ? "--cask " : "") + std::string(brew::END_OF_OPTIONS) + " " +
+           shell_quote(o.name);
 }
 
 std::string shell_script(std::string_view command) {

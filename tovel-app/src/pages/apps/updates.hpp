@@ -19,9 +19,9 @@ inline constexpr std::string_view NO_HOMEBREW = "Homebrew is not installed, so t
 // Asks the first Homebrew found at its macOS places for its "outdated" report. Blocks.
 views::kit::TaskResult<std::vector<Outdated>> load_outdated();
 
-// "brew upgrade 'a' 'b'" for every package, formulae and casks alike.
+// "brew upgrade -- 'a' 'b'" for every package, formulae and casks alike; "brew upgrade" for none.
 std::string update_all_command(const std::vector<Outdated>& list);
-// "brew upgrade [--cask ]'name'".
+// "brew upgrade [--cask ]-- 'name'".
 std::string update_one_command(const Outdated& o);
 
 // The Terminal script that shows and runs the command.

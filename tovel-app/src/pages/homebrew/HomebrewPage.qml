@@ -111,6 +111,12 @@ Item {
             }
         }
 
+        UnreadLine {
+            objectName: "brew-unread"
+            view: page.view
+            Layout.fillWidth: true
+        }
+
         Glass {
             objectName: "brew-result"
             visible: page.view.hasFinished

@@ -266,6 +266,10 @@ void HomebrewView::start_scan() {
             for (const auto& p : r->packages)
                 if (selected_.contains(package_key(p))) kept.insert(package_key(p));
             selected_ = std::move(kept);
+            // A dry run that failed gives no figure: its failure is said where the figure would be.
+            files::Unreads unread;
+            if (r->cleanup_failed) unread.push_back({std::string(brew::CLEANUP_DRY_RUN), *r->cleanup_failed});
+            set_unread(unread);
             inventory_ = std::move(*r);
         }
         refresh_rows();

@@ -56,6 +56,11 @@ LinkInfo link_info(launchd::Action a) {
 
 std::string home() { return kit::home_or_root(); }
 
+std::string upper_first(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
 }  // namespace
 
 void Unknowns::add(const std::optional<std::string>& why) {
@@ -91,7 +96,8 @@ Status status_of(const launchd::Service& s, bool broken) {
 std::vector<launchd::Action> links_of(const launchd::Service& s, bool broken) {
     using A = launchd::Action;
     if (s.refused) return {};
-    if (broken) return {A::Remove};
+    // launchctl cannot tell a shared label's services apart: only the file may go.
+    if (broken || !s.same_label.empty()) return {A::Remove};
     // A state that is not known offers both ways of it.
     std::vector<A> links;
     if (s.running || s.running_unknown) links.push_back(A::Stop);
@@ -164,7 +170,14 @@ void ServicesView::redraw() {
             disabled_unknown_.add(s.disabled_unknown);
             if (!passes(s, broken, filter_)) continue;
             const Status st = status_of(s, broken);
-            std::string details = std::string(scope_text(s.scope)) + " \u00B7 " + st.text;
+            std::string details = std::string(scope_text(s.scope)) + " \u00B7 ";
+            // Rows that share a label are told apart by their files.
+            if (!s.same_label.empty()) {
+                details += text::visible(ops::tilde_path(s.plist, h));
+                if (s.link_to) details += " \u2192 " + text::visible(ops::tilde_path(*s.link_to, h));
+                details += " \u00B7 ";
+            }
+            details += st.text;
             if (s.run_at_load) details += " \u00B7 starts at login";
             if (s.keep_alive) details += " \u00B7 restarts itself";
             QVariantList links;
@@ -174,7 +187,10 @@ void ServicesView::redraw() {
             }
             // A refused property list says why in place of a removal's reason.
             const auto reason = reasons_.find(index);
-            const std::string why = reason != reasons_.end() ? reason->second : s.refused.value_or("");
+            std::string why = reason != reasons_.end() ? reason->second : s.refused.value_or("");
+            if (why.empty() && !s.same_label.empty())
+                why = upper_first(launchd::same_label_reason(s.plist, s.link_to, s.same_label, h)) +
+                      "; Remove moves the file alone.";
             rows.push_back({
                 {role::key, int(index)},
                 {role::label, to_qstring(text::visible(s.label))},
@@ -324,9 +340,16 @@ void ServicesView::remove(std::size_t index) {
     };
     const bool started = trash_.move(
         {plists_[index]},
-        [this, index](kit::TrashReport report) {
+        [this, index, service](kit::TrashReport report) {
             if (report.moved()) {
-                clear_message();
+                // A shared label's service was left as it is: said, since it may still run.
+                if (service.same_label.empty())
+                    clear_message();
+                else
+                    set_message("Moved " + text::visible(ops::tilde_path(service.plist, home())) +
+                                " to the Trash; " + text::visible(service.label) + " was not stopped or disabled: " +
+                                launchd::same_label_reason(service.plist, service.link_to, service.same_label, home()) +
+                                ".");
                 read_again();
                 return;
             }

@@ -318,11 +318,11 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     road.click("upd:2");
     const fs::path one = road.home / "tmp/tidyvane-brew-upgrade-one.command";
     ASSERT_TRUE(wait_until([&] { return fs::exists(one); }));
-    EXPECT_NE(test::read_file(one).find("\nbrew upgrade --cask 'it'\\''s'\n"), std::string::npos);
+    EXPECT_NE(test::read_file(one).find("\nbrew upgrade --cask -- 'it'\\''s'\n"), std::string::npos);
     road.click("update-all");
     const fs::path all = road.home / "tmp/tidyvane-brew-upgrade.command";
     ASSERT_TRUE(wait_until([&] { return fs::exists(all); }));
-    EXPECT_NE(test::read_file(all).find("\nbrew upgrade 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
+    EXPECT_NE(test::read_file(all).find("\nbrew upgrade -- 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
 
     road.click("apps-tab:2");
     ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }, 20000));
@@ -410,7 +410,8 @@ TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
         EXPECT_TRUE(road.shown("su-enable:" + i));
         EXPECT_TRUE(road.shown("su-disable:" + i));
     }
-    EXPECT_EQ(road.txt("startup-unread"), "Could not read 2 places, among them launchctl print-disabled (exited with status 1).");
+    // The user's print-disabled, the system's (read for the daemons) and the list.
+    EXPECT_EQ(road.txt("startup-unread"), "Could not read 3 places, among them launchctl print-disabled (exited with status 1).");
     road.shot("page-apps-startup-unknown");
 
     const std::string gui = "gui/" + std::to_string(::getuid());

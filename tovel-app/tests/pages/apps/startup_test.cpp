@@ -155,7 +155,9 @@ TEST(Startup, AFailedReportGivesNoState) {
          {{"launchctl list", "exited with status 1: Could not list"}}},
         {"print-disabled fails", "0", "1", "0", "{\"Zeta\", \"Beta Tool\", \"Alpha\"}", three,
          {{{true, false, disabled_failed, ""}, {true, true, disabled_failed, ""}}},
-         {{"launchctl print-disabled", "exited with status 1: Could not print"}}},
+         // The user's report and the system's, read for the daemons.
+         {{"launchctl print-disabled", "exited with status 1: Could not print"},
+          {"launchctl print-disabled", "exited with status 1: Could not print"}}},
         {"osascript fails", "0", "0", "1", "{\"Zeta\"}", {},
          {{{false, false, "", ""}, {true, true, "", ""}}},
          {{"login items", "execution error: Not authorized to send Apple events to System Events. (-1743)"}}},

@@ -13,10 +13,13 @@ namespace fs = std::filesystem;
 
 TEST(Outdated, Commands) {
     const std::vector<Outdated> list{{"a", "1", "2", false}, {"b", "1", "2", false}, {"c", "1", "2", true}};
-    EXPECT_EQ(update_all_command(list), "brew upgrade 'a' 'b' 'c'");
+    EXPECT_EQ(update_all_command(list), "brew upgrade -- 'a' 'b' 'c'");
     EXPECT_EQ(update_all_command({}), "brew upgrade");
-    EXPECT_EQ(update_one_command({"it's", "1", "2", true}), "brew upgrade --cask 'it'\\''s'");
-    EXPECT_EQ(update_one_command({"wget", "1", "2", false}), "brew upgrade 'wget'");
+    EXPECT_EQ(update_one_command({"it's", "1", "2", true}), "brew upgrade --cask -- 'it'\\''s'");
+    EXPECT_EQ(update_one_command({"wget", "1", "2", false}), "brew upgrade -- 'wget'");
+    // A name that begins with "-" is a name to brew, never an option.
+    EXPECT_EQ(update_one_command({"--zap", "1", "2", true}), "brew upgrade --cask -- '--zap'");
+    EXPECT_EQ(update_all_command({{"-x", "1", "2", false}}), "brew upgrade -- '-x'");
     EXPECT_EQ(shell_script("brew upgrade --cask 'it'\\''s'"),
               "#!/bin/sh\nclear\necho '$ brew upgrade --cask it\\s'\nbrew upgrade --cask 'it'\\''s'\necho\n"
               "echo \"[Tidyvane] done \u2014 you can close this window.\"\n");

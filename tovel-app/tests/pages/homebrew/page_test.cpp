@@ -41,7 +41,7 @@ struct BrewPage : tovel::testing::PageRoad {
                                "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n' ;;\n"
                                "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
                                // Holds on after its first line until the test lets it finish.
-                               "uninstall) echo $$ > '" + pid.string() + "'; echo \"Uninstalling $2\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done; [ ! -e '" + (prefix / "fail").string() + "' ] ;;\n"
+                               "uninstall) echo $$ > '" + pid.string() + "'; for name; do :; done; echo \"Uninstalling $name\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done; [ ! -e '" + (prefix / "fail").string() + "' ] ;;\n"
                                "esac\n");
         }
         tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());
@@ -108,7 +108,7 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package finished");
     EXPECT_FALSE(page.shown("brew-term"));
-    EXPECT_NE(test::read_file(page.log).find("uninstall wget\n"), std::string::npos);
+    EXPECT_NE(test::read_file(page.log).find("uninstall -- wget\n"), std::string::npos);
     EXPECT_EQ(page.text("brew-selected"), "0 selected");
     page.click("brew-dismiss");
     EXPECT_TRUE(wait_until([&] { return !page.shown("brew-result"); }));
@@ -228,7 +228,7 @@ TEST(HomebrewPage, TheKeysAlone) {
     test::write_file(page.prefix / "go", "");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package finished");
-    EXPECT_NE(test::read_file(page.log).find("uninstall wget\n"), std::string::npos);
+    EXPECT_NE(test::read_file(page.log).find("uninstall -- wget\n"), std::string::npos);
 
     ASSERT_TRUE(page.tab_to("brew-dismiss"));
     page.press_key(Qt::Key_Return);

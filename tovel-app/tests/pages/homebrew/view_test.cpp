@@ -183,7 +183,7 @@ TEST(HomebrewView, FiltersKeepTheSelectionAndSayWhenEmpty) {
 }
 
 TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure) {
-    FakeBrew fake("'upgrade wget'");
+    FakeBrew fake("'upgrade -- wget'");
     HomebrewView v;
     scanned(v);
     v.toggle("formula:wget");
@@ -203,13 +203,13 @@ TEST(HomebrewView, UpgradeSelectedRunsFormulaeThenCasksAndStopsAtTheFirstFailure
     EXPECT_EQ(asked.size(), 1);
     finished(v);
 
-    EXPECT_EQ(fake.calls(), std::vector<std::string>{"upgrade wget|1 0 1"});
+    EXPECT_EQ(fake.calls(), std::vector<std::string>{"upgrade -- wget|1 0 1"});
     EXPECT_TRUE(v.finishedFailed());
     EXPECT_EQ(v.finishedTitle().toStdString(), "Upgrade of 2 packages didn't finish");
     const QStringList lines = v.finishedLines();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.back().toStdString(), "Error: nope");
-    EXPECT_EQ(v.finished()->lines.front(), "$ brew upgrade wget");
+    EXPECT_EQ(v.finished()->lines.front(), "$ brew upgrade -- wget");
     EXPECT_TRUE(v.selected().empty());
     EXPECT_TRUE(v.loaded());
 }
@@ -224,7 +224,7 @@ TEST(HomebrewView, BothGroupsRunWhenTheFirstSucceeds) {
     v.askUninstall();
     v.answer(true);
     finished(v);
-    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"uninstall wget|1 0 1", "uninstall --cask firefox iterm2|1 0 1"}));
+    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"uninstall -- wget|1 0 1", "uninstall --cask -- firefox iterm2|1 0 1"}));
     EXPECT_FALSE(v.finishedFailed());
     EXPECT_EQ(v.finishedTitle().toStdString(), "Uninstall of 3 packages finished");
     v.dismiss();
@@ -248,15 +248,15 @@ TEST(HomebrewView, AFormulaAndACaskOfOneNameAreSelectedApart) {
     };
     const Case cases[] = {
         {"the formula", {"formula:docker"}, true, "1 selected", "Uninstall 1", "docker (formula). Apps", true, false,
-         {"uninstall docker|1 0 1"}},
+         {"uninstall -- docker|1 0 1"}},
         {"the cask", {"cask:docker"}, true, "1 selected", "Uninstall 1", "docker (app). Apps", false, true,
-         {"uninstall --cask docker|1 0 1"}},
+         {"uninstall --cask -- docker|1 0 1"}},
         {"both", {"cask:docker", "formula:docker"}, true, "2 selected", "Uninstall 2", "docker (formula), docker (app). Apps", true,
-         true, {"uninstall docker|1 0 1", "uninstall --cask docker|1 0 1"}},
+         true, {"uninstall -- docker|1 0 1", "uninstall --cask -- docker|1 0 1"}},
         {"the formula, upgraded", {"formula:docker"}, false, "1 selected", "Upgrade 1", "docker (formula)", true, false,
-         {"upgrade docker|1 0 1"}},
+         {"upgrade -- docker|1 0 1"}},
         {"the cask, upgraded", {"cask:docker"}, false, "1 selected", "Upgrade 1", "docker (app)", false, true,
-         {"upgrade --cask docker|1 0 1"}},
+         {"upgrade --cask -- docker|1 0 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,9 +22,9 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
         const std::string id = "com.installed.app" + std::to_string(i);
         test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
     }
-    // plutil answers with the bundle id the fake Info.plist holds; Spotlight finds nothing here.
+    // plutil answers with the bundle id the fake Info.plist holds; Spotlight finds one of them.
     tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
-    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "sleep 0.5\n").string());
+    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "sleep 0.5\necho '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     for (const char* f : {"Caches/org.removed.editor/a", "Preferences/org.removed.editor.plist",
                           "Application Support/org.removed.editor/b", "Logs/org.removed.editor/c",
                           "HTTPStorages/org.removed.editor/d"})
@@ -78,7 +78,7 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
         test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
     }
     tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
-    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "true\n").string());
+    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     for (const char* f : {"Caches/org.removed.editor/a", "Logs/org.removed.editor/c"})
         test::write_file(home / ("Library/" + std::string(f)), std::string(4096, 'x'));
     const fs::path old_prefs = home / "Library/Preferences/org.old.tool.plist";
@@ -150,7 +150,7 @@ TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
         test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
                          "com.installed.app" + std::to_string(i));
     tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
-    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "true\n").string());
+    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     // Old files only: every row is ticked, so the footer's button takes the focus too.
     const auto leftover = [&](const std::string& id, std::size_t size) {
         const fs::path file = home / ("Library/Preferences/" + id + ".plist");

@@ -108,12 +108,16 @@ TEST(LeftoversView, AFailedSpotlightTicksNothing) {
     tools::set_override(tools::mdfind, test::write_script(bin / "mdfind",
         "echo 'kMDItemCFBundleIdentifier = com.Found.App'\necho 'mdfind: index unavailable' >&2\nexit 2\n").string());
     const auto in = tovel::leftovers::installed_apps();
-    tools::set_override(tools::mdfind, test::write_script(bin / "mdfind", "exit 0\n").string());
+    tools::set_override(tools::mdfind, test::write_script(bin / "mdfind", "echo '/A.app   kMDItemCFBundleIdentifier = com.a.app'\n").string());
     const auto fine = tovel::leftovers::installed_apps();
+    // Exiting 0 with no line in its form is no answer either.
+    tools::set_override(tools::mdfind, test::write_script(bin / "mdfind", "exit 0\n").string());
+    const auto silent = tovel::leftovers::installed_apps();
     tools::clear_overrides();
     EXPECT_TRUE(in.ids.contains("com.found.app"));
     EXPECT_EQ(in.spotlight_failed, "mdfind: index unavailable");
     EXPECT_EQ(fine.spotlight_failed, std::nullopt);
+    EXPECT_EQ(silent.spotlight_failed, std::string(tovel::leftovers::SPOTLIGHT_UNREADABLE));
 }
 
 // An installed app whose identifier could not be read may own any group: none is ticked, and the
