@@ -435,6 +435,11 @@ bool is_mount_point(const std::filesystem::path& path) {
     return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); }, table);
 }
 
+bool is_mount_point_at(int dir, const char* name, const std::filesystem::path& path) {
+    MountTable table;
+    return mount_root(dir, name, [&] { return path.native(); }, table);
+}
+
 namespace {
 
 std::function<int(const std::string&)> ON_REMOVE;

@@ -174,6 +174,9 @@ struct Removed {
 // Linux statx's mount-root attribute, or the mount table where the system does not give it; on
 // macOS the mount that statfs names.
 bool is_mount_point(const std::filesystem::path& path);
+// The same for the entry `name` of the open folder `dir`, for a walk that holds its folders open
+// (paths of any length); `path` is the entry's full path, read only where the mount table tells.
+bool is_mount_point_at(int dir, const char* name, const std::filesystem::path& path);
 
 // What a removal met and left in place, with every folder above it.
 struct Kept {
