@@ -1,5 +1,6 @@
 // Shell and AppleScript quoting: a quoted word run through /bin/sh gives back the original
-// bytes, and an AppleScript literal read back by the language's rules gives the original text.
+// bytes (quoted as it stands, or as UTF-8 text that the administrator command is built from), and
+// an AppleScript literal read back by the language's rules gives the original text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "tovel/process.hpp"
 #include "tovel/shell_quote.hpp"
+#include "tovel/utf8.hpp"
 
 using namespace tovel;
 
@@ -44,9 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (read_applescript(applescript_string(text)) != text) std::abort();
 
-    // An argument cannot hold a NUL byte; keep the command line modest.
-    if (text.find('\0') != std::string::npos || size > 4096) return 0;
-    const auto run = proc::run("/bin/sh", {"-c", "printf '%s' " + shell_quote(text)});
-    if (!run || run->code != 0 || run->out != text) std::abort();
+    // No shell word carries a NUL byte: the text form refuses it.
+    const auto as_text = shell_quote_text(text);
+    if (text.find('\0') != std::string::npos) {
+        if (as_text) std::abort();
+        return 0;
+    }
+    if (!as_text || !utf8::is_valid(*as_text)) std::abort();
+    // Keep the command line modest.
+    if (size > 4096) return 0;
+    const auto run = proc::run("/bin/sh", {"-c", "printf '%s\\0%s' " + shell_quote(text) + " " + *as_text});
+    if (!run || run->code != 0 || run->out != text + '\0' + text) std::abort();
     return 0;
 }

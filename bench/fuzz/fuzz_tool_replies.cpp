@@ -1,8 +1,13 @@
 // The tool's text replies, and the line buffer that cuts its streams, checked against a plain
-// split of the whole text.
+// split of the whole text. One reading or none: a reply built around a name reads back as
+// exactly the name's bytes, or as a row refused with its reason.
+#include <stdlib.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +46,76 @@ void check_line_buffer(std::string_view text, std::size_t chunk, std::size_t max
     if (got != expected_lines(text, max)) std::abort();
 }
 
+// The places the tool writes an item under (below the home, as "~" or spelled out), and the sizes
+// it appends after ", ".
+constexpr std::array<std::string_view, 3> PREFIXES = {"~/", "~/Projects/", "HOME/"};
+constexpr std::array<std::string_view, 3> SIZES = {"2 KB", "12.5 MB", "0 B"};
+
+// A home of the harness's own, where each name is made as the tool would have found it; removed
+// when the process ends.
+std::filesystem::path make_home() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tovel-fuzz-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    return tmpl;
+}
+const std::filesystem::path& home();
+void remove_home() {
+    std::error_code ec;
+    std::filesystem::remove_all(home(), ec);
+}
+const std::filesystem::path& home() {
+    static const std::filesystem::path made = make_home();
+    static const bool removed_at_exit = std::atexit(remove_home) == 0;
+    (void)removed_at_exit;
+    return made;
+}
+
+// A purge reply and an uninstall plan, each listing `name` under a prefix with a size, as the tool
+// writes them, with the name there on disk: the one row each gives is the name's own bytes and that
+// size, or refused with its reason.
+void check_one_reading(std::uint8_t pick, std::string_view name) {
+    // A line cannot carry a line feed: such a name is two lines, and no reply of one item.
+    if (name.find('\n') != std::string_view::npos) return;
+    std::string_view prefix = PREFIXES[pick % PREFIXES.size()];
+    const std::string_view size_text = SIZES[(pick / PREFIXES.size()) % SIZES.size()];
+    const std::uint64_t size = size_text == "2 KB" ? 2048 : size_text == "0 B" ? 0 : 13107200;
+    const std::string listed = (prefix == "HOME/" ? home().native() + "/" : std::string(prefix)) + std::string(name);
+    const std::filesystem::path path = ops::join_home(listed, home());
+
+    // The listed entry exists, as a folder (a name may end in "/"); what could lie outside the
+    // home, or cannot be made, is not made, and then only a refusal's reason is checked.
+    std::error_code ec;
+    std::filesystem::remove_all(home(), ec);
+    std::filesystem::create_directories(home(), ec);
+    bool made = name.find('\0') == std::string_view::npos;
+    for (const auto& part : path) made = made && part != "..";
+    if (made) {
+        std::filesystem::create_directories(path, ec);
+        made = std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+    }
+
+    const std::string line = "\u2713 " + std::string((pick & 0x80) ? "[DRY RUN] " : "") + listed + ", " +
+                             std::string(size_text) + "\n";
+    const auto purge = ops::parse_purge_output("Purge Project Artifacts\n" + line, home());
+    if (purge.items.size() != 1) std::abort();
+    const auto& item = purge.items[0];
+    if (item.refused) {
+        if (item.refused->empty()) std::abort();
+    } else if (made && (item.path != path || item.display != listed || item.size != size)) {
+        std::abort();
+    }
+
+    if (pick & 0x80) return;  // the plan's lines carry no tag
+    const auto plan = ops::parse_uninstall_plan("Files to be removed:\n" + line, home());
+    if (plan.files.size() != 1) std::abort();
+    const auto& file = plan.files[0];
+    if (file.refused) {
+        if (file.refused->empty()) std::abort();
+    } else if (made && (file.path != listed || file.size != size)) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ops::read_item_text(line);
     }
     if (size > 0) check_line_buffer(text.substr(1), 1 + data[0] % 17, 1 + data[0] % 61);
+    if (size > 0) check_one_reading(data[0], text.substr(1));
     check_line_buffer(text, 4096, text::LineBuffer::default_max_line);
     return 0;
 }

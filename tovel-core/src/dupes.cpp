@@ -69,6 +69,8 @@ Stamp stamp_of(const struct stat& st) {
 struct Entry {
     Candidate file;
     Stamp stamp;
+    std::vector<fs::path> other_names;  // further links to the same file met by the walk
+    std::uint64_t link_count = 1;
 };
 
 // Whether the path still names the very file, unchanged, that the walk saw.
@@ -121,6 +123,13 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
         const files::Dir dir = files::open_folder(folder.c_str());
         if (!dir) continue;
         const int dfd = ::dirfd(dir.get());
+        struct stat here;
+        if (::fstat(dfd, &here) != 0) continue;
+        // What is mounted here, a single file included, or lies on another file system, belongs
+        // to another place: its files are never offered from this one.
+        const auto mounted = [&](const struct stat& st, const char* name) {
+            return st.st_dev != here.st_dev || files::is_mount_point_at(dfd, name, folder / name) != files::Mount::No;
+        };
         while (const dirent* entry = ::readdir(dir.get())) {
             const char* name = entry->d_name;
             if (name[0] == '.') continue;  // hidden entries, "." and ".."
@@ -128,14 +137,14 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
             if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISREG(st.st_mode)) {
                 const auto size = static_cast<std::uint64_t>(st.st_size);
-                if (size < min_size) continue;
+                if (size < min_size || mounted(st, name)) continue;
                 inner.files.fetch_add(1, std::memory_order_relaxed);
                 by_size[size].push_back(Entry{Candidate{folder / name, size, files::modified_seconds(st),
                                                         static_cast<std::uint64_t>(st.st_dev),
                                                         static_cast<std::uint64_t>(st.st_ino)},
-                                              stamp_of(st)});
+                                              stamp_of(st), {}, static_cast<std::uint64_t>(st.st_nlink)});
             } else if (S_ISDIR(st.st_mode)) {
-                if (!is_skipped_folder(name)) stack.push_back(folder / name);
+                if (!is_skipped_folder(name) && !mounted(st, name)) stack.push_back(folder / name);
             }
         }
     }
@@ -530,13 +539,21 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
     walk(roots, std::max<std::uint64_t>(min_size, 1), inner, by_size);
     if (progress.stopped()) return {};
 
-    // Further links to a file already listed are the same file, not a copy.
+    // Further links to a file already listed are the same file under other names, not a copy.
     std::vector<std::pair<std::uint64_t, std::vector<Entry>>> groups;
     for (auto it = by_size.rbegin(); it != by_size.rend(); ++it) {
         std::vector<Entry> kept;
-        std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-        for (auto& e : it->second)
-            if (seen.emplace(e.file.device, e.file.inode).second) kept.push_back(std::move(e));
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> seen;
+        for (auto& e : it->second) {
+            const auto [at, fresh] = seen.emplace(std::pair(e.file.device, e.file.inode), kept.size());
+            if (fresh) {
+                kept.push_back(std::move(e));
+            } else {
+                Entry& first = kept[at->second];
+                first.other_names.push_back(std::move(e.file.path));
+                first.link_count = std::max(first.link_count, e.link_count);
+            }
+        }
         if (kept.size() >= 2) groups.emplace_back(it->first, std::move(kept));
     }
 
@@ -573,8 +590,17 @@ std::vector<DupeGroup> find_duplicates(const std::vector<fs::path>& roots, std::
             for (const auto& members : classes) {
                 DupeGroup group;
                 group.size = size;
-                for (const std::size_t id : members)
-                    group.files.push_back(DupeFile{std::move(same[id].file.path), same[id].file.modified});
+                for (const std::size_t id : members) {
+                    Entry& e = same[id];
+                    // Its names in path order: the first is the one it is shown and sorted by.
+                    std::vector<fs::path> names = std::move(e.other_names);
+                    names.push_back(std::move(e.file.path));
+                    std::sort(names.begin(), names.end());
+                    DupeFile file{std::move(names.front()), e.file.modified, {}, e.link_count};
+                    file.other_names.assign(std::make_move_iterator(names.begin() + 1),
+                                            std::make_move_iterator(names.end()));
+                    group.files.push_back(std::move(file));
+                }
                 std::sort(group.files.begin(), group.files.end(), [](const DupeFile& a, const DupeFile& b) {
                     if (a.modified != b.modified) return a.modified < b.modified;
                     return a.path < b.path;

@@ -475,6 +475,11 @@ std::optional<std::string> mount_refusal(Mount mount) {
     return std::string(MOUNT_UNTOLD);
 }
 
+Mount is_mount_point_at(int dir, const char* name, const std::filesystem::path& path) {
+    MountTable table;
+    return mount_root(dir, name, [&] { return path.native(); }, table);
+}
+
 namespace {
 
 std::function<int(const std::string&)> ON_REMOVE;

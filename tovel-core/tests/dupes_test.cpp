@@ -354,6 +354,106 @@ TEST(DupesFind, CopiesDeeperThanAPathCanSpellAreFound) {
     EXPECT_TRUE(paths == expected);
 }
 
+// A file is one copy under every name the walk meets it by, shown by all of them, first in path
+// order; a name outside the searched places is counted, never shown.
+TEST(DupesFind, AFileWithSeveralNamesIsOneCopy) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // in a home with Desktop, Documents, Downloads
+        // Each copy: its names (below the home) joined by " = ", then "+N elsewhere" for names
+        // found nowhere searched.
+        std::vector<std::vector<std::string>> groups;
+    };
+    const std::string data = noise(300'000, 11);
+    const Case cases[] = {
+        {"a link across the searched places beside a byte copy",
+         [&](const fs::path& h) {
+             test::write_file(h / "Documents/orig.bin", data);
+             set_mtime(h / "Documents/orig.bin", 1'000);
+             test::write_file(h / "Desktop/copy.bin", data);
+             fs::create_hard_link(h / "Desktop/copy.bin", h / "Downloads/copy-link.bin");
+         },
+         {{"Documents/orig.bin", "Desktop/copy.bin = Downloads/copy-link.bin"}}},
+        {"three names in one folder and below it",
+         [&](const fs::path& h) {
+             test::write_file(h / "Documents/b", data);
+             set_mtime(h / "Documents/b", 1'000);
+             fs::create_hard_link(h / "Documents/b", h / "Documents/a");
+             fs::create_directories(h / "Documents/sub");
+             fs::create_hard_link(h / "Documents/b", h / "Documents/sub/c");
+             test::write_file(h / "Downloads/d", data);
+         },
+         {{"Documents/a = Documents/b = Documents/sub/c", "Downloads/d"}}},
+        {"a name outside the searched places",
+         [&](const fs::path& h) {
+             test::write_file(h / "Documents/orig.bin", data);
+             set_mtime(h / "Documents/orig.bin", 1'000);
+             test::write_file(h / "Desktop/copy.bin", data);
+             fs::create_hard_link(h / "Desktop/copy.bin", h / "kept/copy.bin");
+             fs::create_hard_link(h / "Desktop/copy.bin", h / "Downloads/copy-link.bin");
+         },
+         {{"Documents/orig.bin", "Desktop/copy.bin = Downloads/copy-link.bin +1 elsewhere"}}},
+        {"names and nothing else: no copy",
+         [&](const fs::path& h) {
+             test::write_file(h / "Desktop/a", data);
+             fs::create_hard_link(h / "Desktop/a", h / "Documents/a");
+             fs::create_hard_link(h / "Desktop/a", h / "kept/a");
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        const fs::path home = tmp / "home";
+        for (const char* place : {"Desktop", "Documents", "Downloads", "kept"}) fs::create_directories(home / place);
+        c.make(home);
+        DupeProgress progress;
+        const auto groups =
+            find_duplicates({home / "Desktop", home / "Documents", home / "Downloads"}, 1, progress);
+        std::vector<std::vector<std::string>> got;
+        for (const auto& g : groups) {
+            got.emplace_back();
+            for (const auto& f : g.files) {
+                std::string names = f.path.lexically_relative(home);
+                for (const auto& other : f.other_names) names += " = " + other.lexically_relative(home).string();
+                if (!f.every_name_found())
+                    names += " +" + std::to_string(f.link_count - 1 - f.other_names.size()) + " elsewhere";
+                got.back().push_back(names);
+            }
+            EXPECT_EQ(g.waste(), data.size()) << c.what;  // one extra copy, whatever its names
+        }
+        EXPECT_EQ(got, c.groups) << c.what;
+        // Each file is examined once, under one of its names.
+        if (!groups.empty()) {
+            EXPECT_EQ(progress.snapshot().fraction, 1.0f) << c.what;
+        }
+    }
+}
+
+// What is mounted below a root lies in another place: a bind mount of a folder, a tmpfs and a
+// single file bound over another are never searched, whatever copies they hold.
+TEST(DupesFind, NeverEntersAMount) {
+    test::TempDir tmp;
+    const std::string data = noise(70'000, 12);
+    test::write_file(tmp / "root/a", data);
+    test::write_file(tmp / "root/deep/b", data);
+    test::write_file(tmp / "outside/c", data);
+    test::write_file(tmp / "outside/d", data);
+    test::write_file(tmp / "root/file-mount", "");
+    fs::create_directories(tmp / "root/bound");
+    fs::create_directories(tmp / "root/deep/tmp");
+    auto bound = test::ScopedMount::bind(tmp / "outside", tmp / "root/bound");
+    auto file = test::ScopedMount::bind(tmp / "outside/c", tmp / "root/file-mount");
+    auto tmpfs = test::ScopedMount::tmpfs(tmp / "root/deep/tmp");
+    if (!bound.made() || !file.made() || !tmpfs.made()) GTEST_SKIP() << "the system refused a mount";
+    test::write_file(tmp / "root/deep/tmp/e", data);
+    test::write_file(tmp / "root/deep/tmp/f", data);
+
+    DupeProgress progress;
+    const auto groups = find_duplicates({tmp / "root"}, 1, progress);
+    EXPECT_EQ(named(groups), (Names{{"a", "b"}}));
+    EXPECT_EQ(progress.snapshot().files, 2u);
+}
+
 TEST(DupesProgress, NoCandidatesAndCurrentName) {
     test::TempDir tmp;
     test::write_file(tmp / "only", "one");

@@ -20,17 +20,25 @@ struct Candidate {
     std::uint64_t inode = 0;
 };
 
+// One copy: a file, under each name the walk met it by (hard links are one file, never two copies).
 struct DupeFile {
-    std::filesystem::path path;
+    std::filesystem::path path;  // its first name in path order
     std::uint64_t modified = 0;
+    // Its other names found in the searched places, in path order.
+    std::vector<std::filesystem::path> other_names;
+    // The names it has on its file system, as the walk saw it.
+    std::uint64_t link_count = 1;
     bool operator==(const DupeFile&) const = default;
+
+    // Whether every name it has was found: only then does removing them all free its bytes.
+    bool every_name_found() const { return link_count <= 1 + other_names.size(); }
 };
 
 // Identical files, oldest first (equal times by path), with their common length.
 struct DupeGroup {
-    std::vector<DupeFile> files;
+    std::vector<DupeFile> files;  // at least two copies, each a file of its own
     std::uint64_t size = 0;
-    // What removing all but one copy would free.
+    // The bytes held in copies beyond the first.
     std::uint64_t waste() const { return files.empty() ? 0 : size * (files.size() - 1); }
 };
 
@@ -66,6 +74,8 @@ private:
 };
 
 // Blocks until done; unreadable parts are passed over. Largest waste first. Empty once stopped.
+// Below the roots no mount point and no other file system is entered, and a file that is itself
+// a mount point is passed over: what lies there belongs to another place.
 std::vector<DupeGroup> find_duplicates(const std::vector<std::filesystem::path>& roots, std::uint64_t min_size,
                                        DupeProgress progress);
 

@@ -187,6 +187,9 @@ Mount is_mount_point(const std::filesystem::path& path);
 inline constexpr std::string_view IS_A_MOUNT = "it is a mount point";
 inline constexpr std::string_view MOUNT_UNTOLD = "whether it is a mount point could not be told";
 std::optional<std::string> mount_refusal(Mount mount);
+// The same for the entry `name` of the open folder `dir`, for a walk that holds its folders open
+// (paths of any length); `path` is the entry's full path, read only where the mount table tells.
+Mount is_mount_point_at(int dir, const char* name, const std::filesystem::path& path);
 
 // What a removal met and left in place, with every folder above it.
 struct Kept {

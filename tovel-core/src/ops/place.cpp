@@ -54,7 +54,7 @@ RealPlace real_place(const fs::path& listed, const fs::path& base) {
     const fs::path real_base = resolved(base).value_or(base);
 
     place.known = true;
-    place.mount_point = files::is_mount_point(real);
+    place.mount_point = files::is_mount_point(real) != files::Mount::No;
     const auto rest = below(real, real_base);
     place.outside = !rest;
     if (rest) {
@@ -73,7 +73,7 @@ RealPlace real_place(const fs::path& listed, const fs::path& base) {
     // A bind mount keeps the device of what it shows: every folder between counts by its mount.
     if (rest && !place.other_volume)
         for (fs::path at = *real_parent; below(at, real_base); at = at.parent_path())
-            if (files::is_mount_point(at)) {
+            if (files::is_mount_point(at) != files::Mount::No) {
                 place.other_volume = true;
                 break;
             }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tidyvane
 
 // One group of identical files: the first file's name, the count and size, then a row per copy
-// with its tick, where it is, its age and a button to show it in the file manager. Up and Down
+// with its tick, where it is (under each of its names), its age and a button to show it in the
+// file manager. Up and Down
 // move the focus to the same control of the copy above or below; past the first or last copy the
 // card asks the list to go on in the card beside it.
 Glass {
@@ -109,6 +110,23 @@ Glass {
                     font.family: Ui.fontFamily
                     font.pointSize: Ui.pt(0.75 * Ui.rem)
                     color: Ui.textSecondary
+                }
+                // The same file's other names: it goes under all of them or not at all.
+                Repeater {
+                    model: row.modelData.names
+                    delegate: Text {
+                        required property string modelData
+                        required property int index
+                        objectName: "dupe-name:" + row.modelData.id + ":" + index
+                        textFormat: Text.PlainText
+                        width: lines.width
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        text: "also " + modelData
+                        font.family: Ui.fontFamily
+                        font.pointSize: Ui.pt(0.75 * Ui.rem)
+                        color: Ui.textSecondary
+                    }
                 }
                 Text {
                     objectName: "dupe-age:" + row.modelData.id

@@ -53,10 +53,16 @@ QList<QVariantMap> card_rows(const Found& groups, const std::set<std::string>& t
             // Under a day the age is the word "today", which takes no "ago".
             std::string line = "modified " + kit::format_age(age) + (age < 86400 ? "" : " ago");
             if (i == 0) line += " \u00B7 oldest, kept by default";
+            // A name outside the searched places keeps the file whatever goes here.
+            if (!c.file.every_name_found()) line += " \u00B7 also named outside these folders, frees nothing";
             const auto reason = reasons.find(c.item.key);
+            // Its other names: moving it moves them all.
+            QStringList names;
+            for (const auto& name : c.file.other_names) names.push_back(to_qstring(text::visible(ops::tilde_path(name, home))));
             files.push_back(QVariantMap{{"id", static_cast<int>(g * 1000 + i)},
                                         {"key", to_qstring(c.item.key)},
-                                        {"shown", to_qstring(ops::tilde_path(c.file.path, home))},
+                                        {"shown", to_qstring(text::visible(ops::tilde_path(c.file.path, home)))},
+                                        {"names", names},
                                         {"age", to_qstring(line)},
                                         {"reason", reason == reasons.end() ? QString() : to_qstring(reason->second.line)},
                                         {"detail", reason == reasons.end() ? QString() : to_qstring(reason->second.detail)}});
@@ -193,25 +199,44 @@ void DuplicatesView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMo
     std::set<std::string> leaving;
     for (const auto& item : items) leaving.insert(item.key);
     if (!move) move = kit::default_mover();
-    if (pick_.move(std::move(items), [this](const kit::TrashReport& report) { drop_moved(report); },
-                   keeping_copies(*groups_, leaving, std::move(move))))
+    auto gone = std::make_shared<NamesGone>();
+    if (pick_.move(std::move(items), [this, gone](const kit::TrashReport& report) { drop_moved(report, gone.get()); },
+                   keeping_copies(*groups_, leaving, std::move(move), gone)))
         emit workChanged();
 }
 
-void DuplicatesView::take_trash(const kit::TrashReport& report) {
+void DuplicatesView::take_trash(const kit::TrashReport& report, NamesGone* gone) {
     pick_.take(report);
-    drop_moved(report);
+    drop_moved(report, gone);
     refresh_cards();
     notify();
 }
 
-// Moved copies leave their groups, and a group left with one copy goes.
-void DuplicatesView::drop_moved(const kit::TrashReport& report) {
+// Moved copies leave their groups, and a group left with one copy goes; one with two copies or more
+// stays. A copy that stayed while some of its other names went keeps the rest: the names in the
+// Trash still hold the file, so moving those left frees nothing.
+void DuplicatesView::drop_moved(const kit::TrashReport& report, NamesGone* gone) {
     if (!groups_) return;
     std::unordered_set<std::string> moved;
     for (const auto& r : report.items)
         if (r.moved) moved.insert(r.key);
-    for (auto& g : *groups_) std::erase_if(g.copies, [&](const Copy& c) { return moved.contains(c.item.key); });
+    std::set<std::string> names_gone;
+    if (gone) {
+        std::lock_guard lock(gone->mutex);
+        for (const auto& p : gone->paths) names_gone.insert(p.native());
+    }
+    for (auto& g : *groups_) {
+        std::erase_if(g.copies, [&](const Copy& c) { return moved.contains(c.item.key); });
+        for (auto& c : g.copies) {
+            const auto went = [&](const fs::path& p) { return names_gone.contains(p.native()); };
+            const std::size_t before = c.names.size();
+            std::erase_if(c.file.other_names, went);
+            std::erase_if(c.names, [&](const kit::TrashItem& n) { return went(n.path); });
+            if (c.names.size() == before) continue;
+            c.item.bytes = 0;
+            pick_.add(c.item);
+        }
+    }
     std::erase_if(*groups_, [](const Group& g) { return g.copies.size() < 2; });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractItemModel>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -90,7 +91,7 @@ public:
     std::vector<kit::TrashItem> picked() const;
     // What each finished job hands over.
     void take_scan(kit::TaskResult<Found> result);
-    void take_trash(const kit::TrashReport& report);
+    void take_trash(const kit::TrashReport& report, NamesGone* gone = nullptr);
     // Moves these copies, each only while another of its group stays; `move` is the Trash when
     // none is given. Refused while a search or a move runs.
     void start_trash(std::vector<kit::TrashItem> items, kit::TrashMover move = {});
@@ -107,7 +108,7 @@ public:
 private:
     void preselect();
     void refresh_cards();
-    void drop_moved(const kit::TrashReport& report);
+    void drop_moved(const kit::TrashReport& report, NamesGone* gone);
     const Copy* copy(const std::string& id, std::size_t* group = nullptr) const;
 
     std::vector<std::filesystem::path> roots_;

@@ -146,3 +146,46 @@ TEST(DuplicatesMove, ACopyEditedWithItsSizeAndTimePutBackStays) {
         EXPECT_TRUE(fs::exists(dir / "a")) << c.what;
     }
 }
+
+// A name in a Trash is never offered, yet it still holds the file: a copy keeps its other names,
+// frees nothing, and is shown by a name outside the Trash; a copy named only there is no copy.
+TEST(DuplicatesRecord, ANameInATrashHoldsTheFile) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
+    const fs::path h = home.path(), trash = h / ".local/share/Trash/files";
+    const auto make = [&](const std::string& name, std::uint64_t time) {
+        test::write_file(h / name, "abcde");
+        test::set_mtime(h / name, time);
+    };
+    make("Documents/a", 1'000);
+    make("Documents/b", 2'000);
+    make("Documents/c", 3'000);
+    fs::create_directories(trash);
+    fs::create_hard_link(h / "Documents/b", trash / "b");
+    fs::create_hard_link(h / "Documents/c", trash / "c");
+    fs::create_hard_link(h / "Documents/c", h / "Desktop-c");
+    const auto copy = [](fs::path first, std::vector<fs::path> others, std::uint64_t time) {
+        const auto links = 1 + others.size();
+        return dupes::DupeFile{std::move(first), time, std::move(others), links};
+    };
+    dupes::DupeGroup group;
+    group.size = 5;
+    group.files = {copy(h / "Documents/a", {}, 1'000), copy(trash / "b", {h / "Documents/b"}, 2'000),
+                   copy(h / "Desktop-c", {h / "Documents/c", trash / "c"}, 3'000)};
+    dupes::DupeGroup only_trashed;
+    only_trashed.size = 5;
+    only_trashed.files = {copy(h / "Documents/a", {}, 1'000), copy(trash / "b", {}, 2'000)};
+
+    const Found found = record({group, only_trashed});
+    ASSERT_EQ(found.size(), 1u);
+    std::vector<std::pair<std::string, std::uint64_t>> got;  // names, and what moving them frees
+    for (const auto& c : found[0].copies) {
+        std::string names = c.file.path.lexically_relative(h);
+        for (const auto& n : c.names) names += " = " + n.path.lexically_relative(h).string();
+        got.emplace_back(names, c.item.bytes);
+        EXPECT_TRUE(c.item.found) << names;  // still as the search found it
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::uint64_t>>{
+                       {"Documents/a", 5}, {"Documents/b", 0}, {"Desktop-c = Documents/c", 0}}));
+}

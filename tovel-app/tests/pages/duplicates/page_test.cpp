@@ -213,6 +213,26 @@ TEST(DuplicatesPage, TicksThenTheRealTrash) {
     road.shot("dupes-moved");
 }
 
+// A copy with two names shows both, is one copy in the sums, and goes to the Trash under both.
+TEST(DuplicatesPage, ACopyWithTwoNamesShowsAndMovesThemBoth) {
+    DupesRoad road;
+    fs::create_hard_link(road.home / "Documents/beach.jpg", road.home / "Desktop/beach link.jpg");
+    DuplicatesView* view = road.search();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(road.text("dupes-summary"), "2 groups \u00B7 5.5 MB in extra copies");
+    EXPECT_EQ(road.text("dupe-path:1001"), "~/Desktop/beach link.jpg");
+    EXPECT_EQ(road.text("dupe-name:1001:0"), "also ~/Documents/beach.jpg");
+    EXPECT_EQ(road.item("dupe-name:1000:0"), nullptr);
+    EXPECT_TRUE(road.checked("dupe:1001"));
+    EXPECT_EQ(road.text("dupes-trash"), "Move 5.5 MB to Trash");
+
+    road.confirm(view);
+    ASSERT_TRUE(wait_until([&] { return !view->moving(); }, 30000));
+    EXPECT_EQ(road.text("dupes-message"), "Moved 3 duplicate(s) to the Trash.");
+    EXPECT_EQ(road.text("dupes-summary"), "No duplicates of 1 MB or more. Nice and tidy.");
+    EXPECT_EQ(road.trashed(), (std::vector<std::string>{"beach link.jpg", "beach.jpg", "holiday (1).mov", "holiday.mov"}));
+}
+
 TEST(DuplicatesPage, AKeptCopyGoneBeforeConfirmingKeepsItsGroup) {
     DupesRoad road;
     DuplicatesView* view = road.search();

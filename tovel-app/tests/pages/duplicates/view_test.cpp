@@ -11,6 +11,7 @@
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "kit/list_model.hpp"
+#include "kit/tasks.hpp"
 #include "pages/duplicates/duplicates.hpp"
 
 using namespace tovel;
@@ -360,4 +361,103 @@ TEST(DuplicatesCards, FiveHundredCardsButEverySelectedFileCounts) {
     EXPECT_EQ(v.selectedCount(), 501);
     EXPECT_EQ(v.trashLabel().toStdString(), "Move 501 MB to Trash");
     EXPECT_EQ(v.summary().toStdString(), "501 groups \u00B7 501 MB in extra copies");
+}
+
+// A file with several names is one copy: its row shows every name, ticking it takes them all, and
+// it frees its bytes only when no name of it stays, here or outside the searched places. Should one
+// of its names not go, the copy stays in its group, which is still shown while two copies remain.
+TEST(DuplicatesView, AFileWithSeveralNamesIsOneCopy) {
+    const std::string data = test::noise(300'000, 7);
+    const std::string size = views::kit::format_bytes(data.size());
+    const auto freeing = [](const std::string& bytes) {
+        return "About " + bytes + " is freed when you empty the Trash. One copy of every file stays where it is.";
+    };
+    const std::string freed_all = freeing(size), freed_none = freeing("0 B");
+    struct Case {
+        const char* what;
+        bool linked_outside;           // ~/kept/copy.bin is a third name
+        std::string refuse;            // the mover will not take the name ending in this
+        std::string body;              // the question's second line
+        std::vector<std::string> gone;  // below the home, once the move ended
+        std::string message;
+        std::vector<std::string> left;  // the group's copies after the move, names joined by " = "
+    };
+    const Case cases[] = {
+        {"every name in the searched places", false, "", freed_all, {"Desktop/copy.bin", "Downloads/copy-link.bin"},
+         "Moved 1 duplicate(s) to the Trash.", {}},
+        {"a name outside them", true, "", freed_none, {"Desktop/copy.bin", "Downloads/copy-link.bin"},
+         "Moved 1 duplicate(s) to the Trash.", {}},
+        {"its other name will not go", false, "copy-link.bin", freed_all, {}, "Moved 0; 1 couldn't be moved.",
+         {"~/Documents/orig.bin", "~/Desktop/copy.bin = ~/Downloads/copy-link.bin"}},
+        {"its first name will not go", false, "/copy.bin", freed_all, {"Downloads/copy-link.bin"},
+         "Moved 0; 1 couldn't be moved.", {"~/Documents/orig.bin", "~/Desktop/copy.bin"}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir home;
+        test::ScopedEnv env("HOME", home.path().string());
+        const fs::path h = home.path();
+        test::write_file(h / "Documents/orig.bin", data);
+        test::set_mtime(h / "Documents/orig.bin", 1'000);
+        test::write_file(h / "Desktop/copy.bin", data);
+        fs::create_directories(h / "Downloads");
+        fs::create_hard_link(h / "Desktop/copy.bin", h / "Downloads/copy-link.bin");
+        if (c.linked_outside) {
+            fs::create_directories(h / "kept");
+            fs::create_hard_link(h / "Desktop/copy.bin", h / "kept/copy.bin");
+        }
+        DuplicatesView v;
+        found(v, dupes::find_duplicates(search_roots(), 1, {}));
+        ASSERT_EQ(v.groups()->size(), 1u) << c.what;
+
+        // The row of the copy: its first name, its other name, and when a name lies elsewhere, that.
+        const auto files = static_cast<views::kit::ListModel*>(v.cards())->row(0)["files"].toList();
+        ASSERT_EQ(files.size(), 2) << c.what;
+        const auto copy = files[1].toMap();
+        EXPECT_EQ(copy["shown"].toString().toStdString(), "~/Desktop/copy.bin") << c.what;
+        EXPECT_EQ(copy["names"].toStringList(), QStringList{"~/Downloads/copy-link.bin"}) << c.what;
+        EXPECT_EQ(copy["age"].toString().contains("also named outside these folders, frees nothing"),
+                  c.linked_outside)
+            << c.what;
+        EXPECT_EQ(ticked(v), (std::set<std::string>{(h / "Desktop/copy.bin").string()})) << c.what;
+        EXPECT_EQ(v.summary().toStdString(), "1 groups \u00B7 " + size + " in extra copies") << c.what;
+
+        QSignalSpy asked(&v, &DuplicatesView::askRequested);
+        v.confirmTrash();
+        ASSERT_EQ(asked.count(), 1) << c.what;
+        EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move 1 duplicate(s) to the Trash?") << c.what;
+        EXPECT_EQ(asked[0][0].toMap()["body"].toString().toStdString(), c.body) << c.what;
+        v.answer(false);
+
+        const auto mover = into(h / "bin");
+        v.start_trash(v.picked(), [&](const fs::path& path, const fs::path& at) {
+            if (!c.refuse.empty() && path.native().ends_with(c.refuse)) return ops::TrashOutcome{{}, {{path, "busy"}}};
+            return mover(path, at);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); })) << c.what;
+        for (const char* name : {"Desktop/copy.bin", "Downloads/copy-link.bin"}) {
+            const bool gone = std::ranges::find(c.gone, name) != c.gone.end();
+            EXPECT_EQ(fs::exists(h / name), !gone) << c.what << " " << name;
+        }
+        EXPECT_TRUE(fs::exists(h / "Documents/orig.bin")) << c.what;
+        if (c.linked_outside) {
+            EXPECT_TRUE(fs::exists(h / "kept/copy.bin")) << c.what;
+        }
+        EXPECT_EQ(v.message().toStdString(), c.message) << c.what;
+        std::vector<std::string> left;
+        for (const auto& g : *v.groups())
+            for (const auto& copy_left : g.copies) {
+                std::string names = ops::tilde_path(copy_left.file.path, h);
+                for (const auto& other : copy_left.file.other_names) names += " = " + ops::tilde_path(other, h);
+                left.push_back(names);
+            }
+        EXPECT_EQ(left, c.left) << c.what;
+        if (c.left.empty()) {
+            EXPECT_EQ(v.summary().toStdString(), "No duplicates of 1 MB or more. Nice and tidy.") << c.what;
+        } else {
+            // The copy is still ticked, and the names of it in the Trash keep the file.
+            EXPECT_EQ(ticked(v), (std::set<std::string>{(h / "Desktop/copy.bin").string()})) << c.what;
+            const bool a_name_went = !c.gone.empty();
+            EXPECT_EQ(v.trashLabel().toStdString(), "Move " + (a_name_went ? std::string("0 B") : size) + " to Trash") << c.what;
+        }
+    }
 }
