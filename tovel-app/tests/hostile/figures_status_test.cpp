@@ -113,7 +113,7 @@ const std::vector<Field>& fields() {
         {"/batteries/0/capacity", "battery", 0, 150, true, {"power/health"},
          [](double v) { return v > 0 ? fixed("%.0f%% Health", v) : std::string(); }},
         // No value of the table is a clock reading "H:MM"; the empty text is no time at all.
-        {"/batteries/0/time_left", "time left", 1, 0, false, {"power/status"}, {}, false, true},
+        {"/batteries/0/time_left", "time left", 0, 0, false, {"power/status"}, {}, false, true},
         {"/thermal/cpu_temp", "temperature", 0, 200, false, {"thermal/headline"},
          [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("30°"); }},
         {"/thermal/gpu_temp", "temperature", 0, 200, false, {"thermal/gpu"},

@@ -290,16 +290,17 @@ void StatusView::refresh_table() {
         if (r.bundle)
             if (auto it = icons_.find(*r.bundle); it != icons_.end() && it->second)
                 icon = QUrl::fromLocalFile(to_qstring(*it->second)).toString();
-        const std::string_view heat = heat_color(r.cpu);
+        // A share that could not be read colours nothing and fills no meter.
+        const std::string_view heat = r.cpu_unread ? std::string_view() : heat_color(r.cpu);
         out.append(QVariantMap{
             {"key", to_qstring(r.key())},
             {"name", shown_text(r.name)},
             {"count", r.pids.size() > 1 ? QString::number(r.pids.size()) : QString()},
             {"memory", r.memory_unread ? QStringLiteral("--") : to_qstring(views::kit::format_bytes(r.memory))},
             {"cpu", r.cpu_unread ? QStringLiteral("--") : one_decimal(r.cpu)},
-            {"cpuColor", to_qstring(r.cpu >= 50 ? RED : PRIMARY)},
-            {"fill", cpu_fill(r.cpu, cpu_scale_)},
-            {"meterColor", ui::load_color(std::min(r.cpu, 100.0))},
+            {"cpuColor", to_qstring(r.cpu_unread ? SECONDARY : r.cpu >= 50 ? RED : PRIMARY)},
+            {"fill", r.cpu_unread ? 0.0 : cpu_fill(r.cpu, cpu_scale_)},
+            {"meterColor", r.cpu_unread ? QColor(to_qstring(SECONDARY)) : ui::load_color(std::min(r.cpu, 100.0))},
             {"power", r.power ? one_decimal(*r.power) : QStringLiteral("--")},
             {"powerColor", to_qstring(r.power && *r.power >= 50 ? AMBER : SECONDARY)},
             {"pid", QString::number(r.pid)},
@@ -449,7 +450,7 @@ void StatusView::rowMenuAction(const QString& action) {
 }
 
 void StatusView::confirm_kill(bool force) {
-    const QString name = to_qstring(row_label(*menu_row_));
+    const QString name = shown_text(row_label(*menu_row_));
     Ask question{QStringLiteral("status-confirm"), QStringLiteral("Quit %1?").arg(name),
                  QStringLiteral("The app is asked to quit normally and can save its work first."), QStringLiteral("Quit")};
     if (force) {
