@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!memory_percent(s.memory) || !named("memory"));
     if (const auto rate = network_rate(s.network, Direction::Both)) check(*rate >= 0 && !named("network"));
     (void)score_label(s.health_score);
-    (void)verdict(s);
+    // Never a calm verdict beside a figure that could not be read.
+    check(unread.empty() || verdict(s, raw).find("Couldn't read: ") != std::string::npos);
     check(uptime_text(s.uptime_seconds).size() < 40);
     (void)cpu_chip(raw);
     check(cpu_line(s, raw).size() < 80);

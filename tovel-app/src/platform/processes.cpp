@@ -18,22 +18,39 @@ std::uint64_t page_kb() {
 
 }  // namespace
 
-// A plain decimal number ("12", "-3.5", "+.5"); no exponent, no "inf" or "nan".
+namespace {
+// Digits as a tool writes a whole number: no sign, no leading zero before another digit.
+bool plain_digits(std::string_view s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    return s.size() == 1 || s.front() != '0';
+}
+}  // namespace
+
 std::optional<double> parse_decimal(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty() || s.find_first_not_of("0123456789.-") != std::string_view::npos) return std::nullopt;
+    const std::string_view number = s.starts_with('-') ? s.substr(1) : s;
+    const auto point = number.find('.');
+    if (!plain_digits(number.substr(0, point))) return std::nullopt;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = number.substr(point + 1);
+        if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    }
     double v = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return v + 0.0;  // -0 reads as 0
+}
+
+std::optional<std::int32_t> parse_int32(std::string_view s) {
+    if (!plain_digits(s.starts_with('-') ? s.substr(1) : s)) return std::nullopt;
+    std::int32_t v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
     return v;
 }
 
-std::optional<std::int32_t> parse_int32(std::string_view s) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    std::int32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-    return v;
+std::optional<std::uint64_t> parse_count(std::string_view s) {
+    if (!plain_digits(s)) return std::nullopt;
+    return text::parse_unsigned(s);
 }
 
 std::vector<ProcessInfo> parse_ps_listing(std::string_view output) {
@@ -42,11 +59,16 @@ std::vector<ProcessInfo> parse_ps_listing(std::string_view output) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         const auto f = text::fields(line);
         if (f.size() < 5) continue;
+        // The four figures stand apart by blanks only: a control byte among them (a carriage
+        // return splits a column in two) makes the line another one than ps wrote.
+        const std::string_view figures = line.substr(0, std::size_t(f[3].data() + f[3].size() - line.data()));
+        if (figures.find_first_of("\r\n\v\f") != std::string_view::npos) continue;
         const auto pid = parse_int32(f[0]);
+        const auto ppid = parse_int32(f[1]);
         const auto cpu = parse_decimal(f[2]);
-        const auto rss = text::parse_unsigned(f[3]);
+        const auto rss = parse_count(f[3]);
         // Only real process ids: 0 is none, and a negative id would name a process group.
-        if (!pid || *pid <= 0 || !cpu || !rss) continue;
+        if (!pid || *pid <= 0 || !ppid || *ppid < 0 || !cpu || !rss) continue;
         ProcessInfo p;
         p.comm = std::string(f[4]);
         for (std::size_t i = 5; i < f.size(); ++i) {

@@ -26,10 +26,14 @@ struct ProcessInfo {
     bool operator==(const ProcessInfo&) const = default;
 };
 
-// A plain decimal number ("12", "-3.5", "+.5"): no exponent, no "inf" or "nan".
+// Figures in the one form ps and top write them; anything else (a plus, leading zeros, a point
+// with no digits after it, an exponent, "inf", spaces or units) is none, never a repaired reading.
+// A decimal number: "12", "-3.5", "0.5".
 std::optional<double> parse_decimal(std::string_view s);
-// A decimal signed 32-bit integer, an optional "+" before it.
+// A signed 32-bit integer: "12", "-3".
 std::optional<std::int32_t> parse_int32(std::string_view s);
+// An unsigned 64-bit count: "12".
+std::optional<std::uint64_t> parse_count(std::string_view s);
 
 // The lines of `ps -axo pid=,ppid=,pcpu=,rss=,comm=`; lines that do not read are skipped.
 std::vector<ProcessInfo> parse_ps_listing(std::string_view output);

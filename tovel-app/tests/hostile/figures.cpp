@@ -28,6 +28,8 @@ std::vector<Figure> make_figures() {
         {"spaces only", "   "},
         {"a negative", "-5"},
         {"a negative time", "-0:30"},
+        {"a negative time of an hour and more", "-1:30"},
+        {"a clock past any battery", "9999:99"},
         {"a fraction", "1.5"},
         {"zero", "0"},
         {"one", "1"},
@@ -101,6 +103,8 @@ bool readable_text(const Figure& f, double lo, double hi, bool whole) {
 }
 
 std::string json_value(const Figure& f) { return f.number ? f.text : json_string(f.text); }
+
+std::string json_text(const Figure& f) { return json_string(f.text); }
 
 const std::vector<Answer>& answers() {
     static const std::vector<Answer> all = {Answer::Replies, Answer::FailsWithReply, Answer::Missing, Answer::NeverEnds};

@@ -35,6 +35,8 @@ bool readable_text(const Figure& f, double lo, double hi, bool whole = false);
 // The figure as a JSON value: the number where the text is one JSON carries, else the text as a
 // JSON string (its bytes escaped).
 std::string json_value(const Figure& f);
+// The figure as a JSON string, whatever it holds: for a member that is text (a clock reading).
+std::string json_text(const Figure& f);
 
 // How a faked command answers.
 enum class Answer {

@@ -24,7 +24,8 @@ Item {
             height: implicitHeight
             kind: 3
             size: 80
-            busy: true
+            // It stops turning once the wait is over and Try again is offered.
+            busy: !root.view.canRetry
             visible: !root.ready
         }
         Small {

@@ -52,8 +52,9 @@ std::optional<double> sane_temp(std::optional<double> t) {
     return t && within(*t, 0, MAX_CELSIUS) && *t > 0 ? t : std::nullopt;
 }
 
-// A number the sample gives that no Mac reports: present and outside lo to hi.
-bool bad_number(std::optional<double> v, double lo, double hi) { return v && !within(*v, lo, hi); }
+RawFigure temperature(const model::Json& raw, std::string_view key) {
+    return raw_figure(raw, "thermal", key, 0, MAX_CELSIUS);
+}
 
 // Never below 0 here, so never "-0".
 std::string rounded(double v) { return format("%.0f", v); }
@@ -68,6 +69,14 @@ std::optional<double> raw_number(const model::Json& raw, std::string_view parent
     const model::Json* v = p ? member(*p, key) : nullptr;
     if (!v || !v->is_number()) return std::nullopt;
     return v->get<double>();
+}
+
+RawFigure raw_figure(const model::Json& raw, std::string_view parent, std::string_view key, double lo, double hi) {
+    const model::Json* p = member(raw, parent);
+    const model::Json* v = p ? member(*p, key) : nullptr;
+    if (!v || v->is_null()) return {};
+    const auto value = v->is_number() ? views::kit::sane(v->get<double>(), lo, hi) : std::nullopt;
+    return {value, !value};
 }
 
 std::string whole(double v) { return whole(percent(v)); }
@@ -143,7 +152,9 @@ std::optional<double> network_rate(const std::vector<model::NetworkStatus>& netw
     return rate_readable(sum) ? std::optional(sum) : std::nullopt;
 }
 
-std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std::optional<double> gpu) {
+namespace {
+// The first warning a known figure gives; empty for none.
+std::string warning(const model::StatusSnapshot& s) {
     const std::string pressure = text::ascii_lower(s.memory.pressure);
     // The pressure comes with the memory's figures: when they cannot be read, neither can it.
     if (memory_percent(s.memory) && (pressure == "warn" || pressure == "critical")) return "Memory pressure is high";
@@ -151,10 +162,19 @@ std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std:
     if (root != s.disks.end() && disk_used_percent(*root).value_or(0) >= 90.0) return "Startup disk nearly full";
     if (cpu_percent(s.cpu).value_or(0) >= 80.0) return "CPU is under heavy load";
     if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
-    // Never "normal" beside figures that could not be read: it names them.
+    return {};
+}
+}  // namespace
+
+std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std::optional<double> gpu,
+                    std::string_view thermal) {
+    const std::string warned = warning(s);
+    // Never "normal" beside figures that could not be read: it names them, after a warning.
     auto unread = unread_figures(s, raw);
-    if (gpu && !percent(*gpu)) unread.emplace_back("GPU");
-    if (!unread.empty()) return unread_verdict(unread);
+    if (gpu_unread(gpu)) unread.emplace_back("GPU");
+    if (thermal == views::kit::NO_FIGURE) unread.emplace_back("thermal state");
+    if (!unread.empty()) return (warned.empty() ? "" : warned + " \u00B7 ") + unread_verdict(unread);
+    if (!warned.empty()) return warned;
     if (s.health_score_msg && !s.health_score_msg->empty()) return *s.health_score_msg;
     return "All systems normal";
 }
@@ -181,13 +201,29 @@ std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s) {
     return cores >= 1 && cores <= MAX_CORES ? std::optional(cores) : std::nullopt;
 }
 
+namespace {
+// A processor count the sample gives that no Mac has: below none or past the largest, either
+// count; or no count at all when the sample names the members.
+bool bad_cores(const model::StatusSnapshot& s, const model::Json& raw) {
+    const auto bad = [](std::int32_t n) { return n < 0 || n > MAX_CORES; };
+    if (bad(s.cpu.logical_cpu) || bad(s.cpu.core_count)) return true;
+    if (cpu_cores(s)) return false;
+    if (s.cpu.logical_cpu != 0 || s.cpu.core_count != 0) return true;
+    const model::Json* cpu = member(raw, "cpu");
+    return cpu && (member(*cpu, "logical_cpu") || member(*cpu, "core_count"));
+}
+}  // namespace
+
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw) {
     const auto usage = cpu_percent(s.cpu);
-    const char* word = !usage ? "--" : *usage >= 80.0 ? "busy" : *usage >= 40.0 ? "active" : "normal";
     const auto cores = cpu_cores(s);
-    const double load = raw_number(raw, "cpu", "load1").value_or(0);
+    // A load the sample leaves out reads 0; one it gives in another form is unread.
+    const RawFigure load = raw_figure(raw, "cpu", "load1", 0, MAX_LOAD);
+    // "normal" only beside figures that were read.
+    const bool calm_known = cores && !load.unread && !bad_cores(s, raw);
+    const char* word = !usage ? "--" : *usage >= 80.0 ? "busy" : *usage >= 40.0 ? "active" : calm_known ? "normal" : "--";
     return std::string(word) + " · " + (cores ? std::to_string(*cores) : "--") +
-           " cores · Load avg " + (within(load, 0, MAX_LOAD) ? format("%.1f", load) : "--");
+           " cores · Load avg " + (load.unread ? std::string("--") : format("%.1f", load.value.value_or(0)));
 }
 
 std::optional<std::int64_t> gpu_cores(const model::Json& raw) {
@@ -211,16 +247,26 @@ std::optional<std::int64_t> sane_cores(const model::Json& raw) {
 }
 }  // namespace
 
+bool gpu_cores_unread(const model::Json& raw) {
+    const model::Json* gpu = member(raw, "gpu");
+    const model::Json* cores = gpu && !gpu->empty() ? member(*gpu, "core_count") : nullptr;
+    if (!cores || cores->is_null() || sane_cores(raw)) return false;
+    return gpu_cores(raw) != 0;
+}
+
 std::string gpu_value(std::optional<double> gpu) { return gpu ? whole(*gpu) : "--"; }
 
 std::string gpu_line(std::optional<double> gpu, const model::Json& raw) {
     if (gpu) gpu = percent(*gpu);
     std::string word = !gpu ? "unavailable" : *gpu >= 60 ? "busy" : *gpu >= 15 ? "active" : "idle";
     if (auto cores = sane_cores(raw)) word += " · " + std::to_string(*cores) + " cores";
+    else if (gpu_cores_unread(raw)) word += " · -- cores";
     return word;
 }
 
 std::string memory_chip(const model::MemoryStatus& m) {
+    // The pressure comes with the memory's figures: when they cannot be read, neither can it.
+    if (!memory_readable(m) || !swap_readable(m)) return "Pressure --";
     return "Pressure " + (m.pressure.empty() ? std::string("normal") : m.pressure);
 }
 
@@ -238,15 +284,17 @@ bool adapter_shown(std::string_view status) {
 }
 
 std::string time_left_text(std::string_view time) {
-    // "H:MM" is a clock reading and must be one; any other wording is the helper's own.
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
     const auto colon = time.find(':');
-    if (colon == std::string_view::npos) return std::string(time);
+    if (colon == std::string_view::npos) return "--";
     const std::string_view h = time.substr(0, colon);
     const std::string_view m = time.substr(colon + 1);
+    if (!digits(h) || h.size() > 2 || !digits(m) || m.size() != 2) return "--";
     const auto hours = text::parse_unsigned(h);
     const auto minutes = text::parse_unsigned(m);
-    if (!hours || !minutes || h.starts_with('+') || m.starts_with('+')) return std::string(time);
-    return *hours <= MAX_BATTERY_HOURS && *minutes < 60 && m.size() == 2 ? std::string(time) : "--";
+    return hours && *hours <= MAX_BATTERY_HOURS && minutes && *minutes < 60 ? std::string(time) : "--";
 }
 
 std::string battery_status_line(const model::BatteryStatus& b) {
@@ -262,8 +310,10 @@ BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, 
     const auto charge = percent(b.percent);
     card.percent = whole(b.percent);
     card.color = charge && *charge <= 20.0 ? RED : GREEN;
-    if (b.cycle_count >= 1 && b.cycle_count <= MAX_CYCLES) card.cycles = std::to_string(b.cycle_count) + " cycles";
-    if (b.capacity > 0 && b.capacity <= MAX_CAPACITY) card.health = std::to_string(b.capacity) + "% Health";
+    if (b.cycle_count < 0 || b.cycle_count > MAX_CYCLES) card.cycles = "-- cycles";
+    else if (b.cycle_count >= 1) card.cycles = std::to_string(b.cycle_count) + " cycles";
+    if (b.capacity < 0 || b.capacity > MAX_CAPACITY) card.health = "--% Health";
+    else if (b.capacity > 0) card.health = std::to_string(b.capacity) + "% Health";
     if (auto w = above_zero(raw_number(raw, "thermal", "adapter_power"));
         w && *w <= MAX_WATTS && adapter_shown(b.status))
         card.watts = rounded(*w) + "W";
@@ -315,17 +365,6 @@ std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
 
 double percent_point(double v) { return percent(v).value_or(0); }
 
-namespace {
-// A processor count the sample gives that no Mac has: past the largest, below one, or none at all
-// when the sample names the members.
-bool bad_cores(const model::StatusSnapshot& s, const model::Json& raw) {
-    if (cpu_cores(s)) return false;
-    if (s.cpu.logical_cpu != 0 || s.cpu.core_count != 0) return true;
-    const model::Json* cpu = member(raw, "cpu");
-    return cpu && (member(*cpu, "logical_cpu") || member(*cpu, "core_count"));
-}
-}  // namespace
-
 std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const model::Json& raw) {
     std::vector<std::string> names;
     const auto note = [&names](bool bad, std::string_view name) {
@@ -337,10 +376,9 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
     note(!sane_score(s.health_score), "health score");
     note(s.uptime_seconds > MAX_UPTIME, "uptime");
     note(!cpu_percent(s.cpu), "CPU");
-    note(s.cpu.core_count < 0 || s.cpu.logical_cpu < 0 || bad_cores(s, raw), "core count");
-    note(bad_number(raw_number(raw, "cpu", "load1"), 0, MAX_LOAD), "load average");
-    const auto gpu = gpu_cores(raw);
-    note(gpu && *gpu != 0 && !sane_cores(raw), "GPU cores");
+    note(bad_cores(s, raw), "core count");
+    note(raw_figure(raw, "cpu", "load1", 0, MAX_LOAD).unread, "load average");
+    note(gpu_cores_unread(raw), "GPU cores");
     note(!memory_readable(s.memory), "memory");
     note(!swap_readable(s.memory), "swap");
     for (const auto& d : s.disks) note(!disk_used_percent(d), "disk");
@@ -350,15 +388,16 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
         note(bad_percent(b.percent) || b.cycle_count < 0 || b.cycle_count > MAX_CYCLES || b.capacity < 0 ||
                  b.capacity > MAX_CAPACITY,
              "battery");
-        note(time_left_text(b.time_left) == "--", "time left");
+        note(!b.time_left.empty() && time_left_text(b.time_left) == "--", "time left");
     }
-    note(bad_number(raw_number(raw, "thermal", "adapter_power"), 0, MAX_WATTS), "adapter power");
-    for (const char* key : {"cpu_temp", "gpu_temp", "battery_temp"})
-        note(bad_number(raw_number(raw, "thermal", key), 0, MAX_CELSIUS), "temperature");
+    note(raw_figure(raw, "thermal", "adapter_power", 0, MAX_WATTS).unread, "adapter power");
+    for (const char* key : {"cpu_temp", "gpu_temp", "battery_temp"}) note(temperature(raw, key).unread, "temperature");
     note(!sane_size(s.trash_size), "Trash size");
     note(!bound::count(s.procs), "process count");
     for (const auto& p : s.top_processes)
-        note(!within(p.cpu, 0, 100.0 * MAX_CORES) || bad_percent(p.memory) || !sane_size(p.memory_bytes), "processes");
+        note(p.pid < 0 || p.ppid < 0 || !within(p.cpu, 0, 100.0 * MAX_CORES) || bad_percent(p.memory) ||
+                 !sane_size(p.memory_bytes),
+             "processes");
     return names;
 }
 
@@ -392,7 +431,8 @@ ThermalCard thermal_card(const model::StatusSnapshot& s, const model::Json& raw,
     ThermalCard card;
     auto headline = sane_temp(raw_number(raw, "thermal", "cpu_temp"));
     card.label = "CPU";
-    if (!headline) {
+    // A processor temperature given in another form is the processor's unknown, not the battery's.
+    if (!headline && !temperature(raw, "cpu_temp").unread) {
         headline = sane_temp(raw_number(raw, "thermal", "battery_temp"));
         card.label = "Battery";
     }

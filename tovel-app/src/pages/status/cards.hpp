@@ -29,6 +29,13 @@ struct Label {
 // A number member of a nested object of the raw sample ("thermal"/"cpu_temp"); none when
 // missing or not a number.
 std::optional<double> raw_number(const model::Json& raw, std::string_view parent, std::string_view key);
+// Such a member as a figure from `lo` to `hi`. Absent (missing, null, or its parent no object), it
+// is neither read nor unread; given as anything but a number in that range, it is unread.
+struct RawFigure {
+    std::optional<double> value;
+    bool unread = false;
+};
+RawFigure raw_figure(const model::Json& raw, std::string_view parent, std::string_view key, double lo, double hi);
 
 // A percentage as a whole number, rounded; "--" when it is not one (not finite, below 0, above 100).
 std::string whole(double v);
@@ -41,9 +48,10 @@ std::string without_apple(std::string_view model);
 std::string score_text(std::int32_t score);
 Label score_label(std::int32_t score);
 inline constexpr std::string_view UNREADABLE_VERDICT = "Couldn't read";
-// `gpu` is the graphics load read beside the sample.
+// `gpu` and `thermal` are the graphics load and the thermal state read beside the sample. A
+// warning a known figure gives comes first; what could not be read is named after it.
 std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = model::Json(),
-                    std::optional<double> gpu = std::nullopt);
+                    std::optional<double> gpu = std::nullopt, std::string_view thermal = {});
 std::string unread_verdict(const std::vector<std::string>& names);
 // "--" past a hundred years.
 std::string uptime_text(std::uint64_t seconds);
@@ -62,8 +70,10 @@ std::optional<std::string> cpu_chip(const model::Json& raw);
 std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s);
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw);
 
-// Graphics card.
+// Graphics card. The core count as the sample gives it, when it is an integer.
 std::optional<std::int64_t> gpu_cores(const model::Json& raw);
+// The core count is given and is no count a GPU has (0 counts as not given).
+bool gpu_cores_unread(const model::Json& raw);
 std::string gpu_value(std::optional<double> gpu);
 std::string gpu_line(std::optional<double> gpu, const model::Json& raw);
 
@@ -84,8 +94,8 @@ struct BatteryCard {
 };
 BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows);
 std::string battery_status_line(const model::BatteryStatus& b);
-// The battery's time left as shown: a clock reading past 99:59 (or with minutes past 59) is "--";
-// other wording stays as the helper gave it.
+// The battery's time left as shown: a clock reading "H:MM" up to 99:59; anything else ("-0:30",
+// "9999:99", a word) is "--".
 std::string time_left_text(std::string_view time);
 bool adapter_shown(std::string_view status);
 
@@ -126,7 +136,7 @@ struct NetworkCard {
 };
 NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history);
 
-// Temperature card.
+// Temperature card. The thermal state is "" until pmset has answered once.
 struct ThermalCard {
     std::string headline;  // "52°" or "--"
     std::string label;     // "CPU" or "Battery"

@@ -1,5 +1,6 @@
 #include "pages/status/readers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -72,15 +73,16 @@ TopData parse_top(std::string_view output) {
             continue;
         }
         if (headers < 2) continue;
+        // pid, memory, energy impact: a line with a column more or less is not one of top's.
         const auto f = text::fields(line);
-        if (f.size() < 3) continue;
+        if (f.size() != 3) continue;
         const auto pid = parse_int32(f[0]);
-        if (!pid) continue;
+        if (!pid || *pid <= 0) continue;
         if (auto bytes = top_memory(f[1]))
             data.memory[*pid] = *bytes;
         else
             data.memory.erase(*pid);
-        if (auto power = parse_decimal(f[2]); power && *power > 0)
+        if (auto power = kit::sane(parse_decimal(f[2]), 0, MAX_ENERGY_IMPACT); power && *power > 0)
             data.power[*pid] = *power;
         else
             data.power.erase(*pid);
@@ -88,26 +90,74 @@ TopData parse_top(std::string_view output) {
     return data;
 }
 
+namespace {
+
+bool holds_control(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7f;
+    });
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// What follows "CPU_Speed_Limit" on its line: blanks, "=", blanks and a whole percent, blanks.
+std::optional<int> speed_limit(std::string_view rest) {
+    const auto skip = [&rest] {
+        while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    };
+    skip();
+    if (!rest.starts_with('=')) return std::nullopt;
+    rest.remove_prefix(1);
+    skip();
+    while (!rest.empty() && is_blank(rest.back())) rest.remove_suffix(1);
+    const auto limit = parse_int32(rest);
+    if (!limit || *limit < 0 || *limit > 100) return std::nullopt;
+    return *limit;
+}
+
+}  // namespace
+
 std::string parse_thermal(std::string_view output) {
-    if (output.find("CPU_Speed_Limit") != std::string_view::npos &&
-        output.find("CPU_Speed_Limit \t= 100") == std::string_view::npos &&
-        output.find("CPU_Speed_Limit = 100") == std::string_view::npos)
-        return std::string(THERMAL_THROTTLED);
-    if (text::ascii_lower(output).find("thermal warning level") != std::string::npos &&
-        output.find("No thermal warning") == std::string_view::npos)
-        return std::string(THERMAL_WARM);
-    return std::string(THERMAL_NORMAL);
+    static constexpr std::string_view LIMIT = "CPU_Speed_Limit";
+    if (text::trim(output).empty()) return std::string(THERMAL_NORMAL);
+    bool own = false;
+    bool throttled = false;
+    bool warm = false;
+    // Only pmset's own lines are read, each whole; a reply with none of them, or one of them in
+    // another form, says nothing of the state.
+    for (std::string_view line : output_lines(output)) {
+        if (const auto at = line.find(LIMIT); at != std::string_view::npos) {
+            const auto limit = speed_limit(line.substr(at + LIMIT.size()));
+            if (!limit || !text::trim(line.substr(0, at)).empty() || holds_control(line)) return std::string(kit::NO_FIGURE);
+            own = true;
+            throttled = throttled || *limit < 100;
+        } else if (text::ascii_lower(line).find("thermal warning level") != std::string::npos) {
+            if (holds_control(line)) return std::string(kit::NO_FIGURE);
+            own = true;
+            warm = warm || line.find("No thermal warning") == std::string_view::npos;
+        }
+    }
+    if (!own) return std::string(kit::NO_FIGURE);
+    if (throttled) return std::string(THERMAL_THROTTLED);
+    return std::string(warm ? THERMAL_WARM : THERMAL_NORMAL);
 }
 
 std::optional<double> parse_gpu(std::string_view output) {
     static constexpr std::string_view KEY = "\"Device Utilization %\"=";
     const std::size_t at = output.find(KEY);
     if (at == std::string_view::npos) return std::nullopt;
-    std::string_view rest = output.substr(at + KEY.size());
-    std::size_t n = 0;
-    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-    if (n == 0) return std::nullopt;
-    return parse_decimal(rest.substr(0, n));
+    // The figure runs to the end of the dictionary or of the line, or to a comma before the next
+    // quoted key or the line's end; it is a percent or unread.
+    const std::string_view rest = output.substr(at + KEY.size());
+    const std::size_t end = rest.find_first_of(",}\n");
+    std::string_view figure = rest.substr(0, end);
+    if (figure.ends_with('\r') && end != std::string_view::npos && rest[end] == '\n') figure.remove_suffix(1);
+    const std::string_view after = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const bool next_key = end == std::string_view::npos || rest[end] != ',' || after.empty() ||
+                          after.starts_with('"') || after.starts_with('\n') || after.starts_with("\r\n");
+    const auto load = next_key ? kit::sane(parse_decimal(figure), 0, 100) : std::nullopt;
+    return load ? *load : GPU_UNREAD;
 }
 
 std::vector<RawProc> read_ps() { return raw_procs(platform::read_ps_listing()); }
@@ -122,17 +172,19 @@ TopData top_by_pid(platform::ToolGate& gate) {
     return top.ok() ? parse_top(top.out) : TopData{};
 }
 
+// A pmset that is missing, failed or ran past its bound says nothing of the state: never "Normal".
 std::string thermal_state(platform::ToolGate& gate) {
     const auto pmset = gate.run(tools::pmset, {"-g", "therm"});
-    // A pmset that started and failed says nothing of the state: never "Normal".
-    if (pmset.started && pmset.code != 0) return std::string(kit::NO_FIGURE);
+    if (!pmset.ok()) return std::string(kit::NO_FIGURE);
     return parse_thermal(pmset.out);
 }
 
 std::optional<double> gpu_utilization(platform::ToolGate& gate) {
     const auto ioreg = gate.run(tools::ioreg, {"-r", "-d", "1", "-c", "IOAccelerator"});
-    if (!ioreg.ok()) return std::nullopt;
+    if (!ioreg.ok()) return GPU_UNREAD;
     return parse_gpu(ioreg.out);
 }
+
+bool gpu_unread(std::optional<double> gpu) { return gpu && !kit::sane_percent(*gpu); }
 
 }  // namespace tovel::views::status

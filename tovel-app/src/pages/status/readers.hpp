@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,16 @@ inline constexpr std::string_view THERMAL_NORMAL = "Normal";
 inline constexpr std::string_view THERMAL_WARM = "Warm";
 inline constexpr std::string_view THERMAL_THROTTLED = "Throttled";
 
+// The GPU load ioreg could not give: it is missing or failed, or wrote the load in another form
+// than a percent. It is no percent, so every reader of the load shows "--" and names it.
+inline constexpr double GPU_UNREAD = std::numeric_limits<double>::quiet_NaN();
+// A load that is given and is no percent.
+bool gpu_unread(std::optional<double> gpu);
+
+// More energy impact than one process can have: as much as a hundred percent of each of the most
+// processors a Mac has.
+inline constexpr double MAX_ENERGY_IMPACT = 100.0 * 4096;
+
 std::vector<RawProc> parse_ps(std::string_view output);
 TopData parse_top(std::string_view output);
 std::string parse_thermal(std::string_view output);
@@ -57,7 +68,10 @@ std::vector<RawProc> read_processes(std::chrono::steady_clock::duration max_age,
                                     platform::ProcessSampler& sampler = platform::shared_processes());
 // A tool that is missing is not looked for again on every sample (see ToolGate).
 TopData top_by_pid(platform::ToolGate& gate = platform::tool_gate());
+// One of the three states, or "--" (kit::NO_FIGURE) when pmset is missing, failed or wrote none of
+// its own lines in their own form. An empty reply is "Normal".
 std::string thermal_state(platform::ToolGate& gate = platform::tool_gate());
+// None when ioreg answers without a load; GPU_UNREAD when the load cannot be read.
 std::optional<double> gpu_utilization(platform::ToolGate& gate = platform::tool_gate());
 
 }  // namespace tovel::views::status

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "kit/figures.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::status {
 namespace {
@@ -44,6 +46,60 @@ void cap_lists(model::StatusSnapshot& s) {
     cap(s.network, MAX_INTERFACES);
     cap(s.batteries, MAX_BATTERIES);
     cap(s.top_processes, MAX_TOP_PROCESSES);
+}
+
+namespace {
+
+using Wrap = std::function<model::Json(model::Json)>;
+
+bool refused(model::Json sample) { return !model::StatusSnapshot::deserialize(std::move(sample)).has_value(); }
+
+// Deeper than any member the sample has.
+constexpr int MAX_PATH_DEPTH = 16;
+
+// `value`, put in its place by `wrap`, makes the sample refused: the path below it to the
+// innermost value that does so on its own.
+std::string narrow(const model::Json& value, const Wrap& wrap, int depth) {
+    if (depth >= MAX_PATH_DEPTH) return {};
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            const Wrap alone = [&wrap, key = key](model::Json v) {
+                model::Json object = model::Json::object();
+                object[key] = std::move(v);
+                return wrap(std::move(object));
+            };
+            if (refused(alone(member))) return "." + text::visible(key) + narrow(member, alone, depth + 1);
+        }
+    } else if (value.is_array() && !value.empty()) {
+        // Elements are read in order, so the shortest refused run from the start ends at the one
+        // to blame; the whole array is refused, the empty one is not.
+        const auto run = [&value](std::size_t n) {
+            return model::Json(model::Json::array_t(value.begin(), value.begin() + std::ptrdiff_t(n)));
+        };
+        std::size_t ok = 0;
+        std::size_t bad = value.size();
+        while (bad - ok > 1) {
+            const std::size_t mid = ok + (bad - ok) / 2;
+            (refused(wrap(run(mid))) ? bad : ok) = mid;
+        }
+        const std::size_t at = bad - 1;
+        const Wrap in_place = [&wrap, before = run(at)](model::Json v) {
+            model::Json items = before;
+            items.push_back(std::move(v));
+            return wrap(std::move(items));
+        };
+        return "[" + std::to_string(at) + "]" + narrow(value[at], in_place, depth + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string refused_member(const model::Json& sample) {
+    if (!sample.is_object() || !refused(sample)) return {};
+    std::string path = narrow(sample, [](model::Json v) { return v; }, 0);
+    if (path.starts_with('.')) path.erase(0, 1);
+    return path;
 }
 
 void push_history(std::deque<float>& history, float value) {

@@ -45,6 +45,10 @@ inline constexpr std::size_t MAX_TOP_PROCESSES = 64;
 // Keeps the first of each list of the sample up to its bound.
 void cap_lists(model::StatusSnapshot& s);
 
+// Where the record reader refuses a sample, as "batteries[0].percent": the first member it refuses
+// on its own, narrowed down to the innermost value. Empty when no one member is to blame.
+std::string refused_member(const model::Json& sample);
+
 // Appends a point, dropping the oldest past 48.
 void push_history(std::deque<float>& history, float value);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -18,12 +19,16 @@
 #include "pages/status/kill.hpp"
 #include "platform/tool_gate.hpp"
 #include "tovel/process.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::views::status {
 namespace {
 
 QVariant opt(const std::optional<std::string>& s) { return s ? QVariant(to_qstring(*s)) : QVariant(); }
+
+// Text from the helper or a listing, with any control byte shown as a picture.
+QString shown_text(std::string_view text) { return to_qstring(text::visible(text)); }
 
 QVariantList values(const std::deque<float>& history) {
     QVariantList out;
@@ -84,7 +89,12 @@ void StatusView::drawn() {
 
 bool StatusView::take_sample(model::Json value) {
     auto snapshot = model::StatusSnapshot::deserialize(model::Json(value));
-    if (!snapshot) return false;  // not a status object: keep what is shown
+    if (!snapshot) {
+        // Not a status object: what is shown stays, and why is kept for when nothing is.
+        const std::string at = refused_member(value);
+        refusal_ = (at.empty() ? std::string() : "at " + at + ", ") + snapshot.error();
+        return false;
+    }
     cap_lists(*snapshot);
     const bool sound = !impossible(*snapshot, value);
     if (!sound && sample_ && sample_sound_) return false;  // a sound sample beats an absurd one
@@ -97,13 +107,15 @@ bool StatusView::take_sample(model::Json value) {
     sample_sound_ = sound;
     sampled_at_ = std::chrono::system_clock::now();
     watch_error_.reset();
+    refusal_.reset();
     return true;
 }
 
 bool StatusView::take_streamed(model::Json value) {
-    // The helper spoke, sound or not: it is not stuck.
-    heard_at_ = Clock::now();
     const bool taken = take_sample(std::move(value));
+    // The helper spoke, sound or not: it is not stuck. Until a first sample is taken, only a
+    // sample that can be shown counts: one refused after another still ends at the bound.
+    if (taken || sample_) heard_at_ = Clock::now();
     const bool was_refused = std::exchange(refused_, !taken);
     if (taken || (sample_ && !was_refused)) cards_changed();
     return taken;
@@ -126,6 +138,7 @@ std::string StatusView::stale_line() const {
 // the view going) ends the loop, and dropping the watch there ends the helper.
 void StatusView::start_stream() {
     stalled_ = false;
+    refusal_.reset();
     heard_at_ = Clock::now();
     stall_bound_ = kit::timeout_of(kit::QUERY_BOUND);
     stream_.start(
@@ -169,8 +182,10 @@ void StatusView::start_readers() {
 }
 
 void StatusView::take_gpu(GpuRead read) {
-    // Nothing new to draw when the reading is the same (always so without the tools).
-    if (read.first == gpu_ && read.second == thermal_) return;
+    // Nothing new to draw when the reading is the same (always so without the tools); an unread
+    // load is the same unread load each time.
+    const bool both_unread = read.first && gpu_ && std::isnan(*read.first) && std::isnan(*gpu_);
+    if ((read.first == gpu_ || both_unread) && read.second == thermal_) return;
     gpu_ = read.first;
     thermal_ = std::move(read.second);
     if (sample_) {
@@ -188,7 +203,8 @@ void StatusView::take_procs(ProcsRead read) {
 
 void StatusView::stream_stalled() {
     stream_.stop();
-    watch_error_ = "The status helper " + proc::timed_out(stall_bound_) + " without a reading.";
+    watch_error_ = refusal_ && !sample_ ? "The status helper's readings can't be used: " + *refusal_
+                                        : "The status helper " + proc::timed_out(stall_bound_) + " without a reading.";
     watch_failed_at_ = now();
     // With a sample on screen the stream is tried again as after any failure; without one the
     // user decides, rather than a silent helper being started over and over.
@@ -274,16 +290,17 @@ void StatusView::refresh_table() {
         if (r.bundle)
             if (auto it = icons_.find(*r.bundle); it != icons_.end() && it->second)
                 icon = QUrl::fromLocalFile(to_qstring(*it->second)).toString();
-        const std::string_view heat = heat_color(r.cpu);
+        // A share that could not be read colours nothing and fills no meter.
+        const std::string_view heat = r.cpu_unread ? std::string_view() : heat_color(r.cpu);
         out.append(QVariantMap{
             {"key", to_qstring(r.key())},
-            {"name", to_qstring(r.name)},
+            {"name", shown_text(r.name)},
             {"count", r.pids.size() > 1 ? QString::number(r.pids.size()) : QString()},
             {"memory", r.memory_unread ? QStringLiteral("--") : to_qstring(views::kit::format_bytes(r.memory))},
             {"cpu", r.cpu_unread ? QStringLiteral("--") : one_decimal(r.cpu)},
-            {"cpuColor", to_qstring(r.cpu >= 50 ? RED : PRIMARY)},
-            {"fill", cpu_fill(r.cpu, cpu_scale_)},
-            {"meterColor", ui::load_color(std::min(r.cpu, 100.0))},
+            {"cpuColor", to_qstring(r.cpu_unread ? SECONDARY : r.cpu >= 50 ? RED : PRIMARY)},
+            {"fill", r.cpu_unread ? 0.0 : cpu_fill(r.cpu, cpu_scale_)},
+            {"meterColor", r.cpu_unread ? QColor(to_qstring(SECONDARY)) : ui::load_color(std::min(r.cpu, 100.0))},
             {"power", r.power ? one_decimal(*r.power) : QStringLiteral("--")},
             {"powerColor", to_qstring(r.power && *r.power >= 50 ? AMBER : SECONDARY)},
             {"pid", QString::number(r.pid)},
@@ -308,8 +325,8 @@ QVariantMap StatusView::cards() const {
         {"score", to_qstring(score_text(s.health_score))},
         {"label", to_qstring(score.text)},
         {"color", to_qstring(score.color)},
-        {"chip", s.hardware.cpu_model ? QVariant(to_qstring(without_apple(*s.hardware.cpu_model))) : QVariant()},
-        {"verdict", to_qstring(verdict(s, raw, sample_->gpu))},
+        {"chip", s.hardware.cpu_model ? QVariant(shown_text(without_apple(*s.hardware.cpu_model))) : QVariant()},
+        {"verdict", shown_text(verdict(s, raw, sample_->gpu, sample_->thermal))},
         {"uptime", to_qstring(uptime_text(s.uptime_seconds))},
         {"stale", to_qstring(stale_line())},
     };
@@ -330,7 +347,7 @@ QVariantMap StatusView::cards() const {
     };
     out["memory"] = QVariantMap{
         {"value", to_qstring(whole(memory_percent(s.memory)))},
-        {"chip", to_qstring(memory_chip(s.memory))},
+        {"chip", shown_text(memory_chip(s.memory))},
         {"history", values(memory_history_)},
         {"line", to_qstring(memory_line(s.memory))},
     };
@@ -341,7 +358,7 @@ QVariantMap StatusView::cards() const {
         out["power"] = QVariantMap{
             {"battery", true},     {"percent", to_qstring(b.percent)}, {"color", to_qstring(b.color)},
             {"cycles", to_qstring(b.cycles)}, {"health", opt(b.health)}, {"watts", opt(b.watts)},
-            {"status", to_qstring(b.status)}, {"drain", opt(b.drain)},   {"fraction", b.fraction},
+            {"status", shown_text(b.status)}, {"drain", b.drain ? QVariant(shown_text(*b.drain)) : QVariant()}, {"fraction", b.fraction},
         };
     }
     if (auto d = free_space_card(s)) {
@@ -354,13 +371,15 @@ QVariantMap StatusView::cards() const {
     }
     const NetworkCard n = network_card(s.network, network_history_);
     out["network"] = QVariantMap{
-        {"number", to_qstring(n.number)}, {"unit", to_qstring(n.unit)},   {"chip", opt(n.chip)},        {"upload", to_qstring(n.upload)},
-        {"ip", to_qstring(n.ip)},         {"scale", n.scale},     {"history", values(network_history_)},
+        {"number", to_qstring(n.number)}, {"unit", to_qstring(n.unit)},   {"chip", n.chip ? QVariant(shown_text(*n.chip)) : QVariant()},
+        {"upload", to_qstring(n.upload)}, {"ip", shown_text(n.ip)},         {"scale", n.scale},     {"history", values(network_history_)},
     };
     const ThermalCard t = thermal_card(s, raw, sample_->thermal);
+    // No chip until pmset has answered once: neither a state nor an unknown yet.
     out["thermal"] = QVariantMap{
-        {"chip", to_qstring(sample_->thermal)}, {"headline", to_qstring(t.headline)}, {"label", to_qstring(t.label)}, {"gpu", to_qstring(t.gpu)},
-        {"color", to_qstring(t.color)},         {"fraction", t.fraction},     {"model", to_qstring(t.model)},
+        {"chip", sample_->thermal.empty() ? QVariant() : QVariant(to_qstring(sample_->thermal))},
+        {"headline", to_qstring(t.headline)}, {"label", to_qstring(t.label)}, {"gpu", to_qstring(t.gpu)},
+        {"color", to_qstring(t.color)},         {"fraction", t.fraction},     {"model", shown_text(t.model)},
     };
     return out;
 }
@@ -431,7 +450,7 @@ void StatusView::rowMenuAction(const QString& action) {
 }
 
 void StatusView::confirm_kill(bool force) {
-    const QString name = to_qstring(row_label(*menu_row_));
+    const QString name = shown_text(row_label(*menu_row_));
     Ask question{QStringLiteral("status-confirm"), QStringLiteral("Quit %1?").arg(name),
                  QStringLiteral("The app is asked to quit normally and can save its work first."), QStringLiteral("Quit")};
     if (force) {

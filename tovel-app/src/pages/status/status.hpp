@@ -52,7 +52,8 @@ class StatusView : public tovel::views::PageView {
 
     Q_PROPERTY(bool hasSample READ hasSample NOTIFY changed)
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed)
-    // The helper started but said nothing within the query bound: the placeholder offers a retry.
+    // The helper started but gave no sample that could be shown within the query bound (it said
+    // nothing, or only what could not be read): the placeholder says so and offers a retry.
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     // The cards and the table's headers have signals of their own: a new process listing every
     // few seconds does not rebuild the cards, nor a new sample the headers.
@@ -123,7 +124,7 @@ private:
     void sample_step();
     void start_stream();
     void start_readers();
-    // The helper said nothing for the query bound: it is ended as if it had failed.
+    // The helper gave nothing to show for the query bound: it is ended as if it had failed.
     void stream_stalled();
     // Whether the sample was taken.
     bool take_streamed(model::Json value);
@@ -144,7 +145,7 @@ private:
     std::optional<Sample> sample_;
     std::vector<ProcRow> rows_;
     std::optional<double> gpu_;
-    std::string thermal_{THERMAL_NORMAL};
+    std::string thermal_;  // none read yet
     std::vector<RawProc> procs_;
     TopData top_;
     IconMap icons_;
@@ -169,6 +170,7 @@ private:
     bool stalled_ = false;
     bool sample_sound_ = false;  // the shown sample reports nothing impossible
     bool refused_ = false;       // the helper's latest reading was not shown (not a sample, or absurd)
+    std::optional<std::string> refusal_;  // why the reader refused the helper's latest sample
     std::chrono::system_clock::time_point sampled_at_;  // when the shown sample was taken, for the user
 
     // The status helper runs inside its stream until the stream stops; the readers repeat on

@@ -141,8 +141,12 @@ TEST(StatusCards, ProcessorGraphicsMemory) {
     EXPECT_EQ(gpu_line(59.9, Json::object()), "active");
     EXPECT_EQ(gpu_line(60.0, Json::object()), "busy");
     EXPECT_EQ(gpu_line(14.9, Json::object()), "idle");
-    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":10.0}})")), "idle");
-    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":18446744073709551615}})")), "idle");
+    // A count given as anything but a whole number of cores is unread.
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":10.0}})")), "idle · -- cores");
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":18446744073709551615}})")), "idle · -- cores");
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":"ten"}})")), "idle · -- cores");
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":0}})")), "idle");
+    EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":null}})")), "idle");
 
     model::MemoryStatus m;
     EXPECT_EQ(memory_chip(m), "Pressure normal");
@@ -418,8 +422,8 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
     s.cpu.usage = 1e300;
     s.cpu.logical_cpu = 8;
     EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":-1}})")), "-- · 8 cores · Load avg --");
-    EXPECT_EQ(gpu_line(-3.0, Json::parse(R"({"gpu":{"core_count":-4}})")), "unavailable");
-    EXPECT_EQ(gpu_line(500.0, Json::parse(R"({"gpu":{"core_count":9223372036854775807}})")), "unavailable");
+    EXPECT_EQ(gpu_line(-3.0, Json::parse(R"({"gpu":{"core_count":-4}})")), "unavailable · -- cores");
+    EXPECT_EQ(gpu_line(500.0, Json::parse(R"({"gpu":{"core_count":9223372036854775807}})")), "unavailable · -- cores");
     EXPECT_EQ(gpu_line(20.0, Json::parse(R"({"gpu":{"core_count":38}})")), "active · 38 cores");
 
     for (const char* raw : {R"({"thermal":{"cpu_temp":1e300}})", R"({"thermal":{"cpu_temp":-40}})",
@@ -442,8 +446,8 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
     EXPECT_EQ(card.percent, "--");
     EXPECT_EQ(card.color, GREEN);  // not red for a charge that is not one
     EXPECT_EQ(card.fraction, 0);
-    EXPECT_EQ(card.cycles, "");
-    EXPECT_EQ(card.health, std::nullopt);
+    EXPECT_EQ(card.cycles, "-- cycles");
+    EXPECT_EQ(card.health, "--% Health");
     EXPECT_EQ(card.watts, std::nullopt);
 
     set_disks(s, {disk("/", -40, 1, 2)});
@@ -498,7 +502,8 @@ TEST(StatusCards, BytesAndBatteryTimeShownOnlyWhenSane) {
         const char* time;
         const char* shown;
     } times[] = {{"3:12", "3:12"}, {"0:05", "0:05"}, {"99:59", "99:59"}, {"9999:99", "--"}, {"100:00", "--"},
-                 {"2:60", "--"},   {"2:5", "--"},    {"calculating", "calculating"}, {"a:b", "a:b"}};
+                 {"2:60", "--"},   {"2:5", "--"},    {"-0:30", "--"},   {"-1:30", "--"},   {"+3:12", "--"},
+                 {" 3:12", "--"},  {"3:12 ", "--"},  {"3:1\x1b", "--"}, {"calculating", "--"}, {"a:b", "--"}};
     for (const auto& c : times) {
         EXPECT_EQ(time_left_text(c.time), c.shown) << c.time;
         EXPECT_EQ(battery_status_line(battery("discharging", 50, c.time)), std::string("On battery · ") + c.shown + " left");

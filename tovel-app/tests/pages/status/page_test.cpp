@@ -33,7 +33,7 @@ struct StatusRoad : tovel::testing::PageRoad {
         : root_env("TOVEL_GUI_CLI_ROOT", std::move(root)) {
         tools::set_override(tools::top, test::write_script(bin / "top", "echo PID MEM POWER\necho PID MEM POWER\n").string());
         tools::set_override(tools::pmset, test::write_script(bin / "pmset", "exit 0\n").string());
-        tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "exit 1\n").string());
+        tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "exit 0\n").string());
         open_window(width, height);
     }
     ~StatusRoad() {
@@ -80,7 +80,7 @@ TEST(StatusPage, WaitsThenShowsEightCardsOfThisMachine) {
     EXPECT_EQ(road.text("health-score"), QString::number(s.health_score));
     EXPECT_TRUE(road.text("cpu-line").contains(QStringLiteral(" · %1 cores · Load avg ").arg(s.cpu.logical_cpu)));
     EXPECT_EQ(road.item("cpu-value")->property("value").toString(), QString::number(std::lround(s.cpu.usage)));
-    // No GPU tool here: no figure, and the thermal state stays normal.
+    // An ioreg that reports no load: no figure; pmset's empty reply is the normal state.
     EXPECT_EQ(road.item("gpu-value")->property("value").toString(), "--");
     EXPECT_TRUE(road.text("gpu-line").startsWith("unavailable"));
     EXPECT_TRUE(road.text("memory-line").endsWith(" swap"));

@@ -90,12 +90,14 @@ TEST(StatusReaders, ThermalState) {
 
 TEST(StatusReaders, GpuUtilisation) {
     EXPECT_EQ(parse_gpu(fixture("ioreg.txt")), 37.0);
-    EXPECT_EQ(parse_gpu("{\"Device Utilization %\"=,\"x\"=1}"), std::nullopt);
+    // The key with no load after it: a load in another form, not a Mac that reports none.
+    EXPECT_TRUE(gpu_unread(parse_gpu("{\"Device Utilization %\"=,\"x\"=1}")));
     EXPECT_EQ(parse_gpu("{\"Renderer Utilization %\"=35}"), std::nullopt);
     EXPECT_EQ(parse_gpu(""), std::nullopt);
 }
 
-// The readers run their tools through the tool table; a missing tool gives the neutral result.
+// The readers run their tools through the tool table; a missing tool gives no figure: "--" for the
+// thermal state, an unread load for the GPU, nothing from top and ps.
 TEST(StatusReaders, ReadersRunTheirToolsAndFailQuietly) {
     test::ToolsReset reset;
     test::TempDir bin;
@@ -122,8 +124,8 @@ TEST(StatusReaders, ReadersRunTheirToolsAndFailQuietly) {
     for (auto tool : {tools::top, tools::pmset, tools::ioreg, tools::ps})
         tools::set_override(tool, (bin / "missing").string());
     EXPECT_EQ(top_by_pid(), TopData{});
-    EXPECT_EQ(thermal_state(), "Normal");
-    EXPECT_EQ(gpu_utilization(), std::nullopt);
+    EXPECT_EQ(thermal_state(), "--");
+    EXPECT_TRUE(gpu_unread(gpu_utilization()));
     EXPECT_TRUE(read_ps().empty());
 }
 
@@ -141,6 +143,6 @@ TEST(StatusReaders, ARunThatFailsGivesNoFigure) {
     tools::set_override(tools::ps, test::write_script(bin / "failing-ps", "echo '  42 1 3.0 100 /usr/bin/thing'\nexit 1\n").string());
     EXPECT_EQ(top_by_pid(), TopData{});
     EXPECT_EQ(thermal_state(), "--");
-    EXPECT_EQ(gpu_utilization(), std::nullopt);
+    EXPECT_TRUE(gpu_unread(gpu_utilization()));
     EXPECT_TRUE(read_ps().empty());
 }

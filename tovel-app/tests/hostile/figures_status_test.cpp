@@ -1,0 +1,604 @@
+// The hostile-figures table through every reader of the status page: each field of the status
+// helper's sample, and each command the page runs itself (pmset, ioreg, top, ps), fed each value
+// of the table and each way a command can answer. A reader gives the figure or unknown ("--",
+// named in the verdict line); nothing reads normal beside an unknown; every wait ends with a sentence.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app_test_support.hpp"
+#include "frame/app.hpp"
+#include "hostile/figures.hpp"
+#include "pages/status/readers.hpp"
+#include "pages/status/sampling.hpp"
+#include "pages/status/status.hpp"
+#include "platform/tool_gate.hpp"
+#include "test_support.hpp"
+#include "tovel/bound.hpp"
+#include "tovel/model/json.hpp"
+#include "tovel/process.hpp"
+#include "tovel/tools.hpp"
+
+using namespace tovel;
+using namespace tovel::views::status;
+using namespace std::chrono_literals;
+using test::hostile::Answer;
+using test::hostile::Figure;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
+namespace hostile = tovel::test::hostile;
+
+namespace {
+
+constexpr double GiB = 1024.0 * 1024 * 1024;
+constexpr double MAX_BYTES = double(bound::MAX_BYTES);
+constexpr double INT32_TOP = 2147483647;
+
+// A calm sample that every card reads: each field below is replaced in it, one at a time.
+const char* const BASE = R"({"health_score":88,"uptime_seconds":3600,"procs":300,"trash_size":1024,
+    "cpu":{"usage":20,"per_core":[10,30],"core_count":8,"logical_cpu":8,"load1":1.5},
+    "gpu":{"core_count":10},
+    "memory":{"used":8589934592,"total":17179869184,"available":8589934592,"used_percent":50,
+              "swap_used":0,"swap_total":1073741824,"cached":1024},
+    "disks":[{"mount":"/","used":107374182400,"total":536870912000,"used_percent":20,"purgeable":1073741824}],
+    "disk_io":{"read_rate":1,"write_rate":2},
+    "network":[{"name":"en0","ip":"10.0.0.2","rx_rate_mbs":1,"tx_rate_mbs":0.5}],
+    "batteries":[{"percent":80,"status":"discharging","time_left":"3:12","cycle_count":100,"capacity":90}],
+    "thermal":{"cpu_temp":50,"gpu_temp":45,"battery_temp":30,"adapter_power":65},
+    "top_processes":[{"pid":42,"ppid":1,"name":"x","cpu":5,"memory":1.5,"memory_bytes":1024}]})";
+
+std::string fixed(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// One field of the sample and what the cards make of it.
+struct Field {
+    const char* pointer;  // where it stands in the sample
+    const char* name;     // as the verdict names it when it cannot be read
+    double lo;
+    double hi;
+    bool whole = false;
+    // The card texts that show it ("card/key"); an unknown shows "--" in one of them.
+    std::vector<std::string> shows = {};
+    // What the first of them shows for a figure that can be read; none: anything but "--".
+    std::function<std::string(double)> shown = {};
+    bool zero_is_none = false;  // 0 means the sample gives none: shown as the rest of it says
+    bool text = false;          // a text member (a clock reading): the figure goes in as a string
+};
+
+const std::vector<Field>& fields() {
+    const auto rounded = [](double v) { return fixed("%.0f", v); };
+    static const std::vector<Field> table = {
+        {"/health_score", "health score", 0, 100, true, {"health/score"}, rounded},
+        {"/uptime_seconds", "uptime", 0, 36'500.0 * 86'400, true, {"health/uptime"}},
+        {"/procs", "process count", 0, double(bound::MAX_COUNT), true},
+        {"/trash_size", "Trash size", 0, MAX_BYTES, true},
+        {"/cpu/usage", "CPU", 0, 100, false, {"cpu/value", "cpu/line"}, rounded},
+        {"/cpu/per_core/1", "CPU", 0, 100, false, {"cpu/value", "cpu/line"}, [](double) { return "20"; }},
+        {"/cpu/logical_cpu", "core count", 1, 4096, true, {"cpu/line"},
+         [](double v) { return fixed("normal · %.0f cores · Load avg 1.5", v); }, true},
+        {"/cpu/core_count", "core count", 0, 4096, true, {"cpu/line"}},
+        {"/cpu/load1", "load average", 0, 99'999, false, {"cpu/line"},
+         [](double v) { return fixed("normal · 8 cores · Load avg %.1f", v); }},
+        {"/gpu/core_count", "GPU cores", 1, 4096, true, {"gpu/line"},
+         [](double v) { return fixed("unavailable · %.0f cores", v); }, true},
+        {"/memory/used_percent", "memory", 0, 100, false, {"memory/value", "memory/chip"}, rounded},
+        {"/memory/used", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
+        {"/memory/total", "memory", 8 * GiB, MAX_BYTES, true, {"memory/line", "memory/value", "memory/chip"}, {}, true},
+        {"/memory/available", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
+        {"/memory/cached", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
+        {"/memory/swap_used", "swap", 0, GiB, true, {"memory/line", "memory/chip"}},
+        {"/memory/swap_total", "swap", 0, MAX_BYTES, true, {"memory/line", "memory/chip"}},
+        // Free space is what the disk holds beyond what is used, with what can be purged: within the disk.
+        {"/disks/0/used", "disk", GiB, MAX_BYTES, true, {"disk/number"}},
+        {"/disks/0/total", "disk", GiB, MAX_BYTES, true, {"disk/number", "disk/total"}},
+        {"/disks/0/used_percent", "disk", 0, 100},
+        {"/disks/0/purgeable", "disk", 0, 100 * GiB, true, {"disk/number"}},
+        {"/disk_io/read_rate", "disk activity", 0, 1e6, false, {"disk/io"}},
+        {"/disk_io/write_rate", "disk activity", 0, 1e6, false, {"disk/io"}},
+        {"/network/0/rx_rate_mbs", "network", 0, 1e6, false, {"network/number"}},
+        {"/network/0/tx_rate_mbs", "network", 0, 1e6, false, {"network/upload"}},
+        {"/batteries/0/percent", "battery", 0, 100, false, {"power/percent"}, rounded},
+        {"/batteries/0/cycle_count", "battery", 0, 99'999, true, {"power/cycles"},
+         [](double v) { return v >= 1 ? fixed("%.0f cycles", v) : std::string(); }},
+        {"/batteries/0/capacity", "battery", 0, 150, true, {"power/health"},
+         [](double v) { return v > 0 ? fixed("%.0f%% Health", v) : std::string(); }},
+        // No value of the table is a clock reading "H:MM"; the empty text is no time at all.
+        {"/batteries/0/time_left", "time left", 0, 0, false, {"power/status"}, {}, false, true},
+        {"/thermal/cpu_temp", "temperature", 0, 200, false, {"thermal/headline"},
+         [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("30°"); }},
+        {"/thermal/gpu_temp", "temperature", 0, 200, false, {"thermal/gpu"},
+         [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("--"); }},
+        {"/thermal/battery_temp", "temperature", 0, 200},
+        {"/thermal/adapter_power", "adapter power", 0, 1000},
+        {"/top_processes/0/pid", "processes", 0, INT32_TOP, true},
+        {"/top_processes/0/ppid", "processes", 0, INT32_TOP, true},
+        {"/top_processes/0/cpu", "processes", 0, 409'600},
+        {"/top_processes/0/memory", "processes", 0, 100},
+        {"/top_processes/0/memory_bytes", "processes", 0, MAX_BYTES, true},
+    };
+    return table;
+}
+
+// The helper's line with "{}" in the field's place.
+std::string sample_template(const Field& field) {
+    const std::string slot = "\x01slot";
+    model::Json sample = model::Json::parse(BASE);
+    sample[model::Json::json_pointer(field.pointer)] = slot;
+    std::string text = sample.dump();
+    const std::string quoted = model::Json(slot).dump();
+    text.replace(text.find(quoted), quoted.size(), "{}");
+    return text;
+}
+
+// The helper's line with the figure in the field's place.
+std::string sample_line(const Field& field, const Figure& f) {
+    return hostile::with_figure(sample_template(field), field.text ? hostile::json_text(f) : hostile::json_value(f));
+}
+
+// Whether a field can be read as this figure.
+bool figure_readable(const Field& field, const Figure& f) {
+    if (field.text) return false;
+    return hostile::readable(f, field.lo, field.hi, field.whole) || (field.zero_is_none && f.number == 0.0);
+}
+
+QString card_text(const QVariantMap& cards, const std::string& path) {
+    const auto slash = path.find('/');
+    return cards[QString::fromStdString(path.substr(0, slash))].toMap()[QString::fromStdString(path.substr(slash + 1))].toString();
+}
+
+// What a view shows after the helper's line: the figure, or unknown and named. `taken`: the line
+// became the sample shown; otherwise it was refused and nothing of it is shown.
+void check_shown(const StatusView& view, const Field& field, const Figure& f, bool taken, const std::string& trace) {
+    SCOPED_TRACE(trace);
+    const bool readable = figure_readable(field, f);
+    const bool absent = field.text && f.text.empty();
+    if (!taken) {
+        // Only a value the record reader cannot take as its member's type is refused.
+        EXPECT_FALSE(readable || absent) << "a figure that can be read was refused";
+        return;
+    }
+    const QVariantMap cards = view.cards();
+    const QString verdict = card_text(cards, "health/verdict");
+    if (readable || absent) {
+        EXPECT_FALSE(verdict.contains("Couldn't read")) << verdict.toStdString();
+        if (!field.shows.empty()) {
+            const QString first = card_text(cards, field.shows.front());
+            if (field.shown && !(field.zero_is_none && f.number == 0.0)) {
+                EXPECT_EQ(first.toStdString(), field.shown(*f.number));
+            } else if (!field.shown) {
+                EXPECT_FALSE(first.contains("--")) << first.toStdString();
+            }
+        }
+        if (absent) {
+            EXPECT_EQ(card_text(cards, "power/status"), "On battery");
+        }
+        return;
+    }
+    // Unknown: named in the verdict line, "--" where it stands, and no calm word beside it.
+    EXPECT_TRUE(verdict.startsWith("Couldn't read: ") || verdict.contains(" \u00B7 Couldn't read: ")) << verdict.toStdString();
+    EXPECT_TRUE(verdict.contains(QString::fromUtf8(field.name))) << verdict.toStdString();
+    bool dashes = field.shows.empty();
+    for (const auto& path : field.shows) {
+        const QString text = card_text(cards, path);
+        dashes = dashes || text.contains("--");
+        for (const char* calm : {"normal", "Normal", "Good"})
+            EXPECT_FALSE(text.contains(calm)) << path << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(dashes) << "no \"--\" in the field's own texts";
+}
+
+// A helper line decoded as the stream decodes it; none when it is not JSON (the stream then ends
+// with "bad status sample").
+std::optional<model::Json> decoded(const std::string& line) {
+    auto value = model::de::parse(line);
+    if (!value) return std::nullopt;
+    return *model::de::any(std::move(*value));
+}
+
+// The quick fakes of the page's own readers, and a status helper that writes `line` again and again.
+struct HelperBench {
+    test::ToolsReset reset;
+    test::TempDir dir;
+    test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", dir.path().string()};
+    HelperBench() {
+        test::write_script(dir / "tov", "exit 0\n");
+        fs::create_directories(dir / "bin");
+        tools::set_override(tools::top, test::write_script(dir / "top", "echo PID MEM POWER\necho PID MEM POWER\n").string());
+        tools::set_override(tools::pmset, test::write_script(dir / "pmset", "echo 'No thermal warning level has been recorded'\n").string());
+        tools::set_override(tools::ioreg, test::write_script(dir / "ioreg", "echo '\"Device Utilization %\"=12,'\n").string());
+    }
+    void helper_writes(const std::string& line) {
+        test::write_file(dir / "line.json", line + "\n");
+        test::write_script(dir / "bin/status-go", "while :; do cat '" + (dir / "line.json").string() + "'; sleep 0.05; done\n");
+    }
+};
+
+}  // namespace
+
+// Every field of the sample, each value of the table, as the stream hands the helper's line to
+// the view.
+TEST(HostileFiguresStatus, EveryFieldOfTheSampleIsTheFigureOrUnknown) {
+    ASSERT_TRUE(StatusView().offer_sample(*decoded(BASE)));
+    for (const Field& field : fields()) {
+        for (const Figure& f : hostile::figures()) {
+            const std::string line = sample_line(field, f);
+            const std::string trace = std::string(field.pointer) + " = " + f.what;
+            const auto value = decoded(line);
+            if (!value) continue;  // not JSON: the stream ends with a sentence, tested with the stream
+            StatusView view;
+            const bool taken = view.offer_sample(*value);
+            EXPECT_EQ(taken, view.hasSample()) << trace;
+            check_shown(view, field, f, taken, trace);
+        }
+        // Past what a double holds, written bare: decoded as infinite, or not decoded at all.
+        for (const char* bare : {"1e309", "-1e309"}) {
+            if (field.text) continue;
+            const Figure f{bare, bare, std::nullopt};
+            const auto value = decoded(hostile::with_figure(sample_template(field), bare));
+            if (!value) continue;
+            StatusView view;
+            check_shown(view, field, f, view.offer_sample(*value), std::string(field.pointer) + " = bare " + bare);
+        }
+    }
+}
+
+// The same end to end through a fake status helper: every value for a member read from the raw
+// sample, and some for a text member and a typed one. The page shows the figure or unknown, or
+// after the first-reading bound says why the helper's readings cannot be used and offers Try again.
+TEST(HostileFiguresStatus, FiguresThroughTheHelper) {
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 1500ms);
+    const auto field_at = [](std::string_view pointer) {
+        for (const Field& f : fields())
+            if (f.pointer == pointer) return &f;
+        return static_cast<const Field*>(nullptr);
+    };
+    const auto some = [](std::vector<std::string> texts) {
+        return [texts = std::move(texts)](const Figure& f) { return std::find(texts.begin(), texts.end(), f.text) != texts.end(); };
+    };
+    const struct {
+        const Field* field;
+        std::function<bool(const Figure&)> takes;
+    } through[] = {
+        {field_at("/cpu/load1"), [](const Figure&) { return true; }},
+        {field_at("/batteries/0/time_left"), some({"", "-0:30", "-1:30", "9999:99", "n/a", "4\x1b[0m"})},
+        {field_at("/batteries/0/percent"), some({"n/a", "-5", "1.5", "2147483647", "1e308"})},
+    };
+    for (const auto& [field, takes] : through) {
+        ASSERT_NE(field, nullptr);
+        for (const Figure& f : hostile::figures()) {
+            if (!takes(f)) continue;
+            const std::string trace = std::string(field->pointer) + " = " + f.what;
+            const std::string line = sample_line(*field, f);
+            if (!decoded(line)) continue;
+            HelperBench bench;
+            bench.helper_writes(line);
+            StatusView view;
+            view.drawn();
+            ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample() || view.canRetry(); }, 15000)) << trace;
+            check_shown(view, *field, f, view.hasSample(), trace);
+            if (!view.hasSample()) {
+                EXPECT_TRUE(view.waitingText().startsWith("The status helper's readings can't be used: at batteries[0].percent, "))
+                    << trace << ": " << view.waitingText().toStdString();
+                EXPECT_FALSE(view.watching()) << trace;
+            }
+        }
+    }
+}
+
+// A helper whose every sample is refused: past the first-reading bound the page says why its
+// readings cannot be used, ends it, starts it no more by itself, and Try again starts it again.
+TEST(HostileFiguresStatus, EverySampleRefusedEndsWithASentenceAndTryAgain) {
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 300ms);
+    HelperBench bench;
+    const fs::path pids = bench.dir / "helper.pids";
+    test::write_script(bench.dir / "bin/status-go",
+                       "echo $$ >> '" + pids.string() + "'\n"
+                       "while :; do echo '{\"health_score\":90,\"batteries\":[{\"percent\":\"abc\"}]}'; sleep 0.05; done\n");
+    StatusView view;
+    view.drawn();
+    EXPECT_EQ(view.waitingText(), "Reading sensors…");
+    ASSERT_TRUE(wait_until([&] { view.drawn(); return view.canRetry(); }, 10000));
+    EXPECT_FALSE(view.hasSample());
+    EXPECT_EQ(view.waitingText().toStdString(),
+              "The status helper's readings can't be used: at batteries[0].percent, invalid type: string \"abc\", expected f64");
+    EXPECT_FALSE(view.watching());
+    const std::string started = test::read_file(pids);
+    const pid_t pid = std::stoi(started);
+    EXPECT_TRUE(wait_until([&] { return ::kill(pid, 0) != 0; }));
+    // Not started again behind the sentence, however long the page stays.
+    QTest::qWait(800);
+    view.drawn();
+    EXPECT_EQ(test::read_file(pids), started);
+    EXPECT_TRUE(view.canRetry());
+
+    bench.helper_writes(R"({"health_score":91})");
+    view.retryStream();
+    EXPECT_FALSE(view.canRetry());
+    EXPECT_EQ(view.waitingText(), "Reading sensors…");
+    ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample(); }, 10000));
+    EXPECT_EQ(view.sample()->snapshot.health_score, 91);
+}
+
+// Where a refused sample goes wrong, narrowed to the member, through lists and nested records.
+TEST(HostileFiguresStatus, ARefusedSampleNamesItsMember) {
+    const struct {
+        const char* sample;
+        const char* at;
+    } cases[] = {
+        {R"({"batteries":[{"percent":80},{"percent":"abc"}]})", "batteries[1].percent"},
+        {R"({"cpu":{"per_core":[1,2,3,4,5,6,7,"x",9]}})", "cpu.per_core[7]"},
+        {R"({"cpu":[1.5,[1,2],"eight"]})", "cpu[2]"},
+        {R"({"uptime_seconds":1.5,"procs":-1})", "uptime_seconds"},
+        {R"({"memory":[]})", "memory"},
+        {R"({"health_score":90})", ""},
+        {R"([1, 2])", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refused_member(model::Json::parse(c.sample)), c.at) << c.sample;
+}
+
+namespace {
+
+// Runs `read` with the command faked as `answer` with `reply`, within a short bound.
+template <class Read> auto with_command(std::string_view tool, const fs::path& dir, const std::string& reply, Answer answer, Read read) {
+    test::ToolsReset reset;
+    tools::set_override(tool, hostile::fake_command(dir / "cmd", reply, answer).string());
+    platform::ToolGate gate;
+    proc::DeadlineScope deadline(300ms);
+    return read(gate);
+}
+
+}  // namespace
+
+// pmset: a speed limit is a whole percent; anything else, a reply with none of pmset's lines, and
+// a pmset that fails, is missing or never ends, is "--". The empty reply is "Normal".
+TEST(HostileFiguresStatus, ThermalState) {
+    test::TempDir dir;
+    const auto state = [](platform::ToolGate& gate) { return thermal_state(gate); };
+    for (const Figure& f : hostile::figures()) {
+        const std::string reply = hostile::with_figure("\tCPU_Scheduler_Limit \t= 100\n\tCPU_Speed_Limit \t= {}\n", f.text);
+        const std::string expected = !hostile::readable(f, 0, 100, true) ? "--" : *f.number == 100 ? "Normal" : "Throttled";
+        EXPECT_EQ(with_command(tools::pmset, dir.path(), reply, Answer::Replies, state), expected) << f.what;
+    }
+    const struct {
+        const char* reply;
+        const char* state;
+    } replies[] = {
+        {"", "Normal"},
+        {"\n  \n", "Normal"},
+        {"garbage\n", "--"},
+        {"Note: No performance warning level has been recorded\n", "--"},
+        {"Note: No thermal warning level has been recorded\n", "Normal"},
+        {"Note: Thermal warning level set to 70.\n", "Warm"},
+        {"Note: No thermal warning level\x1b[0m has been recorded\n", "--"},
+        {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = 80\n", "Throttled"},
+        {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = lots\n", "--"},
+        {"x CPU_Speed_Limit = 100\n", "--"},
+        {"CPU_Speed_Limit 100\n", "--"},
+    };
+    for (const auto& r : replies) EXPECT_EQ(with_command(tools::pmset, dir.path(), r.reply, Answer::Replies, state), r.state) << r.reply;
+    for (Answer answer : hostile::answers())
+        EXPECT_EQ(with_command(tools::pmset, dir.path(), "\tCPU_Speed_Limit \t= 100\n", answer, state),
+                  answer == Answer::Replies ? "Normal" : "--")
+            << hostile::answer_name(answer);
+
+    // A pmset that keeps failing stays unknown however often it is run, with a reply or without.
+    for (const std::string reply : {"", "Note: No thermal warning level has been recorded\n"}) {
+        test::ToolsReset reset;
+        tools::set_override(tools::pmset, hostile::fake_command(dir / "failing", reply, Answer::FailsWithReply).string());
+        platform::ToolGate gate;
+        for (int run = 0; run < 2 * platform::ToolGate::SILENT_RUNS; ++run) EXPECT_EQ(thermal_state(gate), "--") << run;
+    }
+}
+
+// ioreg: the load is a percent, or unread; a reply without the key is a Mac that reports none.
+TEST(HostileFiguresStatus, GpuLoad) {
+    test::TempDir dir;
+    const auto load = [](platform::ToolGate& gate) { return gpu_utilization(gate); };
+    for (const Figure& f : hostile::figures()) {
+        const std::string reply = hostile::with_figure("  \"PerformanceStatistics\" = {\"Device Utilization %\"={},\"x\"=1}\n", f.text);
+        const auto got = with_command(tools::ioreg, dir.path(), reply, Answer::Replies, load);
+        ASSERT_TRUE(got.has_value()) << f.what;
+        if (hostile::readable(f, 0, 100)) {
+            EXPECT_EQ(*got, *f.number) << f.what;
+        } else {
+            EXPECT_TRUE(gpu_unread(got)) << f.what;
+        }
+    }
+    EXPECT_EQ(with_command(tools::ioreg, dir.path(), "{\"Renderer Utilization %\"=35}\n", Answer::Replies, load), std::nullopt);
+    EXPECT_EQ(with_command(tools::ioreg, dir.path(), "", Answer::Replies, load), std::nullopt);
+    for (Answer answer : hostile::answers()) {
+        const auto got = with_command(tools::ioreg, dir.path(), "{\"Device Utilization %\"=37}\n", answer, load);
+        if (answer == Answer::Replies) {
+            EXPECT_EQ(got, 37.0);
+        } else {
+            EXPECT_TRUE(gpu_unread(got)) << hostile::answer_name(answer);
+        }
+    }
+}
+
+// top: memory and energy impact each read or none (the row then shows the resident size, or
+// "--"). One reply holds every value of the table, each on the line of its own process.
+TEST(HostileFiguresStatus, TopMemoryAndEnergy) {
+    test::TempDir dir;
+    const auto top = [](platform::ToolGate& gate) { return top_by_pid(gate); };
+    const std::string header = "PID MEM POWER\nPID MEM POWER\n";
+    constexpr double MiB = 1024.0 * 1024;
+    const auto& table = hostile::figures();
+    const auto pid = [](std::size_t i) { return std::int32_t(1000 + i); };
+    std::string memory_reply = header;
+    std::string energy_reply = header;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        memory_reply += std::to_string(pid(i)) + hostile::with_figure(" {}M 3.0\n", table[i].text);
+        energy_reply += std::to_string(pid(i)) + hostile::with_figure(" 12M {}\n", table[i].text);
+    }
+    const TopData memory = with_command(tools::top, dir.path(), memory_reply, Answer::Replies, top);
+    const TopData energy = with_command(tools::top, dir.path(), energy_reply, Answer::Replies, top);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Figure& f = table[i];
+        if (hostile::readable(f, 0, MAX_BYTES / MiB)) {
+            ASSERT_EQ(memory.memory.count(pid(i)), 1u) << f.what;
+            EXPECT_EQ(memory.memory.at(pid(i)), std::uint64_t(*f.number * MiB)) << f.what;
+        } else {
+            EXPECT_EQ(memory.memory.count(pid(i)), 0u) << f.what;
+        }
+        if (hostile::readable(f, 0, MAX_ENERGY_IMPACT) && *f.number > 0) {
+            ASSERT_EQ(energy.power.count(pid(i)), 1u) << f.what;
+            EXPECT_EQ(energy.power.at(pid(i)), *f.number) << f.what;
+        } else {
+            EXPECT_EQ(energy.power.count(pid(i)), 0u) << f.what;
+        }
+    }
+    const std::string reply = header + "501 12M 3.0\n";
+    for (Answer answer : hostile::answers()) {
+        const TopData got = with_command(tools::top, dir.path(), reply, answer, top);
+        EXPECT_EQ(got, answer == Answer::Replies ? parse_top(reply) : TopData{}) << hostile::answer_name(answer);
+    }
+}
+
+// ps: a line whose pid, parent or share is not in its form is no row; a share or size no process
+// has shows "--" in its row. One listing holds every value of the table for a column, each on the
+// line of its own command.
+TEST(HostileFiguresStatus, ProcessListing) {
+    test::TempDir dir;
+    const auto& table = hostile::figures();
+    // The rows of a listing by their command's name.
+    const auto rows_of = [&dir](const std::string& reply, Answer answer = Answer::Replies) {
+        test::ToolsReset reset;
+        tools::set_override(tools::ps, hostile::fake_command(dir / "ps", reply, answer).string());
+        proc::DeadlineScope deadline(300ms);
+        std::map<std::string, ProcRow> rows;
+        for (ProcRow& r : group_processes(read_ps(), {}, 0)) rows.emplace(r.name, std::move(r));
+        return rows;
+    };
+    const auto name = [](std::size_t i) { return "case" + std::to_string(i); };
+    // The command is the rest of the line and may hold spaces: a size with white space inside
+    // reads as a shorter size of a process with another command, which ps may list.
+    const auto splits = [](const Figure& f) { return f.text.find_first_of(" \t\r") != std::string::npos; };
+    std::string by_pid, by_parent, by_cpu, by_size;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string command = " /bin/" + name(i) + "\n";
+        by_pid += hostile::with_figure("{} 1 3.0 100", table[i].text) + command;
+        by_parent += hostile::with_figure(std::to_string(100 + i) + " {} 3.0 100", table[i].text) + command;
+        by_cpu += hostile::with_figure(std::to_string(100 + i) + " 1 {} 100", table[i].text) + command;
+        if (!splits(table[i])) by_size += hostile::with_figure(std::to_string(100 + i) + " 1 3.0 {}", table[i].text) + command;
+    }
+    const auto pids = rows_of(by_pid);
+    const auto parents = rows_of(by_parent);
+    const auto cpus = rows_of(by_cpu);
+    const auto sizes = rows_of(by_size);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Figure& f = table[i];
+        SCOPED_TRACE(f.what);
+        const auto row = [&name, i](const std::map<std::string, ProcRow>& rows) {
+            const auto it = rows.find(name(i));
+            return it == rows.end() ? nullptr : &it->second;
+        };
+        // The pid names the process: one that is not read is no row.
+        const ProcRow* by_id = row(pids);
+        if (hostile::readable(f, 1, INT32_TOP, true)) {
+            ASSERT_NE(by_id, nullptr);
+            EXPECT_EQ(by_id->pid, std::int32_t(*f.number));
+        } else {
+            EXPECT_EQ(by_id, nullptr);
+        }
+        EXPECT_EQ(row(parents) != nullptr, hostile::readable(f, 0, INT32_TOP, true));
+
+        const ProcRow* cpu = row(cpus);
+        if (hostile::readable(f, 0, MAX_PROCESS_CPU)) {
+            ASSERT_NE(cpu, nullptr);
+            EXPECT_FALSE(cpu->cpu_unread);
+            EXPECT_EQ(cpu->cpu, *f.number);
+        } else {
+            EXPECT_TRUE(!cpu || cpu->cpu_unread);
+        }
+
+        if (splits(f)) continue;
+        const ProcRow* size = row(sizes);
+        if (hostile::readable(f, 1, MAX_BYTES / 1024, true)) {
+            ASSERT_NE(size, nullptr);
+            EXPECT_FALSE(size->memory_unread);
+            EXPECT_EQ(size->memory, std::uint64_t(*f.number) * 1024);
+        } else {
+            EXPECT_TRUE(!size || size->memory_unread);
+        }
+    }
+    for (Answer answer : hostile::answers())
+        EXPECT_EQ(rows_of("42 1 3.0 100 /bin/thing\n", answer).size(), answer == Answer::Replies ? 1u : 0u)
+            << hostile::answer_name(answer);
+}
+
+// The page's own readers beside a sound sample: a thermal state or GPU load that could not be read
+// shows "--" and is named in the verdict line; an empty pmset reply is "Normal".
+TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
+    const struct {
+        const char* what;
+        const char* pmset;  // reply; nullptr: missing
+        Answer pmset_answer;
+        const char* ioreg;
+        Answer ioreg_answer;
+        const char* chip;  // the thermal card's chip
+        const char* gpu;   // the GPU card's figure
+        const char* verdict;
+    } cases[] = {
+        {"both read", "", Answer::Replies, "{\"Device Utilization %\"=12,", Answer::Replies, "Normal", "12",
+         "All systems normal"},
+        {"pmset fails", "No thermal warning level has been recorded\n", Answer::FailsWithReply, "", Answer::Replies, "--",
+         "--", "Couldn't read: thermal state"},
+        {"pmset is missing", "", Answer::Missing, "", Answer::Replies, "--", "--", "Couldn't read: thermal state"},
+        {"pmset writes garbage", "garbage\n", Answer::Replies, "", Answer::Replies, "--", "--",
+         "Couldn't read: thermal state"},
+        {"ioreg fails", "", Answer::Replies, "{\"Device Utilization %\"=12,", Answer::FailsWithReply, "Normal", "--",
+         "Couldn't read: GPU"},
+        {"ioreg writes text", "", Answer::Replies, "{\"Device Utilization %\"=high,", Answer::Replies, "Normal", "--",
+         "Couldn't read: GPU"},
+    };
+    for (const auto& c : cases) {
+        HelperBench bench;
+        bench.helper_writes(R"({"health_score":90,"cpu":{"usage":5,"logical_cpu":8}})");
+        tools::set_override(tools::pmset, hostile::fake_command(bench.dir / "pmset-fake", c.pmset, c.pmset_answer).string());
+        tools::set_override(tools::ioreg, hostile::fake_command(bench.dir / "ioreg-fake", c.ioreg, c.ioreg_answer).string());
+        StatusView view;
+        view.drawn();
+        ASSERT_TRUE(wait_until([&] {
+            view.drawn();
+            return view.hasSample() && card_text(view.cards(), "thermal/chip") == c.chip &&
+                   card_text(view.cards(), "gpu/value") == c.gpu;
+        }, 10000)) << c.what << ": " << card_text(view.cards(), "thermal/chip").toStdString();
+        EXPECT_EQ(card_text(view.cards(), "health/verdict"), c.verdict) << c.what;
+        if (std::string_view(c.chip) == "--") {
+            EXPECT_NE(card_text(view.cards(), "thermal/color"), "#5FD08A") << c.what;
+        }
+    }
+}
+
+// On the page: a helper whose every sample is refused leaves "Reading sensors…" for a sentence
+// that says why, with Try again, which starts the helper again.
+TEST(HostileFiguresStatus, PageSaysWhyTheHelperCannotBeReadAndOffersTryAgain) {
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 300ms);
+    HelperBench bench;
+    bench.helper_writes(R"({"health_score":90,"batteries":[{"percent":"abc"}]})");
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::Status);
+    auto* view = qobject_cast<StatusView*>(road.app()->view_slot(app::Page::Status));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(wait_until([&] { return road.shown("status-retry"); }, 10000));
+    EXPECT_TRUE(road.text("status-waiting-text").startsWith("The status helper's readings can't be used: at batteries[0].percent, "));
+    road.shot("page-status-refused");
+
+    bench.helper_writes(R"({"health_score":91})");
+    road.click("status-retry");
+    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }, 10000));
+    EXPECT_EQ(road.text("health-score"), "91");
+    road.app()->set_page(app::Page::Home);
+}
