@@ -128,7 +128,8 @@ void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inn
         // What is mounted here, a single file included, or lies on another file system, belongs
         // to another place: its files are never offered from this one.
         const auto mounted = [&](const struct stat& st, const char* name) {
-            return st.st_dev != here.st_dev || files::is_mount_point_at(dfd, name, folder / name) != files::Mount::No;
+            return st.st_dev != here.st_dev ||
+                   files::is_mount_point_at(dfd, name, folder / name) != files::Mount::No;
         };
         while (const dirent* entry = ::readdir(dir.get())) {
             const char* name = entry->d_name;
