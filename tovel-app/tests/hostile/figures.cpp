@@ -102,6 +102,14 @@ bool readable_text(const Figure& f, double lo, double hi, bool whole) {
     return std::isfinite(n) && n >= lo && n <= hi;
 }
 
+bool readable_printed(const Figure& f, double lo, double hi, bool whole) {
+    static const std::regex count(R"(-?(0|[1-9][0-9]*))");
+    static const std::regex decimal(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?)");
+    if (!std::regex_match(f.text, whole ? count : decimal)) return false;
+    const double n = std::strtod(f.text.c_str(), nullptr);
+    return std::isfinite(n) && n >= lo && n <= hi;
+}
+
 std::string json_value(const Figure& f) { return f.number ? f.text : json_string(f.text); }
 
 std::string json_text(const Figure& f) { return json_string(f.text); }

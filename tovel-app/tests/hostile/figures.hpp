@@ -31,6 +31,9 @@ bool readable(const Figure& f, double lo, double hi, bool whole = false);
 // number as the tools write one (digits with at most one point, or only digits where `whole`; an
 // optional leading sign), nothing around it. Leading zeros and a leading "+" read as the number.
 bool readable_text(const Figure& f, double lo, double hi, bool whole = false);
+// The same for a column a tool prints with a fixed format (ps's shares): no sign but a minus, no
+// leading zero before another digit, a point only between digits.
+bool readable_printed(const Figure& f, double lo, double hi, bool whole = false);
 
 // The figure as a JSON value: the number where the text is one JSON carries, else the text as a
 // JSON string (its bytes escaped).

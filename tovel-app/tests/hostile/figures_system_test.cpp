@@ -213,7 +213,7 @@ TEST(HostileFigures, MenuBarFiguresAreThemselvesOrUnknown) {
             r.df = df_head + "/dev/disk3s5 488245288 1000 " + f.text + " 46% 7 8 1% /System/Volumes/Data\n";
             const TrayText t = sample(r);
             const QString cpu = holds_space(f)          ? QStringLiteral("12%")
-                                : readable_text(f, 0, 800) ? cpu_text(n(f), 8)
+                                : readable_printed(f, 0, 800) ? cpu_text(n(f), 8)
                                                          : QStringLiteral("--");
             EXPECT_EQ(t.cpu, "CPU " + cpu) << "ps";
             const Figure pages = without_tail(f, '.');
