@@ -16,6 +16,7 @@
 #include "pages/apps/apps.hpp"
 #include "pages/apps/uninstall.hpp"
 #include "pages/clean/clean.hpp"
+#include "pages/purge/purge.hpp"
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/apps.hpp"
@@ -157,8 +158,9 @@ std::vector<Row> clean_rows(const views::clean::CleanView& v) {
 // Scans with the stand-in tool, runs `between` (a change after the scan), selects every row that
 // can be ticked (the Trash row too) and cleans for good; gives the view's outcome. Nothing but the selected rows' places may change.
 template <class Between>
-std::optional<views::clean::CleanOutcome> scan_and_clean(Home& h, Between between) {
-    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
+std::optional<views::clean::CleanOutcome> scan_and_clean(Home& h, Between between,
+                                                         const fs::path& tool_root = TOVEL_VENDOR_DIR) {
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", tool_root.string());
     views::clean::CleanView v;
     v.scan();
     EXPECT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
@@ -181,6 +183,96 @@ std::optional<views::clean::CleanOutcome> scan_and_clean(Home& h, Between betwee
     EXPECT_TRUE(wait_until([&] { return !v.cleaning(); }, WAIT_MS));
     h.check_changes(acted);
     return v.outcome();
+}
+
+// A fake tool whose every reply is `reply`; given a clean list, it writes that where the clean dry
+// run leaves its list.
+fs::path fake_tool(Home& h, const std::string& reply, const std::string& list = {}) {
+    const fs::path root = h.tools() / "cli";
+    test::write_file(root / "reply", reply);
+    std::string body;
+    if (!list.empty()) {
+        test::write_file(root / "list", list);
+        body = "mkdir -p \"$HOME/.config/tovel\" && cp '" + (root / "list").string() +
+               "' \"$HOME/.config/tovel/clean-list.txt\"\n";
+    }
+    test::write_script(root / "tov", body + "cat '" + (root / "reply").string() + "'\n");
+    return root;
+}
+
+// Every path the tool lists beyond the road's own: the home and each shared folder in every
+// spelling, and a folder of the Library reached through a link above it.
+std::vector<fs::path> shared_targets(Home& h) {
+    h.make_shared_places();
+    fs::create_directories(h.at(".cache"));
+    fs::create_directory_symlink(h.at("Library"), h.at("code-up"));
+    // One spelling of each place (a row per place): the last the table gives, its oddest.
+    std::vector<fs::path> out;
+    for (const auto& place : test::hostile::shared_places()) {
+        const fs::path p = h.at(place.rel);
+        const auto same = std::ranges::find_if(out, [&](const fs::path& o) { return ops::path_key(o) == ops::path_key(p); });
+        if (same != out.end()) *same = p;
+        else out.push_back(p);
+    }
+    test::write_file(h.at("Library/Fonts/shared-keep.txt"), "shared");
+    out.push_back(h.at("code-up/Fonts"));
+    return out;
+}
+
+// Whether every row naming one of `targets` is refused.
+void check_refused(const std::vector<Row>& rows, const std::vector<fs::path>& targets) {
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.native());
+        const auto row = std::ranges::find_if(rows, [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(target); });
+        if (row == rows.end()) continue;  // not shown at all is as safe
+        EXPECT_TRUE(row->refused);
+        EXPECT_FALSE(row->ticked);
+    }
+}
+
+// The clean page reading a list that names the shared places beside a cache of its own: each is
+// shown with why, never ticked, and a permanent clean of every row removes the cache alone.
+void clean_shared(Home& h) {
+    const auto targets = shared_targets(h);
+    const fs::path junk = h.entry_folder(h.at(".cache/junk"));
+    h.entry(h.trash());
+    std::string list = "# Tovel clean list\n=== App caches ===\n" + junk.native() + "  # 4.0 KB\n";
+    for (const auto& t : targets) list += t.native() + "  # 4.0 KB\n";
+    const fs::path tool = fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list);
+    scan_and_clean(h, [&](const views::clean::CleanView& v) {
+        const auto rows = clean_rows(v);
+        check_refused(rows, targets);
+        EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.path == junk && r.ticked; }));
+    }, tool);
+    EXPECT_FALSE(files::exists_no_follow(junk));
+}
+
+// Purge with a reply listing the shared places beside a project's node_modules: only that goes.
+void purge_shared(Home& h) {
+    const auto targets = shared_targets(h);
+    test::write_file(h.at("code/app/package.json"), "{}");
+    const fs::path modules = h.entry_folder(h.at("code/app/node_modules"));
+    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
+    const auto line = [&](const fs::path& p) { reply += "\u2713 [DRY RUN] " + p.native() + ", 1.0 MB\n"; };
+    line(modules);
+    for (const auto& t : targets) line(t);
+    reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", fake_tool(h, reply).string());
+    h.fake_trash();
+    views::purge::PurgeView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
+    ASSERT_TRUE(v.report()) << v.error().toStdString();
+    h.snapshot();
+    v.setAll(true);
+    std::vector<Row> rows;
+    for (const auto& i : v.report()->items) rows.push_back({i.path, i.refused, v.ticked(i.path)});
+    h.check_rows(rows);
+    check_refused(rows, targets);
+    v.start_trash();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
+    h.check_acted_only(rows, h.trashed());
+    EXPECT_TRUE(handed(h, modules));
 }
 
 // The clean page's Trash row with another folder bound on the user's Trash: shown for its size
@@ -284,6 +376,8 @@ struct Road {
 
 const Road ROADS[] = {
     {"Uninstall", uninstall},
+    {"CleanListingSharedPlaces", clean_shared},
+    {"PurgeListingSharedPlaces", purge_shared},
     {"CleanTrashRowBound", trash_row_bound},
     {"CleanTrashRowBoundAfterTheScan", trash_row_bound_later},
     {"RemoverWithUnknownMounts", unknown_mounts},

@@ -101,16 +101,21 @@ model::DeResult<std::vector<InstalledApp>> read_installed_apps(std::string_view 
     return model::de_value<std::vector<InstalledApp>>(std::move(*value));
 }
 
-std::optional<std::string> outside_app_scope(const fs::path& path, const fs::path& home, bool bundle) {
-    if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
+namespace {
+
+// The worst place any spelling of `path` stands in, and none when it cannot be judged (a "..",
+// not a full path): its spelling as written, with the folders above it resolved, and, for a link,
+// with `follow`, where a link leads (only a shared place or the home counts there: the link moves
+// as the link, but one standing for a shared place is no app's own file).
+std::optional<Scope> worst_scope(const fs::path& path, const fs::path& home, bool bundle, bool follow) {
+    if (!path.is_absolute()) return std::nullopt;
     const Parts spelled = key_of(path);
-    if (std::ranges::find(spelled, "..") != spelled.end()) return std::string("path contains `..`");
+    if (std::ranges::find(spelled, "..") != spelled.end()) return std::nullopt;
     std::vector<Parts> homes;
     if (!home.empty()) {
         homes.push_back(key_of(home));
         if (const auto real = real_path(home)) homes.push_back(key_of(*real));
     }
-    // The worst of its spellings decides: as written, and with the folders above it resolved.
     std::vector<Parts> spellings{spelled};
     std::vector<std::string> given;  // its components as given, bytes unfolded
     for (const auto& part : path)
@@ -133,14 +138,28 @@ std::optional<std::string> outside_app_scope(const fs::path& path, const fs::pat
         if (bundle && (s == Scope::Elsewhere || (s == Scope::Shared && spelling.back().ends_with(".app")))) s = Scope::Own;
         if (rank(s) > rank(worst)) worst = s;
     }
-    if (worst != Scope::Own) return reason(worst);
-    // A link moves as the link, but one standing for a shared place is no app's own file.
+    if (worst != Scope::Own || !follow) return worst;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         if (const auto real = real_path(path)) {
             const Scope s = scope_of(key_of(*real), homes);
-            if (s == Scope::HomeOrAbove || s == Scope::Shared) return reason(s);
+            if (s == Scope::HomeOrAbove || s == Scope::Shared) return s;
         }
+    return worst;
+}
+
+}  // namespace
+
+std::optional<std::string> outside_app_scope(const fs::path& path, const fs::path& home, bool bundle) {
+    if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
+    const auto scope = worst_scope(path, home, bundle, true);
+    if (!scope) return std::string("path contains `..`");
+    return reason(*scope);
+}
+
+std::optional<std::string> shared_place(const fs::path& path, const fs::path& home) {
+    const auto scope = worst_scope(path, home, false, false);
+    if (scope == Scope::HomeOrAbove || scope == Scope::Shared) return reason(*scope);
     return std::nullopt;
 }
 

@@ -85,6 +85,11 @@ TEST(AppScope, OnlyWhatLiesBelowTheSharedLevelIsAnAppsOwn) {
     for (const auto& c : cases) {
         const fs::path path = c.path.starts_with("~") ? at(home, c.path.substr(1)) : fs::path(c.path);
         EXPECT_EQ(ops::outside_app_scope(path, home, c.bundle), c.refused) << c.path << (c.bundle ? " (bundle)" : "");
+        // What any road refuses of a tool's listing: the home and the shared places alone.
+        if (!c.bundle) {
+            const bool shared_place = c.refused == home_or_above || c.refused == shared;
+            EXPECT_EQ(ops::shared_place(path, home), shared_place ? c.refused : std::nullopt) << c.path;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/du.hpp"
+#include "tovel/ops/apps.hpp"
 #include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "kit/icons.hpp"
@@ -158,6 +159,7 @@ std::string item_label(std::string_view path) {
 
 void add_preview_items(const model::CleanPreview& preview, const std::vector<fs::path>& trash, ScanResult& result,
                        std::size_t& next_id) {
+    const fs::path home = kit::home_or_root();
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
         // A line that gives no one path (a control character, "..", bytes that are not known,
@@ -210,6 +212,13 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
             std::string why = place == ops::TrashPlace::Is ? std::string(ops::NOT_OWN_TRASH) : *ops::trash_refusal(path, trash);
             result.items.push_back({item_label(entry.path), entry.path, std::move(why), ItemKind::size_only(), next_id++,
                                     size, false, group});
+            continue;
+        }
+        // The home, a folder directly in it or one every app shares is never a clean's to remove,
+        // whoever lists it: shown with why.
+        if (auto shared = ops::shared_place(path, home)) {
+            result.items.push_back({item_label(entry.path), entry.path, std::move(*shared), ItemKind::size_only(),
+                                    next_id++, size, false, group});
             continue;
         }
         // A link to a Trash goes as a link, but only on the user's own tick.
@@ -462,6 +471,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
     if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
     if (auto refused = ops::trash_refusal(entry_path(item.path), ops::trash_folders(home))) return said(*refused);
     const fs::path path = entry_path(item.path);
+    if (auto shared = ops::shared_place(path, home)) return said(std::move(shared));
     if (auto why = kept.reason(path)) return said(std::move(why));
     if (!item.found)
         return said(std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS));

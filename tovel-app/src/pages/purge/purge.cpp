@@ -11,6 +11,7 @@
 #include "kit/figures.hpp"
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/ops/apps.hpp"
 #include "tovel/ops/kept.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/listed.hpp"
@@ -81,6 +82,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
         const ops::RealPlace place = ops::real_place(i.path, home);
         i.path = place.path;
         i.refused = refusal(place);
+        if (!i.refused) i.refused = ops::shared_place(i.path, home);
         if (!i.refused) i.refused = kept.reason(i.path);
         if (!i.refused) note_lies(lies, place, home, home);
     }

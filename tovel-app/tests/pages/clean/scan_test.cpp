@@ -181,7 +181,7 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         {x, "App caches", Refused, Group::AppCaches, false},
         {h + "/.cache/thumbnails", "User essentials", Row, Group::AppCaches, true},
         {h + "/Documents/Trash", "App caches", Row, Group::AppCaches, true},
-        {h + "/.Trashy", "App caches", Row, Group::AppCaches, true},
+        {h + "/.cache/.Trashy", "App caches", Row, Group::AppCaches, true},
         {"/Volumes/Stick/.Trash-me", "App caches", Row, Group::AppCaches, true},
         // Where they really are: a Trash reached through a link above it (the same Trash as a row
         // above, so folded into it), what lies in a Trash behind a link, and links themselves: one

@@ -47,4 +47,12 @@ inline constexpr std::string_view NOT_AN_APP_PLACE = "it is not in a place where
 std::optional<std::string> outside_app_scope(const std::filesystem::path& path, const std::filesystem::path& home,
                                              bool bundle = false);
 
+// Why a path a tool lists is no road's to move or remove: the home or a folder holding it, a
+// folder directly in the home, or a folder every app shares (~/Library or /Library and each folder
+// directly in them, ~/.local/share, …), in any spelling and with the folders above it resolved, as
+// outside_app_scope judges them; a link is judged as itself, since it moves as the link. None for
+// anything else, and for what cannot be judged.
+// Reads the file system.
+std::optional<std::string> shared_place(const std::filesystem::path& path, const std::filesystem::path& home);
+
 }  // namespace tovel::ops
