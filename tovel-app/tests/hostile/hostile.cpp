@@ -9,7 +9,11 @@
 #include <fstream>
 #include <set>
 
+#include "app_test_support.hpp"
+#include "pages/clean/clean.hpp"
+#include "pages/leftovers/leftovers.hpp"
 #include "tovel/files.hpp"
+#include "tovel/leftovers.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -377,6 +381,54 @@ void Home::check_changes(const std::vector<fs::path>& acted) const {
         const std::string now = is == after.end() ? "<absent>" : "<there> " + is->second;
         EXPECT_EQ(before, now) << "changed: " << shown(k);
     }
+}
+
+std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h) {
+    const fs::path library = h.at("Library");
+    return std::make_unique<views::leftovers::LeftoversView>(
+        [] {
+            std::set<std::string> ids;
+            for (const char* id : {"com.a.one", "com.a.two", "com.a.three", "com.a.four", "com.a.five"}) ids.insert(id);
+            return tovel::leftovers::Installed(ids);
+        },
+        [library](const std::set<std::string>& ids) {
+            views::leftovers::Scanned scanned;
+            scanned.list = tovel::leftovers::scan(library, ids, true, &scanned.unread);
+            return scanned;
+        });
+}
+
+std::vector<Row> clean_rows(const views::clean::CleanView& v) {
+    std::vector<Row> out;
+    for (const auto& i : v.result()->items)
+        out.push_back({i.path, i.selectable() ? std::nullopt : std::optional(i.hint.value_or("")), v.selected().contains(i.id)});
+    return out;
+}
+
+Cleaned clean_selected(views::clean::CleanView& v) {
+    Cleaned done{clean_rows(v), {}};
+    std::vector<views::clean::Item> items;
+    for (const auto& i : v.result()->items)
+        if (v.selected().contains(i.id)) {
+            items.push_back(i);
+            done.acted.emplace_back(i.path);
+        }
+    v.start_clean(items);
+    EXPECT_TRUE(tovel::testing::wait_until([&] { return !v.cleaning(); }, WAIT_MS));
+    return done;
+}
+
+fs::path fake_tool(Home& h, const std::string& reply, const std::string& list) {
+    const fs::path root = h.tools() / "cli";
+    write_file(root / "reply", reply);
+    std::string body;
+    if (!list.empty()) {
+        write_file(root / "list", list);
+        body = "mkdir -p \"$HOME/.config/tovel\" && cp '" + (root / "list").string() +
+               "' \"$HOME/.config/tovel/clean-list.txt\"\n";
+    }
+    write_script(root / "tov", body + "cat '" + (root / "reply").string() + "'\n");
+    return root;
 }
 
 }  // namespace tovel::test::hostile

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,17 @@
 
 #include "test_support.hpp"
 
+namespace tovel::views::leftovers {
+class LeftoversView;
+}
+namespace tovel::views::clean {
+class CleanView;
+}
+
 namespace tovel::test::hostile {
+
+// How long a road's page may take to list or act on a crafted home.
+constexpr int WAIT_MS = 60000;
 
 // One hostile form of a name.
 struct Form {
@@ -152,5 +164,34 @@ private:
     bool mounts_refused_ = false;
     std::map<std::filesystem::path, std::string> before_;
 };
+
+// A road of the app that moves or removes, run over a crafted home: one value of a table of roads.
+struct Road {
+    const char* name;
+    void (*run)(Home&);
+};
+inline void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
+// The name of a test of a table of roads: the road's.
+template <class Info>
+std::string road_name(const Info& info) {
+    return info.param.name;
+}
+
+// The Leftovers page over the home's Library, with five apps installed that own none of it.
+std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h);
+
+// The clean page's rows of its scan: a row shown for its size only is refused, with its hint.
+std::vector<Row> clean_rows(const views::clean::CleanView& v);
+// Cleans for good every row the clean page has selected and waits for the end; gives the rows as
+// they stood and the paths handed to the clean.
+struct Cleaned {
+    std::vector<Row> rows;
+    std::vector<std::filesystem::path> acted;
+};
+Cleaned clean_selected(views::clean::CleanView& v);
+
+// A fake Tovel tool in the home's tools whose every reply is `reply`; given a clean list, it
+// writes that where the clean dry run leaves its list. Gives the folder to find it in.
+std::filesystem::path fake_tool(Home& h, const std::string& reply, const std::string& list = {});
 
 }  // namespace tovel::test::hostile

@@ -29,31 +29,21 @@
 using namespace tovel;
 using test::hostile::Form;
 using test::hostile::Home;
+using test::hostile::Road;
 using test::hostile::Row;
+using test::hostile::clean_rows;
+using test::hostile::fake_tool;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
+using test::hostile::WAIT_MS;
 
 // The path of `at` one component below `place`: the entry a listing of `place` meets.
 fs::path top_below(const fs::path& place, const fs::path& at) {
     const std::string rest = at.native().substr(place.native().size() + 1);
     return fs::path(place.native() + "/" + rest.substr(0, rest.find('/')));
-}
-
-// A fake tool that answers every command with the reply in `reply` (and, given a list, writes it
-// where the clean dry run writes its list).
-void fake_tool(Home& h, const std::string& reply, const std::string& list = {}) {
-    test::write_file(h.tools() / "cli/reply", reply);
-    std::string body;
-    if (!list.empty()) {
-        test::write_file(h.tools() / "cli/list", list);
-        body = "mkdir -p \"$HOME/.config/tovel\" && cp '" + (h.tools() / "cli/list").string() +
-               "' \"$HOME/.config/tovel/clean-list.txt\"\n";
-    }
-    test::write_script(h.tools() / "cli/tov", body + "cat '" + (h.tools() / "cli/reply").string() + "'\n");
 }
 
 // Purge: each form as a project folder whose node_modules the stand-in tool lists by its path.
@@ -84,17 +74,6 @@ void purge(Home& h) {
     h.check_acted_only(ticked, h.trashed());
 }
 
-// The clean page's rows of a scan: a row shown for its size only is refused, with its hint.
-std::vector<Row> clean_rows(const views::clean::CleanView& v) {
-    std::vector<Row> out;
-    for (const auto& i : v.result()->items) {
-        std::optional<std::string> refused;
-        if (!i.selectable()) refused = i.hint.value_or("");
-        out.push_back({i.path, refused, v.selected().contains(i.id)});
-    }
-    return out;
-}
-
 // Scans with the tool in `tool_root`, checks the rows, selects every row, cleans for good, and
 // checks that only what was selected went.
 void scan_and_clean(Home& h, const fs::path& tool_root, const std::vector<std::optional<fs::path>>& made, bool all_listed) {
@@ -107,17 +86,8 @@ void scan_and_clean(Home& h, const fs::path& tool_root, const std::vector<std::o
 
     h.snapshot();
     v.selectAll();
-    const auto ticked = clean_rows(v);
-    std::vector<views::clean::Item> items;
-    std::vector<fs::path> acted;
-    for (const auto& i : v.result()->items)
-        if (v.selected().contains(i.id)) {
-            items.push_back(i);
-            acted.emplace_back(i.path);
-        }
-    v.start_clean(items);
-    ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }, WAIT_MS));
-    h.check_acted_only(ticked, acted);
+    const auto cleaned = test::hostile::clean_selected(v);
+    h.check_acted_only(cleaned.rows, cleaned.acted);
 }
 
 // What lies in ~/.cache beside the forms: a link named like a Trash to Documents, the same one
@@ -290,17 +260,8 @@ void leftovers(Home& h) {
     if (h.tmpfs(place / "com.gone.tmp")) h.entry(place / "com.gone.tmp");
     h.fake_trash();
 
-    views::leftovers::LeftoversView v(
-        [] {
-            std::set<std::string> ids;
-            for (const char* id : {"com.a.one", "com.a.two", "com.a.three", "com.a.four", "com.a.five"}) ids.insert(id);
-            return tovel::leftovers::Installed(ids);
-        },
-        [&](const std::set<std::string>& ids) {
-            views::leftovers::Scanned scanned;
-            scanned.list = tovel::leftovers::scan(h.at("Library"), ids, true, &scanned.unread);
-            return scanned;
-        });
+    const auto view = test::hostile::leftovers_view(h);
+    auto& v = *view;
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
@@ -520,11 +481,6 @@ cat -- "$6"; echo
     }
 }
 
-struct Road {
-    const char* name;
-    void (*run)(Home&);
-};
-
 const Road ROADS[] = {
     {"Purge", purge},
     {"Clean", clean},
@@ -537,8 +493,6 @@ const Road ROADS[] = {
     {"Analyze", analyze},
     {"Services", services},
 };
-
-void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
 class HostileNames : public ::testing::TestWithParam<Road> {};
 
@@ -554,4 +508,4 @@ TEST_P(HostileNames, EachRowIsTheEntryOrRefusedAndNothingElseChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HostileNames, ::testing::ValuesIn(ROADS),
-                         [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+                         test::hostile::road_name<::testing::TestParamInfo<Road>>);

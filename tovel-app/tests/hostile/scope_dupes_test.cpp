@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
+using test::hostile::WAIT_MS;
 
 // A group as the page holds it: each copy's names joined by " = ", and "+N elsewhere" for the
 // names it has outside the searched places.

@@ -28,12 +28,14 @@
 using namespace tovel;
 using test::hostile::Home;
 using test::hostile::Row;
+using test::hostile::fake_tool;
+using test::hostile::clean_rows;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
+using test::hostile::WAIT_MS;
 
 const std::string WHITELIST = "# mine\n~/.cache/keepme\n~/.cache/keepglob*\n~/.cache/keepvt\v\n\f~/.cache/keepff\n"
                               "~/.cache/keep\vin\n";
@@ -78,29 +80,6 @@ std::vector<fs::path> make_kept(Home& h, std::size_t hf_bytes) {
     return kept;
 }
 
-// A fake tool that answers with `reply` and, given one, writes `list` where the dry run writes its
-// clean list.
-void fake_tool(Home& h, const std::string& reply, const std::string& list = {}) {
-    test::write_file(h.tools() / "cli/reply", reply);
-    std::string body;
-    if (!list.empty()) {
-        test::write_file(h.tools() / "cli/list", list);
-        body = "mkdir -p \"$HOME/.config/tovel\" && cp '" + (h.tools() / "cli/list").string() +
-               "' \"$HOME/.config/tovel/clean-list.txt\"\n";
-    }
-    test::write_script(h.tools() / "cli/tov", body + "cat '" + (h.tools() / "cli/reply").string() + "'\n");
-}
-
-std::vector<Row> clean_rows(const views::clean::CleanView& v) {
-    std::vector<Row> out;
-    for (const auto& i : v.result()->items) {
-        std::optional<std::string> refused;
-        if (!i.selectable()) refused = i.hint.value_or("");
-        out.push_back({i.path, refused, v.selected().contains(i.id)});
-    }
-    return out;
-}
-
 // Scans, selects all, cleans for good: every row reaching a kept place is shown for its size with
 // why and never ticked, a Manage Separately row shows Hugging Face's cache only above 50 MB and
 // then it is no second row, and nothing kept changed.
@@ -140,17 +119,8 @@ void clean_all(Home& h, const fs::path& tool_root, const std::vector<fs::path>& 
         })) << rel;
 
     h.snapshot();
-    const auto ticked = clean_rows(v);
-    std::vector<views::clean::Item> items;
-    std::vector<fs::path> acted;
-    for (const auto& i : v.result()->items)
-        if (v.selected().contains(i.id)) {
-            items.push_back(i);
-            acted.emplace_back(i.path);
-        }
-    v.start_clean(items);
-    ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }, WAIT_MS));
-    h.check_acted_only(ticked, acted);
+    const auto cleaned = test::hostile::clean_selected(v);
+    h.check_acted_only(cleaned.rows, cleaned.acted);
     EXPECT_FALSE(files::exists_no_follow(h.at(".cache/junk")));
 }
 
@@ -425,17 +395,8 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
     test::write_file(ops::whitelist_file(h.home()), "~/Library/Caches/com.gone.keep\n");
     h.fake_trash();
 
-    views::leftovers::LeftoversView v(
-        [] {
-            std::set<std::string> ids;
-            for (const char* id : {"com.a.one", "com.a.two", "com.a.three", "com.a.four", "com.a.five"}) ids.insert(id);
-            return tovel::leftovers::Installed(ids);
-        },
-        [&](const std::set<std::string>& ids) {
-            views::leftovers::Scanned scanned;
-            scanned.list = tovel::leftovers::scan(h.at("Library"), ids, true, &scanned.unread);
-            return scanned;
-        });
+    const auto view = test::hostile::leftovers_view(h);
+    auto& v = *view;
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
+using test::hostile::WAIT_MS;
 using Calls = std::vector<std::vector<std::string>>;
 
 // A fake tool that notes each call (its word count, then its words, each ended by NUL) in `log`,

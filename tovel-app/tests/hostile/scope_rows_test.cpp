@@ -25,12 +25,13 @@
 using namespace tovel;
 using test::hostile::Home;
 using test::hostile::Row;
+using test::hostile::fake_tool;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
+using test::hostile::WAIT_MS;
 const std::string CHECK = "\u2713";
 // A project name that reads as a rule line once drawn: its carriage return hides what came
 // before, and the sequence it opens hides what comes after.
@@ -41,12 +42,6 @@ fs::path project(const fs::path& at, std::size_t bytes = 1024) {
     test::write_file(at / "package.json", "{}");
     test::write_file(at / "node_modules/f", std::string(bytes, 'x'));
     return at / "node_modules";
-}
-
-// A reply the tool gives whatever it is asked.
-void fake_tool(Home& h, const std::string& reply) {
-    test::write_file(h.tools() / "cli/reply", reply);
-    test::write_script(h.tools() / "cli/tov", "cat '" + (h.tools() / "cli/reply").string() + "'\n");
 }
 
 std::string purge_reply(const std::vector<std::string>& listed) {

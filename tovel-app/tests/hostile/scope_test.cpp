@@ -25,13 +25,16 @@
 
 using namespace tovel;
 using test::hostile::Home;
+using test::hostile::Road;
 using test::hostile::Row;
+using test::hostile::clean_rows;
+using test::hostile::fake_tool;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
+using test::hostile::WAIT_MS;
 
 bool handed(const Home& h, const fs::path& path) {
     const auto given = h.trashed();
@@ -147,14 +150,6 @@ void uninstall(Home& h) {
     }
 }
 
-// The clean page's rows, a row shown for its size only refused with its hint.
-std::vector<Row> clean_rows(const views::clean::CleanView& v) {
-    std::vector<Row> out;
-    for (const auto& i : v.result()->items)
-        out.push_back({i.path, i.selectable() ? std::nullopt : std::optional(i.hint.value_or("")), v.selected().contains(i.id)});
-    return out;
-}
-
 // Scans with the stand-in tool, runs `between` (a change after the scan), selects every row that
 // can be ticked (the Trash row too) and cleans for good; gives the view's outcome. Nothing but the selected rows' places may change.
 template <class Between>
@@ -172,32 +167,8 @@ std::optional<views::clean::CleanOutcome> scan_and_clean(Home& h, Between betwee
     between(v);
     h.snapshot();
     v.selectAll();
-    std::vector<views::clean::Item> items;
-    std::vector<fs::path> acted;
-    for (const auto& i : v.result()->items)
-        if (v.selected().contains(i.id)) {
-            items.push_back(i);
-            acted.emplace_back(i.path);
-        }
-    v.start_clean(items);
-    EXPECT_TRUE(wait_until([&] { return !v.cleaning(); }, WAIT_MS));
-    h.check_changes(acted);
+    h.check_changes(test::hostile::clean_selected(v).acted);
     return v.outcome();
-}
-
-// A fake tool whose every reply is `reply`; given a clean list, it writes that where the clean dry
-// run leaves its list.
-fs::path fake_tool(Home& h, const std::string& reply, const std::string& list = {}) {
-    const fs::path root = h.tools() / "cli";
-    test::write_file(root / "reply", reply);
-    std::string body;
-    if (!list.empty()) {
-        test::write_file(root / "list", list);
-        body = "mkdir -p \"$HOME/.config/tovel\" && cp '" + (root / "list").string() +
-               "' \"$HOME/.config/tovel/clean-list.txt\"\n";
-    }
-    test::write_script(root / "tov", body + "cat '" + (root / "reply").string() + "'\n");
-    return root;
 }
 
 // Every path the tool lists beyond the road's own: the home and each shared folder in every
@@ -369,11 +340,6 @@ void analyze(Home& h) {
     EXPECT_NE(v.error().toStdString().find(files::IS_A_MOUNT), std::string::npos) << v.error().toStdString();
 }
 
-struct Road {
-    const char* name;
-    void (*run)(Home&);
-};
-
 const Road ROADS[] = {
     {"Uninstall", uninstall},
     {"CleanListingSharedPlaces", clean_shared},
@@ -383,8 +349,6 @@ const Road ROADS[] = {
     {"RemoverWithUnknownMounts", unknown_mounts},
     {"Analyze", analyze},
 };
-
-void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
 class HostileScope : public ::testing::TestWithParam<Road> {};
 
@@ -399,4 +363,4 @@ TEST_P(HostileScope, NothingOutsideTheRoadsOwnEntriesChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HostileScope, ::testing::ValuesIn(ROADS),
-                         [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+                         test::hostile::road_name<::testing::TestParamInfo<Road>>);
