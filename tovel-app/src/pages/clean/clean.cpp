@@ -394,14 +394,13 @@ QVariantMap CleanView::group_card(Group g) const {
         for (const Item* item : rows) {
             struct stat st {};
             const bool reveal = !item->path.empty() && item->path.front() == '/' && ::stat(item->path.c_str(), &st) == 0;
+            const auto place = views::kit::middle_truncate(text::visible(ops::tilde_path(item->path, home)), PATH_CHARS);
             list.push_back(QVariantMap{
                 {role::id, int(item->id)},
-                {role::label, to_qstring(text::visible(item->label))},
-                {role::second,
-                 item->unread ? views::kit::reason_or_unread({}, item->unread)
-                              : to_qstring(item->hint ? one_line(*item->hint)
-                                                      : views::kit::middle_truncate(
-                                                            text::visible(ops::tilde_path(item->path, home)), PATH_CHARS))},
+                // A path ending in a separator names no last component: the row is named by its path.
+                {role::label, to_qstring(item->label.empty() ? place : text::visible(item->label))},
+                {role::second, item->unread ? views::kit::reason_or_unread({}, item->unread)
+                                            : to_qstring(item->hint ? one_line(*item->hint) : place)},
                 {role::size, to_qstring(kit::size_text(item->size, item->unread.has_value()))},
                 {role::selectable, item->selectable()},
                 {role::checked, selected_.contains(item->id)},

@@ -283,3 +283,20 @@ TEST(CleanView, ReviewListHasEachCardsHeadRowsAndFoot) {
     v.closeReview();
     EXPECT_EQ(v.reviewRows()->rowCount(), 0);
 }
+
+// A listed path that ends in a separator has no name of its own: its row is named by its path,
+// also where the reason it is refused stands in the second line.
+TEST(CleanView, ARowWithNoNameIsNamedByItsPath) {
+    ScanResult r;
+    Item shared{"", "/nonexistent/Library/Caches/", std::string("it is a folder every app shares"), ItemKind::size_only(),
+                0, 1024, false, Group::AppCaches};
+    r.items = {shared, item(1, Group::AppCaches, 2048, true)};
+    CleanView v;
+    v.accept_scan(r);
+    v.toggleGroup(int(Group::AppCaches));
+    const auto rows = card(v, Group::AppCaches)["rows"].toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].toMap()["label"].toString().toStdString(), "/nonexistent/Library/Caches/");
+    EXPECT_EQ(rows[1].toMap()["second"].toString().toStdString(), "it is a folder every app shares");
+    EXPECT_EQ(rows[0].toMap()["label"].toString().toStdString(), "item 1");
+}
