@@ -104,7 +104,7 @@ TEST(AppQuit, TerminationSignalsLeaveNoProcessBehind) {
         EXPECT_TRUE(started) << test::read_file(dir / "app.log");
         ASSERT_TRUE(exited);
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << test::read_file(dir / "app.log");
         EXPECT_TRUE(none_left);
     }
 }
