@@ -17,6 +17,7 @@
 #include "kit/trash_flow.hpp"
 #include "pages/purge/purge.hpp"
 #include "test_support.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/listed.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/place.hpp"
@@ -184,7 +185,7 @@ TEST(ScopeRows, PurgeThroughTheStandInNamesWhatMoves) {
     if (mounted) {
         const Shown* mount = at(rows, h.at("code/mnt/node_modules"));
         ASSERT_TRUE(mount);
-        EXPECT_EQ(mount->refused, ops::IS_MOUNT_POINT);
+        EXPECT_EQ(mount->refused, files::IS_A_MOUNT);
         const Shown* vol = at(rows, h.at("code/vol/p/node_modules"));
         ASSERT_TRUE(vol);
         EXPECT_FALSE(vol->ticked);

@@ -1,12 +1,10 @@
 #include "tovel/ops/apps.hpp"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "tovel/names.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/parse.hpp"
 
 namespace fs = std::filesystem;
@@ -15,25 +13,6 @@ namespace tovel::ops {
 namespace {
 
 using Parts = std::vector<std::string>;
-
-// One spelling of a path as a Mac volume compares it: components folded, "." and repeated or
-// trailing separators out, the data volume's /System/Volumes/Data and /private before var, etc
-// and tmp left out.
-Parts key_of(const fs::path& path) {
-    Parts parts = names::fold_parts(path);
-    const Parts data = {"/", "system", "volumes", "data"};
-    if (parts.size() >= data.size() && std::equal(data.begin(), data.end(), parts.begin()))
-        parts.erase(parts.begin() + 1, parts.begin() + std::ptrdiff_t(data.size()));
-    if (parts.size() >= 3 && parts[1] == "private" && (parts[2] == "var" || parts[2] == "etc" || parts[2] == "tmp"))
-        parts.erase(parts.begin() + 1);
-    return parts;
-}
-
-std::optional<fs::path> real_path(const fs::path& p) {
-    char buf[PATH_MAX];
-    if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
-    return fs::path(buf);
-}
 
 bool starts_with(const Parts& parts, const Parts& prefix) {
     return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
@@ -109,27 +88,15 @@ namespace {
 // as the link, but one standing for a shared place is no app's own file).
 std::optional<Scope> worst_scope(const fs::path& path, const fs::path& home, bool bundle, bool follow) {
     if (!path.is_absolute()) return std::nullopt;
-    const Parts spelled = key_of(path);
+    const Parts spelled = volume_key(path);
     if (std::ranges::find(spelled, "..") != spelled.end()) return std::nullopt;
     std::vector<Parts> homes;
     if (!home.empty()) {
-        homes.push_back(key_of(home));
-        if (const auto real = real_path(home)) homes.push_back(key_of(*real));
+        homes.push_back(volume_key(home));
+        if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
     }
     std::vector<Parts> spellings{spelled};
-    std::vector<std::string> given;  // its components as given, bytes unfolded
-    for (const auto& part : path)
-        if (const std::string& s = part.native(); !s.empty() && s != ".")
-            given.push_back(s.find_first_not_of('/') == std::string::npos ? "/" : s);
-    if (given.size() >= 2) {
-        fs::path parent;
-        for (std::size_t i = 0; i + 1 < given.size(); ++i) parent /= given[i];
-        if (const auto real = real_path(parent)) {
-            Parts resolved = key_of(*real);
-            resolved.push_back(names::fold(given.back()));
-            spellings.push_back(std::move(resolved));
-        }
-    }
+    if (const auto real = real_parents(path)) spellings.push_back(volume_key(*real));
     Scope worst = Scope::Own;
     const auto rank = [](Scope s) { return s == Scope::HomeOrAbove ? 3 : s == Scope::Shared ? 2 : s == Scope::Elsewhere ? 1 : 0; };
     for (const auto& spelling : spellings) {
@@ -142,7 +109,7 @@ std::optional<Scope> worst_scope(const fs::path& path, const fs::path& home, boo
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         if (const auto real = real_path(path)) {
-            const Scope s = scope_of(key_of(*real), homes);
+            const Scope s = scope_of(volume_key(*real), homes);
             if (s == Scope::HomeOrAbove || s == Scope::Shared) return s;
         }
     return worst;

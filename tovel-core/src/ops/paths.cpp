@@ -72,37 +72,10 @@ constexpr const char* REFUSED[] = {"/",    "/System", "/Library", "/Applications
 
 using Key = std::vector<std::string>;
 
-std::optional<fs::path> real_path(const fs::path& p) {
-    char buf[PATH_MAX];
-    if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
-    return fs::path(buf);
-}
-
-// The path with every folder above its last component resolved; the last component stays as it
-// is, so a link is judged as the link the move will act on.
-std::optional<fs::path> real_parents(const fs::path& p) {
-    auto parts = components(p);
-    if (parts.size() < 2) return std::nullopt;
-    fs::path parent;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
-    auto real = real_path(parent);
-    if (!real) return std::nullopt;
-    return *real / parts.back();
-}
-
 // Every spelling under which a path names one folder on a Mac volume: names compared as the
 // volume compares them (case and Unicode form aside, broken bytes as bytes), the data volume
 // under /System/Volumes/Data, and /var, /etc and /tmp under /private.
-void add_keys(std::vector<Key>& keys, const fs::path& p) {
-    Key key;
-    for (const auto& part : components(p)) key.push_back(part == "/" ? part : names::fold(part));
-    const Key data = {"/", "system", "volumes", "data"};
-    if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
-        key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
-    if (key.size() >= 3 && key[1] == "private" && (key[2] == "var" || key[2] == "etc" || key[2] == "tmp"))
-        key.erase(key.begin() + 1);
-    keys.push_back(std::move(key));
-}
+void add_keys(std::vector<Key>& keys, const fs::path& p) { keys.push_back(volume_key(p)); }
 
 std::vector<Key> spellings(const fs::path& p) {
     std::vector<Key> keys;
@@ -159,6 +132,32 @@ std::string path_key(const fs::path& path) {
         key += part;
     }
     return key;
+}
+
+std::vector<std::string> volume_key(const fs::path& path) {
+    std::vector<std::string> key = names::fold_parts(path);
+    const std::vector<std::string> data = {"/", "system", "volumes", "data"};
+    if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
+        key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
+    if (key.size() >= 3 && key[1] == "private" && (key[2] == "var" || key[2] == "etc" || key[2] == "tmp"))
+        key.erase(key.begin() + 1);
+    return key;
+}
+
+std::optional<fs::path> real_path(const fs::path& p) {
+    char buf[PATH_MAX];
+    if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
+    return fs::path(buf);
+}
+
+std::optional<fs::path> real_parents(const fs::path& p) {
+    auto parts = components(p);
+    if (parts.size() < 2) return std::nullopt;
+    fs::path parent;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
+    auto real = real_path(parent);
+    if (!real) return std::nullopt;
+    return *real / parts.back();
 }
 
 std::string tilde_path(const fs::path& path, const fs::path& home) {

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace tovel::ops {
 namespace {
-
-std::optional<fs::path> resolved(const fs::path& p) {
-    char* real = ::realpath(p.c_str(), nullptr);
-    if (!real) return std::nullopt;
-    fs::path out(real);
-    std::free(real);
-    return out;
-}
 
 // The components of a path; repeated and trailing separators and "." are none.
 std::vector<fs::path> parts_of(const fs::path& p) {
@@ -46,12 +37,11 @@ RealPlace real_place(const fs::path& listed, const fs::path& base) {
     RealPlace place{listed, false, true, true, false, false};
     const auto parts = parts_of(listed);
     if (!listed.is_absolute() || parts.size() < 2 || parts.back() == "..") return place;
-    fs::path parent;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
-    const auto real_parent = resolved(parent);
-    if (!real_parent) return place;
-    const fs::path real = *real_parent / parts.back();
-    const fs::path real_base = resolved(base).value_or(base);
+    const auto resolved = real_parents(listed);
+    if (!resolved) return place;
+    const fs::path real = *resolved;
+    const fs::path real_parent = real.parent_path();
+    const fs::path real_base = real_path(base).value_or(base);
 
     place.known = true;
     place.mount_point = files::is_mount_point(real) != files::Mount::No;
@@ -72,7 +62,7 @@ RealPlace real_place(const fs::path& listed, const fs::path& base) {
     place.other_volume = !readable || place.mount_point || own.st_dev != at_base.st_dev;
     // A bind mount keeps the device of what it shows: every folder between counts by its mount.
     if (rest && !place.other_volume)
-        for (fs::path at = *real_parent; below(at, real_base); at = at.parent_path())
+        for (fs::path at = real_parent; below(at, real_base); at = at.parent_path())
             if (files::is_mount_point(at) != files::Mount::No) {
                 place.other_volume = true;
                 break;

@@ -13,6 +13,7 @@
 #include "kit/widgets.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kept.hpp"
+#include "tovel/files.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/listed.hpp"
 #include "tovel/ops/trashes.hpp"
@@ -65,7 +66,7 @@ void note_lies(std::map<std::string, Lies>& lies, const ops::RealPlace& place, c
 // Why an entry that lies at `place` is shown and never offered: a mount point (moving it would
 // take a whole volume), or nothing there as listed.
 std::optional<std::string> refusal(const ops::RealPlace& place) {
-    if (place.mount_point) return std::string(ops::IS_MOUNT_POINT);
+    if (place.mount_point) return std::string(files::IS_A_MOUNT);
     return ops::not_there(place.path);
 }
 

@@ -18,6 +18,16 @@ std::string tilde_path(const std::filesystem::path& path, const std::filesystem:
 // separators and "." references drop out ("/a//b/" and "/a/b" give one key).
 std::string path_key(const std::filesystem::path& path);
 
+// The spelling under which a path names one place on a Mac volume, as the volume compares names:
+// each component folded (case and Unicode form aside), "." and repeated or trailing separators
+// out, the data volume's /System/Volumes/Data and /private before var, etc and tmp left out.
+std::vector<std::string> volume_key(const std::filesystem::path& path);
+// The path the system resolves `path` to, every link followed; none where it cannot.
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
+// The path with every folder above its last component resolved and the last kept as it is, as a
+// move acts on it; none where the folders above cannot be resolved or there are none.
+std::optional<std::filesystem::path> real_parents(const std::filesystem::path& path);
+
 // A set of paths met by what they reach: where a path exists, its device and inode (links
 // followed) decide, so a spelling through a link or with ".." meets it; its spelling folded as a
 // Mac volume compares names counts as well.

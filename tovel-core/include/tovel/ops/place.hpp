@@ -2,12 +2,8 @@
 // Where a listed path really lies. A program lists a path by the way it walked to it; a link on
 // that way leads somewhere else, and a move acts on where it leads. A row names that place.
 #include <filesystem>
-#include <string_view>
 
 namespace tovel::ops {
-
-// Why a listed entry is shown but never offered: moving it would move a whole other volume.
-inline constexpr std::string_view IS_MOUNT_POINT = "it is a mount point";
 
 struct RealPlace {
     // Where it lies: the real location of the folder above it (every link on the way resolved)
