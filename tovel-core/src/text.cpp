@@ -88,6 +88,10 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
     return n;
 }
 
+bool all_digits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string join(const std::vector<std::string>& words, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {

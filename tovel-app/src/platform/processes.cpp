@@ -21,8 +21,7 @@ std::uint64_t page_kb() {
 namespace {
 // Digits as a tool writes a whole number: no sign, no leading zero before another digit.
 bool plain_digits(std::string_view s) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    return s.size() == 1 || s.front() != '0';
+    return text::all_digits(s) && (s.size() == 1 || s.front() != '0');
 }
 }  // namespace
 
@@ -31,8 +30,7 @@ std::optional<double> parse_decimal(std::string_view s) {
     const auto point = number.find('.');
     if (!plain_digits(number.substr(0, point))) return std::nullopt;
     if (point != std::string_view::npos) {
-        const std::string_view fraction = number.substr(point + 1);
-        if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+        if (!text::all_digits(number.substr(point + 1))) return std::nullopt;
     }
     double v = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);

@@ -51,6 +51,8 @@ bool starts_with_ascii_ci(std::string_view s, std::string_view prefix);
 // A decimal number with no sign but an optional leading "+", and nothing else; no value when it
 // does not fit 64 bits.
 std::optional<std::uint64_t> parse_unsigned(std::string_view s);
+// Whether `s` is one or more ASCII digits and nothing else.
+bool all_digits(std::string_view s);
 
 std::string join(const std::vector<std::string>& words, std::string_view sep);
 

@@ -39,7 +39,7 @@ bool columns_hold(const std::vector<std::string_view>& head, const std::vector<s
         if (column >= words.size() || !words[column].ends_with('%')) return false;
         std::string_view share = words[column];
         share.remove_suffix(1);
-        return !share.empty() && share.find_first_not_of("0123456789") == std::string_view::npos;
+        return text::all_digits(share);
     }
     return true;
 }

@@ -284,14 +284,11 @@ bool adapter_shown(std::string_view status) {
 }
 
 std::string time_left_text(std::string_view time) {
-    const auto digits = [](std::string_view d) {
-        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-    };
     const auto colon = time.find(':');
     if (colon == std::string_view::npos) return "--";
     const std::string_view h = time.substr(0, colon);
     const std::string_view m = time.substr(colon + 1);
-    if (!digits(h) || h.size() > 2 || !digits(m) || m.size() != 2) return "--";
+    if (!text::all_digits(h) || h.size() > 2 || !text::all_digits(m) || m.size() != 2) return "--";
     const auto hours = text::parse_unsigned(h);
     const auto minutes = text::parse_unsigned(m);
     return hours && *hours <= MAX_BATTERY_HOURS && minutes && *minutes < 60 ? std::string(time) : "--";
