@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +48,15 @@ void check_line_buffer(std::string_view text, std::size_t chunk, std::size_t max
 }
 
 // The places the tool writes an item under (below the home, as "~" or spelled out), and the sizes
-// it appends after ", ".
+// it appends after ", " (none at all too). A unit of one letter closes a sequence a name leaves
+// open at its end; one of two letters closes it before its last.
 constexpr std::array<std::string_view, 3> PREFIXES = {"~/", "~/Projects/", "HOME/"};
-constexpr std::array<std::string_view, 3> SIZES = {"2 KB", "12.5 MB", "0 B"};
+struct Size {
+    std::string_view text;
+    std::optional<std::uint64_t> bytes;
+};
+constexpr std::array<Size, 5> SIZES = {
+    Size{"2 KB", 2048}, Size{"12.5 MB", 13107200}, Size{"0 B", 0}, Size{"7 B", 7}, Size{"", std::nullopt}};
 
 // A home of the harness's own, where each name is made as the tool would have found it; removed
 // when the process ends.
@@ -77,8 +84,8 @@ void check_one_reading(std::uint8_t pick, std::string_view name) {
     // A line cannot carry a line feed: such a name is two lines, and no reply of one item.
     if (name.find('\n') != std::string_view::npos) return;
     std::string_view prefix = PREFIXES[pick % PREFIXES.size()];
-    const std::string_view size_text = SIZES[(pick / PREFIXES.size()) % SIZES.size()];
-    const std::uint64_t size = size_text == "2 KB" ? 2048 : size_text == "0 B" ? 0 : 13107200;
+    const Size& sized = SIZES[(pick / PREFIXES.size()) % SIZES.size()];
+    const std::optional<std::uint64_t> size = sized.bytes;
     const std::string listed = (prefix == "HOME/" ? home().native() + "/" : std::string(prefix)) + std::string(name);
     const std::filesystem::path path = ops::join_home(listed, home());
 
@@ -94,8 +101,10 @@ void check_one_reading(std::uint8_t pick, std::string_view name) {
         made = std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
     }
 
-    const std::string line = "\u2713 " + std::string((pick & 0x80) ? "[DRY RUN] " : "") + listed + ", " +
-                             std::string(size_text) + "\n";
+    // The tool's colour around the glyph, as it draws it.
+    const std::string glyph = (pick & 0x40) ? "\x1b[32m\u2713\x1b[0m " : "\u2713 ";
+    const std::string line = glyph + std::string((pick & 0x80) ? "[DRY RUN] " : "") + listed +
+                             (sized.text.empty() ? std::string() : ", " + std::string(sized.text)) + "\n";
     const auto purge = ops::parse_purge_output("Purge Project Artifacts\n" + line, home());
     if (purge.items.size() != 1) std::abort();
     const auto& item = purge.items[0];
@@ -116,6 +125,38 @@ void check_one_reading(std::uint8_t pick, std::string_view name) {
     }
 }
 
+// What a reader may not drop: in a plan's files section every line that holds a check item is a
+// file, refused or not, whatever it shows once drawn (nothing at all, a heading) until a heading
+// that ends the section; in a purge reply every line whose item text begins with a path is an item
+// or, under a skipped heading, a skipped line, and no other line is an item.
+void check_no_item_dropped(std::string_view text) {
+    std::size_t files = 0;
+    bool in_files = true;
+    std::size_t items_at_most = 0, paths = 0;
+    for (const auto& each : ops::listed_lines(text)) {
+        const auto item = ops::LineStatus::split_item(each.line);
+        if (item && item->first == ops::LineStatus::Check) {
+            files += in_files;
+            ++items_at_most;
+            paths += item->second.starts_with('~') || item->second.starts_with('/');
+            continue;
+        }
+        // The headings that end the files section, read as the plan reader reads them.
+        const std::string plain = ops::strip_ansi(each.line);
+        const std::string_view line = text::trim(plain);
+        if (line.find("DRY RUN MODE") != std::string_view::npos) continue;
+        const auto status = ops::LineStatus::split(line);
+        if (text::starts_with_ascii_ci(line, "files to be removed")) in_files = true;
+        else if (text::starts_with_ascii_ci(line, "personal data") ||
+            (status && status->first == ops::LineStatus::Bullseye && status->second.starts_with("Matched")))
+            in_files = false;
+    }
+    const auto plan = ops::parse_uninstall_plan("Files to be removed:\n" + std::string(text), "/Users/ann");
+    if (plan.files.size() != files) std::abort();
+    const auto purge = ops::parse_purge_output(text, "/Users/ann");
+    if (purge.items.size() > items_at_most || paths > purge.items.size() + purge.skipped.size()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ops::LineStatus::split_item(line);
         (void)ops::read_item_text(line);
     }
+    check_no_item_dropped(text);
     if (size > 0) check_line_buffer(text.substr(1), 1 + data[0] % 17, 1 + data[0] % 61);
     if (size > 0) check_one_reading(data[0], text.substr(1));
     check_line_buffer(text, 4096, text::LineBuffer::default_max_line);

@@ -155,7 +155,8 @@ void uninstall(Home& h) {
                         "Files to be removed:\n\u2713 " + bundle.native() + ", 4.0 KB\n";
     const fs::path place = h.at("Library/Caches/com.hostile.app");
     const auto made = h.place_forms(place, test::hostile::one_line, [&](const fs::path& at) {
-        reply += "\u2713 ~/Library/Caches/com.hostile.app/" + at.native().substr(place.native().size() + 1) + ", 4.0 KB\n";
+        // A size whose unit is one letter closes a sequence a name may leave open at its end.
+        reply += "\u2713 ~/Library/Caches/com.hostile.app/" + at.native().substr(place.native().size() + 1) + ", 0 B\n";
         return h.entry_folder(at);
     });
     reply += "\u2713 ~//Library/Caches/com.hostile.app/dslash, 4.0 KB\n";

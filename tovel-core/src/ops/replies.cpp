@@ -342,12 +342,14 @@ ItemText read_item_text(std::string_view text) {
         readings.add_other(text::trim_end(body));
     }
     readings.add_repair(text::trim_end(path));
-    for (std::size_t at = body.find(", "); at != std::string_view::npos; at = body.find(", ", at + 1)) {
+    // Every ", " that a size follows, those inside the escape sequences left out at the line's end
+    // too: a name may end in the bytes that open a sequence ("\x1b[") which the size then closes.
+    for (std::size_t at = text.find(", "); at != std::string_view::npos; at = text.find(", ", at + 1)) {
         if (at == cut.at) continue;
-        const std::size_t to = body.find(", ", at + 2);
-        const std::string_view next = body.substr(at + 2, to == std::string_view::npos ? to : to - at - 2);
+        const std::size_t to = text.find(", ", at + 2);
+        const std::string_view next = text.substr(at + 2, to == std::string_view::npos ? to : to - at - 2);
         if (!size_field(drop_escapes(next))) continue;
-        const std::string_view before = body.substr(0, at);
+        const std::string_view before = text.substr(0, at);
         readings.add_other(before);
         readings.add_other(before.substr(0, frame_end(before)));
     }
@@ -367,6 +369,27 @@ ItemText read_line_item(std::string_view rest, const ListedLine& line) {
         for (const auto& repair : with_cr.readings.repairs) item.readings.add_repair(repair);
     }
     return item;
+}
+
+// The text after a line's check glyph as the tool wrote it (LineStatus::split_item); none for a
+// line that holds no check item. Both readers ask this first, before anything else is read from
+// the line, so a line holding an item is never taken for a blank, a heading or a rule, whatever
+// its name shows once drawn.
+std::optional<std::string_view> check_rest(std::string_view raw) {
+    const auto item = LineStatus::split_item(raw);
+    if (!item || item->first != LineStatus::Check) return std::nullopt;
+    return item->second;
+}
+
+// An item's text read from its line's own bytes and judged: its one reading, or refused with why.
+struct LineItem {
+    ItemText text;
+    ListedPath listed;
+};
+LineItem read_line(std::string_view rest, const ListedLine& line, const std::filesystem::path& home) {
+    ItemText text = read_line_item(rest, line);
+    ListedPath listed = read_listed(text.readings, home);
+    return {std::move(text), std::move(listed)};
 }
 
 // Whether a line begins with two spaces as first drawn: its first part up to a carriage return
@@ -410,14 +433,12 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
         // An item line is an item, refused or not, wherever it stands: whatever its name reads as
         // once drawn (a rule, a blank, a summary, a heading), it never changes how later lines
         // are read.
-        if (const auto item = LineStatus::split_item(raw); item && item->first == LineStatus::Check) {
-            std::string_view rest = item->second;
-            if (rest.starts_with("[DRY RUN]")) rest = skip_frame(rest.substr(9));
-            if (!rest.empty() && (rest.front() == '~' || rest.front() == '/')) {
-                ItemText text = read_line_item(rest, each);
-                ListedPath listed = read_listed(text.readings, home);
-                report.items.push_back(
-                    {std::move(listed.path), std::move(text.readings.path), text.size, std::move(listed.refused)});
+        if (auto rest = check_rest(raw)) {
+            if (rest->starts_with("[DRY RUN]")) rest = skip_frame(rest->substr(9));
+            if (!rest->empty() && (rest->front() == '~' || rest->front() == '/')) {
+                LineItem item = read_line(*rest, each, home);
+                report.items.push_back({std::move(item.listed.path), std::move(item.text.readings.path), item.text.size,
+                                        std::move(item.listed.refused)});
                 continue;
             }
         }
@@ -467,19 +488,19 @@ UninstallPlan parse_uninstall_plan(std::string_view reply, const std::filesystem
     Section section = Section::None;
     for (const ListedLine& each : listed_lines(reply)) {
         const std::string_view raw = each.line;
-        const std::string plain = strip_ansi(raw);
-        const std::string_view line = text::trim(plain);
-        if (line.empty()) continue;
+        // An item line is a file, refused or not, whatever its name shows once drawn (nothing at
+        // all, a heading): the path runs to the line's end or to the size the tool appends after
+        // ", ", and a space at either end of a name belongs to the name.
         if (section == Section::Files) {
-            if (const auto item = LineStatus::split_item(raw); item && item->first == LineStatus::Check) {
-                // The path runs to the line's end or to the size the tool appends after ", ": a
-                // space at either end of a name belongs to the name, so nothing else is trimmed.
-                ItemText text = read_line_item(item->second, each);
-                ListedPath listed = read_listed(text.readings, home);
-                plan.files.push_back({std::move(text.readings.path), text.size, std::move(listed.refused)});
+            if (const auto rest = check_rest(raw)) {
+                LineItem item = read_line(*rest, each, home);
+                plan.files.push_back({std::move(item.text.readings.path), item.text.size, std::move(item.listed.refused)});
                 continue;
             }
         }
+        const std::string plain = strip_ansi(raw);
+        const std::string_view line = text::trim(plain);
+        if (line.empty()) continue;
         if (contains(line, "DRY RUN MODE")) continue;
         if (text::starts_with_ascii_ci(line, "files to be removed")) {
             section = Section::Files;

@@ -3,6 +3,7 @@
 #include "test_support.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/replies.hpp"
+#include "tovel/text.hpp"
 
 using namespace tovel::ops;
 using tovel::test::noise;
@@ -254,12 +255,14 @@ TEST(SplitPathSize, Table) {
     for (const auto& [in, out] : cases) EXPECT_EQ(split_path_size(in), out) << in;
 }
 
-// A purge line's path is the bytes the tool printed; where what follows its last ", " reads as a
-// size, the path is the part before it, and a line whose whole text names something is refused.
-TEST(ParsePurgeOutput, PathsAreThePrintedBytesOrRefused) {
+// An item line's path, in a purge reply and in a plan alike, is the bytes the tool printed; where
+// what follows its last ", " reads as a size, the path is the part before it, and a line that can
+// be read as another name that is there (its whole text, or cut at a ", " inside an escape
+// sequence the size closes) is refused.
+TEST(ReplyReaders, PathsAreThePrintedBytesOrRefused) {
     tovel::test::TempDir home;
     for (const char* folder : {"bad\xFFname/node_modules", "bad\xEF\xBF\xBDname/node_modules", "p/node_modules",
-                               "q, NaN MB", "r/node_modules"})
+                               "q, NaN MB", "r/node_modules", "esc\x1b[", "both", "both\x1b["})
         std::filesystem::create_directories(home / folder);
     const struct {
         std::string line;
@@ -273,13 +276,25 @@ TEST(ParsePurgeOutput, PathsAreThePrintedBytesOrRefused) {
         {"~/q, NaN MB", "q", std::nullopt, ONLY_OTHER_READING},
         {"~/r/node_modules, 99999 TB", "r/node_modules", std::nullopt},
         {"~/gone, NaN MB", "gone", std::nullopt},
+        // A name ending in the bytes that open a sequence, which the size then closes.
+        {"~/esc\x1b[, 0 B", "esc", std::nullopt, ONLY_OTHER_READING},
+        {"~/both\x1b[, 0 B", "both", std::nullopt, READ_TWO_WAYS},
+        {"~/esc\x1b[, 0 B\x1b[0m", "esc", std::nullopt, ONLY_OTHER_READING},
+        // A carriage return and a sequence never closed: shown as nothing, still its item.
+        {"~/cr\r\x1b]0;never closed, 0 B", "cr\r\x1b]0;never closed", 0, HOLDS_CONTROL},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(tovel::text::visible(c.line));
         const PurgeReport r = parse_purge_output(CHECK + " " + c.line + "\n", home.path());
-        ASSERT_EQ(r.items.size(), 1u) << c.line;
-        EXPECT_EQ(r.items[0].path, home / c.path) << c.line;
-        EXPECT_EQ(r.items[0].size, c.size) << c.line;
-        EXPECT_EQ(r.items[0].refused, c.refused) << c.line;
+        ASSERT_EQ(r.items.size(), 1u);
+        EXPECT_EQ(r.items[0].path, home / c.path);
+        EXPECT_EQ(r.items[0].size, c.size);
+        EXPECT_EQ(r.items[0].refused, c.refused);
+        const UninstallPlan plan = parse_uninstall_plan("Files to be removed:\n" + CHECK + " " + c.line + "\n", home.path());
+        ASSERT_EQ(plan.files.size(), 1u);
+        EXPECT_EQ(plan.files[0].path, "~/" + c.path);
+        EXPECT_EQ(plan.files[0].size, c.size);
+        EXPECT_EQ(plan.files[0].refused, c.refused);
     }
 }
 
@@ -340,10 +355,11 @@ TEST(ParsePurgeOutput, TheFrameOfALineIsLeftOutAndNothingOfItsPath) {
     }
 }
 
-// A project's name, whatever it reads as once drawn (a rule line, a blank, a heading, a summary,
-// the skipped heading, "Re-run"), stays that project's: its item line is an item and its skipped
-// line a skipped line, and every later line is read as it would be without it.
-TEST(ParsePurgeOutput, ANameThatReadsAsAnotherLineHidesNothing) {
+// A name, whatever it reads as once drawn (a rule line, a blank, a heading, a summary, the skipped
+// heading, "Re-run"), stays its item's: in a purge reply its item line is an item and its skipped
+// line a skipped line, in a plan its line is a file; every later line is read as it would be
+// without it.
+TEST(ReplyReaders, ANameThatReadsAsAnotherLineHidesNothing) {
     const struct {
         const char* what;
         std::string name;
@@ -358,6 +374,9 @@ TEST(ParsePurgeOutput, ANameThatReadsAsAnotherLineHidesNothing) {
         {"the dry-run line", "a\rDRY RUN MODE\x1b]"},
         {"the re-run hint", "a\rRe-run with sudo\x1b]"},
         {"a rule line ending the name", "----------"},
+        {"the plan's headings", "a\rFiles to be removed:\x1b]"},
+        {"the personal data heading", "a\rPersonal data:\x1b]"},
+        {"the matched heading", "a\r" + BULLSEYE + " Matched 1 app:\x1b]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,5 +403,15 @@ TEST(ParsePurgeOutput, ANameThatReadsAsAnotherLineHidesNothing) {
         EXPECT_EQ(r.summary, (std::vector<std::string>{"Space that would be freed: 6.0 KB | 3 items",
                                                        "Some artifacts were skipped"}));
         EXPECT_EQ(r.other_lines, std::vector<std::string>{BULLSEYE + " Skipped 2 items:"});
+
+        const std::string plan_reply = "Files to be removed:\n" + CHECK + " ~/Library/Caches/one, 1.0 KB\n" + CHECK +
+                                       " ~/Library/Caches/" + c.name + ", 0 B\n" + CHECK + " ~/Library/Caches/three\n" +
+                                       "Personal data:\n" + WARN + " ~/Documents/Foo\n";
+        const UninstallPlan plan = parse_uninstall_plan(plan_reply, "/home/me");
+        ASSERT_EQ(plan.files.size(), 3u);
+        EXPECT_EQ(plan.files, (std::vector<PlanFile>{{"~/Library/Caches/one", 1024},
+                                                     {"~/Library/Caches/" + c.name, 0, plan.files.at(1).refused},
+                                                     {"~/Library/Caches/three", std::nullopt}}));
+        EXPECT_EQ(plan.personal_data, std::vector<std::string>{"~/Documents/Foo"});
     }
 }
