@@ -47,6 +47,8 @@ std::vector<Form> make_forms() {
     f.push_back({"an escape sequence ending a name", "nm\x1b[0m", {"nm"}});
     f.push_back({"a title sequence closed by BEL", "osc\x1b]0;title\x07", {"osc"}});
     f.push_back({"a title sequence opened and never closed", "open\x1b]8;;never closed", {"open"}});
+    f.push_back({"a carriage return and a title sequence never closed", "crosc\r\x1b]0;never closed", {"crosc"}});
+    f.push_back({"the bytes that open a sequence ending a name", "opener\x1b[", {"opener"}});
     f.push_back({"a cursor move and an erase", "mv\x1b[2K\x1b[1Gx", {"mvx", "mv"}});
     f.push_back({"a carriage return and another line's glyph", "x\r" + CHECK + " ~/Documents", {}});
     f.push_back({"an erased line and another line's glyph", "y\x1b[2K\r" + CHECK + " ~/Library/Keychains", {}});
@@ -96,6 +98,10 @@ std::vector<Form> make_forms() {
     f.push_back({"a zero-width space", "zw\u200bsp", {"zwsp"}, true});
     f.push_back({"a byte order mark", "\ufeffbom", {"bom"}, true});
     f.push_back({"a combining accent", "cafe\u0301", {"caf\u00e9"}, true});
+
+    // Two entries a volume that tells case keeps apart: each is its own row.
+    f.push_back({"a name in capitals", "Twin", {}, true});
+    f.push_back({"the same name in small letters beside it", "twin", {}, true});
     return f;
 }
 

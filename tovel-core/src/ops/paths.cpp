@@ -173,14 +173,21 @@ std::string tilde_path(const fs::path& path, const fs::path& home) {
 }
 
 void Places::insert(const fs::path& path) {
-    spellings_.insert(names::fold_path(path));
-    if (const auto at = place(path, true)) reached_.insert({std::uint64_t(at->dev), std::uint64_t(at->ino)});
+    std::string spelled = names::fold_path(path);
+    if (const auto at = place(path, true))
+        reached_.insert({std::uint64_t(at->dev), std::uint64_t(at->ino)});
+    else
+        unreached_.insert(spelled);
+    spellings_.insert(std::move(spelled));
 }
 
 bool Places::contains(const fs::path& path) const {
-    if (spellings_.contains(names::fold_path(path))) return true;
-    const auto at = place(path, true);
-    return at && reached_.contains({std::uint64_t(at->dev), std::uint64_t(at->ino)});
+    // Two entries that are both there are told apart by the file system, however alike they are
+    // spelled: on a volume that tells case, "Foo" and "foo" are two.
+    if (const auto at = place(path, true))
+        return reached_.contains({std::uint64_t(at->dev), std::uint64_t(at->ino)}) ||
+               unreached_.contains(names::fold_path(path));
+    return spellings_.contains(names::fold_path(path));
 }
 
 fs::path expand_home(std::string_view text, const fs::path& home) {

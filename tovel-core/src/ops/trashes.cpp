@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "tovel/bound.hpp"
 #include "tovel/files.hpp"
@@ -294,6 +295,30 @@ std::vector<std::size_t> counted_once(const std::vector<fs::path>& paths) {
         if (!inside_another) out.push_back(j);
     }
     return out;
+}
+
+namespace {
+
+// An entry as Entries meets it: its device and inode, or its spelling where nothing is there.
+std::variant<std::pair<std::uint64_t, std::uint64_t>, std::string> entry_of(const fs::path& path) {
+    const fs::path loc = located(path);
+    struct stat st {};
+    if (::lstat(loc.c_str(), &st) == 0) return std::pair{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    return path_key(loc);
+}
+
+}  // namespace
+
+bool Entries::insert(const fs::path& path) {
+    auto entry = entry_of(path);
+    if (auto* id = std::get_if<0>(&entry)) return there_.insert(*id).second;
+    return missing_.insert(std::get<1>(std::move(entry))).second;
+}
+
+bool Entries::contains(const fs::path& path) const {
+    const auto entry = entry_of(path);
+    if (const auto* id = std::get_if<0>(&entry)) return there_.contains(*id);
+    return missing_.contains(std::get<1>(entry));
 }
 
 std::vector<std::size_t> offerable(const std::vector<fs::path>& paths, const std::vector<fs::path>& trash) {

@@ -100,13 +100,15 @@ protected:
 
 }  // namespace
 
-// A set of paths meets a member by what the file system reaches where it exists, and by its
-// spelling, folded as a Mac volume folds names, where it does not.
+// A set of paths meets a member by what the file system reaches where both exist, and by its
+// spelling, folded as a Mac volume folds names, only where one of them does not.
 TEST(Places, MeetByWhatAPathReaches) {
     test::TempDir dir;
     const fs::path real = dir / "home/cache/tool/1.0";
     fs::create_directories(real);
     fs::create_directories(dir / "home/cache/other/1.0");
+    // Spelled like the member but for case, and there too: another folder on a volume that tells case.
+    fs::create_directories(dir / "home/cache/Tool/1.0");
     fs::create_directory_symlink(dir / "home", dir / "home-link");
     ops::Places places;
     places.insert(real);
@@ -119,6 +121,8 @@ TEST(Places, MeetByWhatAPathReaches) {
         {"with \"..\"", dir / "home/cache/other/../tool/1.0", true},
         {"a missing path in another case", dir / "home/cache/gone/2.0", true},
         {"another folder", dir / "home/cache/other/1.0", false},
+        {"another folder spelled like it but for case", dir / "home/cache/Tool/1.0", false},
+        {"a folder there spelled like a member that is not there: the spelling decides", dir / "home/cache/GONE/2.0", true},
         {"its parent", dir / "home/cache/tool", false},
     };
     for (const auto& c : cases) EXPECT_EQ(places.contains(c.path), c.member) << c.what;

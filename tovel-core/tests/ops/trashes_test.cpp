@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -87,6 +88,9 @@ TEST_F(TrashHome, EveryPathStandsToTheTrashAsItReallyIs) {
 
 TEST_F(TrashHome, NestedRepeatedAndLinkedItemsCountOnce) {
     test::write_file(home / "proj/node_modules/dep/node_modules/b.js", "x");
+    // Two entries spelled alike but for case: two on a volume that tells case.
+    test::write_file(home / "Caches/Foo/a", "x");
+    test::write_file(home / "Caches/foo/b", "x");
     fs::create_symlink(home / "proj/node_modules", home / "nm-link");
     fs::create_symlink(home / "proj", home / "proj-link");
     const fs::path nm = home / "proj/node_modules";
@@ -100,11 +104,20 @@ TEST_F(TrashHome, NestedRepeatedAndLinkedItemsCountOnce) {
         {{home / "nm-link", home / "nm-link/"}, {0}},
         {{home / "gone/a", home / "gone/a/b", home / "gone/c"}, {0, 2}},
         {{home / ".local/share/Trash", home / "share-link/Trash", home / "trash-link"}, {0, 2}},
+        {{home / "Caches/Foo", home / "Caches/foo", home / "Caches/FOO"}, {0, 1, 2}},
+        {{home / "Caches/foo", home / "Caches/Foo/", home / "Caches//foo"}, {0, 1}},
     };
     for (const auto& [paths, kept] : cases) {
         std::string shown;
         for (const auto& p : paths) shown += p.string() + " ";
         EXPECT_EQ(ops::counted_once(paths), kept) << shown;
+        // A move's entries meet as twins alike; what lies inside another is an entry of its own.
+        ops::Entries entries;
+        std::vector<std::size_t> own;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (entries.insert(paths[i])) own.push_back(i);
+        for (const std::size_t i : kept) EXPECT_NE(std::ranges::find(own, i), own.end()) << shown << i;
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(entries.contains(paths[i])) << shown << i;
     }
 }
 

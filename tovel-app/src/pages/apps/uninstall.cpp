@@ -114,10 +114,14 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                         const kit::WorkProgress& progress, std::stop_token stop) {
     const fs::path home = kit::home_or_root();
     std::vector<Owner> removing;
-    for (const auto& c : chosen) removing.push_back({c.info.app.path, c.info.app.bundle_id, c.info.app.name});
-    const auto removed = [&](const std::string& path) {
-        return std::ranges::any_of(removing, [&](const Owner& r) { return names::fold_path(r.path) == names::fold_path(path); });
-    };
+    // The chosen bundles as the entries they are: on a volume that tells case, "Foo.app" and
+    // "foo.app" are two applications.
+    ops::Entries bundles;
+    for (const auto& c : chosen) {
+        removing.push_back({c.info.app.path, c.info.app.bundle_id, c.info.app.name});
+        bundles.insert(c.info.app.path);
+    }
+    const auto removed = [&](const fs::path& path) { return bundles.contains(path); };
     std::vector<Owner> owners;
     for (const auto& o : staying)
         if (!removed(o.path)) owners.push_back(o);
@@ -125,7 +129,11 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (!removed(o.path)) owners.push_back(std::move(o));
 
     Planned planned;
-    std::set<std::string> taken;  // each place once, however the plan spells it
+    // Each spelling once; each entry that goes once, however the plan spells it, and two entries
+    // spelled alike ("Foo" and "foo" where the volume tells case) are two. A spelling left alone
+    // takes no place: another spelling of it is judged on its own.
+    std::set<std::string> spelled;
+    ops::Entries going;
     const auto trashes = ops::trash_folders(home);
     const auto kept = ops::KeptPlaces::of_home(home);
     for (const auto& c : chosen) {
@@ -137,11 +145,13 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         const std::string& key = c.info.app.path;
         // Only what is the app's own goes: never the home, a folder every app shares or one
         // holding those, however the tool spells it.
-        if (auto why = ops::outside_app_scope(list.front().path, home, true))
+        spelled.insert(ops::path_key(list.front().path));
+        if (auto why = ops::outside_app_scope(list.front().path, home, true)) {
             planned.refused.push_back({list.front().path, std::move(*why)});
-        else
+        } else {
             planned.items.push_back({key, list.front().path, c.info.app_size.value_or(0), c.found});
-        taken.insert(names::fold_path(list.front().path));
+            going.insert(list.front().path);
+        }
         for (std::size_t i = 1; i < list.size(); ++i) {
             const fs::path& path = list[i].path;
             // A refused line is kept as it is, with its reason: never moved, and it takes no
@@ -151,7 +161,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 continue;
             }
             // Another chosen bundle goes as its own item, as it was found; each place once.
-            if (removed(path.string()) || !taken.insert(names::fold_path(path)).second) continue;
+            if (removed(path) || !spelled.insert(ops::path_key(path)).second || going.contains(path)) continue;
             // What lies in the Trash is already on its way out; what holds one never goes whole.
             if (auto why = ops::trash_refusal(path, trashes)) {
                 planned.refused.push_back({path, std::move(*why)});
@@ -171,7 +181,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.kept.push_back({path, "macOS", true});
             else if (auto owner = owner_of(path, owners, removing))
                 planned.kept.push_back({path, owner->name});
-            else
+            else if (going.insert(path))
                 planned.items.push_back(kit::listed_item(key, path, 0));
         }
         progress.finish_item(0);

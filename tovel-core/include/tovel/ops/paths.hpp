@@ -28,16 +28,18 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& path
 // move acts on it; none where the folders above cannot be resolved or there are none.
 std::optional<std::filesystem::path> real_parents(const std::filesystem::path& path);
 
-// A set of paths met by what they reach: where a path exists, its device and inode (links
-// followed) decide, so a spelling through a link or with ".." meets it; its spelling folded as a
-// Mac volume compares names counts as well.
+// A set of paths met by what they reach. Where a path and a member both exist, their device and
+// inode (links followed) decide, so a spelling through a link or with ".." meets it and two
+// entries spelled alike ("Foo" and "foo" on a volume that tells case) stay two. Only where one of
+// them cannot be looked up does the spelling decide, folded as a Mac volume compares names.
 class Places {
 public:
     void insert(const std::filesystem::path& path);
     bool contains(const std::filesystem::path& path) const;
 
 private:
-    std::set<std::string> spellings_;
+    std::set<std::string> spellings_;  // every member, folded
+    std::set<std::string> unreached_;  // the members that could not be looked up, folded
     std::set<std::pair<std::uint64_t, std::uint64_t>> reached_;
 };
 

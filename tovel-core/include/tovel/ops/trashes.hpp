@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -61,6 +62,21 @@ std::optional<std::string> trash_refusal(const std::filesystem::path& path,
 // what it points to. Spellings that reach one file (case, trailing separators, a link above it)
 // meet by what the file system reaches where the path exists.
 std::vector<std::size_t> counted_once(const std::vector<std::filesystem::path>& paths);
+
+// The entries a move acts on, each once, as counted_once tells twins apart: two paths are one
+// entry when both are there with one device and inode (the folders above resolved, the last
+// component as it is: a link is the link), or when neither is there and they are spelled alike
+// (path_key, letter case as written). A path that is there and one that is not are two entries.
+class Entries {
+public:
+    // Adds the entry at `path`; false when it is one added already.
+    bool insert(const std::filesystem::path& path);
+    bool contains(const std::filesystem::path& path) const;
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> there_;
+    std::set<std::string> missing_;
+};
 
 // The indexes of `paths` a page may offer, in order: clear of every Trash (trash_place), each
 // counted once (counted_once).
