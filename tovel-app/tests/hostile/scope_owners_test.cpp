@@ -23,6 +23,7 @@
 #include "pages/services/services.hpp"
 #include "test_support.hpp"
 #include "tovel/brew.hpp"
+#include "tovel/files.hpp"
 #include "tovel/launchd.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -136,8 +137,9 @@ void fake_launchd(Home& h, const fs::path& log, const std::string& launchctl_bod
     tools::set_override(tools::launchctl,
                         test::write_script(h.tools() / "launchctl", notes_calls(log) + launchctl_body).string());
     tools::set_override(tools::ps, test::write_script(h.tools() / "ps", "true\n").string());
+    // A property list holds its label's bytes; an empty one has no Label plutil can read.
     tools::set_override(tools::plutil, test::write_script(h.tools() / "plutil", R"(
-[ "$2" = Label ] || exit 1
+[ "$2" = Label ] && [ -s "$6" ] || exit 1
 cat -- "$6"; echo
 )").string());
     tools::set_override(tools::osascript, test::write_script(h.tools() / "osascript", R"(
@@ -162,10 +164,11 @@ fs::path plist(const fs::path& at, const std::string& label) {
     return at;
 }
 
-// Two files that carry one label (a link to the first, a second daemon) are told apart by their
-// files and offer Remove alone; any other action changes nothing and says why; a removal moves the
-// file alone, on the administrator's road too, and asks launchctl nothing. Labels and files that
-// begin with "-" reach launchctl as the exact words of their targets.
+// Two files that carry one label (a link to the first, a second daemon), and a file whose Label
+// cannot be read (listed by its name, which another file carries as its label), offer Remove
+// alone; any other action changes nothing and says why; a removal moves the file alone, on the
+// administrator's road too, and asks launchctl nothing. Labels and files that begin with "-"
+// reach launchctl as the exact words of their targets.
 TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     Home h;
     const Folders f(h);
@@ -179,6 +182,8 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     const fs::path daemon1 = plist(f.daemons / "d1.plist", "org.daemon.shared");
     const fs::path daemon2 = plist(f.daemons / "d2.plist", "org.daemon.shared");
     const fs::path dash_daemon = plist(f.daemons / "--.plist", "-daemon");
+    const fs::path unread = plist(f.user / "org.named.plist", "");
+    const fs::path named = plist(f.user / "n.plist", "org.named");
     fs::create_directories(h.at(".Trash"));
 
     const auto load = [&](const std::string&, files::Unreads& unread) {
@@ -217,7 +222,14 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
         EXPECT_TRUE(shownRow["details"].toString().contains(to_qstring(shown))) << shownRow["details"].toString().toStdString();
         EXPECT_TRUE(shownRow["reason"].toString().contains(QStringLiteral("carries the same label")));
     }
-    for (const auto& file : {dash, global, dash_daemon}) {
+    {
+        const int r = row(unread);
+        const auto s = v.visible()[std::size_t(r)];
+        EXPECT_EQ(s.label, "org.named");
+        EXPECT_EQ(views::services::links_of(s, s.broken()), std::vector<launchd::Action>{launchd::Action::Remove});
+        EXPECT_TRUE(row_of(v.rowModel(), r)["reason"].toString().contains(QStringLiteral("Label could not be read")));
+    }
+    for (const auto& file : {dash, global, dash_daemon, named}) {
         const auto s = v.visible()[std::size_t(row(file))];
         EXPECT_TRUE(s.same_label.empty()) << file;
         EXPECT_EQ(views::services::links_of(s, s.broken()).size(), 3u) << file;  // Start, Disable, Remove
@@ -228,16 +240,17 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     const std::vector<std::string> reads = {"print-disabled", "list"};
     const std::string pid = std::to_string(::getpid());
 
-    // Any other action on a shared label changes nothing, on either road, and says why.
-    for (const auto& file : {stale, daemon2}) {
-        v.act(row(file), int(launchd::Action::Stop));
-        ASSERT_TRUE(settle());
-        EXPECT_TRUE(v.error().startsWith(QStringLiteral("Nothing was changed: its file "))) << v.error().toStdString();
-    }
+    // Any other action on a shared or unread label changes nothing, on either road, and says why.
+    for (const auto& file : {stale, daemon2, unread})
+        for (const auto action : {launchd::Action::Stop, launchd::Action::Disable}) {
+            v.act(row(file), int(action));
+            ASSERT_TRUE(settle());
+            EXPECT_TRUE(v.error().startsWith(QStringLiteral("Nothing was changed: its file"))) << v.error().toStdString();
+        }
     EXPECT_EQ(noted(log, reads), Calls{});
 
     // Remove moves the stale file alone, the user's and the administrator's, and says what was left.
-    for (const auto& file : {stale, daemon2}) {
+    for (const auto& file : {stale, daemon2, unread}) {
         v.act(row(file), int(launchd::Action::Remove));
         v.answer(true);
         ASSERT_TRUE(settle());
@@ -246,6 +259,7 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     EXPECT_EQ(noted(log, reads), Calls{});
     EXPECT_TRUE(fs::is_symlink(h.at(".Trash/b.plist." + pid)));
     EXPECT_EQ(test::read_file(h.at(".Trash/d2.plist." + pid)), "org.daemon.shared");
+    EXPECT_TRUE(files::exists_no_follow(h.at(".Trash/org.named.plist." + pid)));
     // With its twin gone, the kept file is a service of its own again.
     EXPECT_TRUE(v.visible()[std::size_t(row(kept))].same_label.empty());
 
@@ -268,13 +282,14 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
                                  }));
     EXPECT_EQ(test::read_file(h.at(".Trash/-rf.plist." + pid)), "-rf");
 
-    h.check_changes({stale, daemon2, dash, h.at(".Trash")});
+    h.check_changes({stale, daemon2, dash, unread, h.at(".Trash")});
 }
 
 // ---------------------------------------------------------------- Startup
 
-// Agents that share a label are told apart by their files and never switched; an agent whose
-// label begins with "-" is switched by its exact target; a daemon's disabled state is the system
+// Agents that share a label are told apart by their files and never switched, nor is one whose
+// Label cannot be read (its file's name is no label it is known to carry); an agent whose label
+// begins with "-" is switched by its exact target; a daemon's disabled state is the system
 // domain's, not the user's.
 TEST(ScopeOwners, StartupSharedLabelsNamesLikeOptionsAndTheSystemDomain) {
     Home h;
@@ -294,6 +309,8 @@ esac
     const fs::path dash = plist(f.user / "-x.plist", "-x");
     const fs::path off_in_system = plist(f.daemons / "d.plist", "org.sys.off");
     const fs::path off_for_user = plist(f.daemons / "e.plist", "org.gui.off");
+    const fs::path unread = plist(f.user / "org.named.plist", "");
+    const fs::path named = plist(f.user / "n.plist", "org.named");
 
     views::apps::AppsSources sources;
     sources.load_apps = [] { return views::kit::TaskResult<std::vector<views::apps::AppInfo>>{}; };
@@ -329,13 +346,16 @@ esac
         EXPECT_NE(item(file).refused->find(own), std::string::npos) << *item(file).refused;
     }
     EXPECT_FALSE(item(dash).refused);
+    EXPECT_EQ(item(unread).label, "org.named");
+    EXPECT_EQ(item(unread).refused, launchd::LABEL_UNREAD);
+    EXPECT_FALSE(item(named).refused);
     EXPECT_FALSE(item(off_in_system).enabled);
     EXPECT_TRUE(item(off_for_user).enabled);
     EXPECT_FALSE(item(off_in_system).enabled_unknown);
 
     h.snapshot();
     test::write_file(log, "");
-    for (const auto& file : {kept, stale}) tab.switchAgent(row(file), false);
+    for (const auto& file : {kept, stale, unread}) tab.switchAgent(row(file), false);
     ASSERT_TRUE(settle());
     tab.switchAgent(row(dash), false);
     ASSERT_TRUE(settle());

@@ -48,6 +48,16 @@ struct Service {
     // Where the property list leads when it is a symbolic link (read only for a shared label, where
     // it tells the rows apart).
     std::optional<std::filesystem::path> link_to;
+    // Set when its property list's Label could not be read: it is listed under its file's name,
+    // which launchd may know as another service's label, so launchctl is asked nothing about it
+    // (LABEL_UNREAD): Remove moves the file alone.
+    std::optional<std::string> label_unread;
+
+    // Whether launchctl may be asked about it by its label: its file carries that label, and no
+    // other file in its domain does.
+    bool askable() const { return !label_unread && same_label.empty(); }
+    // Why it may not, its file and the others named from `home`; none when it may.
+    std::optional<std::string> unasked(const std::filesystem::path& home) const;
 
     // True when the program it runs is gone. Reads the file system on every call.
     bool broken() const;
@@ -56,6 +66,10 @@ struct Service {
 
     bool operator==(const Service&) const = default;
 };
+
+// Why a property list whose Label cannot be read is never named to launchctl.
+inline constexpr std::string_view LABEL_UNREAD =
+    "its file's Label could not be read, so launchctl is not asked about the name it is listed under";
 
 // The folder a scope's property lists live in.
 std::filesystem::path folder_of(Scope scope, const std::filesystem::path& home);
@@ -132,7 +146,7 @@ struct Carrier {
     std::filesystem::path plist;
 };
 // For each property list, the others that carry its label in its domain, labels compared as the
-// system compares them.
+// system compares them. A list whose Label could not be read carries none: give it an empty label.
 std::vector<std::vector<std::filesystem::path>> same_labels(const std::vector<Carrier>& lists);
 // Where a property list leads when it is a symbolic link; none when it is not one.
 std::optional<std::filesystem::path> link_of(const std::filesystem::path& plist);
@@ -143,8 +157,9 @@ std::string same_label_reason(const std::filesystem::path& plist, const std::opt
 
 // The shell command line that carries out `action` on `service`. For Remove, the Trash name is
 // one not taken yet. Every label and path in it is one shell word standing for its exact bytes
-// (shell_quote_text); none when one of them cannot be carried. Of a service whose label another
-// property list carries (`same_label`), Remove is the move alone and the others are none.
+// (shell_quote_text); none when one of them cannot be carried. Of a service launchctl may not be
+// asked about (askable: its label unread, or another property list carries it), Remove is the
+// move alone and the others are none.
 std::optional<std::string> script(const Service& service, Action action, std::string_view uid, const std::filesystem::path& home);
 
 // Why a change that needs an administrator was not made where the prompt cannot be opened.
@@ -152,8 +167,9 @@ inline constexpr std::string_view NO_ADMIN_PROMPT =
     "The administrator prompt isn't available on this system, so nothing was changed.";
 
 // Carries out the action: the user's own agents directly, one command at a time, the rest
-// behind the administrator prompt. launchctl is asked nothing about a label another property
-// list carries too: Remove then moves the file alone, and the other actions change nothing. The error is one line for the user; after a stop of the
+// behind the administrator prompt. launchctl is asked nothing about a service that is not
+// askable (its label unread, or another property list carries it): Remove then moves the file
+// alone, and the other actions change nothing and say why. The error is one line for the user; after a stop of the
 // worker's StopScope it says which commands ran, which was cut and which never started.
 std::expected<void, std::string> apply(const Service& service, Action action, const std::filesystem::path& home);
 

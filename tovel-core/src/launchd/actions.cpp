@@ -45,8 +45,8 @@ struct Steps {
 };
 
 // Every word is the exact bytes of its label or path, whether run directly or in a command line.
-// A label another property list carries too is one launchctl cannot tell apart: it is asked
-// nothing, and a removal is the move alone.
+// A label the file is not known to carry (unread), or that another property list carries too
+// (one launchctl cannot tell apart), is never sent: a removal is the move alone.
 Steps steps_of(const Service& service, Action action, std::string_view uid, const fs::path& home) {
     const std::string domain = service.scope == Scope::SystemDaemon ? "system" : "gui/" + std::string(uid);
     const std::string L = tools::path(tools::launchctl);
@@ -55,7 +55,7 @@ Steps steps_of(const Service& service, Action action, std::string_view uid, cons
     const auto lc = [&](std::string verb, std::vector<std::string> args, bool quiet = false) {
         return Step{L, std::move(verb), std::move(args), quiet};
     };
-    if (!service.same_label.empty()) {
+    if (!service.askable()) {
         if (action != Action::Remove) return {};
         return {{Step{"/bin/mv", {}, {P, trash_destination(service.plist, home).native()}}}, true};
     }
@@ -139,9 +139,8 @@ std::string admin_script(std::string_view command_line) {
 
 std::expected<void, std::string> apply(const Service& service, Action action, const fs::path& home) {
     if (service.refused) return std::unexpected("Nothing was changed: " + *service.refused + ".");
-    if (!service.same_label.empty() && action != Action::Remove)
-        return std::unexpected("Nothing was changed: " +
-                               same_label_reason(service.plist, service.link_to, service.same_label, home) + ".");
+    if (action != Action::Remove)
+        if (auto why = service.unasked(home)) return std::unexpected("Nothing was changed: " + *why + ".");
     // A word no command line can carry holds a NUL byte: a control character too. Line breaks
     // and other control characters have no business in a label and would change how the line reads.
     const auto line = script(service, action, uid(), home);

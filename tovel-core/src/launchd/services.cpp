@@ -75,6 +75,12 @@ std::string Service::vendor() const {
     return unicode::upper_first(chosen);
 }
 
+std::optional<std::string> Service::unasked(const fs::path& home) const {
+    if (label_unread) return label_unread;
+    if (!same_label.empty()) return same_label_reason(plist, link_to, same_label, home);
+    return std::nullopt;
+}
+
 std::string uid() { return std::to_string(::getuid()); }
 
 std::optional<std::string> plist_value(const fs::path& path, std::string_view key) {
@@ -213,7 +219,8 @@ Labels disabled_labels(const std::string& domain, files::Unreads* unread) {
 
 std::vector<std::vector<fs::path>> same_labels(const std::vector<Carrier>& lists) {
     std::map<std::pair<bool, std::string>, std::vector<std::size_t>> by_label;
-    for (std::size_t i = 0; i < lists.size(); ++i) by_label[{lists[i].system, names::fold(lists[i].label)}].push_back(i);
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        if (!lists[i].label.empty()) by_label[{lists[i].system, names::fold(lists[i].label)}].push_back(i);
     std::vector<std::vector<fs::path>> out(lists.size());
     for (const auto& [key, carriers] : by_label)
         for (const std::size_t i : carriers)
@@ -280,7 +287,13 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             s.scope = scope;
             s.plist = file;
             s.refused = ops::refused_listing(file);
-            s.label = plist_value(file, "Label").value_or(file.stem().native());
+            if (auto label = plist_value(file, "Label")) {
+                s.label = std::move(*label);
+            } else {
+                // Listed under its file's name, which is no label it is known to carry.
+                s.label = file.stem().native();
+                s.label_unread = std::string(LABEL_UNREAD);
+            }
             if (leftovers::owned_by_macos(s.label)) continue;  // Apple's, in any case or form
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
@@ -304,7 +317,9 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
     }
     // Files that carry one label in one domain are one service to launchctl.
     std::vector<Carrier> carriers;
-    for (const auto& l : listed) carriers.push_back({l.service.scope == Scope::SystemDaemon, l.service.label, l.service.plist});
+    for (const auto& l : listed)
+        carriers.push_back({l.service.scope == Scope::SystemDaemon, l.service.label_unread ? std::string() : l.service.label,
+                            l.service.plist});
     auto shared = same_labels(carriers);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         if (shared[i].empty()) continue;

@@ -221,8 +221,11 @@ esac
         {"org.d.two", daemons / "two.plist", prog("twod"), true, false, false, false, Scope::SystemDaemon},
         {"org.g.agent", global / "g.plist", std::nullopt, false, true, false, true, Scope::GlobalAgent},
     };
-    ASSERT_EQ(services.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(services[i], want[i]) << i << " " << services[i].label;
+    // A file whose Label cannot be read is listed under its name, which launchctl is never given.
+    std::vector<Service> wanted = want;
+    wanted[4].label_unread = std::string(launchd::LABEL_UNREAD);
+    ASSERT_EQ(services.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(services[i], wanted[i]) << i << " " << services[i].label;
 
     // The user's domain comes from the process's own user id.
     EXPECT_EQ(test::read_file(log),
@@ -239,7 +242,9 @@ TEST(Launchd, LoadWithoutToolsFallsBackToFileNames) {
     test::write_file(dir / "Library/LaunchAgents/A.agent.plist", "");
     const auto services = launchd::load(dir.path());
     ASSERT_EQ(services.size(), 2u);
-    EXPECT_EQ(services[0], (Service{.label = "A.agent", .plist = dir / "Library/LaunchAgents/A.agent.plist"}));
+    EXPECT_EQ(services[0], (Service{.label = "A.agent",
+                                    .plist = dir / "Library/LaunchAgents/A.agent.plist",
+                                    .label_unread = std::string(launchd::LABEL_UNREAD)}));
     EXPECT_EQ(services[1].label, "b.agent");
     EXPECT_FALSE(launchd::plist_value(dir / "x.plist", "Label").has_value());
     // A launchctl that cannot start names nothing and leaves nothing unknown.
@@ -626,9 +631,10 @@ TEST_F(LaunchdApply, ALabelIsNeverTrimmedIntoAnother) {
     EXPECT_EQ(labels, (std::vector<std::string>{" com.victim", "c", "com.victim "}));
 
     fs::remove(log);
-    for (const auto& s : services) ASSERT_TRUE(launchd::apply(s, Action::Disable, home).has_value()) << s.label;
+    // An empty Label is none: "c" is only its file's name, and launchctl never hears it.
+    for (const auto& s : services)
+        EXPECT_EQ(launchd::apply(s, Action::Disable, home).has_value(), s.label != "c") << s.label;
     EXPECT_EQ(calls(), "[disable][gui/" + UID + "/ com.victim]\n[bootout][gui/" + UID + "/ com.victim]\n"
-                       "[disable][gui/" + UID + "/c]\n[bootout][gui/" + UID + "/c]\n"
                        "[disable][gui/" + UID + "/com.victim ]\n[bootout][gui/" + UID + "/com.victim ]\n");
 }
 
@@ -648,12 +654,18 @@ TEST(Launchd, FilesSharingALabelNameEachOther) {
     test::write_file(global / "g.plist", "Label=org.shared\n");
     test::write_file(daemons / "d.plist", "Label=org.shared\n");
     test::write_file(user / "alone.plist", "Label=org.alone\n");
+    // Named like that label, its own Label unread: it carries no label known, and shares none.
+    test::write_file(user / "org.alone.plist", "Program=/bin/true\n");
     const std::pair<Scope, fs::path> folders[] = {
         {Scope::UserAgent, user}, {Scope::GlobalAgent, global}, {Scope::SystemDaemon, daemons}};
     std::map<fs::path, const Service*> by_file;
     const auto services = launchd::load_from(folders);
     for (const auto& s : services) by_file[s.plist] = &s;
-    ASSERT_EQ(by_file.size(), 6u);
+    ASSERT_EQ(by_file.size(), 7u);
+    EXPECT_TRUE(by_file.at(user / "org.alone.plist")->same_label.empty());
+    EXPECT_EQ(by_file.at(user / "org.alone.plist")->label_unread, launchd::LABEL_UNREAD);
+    EXPECT_FALSE(by_file.at(user / "org.alone.plist")->askable());
+    EXPECT_TRUE(by_file.at(user / "alone.plist")->askable());
 
     const auto others = [&](const fs::path& file) {
         auto list = by_file.at(file)->same_label;
@@ -673,28 +685,41 @@ TEST(Launchd, FilesSharingALabelNameEachOther) {
               "not asked about it");
 }
 
-// A label another kept file carries too: on every road, the administrator's included, launchctl
-// is asked nothing. Remove moves the file alone; the other actions change nothing and say why.
-TEST_F(LaunchdApply, ASharedLabelIsNeverSentToLaunchctl) {
+// A label the file is not known to carry alone (another kept file carries it too, or the file's
+// own Label could not be read and it goes by its file name): on every road, the administrator's
+// included, launchctl is asked nothing. Remove moves the file alone; the other actions change
+// nothing and say why.
+TEST_F(LaunchdApply, ALabelTheFileDoesNotCarryAloneIsNeverSentToLaunchctl) {
     const std::string pid = std::to_string(::getpid());
+    for (const bool unread : {false, true})
     for (const Scope scope : {Scope::UserAgent, Scope::GlobalAgent, Scope::SystemDaemon}) {
         SCOPED_TRACE(static_cast<int>(scope));
+        SCOPED_TRACE(unread ? "its Label unread" : "a shared label");
         fs::remove(log);
         fs::remove(dir / "applescript.txt");
         fs::remove_all(home / ".Trash");
         fs::create_directories(home / ".Trash");
         const fs::path folder = dir / ("scope" + std::to_string(static_cast<int>(scope)));
+        fs::remove_all(folder);
         test::write_file(folder / "kept.plist", "kept");
         fs::create_symlink(folder / "kept.plist", folder / "stale.plist");
-        const Service stale{.label = "org.shared", .plist = folder / "stale.plist", .scope = scope,
-                            .same_label = {folder / "kept.plist"}, .link_to = folder / "kept.plist"};
+        Service stale{.label = "org.shared", .plist = folder / "stale.plist", .scope = scope};
+        if (unread) {
+            stale.label = "stale";
+            stale.label_unread = std::string(launchd::LABEL_UNREAD);
+        } else {
+            stale.same_label = {folder / "kept.plist"};
+            stale.link_to = folder / "kept.plist";
+        }
+        const std::string why = unread ? std::string(launchd::LABEL_UNREAD)
+                                       : launchd::same_label_reason(stale.plist, stale.link_to, stale.same_label, home);
+        EXPECT_EQ(stale.unasked(home), why);
 
         for (const Action action : {Action::Stop, Action::Start, Action::Disable, Action::Enable}) {
             EXPECT_FALSE(launchd::script(stale, action, UID, home).has_value());
             const auto r = launchd::apply(stale, action, home);
             ASSERT_FALSE(r.has_value());
-            EXPECT_EQ(r.error(), "Nothing was changed: " +
-                                     launchd::same_label_reason(stale.plist, stale.link_to, stale.same_label, home) + ".");
+            EXPECT_EQ(r.error(), "Nothing was changed: " + why + ".");
         }
         EXPECT_EQ(launchd::script(stale, Action::Remove, UID, home),
                   "/bin/mv '" + (folder / "stale.plist").string() + "' '" + (home / ".Trash/stale.plist.").string() + pid + "'");

@@ -36,9 +36,13 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         StartupItem item;
         item.kind = kind;
         item.plist = file;
-        item.label = plist_label(file).value_or(file.stem().native());
-        // Shown, never switched: a file or label a terminal may show as something else.
+        auto label = plist_label(file);
+        const bool label_unread = !label || label->empty();
+        item.label = label_unread ? file.stem().native() : std::move(*label);
+        // Shown, never switched: a file or label a terminal may show as something else, or a name
+        // that is not the file's own Label (launchd may know it as another service's).
         item.refused = ops::refused_listing(file);
+        if (!item.refused && label_unread) item.refused = std::string(launchd::LABEL_UNREAD);
         if (!item.refused && ops::holds_control(item.label)) item.refused = "its label holds a control character";
         item.enabled = !disabled.has(item.label);
         item.enabled_unknown = disabled.unknown(item.label);
@@ -145,8 +149,12 @@ std::vector<StartupItem> load_startup(const StartupFolders& folders, files::Unre
     // Files that carry one label in one domain are one service to launchctl: each says which file
     // it is, and none is switched.
     std::vector<launchd::Carrier> carriers;
-    for (std::size_t i = logins; i < items.size(); ++i)
-        carriers.push_back({items[i].kind == StartupKind::SystemDaemon, items[i].label, items[i].plist.value_or(fs::path())});
+    for (std::size_t i = logins; i < items.size(); ++i) {
+        // A file whose Label could not be read carries no label known.
+        const bool label_unread = items[i].refused == launchd::LABEL_UNREAD;
+        carriers.push_back({items[i].kind == StartupKind::SystemDaemon, label_unread ? std::string() : items[i].label,
+                            items[i].plist.value_or(fs::path())});
+    }
     const auto shared = launchd::same_labels(carriers);
     for (std::size_t i = 0; i < shared.size(); ++i) {
         StartupItem& item = items[logins + i];

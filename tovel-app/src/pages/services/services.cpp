@@ -96,8 +96,8 @@ Status status_of(const launchd::Service& s, bool broken) {
 std::vector<launchd::Action> links_of(const launchd::Service& s, bool broken) {
     using A = launchd::Action;
     if (s.refused) return {};
-    // launchctl cannot tell a shared label's services apart: only the file may go.
-    if (broken || !s.same_label.empty()) return {A::Remove};
+    // launchctl is never asked about a label the file is not known to carry alone: only the file may go.
+    if (broken || !s.askable()) return {A::Remove};
     // A state that is not known offers both ways of it.
     std::vector<A> links;
     if (s.running || s.running_unknown) links.push_back(A::Stop);
@@ -188,9 +188,8 @@ void ServicesView::redraw() {
             // A refused property list says why in place of a removal's reason.
             const auto reason = reasons_.find(index);
             std::string why = reason != reasons_.end() ? reason->second : s.refused.value_or("");
-            if (why.empty() && !s.same_label.empty())
-                why = upper_first(launchd::same_label_reason(s.plist, s.link_to, s.same_label, h)) +
-                      "; Remove moves the file alone.";
+            if (why.empty())
+                if (const auto unasked = s.unasked(h)) why = upper_first(*unasked) + "; Remove moves the file alone.";
             rows.push_back({
                 {role::key, int(index)},
                 {role::label, to_qstring(text::visible(s.label))},
@@ -342,14 +341,12 @@ void ServicesView::remove(std::size_t index) {
         {plists_[index]},
         [this, index, service](kit::TrashReport report) {
             if (report.moved()) {
-                // A shared label's service was left as it is: said, since it may still run.
-                if (service.same_label.empty())
-                    clear_message();
+                // A service launchctl was not asked about was left as it is: said, since it may still run.
+                if (const auto unasked = service.unasked(home()))
+                    set_message("Moved " + text::visible(ops::tilde_path(service.plist, home())) + " to the Trash; " +
+                                text::visible(service.label) + " was not stopped or disabled: " + *unasked + ".");
                 else
-                    set_message("Moved " + text::visible(ops::tilde_path(service.plist, home())) +
-                                " to the Trash; " + text::visible(service.label) + " was not stopped or disabled: " +
-                                launchd::same_label_reason(service.plist, service.link_to, service.same_label, home()) +
-                                ".");
+                    clear_message();
                 read_again();
                 return;
             }

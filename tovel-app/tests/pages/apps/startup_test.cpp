@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "pages/apps/startup.hpp"
+#include "tovel/launchd.hpp"
 #include "test_support.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -294,7 +295,10 @@ TEST(Startup, ToolsMissingGiveFileNamesAndNoLoginItems) {
                                   {StartupKind::SystemDaemon, dir / "none"}}};
     const auto items = load_startup(folders);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0], (StartupItem{"com.x", dir / "user/com.x.plist", true, false, StartupKind::UserAgent}));
+    // Listed under its file's name, which is no label it is known to carry: never switched.
+    StartupItem by_name{"com.x", dir / "user/com.x.plist", true, false, StartupKind::UserAgent};
+    by_name.refused = std::string(launchd::LABEL_UNREAD);
+    EXPECT_EQ(items[0], by_name);
     EXPECT_EQ(uid(), std::to_string(::getuid()));
 }
 
