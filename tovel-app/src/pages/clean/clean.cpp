@@ -164,7 +164,9 @@ void CleanView::quitHolders() {
             [holders = result_->holders]() -> kit::Launched {
                 std::string failed, why;
                 for (const auto& holder : holders) {
-                    auto quit = proc::start_detached(tools::path(tools::osascript), quit_app_args(holder.bundle_id));
+                    const auto args = quit_app_args(holder.bundle_id);
+                    auto quit = args ? proc::start_detached(tools::path(tools::osascript), *args)
+                                     : std::expected<void, std::string>(std::unexpected(args.error()));
                     if (quit) continue;
                     failed += (failed.empty() ? "" : ", ") + holder.name;
                     why = quit.error();

@@ -378,11 +378,13 @@ std::optional<std::uint64_t> free_bytes() {
     return volume ? std::optional(volume->available) : std::nullopt;
 }
 
-std::vector<std::string> quit_app_args(std::string_view bundle_id) {
-    std::string id;
-    for (const char c : bundle_id)
-        if (c != '"') id += c;
-    return {"-e", "on run argv", "-e", "tell application id (item 1 of argv) to quit", "-e", "end run", id};
+std::expected<std::vector<std::string>, std::string> quit_app_args(std::string_view bundle_id) {
+    // A NUL would end the argument early, and bytes that are not UTF-8 would reach AppleScript as
+    // other characters: either way another identifier than this one.
+    if (bundle_id.empty() || bundle_id.find('\0') != std::string_view::npos || !utf8::is_valid(bundle_id))
+        return std::unexpected(std::string(UNSAYABLE_ID));
+    return std::vector<std::string>{"-e", "on run argv", "-e", "tell application id (item 1 of argv) to quit",
+                                    "-e", "end run", std::string(bundle_id)};
 }
 
 std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::path& home) {

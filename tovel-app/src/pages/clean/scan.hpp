@@ -126,9 +126,11 @@ void count_once(ScanResult& result);
 std::expected<std::vector<std::string>, std::string> local_snapshots();
 std::optional<std::uint64_t> free_bytes();
 
-// Arguments for osascript that ask one application to quit; the identifier travels as a script
-// argument, so no identifier can change the script.
-std::vector<std::string> quit_app_args(std::string_view bundle_id);
+// Arguments for osascript that ask the application of exactly this identifier to quit, quotes and
+// all: the identifier travels as a script argument, so no identifier can change the script. An
+// identifier that cannot travel as itself (empty, a NUL byte, bytes that are not UTF-8) is refused.
+inline constexpr std::string_view UNSAYABLE_ID = "its identifier cannot be passed to AppleScript as it is";
+std::expected<std::vector<std::string>, std::string> quit_app_args(std::string_view bundle_id);
 
 // Running applications, in the Applications folders, whose caches are among the recommended paths.
 std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std::filesystem::path& home);

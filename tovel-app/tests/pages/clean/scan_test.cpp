@@ -633,11 +633,21 @@ TEST(CleanScan, OwnItemsSayRepliesThatCannotBeRead) {
     EXPECT_EQ(r.total_bytes, 0u);
 }
 
-TEST(CleanScan, QuitRequestCarriesTheIdentifierAsAnArgument) {
-    const auto args = quit_app_args("com.\"evil\" to quit\ndo shell script \"x");
-    ASSERT_EQ(args.size(), 7u);
-    EXPECT_EQ(args[3], "tell application id (item 1 of argv) to quit");
-    EXPECT_EQ(args.back(), "com.evil to quit\ndo shell script x");
+// The identifier is one argument of the script, exactly as the app gave it: a quote, a line
+// break or a script of its own never changes which app is asked. One that cannot travel as
+// itself is refused, never sent as another.
+TEST(CleanScan, QuitRequestCarriesTheIdentifierExactlyOrNotAtAll) {
+    const std::string ids[] = {"com.quo\"te.app", "com.\"evil\" to quit\ndo shell script \"x", "com.back\\slash",
+                               "com.quote.app'", "-e"};
+    for (const auto& id : ids) {
+        const auto args = quit_app_args(id);
+        ASSERT_TRUE(args) << id;
+        ASSERT_EQ(args->size(), 7u);
+        EXPECT_EQ((*args)[3], "tell application id (item 1 of argv) to quit");
+        EXPECT_EQ(args->back(), id);
+    }
+    for (const std::string& id : {std::string("com.nul\0.app", 12), std::string("com.bad\xff"), std::string()})
+        EXPECT_EQ(quit_app_args(id), std::unexpected(std::string(UNSAYABLE_ID))) << id;
 }
 
 TEST(CleanScan, PreviewReadsOnlyAListWrittenByThisRun) {
