@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
@@ -208,19 +210,28 @@ void uninstalled_plugins(const fs::path& home, std::vector<Candidate>& out, file
     const fs::path plugins = home / ".claude/plugins";
     const fs::path cache = plugins / "cache";
     if (!enterable(home, cache)) return;
-    const auto text = read_text(plugins / "installed_plugins.json");
-    if (!text) return;
-    const auto index = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (index.is_discarded()) return;
-    ops::Places installed;  // the plugin's folder in any spelling that reaches it
-    install_paths::walk(index, installed);
+    struct Copy {
+        std::string plugin, version;
+        fs::path path;
+    };
+    std::vector<Copy> copies;
     for (const auto& m : dir_names(cache, unread))
         for (const auto& p : dir_names(cache / m, unread))
-            for (const auto& v : dir_names(cache / m / p, unread)) {
-                const fs::path path = cache / m / p / v;
-                if (!installed.contains(path))
-                    out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {p, v}), path, true});
-            }
+            for (const auto& v : dir_names(cache / m / p, unread)) copies.push_back({p, v, cache / m / p / v});
+    if (copies.empty()) return;
+    // An index that cannot be read one way leaves every copy's state unknown: said, none offered.
+    const fs::path index_file = plugins / "installed_plugins.json";
+    const auto text = read_text(index_file);
+    auto installed = text ? install_paths::read_index(*text)
+                          : std::unexpected(std::string(files::exists_no_follow(index_file) ? "it could not be read"
+                                                                                            : "it is not there"));
+    if (!installed) {
+        if (unread) unread->push_back({index_file, installed.error() + std::string(PLUGINS_UNKNOWN)});
+        return;
+    }
+    for (auto& c : copies)
+        if (!installed->contains(c.path))
+            out.push_back({SKILLS, fill("Uninstalled plugin {} {}", {c.plugin, c.version}), std::move(c.path), true});
 }
 
 void skills(const fs::path& home, std::vector<Candidate>& out, files::Unreads* unread) {
@@ -325,18 +336,44 @@ std::vector<std::string> superseded_revisions(const std::vector<std::string>& na
 
 namespace install_paths {
 
-void walk(const nlohmann::ordered_json& value, ops::Places& keys) {
+std::optional<std::string> walk(const nlohmann::ordered_json& value, ops::Places& keys) {
     if (value.is_array()) {
-        for (const auto& element : value) walk(element, keys);
+        for (const auto& element : value)
+            if (auto why = walk(element, keys)) return why;
     } else if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
             if (key != "installPath") {
-                walk(member, keys);
-            } else if (member.is_string()) {
-                keys.insert(member.get<std::string>());
+                if (auto why = walk(member, keys)) return why;
+                continue;
             }
+            if (!member.is_string()) return std::string("an installPath is not a path");
+            const std::string path = member.get<std::string>();
+            if (ops::holds_control(path)) return std::string("an installPath holds a control character");
+            if (!fs::path(path).is_absolute()) return std::string("an installPath is not a full path");
+            keys.insert(path);
         }
     }
+    return std::nullopt;
+}
+
+std::expected<ops::Places, std::string> read_index(std::string_view text) {
+    // A key written twice in one object has two values, of which a reader keeps one.
+    std::vector<std::set<std::string>> open;
+    bool twice = false;
+    const auto note = [&](int, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
+        using Event = nlohmann::ordered_json::parse_event_t;
+        if (event == Event::object_start) open.emplace_back();
+        if (event == Event::object_end && !open.empty()) open.pop_back();
+        if (event == Event::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second) twice = true;
+        return true;
+    };
+    const auto index = nlohmann::ordered_json::parse(text, note, false);
+    if (index.is_discarded()) return std::unexpected(std::string("it is not JSON"));
+    if (twice) return std::unexpected(std::string("a key is written twice in one place"));
+    if (!index.is_object()) return std::unexpected(std::string("it is no index of plugins"));
+    ops::Places installed;
+    if (auto why = walk(index, installed)) return std::unexpected(std::move(*why));
+    return installed;
 }
 
 }  // namespace install_paths

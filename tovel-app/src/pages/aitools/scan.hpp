@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -77,9 +78,17 @@ std::vector<std::filesystem::path> all_but_newest(const std::filesystem::path& f
 // Names "<prefix>-<revision>" that another name of the same prefix outranks, in byte order.
 std::vector<std::string> superseded_revisions(const std::vector<std::string>& names);
 
+// What follows why the plugin index was not read, in the note that says so.
+inline constexpr std::string_view PLUGINS_UNKNOWN = "; which plugins are installed is not known, so none is offered";
+
 namespace install_paths {
-// Adds every text value of an "installPath" key, anywhere in `value`, as a path.
-void walk(const nlohmann::ordered_json& value, ops::Places& keys);
+// Adds every text value of an "installPath" key, anywhere in `value`, as a path. Why not, at the
+// first that is in no form taken: no text, not a full path, or holding a control character.
+std::optional<std::string> walk(const nlohmann::ordered_json& value, ops::Places& keys);
+// The installed plugins' folders the index names, or why the index cannot be read one way: not
+// JSON, a key written twice in one object, no object at all, or an "installPath" walk does not
+// take. The state of every plugin is then unknown.
+std::expected<ops::Places, std::string> read_index(std::string_view text);
 }  // namespace install_paths
 
 }  // namespace tovel::views::aitools

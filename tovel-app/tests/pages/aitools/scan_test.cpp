@@ -72,6 +72,8 @@ TEST(AiScan, PlacesAndTheirSizes) {
         const char* name;
         std::function<void(const FakeHome&)> setup;
         std::vector<std::string> expected;
+        // Why the plugin index was not read, as the scan says it; empty when it was.
+        std::string plugin_note = {};
     };
     const Case cases[] = {
         {"64 KiB is listed, 63 KiB and missing places are not",
@@ -159,13 +161,50 @@ TEST(AiScan, PlacesAndTheirSizes) {
           "MCP servers|uv / uvx package cache|.cache/uv|65536|1"}},
         {"without a plugin index no plugin copy is listed",
          [](const FakeHome& h) { h.folder(".claude/plugins/cache/tools/review/1.0.0", "100"); },
-         {}},
+         {},
+         "it is not there"},
         {"a plugin index that is not JSON lists nothing",
          [](const FakeHome& h) {
              h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
              test::write_file(h.home() / ".claude/plugins/installed_plugins.json", "{ not json");
          },
-         {}},
+         {},
+         "it is not JSON"},
+        {"an index that is no object lists nothing",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json", "[]");
+         },
+         {},
+         "it is no index of plugins"},
+        {"an index with a key written twice in one object lists nothing",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
+             h.folder(".claude/plugins/cache/tools/lint/1.0.0", "100");
+             const std::string cache = (h.home() / ".claude/plugins/cache/tools/").string();
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json",
+                              R"({"plugins": {"review@tools": [{"installPath": ")" + cache + R"(review/1.0.0", "installPath": ")" +
+                                  cache + R"(lint/1.0.0"}]}})");
+         },
+         {},
+         "a key is written twice in one place"},
+        {"an install path that is not a full path lists nothing",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
+             h.folder(".claude/plugins/cache/tools/lint/1.0.0", "100");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json",
+                              R"({"plugins": {"review@tools": [{"installPath": "~/.claude/plugins/cache/tools/review/1.0.0"}]}})");
+         },
+         {},
+         "an installPath is not a full path"},
+        {"an install path holding a control character lists nothing",
+         [](const FakeHome& h) {
+             h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
+             test::write_file(h.home() / ".claude/plugins/installed_plugins.json",
+                              R"({"plugins": {"a": [{"installPath": "/x\r/y"}]}})");
+         },
+         {},
+         "an installPath holds a control character"},
         {"an index without install paths lists every cached version",
          [](const FakeHome& h) {
              h.folder(".claude/plugins/cache/tools/review/1.0.0", "100");
@@ -174,13 +213,14 @@ TEST(AiScan, PlacesAndTheirSizes) {
          },
          {"Skills & plugins|Uninstalled plugin review 1.0.0|.claude/plugins/cache/tools/review/1.0.0|102400|1",
           "Skills & plugins|Uninstalled plugin lint 0.3.0|.claude/plugins/cache/tools/lint/0.3.0|102400|1"}},
-        {"text install paths count; numbers and objects do not, nor what an object holds",
+        {"an install path that is a number or an object leaves every plugin's state unknown: none is listed",
          [](const FakeHome& h) {
              h.folder(".claude/plugins/cache/tools/review/1.2.0", "100");
              h.folder(".claude/plugins/cache/tools/format/2.0.0", "100");
              test::write_file(h.home() / ".claude/plugins/installed_plugins.json", plugin_index(h.home()));
          },
-         {"Skills & plugins|Uninstalled plugin format 2.0.0|.claude/plugins/cache/tools/format/2.0.0|102400|1"}},
+         {},
+         "an installPath is not a path"},
         {"an install path through a link, with \"..\" or a trailing separator names the copy it reaches",
          [](const FakeHome& h) {
              const std::string cache = ".claude/plugins/cache/tools/";
@@ -208,7 +248,14 @@ TEST(AiScan, PlacesAndTheirSizes) {
         FakeHome h;
         test::ScopedEnv env("HOME", h.home().string());
         c.setup(h);
-        EXPECT_EQ(rows(scan_ai().items, h.home()), c.expected) << c.name;
+        const Scanned scanned = scan_ai();
+        EXPECT_EQ(rows(scanned.items, h.home()), c.expected) << c.name;
+        std::vector<std::string> notes;
+        for (const auto& u : scanned.unread)
+            if (u.path == h.home() / ".claude/plugins/installed_plugins.json") notes.push_back(u.reason);
+        EXPECT_EQ(notes, c.plugin_note.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{c.plugin_note + std::string(PLUGINS_UNKNOWN)})
+            << c.name;
     }
 }
 
