@@ -57,6 +57,15 @@ bool is_bundle(std::string_view name) {
     return false;
 }
 
+// Whether a folder may be searched: never a mount point, nor one whose mount identity cannot be
+// told; such a folder is noted with why, and nothing in it is looked at.
+bool searchable(files::Mount mount, const fs::path& folder, files::Unreads* unread) {
+    const auto why = files::mount_refusal(mount);
+    if (!why) return true;
+    if (unread) unread->push_back({folder, *why + ", so it was not searched"});
+    return false;
+}
+
 std::optional<std::uint64_t> age_of(const struct stat& st, std::chrono::system_clock::time_point started) {
     return time::age_secs(files::modified(st), started);
 }
@@ -81,7 +90,7 @@ std::vector<InstallerFile> scan_installers(const fs::path& home, unsigned limit,
     WalkContext context{found, std::chrono::system_clock::now(), {}, unread};
     for (auto& [folder, label] : installer_roots(home)) {
         context.label = label;
-        walk(folder, 0, limit, context);
+        if (searchable(files::is_mount_point(folder), folder, unread)) walk(folder, 0, limit, context);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const InstallerFile& a, const InstallerFile& b) { return a.size > b.size; });
@@ -107,7 +116,9 @@ void walk(const fs::path& folder, unsigned depth, unsigned limit, WalkContext& c
         struct stat st;
         if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth + 1 < limit && !is_bundle(name)) walk(folder / name, depth + 1, limit, context);
+            if (depth + 1 < limit && !is_bundle(name) &&
+                searchable(files::is_mount_point_at(dfd, entry->d_name, folder / name), folder / name, context.unread))
+                walk(folder / name, depth + 1, limit, context);
             continue;
         }
         if (!S_ISREG(st.st_mode)) continue;

@@ -119,6 +119,27 @@ TEST_F(InstallerScan, DepthLimitAndMissingTool) {
     EXPECT_EQ(count(tmp / "nobody", 2), 0);
 }
 
+// A bind mount below a search folder (a folder of the same file system, so the device alone does
+// not tell) and a search folder that is a mount itself are never entered: each is named, with why.
+TEST_F(InstallerScan, NeverEntersAMount) {
+    file("Downloads/here.dmg", 10);
+    test::write_file(tmp / "outside/far.dmg", "x");
+    fs::create_directories(home / "Downloads/bound");
+    fs::create_directories(home / "Desktop");
+    auto bound = test::ScopedMount::bind(tmp / "outside", home / "Downloads/bound");
+    auto desktop = test::ScopedMount::tmpfs(home / "Desktop");
+    if (!bound.made() || !desktop.made()) GTEST_SKIP() << "the system refused a mount";
+    file("Desktop/on-tmpfs.dmg", 10);
+
+    files::Unreads unread;
+    auto found = scan_installers(home, 2, &unread);
+    std::erase_if(found, [&](const InstallerFile& f) { return f.source == "Shared"; });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, home / "Downloads/here.dmg");
+    const std::string why = std::string(files::IS_A_MOUNT) + ", so it was not searched";
+    EXPECT_EQ(unread, (files::Unreads{{home / "Downloads/bound", why}, {home / "Desktop", why}}));
+}
+
 TEST(InstallerRoots, OrderAndLabels) {
     const auto roots = installer_roots("/Users/me");
     std::vector<std::string> labels;

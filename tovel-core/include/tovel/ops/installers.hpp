@@ -24,8 +24,9 @@ struct InstallerFile {
 std::vector<std::pair<std::filesystem::path, std::string>> installer_roots(const std::filesystem::path& home);
 
 // Installers in the search folders, at most `limit` folder levels deep (1 = the folders themselves),
-// largest first; equal sizes keep the order found.
-// Folders that cannot be read are noted in `unread` when given.
+// largest first; equal sizes keep the order found. No mount point is entered (one whose mount
+// identity cannot be told counts as one), a search folder that is one included.
+// Folders that cannot be read, and mounts not searched, are noted in `unread` when given.
 std::vector<InstallerFile> scan_installers(const std::filesystem::path& home, unsigned limit,
                                            files::Unreads* unread = nullptr);
 
