@@ -223,8 +223,10 @@ void Engine::read(Job& job) {
         if (total != 0)
             for (const auto& node : job.chain) node->add_size(total);
         if (job.node) job.node->append_children(fresh);
-    } else if (const int why = errno; why != ENOENT && why != ENOTDIR) {
-        // Everything above it counts without it, and the folder itself says why.
+    } else if (const int why = errno; (why != ENOENT && why != ENOTDIR) || job.depth == 0) {
+        // Everything above it counts without it, and the folder itself says why. A folder gone
+        // while the scan ran is simply not there; the one a scan was asked to measure (depth 0)
+        // that is not there, or is no folder, is never read as an empty one.
         for (const auto& node : job.chain) node->set_partial();
         if (job.node) job.node->set_unreadable(why);
     }

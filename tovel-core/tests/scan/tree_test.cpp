@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -193,10 +194,12 @@ TEST(ScanTree, RootsThatCannotBeListed) {
         fs::path path;
         std::uint64_t size;
         bool has_child;
+        // Why the root was not read: a folder not there, or no folder, is never an empty one.
+        std::optional<std::string> unread = std::nullopt;
     };
     const Case cases[] = {
-        {tmp / "missing", 0, false},
-        {tmp / "file.bin", 0, false},
+        {tmp / "missing", 0, false, std::generic_category().message(ENOENT)},
+        {tmp / "file.bin", 0, false, std::generic_category().message(ENOTDIR)},
         {tmp / "empty", 0, false},
         // A link given as the root is read; links inside are not.
         {tmp / "link", allocated(tmp / "real/x.bin"), true},
@@ -211,6 +214,8 @@ TEST(ScanTree, RootsThatCannotBeListed) {
         EXPECT_EQ(scan.folders_read(), 1u) << c.path;
         EXPECT_EQ(scan.root->children().size(), c.has_child ? 1u : 0u) << c.path;
         EXPECT_EQ(scan.progress(), 1.0f) << c.path;
+        EXPECT_EQ(scan.root->unread_reason(), c.unread) << c.path;
+        EXPECT_EQ(scan.root->is_partial(), c.unread.has_value()) << c.path;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/list_model.hpp"
 #include "kit/stream.hpp"
 #include "kit/tasks.hpp"
@@ -545,8 +546,16 @@ QString AnalyzeView::diskLine() const {
     if (!disk) return {};
     const std::uint64_t files = stack_.empty() ? 0 : stack_.back()->size();
     const bool partial = !stack_.empty() && stack_.back()->is_partial();
-    return to_qstring("Files " + kit::format_bytes(files, partial) + " \u00B7 Used " + kit::format_bytes(disk->used) + " / " +
-                      kit::format_bytes(disk->total));
+    // A folder that could not be read at all measured nothing: its size is not known.
+    const std::string shown = unread_root() ? std::string(kit::NO_FIGURE) : kit::format_bytes(files, partial);
+    return to_qstring("Files " + shown + " \u00B7 Used " + kit::format_bytes(disk->used) + " / " + kit::format_bytes(disk->total));
+}
+
+std::optional<std::string> AnalyzeView::unread_root() const {
+    if (stack_.empty()) return std::nullopt;
+    const auto why = stack_.back()->unread_reason();
+    if (!why) return std::nullopt;
+    return "Could not read this folder (" + *why + ").";
 }
 
 QString AnalyzeView::trashLink() const {
@@ -556,6 +565,8 @@ QString AnalyzeView::trashLink() const {
 
 QString AnalyzeView::summary() const {
     if (stack_.empty() || !root_listed_) return QStringLiteral("Reading folder\u2026");
+    // Said in full where its rows would be (emptyText).
+    if (unread_root()) return QStringLiteral("Not measured");
     // A folder that could not all be read holds at least what was counted.
     return to_qstring(kit::format_count(entries_.size()) + " items \u00B7 " +
                       kit::format_bytes(root_size_, stack_.back()->is_partial()));
@@ -591,6 +602,9 @@ QAbstractItemModel* AnalyzeView::tiles() const { return tile_model_; }
 QString AnalyzeView::emptyText() const {
     const HeldScan* last = scans_.last();
     const bool running = last && last->scan.is_running();
+    // Not read is not empty: what could not be measured says so, and why.
+    if (root_listed_ && entries_.empty())
+        if (const auto why = unread_root()) return to_qstring(*why);
     if (viz_ == Viz::Rings) {
         if (!segs_.empty()) return {};
         if (running && !root_done_) return to_qstring(scanning_percent());
@@ -616,7 +630,8 @@ QString AnalyzeView::centreSize() const {
         const Seg& s = segs_[hover_.index];
         return to_qstring(kit::format_bytes(s.size, s.node && s.node->is_partial()) + (s.done ? "" : "\u2026"));
     }
-    return stack_.empty() ? QString() : to_qstring(size_label(*stack_.back()));
+    if (stack_.empty()) return {};
+    return to_qstring(unread_root() ? std::string(kit::NO_FIGURE) : size_label(*stack_.back()));
 }
 
 QString AnalyzeView::centreDetail() const {

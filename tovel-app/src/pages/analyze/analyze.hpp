@@ -205,6 +205,9 @@ protected:
     void first_shown() override;
 
 private:
+    // Why the folder on screen could not be read at all (not there, no folder, no access); none
+    // when it was.
+    std::optional<std::string> unread_root() const;
     // Has the scan job follow the running scans (restart: a scan was just added).
     void watch_scans(bool restart);
     void reset_picture();

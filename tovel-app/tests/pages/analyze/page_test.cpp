@@ -434,13 +434,29 @@ TEST(AnalyzePage, ScanningEmptyAndMissingFolders) {
         tovel::testing::shot(road.window.get(), "analyze-state-scanning");
         ASSERT_TRUE(settled(view));
     }
-    for (const bool missing : {false, true}) {
+    // An empty folder is empty; one that is not there, or is a file, is not measured and says why.
+    const struct {
+        const char* state;
+        const char* empty;
+        const char* summary;
+    } cases[] = {
+        {"empty", "This folder is empty.", "0 items \u00B7 0 B"},
+        {"missing", "Could not read this folder (No such file or directory).", "Not measured"},
+        {"file", "Could not read this folder (Not a directory).", "Not measured"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
         AnalyzeRoad road;
         fs::remove_all(road.work);
-        if (!missing) fs::create_directories(road.work);
+        if (c.state == std::string_view("empty")) fs::create_directories(road.work);
+        if (c.state == std::string_view("file")) test::write_file(road.work, "a file");
         auto* view = road.open();
         ASSERT_TRUE(settled(view));
-        EXPECT_EQ(road.text("an-rings-empty"), "This folder is empty.");
-        road.shot(missing ? "analyze-state-missing" : "analyze-state-empty");
+        EXPECT_EQ(road.text("an-rings-empty"), c.empty);
+        EXPECT_EQ(road.text("an-summary"), c.summary);
+        if (c.state != std::string_view("empty")) {
+            EXPECT_TRUE(road.text("an-disk").startsWith("Files -- ")) << road.text("an-disk").toStdString();
+        }
+        road.shot((std::string("analyze-state-") + c.state).c_str());
     }
 }
