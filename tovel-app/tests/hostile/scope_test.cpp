@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app_test_support.hpp"
@@ -340,8 +341,41 @@ void analyze(Home& h) {
     EXPECT_NE(v.error().toStdString().find(files::IS_A_MOUNT), std::string::npos) << v.error().toStdString();
 }
 
+// The Installers tab with a folder bound below ~/Downloads (the same file system, so only its
+// mount identity tells) holding an old disk image: the scan never enters it and says so; moving
+// every row moves only the image that lies in the home.
+void installers(Home& h) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    test::write_file(h.root() / "outside/far.dmg", "image");
+    fs::last_write_time(h.root() / "outside/far.dmg", old);
+    if (!h.bind_outside(h.at("Downloads/bound"))) return;
+    const fs::path near = h.at("Downloads/near.dmg");
+    test::write_file(near, "image");
+    fs::last_write_time(near, old);
+    h.entry(near);
+    h.fake_trash();
+
+    views::purge::PurgeView v;
+    v.setTab(true);
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
+    ASSERT_TRUE(v.installers());
+    h.snapshot();
+    v.setAll(true);
+    std::vector<Row> rows;
+    for (const auto& f : *v.installers()) rows.push_back({f.path, std::nullopt, v.ticked(f.path)});
+    h.check_rows(rows);
+    EXPECT_NE(v.unread_detail().toStdString().find(std::string(files::IS_A_MOUNT) + ", so it was not searched"),
+              std::string::npos)
+        << v.unread_detail().toStdString();
+    v.start_trash();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
+    h.check_acted_only(rows, h.trashed());
+    EXPECT_TRUE(handed(h, near));
+}
+
 const Road ROADS[] = {
     {"Uninstall", uninstall},
+    {"InstallersBelowABindMount", installers},
     {"CleanListingSharedPlaces", clean_shared},
     {"PurgeListingSharedPlaces", purge_shared},
     {"CleanTrashRowBound", trash_row_bound},
