@@ -426,7 +426,8 @@ cat -- "$6"; echo
     // A read runs plutil for every agent: far more than a short query's bound on a loaded machine.
     const views::kit::BoundOverride unbound(views::kit::Bound::Query, std::chrono::milliseconds(0));
     views::services::ServicesView v(load, apply);
-    const auto settle = [&] { return wait_until([&] { return !v.reading() && !v.acting(); }, WAIT_MS); };
+    // Its bound too: several hundred plutil runs pass a minute on a machine busy with other builds.
+    const auto settle = [&] { return wait_until([&] { return !v.reading() && !v.acting(); }, 3 * WAIT_MS); };
     v.reload();
     ASSERT_TRUE(settle());
     ASSERT_TRUE(v.services()) << v.error().toStdString();
