@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "tovel/names.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/parse.hpp"
 
 namespace fs = std::filesystem;
@@ -117,15 +119,25 @@ std::optional<Scope> worst_scope(const fs::path& path, const fs::path& home, boo
 
 }  // namespace
 
-std::optional<std::string> outside_app_scope(const fs::path& path, const fs::path& home, bool bundle) {
+std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::path& home, bool bundle) {
+    // "Foo/", "Foo/." and "Foo//" name the entry Foo: a link there is judged, and moves, as the link.
+    const fs::path path = entry_of(listed);
     if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
     const auto scope = worst_scope(path, home, bundle, true);
     if (!scope) return std::string("path contains `..`");
-    return reason(*scope);
+    if (auto why = reason(*scope)) return why;
+    if (!bundle) return users_own(path, home, USERS_FILES);
+    // A bundle is an application's folder, whatever else a list calls its path.
+    struct stat st {};
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (!names::fold(path.filename().native()).ends_with(".app") || (there && !S_ISDIR(st.st_mode)))
+        return std::string(NOT_AN_APP_BUNDLE);
+    // An application may be kept among documents; never in the places that hold secrets, mail or cloud files.
+    return users_own(path, home, USERS_FILES & ~own(Own::Documents));
 }
 
 std::optional<std::string> shared_place(const fs::path& path, const fs::path& home) {
-    const auto scope = worst_scope(path, home, false, false);
+    const auto scope = worst_scope(entry_of(path), home, false, false);
     if (scope == Scope::HomeOrAbove || scope == Scope::Shared) return reason(*scope);
     return std::nullopt;
 }

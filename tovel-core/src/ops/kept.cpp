@@ -93,21 +93,6 @@ std::vector<Token> tokens(std::string_view pattern) {
 
 bool is_glob(std::string_view entry) { return entry.find_first_of("*?[") != std::string_view::npos; }
 
-using Id = std::pair<std::uint64_t, std::uint64_t>;
-
-std::optional<Id> id_of(const fs::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-    return Id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-}
-
-std::optional<fs::path> real_path_of(const fs::path& p) {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(p, ec);
-    if (ec) return std::nullopt;
-    return real;
-}
-
 // The path and each folder above it, as spelled.
 std::vector<fs::path> chain(const fs::path& path) {
     std::vector<fs::path> out;
@@ -184,24 +169,8 @@ KeptPlaces KeptPlaces::of_home(const fs::path& home) {
 }
 
 void KeptPlaces::add_separate(const fs::path& folder, std::string_view label, std::string_view hint) {
-    const std::size_t at = places_.size();
+    index_.add(folder, places_.size());
     places_.push_back({std::string(label), std::string(hint), false});
-    const auto real = real_path_of(folder);
-    self_keys_.try_emplace(names::fold_path(folder), at);
-    if (real) self_keys_.try_emplace(names::fold_path(*real), at);
-    if (const auto id = id_of(folder)) self_ids_.try_emplace(*id, at);
-    // What is not there holds nothing worth keeping: a folder holding it goes with nothing kept.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return;
-    std::vector<fs::path> spellings{folder};
-    if (real) spellings.push_back(*real);
-    for (const auto& spelled : spellings) {
-        const auto up = chain(spelled);
-        for (std::size_t i = 1; i < up.size(); ++i) {
-            above_keys_.try_emplace(names::fold_path(up[i]), at);
-            if (const auto id = id_of(up[i])) above_ids_.try_emplace(*id, at);
-        }
-    }
 }
 
 void KeptPlaces::add_whitelisted(std::string_view entry, const fs::path& home) {
@@ -229,40 +198,15 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     if (unread_) return unread_;
     // A path that is not a full path names no place here (and no road acts on one).
     if (!path.is_absolute()) return std::nullopt;
-    // The path and the folders above it, as spelled (by what each reaches) and where it really is.
-    const auto spelled = chain(path);
-    const auto real = real_path_of(path);
-    const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
+    if (const auto hit = index_.find(path)) return said(hit->place, hit->how);
+
+    // Whitelist globs, against the path and the folders above it as spelled and where it really is.
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
     std::vector<std::string> keys, real_keys;
-    std::vector<std::optional<Id>> ids;
-    for (const auto& p : spelled) {
-        keys.push_back(names::fold_path(p));
-        ids.push_back(id_of(p));
-    }
-    for (const auto& p : real_chain) real_keys.push_back(names::fold_path(p));
-
-    // The place the i-th of the chain is, as spelled (or what it reaches) or where it really is.
-    const auto met = [&](std::size_t i) -> std::optional<std::size_t> {
-        if (i < keys.size()) {
-            if (const auto k = self_keys_.find(keys[i]); k != self_keys_.end()) return k->second;
-            if (ids[i])
-                if (const auto k = self_ids_.find(*ids[i]); k != self_ids_.end()) return k->second;
-        }
-        if (i < real_keys.size())
-            if (const auto k = self_keys_.find(real_keys[i]); k != self_keys_.end()) return k->second;
-        return std::nullopt;
-    };
-    if (const auto at = met(0)) return said(*at, How::Is);
-    for (std::size_t i = 1; i < std::max(keys.size(), real_keys.size()); ++i)
-        if (const auto at = met(i)) return said(*at, How::Inside);
-    if (!keys.empty()) {
-        if (const auto k = above_keys_.find(keys[0]); k != above_keys_.end()) return said(k->second, How::Holds);
-        if (ids[0])
-            if (const auto k = above_ids_.find(*ids[0]); k != above_ids_.end()) return said(k->second, How::Holds);
-    }
-    if (!real_keys.empty())
-        if (const auto k = above_keys_.find(real_keys[0]); k != above_keys_.end()) return said(k->second, How::Holds);
-
+    for (const auto& p : chain(path)) keys.push_back(names::fold_path(p));
+    if (!ec)
+        for (const auto& p : chain(real)) real_keys.push_back(names::fold_path(p));
     for (const auto* texts : {&keys, &real_keys}) {
         if (texts->empty()) continue;
         const std::string& self = texts->front();

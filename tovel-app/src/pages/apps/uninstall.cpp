@@ -146,7 +146,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         // Only what is the app's own goes: never the home, a folder every app shares or one
         // holding those, however the tool spells it.
         spelled.insert(ops::path_key(list.front().path));
-        if (auto why = ops::outside_app_scope(list.front().path, home, true)) {
+        // A bundle that is no longer what was found is said to have changed, by the move.
+        const bool changed = c.found && kit::changed_since(*c.found, list.front().path);
+        if (auto why = changed ? std::nullopt : ops::outside_app_scope(list.front().path, home, true)) {
             planned.refused.push_back({list.front().path, std::move(*why)});
         } else {
             planned.items.push_back({key, list.front().path, c.info.app_size.value_or(0), c.found});

@@ -38,11 +38,14 @@ inline constexpr std::string_view NOT_AN_APP_PLACE = "it is not in a place where
 // None when `path` is an application's own: inside a place apps keep their files, below the shared
 // level (in a folder of ~/Library or /Library, in ~/.config, ~/.cache, ~/.local/share or
 // ~/.local/state, or in an Applications folder), never one of those folders itself, the home, a
-// folder above it or a folder directly in it. Judged in every spelling ("/.", "//", a trailing
-// "/", letter case, the data volume's) and by what the path reaches: with the folders above it
-// resolved, and, for a link, where it leads, which may not be a shared place either. `bundle`: the
-// app's own bundle, its own wherever it lies (a ".app" directly in the home too), unless it is a
-// shared folder or the home or above it.
+// folder above it or a folder directly in it, nor one of the user's own places (ops::users_own:
+// documents, cloud documents, secrets, mail and messages). Judged in every spelling ("/.", "//",
+// a trailing "/", letter case, the data volume's) as the entry it names (ops::entry_of) and by
+// what the path reaches: with the folders above it resolved, and, for a link, where it leads,
+// which may not be a shared place either. `bundle`: the app's own bundle, an application folder
+// (a name ending in ".app"), its own wherever it lies (a ".app" directly in the home or among
+// documents too), unless it is a shared folder, the home or above it, or in a place that holds
+// the user's cloud documents, secrets, mail or messages.
 // Reads the file system.
 std::optional<std::string> outside_app_scope(const std::filesystem::path& path, const std::filesystem::path& home,
                                              bool bundle = false);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tovel/ops/place_index.hpp"
+
 // What the app itself says it keeps: the large folders it shows for their size only and the
 // entries of the whitelist as the Settings page reads them. Every road that lists a place for
 // moving or removing asks here, whoever listed the place, so nothing the app shows as kept goes.
@@ -84,18 +86,14 @@ private:
         std::string hint;   // a Manage Separately row's advice; empty for the whitelist
         bool whitelisted = false;
     };
-    using Id = std::pair<std::uint64_t, std::uint64_t>;
-    enum class How { Is, Inside, Holds };
+    using How = PlaceIndex::How;
     std::string said(std::size_t place, How how) const;
 
     std::vector<Place> places_;
     std::optional<std::string> unread_;
     std::optional<std::filesystem::path> whitelist_;  // the file read, when of_home read one
     std::string stamp_;                               // what it was then
-    // Each place's own key and id, and those of the folders above it (of a place that exists), to
-    // the first place they belong to.
-    std::map<std::string, std::size_t> self_keys_, above_keys_;
-    std::map<Id, std::size_t> self_ids_, above_ids_;
+    PlaceIndex index_;
     // Whitelist globs, folded, with their place.
     std::vector<std::pair<std::string, std::size_t>> globs_;
 };

@@ -1,0 +1,279 @@
+// What each road that acts on a listing is for, and the user's own places, which none of them
+// takes: a table of places × spellings × links, judged by every road.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+#include "tovel/files.hpp"
+#include "tovel/ops/apps.hpp"
+#include "tovel/ops/scope.hpp"
+
+using namespace tovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The home's bytes joined to `rel` as bytes, so "~//x" and "~/x/." stay as spelled.
+fs::path at(const fs::path& home, const std::string& rel) { return fs::path(home.native() + "/" + rel); }
+
+// The spellings a listing may give one path: as it is, with a trailing separator, with "/." at
+// its end, with a doubled separator, in other letter case, and as the data volume names it.
+std::vector<std::pair<std::string, fs::path>> spellings(const fs::path& home, const std::string& rel) {
+    std::string upper = rel;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::size_t slash = rel.find('/');
+    const std::string doubled = slash == std::string::npos ? "/" + rel : rel.substr(0, slash) + "//" + rel.substr(slash + 1);
+    return {
+        {"as listed", at(home, rel)},
+        {"trailing separator", at(home, rel + "/")},
+        {"/. at its end", at(home, rel + "/.")},
+        {"doubled separator", at(home, doubled)},
+        {"letter case", at(home, upper)},
+        {"data volume", fs::path("/System/Volumes/Data" + home.native() + "/" + rel)},
+    };
+}
+
+struct Kinds {
+    bool clean, purge, uninstall;  // refused by each road
+};
+
+}  // namespace
+
+TEST(Scope, EntryOfNamesTheEntryAListedPathEndsIn) {
+    const struct {
+        const char* listed;
+        const char* entry;
+    } cases[] = {
+        {"/a/b", "/a/b"},     {"/a/b/", "/a/b"},   {"/a/b/.", "/a/b"}, {"/a//b//", "/a/b"},
+        {"/a/./b", "/a/b"},   {"//a/b", "/a/b"},   {"/", "/"},         {"/.", "/"},
+        {"/a/b/..", "/a/b/.."}, {"a/b/", "a/b"},   {".", "."},         {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::entry_of(c.listed).native(), c.entry) << c.listed;
+}
+
+// Every road refuses the user's own places in every spelling, as the place, inside it, holding
+// it, through a link above and as a link at the end; the clean keeps settings as well; Purge
+// keeps projects in Documents as its own; an uninstall moves an app's preferences.
+TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    for (const char* f : {"Documents/thesis/ch1.txt", "Documents/taxes.pdf", "Desktop/d", "Downloads/x.dmg",
+                          ".ssh/id_ed25519", ".gnupg/k", "Library/Keychains/login.keychain-db", "Library/Cookies/c",
+                          "Library/Mobile Documents/com~apple~CloudDocs/x", "Library/CloudStorage/Dropbox/x",
+                          "Library/Mail/V10/m", "Library/Messages/chat.db", "Library/Preferences/com.x.plist",
+                          "Library/Caches/com.x/f", "Library/Application Support/Foo/f", ".cache/junk/f"})
+        test::write_file(home / f, "x");
+    fs::create_directory_symlink(home / "Documents", home / ".cache/lnk");
+    fs::create_directory_symlink(home / "Documents", home / "Library/Caches/com.docs");
+    fs::create_directory_symlink(home / "Documents", home / "Library/Application Support/Docs");
+    fs::create_directory_symlink(home / ".ssh", home / "Library/Caches/com.keys");
+    fs::create_directory_symlink(home / "Library/Mobile Documents", home / "Library/Application Support/Cloud");
+
+    constexpr Kinds ALL{true, true, true}, NOT_PURGE{true, false, true}, CLEAN_ONLY{true, false, false},
+        NONE{false, false, false};
+    const struct {
+        std::string rel;
+        Kinds refused;
+        bool link = false;  // only what it reaches makes it one of them
+    } cases[] = {
+        {"Documents/thesis", NOT_PURGE},
+        {"Documents/taxes.pdf", NOT_PURGE},
+        {"Desktop/d", NOT_PURGE},
+        {"Downloads/x.dmg", NOT_PURGE},
+        {".ssh/id_ed25519", ALL},
+        {".gnupg", ALL},
+        {"Library/Keychains/login.keychain-db", ALL},
+        {"Library/Cookies/c", ALL},
+        {"Library/Mobile Documents/com~apple~CloudDocs", ALL},
+        {"Library/CloudStorage/Dropbox", ALL},
+        {"Library/Mail/V10", ALL},
+        {"Library/Messages/chat.db", ALL},
+        {"Library/Preferences/com.x.plist", CLEAN_ONLY},
+        // Through a link above: judged where it really lies.
+        {".cache/lnk/taxes.pdf", NOT_PURGE, true},
+        {"Library/Caches/com.keys/id_ed25519", ALL, true},
+        {"Library/Application Support/Cloud/com~apple~CloudDocs", ALL, true},
+        // A link at the end stands for what it reaches, whatever its spelling.
+        {"Library/Caches/com.docs", NOT_PURGE, true},
+        {"Library/Application Support/Docs", NOT_PURGE, true},
+        // What holds none of them.
+        {"Library/Caches/com.x", NONE},
+        {"Library/Application Support/Foo", NONE},
+        {".cache/junk", NONE},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [how, path] : spellings(home, c.rel)) {
+            SCOPED_TRACE(c.rel + " (" + how + ")");
+            const auto clean = ops::judge_clean(path, home);
+            const auto purge = ops::judge_purge(path, home, {home});
+            // A spelling this volume does not take as the place (another letter case, the data
+            // volume's) names nothing here: the spelling alone still says whose it is.
+            const bool there = files::exists_no_follow(ops::entry_of(path));
+            const bool told = there || !c.link;
+            if (told) {
+                EXPECT_EQ(ops::users_own(path, home, ops::CLEAN_KEEPS).has_value(), c.refused.clean);
+            }
+            EXPECT_EQ(clean.refused.has_value(), c.refused.clean || !there) << clean.refused.value_or("");
+            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there) << purge.refused.value_or("");
+            // The uninstall judges a plan line below the shared level; the place itself is shared.
+            if (told && c.rel.find('/') != std::string::npos) {
+                EXPECT_EQ(ops::outside_app_scope(path, home).has_value(), c.refused.uninstall)
+                    << ops::outside_app_scope(path, home).value_or("");
+            }
+        }
+    }
+    // The reason names the place and what it holds.
+    EXPECT_EQ(ops::users_own(home / "Documents/taxes.pdf", home, ops::USERS_FILES),
+              "it is in ~/Documents, where your own files are");
+    EXPECT_EQ(ops::users_own(home / "Library", home, ops::USERS_FILES),
+              "it holds ~/Library/Mobile Documents, where your cloud documents are");
+    EXPECT_EQ(ops::users_own(home / ".ssh", home, ops::USERS_FILES), "it is ~/.ssh, which holds your keys and sign-ins");
+    EXPECT_EQ(ops::users_own(home / "Library/Preferences/com.x.plist", home, ops::USERS_FILES), std::nullopt);
+}
+
+// The clean removes caches and logs: below the folders of the home's Library or inside a hidden
+// folder of the home, and the system's. A link above a row is followed into its own places in the
+// home or onto another volume, never elsewhere.
+TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home", outside = tmp / "outside";
+    for (const char* f : {"Library/Caches/real/f", "Library/Caches/com.x/f", "Projects/app/f", ".npm/_cacache/f",
+                          "Applications/X.app/f"})
+        test::write_file(home / f, "x");
+    test::write_file(outside / "file", "x");
+    fs::create_directories(home / ".cache");
+    fs::create_directory_symlink(outside, home / ".cache/out");
+    fs::create_directory_symlink(home / "Library/Caches/real", home / ".cache/in");
+    fs::create_directory_symlink(home / "Projects", home / ".cache/proj");
+    const std::string not_cache(ops::NOT_A_CACHE_PLACE), link_out(ops::LINK_LEADS_OUT),
+        shared(ops::SHARED_FOLDER), home_or_above(ops::HOME_OR_ABOVE), not_full(ops::NOT_A_FULL_PATH),
+        untold(ops::PLACE_UNTOLD);
+    const struct {
+        fs::path listed;
+        std::optional<std::string> refused;
+        std::optional<fs::path> lies = std::nullopt;  // where it is named, when not where listed
+    } cases[] = {
+        {home / "Library/Caches/com.x", std::nullopt},
+        {home / "Library/Caches/com.x/f", std::nullopt},
+        {home / ".npm/_cacache", std::nullopt},
+        // The system's own: the clean's, were they there (this system has no such folders).
+        {"/Library/Caches/com.apple.x", untold},
+        {"/private/var/log/x.log", untold},
+        {"/var/folders/ab/cd/C/com.x", untold},
+        {home / "Library/Caches", shared},
+        {home / ".npm", shared},
+        {home, home_or_above},
+        {home / "Projects/app", not_cache},
+        {home / "Applications/X.app", not_cache},
+        {"/Applications/X.app", not_cache},
+        {"/usr/local/lib/x", not_cache},
+        {"/Library/Caches", shared},
+        {"~/.cache/x", not_full},
+        {"~", not_full},
+        {home / ".cache/out/file", link_out},
+        {home / ".cache/proj/app", not_cache},
+        {home / ".cache/in/f", std::nullopt, home / "Library/Caches/real/f"},
+        {home / ".cache/in/f/", std::nullopt, home / "Library/Caches/real/f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed.native());
+        const auto j = ops::judge_clean(c.listed, home);
+        EXPECT_EQ(j.refused, c.refused);
+        if (c.lies) {
+            EXPECT_TRUE(j.elsewhere);
+            EXPECT_EQ(j.place.path, *c.lies);
+        } else if (!j.refused) {
+            EXPECT_FALSE(j.elsewhere) << j.place.path;
+        }
+    }
+}
+
+// A whole cache folder kept on another volume stays the clean's, named where it leads; a mount
+// point itself never is.
+TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home", disk = tmp / "disk";
+    fs::create_directories(home / ".cache");
+    fs::create_directories(home / "Library/Caches/mnt");
+    fs::create_directories(disk);
+    auto mounted = test::ScopedMount::tmpfs(disk);
+    auto inner = test::ScopedMount::tmpfs(home / "Library/Caches/mnt");
+    if (!mounted.made() || !inner.made()) GTEST_SKIP() << "the system refused a mount";
+    test::write_file(disk / "big/blob", "x");
+    fs::create_directory_symlink(disk / "big", home / ".cache/big");
+    const auto j = ops::judge_clean(home / ".cache/big/blob", home);
+    EXPECT_EQ(j.refused, std::nullopt);
+    EXPECT_TRUE(j.elsewhere);
+    EXPECT_EQ(j.place.path, disk / "big/blob");
+    EXPECT_EQ(ops::judge_clean(home / "Library/Caches/mnt", home).refused, std::string(files::IS_A_MOUNT));
+}
+
+// Purge moves only what lies inside the roots its search used, where each really lies.
+TEST(Scope, PurgeActsOnlyInsideItsRoots) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home", dev = tmp / "dev";
+    for (const char* f : {"Projects/app/node_modules/f", "Documents/site/dist/f", "Projects/esc/f", "Other/app/build/f",
+                          "Library/Preferences/com.x.plist"})
+        test::write_file(home / f, "x");
+    test::write_file(dev / "tool/target/f", "x");
+    fs::create_directory_symlink(dev, home / "Code");            // a root that is a link
+    fs::create_directory_symlink(home / ".ssh", home / "Projects/esc/keys");
+    fs::create_directory_symlink(home / "Other", home / "Projects/esc/other");
+    test::write_file(home / ".ssh/id", "x");
+    const std::vector<fs::path> roots{home / "Projects", home / "Documents", home / "Code"};
+    const std::string outside(ops::OUTSIDE_PURGE_ROOTS);
+    const struct {
+        fs::path listed;
+        std::optional<std::string> refused;
+    } cases[] = {
+        {home / "Projects/app/node_modules", std::nullopt},
+        {home / "Projects/app/node_modules/", std::nullopt},
+        {home / "Projects//app/./node_modules", std::nullopt},
+        {home / "Documents/site/dist", std::nullopt},
+        {home / "Code/tool/target", std::nullopt},
+        {dev / "tool/target", std::nullopt},
+        {home / "Projects", std::string(ops::SHARED_FOLDER)},
+        {home / "Projects/app", std::nullopt},
+        {dev, outside},
+        {home / "Other/app/build", outside},
+        {home / "Projects/esc/other/app/build", outside},
+        {home / "Library/Preferences/com.x.plist", outside},
+        {home / "Projects/esc/keys/id", std::string("it is in ~/.ssh, which holds your keys and sign-ins")},
+        {home / ".ssh/id", std::string("it is in ~/.ssh, which holds your keys and sign-ins")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::judge_purge(c.listed, home, roots).refused, c.refused) << c.listed;
+}
+
+// An app's bundle is its own only when it is an application bundle; a link at the end of a plan
+// line is judged as the link in every spelling.
+TEST(Scope, AnUninstallTakesOnlyAnApplicationBundleAndTheAppsOwnEntries) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    for (const char* f : {"Documents/taxes/t.pdf", "Applications/X.app/Contents/Info.plist", "Downloads/Y.app/f",
+                          "Library/Application Support/Own/f"})
+        test::write_file(home / f, "x");
+    test::write_file(home / "Applications/file.app", "x");
+    fs::create_directory_symlink(home / "Documents", home / "Library/Application Support/Foo");
+    const std::string not_bundle(ops::NOT_AN_APP_BUNDLE), shared(ops::SHARED_FOLDER);
+    const struct {
+        fs::path path;
+        bool bundle;
+        std::optional<std::string> refused;
+    } cases[] = {
+        {home / "Applications/X.app", true, std::nullopt},
+        {home / "Applications/X.app/", true, std::nullopt},
+        {home / "Downloads/Y.app", true, std::nullopt},
+        {home / "Documents/taxes", true, not_bundle},
+        {home / "Applications/file.app", true, not_bundle},
+        {home / "Library/Application Support/Own", false, std::nullopt},
+        {home / "Library/Application Support/Foo", false, shared},
+        {home / "Library/Application Support/Foo/", false, shared},
+        {home / "Library/Application Support/Foo/.", false, shared},
+        {home / "Library/Application Support//Foo//", false, shared},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::outside_app_scope(c.path, home, c.bundle), c.refused) << c.path;
+}
