@@ -28,9 +28,10 @@ if [ -z "$cxx" ]; then
   exit 1
 fi
 
-# Stacks in the logs name functions: the symbolizer that comes with the compiler.
+# Stacks in the logs name functions: the symbolizer beside the compiler, else any on the PATH.
 symbolizer=$(dirname "$(readlink -f "$(command -v "$cxx")")")/llvm-symbolizer
-if [ -x "$symbolizer" ]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
+[ -x "$symbolizer" ] || symbolizer=$(command -v llvm-symbolizer || true)
+if [ -n "$symbolizer" ]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
