@@ -2,13 +2,22 @@
 // LLVMFuzzerTestOneInput, in name order so that every run is the same. The first folder is the
 // harness's seed corpus and must hold inputs; the others (the saved findings) may be missing.
 // A broken property aborts and a sanitizer report ends the process, so the last "input:" line
-// printed names the input that failed. An input still running past its bound is a hang (what
-// libFuzzer saves as timeout-*): the replay fails there and says so, well before the test's own
-// limit would end it with no word of which input hung.
+// printed names the input that failed. The fuzzing run's bounds hold here too (bounds.env): an
+// input still running past its time is a hang (what libFuzzer saves as timeout-*), and one whose
+// process grows past its memory, or that asks for more in one allocation, is what libFuzzer saves
+// as oom-*. The replay fails there and names the input, well before the test's own limit would
+// end it with no word of which input it was.
 //
 // Usage: fuzz_<harness> SEEDS [FOLDER|FILE...]
-// TOVEL_FUZZ_REPLAY_BOUND: the bound of one input in whole seconds (default 30).
+// TOVEL_FUZZ_REPLAY_BOUND: the time of one input in whole seconds (default FUZZ_TIMEOUT_SECONDS).
+// TOVEL_FUZZ_REPLAY_MEMORY_MB: the memory bound in MB (default FUZZ_RSS_LIMIT_MB), checked on the
+// process's peak resident size while and after each input runs, and, under a sanitizer, on each
+// single allocation (libFuzzer's -malloc_limit_mb, which defaults to its -rss_limit_mb).
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +35,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// The sanitizers' allocation hook, which libFuzzer uses for its own bound; absent without one.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
+#if !defined(FUZZ_TIMEOUT_SECONDS) || !defined(FUZZ_RSS_LIMIT_MB)
+#error "the bounds of bench/fuzz/bounds.env are given by the build"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,18 +59,56 @@ std::vector<fs::path> inputs_under(const fs::path& folder) {
     return out;
 }
 
-constexpr long DEFAULT_BOUND_SECONDS = 30;
-
-long bound_seconds() {
-    const char* set = std::getenv("TOVEL_FUZZ_REPLAY_BOUND");
-    if (!set || !*set) return DEFAULT_BOUND_SECONDS;
+// A whole number above zero from the environment, else the default.
+long bound_from(const char* variable, long fallback) {
+    const char* set = std::getenv(variable);
+    if (!set || !*set) return fallback;
     char* end = nullptr;
-    const long seconds = std::strtol(set, &end, 10);
-    return *end == '\0' && seconds > 0 ? seconds : DEFAULT_BOUND_SECONDS;
+    const long value = std::strtol(set, &end, 10);
+    return *end == '\0' && value > 0 ? value : fallback;
 }
 
-// Ends the process when one input runs past the bound; the harness's own thread cannot be
-// stopped from outside, so a hang is reported and the replay exits with a failure.
+constexpr int HANG_STATUS = 3;
+constexpr int MEMORY_STATUS = 4;
+
+std::atomic<const char*> current_input{""};
+std::atomic<std::size_t> memory_bound_mb{FUZZ_RSS_LIMIT_MB};
+
+std::size_t peak_memory_mb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::size_t(usage.ru_maxrss) >> 10;  // kilobytes on Linux
+}
+
+// Ends the replay when the process has grown past the bound while `file` ran.
+void check_memory(const char* file) {
+    const std::size_t peak = peak_memory_mb();
+    if (peak <= memory_bound_mb.load()) return;
+    std::fprintf(stderr,
+                 "MEMORY: input %s took %zu MB at its peak, past the replay's bound of %zu MB (libFuzzer saves such an "
+                 "input as oom-*)\n",
+                 file, peak, memory_bound_mb.load());
+    std::fflush(stderr);
+    std::_Exit(MEMORY_STATUS);
+}
+
+// Runs inside the allocator, so it writes with no allocation of its own.
+void on_allocation(const volatile void*, std::size_t size) {
+    const std::size_t bound = memory_bound_mb.load(std::memory_order_relaxed);
+    if (size >> 20 < bound) return;
+    char line[4096];
+    const int n = std::snprintf(line, sizeof line,
+                                "MEMORY: input %s asked for %zu MB in one allocation, past the replay's bound of %zu "
+                                "MB (libFuzzer saves such an input as oom-*)\n",
+                                current_input.load(), size >> 20, bound);
+    if (n > 0) (void)!::write(STDERR_FILENO, line, std::min(std::size_t(n), sizeof line - 1));
+    std::_Exit(MEMORY_STATUS);
+}
+void on_release(const volatile void*) {}  // the hooks are installed as a pair
+
+// Ends the process when one input runs past the time bound or grows past the memory bound; the
+// harness's own thread cannot be stopped from outside, so the replay reports it and exits with a
+// failure. While an input runs, memory is looked at every POLL.
 class Watchdog {
 public:
     explicit Watchdog(long seconds) : bound_(seconds), thread_([this] { watch(); }) {}
@@ -89,16 +144,20 @@ private:
             }
             const auto serial = serial_;
             const auto deadline = deadline_;
-            if (wake_.wait_until(lock, deadline, [&] { return quit_ || !running_ || serial_ != serial; })) continue;
+            const auto until = std::min(deadline, std::chrono::steady_clock::now() + POLL);
+            if (wake_.wait_until(lock, until, [&] { return quit_ || !running_ || serial_ != serial; })) continue;
+            check_memory(file_.c_str());
+            if (std::chrono::steady_clock::now() < deadline) continue;
             std::fprintf(stderr,
                          "HANG: input %s still running after %lld s, the replay's bound for one input: it does not "
                          "end (libFuzzer saves such an input as timeout-*)\n",
                          file_.c_str(), static_cast<long long>(bound_.count()));
             std::fflush(stderr);
-            std::_Exit(3);
+            std::_Exit(HANG_STATUS);
         }
     }
 
+    static constexpr auto POLL = std::chrono::milliseconds(100);
     const std::chrono::seconds bound_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -120,9 +179,11 @@ void replay(const fs::path& file, Watchdog& watchdog) {
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         std::exit(2);
     }
+    current_input = file.c_str();
     watchdog.begin(file);
     LLVMFuzzerTestOneInput(data.get(), std::size_t(size));
     watchdog.end();
+    check_memory(file.c_str());
 }
 
 }  // namespace
@@ -137,7 +198,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no seed inputs in %s\n", argv[1]);
         return 2;
     }
-    Watchdog watchdog(bound_seconds());
+    memory_bound_mb = std::size_t(bound_from("TOVEL_FUZZ_REPLAY_MEMORY_MB", FUZZ_RSS_LIMIT_MB));
+    if (__sanitizer_install_malloc_and_free_hooks) __sanitizer_install_malloc_and_free_hooks(on_allocation, on_release);
+    Watchdog watchdog(bound_from("TOVEL_FUZZ_REPLAY_BOUND", FUZZ_TIMEOUT_SECONDS));
     std::size_t saved = 0;
     for (const auto& file : seeds) replay(file, watchdog);
     for (int i = 2; i < argc; ++i) {

@@ -1,12 +1,31 @@
-// A harness that never ends on an input starting with "hang": its replay must fail, naming it.
+// A harness whose inputs go past the replay's bounds (the tests set 128 MB), each of which must
+// fail its replay, naming the input: "hang" never ends; "grow" takes memory a piece at a time
+// (1 GB, then it waits, so that only the memory bound ends it soon); "take" asks for 192 MB at
+// once and leaves it untouched, which only the bound on one allocation sees.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (std::string_view(reinterpret_cast<const char*>(data), size).starts_with("hang"))
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (input.starts_with("grow")) {
+        static std::vector<std::unique_ptr<char[]>> kept;
+        for (int mb = 0; mb < 1024; ++mb) {
+            kept.push_back(std::make_unique<char[]>(1 << 20));
+            std::memset(kept.back().get(), 1, 1 << 20);
+        }
+    }
+    if (input.starts_with("take")) {
+        void* volatile all = std::malloc(std::size_t(192) << 20);
+        std::free(all);
+    }
+    if (input.starts_with("hang") || input.starts_with("grow"))
         for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "tovel/bound.hpp"
 #include "tovel/files.hpp"
+#include "tovel/model/json.hpp"
 #include "tovel/parse.hpp"
 
 #include <sys/stat.h>
@@ -31,61 +32,71 @@ const std::vector<std::pair<std::string, std::string>> READ_ENV = {
     {"HOMEBREW_COLOR", "0"},          {"NONINTERACTIVE", "1"},
 };
 
-const Json* member(const Json& obj, const char* key) {
-    if (!obj.is_object()) return nullptr;
-    const auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
+// Reads the members of brew's JSON objects. A key written twice in an object it reads gives two
+// readings of that member: the first such key is noted, and the reply is then refused.
+class Reading {
+public:
+    std::optional<std::string> repeated;
 
-std::optional<std::string> text_of(const Json& obj, const char* key) {
-    const Json* v = member(obj, key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
-
-std::optional<bool> flag_of(const Json& obj, const char* key) {
-    const Json* v = member(obj, key);
-    if (!v || !v->is_boolean()) return std::nullopt;
-    return v->get<bool>();
-}
-
-const Json* array_of(const Json& obj, const char* key) {
-    const Json* v = member(obj, key);
-    return v && v->is_array() ? v : nullptr;
-}
-
-std::optional<std::string> outdated_version(const Json& obj, std::optional<std::string> version) {
-    if (flag_of(obj, "outdated") != true || !version || version->empty()) return std::nullopt;
-    return version;
-}
-
-Package formula_of(const Json& f) {
-    Package p;
-    p.name = text_of(f, "name").value_or("");
-    if (const Json* installed = array_of(f, "installed"); installed && !installed->empty()) {
-        const Json& last = installed->back();
-        p.version = text_of(last, "version").value_or("");
-        p.on_request = flag_of(last, "installed_on_request").value_or(true);
+    const Json* member(const Json& obj, const char* key) {
+        if (!obj.is_object()) return nullptr;
+        const Json* found = nullptr;
+        for (const auto& [k, v] : obj.get_ref<const Json::object_t&>()) {
+            if (k != key) continue;
+            if (found && !repeated) repeated = key;
+            found = &v;
+        }
+        return found;
     }
-    p.desc = text_of(f, "desc").value_or("");
-    const Json* versions = member(f, "versions");
-    p.newer = outdated_version(f, versions ? text_of(*versions, "stable") : std::nullopt);
-    return p;
-}
-
-Package cask_of(const Json& c) {
-    Package p;
-    p.cask = true;
-    p.name = text_of(c, "token").value_or("");
-    p.version = text_of(c, "installed").value_or("");
-    if (auto desc = text_of(c, "desc"); desc && !desc->empty()) {
-        p.desc = *desc;
-    } else if (const Json* names = array_of(c, "name"); names && !names->empty() && names->front().is_string()) {
-        p.desc = names->front().get<std::string>();
+    std::optional<std::string> text(const Json& obj, const char* key) {
+        const Json* v = member(obj, key);
+        if (!v || !v->is_string()) return std::nullopt;
+        return v->get<std::string>();
     }
-    p.newer = outdated_version(c, text_of(c, "version"));
-    return p;
-}
+    std::optional<bool> flag(const Json& obj, const char* key) {
+        const Json* v = member(obj, key);
+        if (!v || !v->is_boolean()) return std::nullopt;
+        return v->get<bool>();
+    }
+    const Json* array(const Json& obj, const char* key) {
+        const Json* v = member(obj, key);
+        return v && v->is_array() ? v : nullptr;
+    }
+    std::optional<std::string> outdated_version(const Json& obj, std::optional<std::string> version) {
+        if (flag(obj, "outdated") != true || !version || version->empty()) return std::nullopt;
+        return version;
+    }
+
+    Package formula(const Json& f) {
+        Package p;
+        p.name = text(f, "name").value_or("");
+        if (const Json* installed = array(f, "installed"); installed && !installed->empty()) {
+            const Json& last = installed->back();
+            p.version = text(last, "version").value_or("");
+            p.on_request = flag(last, "installed_on_request").value_or(true);
+        }
+        p.desc = text(f, "desc").value_or("");
+        const Json* versions = member(f, "versions");
+        p.newer = outdated_version(f, versions ? text(*versions, "stable") : std::nullopt);
+        return p;
+    }
+
+    Package cask(const Json& c) {
+        Package p;
+        p.cask = true;
+        p.name = text(c, "token").value_or("");
+        p.version = text(c, "installed").value_or("");
+        if (auto desc = text(c, "desc"); desc && !desc->empty()) {
+            p.desc = *desc;
+        } else if (const Json* names = array(c, "name"); names && !names->empty() && names->front().is_string()) {
+            p.desc = names->front().get<std::string>();
+        }
+        p.newer = outdated_version(c, text(c, "version"));
+        return p;
+    }
+};
+
+std::string repeated_field(const std::string& key) { return "duplicate field `" + key + "`"; }
 
 // The last component of a path as du prints it; empty when there is none.
 std::string_view last_component(std::string_view path) {
@@ -117,41 +128,39 @@ std::expected<std::string, std::string> read(const fs::path& brew, const std::ve
 }
 
 std::expected<std::vector<Package>, std::string> parse_info(std::string_view json) {
-    Json doc;
-    try {
-        doc = Json::parse(json);
-    } catch (const Json::exception& e) {
-        return std::unexpected(std::string("couldn't read brew's list: ") + e.what());
-    }
+    // A repeated key stays twice, so that it is refused rather than read one way.
+    const auto doc = model::de::parse(json);
+    if (!doc) return std::unexpected("couldn't read brew's list: " + doc.error());
+    Reading reading;
     std::vector<Package> out;
-    if (const Json* formulae = array_of(doc, "formulae"))
-        for (const auto& f : *formulae) out.push_back(formula_of(f));
-    if (const Json* casks = array_of(doc, "casks"))
-        for (const auto& c : *casks) out.push_back(cask_of(c));
+    if (const Json* formulae = reading.array(*doc, "formulae"))
+        for (const auto& f : *formulae) out.push_back(reading.formula(f));
+    if (const Json* casks = reading.array(*doc, "casks"))
+        for (const auto& c : *casks) out.push_back(reading.cask(c));
+    if (reading.repeated) return std::unexpected("couldn't read brew's list: " + repeated_field(*reading.repeated));
     std::erase_if(out, [](const Package& p) { return p.name.empty(); });
     return out;
 }
 
 std::expected<std::vector<Outdated>, std::string> parse_outdated(std::string_view json) {
-    Json doc;
-    try {
-        doc = Json::parse(json);
-    } catch (const Json::exception& e) {
-        return std::unexpected("brew outdated: " + std::string(e.what()));
-    }
+    const auto doc = model::de::parse(json);
+    if (!doc) return std::unexpected("brew outdated: " + doc.error());
+    Reading reading;
     std::vector<Outdated> list;
     for (const auto& [key, cask] : {std::pair{"formulae", false}, std::pair{"casks", true}}) {
-        const Json* entries = array_of(doc, key);
+        const Json* entries = reading.array(*doc, key);
         if (!entries) continue;
         for (const auto& e : *entries) {
-            Outdated o{text_of(e, "name").value_or(""), "?", text_of(e, "current_version").value_or("?"), cask};
+            Outdated o{reading.text(e, "name").value_or(""), "?", reading.text(e, "current_version").value_or("?"),
+                       cask};
             if (o.name.empty()) continue;
-            if (const Json* installed = array_of(e, "installed_versions"); installed && !installed->empty() &&
-                                                                            installed->back().is_string())
+            if (const Json* installed = reading.array(e, "installed_versions");
+                installed && !installed->empty() && installed->back().is_string())
                 o.installed = installed->back().get<std::string>();
             list.push_back(std::move(o));
         }
     }
+    if (reading.repeated) return std::unexpected("brew outdated: " + repeated_field(*reading.repeated));
     return list;
 }
 

@@ -109,12 +109,20 @@ TEST(BrewParse, InstalledListDocumentShapes) {
         {"[1, 2]", std::nullopt, 0},
         {"{\"formulae\": 5, \"casks\": {\"token\": \"x\"}}", std::nullopt, 0},
         {"{\"formulae\": [7, \"a\", {\"name\": 3}], \"casks\": [{\"token\": \"c\"}]}", std::nullopt, 1},
+        // A key it reads, written twice in one object, has two readings: the list is refused.
+        {"{\"formulae\": [{\"name\": \"wget\", \"name\": [\"Firefox\"]}]}", "duplicate field `name`", 0},
+        {"{\"casks\": [{\"token\": \"a\", \"installed\": \"1\", \"installed\": \"2\"}]}", "duplicate field `installed`", 0},
+        {"{\"formulae\": [{\"name\": \"a\", \"installed\": [{\"version\": \"1\", \"version\": \"2\"}]}]}",
+         "duplicate field `version`", 0},
+        {"{\"formulae\": [], \"formulae\": [{\"name\": \"a\"}]}", "duplicate field `formulae`", 0},
+        // Keys it does not read may repeat, as elsewhere.
+        {"{\"formulae\": [{\"name\": \"a\", \"tap\": \"x\", \"tap\": \"y\"}], \"x\": 1, \"x\": 2}", std::nullopt, 1},
     };
     for (const auto& c : cases) {
         auto r = brew::parse_info(c.json);
         if (c.error_part) {
             ASSERT_FALSE(r.has_value()) << c.json;
-            EXPECT_TRUE(r.error().starts_with("couldn't read brew's list: [json.exception")) << r.error();
+            EXPECT_TRUE(r.error().starts_with("couldn't read brew's list: ")) << r.error();
             EXPECT_NE(r.error().find(*c.error_part), std::string::npos) << r.error();
         } else {
             ASSERT_TRUE(r.has_value()) << c.json << ": " << r.error();
@@ -223,9 +231,12 @@ TEST(BrewParse, OutdatedReadsFormulaeThenCasks) {
     EXPECT_EQ(*list, (std::vector<brew::Outdated>{{"a", "1.1", "1.2", false}, {"b", "?", "?", false},
                                                   {"c", "?", "?", false}, {"it's", "1.0", "2.0", true}}));
     EXPECT_EQ(brew::parse_outdated(R"({"formulae": {}, "casks": null})")->size(), 0u);
-    const auto bad = brew::parse_outdated("Error: no network");
-    ASSERT_FALSE(bad);
-    EXPECT_TRUE(bad.error().starts_with("brew outdated: ")) << bad.error();
+    for (const std::string_view reply : {R"(Error: no network)", R"({"formulae": [{"name": "a", "name": "b"}]})",
+                                         R"({"casks": [{"name": "a", "current_version": "1", "current_version": "2"}]})"}) {
+        const auto bad = brew::parse_outdated(reply);
+        ASSERT_FALSE(bad) << reply;
+        EXPECT_TRUE(bad.error().starts_with("brew outdated: ")) << bad.error();
+    }
 }
 
 TEST_F(BrewScan, FindsTheFirstCandidateThatExists) {

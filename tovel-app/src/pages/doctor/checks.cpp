@@ -49,10 +49,17 @@ std::optional<double> parse_decimal(std::string_view s) {
     return value;
 }
 
+// Up to the first line feed, less the carriage return of a CRLF ending; one that ends the text is
+// the line's own. The status line and the first line shown are this one reading.
+std::string_view line_one(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.ends_with('\r') && line.size() < text.size()) line.remove_suffix(1);
+    return line;
+}
+
 // The reply's first line when it is the status line that begins with `head`; none otherwise.
 std::optional<std::string_view> status_line(std::string_view text, std::string_view head) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = line_one(text);
     if (!line.starts_with(head)) return std::nullopt;
     return line;
 }
@@ -102,9 +109,7 @@ Check unread_check(std::string_view name, std::string_view why) {
 
 std::string first_line(std::string_view text) {
     if (text.empty()) return "Unknown";
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (line.ends_with('\r') && line.size() < text.size()) line.remove_suffix(1);
-    return std::string(line);
+    return std::string(line_one(text));
 }
 
 Check tovel_verdict(const std::expected<std::pair<std::string, std::string>, std::string>& found) {

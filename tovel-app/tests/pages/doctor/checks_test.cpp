@@ -27,6 +27,7 @@ Fix cli(std::string_view target) { return Fix{Fix::Kind::Cli, std::string(target
 TEST(DoctorChecks, FirstLine) {
     EXPECT_EQ(first_line(""), "Unknown");
     EXPECT_EQ(first_line("one\r\ntwo"), "one");
+    EXPECT_EQ(first_line("one\r"), "one\r");  // no line ending: the carriage return is the line's
     EXPECT_EQ(first_line("only"), "only");
 }
 
@@ -134,6 +135,12 @@ TEST(DoctorChecks, SecurityFeaturesReadTheStatusLine) {
         {sip_verdict("System Integrity Protection status: enabled (Apple Internal)."), Status::Warning,
          "System Integrity Protection status: enabled (Apple Internal)."},
         {sip_verdict("csrutil: note: enabled\nSystem Integrity Protection status: enabled."), {}, ""},
+        // The status line is the first line as shown: a CRLF ending is no part of it, a lone
+        // carriage return at the end is.
+        {sip_verdict("System Integrity Protection status: enabled.\r\n"), Status::Good,
+         "System Integrity Protection status: enabled."},
+        {sip_verdict("System Integrity Protection status: enabled.\r"), Status::Warning,
+         "System Integrity Protection status: enabled.\r"},
         {sip_verdict("No such file or directory (os error 2)"), {}, ""},
         {sip_verdict(""), {}, ""},
         {gatekeeper_verdict("assessments enabled"), Status::Good, "assessments enabled"},
