@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     check(!cpu_percent(s.cpu) || !named("CPU"));
     check(!memory_percent(s.memory) || !named("memory"));
-    if (const auto rate = network_rate(s.network, Direction::Both)) check(*rate >= 0 && !named("network"));
+    if (const auto rate = network_rate(s, Direction::Both)) check(*rate >= 0 && !named("network"));
     const auto score = health_score(s);
     if (!score) check(score_text(score) == "--" && score_label(score).text.empty() && named("health score"));
     if (!pressure_level(s.memory)) check(memory_chip(s.memory) == "Pressure --" && named("memory pressure"));
