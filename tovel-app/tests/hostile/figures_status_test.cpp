@@ -274,6 +274,7 @@ const std::vector<Member>& members() {
         {"/cpu/per_core", "CPU", {"cpu/value", "cpu/line"}},
         {"/memory", "memory", {"memory/value", "memory/chip", "memory/line"}},
         {"/disks", "disk", {"disk/number", "disk/total"}},
+        {"/disks/0/mount", "disk", {}},
         {"/disk_io", "disk activity", {"disk/io"}},
         {"/network", "network", {"network/number", "network/upload"}},
         {"/batteries", "battery", {"power/value", "power/line"}},
@@ -331,7 +332,8 @@ TEST(HostileFiguresStatus, EveryMemberLeftOutIsUnknownAndNamed) {
                 EXPECT_EQ(card_text(cards, "health/label"), "");
                 EXPECT_NE(card_text(cards, "health/color"), QString::fromLatin1(RED.data(), RED.size()));
             }
-            if (std::string_view(m.pointer).starts_with("/disks")) {
+            // A disk's own figures fill its bar; only its mount left out leaves them known.
+            if (std::string_view(m.pointer).starts_with("/disks") && !std::string_view(m.pointer).ends_with("mount")) {
                 EXPECT_EQ(card_text(cards, "disk/fraction"), "0");
             }
             if (std::string_view(m.pointer).starts_with("/batteries")) {

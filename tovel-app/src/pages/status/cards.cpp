@@ -429,7 +429,8 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
     note(!swap_readable(s.memory), "swap");
     note(!pressure_level(s.memory), "memory pressure");
     note(!listed("disks"), "disk");
-    for (const auto& d : s.disks) note(!disk_used_percent(d), "disk");
+    // A disk whose mount is left out may be the startup disk the verdict looks for.
+    for (const auto& d : s.disks) note(!disk_used_percent(d) || !given(d.absent, "mount"), "disk");
     const model::DiskIoStatus& io = s.disk_io;
     note(bad_rate(given_rate(io.absent, "read_rate", io.read_rate)) ||
              bad_rate(given_rate(io.absent, "write_rate", io.write_rate)),

@@ -134,12 +134,13 @@ std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d);
 std::pair<std::string, std::string> split_size(std::string_view formatted);
 
 // What of a sample cannot be read, each named once: a figure the sample leaves out or gives as
-// null (a list of disks, links, batteries or processes too; not a sensor a Mac may lack: the
-// temperatures, the adapter's power, the GPU's cores), a pressure word outside the helper's set,
-// a percentage outside 0 to 100, a figure that is not finite or is negative, a size or count past
-// the one bound, more memory used (or available) than there is, a disk of no size or with more
-// free space than it holds, no processor or more than any Mac has, a temperature, load, power or
-// battery clock no Mac reports.
+// null (a list of disks, links, batteries or processes too, and a disk's mount point, which says
+// whether it is the startup disk; not a sensor a Mac may lack: the temperatures, the adapter's
+// power, the GPU's cores), a pressure word outside the helper's set, a percentage outside 0 to
+// 100, a figure that is not finite or is negative, a size or count past the one bound, more
+// memory used (or available) than there is, a disk of no size or with more free space than it
+// holds, no processor or more than any Mac has, a temperature, load, power or battery clock no
+// Mac reports.
 std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
 // A sample with such figures does not replace a sound one, and its verdict names them
 // ("Couldn't read: temperature, load average") rather than calling the rest normal.
