@@ -1,7 +1,9 @@
 // The network page's readers: route and networksetup listings, scutil's resolvers, ping's
 // summary, nettop's traffic and networkQuality's reply. Properties: at most three distinct
 // servers; traffic rows come largest known total first, then those that cannot be read; every
-// count is within the one bound.
+// count is within the one bound; ping's average, when read, is a round trip as ping prints one,
+// and "no reply" is never said beside a summary line.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto dns = dns_servers(text);
     check(dns.size() <= 3);
     check(std::set(dns.begin(), dns.end()).size() == dns.size());
-    (void)ping_average(text);
+    if (const auto ms = ping_average(text); !ms) {
+        check(text.find("min/avg/max") == std::string_view::npos);
+    } else if (!std::isnan(*ms)) {
+        check(std::isfinite(*ms) && *ms >= 0);
+    }
     const auto rows = traffic_rows(text);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         check(rows[i].bytes_in != 0u || rows[i].bytes_out != 0u);

@@ -1,6 +1,8 @@
 // The status page's readers: ps, top, the thermal state and the GPU load, the process grouping,
-// and the cards computed from a sample of the stream. Property: a card's percentage is "--" or
-// a whole number from 0 to 100, and no card figure grows with the numbers it was given.
+// and the cards computed from a sample of the stream. Properties: a card's percentage is "--" or
+// a whole number from 0 to 100, and no card figure grows with the numbers it was given; no calm
+// verdict stands beside a figure that could not be read, and a member left out, a word outside
+// its set or a load that cannot be read shows as "--", named, never as its default.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,11 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     check(!cpu_percent(s.cpu) || !named("CPU"));
     check(!memory_percent(s.memory) || !named("memory"));
-    if (const auto rate = network_rate(s.network, Direction::Both)) check(*rate >= 0 && !named("network"));
-    (void)score_label(s.health_score);
+    if (const auto rate = network_rate(s, Direction::Both)) check(*rate >= 0 && !named("network"));
+    const auto score = health_score(s);
+    if (!score) check(score_text(score) == "--" && score_label(score).text.empty() && named("health score"));
+    if (!pressure_level(s.memory)) check(memory_chip(s.memory) == "Pressure --" && named("memory pressure"));
+    if (load_average(raw).unread) check(cpu_line(s, raw).ends_with("Load avg --") && named("load average"));
+    if (!uptime_seconds(s)) check(uptime_text(uptime_seconds(s)) == "--" && named("uptime"));
+    if (s.absent.has("batteries")) check(adapter_card(s).value == "--" && named("battery"));
     // Never a calm verdict beside a figure that could not be read.
     check(unread.empty() || verdict(s, raw).find("Couldn't read: ") != std::string::npos);
-    check(uptime_text(s.uptime_seconds).size() < 40);
+    check(uptime_text(uptime_seconds(s)).size() < 40);
     (void)cpu_chip(raw);
     check(cpu_line(s, raw).size() < 80);
     const auto gpu = raw_number(raw, "gpu", "usage");
@@ -82,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::deque<float> history;
     for (const auto& n : s.network) push_history(history, float(n.rx_rate_mbs));
-    const NetworkCard net = network_card(s.network, history);
+    const NetworkCard net = network_card(s, history);
+    if (!network_rate(s, Direction::Down)) check(net.number == "--" && named("network"));
     check(net.number.size() < 12 && net.upload.size() < 30);
     const ThermalCard t = thermal_card(s, raw, parse_thermal(text));
     check(t.headline.size() < 8 && t.gpu.size() < 8);

@@ -1,12 +1,19 @@
 // The update manifest and the version order. The input is cut at NUL bytes: the first piece is
-// the manifest (and curl's error text); the first three pieces are versions. Property: is_newer
-// is a strict weak order (irreflexive, asymmetric, transitive, and "neither is newer" transitive).
+// the manifest (and curl's error text); the first three pieces are versions. Properties: is_newer
+// is a strict weak order (irreflexive, asymmetric, transitive, and "neither is newer" transitive);
+// a manifest is read as a release or up to date only with a version that has parts and no empty
+// piece, and a release always has a download size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "tovel/utf8.hpp"
 #include "updater/check.hpp"
 
 using namespace tovel::updater;
@@ -26,7 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) break;
         at = end + 1;
     }
-    (void)read_manifest(v[0]);
+    if (const auto read = read_manifest(v[0])) {
+        const auto doc = nlohmann::json::parse(tovel::utf8::decode_lossy(v[0]), nullptr, false);
+        check(doc.is_object() && doc.contains("version") && doc["version"].is_string());
+        const std::string version = doc["version"];
+        check(!version_parts(version).empty());
+        check(version.find("..") == std::string::npos && !version.ends_with('.') && !version.ends_with('-'));
+        if (const auto* a = std::get_if<Check::Available>(&read->outcome)) check(a->release.size > 0);
+    }
     (void)friendly_curl_error(v[0]);
     while (v.size() < 3) v.push_back("1.0");
     const auto& a = v[0];

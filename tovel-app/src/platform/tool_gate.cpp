@@ -34,7 +34,9 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
     else
         run = tools::run(tool, args, options);
     std::lock_guard g(lock_);
-    if (!run.out.empty()) answered_.insert(path);
+    // A run that succeeded is the tool answering, with an empty reply or not: only failures
+    // without a word count towards missing.
+    if (!run.out.empty() || run.ok()) answered_.insert(path);
     int& silent = silent_runs_[path];
     silent = run.out.empty() && !answered_.contains(path) ? silent + 1 : 0;
     if (!run.started || silent >= SILENT_RUNS) {

@@ -24,12 +24,13 @@ public:
 
     // Runs the tool unless it was found missing less than `recheck` ago; a tool that is missing
     // gives a run that did not start. Missing is: not an executable file, cannot be started, or
-    // ends without a word on standard output SILENT_RUNS times in a row (a program of that name
-    // that is another tool, as Linux's `top` and `sysctl` are: every tool read through here
-    // answers with some text). A tool that is there and fails once is run again next time, and
-    // one that has answered once is there: however often it fails after, it is run again. One
-    // judged missing by its silence alone may be a tool failing for a while: it is looked at again
-    // after SILENT_RECHECK (or `recheck`, when shorter).
+    // fails without a word on standard output SILENT_RUNS times in a row (a program of that name
+    // that is another tool, as Linux's `top` and `sysctl` are). A tool that succeeds has answered,
+    // with an empty reply too (pmset's empty reply is a state of its own). A tool that is there
+    // and fails once is run again next time, and one that has answered once is there: however
+    // often it fails after, it is run again. One judged missing by its silence alone may be a
+    // tool failing for a while: it is looked at again after SILENT_RECHECK (or `recheck`, when
+    // shorter).
     static constexpr int SILENT_RUNS = 3;
     static constexpr Clock::duration SILENT_RECHECK = std::chrono::minutes(1);
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view MISSING = "update information is missing its version or download link";
 constexpr std::string_view BAD_VERSION = "update information has a version that cannot be read";
 constexpr std::string_view BAD_SIZE = "update information has a download size that cannot be read";
+constexpr std::string_view NO_SIZE = "update information is missing its download size";
 constexpr std::string_view BAD_MINIMUM = "update information has a minimum macOS version that cannot be read";
 constexpr std::string_view REACH = "Couldn't reach the update server. Check your internet connection.";
 
@@ -55,22 +56,23 @@ bool safe_version(std::string_view v) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A version compares only when it is read whole: it opens with a number, every piece that opens
-// with a digit is a number ("3GB", "1e5" and "0x10" are not) and none is too long to read, or it
-// would pass for "not newer". A piece that opens with a letter is a label ("rc1", "beta").
+// A version compares only when it is read one way: it opens with a number, no piece between its
+// separators is empty ("1.0..9", "1.0.-9" and "1.0.2-" read as 1.0 or 1.0.9 or 1.0.2 by whoever
+// reads them), every piece that opens with a digit is a number ("3GB", "1e5" and "0x10" are not)
+// and none is too long to read; otherwise it would pass for "not newer". A piece that opens with
+// a letter is a label ("rc1", "beta").
 bool readable_version(std::string_view version) {
     if (version_parts(version).empty()) return false;
     std::string v = trim_unicode(version);
     std::string_view rest = v;
     while (rest.starts_with('v')) rest.remove_prefix(1);
-    while (!rest.empty()) {
+    while (true) {
         const auto cut = rest.find_first_of(".-+");
         const std::string_view piece = rest.substr(0, cut);
-        if (!piece.empty() && is_digit(piece.front()) && !text::parse_unsigned(piece)) return false;
-        if (cut == std::string_view::npos) break;
+        if (piece.empty() || (is_digit(piece.front()) && !text::parse_unsigned(piece))) return false;
+        if (cut == std::string_view::npos) return true;
         rest.remove_prefix(cut + 1);
     }
-    return true;
 }
 
 // A macOS version: numbers parted by single dots ("13", "14.2.1").
@@ -94,14 +96,13 @@ std::expected<std::string, std::string> minimum_member(const nlohmann::json& doc
     return std::unexpected(std::string(BAD_MINIMUM));
 }
 
-// The download's size: none given reads as 0; one given that is not a whole count of bytes a disk
-// can hold cannot be read.
+// The download's size: a whole count of bytes a disk image can have, from 1 to what a disk can
+// hold. None given or 0 is no size: the dialog would offer a download of 0 B.
 std::expected<std::uint64_t, std::string> size_member(const nlohmann::json& doc) {
-    if (!doc.is_object()) return 0;
-    const auto it = doc.find("size");
-    if (it == doc.end()) return 0;
+    const auto it = doc.is_object() ? doc.find("size") : doc.end();
+    if (it == doc.end()) return std::unexpected(std::string(NO_SIZE));
     if (it->is_number_unsigned())
-        if (const auto bytes = bound::bytes(it->get<std::uint64_t>())) return *bytes;
+        if (const auto bytes = bound::bytes(it->get<std::uint64_t>()); bytes && *bytes > 0) return *bytes;
     return std::unexpected(std::string(BAD_SIZE));
 }
 

@@ -14,7 +14,7 @@ struct Release {
     std::string version;
     std::string url;     // https:// or file://
     std::string sha256;  // 64 lower-case hex digits
-    std::uint64_t size = 0;  // 0 when the manifest gives none
+    std::uint64_t size = 0;  // never 0 in a release a check gave: a manifest without a size fails
     std::string notes;
     std::string minimum_macos;
 };
@@ -33,9 +33,9 @@ std::string manifest_url();
 inline constexpr std::chrono::milliseconds CHECK_BOUND{std::chrono::seconds(25)};
 // Fetches and judges the manifest. Blocks for up to `bound`; a curl still running then is ended.
 std::expected<Check, std::string> check(std::chrono::milliseconds bound = CHECK_BOUND);
-// Judges a fetched manifest (curl's output). A version, a download size or a minimum macOS
-// version that is given and cannot be read fails the check: it never passes for "up to date",
-// for a download of 0 B or for no minimum.
+// Judges a fetched manifest (curl's output). A version or a minimum macOS version that is given
+// and cannot be read one way, and a download size that is missing, 0 or cannot be read, fails the
+// check: it never passes for "up to date", for a download of 0 B or for no minimum.
 std::expected<Check, std::string> read_manifest(std::string_view text);
 // One sentence for what curl wrote to its error stream.
 std::string friendly_curl_error(std::string_view curl_err);

@@ -70,7 +70,7 @@ TEST(UpdateDialogs, CheckingGivesWayToTheResult) {
     EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"Couldn't reach the update server. Check your internet connection."});
     tools::clear_override(tools::curl);
 
-    test::write_file(dir / "latest.json", R"({"version":"1.0.2","url":"https://x/T.dmg","sha256":")" +
+    test::write_file(dir / "latest.json", R"({"version":"1.0.2","url":"https://x/T.dmg","size":1,"sha256":")" +
                                               std::string(64, 'a') + "\"}");
     ScopedEnv url("TIDYVANE_UPDATE_URL", "file://" + (dir / "latest.json").string());
     w.shell()->confirmUpdate();
@@ -81,10 +81,10 @@ TEST(UpdateDialogs, CheckingGivesWayToTheResult) {
     w.confirm();
     EXPECT_TRUE(w.kind().isEmpty());
 
-    updater::Release zero{"2.0.0", "https://x/T.dmg", std::string(64, 'a'), 0, "", ""};
-    app::shell::show_check_result(*w.shell(), updater::Check{updater::Check::Available{zero}});
+    updater::Release plain{"2.0.0", "https://x/T.dmg", std::string(64, 'a'), 3 * 1024 * 1024, "", ""};
+    app::shell::show_check_result(*w.shell(), updater::Check{updater::Check::Available{plain}});
     EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("Tidyvane 2.0.0 is available"));
-    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"You have 1.0.2. The download is 0 B and includes the matching "
+    EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"You have 1.0.2. The download is 3.0 MB and includes the matching "
                                                      "Tovel engine. Tidyvane restarts when it's installed."});
     EXPECT_TRUE(w.shell()->dialog_muted().isEmpty());
     EXPECT_EQ(w.shell()->dialog_cancel(), QStringLiteral("Later"));

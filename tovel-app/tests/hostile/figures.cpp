@@ -47,10 +47,14 @@ std::vector<Figure> make_figures() {
         {"a percent sign", "50%"},
         {"a space inside a number", "1 000"},
         {"a decimal comma", "1,5"},
+        {"a comma between thousands", "12,300"},
         {"hexadecimal", "0x10"},
         {"a leading plus", "+5"},
         {"leading zeros", "007"},
         {"a trailing point", "5."},
+        {"a doubled point", "1..5"},
+        {"a point before a minus", "1.-5"},
+        {"a trailing minus", "5-"},
         {"an escape sequence after a number", "4\x1b[0m"},
         {"a bell after a number", "4\a"},
         {"a carriage return inside a number", "4\r2"},
@@ -115,13 +119,15 @@ std::string json_value(const Figure& f) { return f.number ? f.text : json_string
 std::string json_text(const Figure& f) { return json_string(f.text); }
 
 const std::vector<Answer>& answers() {
-    static const std::vector<Answer> all = {Answer::Replies, Answer::FailsWithReply, Answer::Missing, Answer::NeverEnds};
+    static const std::vector<Answer> all = {Answer::Replies, Answer::RepliesOnStderr, Answer::FailsWithReply,
+                                            Answer::Missing, Answer::NeverEnds};
     return all;
 }
 
 std::string_view answer_name(Answer answer) {
     switch (answer) {
         case Answer::Replies: return "replies";
+        case Answer::RepliesOnStderr: return "replies on standard error only";
         case Answer::FailsWithReply: return "fails with a good-looking reply";
         case Answer::Missing: return "is missing";
         case Answer::NeverEnds: return "never ends";
@@ -137,7 +143,7 @@ fs::path fake_command(const fs::path& at, const std::string& reply, Answer answe
     }
     const fs::path body = fs::path(at.native() + ".reply");
     write_file(body, reply);
-    std::string script = "cat '" + body.string() + "'\n";
+    std::string script = "cat '" + body.string() + "'" + (answer == Answer::RepliesOnStderr ? " >&2" : "") + "\n";
     if (answer == Answer::FailsWithReply) script += "exit 1\n";
     if (answer == Answer::NeverEnds) script += "exec sleep 100000\n";
     return write_script(at, script);

@@ -43,10 +43,11 @@ std::string json_text(const Figure& f);
 
 // How a faked command answers.
 enum class Answer {
-    Replies,         // writes its reply and exits 0
-    FailsWithReply,  // writes a good-looking reply and exits 1
-    Missing,         // is not there to start
-    NeverEnds,       // writes its reply and never exits
+    Replies,          // writes its reply and exits 0
+    RepliesOnStderr,  // writes its reply on standard error only and exits 0: the wrong stream
+    FailsWithReply,   // writes a good-looking reply and exits 1
+    Missing,          // is not there to start
+    NeverEnds,        // writes its reply and never exits
 };
 // Every way, in order; and each by name, for a test's trace.
 const std::vector<Answer>& answers();

@@ -39,6 +39,7 @@ namespace {
 constexpr const char* SHA = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr const char* BAD_VERSION = "update information has a version that cannot be read";
 constexpr const char* BAD_SIZE = "update information has a download size that cannot be read";
+constexpr const char* NO_SIZE = "update information is missing its download size";
 constexpr const char* BAD_MINIMUM = "update information has a minimum macOS version that cannot be read";
 constexpr const char* MISMATCH =
     "The download didn't match its published checksum, so it wasn't installed. Try again later.";
@@ -55,8 +56,10 @@ std::string outcome(const std::expected<updater::Check, std::string>& r) {
 // A figure's text as a JSON string, whatever it holds.
 std::string as_text(const Figure& f) { return json_value(Figure{f.what, f.text, std::nullopt}); }
 
+// A manifest with a download size, unless `extra` gives its own.
 std::string manifest(const std::string& version, const std::string& extra = "") {
-    return R"({"version":)" + version + R"(,"url":"https://x.test/T.dmg","sha256":")" + SHA + "\"" + extra + "}";
+    const std::string size = extra.find("\"size\"") == std::string::npos ? R"(,"size":1000)" : "";
+    return R"({"version":)" + version + R"(,"url":"https://x.test/T.dmg","sha256":")" + SHA + "\"" + size + extra + "}";
 }
 
 // Serves manifests through file:// to the real curl.
@@ -71,9 +74,9 @@ struct ManifestServer {
     }
 };
 
-// Forms a version or a macOS version takes beyond a plain number: "007" reads as 7 in both, "5."
-// as 5 in a version (whose pieces end at the first empty one).
-const std::set<std::string> VERSION_FORMS = {"leading zeros", "a trailing point"};
+// Forms a version or a macOS version takes beyond a plain number: "007" reads as 7 in both. A
+// version with an empty piece ("5.", "1..5") is read no one way.
+const std::set<std::string> VERSION_FORMS = {"leading zeros"};
 const std::set<std::string> MACOS_FORMS = {"leading zeros"};
 // The same for a size's number, read by the one size reader: "007 GB" is 7 GB, "5. GB" is 5 GB.
 const std::set<std::string> SIZE_FORMS = {"leading zeros", "a trailing point"};
@@ -99,9 +102,9 @@ TEST(HostileFiguresUpdater, TheManifestReadsEachFigureInItsOwnFormOrFails) {
                         version == "update information is missing its version or download link")
                 << version;
 
-        // The size, as the number or text it is.
+        // The size, as the number or text it is: a disk image has at least a byte.
         const auto sized = server.check(manifest(R"("2.0.0")", R"(,"size":)" + json_value(f)));
-        if (readable(f, 0, double(bound::MAX_BYTES), true)) {
+        if (readable(f, 1, double(bound::MAX_BYTES), true)) {
             ASSERT_TRUE(sized) << sized.error();
             EXPECT_EQ(std::get<updater::Check::Available>(sized->outcome).release.size, std::uint64_t(*f.number));
         } else {
@@ -121,15 +124,21 @@ TEST(HostileFiguresUpdater, TheManifestReadsEachFigureInItsOwnFormOrFails) {
                       BAD_MINIMUM);
         }
     }
-    // Left out, the size and the minimum are none; the release is read.
+    // Left out, the minimum is none and the release is read; a size left out fails the check,
+    // for a newer version and for the same one alike.
     const auto plain = server.check(manifest(R"("2.0.0")"));
     ASSERT_TRUE(plain) << plain.error();
-    EXPECT_EQ(std::get<updater::Check::Available>(plain->outcome).release.size, 0u);
     EXPECT_EQ(std::get<updater::Check::Available>(plain->outcome).release.minimum_macos, "");
+    for (const char* version : {"2.0.0", "1.0.2"})
+        EXPECT_EQ(outcome(server.check(R"({"version":")" + std::string(version) + R"(","url":"https://x.test/T.dmg","sha256":")" +
+                                       SHA + "\"}")),
+                  NO_SIZE)
+            << version;
 }
 
-// curl that replies, fails with a good-looking manifest, is missing or never ends: the check gives
-// the release only from a curl that succeeded, and every other way ends with a sentence.
+// curl that replies, replies on the wrong stream, fails with a good-looking manifest, is missing or
+// never ends: the check gives the release only from a curl that succeeded with it, and every other
+// way ends with a sentence.
 TEST(HostileFiguresUpdater, TheCheckEndsWithASentenceWhateverCurlDoes) {
     test::TempDir dir;
     test::ToolsReset reset;
@@ -141,6 +150,7 @@ TEST(HostileFiguresUpdater, TheCheckEndsWithASentenceWhateverCurlDoes) {
         const std::string got = outcome(updater::check(std::chrono::seconds(3)));
         switch (answer) {
             case Answer::Replies: EXPECT_EQ(got, "new 2.0.0"); break;
+            case Answer::RepliesOnStderr: EXPECT_TRUE(got.starts_with("update information is unreadable: ")) << got; break;
             case Answer::FailsWithReply: EXPECT_EQ(got, "Couldn't check for updates: curl exited with status 1"); break;
             case Answer::Missing: EXPECT_TRUE(got.starts_with("couldn't run curl: ")) << got; break;
             case Answer::NeverEnds:
@@ -229,6 +239,10 @@ TEST(HostileFiguresUpdater, TheDownloadEndsWithASentenceWhateverCurlDoes) {
         const auto staged = updater::stage(release, w.target, install, deadlines);
         switch (answer) {
             case Answer::Replies: EXPECT_TRUE(staged) << staged.error(); break;
+            case Answer::RepliesOnStderr:
+                ASSERT_FALSE(staged);
+                EXPECT_EQ(staged.error(), MISMATCH);
+                break;
             case Answer::FailsWithReply:
                 ASSERT_FALSE(staged);
                 EXPECT_EQ(staged.error(), "Couldn't download the update: curl exited with status 1");

@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "app_test_support.hpp"
 #include "frame/app.hpp"
 #include "hostile/figures.hpp"
+#include "pages/status/cards.hpp"
 #include "pages/status/readers.hpp"
 #include "pages/status/sampling.hpp"
 #include "pages/status/status.hpp"
@@ -46,7 +48,7 @@ const char* const BASE = R"({"health_score":88,"uptime_seconds":3600,"procs":300
     "cpu":{"usage":20,"per_core":[10,30],"core_count":8,"logical_cpu":8,"load1":1.5},
     "gpu":{"core_count":10},
     "memory":{"used":8589934592,"total":17179869184,"available":8589934592,"used_percent":50,
-              "swap_used":0,"swap_total":1073741824,"cached":1024},
+              "swap_used":0,"swap_total":1073741824,"cached":1024,"pressure":"normal"},
     "disks":[{"mount":"/","used":107374182400,"total":536870912000,"used_percent":20,"purgeable":1073741824}],
     "disk_io":{"read_rate":1,"write_rate":2},
     "network":[{"name":"en0","ip":"10.0.0.2","rx_rate_mbs":1,"tx_rate_mbs":0.5}],
@@ -72,13 +74,16 @@ struct Field {
     // What the first of them shows for a figure that can be read; none: anything but "--".
     std::function<std::string(double)> shown = {};
     bool zero_is_none = false;  // 0 means the sample gives none: shown as the rest of it says
-    bool text = false;          // a text member (a clock reading): the figure goes in as a string
+    bool text = false;          // a text member (a clock reading, a word): the figure goes in as a string
+    bool empty_is_none = false; // the empty text means the sample gives none (no time left known)
+    // A sensor a Mac may lack: left out, it is none, shown as such and not named.
+    bool sensor = false;
 };
 
 const std::vector<Field>& fields() {
     const auto rounded = [](double v) { return fixed("%.0f", v); };
     static const std::vector<Field> table = {
-        {"/health_score", "health score", 0, 100, true, {"health/score"}, rounded},
+        {"/health_score", "health score", 0, 100, true, {"health/score", "health/label"}, rounded},
         {"/uptime_seconds", "uptime", 0, 36'500.0 * 86'400, true, {"health/uptime"}},
         {"/procs", "process count", 0, double(bound::MAX_COUNT), true},
         {"/trash_size", "Trash size", 0, MAX_BYTES, true},
@@ -90,7 +95,7 @@ const std::vector<Field>& fields() {
         {"/cpu/load1", "load average", 0, 99'999, false, {"cpu/line"},
          [](double v) { return fixed("normal · 8 cores · Load avg %.1f", v); }},
         {"/gpu/core_count", "GPU cores", 1, 4096, true, {"gpu/line"},
-         [](double v) { return fixed("unavailable · %.0f cores", v); }, true},
+         [](double v) { return fixed("unavailable · %.0f cores", v); }, true, false, false, true},
         {"/memory/used_percent", "memory", 0, 100, false, {"memory/value", "memory/chip"}, rounded},
         {"/memory/used", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
         {"/memory/total", "memory", 8 * GiB, MAX_BYTES, true, {"memory/line", "memory/value", "memory/chip"}, {}, true},
@@ -98,6 +103,8 @@ const std::vector<Field>& fields() {
         {"/memory/cached", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
         {"/memory/swap_used", "swap", 0, GiB, true, {"memory/line", "memory/chip"}},
         {"/memory/swap_total", "swap", 0, MAX_BYTES, true, {"memory/line", "memory/chip"}},
+        // A word of the helper's set ("normal", "warn", "critical"): no value of the table is one.
+        {"/memory/pressure", "memory pressure", 0, 0, false, {"memory/chip"}, {}, false, true},
         // Free space is what the disk holds beyond what is used, with what can be purged: within the disk.
         {"/disks/0/used", "disk", GiB, MAX_BYTES, true, {"disk/number"}},
         {"/disks/0/total", "disk", GiB, MAX_BYTES, true, {"disk/number", "disk/total"}},
@@ -113,13 +120,13 @@ const std::vector<Field>& fields() {
         {"/batteries/0/capacity", "battery", 0, 150, true, {"power/health"},
          [](double v) { return v > 0 ? fixed("%.0f%% Health", v) : std::string(); }},
         // No value of the table is a clock reading "H:MM"; the empty text is no time at all.
-        {"/batteries/0/time_left", "time left", 0, 0, false, {"power/status"}, {}, false, true},
+        {"/batteries/0/time_left", "time left", 0, 0, false, {"power/status"}, {}, false, true, true},
         {"/thermal/cpu_temp", "temperature", 0, 200, false, {"thermal/headline"},
-         [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("30°"); }},
+         [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("30°"); }, false, false, false, true},
         {"/thermal/gpu_temp", "temperature", 0, 200, false, {"thermal/gpu"},
-         [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("--"); }},
-        {"/thermal/battery_temp", "temperature", 0, 200},
-        {"/thermal/adapter_power", "adapter power", 0, 1000},
+         [](double v) { return v > 0 ? fixed("%.0f°", v) : std::string("--"); }, false, false, false, true},
+        {"/thermal/battery_temp", "temperature", 0, 200, false, {}, {}, false, false, false, true},
+        {"/thermal/adapter_power", "adapter power", 0, 1000, false, {}, {}, false, false, false, true},
         {"/top_processes/0/pid", "processes", 0, INT32_TOP, true},
         {"/top_processes/0/ppid", "processes", 0, INT32_TOP, true},
         {"/top_processes/0/cpu", "processes", 0, 409'600},
@@ -161,7 +168,7 @@ QString card_text(const QVariantMap& cards, const std::string& path) {
 void check_shown(const StatusView& view, const Field& field, const Figure& f, bool taken, const std::string& trace) {
     SCOPED_TRACE(trace);
     const bool readable = figure_readable(field, f);
-    const bool absent = field.text && f.text.empty();
+    const bool absent = field.empty_is_none && f.text.empty();
     if (!taken) {
         // Only a value the record reader cannot take as its member's type is refused.
         EXPECT_FALSE(readable || absent) << "a figure that can be read was refused";
@@ -248,6 +255,129 @@ TEST(HostileFiguresStatus, EveryFieldOfTheSampleIsTheFigureOrUnknown) {
             if (!value) continue;
             StatusView view;
             check_shown(view, field, f, view.offer_sample(*value), std::string(field.pointer) + " = bare " + bare);
+        }
+    }
+}
+
+namespace {
+
+// Where a list or a record of the sample stands, for a row of its own beside its figures.
+struct Member {
+    const char* pointer;
+    const char* name;
+    std::vector<std::string> shows;
+};
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> table = {
+        {"/cpu", "CPU", {"cpu/value", "cpu/line"}},
+        {"/cpu/per_core", "CPU", {"cpu/value", "cpu/line"}},
+        {"/memory", "memory", {"memory/value", "memory/chip", "memory/line"}},
+        {"/disks", "disk", {"disk/number", "disk/total"}},
+        {"/disks/0/mount", "disk", {}},
+        {"/disk_io", "disk activity", {"disk/io"}},
+        {"/network", "network", {"network/number", "network/upload"}},
+        {"/batteries", "battery", {"power/value", "power/line"}},
+        {"/batteries/0/status", "battery", {"power/status"}},
+        {"/top_processes", "processes", {}},
+    };
+    return table;
+}
+
+}  // namespace
+
+// Every member of the sample left out, and given as null: a figure, a word, a list or a record the
+// helper does not give is unknown, "--" where it stands and named, never its default (0, "normal",
+// an empty list, "AC"); a sensor a Mac may lack is none, and not named.
+TEST(HostileFiguresStatus, EveryMemberLeftOutIsUnknownAndNamed) {
+    std::vector<Member> rows = members();
+    for (const Field& field : fields()) {
+        const std::string_view at = field.pointer;
+        if (!std::isdigit(static_cast<unsigned char>(at.back())))  // an element of a list is no member
+            rows.push_back({field.pointer, field.name, field.sensor ? std::vector<std::string>{} : field.shows});
+    }
+    const auto sensor = [](std::string_view pointer) {
+        for (const Field& f : fields())
+            if (f.pointer == pointer) return f.sensor;
+        return false;
+    };
+    for (const Member& m : rows) {
+        for (const bool null : {false, true}) {
+            const std::string trace = std::string(m.pointer) + (null ? " given as null" : " left out");
+            SCOPED_TRACE(trace);
+            model::Json sample = model::Json::parse(BASE);
+            const model::Json::json_pointer at(m.pointer);
+            if (null) sample[at] = nullptr;
+            else sample[at.parent_pointer()].erase(at.back());
+            StatusView view;
+            ASSERT_TRUE(view.offer_sample(sample));
+            const QVariantMap cards = view.cards();
+            const QString verdict = card_text(cards, "health/verdict");
+            if (sensor(m.pointer)) {
+                EXPECT_EQ(verdict, "All systems normal");
+                continue;
+            }
+            EXPECT_TRUE(verdict.startsWith("Couldn't read: ")) << verdict.toStdString();
+            EXPECT_TRUE(verdict.contains(QString::fromUtf8(m.name))) << verdict.toStdString();
+            bool dashes = m.shows.empty();
+            for (const auto& path : m.shows) {
+                const QString text = card_text(cards, path);
+                dashes = dashes || text.contains("--");
+                for (const char* calm : {"normal", "Normal", "Good", "AC", "No battery"})
+                    EXPECT_FALSE(text.contains(calm)) << path << ": " << text.toStdString();
+            }
+            EXPECT_TRUE(dashes) << "no \"--\" in the member's own texts";
+            // No score label, colour or filled meter beside what is unknown.
+            if (std::string_view(m.pointer) == "/health_score") {
+                EXPECT_EQ(card_text(cards, "health/label"), "");
+                EXPECT_NE(card_text(cards, "health/color"), QString::fromLatin1(RED.data(), RED.size()));
+            }
+            // A disk's own figures fill its bar; only its mount left out leaves them known.
+            if (std::string_view(m.pointer).starts_with("/disks") && !std::string_view(m.pointer).ends_with("mount")) {
+                EXPECT_EQ(card_text(cards, "disk/fraction"), "0");
+            }
+            if (std::string_view(m.pointer).starts_with("/batteries")) {
+                EXPECT_NE(card_text(cards, "power/tone"), QString::fromLatin1(GREEN.data(), GREEN.size()));
+            }
+        }
+    }
+    // The sample whole is sound: "All systems normal", no "--" of its own.
+    StatusView view;
+    ASSERT_TRUE(view.offer_sample(model::Json::parse(BASE)));
+    EXPECT_EQ(card_text(view.cards(), "health/verdict"), "All systems normal");
+}
+
+// A memory pressure is one of the helper's words, letter case aside: any other word, an empty one
+// or a word with more around it is unknown, named, and no verdict of its own.
+TEST(HostileFiguresStatus, APressureWordOutsideItsSetIsUnknown) {
+    const struct {
+        const char* word;
+        const char* chip;  // "" for unknown
+        const char* verdict;
+    } words[] = {
+        {"normal", "Pressure normal", "All systems normal"},
+        {"WARN", "Pressure WARN", "Memory pressure is high"},
+        {"Critical", "Pressure Critical", "Memory pressure is high"},
+        {"high", "", ""},
+        {"warning", "", ""},
+        {"", "", ""},
+        {" warn", "", ""},
+        {"normal\u001b[0m", "", ""},
+        {"n/a", "", ""},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.word);
+        model::Json sample = model::Json::parse(BASE);
+        sample["memory"]["pressure"] = w.word;
+        StatusView view;
+        ASSERT_TRUE(view.offer_sample(sample));
+        const QVariantMap cards = view.cards();
+        if (*w.chip) {
+            EXPECT_EQ(card_text(cards, "memory/chip"), w.chip);
+            EXPECT_EQ(card_text(cards, "health/verdict"), w.verdict);
+        } else {
+            EXPECT_EQ(card_text(cards, "memory/chip"), "Pressure --");
+            EXPECT_EQ(card_text(cards, "health/verdict"), "Couldn't read: memory pressure");
         }
     }
 }
@@ -360,7 +490,8 @@ template <class Read> auto with_command(std::string_view tool, const fs::path& d
 }  // namespace
 
 // pmset: a speed limit is a whole percent; anything else, a reply with none of pmset's lines, and
-// a pmset that fails, is missing or never ends, is "--". The empty reply is "Normal".
+// a pmset that fails, is missing or never ends, is "--". The empty reply of a pmset that ran is
+// "Normal", however often it comes: only standard output is pmset's reply.
 TEST(HostileFiguresStatus, ThermalState) {
     test::TempDir dir;
     const auto state = [](platform::ToolGate& gate) { return thermal_state(gate); };
@@ -387,9 +518,20 @@ TEST(HostileFiguresStatus, ThermalState) {
     };
     for (const auto& r : replies) EXPECT_EQ(with_command(tools::pmset, dir.path(), r.reply, Answer::Replies, state), r.state) << r.reply;
     for (Answer answer : hostile::answers())
-        EXPECT_EQ(with_command(tools::pmset, dir.path(), "\tCPU_Speed_Limit \t= 100\n", answer, state),
-                  answer == Answer::Replies ? "Normal" : "--")
+        EXPECT_EQ(with_command(tools::pmset, dir.path(), "\tCPU_Speed_Limit \t= 80\n", answer, state),
+                  answer == Answer::Replies ? "Throttled" : answer == Answer::RepliesOnStderr ? "Normal" : "--")
             << hostile::answer_name(answer);
+
+    // An empty reply is a state, not a missing pmset: it stays "Normal" run after run.
+    for (const Answer answer : {Answer::Replies, Answer::RepliesOnStderr}) {
+        test::ToolsReset reset;
+        tools::set_override(tools::pmset, hostile::fake_command(dir / "quiet", answer == Answer::Replies ? "" : "a note\n",
+                                                                 answer).string());
+        platform::ToolGate gate;
+        for (int run = 0; run < 2 * platform::ToolGate::SILENT_RUNS; ++run)
+            EXPECT_EQ(thermal_state(gate), "Normal") << hostile::answer_name(answer) << " run " << run;
+        EXPECT_FALSE(gate.known_missing(tools::pmset));
+    }
 
     // A pmset that keeps failing stays unknown however often it is run, with a reply or without.
     for (const std::string reply : {"", "Note: No thermal warning level has been recorded\n"}) {
@@ -420,6 +562,8 @@ TEST(HostileFiguresStatus, GpuLoad) {
         const auto got = with_command(tools::ioreg, dir.path(), "{\"Device Utilization %\"=37}\n", answer, load);
         if (answer == Answer::Replies) {
             EXPECT_EQ(got, 37.0);
+        } else if (answer == Answer::RepliesOnStderr) {
+            EXPECT_EQ(got, std::nullopt);  // its reply has no load: a Mac that reports none
         } else {
             EXPECT_TRUE(gpu_unread(got)) << hostile::answer_name(answer);
         }
@@ -564,7 +708,7 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
     };
     for (const auto& c : cases) {
         HelperBench bench;
-        bench.helper_writes(R"({"health_score":90,"cpu":{"usage":5,"logical_cpu":8}})");
+        bench.helper_writes(model::Json::parse(BASE).dump());
         tools::set_override(tools::pmset, hostile::fake_command(bench.dir / "pmset-fake", c.pmset, c.pmset_answer).string());
         tools::set_override(tools::ioreg, hostile::fake_command(bench.dir / "ioreg-fake", c.ioreg, c.ioreg_answer).string());
         StatusView view;

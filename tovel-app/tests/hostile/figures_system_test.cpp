@@ -373,50 +373,105 @@ TEST(HostileFigures, ATrafficReadingThatDoesNotAnswerSaysSo) {
         EXPECT_EQ(page.view.trafficRows()->rowCount(), 0);
         const QString said = page.view.trafficUnread();
         EXPECT_TRUE(said.startsWith("Couldn't read the traffic. ")) << said.toStdString();
-        const char* why = a == Answer::FailsWithReply ? "nettop exited with status 1"
-                        : a == Answer::Missing        ? "nettop could not be run"
-                                                      : "It timed out after";
+        const char* why = a == Answer::FailsWithReply    ? "nettop exited with status 1"
+                        : a == Answer::Missing           ? "nettop could not be run"
+                        : a == Answer::RepliesOnStderr   ? "nettop's reply could not be read"
+                                                         : "It timed out after";
         EXPECT_TRUE(said.contains(QString::fromLatin1(why))) << said.toStdString();
     }
 }
 
-// Each figure of the speed test's reply given every value of the table, as a JSON value: a
-// figure shows as itself or as "--", and the responsiveness word is a word of the scale only
-// beside a responsiveness that was read.
+// Each figure of the speed test's reply given every value of the table, as a JSON value, and left
+// out: a figure shows as itself or as "--", and one that is "--" is named under the figures with no
+// word of the scale beside it. Left out, the responsiveness is "not measured" and the idle latency
+// not shown, as the tool reports none of them on some networks.
 TEST(HostileFigures, SpeedTestFiguresAreThemselvesOrUnknown) {
     const std::string reply = R"({"dl_throughput": 4e7, "ul_throughput": 2e7, "responsiveness": 1200, "base_rtt": 20,
                                   "interface_name": "en0"})";
     const struct {
         const char* key;
         const char* label;
-        double hi;      // the most the figure can be, in the reply's unit
-        double per;     // the reply's units in one that is shown
+        const char* name;  // as the summary names it
+        double hi;         // the most the figure can be, in the reply's unit
+        double per;        // the reply's units in one that is shown
     } places[] = {
-        {"dl_throughput", "Download", double(bound::MAX_RATE) * 8, 1'000'000},
-        {"ul_throughput", "Upload", double(bound::MAX_RATE) * 8, 1'000'000},
-        {"responsiveness", "Responsiveness", 60'000'000, 1},
-        {"base_rtt", "Idle latency", 60'000, 1},
+        {"dl_throughput", "Download", "download", double(bound::MAX_RATE) * 8, 1'000'000},
+        {"ul_throughput", "Upload", "upload", double(bound::MAX_RATE) * 8, 1'000'000},
+        {"responsiveness", "Responsiveness", "responsiveness", 60'000'000, 1},
+        {"base_rtt", "Idle latency", "idle latency", 60'000, 1},
     };
+    const QString calm = "en0 \u00B7 High responsiveness";
     for (const auto& slot : places) {
+        const std::string key = std::string("\"") + slot.key + "\": ";
+        const auto at = reply.find(key);
+        const auto end = reply.find_first_of(",}", at + key.size());
         for (const Figure& f : figures()) {
             SCOPED_TRACE(std::string(slot.key) + ": " + trace(f));
             std::string body = reply;
-            const std::string key = std::string("\"") + slot.key + "\": ";
-            const auto at = body.find(key) + key.size();
-            body.replace(at, body.find_first_of(",}", at) - at, test::hostile::json_value(f));
+            body.replace(at + key.size(), end - at - key.size(), test::hostile::json_value(f));
             NetworkPage page;
             fake(page.bin, tools::network_quality, body);
             page.speed();
             ASSERT_EQ(page.view.speedState(), "result") << page.view.error().toStdString();
             const bool known = readable(f, 0, slot.hi);
             EXPECT_EQ(page.figure(slot.label), known ? q(views::kit::format_whole(*f.number / slot.per)) : "--");
-            const QString summary = page.view.speedSummary();
-            if (std::string_view(slot.key) == "responsiveness")
-                EXPECT_EQ(summary.endsWith("Responsiveness unknown"), !known) << summary.toStdString();
-            else
-                EXPECT_EQ(summary, "en0 \u00B7 High responsiveness");
+            const QString read = std::string_view(slot.key) == "responsiveness" && known
+                                     ? q("en0 \u00B7 " + views::network::responsiveness_word(*f.number))
+                                     : calm;
+            EXPECT_EQ(page.view.speedSummary(), known ? read : "en0 \u00B7 Couldn't read: " + QString::fromLatin1(slot.name));
+        }
+        // Left out.
+        SCOPED_TRACE(std::string(slot.key) + " left out");
+        std::string body = reply;
+        body.erase(at, end + 1 - at);
+        NetworkPage page;
+        fake(page.bin, tools::network_quality, body);
+        page.speed();
+        ASSERT_EQ(page.view.speedState(), "result") << page.view.error().toStdString();
+        const std::string_view k = slot.key;
+        if (k == "responsiveness") {
+            EXPECT_EQ(page.figure(slot.label), "<none>");
+            EXPECT_EQ(page.view.speedSummary(), "en0 \u00B7 Responsiveness not measured");
+        } else if (k == "base_rtt") {
+            EXPECT_EQ(page.figure(slot.label), "<none>");
+            EXPECT_EQ(page.view.speedSummary(), calm);
+        } else {
+            EXPECT_EQ(page.figure(slot.label), "--");
+            EXPECT_EQ(page.view.speedSummary(), "en0 \u00B7 Couldn't read: " + QString::fromLatin1(slot.name));
         }
     }
+}
+
+// ping's summary with every value of the table in each of its figures, and ping answering every
+// way: the latency shows the average round trip, "no reply" only when ping says none was heard
+// (its exit 2), and "--" for a summary in another form than ping's (a decimal comma, a thousands
+// mark) or a ping that heard replies it did not write where they are read, failed or is missing.
+TEST(HostileFigures, PingLatencyIsItsFigureOrUnknown) {
+    const std::string summary = "--- 1.1.1.1 ping statistics ---\n3 packets transmitted, 3 packets received, 0.0% packet loss\n"
+                                "round-trip min/avg/max/stddev = {}/{}/{}/{} ms\n";
+    const auto latency = [](NetworkPage& page) {
+        page.read();
+        const QStringList values = page.view.connectionValues();
+        return values.size() == 6 ? values[5] : QStringLiteral("<none>");
+    };
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE(trace(f));
+        NetworkPage page;
+        fake(page.bin, tools::ping, with_figure(summary, f.text));
+        const bool known = test::hostile::readable_printed(f, 0, 60'000);
+        EXPECT_EQ(latency(page), known ? q(views::network::latency_text(std::strtod(f.text.c_str(), nullptr))) : "--");
+    }
+    for (const Answer a : answers()) {
+        if (a == Answer::NeverEnds) continue;  // the connection reading's own bound, tested with the page
+        SCOPED_TRACE(trace(a));
+        NetworkPage page;
+        fake(page.bin, tools::ping, with_figure(summary, "12.5"), a);
+        EXPECT_EQ(latency(page), a == Answer::Replies ? "12 ms \u00B7 Low lag" : "--");
+    }
+    NetworkPage page;
+    tools::set_override(tools::ping, test::write_script(page.bin / "ping", "echo '3 packets transmitted, 0 packets received'\n"
+                                                                          "exit 2\n").string());
+    EXPECT_EQ(latency(page), "no reply");
 }
 
 // A speed test that fails after a good-looking reply, is missing or never ends shows no figures
@@ -433,6 +488,8 @@ TEST(HostileFigures, ASpeedTestThatDoesNotAnswerSaysSo) {
         const std::string said = page.view.error().toStdString();
         if (a == Answer::FailsWithReply) {
             EXPECT_EQ(said, "speed test failed: networkQuality exited with status 1");
+        } else if (a == Answer::RepliesOnStderr) {
+            EXPECT_TRUE(said.starts_with("speed test failed: {\"dl_throughput\"")) << said;
         } else if (a == Answer::Missing) {
             EXPECT_TRUE(said.starts_with("networkQuality is not available: ")) << said;
         } else {
@@ -683,6 +740,8 @@ TEST(HostileFigures, HomeWaterIsTheDiskOrUnknown) {
         EXPECT_EQ(home.view.button(), "");
         EXPECT_FALSE(home.view.legend());
         EXPECT_EQ(home.earth(), "Earth");
+        // An unknown fills no globe: the card's and the Earth's water are drawn from this level.
+        EXPECT_EQ(home.view.level(), 0);
     };
     for (const bool size : {false, true}) {
         for (const Figure& f : figures()) {

@@ -132,10 +132,11 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
     EXPECT_FALSE(gate.run(tools::pmset, {}).started);
     EXPECT_TRUE(gate.known_missing(tools::pmset));
 
-    // A program of the name that is another tool ends without output, failing or not, every
-    // time: after a few such runs in a row it counts as missing too. A tool that is there and
-    // fails once without a word is run again and recovers; one that fails but says something is
-    // run again at the next sample; one that answered once is there, however long it fails after.
+    // A program of the name that is another tool fails without output every time: after a few
+    // such runs in a row it counts as missing too. One that succeeds with an empty reply has
+    // answered, however often. A tool that is there and fails once without a word is run again
+    // and recovers; one that fails but says something is run again at the next sample; one that
+    // answered once is there, however long it fails after.
     struct Silent {
         std::string_view tool;
         const char* script;
@@ -145,7 +146,8 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
     const Silent silent[] = {
         {tools::sysctl, "echo 'unknown key' >&2\nexit 255\n", 1, false},
         {tools::sysctl, "echo 'unknown key' >&2\nexit 255\n", ToolGate::SILENT_RUNS, true},
-        {tools::ioreg, "echo 'usage' >&2\n", ToolGate::SILENT_RUNS, true},
+        {tools::ioreg, "echo 'usage' >&2\nexit 64\n", ToolGate::SILENT_RUNS, true},
+        {tools::pmset, "echo 'a note' >&2\n", 2 * ToolGate::SILENT_RUNS, false},
         // Fails silently once, then answers.
         {tools::df, "if [ -e \"$0.failed\" ]; then echo 'Filesystem'; else : > \"$0.failed\"; exit 1; fi\n", 2, false},
         // Answers once, then fails without a word, sample after sample.

@@ -22,9 +22,11 @@ std::string outcome(const std::expected<updater::Check, std::string>& r) {
     return "up";
 }
 
+// A manifest with a download size, unless `extra` gives its own.
 std::string manifest(const std::string& version, const std::string& url = "https://x.test/T.dmg",
                      const std::string& sha = SHA, const std::string& extra = "") {
-    return R"({"version":")" + version + R"(","url":")" + url + R"(","sha256":")" + sha + "\"" + extra + "}";
+    const std::string size = extra.find("\"size\"") == std::string::npos ? R"(,"size":5000000)" : "";
+    return R"({"version":")" + version + R"(","url":")" + url + R"(","sha256":")" + sha + "\"" + size + extra + "}";
 }
 
 }  // namespace
@@ -74,24 +76,25 @@ TEST(UpdateManifest, IsValidatedStrictly) {
 
     auto read = updater::read_manifest(
         R"({"version":" 2.0.0 ","url":" https://x.test/T.dmg ","sha256":" )" + std::string(64, 'A') +
-        R"( ","notes":"  Faster. ","minimum_macos":" 13.0 "})");
+        R"( ","notes":"  Faster. ","minimum_macos":" 13.0 ","size":12})");
     ASSERT_TRUE(read);
     const auto& release = std::get<updater::Check::Available>(read->outcome).release;
     EXPECT_EQ(release.version, "2.0.0");
     EXPECT_EQ(release.url, "https://x.test/T.dmg");
     EXPECT_EQ(release.sha256, std::string(64, 'a'));
-    EXPECT_EQ(release.size, 0u) << "no size reads as 0";
+    EXPECT_EQ(release.size, 12u);
     EXPECT_EQ(release.notes, "Faster.");
     EXPECT_EQ(release.minimum_macos, "13.0");
     auto sized = updater::read_manifest(manifest("2.0.0", "https://x.test/T.dmg", SHA, R"(,"size":5000000)"));
     EXPECT_EQ(std::get<updater::Check::Available>(sized->outcome).release.size, 5000000u);
 }
 
-// A version or a size that cannot be read fails the check: it never passes for "up to date" or
-// for a download of 0 B.
+// A version that cannot be read one way, or a size that is missing or cannot be read, fails the
+// check: it never passes for "up to date" or for a download of 0 B.
 TEST(UpdateManifest, WhatCannotBeReadIsAFailure) {
     const std::string bad_version = "update information has a version that cannot be read";
     const std::string bad_size = "update information has a download size that cannot be read";
+    const std::string no_size = "update information is missing its download size";
     const auto sized = [](const std::string& size) {
         return manifest("2.0.0", "https://x.test/T.dmg", SHA, ",\"size\":" + size);
     };
@@ -100,6 +103,15 @@ TEST(UpdateManifest, WhatCannotBeReadIsAFailure) {
         {manifest("1.0.99999999999999999999"), bad_version},
         {manifest("beta"), bad_version},
         {manifest("1.0.3-rc1"), "new 1.0.3-rc1"},
+        // An empty piece reads one way to one reader and another way to the next.
+        {manifest("1.0..9"), bad_version},
+        {manifest("1.0.-9"), bad_version},
+        {manifest("v1..0.3"), bad_version},
+        {manifest("1.0.2-"), bad_version},
+        {manifest(".1.0.3"), bad_version},
+        {manifest("1.0.3+"), bad_version},
+        {manifest("v"), bad_version},
+        {manifest("1.0.3-beta.2"), "new 1.0.3-beta.2"},
         {sized("-5"), bad_size},
         {sized("12.5"), bad_size},
         {sized("1e3"), bad_size},
@@ -107,7 +119,10 @@ TEST(UpdateManifest, WhatCannotBeReadIsAFailure) {
         {sized("null"), bad_size},
         {sized("99999999999999999999"), bad_size},
         {sized("18446744073709551615"), bad_size},  // more than any disk holds
-        {sized("0"), "new 2.0.0"},
+        {sized("0"), bad_size},
+        {sized("1"), "new 2.0.0"},
+        {R"({"version":"2.0.0","url":"https://x.test/T.dmg","sha256":")" + std::string(SHA) + "\"}", no_size},
+        {R"({"version":"1.0.2","url":"https://x.test/T.dmg","sha256":")" + std::string(SHA) + "\"}", no_size},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(outcome(updater::read_manifest(text)), want) << text;
 }

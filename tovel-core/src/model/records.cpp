@@ -38,7 +38,7 @@ DeResult<CpuStatus> CpuStatus::deserialize(Json value) {
         field<&R::core_count>("core_count"),
         field<&R::logical_cpu>("logical_cpu"),
     };
-    return de::read_record<R>(std::move(value), {"struct CpuStatus", fields});
+    return de::read_record<R>(std::move(value), {"struct CpuStatus", fields, nullptr, &R::absent});
 }
 
 DeResult<MemoryStatus> MemoryStatus::deserialize(Json value) {
@@ -53,7 +53,7 @@ DeResult<MemoryStatus> MemoryStatus::deserialize(Json value) {
         field<&R::cached>("cached"),
         field<&R::pressure>("pressure"),
     };
-    return de::read_record<R>(std::move(value), {"struct MemoryStatus", fields, &R::extra});
+    return de::read_record<R>(std::move(value), {"struct MemoryStatus", fields, &R::extra, &R::absent});
 }
 
 DeResult<DiskStatus> DiskStatus::deserialize(Json value) {
@@ -69,7 +69,7 @@ DeResult<DiskStatus> DiskStatus::deserialize(Json value) {
         field<&R::smart_status>("smart_status"),
         field<&R::purgeable>("purgeable"),
     };
-    return de::read_record<R>(std::move(value), {"struct DiskStatus", fields, &R::extra});
+    return de::read_record<R>(std::move(value), {"struct DiskStatus", fields, &R::extra, &R::absent});
 }
 
 DeResult<NetworkStatus> NetworkStatus::deserialize(Json value) {
@@ -80,7 +80,7 @@ DeResult<NetworkStatus> NetworkStatus::deserialize(Json value) {
         field<&R::tx_rate_mbs>("tx_rate_mbs"),
         field<&R::ip>("ip"),
     };
-    return de::read_record<R>(std::move(value), {"struct NetworkStatus", fields, &R::extra});
+    return de::read_record<R>(std::move(value), {"struct NetworkStatus", fields, &R::extra, &R::absent});
 }
 
 DeResult<DiskIoStatus> DiskIoStatus::deserialize(Json value) {
@@ -89,7 +89,7 @@ DeResult<DiskIoStatus> DiskIoStatus::deserialize(Json value) {
         field<&R::read_rate>("read_rate"),
         field<&R::write_rate>("write_rate"),
     };
-    return de::read_record<R>(std::move(value), {"struct DiskIoStatus", fields, &R::extra});
+    return de::read_record<R>(std::move(value), {"struct DiskIoStatus", fields, &R::extra, &R::absent});
 }
 
 DeResult<BatteryStatus> BatteryStatus::deserialize(Json value) {
@@ -99,7 +99,7 @@ DeResult<BatteryStatus> BatteryStatus::deserialize(Json value) {
         field<&R::time_left>("time_left"),     field<&R::health>("health"),
         field<&R::cycle_count>("cycle_count"), field<&R::capacity>("capacity"),
     };
-    return de::read_record<R>(std::move(value), {"struct BatteryStatus", fields, &R::extra});
+    return de::read_record<R>(std::move(value), {"struct BatteryStatus", fields, &R::extra, &R::absent});
 }
 
 DeResult<SystemProcess> SystemProcess::deserialize(Json value) {
@@ -113,7 +113,7 @@ DeResult<SystemProcess> SystemProcess::deserialize(Json value) {
         field<&R::memory>("memory"),
         field<&R::memory_bytes>("memory_bytes"),
     };
-    return de::read_record<R>(std::move(value), {"struct SystemProcess", fields});
+    return de::read_record<R>(std::move(value), {"struct SystemProcess", fields, nullptr, &R::absent});
 }
 
 DeResult<StatusSnapshot> StatusSnapshot::deserialize(Json value) {
@@ -138,7 +138,7 @@ DeResult<StatusSnapshot> StatusSnapshot::deserialize(Json value) {
         field<&R::thermal>("thermal"),
         field<&R::top_processes>("top_processes"),
     };
-    return de::read_record<R>(std::move(value), {"struct StatusSnapshot", fields});
+    return de::read_record<R>(std::move(value), {"struct StatusSnapshot", fields, nullptr, &R::absent});
 }
 
 }  // namespace tovel::model

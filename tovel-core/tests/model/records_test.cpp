@@ -169,6 +169,20 @@ TEST(DeNullDefault, NullGivesTheTypesDefault) {
     EXPECT_FALSE(model::de_null_default<bool>(Json(0)));
 }
 
+namespace {
+// The sample's figures alone: what it left out cleared.
+model::StatusSnapshot figures_of(model::StatusSnapshot s) {
+    for (model::Absent* a : {&s.absent, &s.cpu.absent, &s.memory.absent, &s.disk_io.absent}) *a = {};
+    for (auto& d : s.disks) d.absent = {};
+    for (auto& n : s.network) n.absent = {};
+    for (auto& b : s.batteries) b.absent = {};
+    for (auto& p : s.top_processes) p.absent = {};
+    return s;
+}
+
+std::vector<std::string_view> keys(std::initializer_list<std::string_view> k) { return k; }
+}  // namespace
+
 TEST(StatusSnapshot, EmptyAndNullMembersGiveDefaults) {
     const model::StatusSnapshot defaults{};
     for (const char* text : {"{}", "[]",
@@ -176,7 +190,7 @@ TEST(StatusSnapshot, EmptyAndNullMembersGiveDefaults) {
                                  "disks": null, "disk_io": null, "thermal": null, "top_processes": null})"}) {
         auto r = snapshot(text);
         ASSERT_TRUE(r) << text << ": " << r.error();
-        EXPECT_EQ(*r, defaults) << text;
+        EXPECT_EQ(figures_of(*r), defaults) << text;
     }
     EXPECT_EQ(defaults.hardware, model::HardwareInfo{});
     EXPECT_FALSE(defaults.hardware.model || defaults.host || defaults.thermal);
@@ -211,6 +225,8 @@ TEST(StatusSnapshot, ReadsAFullSample) {
     // Unknown members are kept in order with their values untouched.
     EXPECT_EQ(Json(r->memory.extra).dump(), R"({"wired":5,"zone":null,"nested":{"b":1,"a":2}})");
     ASSERT_EQ(r->disks.size(), 2u);
+    EXPECT_EQ(r->disks[0].absent.keys.size(), 9u);
+    r->disks[0].absent = {};
     EXPECT_EQ(r->disks[0], model::DiskStatus{});
     EXPECT_TRUE(r->disks[1].external);
     EXPECT_EQ(Json(r->disks[1].extra).dump(), R"({"apfs_role":"System","snapshots":null})");
@@ -222,7 +238,46 @@ TEST(StatusSnapshot, ReadsAFullSample) {
     EXPECT_EQ(r->thermal->dump(), R"({"cpu_temp":50.5,"fans":[1200]})");
     const std::vector<model::SystemProcess> procs = {
         {1, 0, "launchd", "", 0.0, 0.0, 0}, {42, 0, "", "", 0.0, 0.0, 0}, {7, 1, "zsh", "/bin/zsh", 0.1, 2.0, 3}};
-    EXPECT_EQ(r->top_processes, procs);
+    EXPECT_EQ(figures_of(*r).top_processes, procs);
+}
+
+// What a sample does not give (left out, or null) is noted where it stands, in declared order, in
+// the object form and the array form alike; a record not given at all notes every member of its own.
+TEST(StatusSnapshot, NotesTheMembersItWasNotGiven) {
+    const auto all = [](const model::StatusSnapshot& s) { return s.absent.keys.size(); };
+    auto r = snapshot("{}");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(all(*r), 18u);
+    EXPECT_EQ(r->cpu.absent.keys, keys({"usage", "per_core", "core_count", "logical_cpu"}));
+    EXPECT_EQ(r->memory.absent.keys.size(), 8u);
+    EXPECT_EQ(r->disk_io.absent.keys, keys({"read_rate", "write_rate"}));
+
+    r = snapshot(R"({"uptime_seconds": 5, "health_score": null, "memory": null, "cpu": {"logical_cpu": 8, "usage": 0},
+                     "disks": [{}, {"used": 1, "mount": "/", "zone": 3}], "top_processes": [[42], [1, null, "x"]],
+                     "network": [], "batteries": null})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_FALSE(r->absent.has("uptime_seconds"));
+    EXPECT_TRUE(r->absent.has("health_score"));
+    EXPECT_TRUE(r->absent.has("procs"));
+    EXPECT_FALSE(r->absent.has("network"));  // an empty list is given
+    EXPECT_TRUE(r->absent.has("batteries"));
+    EXPECT_EQ(r->memory.absent.keys,
+              keys({"used", "total", "available", "used_percent", "swap_used", "swap_total", "cached", "pressure"}));
+    EXPECT_EQ(r->cpu.absent.keys, keys({"per_core", "core_count"}));
+    EXPECT_EQ(r->disks.at(0).absent.keys.size(), 9u);
+    EXPECT_EQ(r->disks.at(1).absent.keys,
+              keys({"device", "total", "used_percent", "fstype", "external", "smart_status", "purgeable"}));
+    EXPECT_EQ(r->top_processes.at(0).absent.keys, keys({"ppid", "name", "command", "cpu", "memory", "memory_bytes"}));
+    EXPECT_EQ(r->top_processes.at(1).absent.keys, keys({"ppid", "command", "cpu", "memory", "memory_bytes"}));
+
+    r = snapshot(R"([null, "mac", "linux"])");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->absent.has("collected_at"));
+    EXPECT_FALSE(r->absent.has("host") || r->absent.has("platform"));
+    EXPECT_TRUE(r->absent.has("uptime") && r->absent.has("top_processes"));
+
+    // A record built in code leaves nothing out.
+    EXPECT_TRUE(model::StatusSnapshot{}.absent.keys.empty());
 }
 
 TEST(StatusSnapshot, ArrayFormAndKeptValues) {

@@ -97,7 +97,7 @@ Probe sh(std::string_view program, const std::vector<std::string>& args) {
     auto run = proc::collect(*child);
     if (!run) return {false, {}, true, file_name(program) + " did not finish: " + run.error()};
     const std::string err = utf8::decode_lossy(run->err);
-    Probe probe{run->code == 0, std::string(trim(utf8::decode_lossy(run->out) + err)), true};
+    Probe probe{run->code == 0, std::string(trim(utf8::decode_lossy(run->out))), true};
     if (run->signal == 0) probe.exit_code = run->code;
     if (run->code != 0) probe.failed = tools::failure(program, run->code, err);
     return probe;
@@ -248,7 +248,9 @@ Check touch_id_verdict(const std::optional<std::string>& sudo_local) {
 
 Check command_line_tools_verdict(const Probe& probe) {
     constexpr std::string_view NAME = "Command Line Tools";
-    if (probe.ok) return {std::string(NAME), Status::Good, "Installed at " + probe.text, std::nullopt};
+    // A path is the answer; an empty reply names no tools.
+    if (probe.ok && !probe.text.empty()) return {std::string(NAME), Status::Good, "Installed at " + probe.text, std::nullopt};
+    if (probe.ok) return unread_check(NAME, "xcode-select's reply could not be read");
     // xcode-select's own answer that there are none is an exit with a status; one that could not
     // run or did not finish said nothing about them.
     if (probe.exit_code)

@@ -41,10 +41,11 @@ inline constexpr std::string_view FILEVAULT_URL = "x-apple.systempreferences:com
 inline constexpr std::string_view FIREWALL_URL =
     "x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall";
 
-// What a probe's command gave: whether it exited with 0, and its standard output followed by
-// its error output, trimmed (the system's reason, untrimmed, when it could not start). A probe
-// that could not start, failed or did not finish carries why; one that exited on its own, its
-// exit status.
+// What a probe's command gave: whether it exited with 0, and its reply, the standard output
+// trimmed (the system's reason, untrimmed, when it could not start). What it wrote on its error
+// stream is no reply: a status line there is never read as one, and only says why a run failed.
+// A probe that could not start, failed or did not finish carries why; one that exited on its
+// own, its exit status.
 struct Probe {
     bool ok = false;
     std::string text;

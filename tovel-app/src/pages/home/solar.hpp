@@ -101,7 +101,7 @@ struct WaterCard {
     bool legend = false;  // also the globe's after-line
     std::string button;   // empty: no button
     float after = 0;      // the water level a clean would give back
-    float level = 0.6f;   // the water level shown
+    float level = 0;      // the water level shown: none until the disk is measured
     bool operator==(const WaterCard&) const = default;
 };
 

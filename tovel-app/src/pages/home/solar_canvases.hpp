@@ -117,7 +117,7 @@ signals:
 private:
     bool after_line_ = false;
     qreal after_ = 0;
-    qreal level_ = 0.6;
+    qreal level_ = 0;
 };
 
 }  // namespace tovel::views::home

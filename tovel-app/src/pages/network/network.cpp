@@ -56,6 +56,18 @@ std::string responsiveness_word(std::optional<double> rpm) {
     return "Low responsiveness";
 }
 
+std::string speed_summary(const SpeedResult& r) {
+    const std::string route = r.interface.empty() ? "Default route" : text::visible(r.interface);
+    std::vector<std::string> unread;
+    if (!known_mbps(r.download_mbps)) unread.emplace_back("download");
+    if (!known_mbps(r.upload_mbps)) unread.emplace_back("upload");
+    if (r.rpm && !known_rpm(r.rpm)) unread.emplace_back("responsiveness");
+    if (r.base_rtt && !kit::sane(r.base_rtt, 0, MAX_LATENCY_MS)) unread.emplace_back("idle latency");
+    // No word of the scale beside a figure of the test that could not be read.
+    if (!unread.empty()) return route + " \u00B7 Couldn't read: " + text::join(unread, ", ");
+    return route + " \u00B7 " + responsiveness_word(r.rpm);
+}
+
 std::vector<std::string> connection_values(const Connection& c) {
     std::string dns;
     for (const std::string& server : c.dns) dns += (dns.empty() ? "" : ", ") + server;
@@ -85,11 +97,7 @@ QVariantList NetworkView::speedFigures() const {
     return out;
 }
 
-QString NetworkView::speedSummary() const {
-    if (!speed_) return {};
-    const std::string route = speed_->interface.empty() ? "Default route" : text::visible(speed_->interface);
-    return to_qstring(route + " \u00B7 " + responsiveness_word(speed_->rpm));
-}
+QString NetworkView::speedSummary() const { return speed_ ? to_qstring(speed_summary(*speed_)) : QString(); }
 
 QStringList NetworkView::connectionValues() const {
     QStringList out;

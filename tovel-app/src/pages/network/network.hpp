@@ -23,6 +23,10 @@ std::string latency_text(std::optional<double> ms);
 std::optional<double> known_rpm(std::optional<double> rpm);
 // The word under the speed figures: "Responsiveness unknown" for one no network gives.
 std::string responsiveness_word(std::optional<double> rpm);
+// The line under the speed figures: the route and the responsiveness word; when a throughput is
+// missing or unread, or a responsiveness or idle latency given cannot be read, the route and
+// "Couldn't read: " with those figures' names instead of any word.
+std::string speed_summary(const SpeedResult& r);
 // The six connection rows' values, in order.
 std::vector<std::string> connection_values(const Connection& c);
 // The traffic card's rows: the first twelve processes, each meter against the largest known

@@ -67,19 +67,52 @@ std::vector<std::string> dns_servers(std::string_view report) {
     return servers;
 }
 
+namespace {
+
+// A round trip as ping prints one: digits with no leading zero, then at most one point followed by
+// digits. A comma ("12,300") is a decimal comma to one reader and a thousands mark to the next: no
+// reading.
+std::optional<double> printed_ms(std::string_view s) {
+    const auto point = s.find('.');
+    const std::string_view whole = s.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view("0") : s.substr(point + 1);
+    if (!text::all_digits(whole) || (whole.size() > 1 && whole.front() == '0') || !text::all_digits(fraction))
+        return std::nullopt;
+    return read_double(s);
+}
+
+// The received count of ping's statistics line ("3 packets transmitted, 3 packets received, …",
+// or "…, 3 received, …"): 0 says no reply came; none when there is no such line.
+std::optional<std::string_view> received(std::string_view text) {
+    for (std::string_view line : text::lines(text)) {
+        const auto at = line.find(" transmitted, ");
+        if (at == std::string_view::npos) continue;
+        const std::string_view rest = line.substr(at + 14);
+        const auto words = text::fields(rest.substr(0, rest.find(',')));
+        return words.empty() ? std::string_view() : words.front();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<double> ping_average(std::string_view text) {
+    const double unread = std::nan("");
     for (std::string_view line : text::lines(text)) {
         if (line.find("min/avg/max") == std::string_view::npos) continue;
+        // The summary is there: from here on, what cannot be read is unknown, not "no reply".
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos) return std::nullopt;
+        if (eq == std::string_view::npos) return unread;
         std::string_view figures = line.substr(eq + 1);
         figures = text::trim(figures.substr(0, figures.find('=')));
         const auto slash = figures.find('/');
-        if (slash == std::string_view::npos) return std::nullopt;
+        if (slash == std::string_view::npos) return unread;
         std::string_view average = figures.substr(slash + 1);
-        return read_double(text::trim(average.substr(0, average.find('/'))));
+        return printed_ms(text::trim(average.substr(0, average.find('/')))).value_or(unread);
     }
-    return std::nullopt;
+    // No summary: no reply only when ping says none came back.
+    const auto count = received(text);
+    return !count || *count == "0" ? std::nullopt : std::optional(unread);
 }
 
 namespace {
@@ -143,8 +176,9 @@ std::expected<std::vector<Traffic>, std::string> traffic_reply(const tools::Run&
     if (run.code != 0) return std::unexpected(tools::failure(tools::nettop, run));
     std::size_t rows = 0;
     auto out = listed(run.out, rows);
-    // Lines beyond the column names of which none is a row: a reply in another form than nettop's.
-    if (rows == 0 && text::lines(run.out).size() > 1) return std::unexpected(std::string("nettop's reply could not be read"));
+    // Lines beyond the column names of which none is a row, or not even the column names: a reply
+    // in another form than nettop's.
+    if (rows == 0 && text::lines(run.out).size() != 1) return std::unexpected(std::string("nettop's reply could not be read"));
     return out;
 }
 
@@ -222,7 +256,13 @@ std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::
 }
 
 std::optional<double> ping_ms(const std::string& host) {
-    return ping_average(run(tools::ping, {"-c", "3", "-i", "0.2", "-t", "3", host}));
+    const auto r = tools::run(tools::ping, {"-c", "3", "-i", "0.2", "-t", "3", host}, {.input = proc::Input::Null});
+    // ping exits 2 when no reply was heard, 0 when one was: only the first is "no reply". Any
+    // other end (an error, no ping to run, no end within the bound) says nothing of the network.
+    if (r.started && r.code == 2) return std::nullopt;
+    const double unread = std::nan("");
+    if (!r.ok()) return unread;
+    return ping_average(r.out).value_or(unread);
 }
 
 Connection read_connection() {

@@ -75,7 +75,9 @@ std::string key_lookup(std::string_view text, std::string_view key);
 std::string port_name(std::string_view listing, std::string_view interface);
 // The resolvers' first servers from scutil's report.
 std::vector<std::string> dns_servers(std::string_view report);
-// The average round trip of ping's summary line, in milliseconds.
+// The average round trip of ping's summary line, in milliseconds; none when no reply came (no
+// summary, and no count of replies but 0); not a number (unknown) when replies came and the
+// summary is missing or in another form than ping's ("12,300": a decimal comma or a thousands mark).
 std::optional<double> ping_average(std::string_view text);
 // nettop's comma-separated listing, largest total first, then the rows with a count that cannot
 // be read or is missing (kept, so the page can say so).
@@ -90,6 +92,8 @@ std::vector<Traffic> against(TrafficHistory& history, std::vector<Traffic> now);
 // networkQuality's JSON reply; err is its standard error.
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err);
 
+// The average round trip to the host: none when ping says no reply was heard; not a number
+// (unknown) when it heard one that cannot be read, failed otherwise or could not run.
 std::optional<double> ping_ms(const std::string& host);
 Connection read_connection();
 std::expected<std::vector<Traffic>, std::string> read_traffic();

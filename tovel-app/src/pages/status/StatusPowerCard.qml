@@ -10,7 +10,7 @@ StatusCard {
     objectName: battery ? "card-battery" : "card-power"
     icon: battery ? "battery-charging" : "plug"
     title: battery ? "" : "POWER"
-    tone: battery ? power.color : Ui.green
+    tone: battery ? power.color : (power.tone || Ui.green)
 
     header: RowLayout {
         visible: card.battery
@@ -35,7 +35,7 @@ StatusCard {
         BigValue {
             id: big
             objectName: "power-value"
-            value: card.battery ? card.power.percent : "AC"
+            value: card.battery ? card.power.percent : (card.power.value || "")
             unit: card.battery ? "%" : ""
         }
         Row {
@@ -58,7 +58,7 @@ StatusCard {
         objectName: "power-status"
         // Beside the battery's ring the card has room below for a second line.
         lines: 2
-        text: card.battery ? card.power.status : "No battery — running on adapter power"
+        text: card.battery ? card.power.status : (card.power.line || "")
     }
     StatusSmall {
         objectName: "battery-drain"

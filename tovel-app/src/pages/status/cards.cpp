@@ -43,6 +43,14 @@ constexpr std::uint64_t MAX_BATTERY_HOURS = 99;
 // A size the sample gives, within the one bound.
 bool sane_size(std::uint64_t bytes) { return bound::bytes(bytes).has_value(); }
 
+// The sample gave each of these members: none left out, none given as null.
+template <class... Key> bool given(const model::Absent& absent, Key... keys) { return (!absent.has(keys) && ...); }
+
+// A rate the sample gives, or not a number (which no reader takes) when it leaves it out.
+double given_rate(const model::Absent& absent, std::string_view key, double rate) {
+    return absent.has(key) ? std::nan("") : rate;
+}
+
 bool within(double v, double lo, double hi) { return views::kit::sane(v, lo, hi).has_value(); }
 
 // A percentage from the stream: 0 to 100, rounding noise allowed; none otherwise.
@@ -98,16 +106,20 @@ std::string without_apple(std::string_view model) {
 }
 
 namespace {
-bool sane_score(std::int32_t score) { return score >= 0 && score <= 100; }
+bool sane_score(std::optional<std::int32_t> score) { return score && *score >= 0 && *score <= 100; }
 }  // namespace
 
-std::string score_text(std::int32_t score) { return sane_score(score) ? std::to_string(score) : "--"; }
+std::optional<std::int32_t> health_score(const model::StatusSnapshot& s) {
+    return given(s.absent, "health_score") && sane_score(s.health_score) ? std::optional(s.health_score) : std::nullopt;
+}
 
-Label score_label(std::int32_t score) {
+std::string score_text(std::optional<std::int32_t> score) { return sane_score(score) ? std::to_string(*score) : "--"; }
+
+Label score_label(std::optional<std::int32_t> score) {
     if (!sane_score(score)) return {"", SECONDARY};
-    if (score >= 90) return {"Excellent", GREEN};
-    if (score >= 75) return {"Good", GREEN};
-    if (score >= 60) return {"Fair", AMBER};
+    if (*score >= 90) return {"Excellent", GREEN};
+    if (*score >= 75) return {"Good", GREEN};
+    if (*score >= 60) return {"Fair", AMBER};
     return {"Needs care", RED};
 }
 
@@ -115,7 +127,7 @@ Label score_label(std::int32_t score) {
 // beside sizes that contradict it fills no bar, draws no history and sets no verdict.
 namespace {
 std::optional<double> disk_used_percent(const model::DiskStatus& d) {
-    return free_bytes(d) ? percent(d.used_percent) : std::nullopt;
+    return free_bytes(d) && given(d.absent, "used_percent") ? percent(d.used_percent) : std::nullopt;
 }
 
 // Used memory (or swap): within what a Mac holds and the total reported with it.
@@ -124,18 +136,21 @@ bool sane_used(std::uint64_t used, std::uint64_t total) {
 }
 
 bool memory_readable(const model::MemoryStatus& m) {
-    return percent(m.used_percent) && sane_size(m.total) && sane_used(m.used, m.total) &&
-           sane_used(m.available, m.total) && sane_used(m.cached, m.total);
+    return given(m.absent, "used", "total", "available", "used_percent", "cached") && percent(m.used_percent) &&
+           sane_size(m.total) && sane_used(m.used, m.total) && sane_used(m.available, m.total) &&
+           sane_used(m.cached, m.total);
 }
 
-bool swap_readable(const model::MemoryStatus& m) { return sane_size(m.swap_total) && sane_used(m.swap_used, m.swap_total); }
+bool swap_readable(const model::MemoryStatus& m) {
+    return given(m.absent, "swap_used", "swap_total") && sane_size(m.swap_total) && sane_used(m.swap_used, m.swap_total);
+}
 
 bool rate_readable(double mb_per_s) { return within(mb_per_s, 0, MAX_RATE_MBS); }
 }  // namespace
 
 std::optional<double> cpu_percent(const model::CpuStatus& cpu) {
     const bool cores = std::all_of(cpu.per_core.begin(), cpu.per_core.end(), [](double c) { return percent(c).has_value(); });
-    return cores ? percent(cpu.usage) : std::nullopt;
+    return cores && given(cpu.absent, "usage", "per_core") ? percent(cpu.usage) : std::nullopt;
 }
 
 std::optional<double> memory_percent(const model::MemoryStatus& m) {
@@ -145,23 +160,34 @@ std::optional<double> memory_percent(const model::MemoryStatus& m) {
 std::optional<double> network_rate(const std::vector<model::NetworkStatus>& network, Direction direction) {
     double sum = 0;
     for (const auto& n : network) {
-        if (!rate_readable(n.rx_rate_mbs) || !rate_readable(n.tx_rate_mbs)) return std::nullopt;
-        sum += direction == Direction::Down ? n.rx_rate_mbs : direction == Direction::Up ? n.tx_rate_mbs
-                                                                                          : n.rx_rate_mbs + n.tx_rate_mbs;
+        const double rx = given_rate(n.absent, "rx_rate_mbs", n.rx_rate_mbs);
+        const double tx = given_rate(n.absent, "tx_rate_mbs", n.tx_rate_mbs);
+        if (!rate_readable(rx) || !rate_readable(tx)) return std::nullopt;
+        sum += direction == Direction::Down ? rx : direction == Direction::Up ? tx : rx + tx;
     }
     return rate_readable(sum) ? std::optional(sum) : std::nullopt;
+}
+
+std::optional<double> network_rate(const model::StatusSnapshot& s, Direction direction) {
+    return s.absent.has("network") ? std::nullopt : network_rate(s.network, direction);
+}
+
+std::optional<std::string> pressure_level(const model::MemoryStatus& m) {
+    if (!given(m.absent, "pressure")) return std::nullopt;
+    const std::string level = text::ascii_lower(m.pressure);
+    return level == "normal" || level == "warn" || level == "critical" ? std::optional(m.pressure) : std::nullopt;
 }
 
 namespace {
 // The first warning a known figure gives; empty for none.
 std::string warning(const model::StatusSnapshot& s) {
-    const std::string pressure = text::ascii_lower(s.memory.pressure);
+    const std::string pressure = text::ascii_lower(pressure_level(s.memory).value_or(""));
     // The pressure comes with the memory's figures: when they cannot be read, neither can it.
     if (memory_percent(s.memory) && (pressure == "warn" || pressure == "critical")) return "Memory pressure is high";
     auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
     if (root != s.disks.end() && disk_used_percent(*root).value_or(0) >= 90.0) return "Startup disk nearly full";
     if (cpu_percent(s.cpu).value_or(0) >= 80.0) return "CPU is under heavy load";
-    if (s.uptime_seconds > 604800 && s.uptime_seconds <= MAX_UPTIME) return "Long time since restart";
+    if (uptime_seconds(s).value_or(0) > 604800) return "Long time since restart";
     return {};
 }
 }  // namespace
@@ -179,8 +205,14 @@ std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std:
     return "All systems normal";
 }
 
-std::string uptime_text(std::uint64_t seconds) {
-    if (seconds > MAX_UPTIME) return "--";
+std::optional<std::uint64_t> uptime_seconds(const model::StatusSnapshot& s) {
+    return given(s.absent, "uptime_seconds") && s.uptime_seconds <= MAX_UPTIME ? std::optional(s.uptime_seconds)
+                                                                                  : std::nullopt;
+}
+
+std::string uptime_text(std::optional<std::uint64_t> up) {
+    if (!up || *up > MAX_UPTIME) return "--";
+    const std::uint64_t seconds = *up;
     const std::uint64_t days = seconds / 86400;
     const std::uint64_t hours = seconds % 86400 / 3600;
     const std::uint64_t minutes = seconds % 3600 / 60;
@@ -196,34 +228,36 @@ std::optional<std::string> cpu_chip(const model::Json& raw) {
     return rounded(*t) + "°C";
 }
 
-std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s) {
-    const std::int32_t cores = s.cpu.logical_cpu >= 1 ? s.cpu.logical_cpu : s.cpu.core_count;
-    return cores >= 1 && cores <= MAX_CORES ? std::optional(cores) : std::nullopt;
-}
-
 namespace {
 // A processor count the sample gives that no Mac has: below none or past the largest, either
-// count; or no count at all when the sample names the members.
-bool bad_cores(const model::StatusSnapshot& s, const model::Json& raw) {
+// count; or either count left out.
+bool bad_cores(const model::StatusSnapshot& s) {
     const auto bad = [](std::int32_t n) { return n < 0 || n > MAX_CORES; };
-    if (bad(s.cpu.logical_cpu) || bad(s.cpu.core_count)) return true;
-    if (cpu_cores(s)) return false;
-    if (s.cpu.logical_cpu != 0 || s.cpu.core_count != 0) return true;
-    const model::Json* cpu = member(raw, "cpu");
-    return cpu && (member(*cpu, "logical_cpu") || member(*cpu, "core_count"));
+    return !given(s.cpu.absent, "core_count", "logical_cpu") || bad(s.cpu.logical_cpu) || bad(s.cpu.core_count);
 }
 }  // namespace
+
+std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s) {
+    if (bad_cores(s)) return std::nullopt;
+    const std::int32_t cores = s.cpu.logical_cpu >= 1 ? s.cpu.logical_cpu : s.cpu.core_count;
+    return cores >= 1 ? std::optional(cores) : std::nullopt;
+}
+
+RawFigure load_average(const model::Json& raw) {
+    RawFigure load = raw_figure(raw, "cpu", "load1", 0, MAX_LOAD);
+    load.unread = !load.value;
+    return load;
+}
 
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw) {
     const auto usage = cpu_percent(s.cpu);
     const auto cores = cpu_cores(s);
-    // A load the sample leaves out reads 0; one it gives in another form is unread.
-    const RawFigure load = raw_figure(raw, "cpu", "load1", 0, MAX_LOAD);
+    const RawFigure load = load_average(raw);
     // "normal" only beside figures that were read.
-    const bool calm_known = cores && !load.unread && !bad_cores(s, raw);
+    const bool calm_known = cores && load.value;
     const char* word = !usage ? "--" : *usage >= 80.0 ? "busy" : *usage >= 40.0 ? "active" : calm_known ? "normal" : "--";
     return std::string(word) + " · " + (cores ? std::to_string(*cores) : "--") +
-           " cores · Load avg " + (load.unread ? std::string("--") : format("%.1f", load.value.value_or(0)));
+           " cores · Load avg " + (load.value ? format("%.1f", *load.value) : std::string("--"));
 }
 
 std::optional<std::int64_t> gpu_cores(const model::Json& raw) {
@@ -266,8 +300,9 @@ std::string gpu_line(std::optional<double> gpu, const model::Json& raw) {
 
 std::string memory_chip(const model::MemoryStatus& m) {
     // The pressure comes with the memory's figures: when they cannot be read, neither can it.
-    if (!memory_readable(m) || !swap_readable(m)) return "Pressure --";
-    return "Pressure " + (m.pressure.empty() ? std::string("normal") : m.pressure);
+    const auto level = pressure_level(m);
+    if (!memory_readable(m) || !swap_readable(m) || !level) return "Pressure --";
+    return "Pressure " + *level;
 }
 
 std::string memory_line(const model::MemoryStatus& m) {
@@ -295,21 +330,28 @@ std::string time_left_text(std::string_view time) {
 }
 
 std::string battery_status_line(const model::BatteryStatus& b) {
+    if (!given(b.absent, "status")) return "--";
     const std::string lower = text::ascii_lower(b.status);
     if (lower == "ac" || lower == "charged") return "Plugged in, not charging";
     if (lower == "charging") return "Charging";
+    if (!given(b.absent, "time_left")) return "On battery · -- left";
     if (b.time_left.empty()) return "On battery";
     return "On battery · " + time_left_text(b.time_left) + " left";
 }
 
+AdapterCard adapter_card(const model::StatusSnapshot& s) {
+    if (s.absent.has("batteries")) return {"--", std::string(UNKNOWN_POWER), SECONDARY};
+    return {"AC", "No battery \u2014 running on adapter power", GREEN};
+}
+
 BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows) {
     BatteryCard card;
-    const auto charge = percent(b.percent);
-    card.percent = whole(b.percent);
+    const auto charge = given(b.absent, "percent") ? percent(b.percent) : std::nullopt;
+    card.percent = whole(charge);
     card.color = charge && *charge <= 20.0 ? RED : GREEN;
-    if (b.cycle_count < 0 || b.cycle_count > MAX_CYCLES) card.cycles = "-- cycles";
+    if (!given(b.absent, "cycle_count") || b.cycle_count < 0 || b.cycle_count > MAX_CYCLES) card.cycles = "-- cycles";
     else if (b.cycle_count >= 1) card.cycles = std::to_string(b.cycle_count) + " cycles";
-    if (b.capacity < 0 || b.capacity > MAX_CAPACITY) card.health = "--% Health";
+    if (!given(b.absent, "capacity") || b.capacity < 0 || b.capacity > MAX_CAPACITY) card.health = "--% Health";
     else if (b.capacity > 0) card.health = std::to_string(b.capacity) + "% Health";
     if (auto w = above_zero(raw_number(raw, "thermal", "adapter_power"));
         w && *w <= MAX_WATTS && adapter_shown(b.status))
@@ -336,7 +378,9 @@ std::pair<std::string, std::string> split_size(std::string_view formatted) {
 
 std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d) {
     // A disk of no size is one whose size could not be read.
-    if (d.total == 0 || !sane_size(d.total) || !sane_size(d.used) || !sane_size(d.purgeable)) return std::nullopt;
+    if (!given(d.absent, "used", "total", "purgeable") || d.total == 0 || !sane_size(d.total) || !sane_size(d.used) ||
+        !sane_size(d.purgeable))
+        return std::nullopt;
     // More used than the total happens on shared containers: no room then, only what can be purged.
     const std::uint64_t free = (d.used > d.total ? 0 : d.total - d.used) + d.purgeable;
     if (free > d.total) return std::nullopt;
@@ -344,19 +388,22 @@ std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d) {
 }
 
 std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
-    if (s.disks.empty()) return std::nullopt;
-    auto disk = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
-    if (disk == s.disks.end()) disk = s.disks.begin();
-    const std::optional<std::uint64_t> free = free_bytes(*disk);
+    const bool listed = given(s.absent, "disks");
+    if (listed && s.disks.empty()) return std::nullopt;
     FreeSpaceCard card;
-    if (free) {
-        std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(*free));
-    } else {
-        card.number = "--";
+    card.number = card.total = "--";
+    if (listed) {
+        auto disk = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
+        if (disk == s.disks.end()) disk = s.disks.begin();
+        if (const std::optional<std::uint64_t> free = free_bytes(*disk))
+            std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(*free));
+        if (given(disk->absent, "total") && disk->total != 0 && sane_size(disk->total))
+            card.total = views::kit::format_bytes(disk->total);
+        card.used_fraction = disk_used_percent(*disk).value_or(0) / 100;
     }
-    card.total = disk->total != 0 && sane_size(disk->total) ? views::kit::format_bytes(disk->total) : "--";
-    card.used_fraction = disk_used_percent(*disk).value_or(0) / 100;
-    card.io = "Read " + sane_rate(s.disk_io.read_rate) + " · Write " + sane_rate(s.disk_io.write_rate);
+    const model::DiskIoStatus& io = s.disk_io;
+    card.io = "Read " + sane_rate(given_rate(io.absent, "read_rate", io.read_rate)) + " · Write " +
+              sane_rate(given_rate(io.absent, "write_rate", io.write_rate));
     return card;
 }
 
@@ -370,30 +417,40 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
     const auto bad_percent = [](double v) { return !percent(v); };
     const auto bad_rate = [](double v) { return !rate_readable(v); };
 
-    note(!sane_score(s.health_score), "health score");
-    note(s.uptime_seconds > MAX_UPTIME, "uptime");
+    const auto listed = [&s](std::string_view list) { return given(s.absent, list); };
+
+    note(!health_score(s), "health score");
+    note(!uptime_seconds(s), "uptime");
     note(!cpu_percent(s.cpu), "CPU");
-    note(bad_cores(s, raw), "core count");
-    note(raw_figure(raw, "cpu", "load1", 0, MAX_LOAD).unread, "load average");
+    note(!cpu_cores(s), "core count");
+    note(load_average(raw).unread, "load average");
     note(gpu_cores_unread(raw), "GPU cores");
     note(!memory_readable(s.memory), "memory");
     note(!swap_readable(s.memory), "swap");
-    for (const auto& d : s.disks) note(!disk_used_percent(d), "disk");
-    note(bad_rate(s.disk_io.read_rate) || bad_rate(s.disk_io.write_rate), "disk activity");
-    for (const auto& n : s.network) note(bad_rate(n.rx_rate_mbs) || bad_rate(n.tx_rate_mbs), "network");
+    note(!pressure_level(s.memory), "memory pressure");
+    note(!listed("disks"), "disk");
+    // A disk whose mount is left out may be the startup disk the verdict looks for.
+    for (const auto& d : s.disks) note(!disk_used_percent(d) || !given(d.absent, "mount"), "disk");
+    const model::DiskIoStatus& io = s.disk_io;
+    note(bad_rate(given_rate(io.absent, "read_rate", io.read_rate)) ||
+             bad_rate(given_rate(io.absent, "write_rate", io.write_rate)),
+         "disk activity");
+    note(!network_rate(s, Direction::Both), "network");
+    note(!listed("batteries"), "battery");
     for (const auto& b : s.batteries) {
-        note(bad_percent(b.percent) || b.cycle_count < 0 || b.cycle_count > MAX_CYCLES || b.capacity < 0 ||
-                 b.capacity > MAX_CAPACITY,
+        note(!given(b.absent, "percent", "cycle_count", "capacity", "status") || bad_percent(b.percent) ||
+                 b.cycle_count < 0 || b.cycle_count > MAX_CYCLES || b.capacity < 0 || b.capacity > MAX_CAPACITY,
              "battery");
-        note(!b.time_left.empty() && time_left_text(b.time_left) == "--", "time left");
+        note(!given(b.absent, "time_left") || (!b.time_left.empty() && time_left_text(b.time_left) == "--"), "time left");
     }
     note(raw_figure(raw, "thermal", "adapter_power", 0, MAX_WATTS).unread, "adapter power");
     for (const char* key : {"cpu_temp", "gpu_temp", "battery_temp"}) note(temperature(raw, key).unread, "temperature");
-    note(!sane_size(s.trash_size), "Trash size");
-    note(!bound::count(s.procs), "process count");
+    note(!given(s.absent, "trash_size") || !sane_size(s.trash_size), "Trash size");
+    note(!given(s.absent, "procs") || !bound::count(s.procs), "process count");
+    note(!listed("top_processes"), "processes");
     for (const auto& p : s.top_processes)
-        note(p.pid < 0 || p.ppid < 0 || !within(p.cpu, 0, 100.0 * MAX_CORES) || bad_percent(p.memory) ||
-                 !sane_size(p.memory_bytes),
+        note(!given(p.absent, "pid", "ppid", "cpu", "memory", "memory_bytes") || p.pid < 0 || p.ppid < 0 ||
+                 !within(p.cpu, 0, 100.0 * MAX_CORES) || bad_percent(p.memory) || !sane_size(p.memory_bytes),
              "processes");
     return names;
 }
@@ -402,6 +459,15 @@ bool impossible(const model::StatusSnapshot& s, const model::Json& raw) { return
 
 std::string unread_verdict(const std::vector<std::string>& names) {
     return std::string(UNREADABLE_VERDICT) + ": " + text::join(names, ", ");
+}
+
+NetworkCard network_card(const model::StatusSnapshot& s, const std::deque<float>& history) {
+    if (!s.absent.has("network")) return network_card(s.network, history);
+    NetworkCard card = network_card(std::vector<model::NetworkStatus>{}, history);
+    card.number = "--";
+    card.unit.clear();
+    card.upload = "Upload --";
+    return card;
 }
 
 NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history) {

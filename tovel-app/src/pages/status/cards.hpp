@@ -10,7 +10,8 @@
 #include "tovel/model/records.hpp"
 
 // What the status cards say, computed from one sample; the page only lays it out. The stream may
-// send any number: a figure outside what a Mac can report shows as "--", never as it came.
+// send any number, or leave a member out: a figure outside what a Mac can report, and one the
+// sample does not give, shows as "--" and is named, never as it came or as its default.
 namespace tovel::views::status {
 
 inline constexpr std::string_view GREEN = "#5FD08A";
@@ -44,17 +45,21 @@ std::string whole(std::optional<double> share);
 // The processor name without "Apple ".
 std::string without_apple(std::string_view model);
 
-// Health card. The score as shown: "--" outside 0 to 100, with no label then.
-std::string score_text(std::int32_t score);
-Label score_label(std::int32_t score);
+// Health card. The score when the sample gives one from 0 to 100; none otherwise.
+std::optional<std::int32_t> health_score(const model::StatusSnapshot& s);
+// The score as shown: "--" for none or outside 0 to 100, with no label then.
+std::string score_text(std::optional<std::int32_t> score);
+Label score_label(std::optional<std::int32_t> score);
 inline constexpr std::string_view UNREADABLE_VERDICT = "Couldn't read";
 // `gpu` and `thermal` are the graphics load and the thermal state read beside the sample. A
 // warning a known figure gives comes first; what could not be read is named after it.
 std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = model::Json(),
                     std::optional<double> gpu = std::nullopt, std::string_view thermal = {});
 std::string unread_verdict(const std::vector<std::string>& names);
-// "--" past a hundred years.
-std::string uptime_text(std::uint64_t seconds);
+// The time since start when the sample gives it and it is within a hundred years.
+std::optional<std::uint64_t> uptime_seconds(const model::StatusSnapshot& s);
+// "--" for none and past a hundred years.
+std::string uptime_text(std::optional<std::uint64_t> seconds);
 
 // The readings a card, its history and the verdict take, each none when the group it belongs to
 // is named as unreadable (unread_figures): the processor's share in use (its cores' too), the
@@ -63,9 +68,13 @@ std::optional<double> cpu_percent(const model::CpuStatus& cpu);
 std::optional<double> memory_percent(const model::MemoryStatus& m);
 enum class Direction { Down, Up, Both };
 std::optional<double> network_rate(const std::vector<model::NetworkStatus>& network, Direction direction);
+// The same over the sample's links; none when it leaves the list of links out.
+std::optional<double> network_rate(const model::StatusSnapshot& s, Direction direction);
 
 // Processor card.
 std::optional<std::string> cpu_chip(const model::Json& raw);
+// The load average ("cpu"/"load1"): left out, it is unread like one in another form.
+RawFigure load_average(const model::Json& raw);
 // The processor count the sample reports (logical, else physical); none when no Mac could have it.
 std::optional<std::int32_t> cpu_cores(const model::StatusSnapshot& s);
 std::string cpu_line(const model::StatusSnapshot& s, const model::Json& raw);
@@ -77,7 +86,9 @@ bool gpu_cores_unread(const model::Json& raw);
 std::string gpu_value(std::optional<double> gpu);
 std::string gpu_line(std::optional<double> gpu, const model::Json& raw);
 
-// Memory card.
+// Memory card. The pressure level when it is one of the helper's words ("normal", "warn",
+// "critical", letter case aside), as given; none for any other word, an empty one or none.
+std::optional<std::string> pressure_level(const model::MemoryStatus& m);
 std::string memory_chip(const model::MemoryStatus& m);
 std::string memory_line(const model::MemoryStatus& m);
 
@@ -94,12 +105,21 @@ struct BatteryCard {
 };
 BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, const std::vector<ProcRow>& rows);
 std::string battery_status_line(const model::BatteryStatus& b);
+// The power card when no battery is shown: the adapter, or unknown when the sample leaves its
+// batteries out.
+inline constexpr std::string_view UNKNOWN_POWER = "Couldn't read the power source";
+struct AdapterCard {
+    std::string value;  // "AC" or "--"
+    std::string line;
+    std::string_view tone;
+};
+AdapterCard adapter_card(const model::StatusSnapshot& s);
 // The battery's time left as shown: a clock reading "H:MM" up to 99:59; anything else ("-0:30",
 // "9999:99", a word) is "--".
 std::string time_left_text(std::string_view time);
 bool adapter_shown(std::string_view status);
 
-// Free-space card; none without disks.
+// Free-space card; none when the sample reports no disks. Disks it leaves out are unknown: "--".
 struct FreeSpaceCard {
     std::string number;
     std::string unit;
@@ -113,11 +133,14 @@ std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d);
 // A formatted size cut into its number and unit, the number shortened to one decimal below 10.
 std::pair<std::string, std::string> split_size(std::string_view formatted);
 
-// What of a sample no Mac can report, each named once: a percentage outside 0 to 100, a figure
-// that is not finite or is negative, a size or count past the one bound, more memory used (or
-// available) than there is, a disk of no size or with more free space than it holds, no processor
-// (when the sample names the count) or more than any Mac has, a temperature, load, power or
-// battery clock no Mac reports. Figures a sample leaves out (their defaults) are never named.
+// What of a sample cannot be read, each named once: a figure the sample leaves out or gives as
+// null (a list of disks, links, batteries or processes too, and a disk's mount point, which says
+// whether it is the startup disk; not a sensor a Mac may lack: the temperatures, the adapter's
+// power, the GPU's cores), a pressure word outside the helper's set, a percentage outside 0 to
+// 100, a figure that is not finite or is negative, a size or count past the one bound, more
+// memory used (or available) than there is, a disk of no size or with more free space than it
+// holds, no processor or more than any Mac has, a temperature, load, power or battery clock no
+// Mac reports.
 std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
 // A sample with such figures does not replace a sound one, and its verdict names them
 // ("Couldn't read: temperature, load average") rather than calling the rest normal.
@@ -135,6 +158,8 @@ struct NetworkCard {
     double scale = 0.05;
 };
 NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const std::deque<float>& history);
+// The same for the sample's links; "--" when it leaves the list out.
+NetworkCard network_card(const model::StatusSnapshot& s, const std::deque<float>& history);
 
 // Temperature card. The thermal state is "" until pmset has answered once.
 struct ThermalCard {

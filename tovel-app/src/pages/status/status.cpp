@@ -102,7 +102,7 @@ bool StatusView::take_sample(model::Json value) {
     push_history(cpu_history_, float(cpu_percent(s.snapshot.cpu).value_or(0)));
     push_history(memory_history_, float(memory_percent(s.snapshot.memory).value_or(0)));
     push_history(gpu_history_, float(percent_point(gpu_.value_or(0))));
-    push_history(network_history_, float(network_rate(s.snapshot.network, Direction::Both).value_or(0)));
+    push_history(network_history_, float(network_rate(s.snapshot, Direction::Both).value_or(0)));
     sample_ = std::move(s);
     sample_sound_ = sound;
     sampled_at_ = std::chrono::system_clock::now();
@@ -319,15 +319,15 @@ QVariantMap StatusView::cards() const {
     if (!sample_) return {};
     const model::StatusSnapshot& s = sample_->snapshot;
     const model::Json& raw = sample_->raw;
-    const Label score = score_label(s.health_score);
+    const Label score = score_label(health_score(s));
     QVariantMap out;
     out["health"] = QVariantMap{
-        {"score", to_qstring(score_text(s.health_score))},
+        {"score", to_qstring(score_text(health_score(s)))},
         {"label", to_qstring(score.text)},
         {"color", to_qstring(score.color)},
         {"chip", s.hardware.cpu_model ? QVariant(shown_text(without_apple(*s.hardware.cpu_model))) : QVariant()},
         {"verdict", shown_text(verdict(s, raw, sample_->gpu, sample_->thermal))},
-        {"uptime", to_qstring(uptime_text(s.uptime_seconds))},
+        {"uptime", to_qstring(uptime_text(uptime_seconds(s)))},
         {"stale", to_qstring(stale_line())},
     };
     QVariantList cores;
@@ -352,7 +352,9 @@ QVariantMap StatusView::cards() const {
         {"line", to_qstring(memory_line(s.memory))},
     };
     if (s.batteries.empty()) {
-        out["power"] = QVariantMap{{"battery", false}};
+        const AdapterCard a = adapter_card(s);
+        out["power"] = QVariantMap{
+            {"battery", false}, {"value", to_qstring(a.value)}, {"line", to_qstring(a.line)}, {"tone", to_qstring(a.tone)}};
     } else {
         const BatteryCard b = battery_card(s.batteries.front(), raw, rows_);
         out["power"] = QVariantMap{
@@ -369,7 +371,7 @@ QVariantMap StatusView::cards() const {
     } else {
         out["disk"] = QVariantMap{{"present", false}};
     }
-    const NetworkCard n = network_card(s.network, network_history_);
+    const NetworkCard n = network_card(s, network_history_);
     out["network"] = QVariantMap{
         {"number", to_qstring(n.number)}, {"unit", to_qstring(n.unit)},   {"chip", n.chip ? QVariant(shown_text(*n.chip)) : QVariant()},
         {"upload", to_qstring(n.upload)}, {"ip", shown_text(n.ip)},         {"scale", n.scale},     {"history", values(network_history_)},

@@ -201,6 +201,8 @@ TEST(DoctorChecks, TouchIdLines) {
 TEST(DoctorChecks, ToolsHomebrewAndTrash) {
     EXPECT_EQ(command_line_tools_verdict({true, "/Library/Developer/CommandLineTools"}).detail,
               "Installed at /Library/Developer/CommandLineTools");
+    EXPECT_EQ(command_line_tools_verdict({true, "", true}),
+              unread_check("Command Line Tools", "xcode-select's reply could not be read"));
     EXPECT_EQ(command_line_tools_verdict({false, "xcode-select: error: unable to get active developer directory", true,
                                           "xcode-select: error: unable to get active developer directory", 2}),
               (Check{"Command Line Tools", Status::Info, "Not installed (only needed for development).", std::nullopt}));
@@ -264,12 +266,17 @@ TEST(DoctorChecks, FullDiskAccessFolders) {
     EXPECT_EQ(folder_state((home / "Library/Messages").string()), missing);
 }
 
-TEST(DoctorChecks, ShJoinsBothStreamsTrimmed) {
+// The reply is the standard output, trimmed; the error stream only says why a run failed.
+TEST(DoctorChecks, ShRepliesWithStandardOutputTrimmed) {
     test::TempDir dir;
     const auto script = test::write_script(dir / "probe", "printf '  out\\n'; printf 'err  \\n' >&2; exit 3\n");
     const Probe p = sh(script.string(), {"x"});
     EXPECT_FALSE(p.ok);
-    EXPECT_EQ(p.text, "out\nerr");
+    EXPECT_EQ(p.text, "out");
+    EXPECT_EQ(p.failed, "err");
+    const Probe quiet = sh(test::write_script(dir / "quiet", "echo 'assessments enabled' >&2\n").string(), {"x"});
+    EXPECT_TRUE(quiet.ok);
+    EXPECT_EQ(quiet.text, "");
     EXPECT_TRUE(sh(test::write_script(dir / "fine", "echo fine\n").string(), {"x"}).ok);
     const Probe missing = sh((dir / "nowhere").string(), {"x"});
     EXPECT_FALSE(missing.ok);

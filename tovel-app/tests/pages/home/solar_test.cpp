@@ -185,8 +185,8 @@ TEST(HomeSolar, WaterCardByDiskAndJunk) {
         WaterCard card;
         bool at_least = false;
     } cases[] = {
-        {std::nullopt, 1 << 30, {"\u2026", "Free disk space", "Measuring your disk\u2026", false, "", 0, 0.6f}},
-        {Disk{0, 0}, std::nullopt, {"\u2026", "Free disk space", "Measuring your disk\u2026", false, "", 0, 0.6f}},
+        {std::nullopt, 1 << 30, {"\u2026", "Free disk space", "Measuring your disk\u2026", false, "", 0, 0}},
+        {Disk{0, 0}, std::nullopt, {"\u2026", "Free disk space", "Measuring your disk\u2026", false, "", 0, 0}},
         {half, std::nullopt,
          {"50%", "500 GB free of 1000 GB", "Scan for junk to see how much water you can save.", false,
           "Find water to save", 0, 0.5f}},

@@ -230,7 +230,7 @@ TEST(HomeView, AFailedDfCountsAsNotMeasured) {
         EXPECT_FALSE(f.view.disk().has_value());
         EXPECT_EQ(f.view.figure(), "--");
         EXPECT_EQ(f.view.freeLine(), "Free disk space");
-        EXPECT_FLOAT_EQ(f.view.level(), 0.6f);
+        EXPECT_FLOAT_EQ(f.view.level(), 0);  // an unknown fills no globe
         EXPECT_EQ(f.view.bodies()[2].toMap()["name"].toString(), "Earth");
     }
 }

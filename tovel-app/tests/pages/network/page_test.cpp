@@ -241,7 +241,7 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     // The next test clears the message.
     road.click("speed-again");
     EXPECT_FALSE(road.shown("speed-error"));
-    road.reply(R"({"dl_throughput": 1e6})");
+    road.reply(R"({"dl_throughput": 1e6, "ul_throughput": 2e6})");
     ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
     EXPECT_EQ(road.item("speed-figure:Responsiveness"), nullptr);
     EXPECT_EQ(road.text("speed-summary"), "Default route \u00B7 Responsiveness not measured");
@@ -251,7 +251,8 @@ TEST(NetworkPage, SpeedTestFromPromptToResultAndAFailureKeepsTheFigures) {
     ASSERT_TRUE(wait_until([&] { return view->speedState() == "result"; }));
     for (const char* label : {"Download", "Upload", "Responsiveness", "Idle latency"})
         EXPECT_EQ(road.item(QStringLiteral("speed-value:") + label)->property("value").toString(), "--") << label;
-    EXPECT_EQ(road.text("speed-summary"), "Default route \u00B7 Responsiveness unknown");
+    EXPECT_EQ(road.text("speed-summary"),
+              "Default route \u00B7 Couldn't read: download, upload, responsiveness, idle latency");
 }
 
 TEST(NetworkPage, WithoutTheToolsNothingIsReadAndTheSpeedTestSaysWhy) {
@@ -264,8 +265,8 @@ TEST(NetworkPage, WithoutTheToolsNothingIsReadAndTheSpeedTestSaysWhy) {
     ASSERT_TRUE(wait_until([&] { return view->connection() && !view->reading(); }));
     EXPECT_EQ(road.text("net-row:Interface"), "Network ()");
     EXPECT_EQ(road.text("net-row:DNS"), "");
-    EXPECT_EQ(road.text("net-row:Router latency"), "no reply");
-    EXPECT_EQ(road.text("net-row:Internet latency"), "no reply");
+    EXPECT_EQ(road.text("net-row:Router latency"), "no reply");  // no router: none pinged
+    EXPECT_EQ(road.text("net-row:Internet latency"), "--");      // no ping to ask
     EXPECT_EQ(road.item("traffic-row:0"), nullptr);
     road.click("speed-run");
     ASSERT_TRUE(wait_until([&] { return !view->speedBusy(); }));

@@ -72,7 +72,10 @@ TEST(NetworkReaders, DnsReadsAHugeReportInOnePass) {
     for (const Case& c : cases) EXPECT_EQ(dns_servers(c.report), c.servers) << c.what;
 }
 
+// The average is the second figure of the summary; no summary and no reply counted is no reply;
+// a summary, or replies counted, in another form than ping's is unknown (not a number).
 TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
+    const double unread = std::nan("");
     struct Case {
         std::string text;
         std::optional<double> ms;
@@ -80,14 +83,33 @@ TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
         {fixture("ping.txt"), 5.678},
         {"round-trip min/avg/max/stddev = 1/2/3/4 ms\n", 2},
         {"rtt min/avg/max/mdev = 0.040/ 0.055 /0.070/0.012 ms\n", 0.055},
-        {"round-trip min/avg/max/stddev = 1.5\n", std::nullopt},  // no "/"
-        {"round-trip min/avg/max/stddev 1/2/3\n", std::nullopt},  // no "="
-        {"round-trip min/avg/max = 1/x/3 ms\n", std::nullopt},
         {"round-trip min/avg/max = 1/2/3 = 9/8/7\n", 2},
+        {"round-trip min/avg/max/stddev = 1.5\n", unread},  // no "/"
+        {"round-trip min/avg/max/stddev 1/2/3\n", unread},  // no "="
+        {"round-trip min/avg/max = 1/x/3 ms\n", unread},
+        {"3 packets transmitted, 3 packets received, 0.0% packet loss\n"
+         "round-trip min/avg/max/stddev = 10,100/12,300/14,500/1,200 ms\n", unread},
+        {"round-trip min/avg/max/stddev = 10,1/12,3/14,5/1,2 ms\n", unread},
+        {"round-trip min/avg/max/stddev = 1/1e1/3/4 ms\n", unread},
+        {"round-trip min/avg/max/stddev = 1/+2/3/4 ms\n", unread},
+        {"round-trip min/avg/max/stddev = 1/2./3/4 ms\n", unread},
+        {"3 packets transmitted, 2 packets received, 33.3% packet loss\n", unread},  // replies, no summary
+        {"3 packets transmitted, 3 received, 0% packet loss, time 402ms\n", unread},
+        {"3 packets transmitted, lots packets received\n", unread},
+        {"3 packets transmitted, 0 packets received, 100.0% packet loss\n", std::nullopt},
+        {"3 packets transmitted, 0 received, +3 errors, 100% packet loss\n", std::nullopt},
         {"Request timeout for icmp_seq 0\n100.0% packet loss\n", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ping_average(c.text), c.ms) << c.text;
+    for (const Case& c : cases) {
+        const auto got = ping_average(c.text);
+        ASSERT_EQ(got.has_value(), c.ms.has_value()) << c.text;
+        if (got && std::isnan(*c.ms)) {
+            EXPECT_TRUE(std::isnan(*got)) << c.text;
+        } else if (got) {
+            EXPECT_EQ(*got, *c.ms) << c.text;
+        }
+    }
 }
 
 namespace {
@@ -171,8 +193,8 @@ TEST(NetworkReaders, AfterACountGoesBackwardsTheRowCountsSinceThen) {
     EXPECT_EQ(against(fresh, now), now);
 }
 
-// nettop's run judged whole: a failed, missing or unfinished run, or a reply in another form, is
-// no reading and says why; a header alone is no traffic.
+// nettop's run judged whole: a failed, missing or unfinished run, or a reply in another form (an
+// empty one too), is no reading and says why; a header alone is no traffic.
 TEST(NetworkReaders, ATrafficReplyThatCannotBeReadSaysWhy) {
     const std::string good = ",bytes_in,bytes_out,\nMail.5,10,2,\n";
     struct Case {
@@ -183,7 +205,8 @@ TEST(NetworkReaders, ATrafficReplyThatCannotBeReadSaysWhy) {
     } cases[] = {
         {"sound", {true, 0, good, ""}, 1},
         {"a header alone", {true, 0, ",bytes_in,bytes_out,\n", ""}, 0},
-        {"nothing", {true, 0, "", ""}, 0},
+        // nettop always writes its column names: without them the reply is not nettop's.
+        {"nothing", {true, 0, "", ""}, {}, "nettop's reply could not be read"},
         {"figures, then exit 1", {true, 1, good, ""}, {}, "nettop exited with status 1"},
         {"a reason", {true, 2, good, "nettop: no access\n"}, {}, "nettop: no access"},
         {"not there", {false, -1, "", "No such file or directory"}, {}, "nettop could not be run: No such file or directory"},
@@ -287,7 +310,11 @@ TEST(NetworkReaders, MissingToolsGiveEmptyReadingsAndTheSpeedTestSaysSo) {
     for (std::string_view tool : {tools::route, tools::ipconfig, tools::networksetup, tools::scutil, tools::ping,
                                   tools::nettop, tools::network_quality})
         tools::set_override(tool, "/nonexistent/" + std::string(tool.substr(tool.rfind('/') + 1)));
-    EXPECT_EQ(read_connection(), (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
+    // No ping to run says nothing of the network: the latency is unknown, not "no reply".
+    Connection bare = read_connection();
+    ASSERT_TRUE(bare.internet_ms && std::isnan(*bare.internet_ms));
+    bare.internet_ms.reset();
+    EXPECT_EQ(bare, (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
     EXPECT_EQ(read_traffic(), std::unexpected(std::string("nettop could not be run: No such file or directory")));
     const auto speed = speed_test();
     ASSERT_FALSE(speed.has_value());
@@ -307,8 +334,21 @@ TEST(NetworkReaders, ToolsThatFailGiveNoReading) {
     failing(tools::scutil, "scutil", "dns.txt");
     failing(tools::ping, "ping", "ping.txt");
     tools::set_override(tools::ipconfig, test::write_script(bin / "ipconfig", "echo '192.168.1.20'\nexit 1\n").string());
-    EXPECT_EQ(read_connection(), (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
+    Connection bare = read_connection();
+    ASSERT_TRUE(bare.internet_ms && std::isnan(*bare.internet_ms));
+    bare.internet_ms.reset();
+    EXPECT_EQ(bare, (Connection{"", "Network", "", "", {}, std::nullopt, std::nullopt}));
+    // A ping that failed otherwise than with no reply heard (exit 2) tells nothing of the network.
+    const auto failed = ping_ms("192.168.1.1");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(std::isnan(*failed));
+    tools::set_override(tools::ping, test::write_script(bin / "silent", "echo '3 packets transmitted, 0 packets received'\nexit 2\n").string());
     EXPECT_EQ(ping_ms("192.168.1.1"), std::nullopt);
+    // One that heard a reply and wrote no summary: unknown.
+    tools::set_override(tools::ping, test::write_script(bin / "quiet", "exit 0\n").string());
+    const auto quiet = ping_ms("192.168.1.1");
+    ASSERT_TRUE(quiet.has_value());
+    EXPECT_TRUE(std::isnan(*quiet));
 }
 
 TEST(NetworkReaders, SpeedTestAsksForTheJsonReport) {

@@ -46,6 +46,16 @@ model::NetworkStatus iface(std::string name, std::string ip, double rx = 0, doub
 // The records hold ordered JSON, which cannot be copy-assigned; swap in instead.
 void set_disks(model::StatusSnapshot& s, std::vector<model::DiskStatus> disks) { s.disks.swap(disks); }
 
+// A sample built in code with what the verdict needs beyond its defaults: a processor count and a
+// pressure word; and a raw sample with a load average.
+Snap sound() {
+    Snap s;
+    s.cpu.logical_cpu = 8;
+    s.memory.pressure = "normal";
+    return s;
+}
+const Json RAW = Json::parse(R"({"cpu":{"load1":1.0}})");
+
 }  // namespace
 
 TEST(StatusHealth, ScoreLabels) {
@@ -76,7 +86,10 @@ TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {
         {"message", [](Snap& s) { s.health_score_msg = "Fine, mostly"; }, "Fine, mostly"},
         {"WARN", [](Snap& s) { s.memory.pressure = "WARN"; }, "Memory pressure is high"},
         {"Critical", [](Snap& s) { s.memory.pressure = "Critical"; }, "Memory pressure is high"},
-        {"warning is not warn", [](Snap& s) { s.memory.pressure = "warning"; }, "All systems normal"},
+        {"warning is no word of the helper's", [](Snap& s) { s.memory.pressure = "warning"; },
+         "Couldn't read: memory pressure"},
+        {"nor is high", [](Snap& s) { s.memory.pressure = "high"; }, "Couldn't read: memory pressure"},
+        {"nor is none", [](Snap& s) { s.memory.pressure = ""; }, "Couldn't read: memory pressure"},
         {"full startup disk", [](Snap& s) { set_disks(s, {disk("/Volumes/x", 99), disk("/", 90)}); }, "Startup disk nearly full"},
         {"only the first / disk", [](Snap& s) { set_disks(s, {disk("/", 85), disk("/", 95)}); }, "All systems normal"},
         {"busy CPU before long uptime",
@@ -100,9 +113,9 @@ TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {
          "Memory pressure is high"},
     };
     for (const auto& c : cases) {
-        model::StatusSnapshot s;
+        model::StatusSnapshot s = sound();
         c.set(s);
-        EXPECT_EQ(verdict(s), c.verdict) << c.what;
+        EXPECT_EQ(verdict(s, RAW), c.verdict) << c.what;
     }
 }
 
@@ -130,9 +143,14 @@ TEST(StatusCards, ProcessorGraphicsMemory) {
     EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":2.26}})")), "active · 8 cores · Load avg 2.3");
     s.cpu.logical_cpu = 10;
     s.cpu.usage = 80;
-    EXPECT_EQ(cpu_line(s, Json::object()), "busy · 10 cores · Load avg 0.0");
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":0}})")), "busy · 10 cores · Load avg 0.0");
     s.cpu.usage = 39.9;
-    EXPECT_EQ(cpu_line(s, Json::object()), "normal · 10 cores · Load avg 0.0");
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":0}})")), "normal · 10 cores · Load avg 0.0");
+    // A load left out is unread, never 0, and nothing calm stands beside it.
+    EXPECT_EQ(cpu_line(s, Json::object()), "-- · 10 cores · Load avg --");
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":null}})")), "-- · 10 cores · Load avg --");
+    s.cpu.usage = 80;
+    EXPECT_EQ(cpu_line(s, Json::object()), "busy · 10 cores · Load avg --");
 
     const Json ten = Json::parse(R"({"gpu":{"core_count":10}})");
     EXPECT_EQ(gpu_value(std::nullopt), "--");
@@ -149,6 +167,8 @@ TEST(StatusCards, ProcessorGraphicsMemory) {
     EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":null}})")), "idle");
 
     model::MemoryStatus m;
+    EXPECT_EQ(memory_chip(m), "Pressure --");  // no word of the helper's
+    m.pressure = "normal";
     EXPECT_EQ(memory_chip(m), "Pressure normal");
     m.pressure = "warn";
     m.used = 8 * GiB;
@@ -243,19 +263,19 @@ TEST(StatusCards, AnUnreadableStartupDiskFillsNoBarAndSetsNoVerdict) {
         {"a negative share", disk("/", -95, 490 * GiB)},
     };
     for (const auto& c : cases) {
-        model::StatusSnapshot s;
+        model::StatusSnapshot s = sound();
         s.health_score = 90;
         set_disks(s, {c.root});
         const auto card = free_space_card(s);
         ASSERT_TRUE(card) << c.what;
         EXPECT_EQ(card->used_fraction, 0) << c.what;
-        EXPECT_EQ(verdict(s, {}, std::nullopt), "Couldn't read: disk") << c.what;
+        EXPECT_EQ(verdict(s, RAW, std::nullopt), "Couldn't read: disk") << c.what;
     }
     // The same share on a disk that can be read does both.
-    model::StatusSnapshot s;
+    model::StatusSnapshot s = sound();
     set_disks(s, {disk("/", 95, 475 * GiB)});
     EXPECT_DOUBLE_EQ(free_space_card(s)->used_fraction, 0.95);
-    EXPECT_EQ(verdict(s, {}, std::nullopt), "Startup disk nearly full");
+    EXPECT_EQ(verdict(s, RAW, std::nullopt), "Startup disk nearly full");
 }
 
 // A group the verdict names as unreadable shows none of its figures, however sane one of them looks,
@@ -280,9 +300,9 @@ TEST(StatusCards, AGroupNamedUnreadableShowsNoneOfItsFigures) {
          [](Snap& s) { s.network = std::vector{iface("en0", "", 3, 1), iface("en1", "", -1, 0)}; }, "network"},
     };
     for (const auto& c : cases) {
-        Snap s;
+        Snap s = sound();
         c.set(s);
-        EXPECT_EQ(verdict(s), std::string("Couldn't read: ") + c.named) << c.what;
+        EXPECT_EQ(verdict(s, RAW), std::string("Couldn't read: ") + c.named) << c.what;
         if (std::string_view(c.named) == "CPU") {
             EXPECT_EQ(cpu_percent(s.cpu), std::nullopt) << c.what;
             EXPECT_TRUE(cpu_line(s, Json::object()).starts_with("-- · ")) << c.what;
@@ -300,7 +320,7 @@ TEST(StatusCards, AGroupNamedUnreadableShowsNoneOfItsFigures) {
         }
     }
     // The same shares read whole.
-    Snap s;
+    Snap s = sound();
     s.cpu.usage = 95;
     s.cpu.per_core = {95, 95};
     s.memory.used_percent = 50;
@@ -312,11 +332,11 @@ TEST(StatusCards, AGroupNamedUnreadableShowsNoneOfItsFigures) {
     EXPECT_EQ(network_rate(s.network, Direction::Down), 4);
     EXPECT_EQ(network_rate(s.network, Direction::Up), 1);
     EXPECT_EQ(network_rate(s.network, Direction::Both), 5);
-    EXPECT_EQ(verdict(s), "CPU is under heavy load");
+    EXPECT_EQ(verdict(s, RAW), "CPU is under heavy load");
 }
 
 TEST(StatusCards, Network) {
-    NetworkCard none = network_card({}, {0, 0, 0});
+    NetworkCard none = network_card(std::vector<model::NetworkStatus>{}, {0, 0, 0});
     EXPECT_EQ(none.number, "<1");
     EXPECT_EQ(none.unit, "KB/s");
     EXPECT_EQ(none.upload, "Upload <1 KB/s");
@@ -409,18 +429,23 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
         {"a temperature of 0 is none", [](Snap&) {}, R"({"thermal":{"cpu_temp":0}})", "All systems normal"},
     };
     for (const auto& c : verdicts) {
-        Snap s;
+        Snap s = sound();
         c.set(s);
-        EXPECT_EQ(verdict(s, Json::parse(c.raw)), c.verdict) << c.what;
+        Json raw = RAW;
+        raw.merge_patch(Json::parse(c.raw));
+        EXPECT_EQ(verdict(s, raw), c.verdict) << c.what;
     }
-    EXPECT_EQ(verdict(Snap(), Json::object(), 500.0), "Couldn't read: GPU");
+    EXPECT_EQ(verdict(sound(), RAW, 500.0), "Couldn't read: GPU");
 
     Snap s;
     s.cpu.usage = -12;
     s.cpu.core_count = -3;
     EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":1e300}})")), "-- · -- cores · Load avg --");
-    s.cpu.usage = 1e300;
+    // Either count no Mac has leaves the processor's count unread.
     s.cpu.logical_cpu = 8;
+    EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":1}})")), "-- · -- cores · Load avg 1.0");
+    s.cpu.usage = 1e300;
+    s.cpu.core_count = 8;
     EXPECT_EQ(cpu_line(s, Json::parse(R"({"cpu":{"load1":-1}})")), "-- · 8 cores · Load avg --");
     EXPECT_EQ(gpu_line(-3.0, Json::parse(R"({"gpu":{"core_count":-4}})")), "unavailable · -- cores");
     EXPECT_EQ(gpu_line(500.0, Json::parse(R"({"gpu":{"core_count":9223372036854775807}})")), "unavailable · -- cores");

@@ -171,9 +171,11 @@ struct CraftedHelper {
         test::write_script(tool / "tov", "exit 0\n");
         std::filesystem::create_directories(tool / "bin");
         const std::string sample =
-            R"({"uptime_seconds":200000,"health_score":55,"hardware":{"cpu_model":"Apple M2 Ultra 24-Core Processor with a Very Long Marketing Name Edition"},)"
-            R"("cpu":{"usage":93.5,"per_core":[90,95,99,88],"logical_cpu":4,"load1":7.5},"memory":{"used":1,"total":2,"used_percent":40,"pressure":""},)"
-            R"("disks":[{"mount":"/","used":100,"total":1000,"used_percent":10}],"network":[{"name":"eth0-with-a-long-name","ip":"fe80::1234:5678:9abc:def0","rx_rate_mbs":0.5,"tx_rate_mbs":0.1}],"batteries":[]})";
+            R"({"uptime_seconds":200000,"procs":9,"trash_size":0,"health_score":55,"hardware":{"cpu_model":"Apple M2 Ultra 24-Core Processor with a Very Long Marketing Name Edition"},)"
+            R"("cpu":{"usage":93.5,"per_core":[90,95,99,88],"core_count":4,"logical_cpu":4,"load1":7.5},)"
+            R"("memory":{"used":1,"total":2,"available":1,"cached":0,"swap_used":0,"swap_total":0,"used_percent":40,"pressure":"normal"},)"
+            R"("disks":[{"mount":"/","used":100,"total":1000,"used_percent":10,"purgeable":0}],"disk_io":{"read_rate":0,"write_rate":0},)"
+            R"("network":[{"name":"eth0-with-a-long-name","ip":"fe80::1234:5678:9abc:def0","rx_rate_mbs":0.5,"tx_rate_mbs":0.1}],"batteries":[],"top_processes":[]})";
         test::write_script(tool / "bin/status-go", "while :; do echo '" + sample + "'; sleep 1; done\n");
     }
 };

@@ -151,12 +151,22 @@ namespace {
 
 // A sound sample with every card's figures.
 model::Json good_sample() {
-    return model::Json::parse(R"({"health_score":88,"uptime_seconds":3600,
-        "cpu":{"usage":20,"per_core":[10,30],"logical_cpu":8},
-        "memory":{"used":8589934592,"total":17179869184,"used_percent":50,"swap_used":0,"swap_total":1073741824},
+    return model::Json::parse(R"({"health_score":88,"uptime_seconds":3600,"procs":300,"trash_size":1024,
+        "cpu":{"usage":20,"per_core":[10,30],"core_count":8,"logical_cpu":8,"load1":1.5},
+        "memory":{"used":8589934592,"total":17179869184,"available":8589934592,"used_percent":50,"swap_used":0,
+                  "swap_total":1073741824,"cached":1024,"pressure":"normal"},
         "disks":[{"mount":"/","used":107374182400,"total":536870912000,"used_percent":20,"purgeable":1073741824}],
+        "disk_io":{"read_rate":1,"write_rate":2},
         "network":[{"name":"en0","rx_rate_mbs":1,"tx_rate_mbs":0.5}],
-        "batteries":[{"percent":80,"status":"discharging","time_left":"3:12","cycle_count":100,"capacity":90}]})");
+        "batteries":[{"percent":80,"status":"discharging","time_left":"3:12","cycle_count":100,"capacity":90}],
+        "top_processes":[]})");
+}
+
+// The good sample with `change` put over it (lists replaced whole).
+model::Json over_good(const model::Json& change) {
+    model::Json sample = good_sample();
+    sample.merge_patch(change);
+    return sample;
 }
 
 QString card_text(const StatusView& view, const char* card, const char* key) {
@@ -181,11 +191,11 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         {model::Json::parse(R"({"memory":{"used":18446744073709551615}})"), "memory", "line", "-- · 0 B swap"},
         {model::Json::parse(R"({"memory":{"used":17179869184,"total":8589934592}})"), "memory", "line", "-- · 0 B swap"},
         {model::Json::parse(R"({"memory":{"swap_used":18446744073709551615,"swap_total":18446744073709551615}})"),
-         "memory", "line", "0 B · -- swap"},
+         "memory", "line", "8.0 GB · -- swap"},
         {model::Json{{"cpu", {{"usage", inf}}}}, "cpu", "value", "--"},
         {model::Json::parse(R"({"cpu":{"usage":100.6}})"), "cpu", "value", "--"},
         // "normal" is said only beside figures that were read.
-        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":-8}})"), "cpu", "line", "-- · -- cores · Load avg 0.0"},
+        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":-8}})"), "cpu", "line", "-- · -- cores · Load avg 1.5"},
         {model::Json::parse(R"({"cpu":{"per_core":[10,-3]}})"), "cpu", "value", "--"},
         // A share that looks sane beside figures of its group that cannot be: the group is unread.
         {model::Json::parse(R"({"cpu":{"usage":85,"per_core":[85,500]}})"), "cpu", "value", "--"},
@@ -203,13 +213,22 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
         {model::Json::parse(R"({"disks":[{"mount":"/","total":18446744073709551615}]})"), "disk", "total", "--"},
         {model::Json::parse(R"({"disks":[{"mount":"/","used_percent":250}]})"), "disk", "fraction", "0"},
         {model::Json::parse(R"({"disks":[{"mount":"/"}],"disk_io":{"read_rate":-0.5}})"), "disk", "io",
-         "Read -- · Write <1 KB/s"},
+         "Read -- · Write 2.0 MB/s"},
         {model::Json::parse(R"({"network":[{"name":"en0","rx_rate_mbs":-1}]})"), "network", "number", "--"},
         {model::Json::parse(R"({"batteries":[{"percent":101}]})"), "power", "percent", "--"},
         {model::Json::parse(R"({"batteries":[{"percent":50,"cycle_count":-1}]})"), "power", "cycles", "-- cycles"},
-        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":2147483647}})"), "cpu", "line", "-- · -- cores · Load avg 0.0"},
+        {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":2147483647}})"), "cpu", "line", "-- · -- cores · Load avg 1.5"},
         {model::Json::parse(R"({"cpu":{"usage":5,"logical_cpu":0,"core_count":0}})"), "cpu", "line",
-         "-- · -- cores · Load avg 0.0"},
+         "-- · -- cores · Load avg 1.5"},
+        // Members left out are unknown, never their defaults.
+        {model::Json::parse(R"({"health_score":null})"), "health", "score", "--"},
+        {model::Json::parse(R"({"uptime_seconds":null})"), "health", "uptime", "--"},
+        {model::Json::parse(R"({"cpu":{"load1":null}})"), "cpu", "line", "-- · 8 cores · Load avg --"},
+        {model::Json::parse(R"({"memory":{"pressure":"high"}})"), "memory", "chip", "Pressure --"},
+        {model::Json::parse(R"({"memory":{"used":null}})"), "memory", "value", "--"},
+        {model::Json::parse(R"({"batteries":null})"), "power", "value", "--"},
+        {model::Json::parse(R"({"network":null})"), "network", "number", "--"},
+        {model::Json::parse(R"({"disks":null})"), "disk", "number", "--"},
         {model::Json::parse(R"({"disks":[{"mount":"/","total":0,"used_percent":0}]})"), "disk", "total", "--"},
         {model::Json::parse(R"({"disks":[{"mount":"/","total":0,"used":0}]})"), "disk", "number", "--"},
         {model::Json::parse(R"({"thermal":{"cpu_temp":1e9}})"), "thermal", "headline", "--"},
@@ -225,39 +244,46 @@ TEST(StatusView, AbsurdSampleKeepsTheSoundOneOrShowsDashes) {
     };
     for (const auto& c : cases) {
         const std::string what = c.sample.dump();
+        const model::Json sample = over_good(c.sample);
         StatusView kept;
         ASSERT_TRUE(kept.offer_sample(good_sample())) << what;
-        EXPECT_FALSE(kept.offer_sample(c.sample)) << what;
+        EXPECT_FALSE(kept.offer_sample(sample)) << what;
         EXPECT_EQ(kept.sample()->snapshot.health_score, 88) << what;
         EXPECT_TRUE(card_text(kept, "health", "stale").startsWith("Figures from ")) << what;
         EXPECT_TRUE(card_text(kept, "health", "stale").endsWith(" \u00B7 the latest reading could not be used")) << what;
         EXPECT_EQ(kept.cpu_history().size(), 1u) << what;
 
         StatusView fresh;
-        ASSERT_TRUE(fresh.offer_sample(c.sample)) << what;
+        ASSERT_TRUE(fresh.offer_sample(sample)) << what;
         EXPECT_EQ(card_text(fresh, c.card, c.key), c.shown) << what;
         // Judged as a whole: never "normal" beside a figure it could not read.
         EXPECT_TRUE(card_text(fresh, "health", "verdict").startsWith("Couldn't read: ")) << what;
         EXPECT_FALSE(std::isnan(fresh.memory_history().back())) << what;
         // A share shown as "--" draws no point of its own in the history, nor a core's bar.
-        if (std::string_view(c.key) == "value" && std::string_view(c.shown) == "--") {
+        const std::string_view card = c.card;
+        if ((card == "cpu" || card == "memory") && std::string_view(c.key) == "value" && std::string_view(c.shown) == "--") {
             EXPECT_EQ((std::string_view(c.card) == "cpu" ? fresh.cpu_history() : fresh.memory_history()).back(), 0) << what;
             EXPECT_TRUE(fresh.cards()["cpu"].toMap()["cores"].toList().isEmpty() || std::string_view(c.card) != "cpu")
                 << what;
         }
-        EXPECT_TRUE(fresh.offer_sample(c.sample)) << what;  // nothing sound to keep yet
+        EXPECT_TRUE(fresh.offer_sample(sample)) << what;  // nothing sound to keep yet
         EXPECT_TRUE(fresh.offer_sample(good_sample())) << what;
-        EXPECT_FALSE(fresh.offer_sample(c.sample)) << what;
+        EXPECT_FALSE(fresh.offer_sample(sample)) << what;
     }
 
-    // Figures a sample leaves out take their defaults: a partial sample is a sound one.
+    // Figures a sample leaves out are not known: a partial sample does not replace a sound one,
+    // and alone it shows its gaps as "--" and names them.
     StatusView partial;
     ASSERT_TRUE(partial.offer_sample(good_sample()));
-    EXPECT_TRUE(partial.offer_sample(model::Json::parse(R"({"memory":{"used_percent":50}})")));
-    EXPECT_EQ(card_text(partial, "memory", "value"), "50");
-    EXPECT_EQ(card_text(partial, "disk", "present"), "false");
-    EXPECT_EQ(card_text(partial, "health", "stale"), "");
     EXPECT_EQ(card_text(partial, "health", "verdict"), "All systems normal");
+    EXPECT_FALSE(partial.offer_sample(model::Json::parse(R"({"memory":{"used_percent":50}})")));
+    StatusView alone;
+    ASSERT_TRUE(alone.offer_sample(model::Json::parse(R"({"memory":{"used_percent":50}})")));
+    EXPECT_EQ(card_text(alone, "memory", "value"), "--");
+    EXPECT_EQ(card_text(alone, "disk", "number"), "--");
+    EXPECT_EQ(card_text(alone, "health", "score"), "--");
+    EXPECT_EQ(card_text(alone, "health", "uptime"), "--");
+    EXPECT_TRUE(card_text(alone, "health", "verdict").startsWith("Couldn't read: health score, uptime, "));
 }
 
 // A helper that stops with figures on screen is reported over them: it stopped, why, that it is
@@ -297,6 +323,7 @@ TEST(StatusView, AHelperThatStopsUnderAnOldSampleIsReported) {
 // One sample cannot make the page draw without end: each list is cut to its bound.
 TEST(StatusView, ListsOfASampleAreCapped) {
     model::Json huge = model::Json::object();
+    huge["cpu"]["usage"] = 50;  // the bars show beside a processor share that is read
     huge["cpu"]["per_core"] = model::Json::array();
     for (int i = 0; i < 5000; ++i) huge["cpu"]["per_core"].push_back(50);
     for (const char* list : {"disks", "network", "batteries", "top_processes"}) {

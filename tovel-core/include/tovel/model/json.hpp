@@ -2,6 +2,7 @@
 // Reading records from the tool's JSON. A record reader is a table of its members; each member
 // says how its value is read and what null gives. Readers are lenient about missing and unknown
 // members and strict about JSON types.
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -24,6 +25,14 @@ using JsonObject = Json::object_t;
 template <class T> using DeResult = std::expected<T, std::string>;
 
 template <class T> DeResult<T> de_value(Json&& value);
+
+// The members a reading did not give: left out, or given as null. Each holds its default, which
+// is no figure the sender reported. Keys in declared order; a record built in code leaves none out.
+struct Absent {
+    std::vector<std::string_view> keys;  // the reader's own key texts, which live as long as the program
+    bool has(std::string_view key) const { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+    bool operator==(const Absent&) const = default;
+};
 
 // Reads a member whose value may be null: null gives T's default, anything else is read as T.
 template <class T> DeResult<T> de_null_default(Json value) {
@@ -66,7 +75,12 @@ enum class Null {
 template <class R> struct Field {
     std::string_view key;
     DeResult<void> (*read)(R& record, Json&& value);
+    // For a member that is itself a record keeping its absent members: sets it to that record with
+    // every member absent, as a member not given reads. None for other members.
+    void (*leave_out)(R& record) = nullptr;
 };
+
+template <class T> concept keeps_absent = requires(T t) { t.absent.keys; };
 
 template <class M> struct member_of;
 template <class R, class T> struct member_of<T R::*> {
@@ -78,7 +92,14 @@ template <auto Member, Null N = Null::Default>
 constexpr Field<typename member_of<decltype(Member)>::record> field(std::string_view key) {
     using R = typename member_of<decltype(Member)>::record;
     using T = typename member_of<decltype(Member)>::type;
-    return {key, [](R& record, Json&& value) -> DeResult<void> {
+    void (*leave_out)(R&) = nullptr;
+    if constexpr (keeps_absent<T>)
+        leave_out = [](R& record) {
+            // An empty object is every record's reading of nothing: it cannot fail.
+            if (auto none = T::deserialize(Json::object())) record.*Member = std::move(*none);
+        };
+    return {key,
+            [](R& record, Json&& value) -> DeResult<void> {
                 DeResult<T> got;
                 if constexpr (N == Null::Default)
                     got = de_null_default<T>(std::move(value));
@@ -87,7 +108,8 @@ constexpr Field<typename member_of<decltype(Member)>::record> field(std::string_
                 if (!got) return std::unexpected(std::move(got.error()));
                 record.*Member = std::move(*got);
                 return {};
-            }};
+            },
+            leave_out};
 }
 
 template <class R> struct RecordSpec {
@@ -96,13 +118,26 @@ template <class R> struct RecordSpec {
     // Catch-all for unknown members; without one they are dropped. A record with a catch-all
     // has no array form, since its extra members need their keys.
     JsonObject R::*extra = nullptr;
+    // Where the record notes the members not given; without one it notes none.
+    Absent R::*absent = nullptr;
 };
 
+// Notes the members not given (`given` false) where the record keeps them; a nested record not
+// given holds every one of its own members as absent.
+template <class R> void note_absent(R& out, const RecordSpec<R>& layout, const std::vector<bool>& given) {
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        if (given[i]) continue;
+        if (layout.fields[i].leave_out) layout.fields[i].leave_out(out);
+        if (layout.absent) (out.*layout.absent).keys.push_back(layout.fields[i].key);
+    }
+}
+
 // Reads an object member by member, or an array of the members in declared order. Members not
-// given keep the record's defaults.
+// given keep the record's defaults, and the record notes them where it keeps its absent members.
 template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& layout) {
     R out{};
     const auto fail = [](std::string text) { return DeResult<R>(std::unexpect, std::move(text)); };
+    std::vector<bool> given(layout.fields.size());
     if (value.is_object()) {
         std::vector<bool> seen(layout.fields.size());
         for (auto& [key, member] : value.get_ref<Json::object_t&>()) {
@@ -114,15 +149,20 @@ template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& la
             }
             if (seen[i]) return fail("duplicate field `" + key + "`");
             seen[i] = true;
+            given[i] = !member.is_null();
             if (auto r = layout.fields[i].read(out, std::move(member)); !r) return fail(std::move(r.error()));
         }
+        note_absent(out, layout, given);
         return out;
     }
     if (value.is_array() && !layout.extra) {
         auto& items = value.get_ref<Json::array_t&>();
         if (items.size() > layout.fields.size()) return fail(invalid_length(items.size(), layout.name, layout.fields.size()));
-        for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            given[i] = !items[i].is_null();
             if (auto r = layout.fields[i].read(out, std::move(items[i])); !r) return fail(std::move(r.error()));
+        }
+        note_absent(out, layout, given);
         return out;
     }
     return fail(invalid_type(value, layout.name));

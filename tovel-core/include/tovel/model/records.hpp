@@ -1,6 +1,8 @@
 #pragma once
 // Records the Tovel tool sends as JSON: its history and the status helper's samples. Every member
-// is named like its JSON key; the declared order is also the order of a record's array form.
+// is named like its JSON key; the declared order is also the order of a record's array form. A
+// sample's records note the members the helper did not give (`absent`): their defaults are no
+// figures, and a reader of the sample shows them as unknown.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,8 @@ struct CpuStatus {
     std::int32_t core_count = 0;
     std::int32_t logical_cpu = 0;
 
+    Absent absent;  // members the sample left out or gave as null
+
     bool operator==(const CpuStatus&) const = default;
     static DeResult<CpuStatus> deserialize(Json value);
 };
@@ -56,6 +60,8 @@ struct MemoryStatus {
     std::uint64_t cached = 0;
     std::string pressure;
     JsonObject extra;
+
+    Absent absent;  // members the sample left out or gave as null
 
     bool operator==(const MemoryStatus&) const = default;
     static MemoryStatus default_() { return {}; }
@@ -74,6 +80,8 @@ struct DiskStatus {
     std::uint64_t purgeable = 0;
     JsonObject extra;
 
+    Absent absent;  // members the sample left out or gave as null
+
     bool operator==(const DiskStatus&) const = default;
     static DeResult<DiskStatus> deserialize(Json value);
 };
@@ -85,6 +93,8 @@ struct NetworkStatus {
     std::string ip;
     JsonObject extra;
 
+    Absent absent;  // members the sample left out or gave as null
+
     bool operator==(const NetworkStatus&) const = default;
     static DeResult<NetworkStatus> deserialize(Json value);
 };
@@ -93,6 +103,8 @@ struct DiskIoStatus {
     double read_rate = 0.0;
     double write_rate = 0.0;
     JsonObject extra;
+
+    Absent absent;  // members the sample left out or gave as null
 
     bool operator==(const DiskIoStatus&) const = default;
     static DeResult<DiskIoStatus> deserialize(Json value);
@@ -107,6 +119,8 @@ struct BatteryStatus {
     std::int32_t capacity = 0;
     JsonObject extra;
 
+    Absent absent;  // members the sample left out or gave as null
+
     bool operator==(const BatteryStatus&) const = default;
     static DeResult<BatteryStatus> deserialize(Json value);
 };
@@ -119,6 +133,8 @@ struct SystemProcess {
     double cpu = 0.0;
     double memory = 0.0;
     std::uint64_t memory_bytes = 0;
+
+    Absent absent;  // members the sample left out or gave as null
 
     bool operator==(const SystemProcess&) const = default;
     static DeResult<SystemProcess> deserialize(Json value);
@@ -144,6 +160,8 @@ struct StatusSnapshot {
     std::vector<BatteryStatus> batteries;
     std::optional<Json> thermal;
     std::vector<SystemProcess> top_processes;
+
+    Absent absent;  // members the sample left out or gave as null
 
     bool operator==(const StatusSnapshot&) const = default;
     // Takes the value over; pass a copy to keep it.
