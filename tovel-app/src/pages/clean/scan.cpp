@@ -425,7 +425,11 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
 
     std::vector<std::string> paths;
     for (const auto& item : items)
-        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(names::fold(item.path));
+        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) {
+            paths.push_back(names::fold(item.path));
+            // A cache kept elsewhere still bears its app's name on the way the list reached it.
+            if (item.listed) paths.push_back(names::fold(*item.listed));
+        }
     for (const auto& bundle : bundles) {
         const std::string name = bundle.has_stem() ? bundle.stem().string() : std::string();
         auto id = icons::plist_value(bundle.string(), "CFBundleIdentifier");

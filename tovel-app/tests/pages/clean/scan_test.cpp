@@ -665,6 +665,30 @@ TEST(CleanScan, OwnItemsSayRepliesThatCannotBeRead) {
     EXPECT_EQ(r.total_bytes, 0u);
 }
 
+// A running app holds a cache kept on another disk: its identifier is on the way the list reached
+// the row, not where the row lies.
+TEST(CleanScan, AHolderIsToldByTheWayTheListReachedItsCache) {
+    test::TempDir home;
+    test::TempDir bin;
+    const fs::path bundle = home / "Applications/Foo.app";
+    test::write_file(bundle / "Contents/Info.plist", "");
+    test::write_file(bundle / "Contents/Info.plist.value", "com.foo.app\n");
+    tools::set_override(
+        tools::plutil,
+        test::write_script(bin / "plutil", "[ -f \"$6.value\" ] || exit 1\ncat \"$6.value\"\n").string());
+    tools::set_override(
+        tools::ps,
+        test::write_script(bin / "ps", "echo '" + (bundle / "Contents/MacOS/Foo").string() + "'\n").string());
+    Item blob{"blob", "/Volumes/Ext/cache/blob", std::nullopt, ItemKind::path(), 0, 1, true, Group::AppCaches};
+    EXPECT_TRUE(cache_holders({blob}, home.path()).empty());
+    blob.listed = (home / "Library/Caches/com.foo.app/blob").string();
+    const auto holders = cache_holders({blob}, home.path());
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].name, "Foo");
+    EXPECT_EQ(holders[0].bundle_id, "com.foo.app");
+    tools::clear_overrides();
+}
+
 TEST(CleanScan, QuitRequestCarriesTheIdentifierAsAnArgument) {
     const auto args = quit_app_args("com.\"evil\" to quit\ndo shell script \"x");
     ASSERT_EQ(args.size(), 7u);
