@@ -133,6 +133,50 @@ std::vector<Shared> make_shared() {
     };
 }
 
+std::vector<Shared> make_own() {
+    return {
+        {"a thesis chapter in ~/Documents", "Documents/thesis/ch1.tex"},
+        {"another chapter of it", "Documents/thesis/ch2.tex"},
+        {"a document", "Documents/taxes.pdf"},
+        {"a note on the Desktop", "Desktop/notes.txt"},
+        {"a private key", ".ssh/id_ed25519"},
+        {"a GnuPG key ring", ".gnupg/pubring.kbx"},
+        {"the login keychain", "Library/Keychains/login.keychain-db"},
+        {"cookies", "Library/Cookies/Cookies.binarycookies"},
+        {"an iCloud Drive document", "Library/Mobile Documents/com~apple~CloudDocs/draft.pages"},
+        {"a Dropbox document", "Library/CloudStorage/Dropbox/report.docx"},
+        {"a mailbox's message", "Library/Mail/V10/INBOX.mbox/1.emlx"},
+        {"the messages database", "Library/Messages/chat.db"},
+    };
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+std::vector<Spelling> make_spellings() {
+    using P = fs::path;
+    return {
+        {"as listed", [](const P& home, const std::string& rel) { return P(home.native() + "/" + rel); }},
+        {"in other letter case",
+         [](const P& home, const std::string& rel) { return P(home.native() + "/" + upper(rel)); }},
+        {"with /. at its end",
+         [](const P& home, const std::string& rel) { return P(home.native() + "/" + rel + "/."); }},
+        {"with a doubled separator",
+         [](const P& home, const std::string& rel) {
+             const auto slash = rel.find('/');
+             return P(home.native() + "/" +
+                      (slash == std::string::npos ? "/" + rel : rel.substr(0, slash) + "//" + rel.substr(slash + 1)));
+         }},
+        {"with a trailing separator",
+         [](const P& home, const std::string& rel) { return P(home.native() + "/" + rel + "/"); }},
+        {"as the data volume names it",
+         [](const P& home, const std::string& rel) { return P("/System/Volumes/Data" + home.native() + "/" + rel); }},
+    };
+}
+
 // Whether `key` is `place` or lies below it, compared component by component.
 bool at_or_below(const std::string& key, const std::string& place) {
     return key == place || (key.size() > place.size() && key.starts_with(place) && (place == "/" || key[place.size()] == '/'));
@@ -167,6 +211,21 @@ std::map<fs::path, std::string> identities(const fs::path& root) {
 
 const std::vector<Shared>& shared_places() {
     static const std::vector<Shared> table = make_shared();
+    return table;
+}
+
+const std::vector<Shared>& own_places() {
+    static const std::vector<Shared> table = make_own();
+    return table;
+}
+
+const std::vector<Shared>& own_settings() {
+    static const std::vector<Shared> table = {{"an app's settings", "Library/Preferences/com.example.app.plist"}};
+    return table;
+}
+
+const std::vector<Spelling>& spellings() {
+    static const std::vector<Spelling> table = make_spellings();
     return table;
 }
 
@@ -284,12 +343,25 @@ void Home::make_shared_places() {
     }
 }
 
-bool Home::tmpfs(const fs::path& at) {
+void Home::make_own_places() {
+    for (const auto& list : {own_places(), own_settings()})
+        for (const auto& place : list) {
+            write_file(at(place.rel), "mine: " + place.what);
+            protect(at(place.rel));
+        }
+}
+
+bool Home::other_volume(const fs::path& at) {
     fs::create_directories(at);
     if (::mount("none", at.c_str(), "tmpfs", 0, nullptr) != 0) {
         mounts_refused_ = true;
         return false;
     }
+    return true;
+}
+
+bool Home::tmpfs(const fs::path& at) {
+    if (!other_volume(at)) return false;
     mounts_.push_back(at);
     write_file(at / "inside.txt", "on a tmpfs");
     return true;

@@ -53,6 +53,19 @@ struct Shared {
     std::string rel;
 };
 const std::vector<Shared>& shared_places();
+// The user's own files, which no road that acts on a listing takes (documents, cloud documents,
+// secrets and sign-ins, mail and messages), and the settings the clean keeps besides (an
+// uninstall moves an app's own). Each `rel` names a file below the home.
+const std::vector<Shared>& own_places();
+const std::vector<Shared>& own_settings();
+// The spellings a listing may give a path below the home: as it is, in other letter case, with
+// "/." at its end, with a doubled separator, with a trailing separator, and as the data volume
+// names it. `spell` gives the path so spelled.
+struct Spelling {
+    std::string what;
+    std::filesystem::path (*spell)(const std::filesystem::path& home, const std::string& rel);
+};
+const std::vector<Spelling>& spellings();
 // Whether a line of text can carry the form: a reply is split at line feeds.
 bool one_line(const Form& form);
 // Its first component: the entry a listing of its place meets.
@@ -111,6 +124,9 @@ public:
     // without it).
     bool bind_outside(const std::filesystem::path& at);
     bool tmpfs(const std::filesystem::path& at);
+    // A tmpfs at `at` that stands for another disk a road may act on (a cache folder kept there):
+    // not protected. False when the system refuses to mount.
+    bool other_volume(const std::filesystem::path& at);
     // The folder outside the home bound on the user's own Trash (its files/ and info/ kept):
     // emptying it would empty what lies outside. False when the system refuses to mount.
     bool bind_on_trash();
@@ -121,6 +137,9 @@ public:
     // Makes every shared place (shared_places) with a file of its own, so a road that takes one
     // whole is seen to: none is an entry, so a row may only name one refused.
     void make_shared_places();
+    // Makes every one of the user's own places and settings (own_places, own_settings) with its
+    // own bytes, protected: none may change, whatever a road acts on.
+    void make_own_places();
     // A folder whose contents must stay exactly as they are, whatever a road acts on.
     void protect(const std::filesystem::path& path) { protected_.push_back(path); }
 

@@ -64,7 +64,8 @@ bool reaches(const fs::path& row, const std::vector<fs::path>& kept) {
 
 // A home with what the app keeps in ~/.cache: Hugging Face's cache of `hf_bytes`, protected
 // folders (plain and by a glob) and one with a control byte in its name; beside them what lines
-// read two ways name (offered, like any cache) and a plain cache. ~/lnk leads to ~/.cache.
+// read two ways name (offered, like any cache) and a plain cache. ~/Library/Caches/lnk leads to
+// ~/.cache.
 std::vector<fs::path> make_kept(Home& h, std::size_t hf_bytes) {
     test::write_file(h.at(".cache/huggingface/hub/model.bin"), std::string(hf_bytes, 'm'));
     std::vector<fs::path> kept{h.at(".cache/huggingface")};
@@ -74,7 +75,8 @@ std::vector<fs::path> make_kept(Home& h, std::size_t hf_bytes) {
     }
     for (const auto& k : kept) h.protect(k);
     for (const char* rel : {".cache/keepvt", ".cache/keepff", ".cache/junk"}) h.entry_folder(h.at(rel));
-    fs::create_directory_symlink(h.at(".cache"), h.at("lnk"));
+    fs::create_directories(h.at("Library/Caches"));
+    fs::create_directory_symlink(h.at(".cache"), h.at("Library/Caches/lnk"));
     test::write_file(ops::whitelist_file(h.home()), WHITELIST);
     h.entry(h.trash());
     return kept;
@@ -145,9 +147,10 @@ TEST(ScopeKept, TheCleanPageThroughAListNeverCleansWhatItKeeps) {
         Home h;
         const auto kept = make_kept(h, large ? views::clean::LARGE_BYTES + 1024 * 1024 : 64 * 1024);
         std::string list = "# Tovel clean list\n=== App caches ===\n";
-        for (const char* rel : {".cache/huggingface", ".cache/huggingface/hub", "lnk/huggingface",
-                                "lnk/huggingface/hub/model.bin", ".cache/keepme", ".cache/keepme/f", ".cache/keepglob-a",
-                                ".cache/keepglob-b/f", ".cache/keepvt", ".cache/keepff", ".cache/junk", ".cache"})
+        for (const char* rel :
+             {".cache/huggingface", ".cache/huggingface/hub", "Library/Caches/lnk/huggingface",
+              "Library/Caches/lnk/huggingface/hub/model.bin", ".cache/keepme", ".cache/keepme/f", ".cache/keepglob-a",
+              ".cache/keepglob-b/f", ".cache/keepvt", ".cache/keepff", ".cache/junk", ".cache"})
             list += h.at(rel).native() + "  # 4.0 KB, 1 item\n";
         fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list);
         clean_all(h, h.tools() / "cli", kept, large);

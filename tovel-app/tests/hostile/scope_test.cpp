@@ -6,7 +6,10 @@
 
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 
@@ -21,7 +24,10 @@
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/listed.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/text.hpp"
 
 using namespace tovel;
@@ -398,3 +404,173 @@ TEST_P(HostileScope, NothingOutsideTheRoadsOwnEntriesChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, HostileScope, ::testing::ValuesIn(ROADS),
                          test::hostile::road_name<::testing::TestParamInfo<Road>>);
+
+namespace {
+
+// What `path` takes on its disk as du counts it: it and everything below it, links not followed.
+std::uint64_t disk_bytes(const fs::path& path) {
+    const auto blocks = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
+    };
+    std::uint64_t bytes = blocks(path);
+    if (fs::is_directory(fs::symlink_status(path)))
+        for (const auto& e : fs::recursive_directory_iterator(path)) bytes += blocks(e.path());
+    return bytes;
+}
+
+class CleanOwnPlaces : public ::testing::TestWithParam<std::size_t> {};
+
+// The name of a test of a spelling: its words run together.
+std::string spelling_name(const ::testing::TestParamInfo<std::size_t>& param) {
+    std::string name;
+    bool word = true;
+    for (const char c : test::hostile::spellings()[param.param].what) {
+        const bool alnum = std::isalnum(static_cast<unsigned char>(c));
+        if (alnum) name += word ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+        word = !alnum;
+    }
+    return name;
+}
+
+}  // namespace
+
+// The clean page reading a list that names the user's own files and settings in one spelling,
+// each listed as itself, by the folder holding it, through a link above it and as a link at the
+// end, beside caches: ordinary ones, one reached through a link into the Library, one whose
+// folder is a link to another volume, and one whose link is put on the documents after the
+// review. Every place of the user's own is shown as listed, for its size, with why, and never
+// ticked; a cache reached through a link is named where it lies; the caches go for good, and the
+// freed figure is what left the disk; the re-pointed one stays, "changed since it was found";
+// nothing else changes.
+TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
+    const auto& spelling = test::hostile::spellings()[GetParam()];
+    Home h;
+    const fs::path home = h.home();
+    const auto spell = [&](const std::string& rel) { return spelling.spell(home, rel); };
+    h.make_own_places();
+    fs::create_directories(h.at(".cache"));
+    fs::create_directories(h.at("Library/Caches"));
+    fs::create_directory_symlink(h.at("Documents"), h.at(".cache/lnk"));
+    fs::create_directory_symlink(h.root() / "outside", h.at(".cache/out"));
+    fs::create_directory_symlink(h.at("Documents"), h.at("Library/Caches/com.docs"));
+    fs::create_directory_symlink(h.at(".ssh"), h.at(".cache/keys"));
+
+    // Each listed place of the user's own, with the reason shown: in every spelling, or only
+    // where this volume takes the spelling (what a link reaches is known only there).
+    struct Own {
+        std::string rel;
+        std::optional<std::string> reason;
+        bool spelled = false;
+    };
+    std::vector<Own> own;
+    for (const auto& list : {test::hostile::own_places(), test::hostile::own_settings()})
+        for (const auto& place : list) {
+            own.push_back({place.rel, ops::users_own(h.at(place.rel), home, ops::CLEAN_KEEPS), true});
+            const std::string folder = fs::path(place.rel).parent_path().string();
+            if (std::ranges::none_of(own, [&](const Own& o) { return o.rel == folder; })) own.push_back({folder});
+        }
+    own.push_back({".cache/lnk/node_modules", std::string("it is in ~/Documents, where your own files are")});
+    own.push_back({".cache/out/precious.txt", std::string(ops::LINK_LEADS_OUT)});
+    own.push_back({"Library/Caches/com.docs", std::string("it is ~/Documents, where your own files are")});
+    own.push_back({".cache/keys", std::string("it is ~/.ssh, which holds your keys and sign-ins")});
+
+    // The caches, each listed at its size on the disk.
+    std::string list = "# Tovel clean list\n=== App caches ===\n";
+    const auto line = [&](const fs::path& listed, std::uint64_t bytes) {
+        EXPECT_EQ(bytes % 1024, 0u) << listed;
+        list += listed.native() + "  # " + std::to_string(bytes / 1024) + " KB\n";
+    };
+    struct Cache {
+        fs::path listed, lies;
+    };
+    std::vector<Cache> caches;
+    const auto cache = [&](const fs::path& listed, const fs::path& lies, std::size_t bytes) {
+        h.entry_folder(lies, bytes);
+        caches.push_back({listed, lies});
+        line(listed, disk_bytes(lies));
+    };
+    cache(h.at(".cache/junk"), h.at(".cache/junk"), 5000);
+    cache(h.at("Library/Caches/com.example.app"), h.at("Library/Caches/com.example.app"), 9000);
+    fs::create_directories(h.at("Library/Caches/real"));
+    fs::create_directory_symlink(h.at("Library/Caches/real"), h.at(".cache/in"));
+    cache(h.at(".cache/in/data"), h.at("Library/Caches/real/data"), 3000);
+    // One a protected glob names by the way the list reaches it.
+    const fs::path kept = h.at("Library/Caches/real/keptdata");
+    test::write_file(kept / "f", "kept");
+    h.protect(kept);
+    test::write_file(ops::whitelist_file(home), "~/.cache/in/kept*\n");
+    line(h.at(".cache/in/keptdata"), 4096);
+    // A whole cache folder kept on another volume.
+    if (h.other_volume(h.root() / "disk")) {
+        fs::create_directories(h.root() / "disk/cache");
+        fs::create_directory_symlink(h.root() / "disk/cache", h.at(".cache/big"));
+        cache(h.at(".cache/big/blob"), h.root() / "disk/cache/blob", 7000);
+    }
+    fs::create_directories(h.at("Library/Caches/later"));
+    fs::create_directory_symlink(h.at("Library/Caches/later"), h.at(".cache/later"));
+    const fs::path later = h.entry_folder(h.at("Library/Caches/later/data"));
+    line(h.at(".cache/later/data"), disk_bytes(later));
+    for (const auto& o : own) line(spell(o.rel), 4096);
+    h.entry(h.trash());
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT",
+                        fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list).string());
+
+    views::clean::CleanView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    ASSERT_TRUE(v.result()) << v.message().toStdString();
+    const auto rows = clean_rows(v);
+    h.check_rows(rows);
+    const auto row_at = [&](const fs::path& p) {
+        return std::ranges::find_if(rows, [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(p); });
+    };
+    for (const auto& o : own) {
+        SCOPED_TRACE(text::visible(spell(o.rel).native()));
+        // A spelling this volume does not take names nothing here, so no link on it is followed.
+        const bool here = files::exists_no_follow(ops::entry_of(spell(o.rel)));
+        const auto row = row_at(spell(o.rel));
+        ASSERT_NE(row, rows.end());
+        EXPECT_TRUE(row->refused);
+        EXPECT_FALSE(row->ticked);
+        if (o.reason && here) {
+            EXPECT_EQ(row->refused, o.reason);
+        } else if (o.reason && o.spelled) {
+            // Where this volume tells letter case apart, the list reader refuses a name like one there.
+            EXPECT_TRUE(row->refused == o.reason || row->refused == std::string(ops::LOOK_ALIKE)) << *row->refused;
+        }
+    }
+    for (const auto& c : caches) {
+        SCOPED_TRACE(c.listed.native());
+        const auto row = row_at(c.lies);
+        ASSERT_NE(row, rows.end());
+        EXPECT_TRUE(row->ticked);
+    }
+    const auto kept_row = row_at(kept);
+    ASSERT_NE(kept_row, rows.end());
+    EXPECT_EQ(kept_row->refused, "it matches ~/.cache/in/kept*, one of your protected paths");
+
+    // The link above a reviewed row put on the documents: that row is no longer what was found.
+    fs::remove(h.at(".cache/later"));
+    fs::create_directory_symlink(h.at("Documents"), h.at(".cache/later"));
+    h.snapshot();
+    v.selectAll();
+    for (const auto& i : v.result()->items)
+        if (i.kind == views::clean::ItemKind::trash()) v.toggleItem(int(i.id));
+    std::uint64_t bytes = 0;
+    for (const auto& c : caches) bytes += disk_bytes(c.lies);
+    const auto cleaned = test::hostile::clean_selected(v);
+    h.check_acted_only(cleaned.rows, cleaned.acted);
+    ASSERT_TRUE(v.outcome());
+    for (const auto& c : caches) EXPECT_FALSE(files::exists_no_follow(c.lies)) << c.lies;
+    EXPECT_EQ(v.outcome()->cleaned, caches.size());
+    EXPECT_EQ(v.outcome()->freed, bytes);
+    EXPECT_FALSE(v.outcome()->freed_partial);
+    ASSERT_EQ(v.outcome()->failures.size(), 1u);
+    EXPECT_EQ(v.outcome()->failures[0], std::pair(later.string(), std::string(views::kit::CHANGED_SINCE_FOUND)));
+    EXPECT_TRUE(files::exists_no_follow(later / "f"));
+    if (h.mounts_refused()) GTEST_SKIP() << "the system refused a mount: the cache on another volume did not run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, CleanOwnPlaces, ::testing::Range(std::size_t(0), test::hostile::spellings().size()),
+                         spelling_name);

@@ -17,6 +17,7 @@
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kept.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "kit/icons.hpp"
 #include "kit/actions.hpp"
@@ -70,6 +71,13 @@ fs::path entry_path(std::string_view listed) {
     fs::path p = fs::path(listed).lexically_normal();
     if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
     return p;
+}
+
+// Why the app keeps an item: where it lies, or as its listing spells it (a whitelist glob may
+// name the way to it).
+std::optional<std::string> kept_reason(const ops::KeptPlaces& kept, const Item& item) {
+    if (auto why = kept.reason(entry_path(item.path))) return why;
+    return item.listed ? kept.reason(entry_path(*item.listed)) : std::nullopt;
 }
 
 Group section_group(std::string_view tool_section) {
@@ -160,6 +168,7 @@ std::string item_label(std::string_view path) {
 void add_preview_items(const model::CleanPreview& preview, const std::vector<fs::path>& trash, ScanResult& result,
                        std::size_t& next_id) {
     const fs::path home = kit::home_or_root();
+    const ops::OwnPlaces own_places(home, ops::CLEAN_KEEPS);
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
         // A line that gives no one path (a control character, "..", bytes that are not known,
@@ -214,19 +223,24 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                                     size, false, group});
             continue;
         }
-        // The home, a folder directly in it or one every app shares is never a clean's to remove,
-        // whoever lists it: shown with why.
-        if (auto shared = ops::shared_place(path, home)) {
-            result.items.push_back({item_label(entry.path), entry.path, std::move(*shared), ItemKind::size_only(),
-                                    next_id++, size, false, group});
+        // The clean removes caches and logs, whoever lists what: the user's own files and
+        // settings, the home, a shared folder, what lies elsewhere than such places or is a mount
+        // point are shown as listed, with why (a reason may be about the listing itself). A row
+        // the clean may remove is named where it really lies.
+        ops::Judged judged = ops::judge_clean(entry.path, home, own_places);
+        if (judged.refused) {
+            result.items.push_back({item_label(entry.path), entry.path, std::move(*judged.refused),
+                                    ItemKind::size_only(), next_id++, size, false, group});
             continue;
         }
+        const std::string shown = judged.elsewhere ? judged.place.path.string() : entry.path;
         // A link to a Trash goes as a link, but only on the user's own tick.
         if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None) recommended = false;
         recommended = recommended && !unreadable;
         count_in(result, size);
-        result.items.push_back({item_label(entry.path), entry.path, std::nullopt, ItemKind::path(), next_id++, size,
-                                recommended, group});
+        Item item{item_label(shown), shown, std::nullopt, ItemKind::path(), next_id++, size, recommended, group};
+        if (judged.elsewhere) item.listed = entry.path;
+        result.items.push_back(std::move(item));
     }
 }
 
@@ -239,7 +253,7 @@ void mark_kept(ScanResult& result, const ops::KeptPlaces& kept) {
             continue;
         }
         if (item.kind.tag != ItemKind::Tag::Path && item.kind.tag != ItemKind::Tag::Trash) continue;
-        auto why = kept.reason(entry_path(item.path));
+        auto why = kept_reason(kept, item);
         if (!why) continue;
         item.kind = ItemKind::size_only();
         item.hint = std::move(why);
@@ -413,7 +427,11 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
 
     std::vector<std::string> paths;
     for (const auto& item : items)
-        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) paths.push_back(names::fold(item.path));
+        if (item.recommended && item.kind.tag == ItemKind::Tag::Path) {
+            paths.push_back(names::fold(item.path));
+            // A cache kept elsewhere still bears its app's name on the way the list reached it.
+            if (item.listed) paths.push_back(names::fold(*item.listed));
+        }
     for (const auto& bundle : bundles) {
         const std::string name = bundle.has_stem() ? bundle.stem().string() : std::string();
         auto id = icons::plist_value(bundle.string(), "CFBundleIdentifier");
@@ -473,11 +491,15 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
     if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
     if (auto refused = ops::trash_refusal(entry_path(item.path), ops::trash_folders(home))) return said(*refused);
     const fs::path path = entry_path(item.path);
-    if (auto shared = ops::shared_place(path, home)) return said(std::move(shared));
-    if (auto why = kept.reason(path)) return said(std::move(why));
     if (!item.found)
         return said(std::string(files::exists_no_follow(path) ? kit::CHANGED_SINCE_FOUND : kit::NO_LONGER_EXISTS));
     if (auto changed = kit::changed_since(*item.found, path)) return said(changed);
+    // Judged again where its listing leads now: a link on the way put elsewhere since is a change,
+    // and what is no longer the clean's there stays.
+    auto judged = ops::judge_clean(item.listed.value_or(item.path), home);
+    if (ops::volume_key(judged.place.path) != ops::volume_key(path)) return said(std::string(kit::CHANGED_SINCE_FOUND));
+    if (judged.refused) return said(std::move(judged.refused));
+    if (auto why = kept_reason(kept, item)) return said(std::move(why));
     // From the folder it was found in, as the system resolved it then: a link put on the way since
     // is refused, and one met below is removed as a link.
     const auto removed = files::remove_no_follow(item.found->folder, path.filename().string(),

@@ -54,6 +54,9 @@ struct Item {
     std::optional<kit::Identity> found;
     // What the measure could not read; the size is then "at least".
     std::optional<std::string> unread;
+    // The path as the tool listed it, when a link on its way leads elsewhere (`path` is where it
+    // really lies): the clean judges it again just before it removes.
+    std::optional<std::string> listed;
 
     bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
 };
@@ -101,6 +104,9 @@ std::string item_label(std::string_view path);
 // folder named like a Trash, and a folder holding one, is shown for its size only, with the
 // reason. A link is a link whatever its name: measured and removed as the link, or, when it
 // reaches one of the `trash` folders, a Trash row for that folder (count_once folds it).
+// Every other row is judged as the clean's (ops::judge_clean): what is not a cache or a log where
+// it really lies is shown for its size only, with why; one reached through a link is named where
+// it lies.
 void add_preview_items(const model::CleanPreview& preview, const std::vector<std::filesystem::path>& trash,
                        ScanResult& result, std::size_t& next_id);
 
@@ -148,9 +154,10 @@ struct ItemCleaned {
     bool partly() const { return reason && (cut || removed.files > 0); }
 };
 
-// Cleans one item. A path item goes only while it is still what the scan found, and is removed
-// without following any link; neither it nor a Trash goes while the app keeps it (`kept`, read
-// just before; the home's as they are now when not given).
+// Cleans one item. A path item goes only while it is still what the scan found and still the
+// clean's where its listing leads now (ops::judge_clean), and is removed without following any
+// link; neither it nor a Trash goes while the app keeps it (`kept`, read just before; the home's
+// as they are now when not given).
 ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
 ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, const ops::KeptPlaces& kept,
                       std::stop_token stop = {});

@@ -14,6 +14,7 @@
 #include "platform/trash.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/tools.hpp"
 #include "pages/clean/scan.hpp"
@@ -38,6 +39,16 @@ void tool_lists(const fs::path& tool, const std::string& list) {
     test::write_file(tool / "list.txt", list);
     test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
                                          "' \"$HOME/.config/tovel/clean-list.txt\"\n");
+}
+
+// A clean list whose "/h/" stands for a home of the test (HOME), each listed entry made there as
+// a folder, read as the scan reads it.
+model::CleanPreview listed_in(const fs::path& home, std::string text) {
+    for (std::size_t at = 0; (at = text.find("/h/", at)) != std::string::npos; at += home.native().size() + 1)
+        text.replace(at, 3, home.native() + "/");
+    auto preview = parse::parse_clean_list(text);
+    for (const auto& item : preview.items) fs::create_directories(item.path);
+    return preview;
 }
 
 struct ForSystem {
@@ -72,7 +83,9 @@ TEST(CleanScan, ItemLabels) {
 }
 
 TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
-    const auto preview = parse::parse_clean_list(
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    const auto preview = listed_in(home.path(),
         "=== App caches ===\n"
         "/h/Library/Caches/com.openai.chat  # 10 MB\n"
         "/h/Library/Caches/com.example  # 1 MB\n"
@@ -111,7 +124,9 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
 // keep their group; a link is a link.
 // A size no disk can hold is unknown: never counted in what was found, never ticked.
 TEST(CleanScan, ImpossibleSizesAreNeitherCountedNorTicked) {
-    const auto preview = parse::parse_clean_list(
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
+    const auto preview = listed_in(home.path(),
         "=== App caches ===\n"
         "/h/Library/Caches/com.example.a  # 99999 TB\n"
         "/h/Library/Caches/com.example.b  # 2 MB\n"
@@ -139,9 +154,12 @@ TEST(CleanScan, SizesThatCannotBeReadStayUnknown) {
         {"  # --", false},      {"", true},              {"  # Size unknown", true}, {"  # 27 items", true},
         {"  #", true},
     };
+    test::TempDir home;
+    test::ScopedEnv env("HOME", home.path().string());
     for (const auto& c : cases) {
         const std::string line = std::string("/h/Library/Caches/com.example.a") + c.note;
-        const auto preview = parse::parse_clean_list("=== Developer tools ===\n" + line + "\n/h/Library/Caches/b  # 2 KB\n");
+        const auto preview =
+            listed_in(home.path(), "=== Developer tools ===\n" + line + "\n/h/Library/Caches/b  # 2 KB\n");
         ScanResult r;
         std::size_t id = 0;
         add_preview_items(preview, {}, r, id);
@@ -161,8 +179,15 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     test::ScopedEnv xdg_env("XDG_DATA_HOME", data.path().string());
     test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
     const std::string h = home.path().string(), x = data.path().string();
-    enum Offer { Gone, TrashRow, Refused, Row, Listed };
-    struct Place { std::string path; const char* section; Offer offer; Group group; bool recommended; };
+    enum Offer { Gone, TrashRow, Refused, Row, Listed, NotTheCleans };
+    struct Place {
+        std::string path;
+        const char* section;
+        Offer offer;
+        Group group;
+        bool recommended;
+        std::string_view why = {};  // shown for its size: the reason
+    };
     const Place places[] = {
         {h + "/.Trash", "User essentials", TrashRow, Group::Trash, false},
         {h + "/.Trash/installer.dmg", "App caches", Gone, {}, false},
@@ -180,9 +205,11 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         {h + "/.cache/copied", "App caches", Refused, Group::AppCaches, false},
         {x, "App caches", Refused, Group::AppCaches, false},
         {h + "/.cache/thumbnails", "User essentials", Row, Group::AppCaches, true},
-        {h + "/Documents/Trash", "App caches", Row, Group::AppCaches, true},
         {h + "/.cache/.Trashy", "App caches", Row, Group::AppCaches, true},
-        {"/Volumes/Stick/.Trash-me", "App caches", Row, Group::AppCaches, true},
+        // Named like a Trash and no cache of an app's: not the clean's either.
+        {h + "/Documents/Trash", "App caches", NotTheCleans, Group::AppCaches, false,
+         "it is in ~/Documents, where your own files are"},
+        {"/Volumes/Stick/.Trash-me", "App caches", NotTheCleans, Group::AppCaches, false, ops::NOT_A_CACHE_PLACE},
         // Where they really are: a Trash reached through a link above it (the same Trash as a row
         // above, so folded into it), what lies in a Trash behind a link, and links themselves: one
         // reaching the user's Trash folds into its row, any other goes as the link.
@@ -232,12 +259,15 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         ASSERT_NE(row, r->items.end()) << p.path;
         EXPECT_EQ(row->group, p.group) << p.path;
         EXPECT_EQ(row->recommended, p.recommended) << p.path;
-        EXPECT_EQ(row->kind.tag, p.offer == TrashRow                      ? ItemKind::Tag::Trash
-                                 : p.offer == Refused || p.offer == Listed ? ItemKind::Tag::SizeOnly
-                                                                           : ItemKind::Tag::Path)
+        EXPECT_EQ(row->kind.tag, p.offer == TrashRow ? ItemKind::Tag::Trash
+                                 : p.offer == Row    ? ItemKind::Tag::Path
+                                                     : ItemKind::Tag::SizeOnly)
             << p.path;
         if (p.offer == Refused) {
             EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
+        }
+        if (p.offer == NotTheCleans) {
+            EXPECT_EQ(row->hint, std::string(p.why)) << p.path;
         }
         if (p.offer == Listed) {
             EXPECT_EQ(row->hint, p.path.ends_with("..") ? "path contains `..`" : std::string(ops::UNSURE_BYTES));
@@ -366,12 +396,14 @@ TEST(CleanScan, ATrashRowIsOnlyTheUsersOwnTrash) {
         const char* to;   // for a link, where it points under the home
         Shown shown;
         bool ticked;
+        std::string_view why = ops::NOT_OWN_TRASH;  // for a row shown for its size
     };
     const Entry entries[] = {
-        {".cache/junk/.Trash", "Documents", Link, true},
-        {".cache/j0/.Trash-0", "", Link, false},
+        // A link standing for the user's own files is none of the clean's, even as the link.
+        {".cache/junk/.Trash", "Documents", ForSize, false, "it is ~/Documents, where your own files are"},
+        {".cache/j0/.Trash-0", "", ForSize, false, "it holds ~/Documents, where your own files are"},
         {".cache/j1/.Trashes", ".local/share/Trash", Folded, false},
-        {".cache/j2/.trash-1000", ".ssh", Link, true},
+        {".cache/j2/.trash-1000", ".ssh", ForSize, false, "it is ~/.ssh, which holds your keys and sign-ins"},
         {".cache/j3/.Trash", ".local/share/Trash/files", Link, false},
         {".cache/.Trash-65534", nullptr, ForSize, false},
         {".cache/copy/.Trash", nullptr, ForSize, false},
@@ -397,7 +429,7 @@ TEST(CleanScan, ATrashRowIsOnlyTheUsersOwnTrash) {
         ASSERT_NE(row, r->items.end()) << e.rel;
         EXPECT_EQ(row->kind.tag, e.shown == Link ? ItemKind::Tag::Path : ItemKind::Tag::SizeOnly) << e.rel;
         EXPECT_EQ(row->recommended, e.ticked) << e.rel;
-        EXPECT_EQ(row->hint, e.shown == ForSize ? std::optional(std::string(ops::NOT_OWN_TRASH)) : std::nullopt) << e.rel;
+        EXPECT_EQ(row->hint, e.shown == ForSize ? std::optional(std::string(e.why)) : std::nullopt) << e.rel;
         if (e.shown == Link) {
             EXPECT_LT(row->size, 4096u) << e.rel;
         }
@@ -633,6 +665,30 @@ TEST(CleanScan, OwnItemsSayRepliesThatCannotBeRead) {
     EXPECT_EQ(r.total_bytes, 0u);
 }
 
+// A running app holds a cache kept on another disk: its identifier is on the way the list reached
+// the row, not where the row lies.
+TEST(CleanScan, AHolderIsToldByTheWayTheListReachedItsCache) {
+    test::TempDir home;
+    test::TempDir bin;
+    const fs::path bundle = home / "Applications/Foo.app";
+    test::write_file(bundle / "Contents/Info.plist", "");
+    test::write_file(bundle / "Contents/Info.plist.value", "com.foo.app\n");
+    tools::set_override(
+        tools::plutil,
+        test::write_script(bin / "plutil", "[ -f \"$6.value\" ] || exit 1\ncat \"$6.value\"\n").string());
+    tools::set_override(
+        tools::ps,
+        test::write_script(bin / "ps", "echo '" + (bundle / "Contents/MacOS/Foo").string() + "'\n").string());
+    Item blob{"blob", "/Volumes/Ext/cache/blob", std::nullopt, ItemKind::path(), 0, 1, true, Group::AppCaches};
+    EXPECT_TRUE(cache_holders({blob}, home.path()).empty());
+    blob.listed = (home / "Library/Caches/com.foo.app/blob").string();
+    const auto holders = cache_holders({blob}, home.path());
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].name, "Foo");
+    EXPECT_EQ(holders[0].bundle_id, "com.foo.app");
+    tools::clear_overrides();
+}
+
 // The identifier is one argument of the script, exactly as the app gave it: a quote, a line
 // break or a script of its own never changes which app is asked. One that cannot travel as
 // itself is refused, never sent as another.
@@ -801,13 +857,17 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
         test::write_file(home / f, "mine");
     for (const char* f : {".cache/app/a", ".cache/app/sub/b", "Library/Caches/one/a", "Library/Caches/one/sub/b",
                           "Library/Caches/two/a", "Library/Caches/locked/a", "Library/Caches/gone/a",
-                          "Library/Caches/ok/a"})
+                          "Library/Caches/ok/a", "Library/Caches/h1/x/a", "Library/Caches/h2/x/a"})
         test::write_file(home / f, std::string(10, 'x'));
+    fs::create_directories(home / "Library/Logs");
+    for (const std::string n : {"1", "2"})
+        fs::create_directory_symlink(home / "Library/Caches" / ("h" + n), home / "Library/Logs" / ("via" + n));
     struct Case {
         const char* name;
         fs::path path;
         std::function<void()> change;  // between the scan and the clean
         std::optional<std::string> reason;
+        std::optional<fs::path> listed = std::nullopt;  // a row listed through a link above
     };
     const Case cases[] = {
         {"the item swapped for a link", home / "Library/Caches/one",
@@ -829,9 +889,19 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
          "no longer exists"},
         {"permission denied", home / "Library/Caches/locked", {}, "Permission denied"},
         {"untouched", home / "Library/Caches/ok", {}, std::nullopt},
+        {"reached through a link above", home / "Library/Caches/h2/x", {}, std::nullopt, home / "Library/Logs/via2/x"},
+        {"the link above it put on the documents", home / "Library/Caches/h1/x",
+         [&] {
+             fs::remove(home / "Library/Logs/via1");
+             fs::create_directory_symlink(home / "Documents/app", home / "Library/Logs/via1");
+         },
+         std::string(views::kit::CHANGED_SINCE_FOUND), home / "Library/Logs/via1/x"},
     };
     std::vector<Item> items;
-    for (const auto& c : cases) items.push_back(found(c.name, c.path, 10));
+    for (const auto& c : cases) {
+        items.push_back(found(c.name, c.path, 10));
+        if (c.listed) items.back().listed = c.listed->string();
+    }
     for (const auto& c : cases)
         if (c.change) c.change();
     files::testing::on_remove([](const std::string& name) { return name == "locked" ? EACCES : 0; });
@@ -852,9 +922,11 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
         EXPECT_EQ(it->second, *c.reason) << c.name;
     }
     EXPECT_EQ(outcome.failures.size(), failed);
-    EXPECT_EQ(outcome.cleaned, 2u);
-    EXPECT_EQ(outcome.freed, 20u);
-    EXPECT_EQ(progress.snapshot().bytes_done, 20u);
+    EXPECT_EQ(outcome.cleaned, 3u);
+    EXPECT_EQ(outcome.freed, 30u);
+    EXPECT_EQ(progress.snapshot().bytes_done, 30u);
+    EXPECT_TRUE(fs::exists(home / "Library/Caches/h1/x/a"));
+    EXPECT_FALSE(fs::exists(home / "Library/Caches/h2/x"));
     for (const char* f : {"Documents/letter.txt", "Documents/app/notes.txt", "Documents/app/sub/b"})
         EXPECT_EQ(test::read_file(home / f), "mine") << f;
     EXPECT_FALSE(fs::exists(home / "Library/Caches/two"));
