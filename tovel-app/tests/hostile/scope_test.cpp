@@ -20,6 +20,7 @@
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/text.hpp"
 
@@ -229,6 +230,7 @@ void purge_shared(Home& h) {
     for (const auto& t : targets) line(t);
     reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", fake_tool(h, reply).string());
+    test::write_file(ops::purge_paths_file(h.home()), "~/code\n");
     h.fake_trash();
     views::purge::PurgeView v;
     v.scan();
