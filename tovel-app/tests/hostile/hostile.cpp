@@ -127,6 +127,23 @@ std::vector<Shared> make_shared() {
     };
 }
 
+std::vector<Shared> make_own() {
+    return {
+        {"~/Documents", "Documents"},
+        {"~/Desktop", "Desktop"},
+        {"~/Downloads", "Downloads"},
+        {"~/Pictures", "Pictures"},
+        {"iCloud Drive", "Library/Mobile Documents/com~apple~CloudDocs"},
+        {"Dropbox", "Library/CloudStorage/Dropbox"},
+        {"~/.ssh", ".ssh"},
+        {"~/.gnupg", ".gnupg"},
+        {"the keychains", "Library/Keychains"},
+        {"the cookies", "Library/Cookies"},
+        {"Mail", "Library/Mail"},
+        {"Messages", "Library/Messages"},
+    };
+}
+
 // Whether `key` is `place` or lies below it, compared component by component.
 bool at_or_below(const std::string& key, const std::string& place) {
     return key == place || (key.size() > place.size() && key.starts_with(place) && (place == "/" || key[place.size()] == '/'));
@@ -161,6 +178,11 @@ std::map<fs::path, std::string> identities(const fs::path& root) {
 
 const std::vector<Shared>& shared_places() {
     static const std::vector<Shared> table = make_shared();
+    return table;
+}
+
+const std::vector<Shared>& own_places() {
+    static const std::vector<Shared> table = make_own();
     return table;
 }
 

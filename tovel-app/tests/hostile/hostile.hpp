@@ -53,6 +53,10 @@ struct Shared {
     std::string rel;
 };
 const std::vector<Shared>& shared_places();
+// The user's own places no listing takes, each a folder below the home: documents, cloud
+// documents, secrets and sign-ins, mail and messages. (/Users/Shared lies outside any home a test
+// can make.)
+const std::vector<Shared>& own_places();
 // Whether a line of text can carry the form: a reply is split at line feeds.
 bool one_line(const Form& form);
 // Its first component: the entry a listing of its place meets.
