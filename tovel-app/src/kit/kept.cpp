@@ -5,10 +5,19 @@
 
 namespace tovel::views::kit {
 
-void refuse_kept(std::vector<TrashItem>& items) {
-    const auto kept = ops::KeptPlaces::of_home(home_or_root());
+namespace {
+
+void refuse(std::vector<TrashItem>& items, const ops::KeptPlaces& kept) {
     for (auto& item : items)
         if (!item.refused) item.refused = kept.reason(item.path);
+}
+
+}  // namespace
+
+void refuse_kept(std::vector<TrashItem>& items) { refuse(items, ops::KeptPlaces::of_home(home_or_root())); }
+
+void refuse_protected(std::vector<TrashItem>& items) {
+    refuse(items, ops::KeptPlaces::protected_of_home(home_or_root()));
 }
 
 }  // namespace tovel::views::kit

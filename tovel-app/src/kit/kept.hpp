@@ -9,5 +9,9 @@ namespace tovel::views::kit {
 // folder, a protected path, what holds one or lies in one), with the reason: shown, never ticked,
 // never moved. Call it where a road records what it found. Blocks; call it on the worker.
 void refuse_kept(std::vector<TrashItem>& items);
+// The same for a page's own rows, the places its Part names: only what the user protected (the
+// whitelist) refuses them. A folder the clean page shows apart is still offered there as the page
+// gives it (not ticked where the page says to review it first).
+void refuse_protected(std::vector<TrashItem>& items);
 
 }  // namespace tovel::views::kit

@@ -177,6 +177,23 @@ std::vector<Spelling> make_spellings() {
     };
 }
 
+std::vector<Shared> make_own_folders() {
+    return {
+        {"~/Documents", "Documents"},
+        {"~/Desktop", "Desktop"},
+        {"~/Downloads", "Downloads"},
+        {"~/Pictures", "Pictures"},
+        {"iCloud Drive", "Library/Mobile Documents/com~apple~CloudDocs"},
+        {"Dropbox", "Library/CloudStorage/Dropbox"},
+        {"~/.ssh", ".ssh"},
+        {"~/.gnupg", ".gnupg"},
+        {"the keychains", "Library/Keychains"},
+        {"the cookies", "Library/Cookies"},
+        {"Mail", "Library/Mail"},
+        {"Messages", "Library/Messages"},
+    };
+}
+
 // Whether `key` is `place` or lies below it, compared component by component.
 bool at_or_below(const std::string& key, const std::string& place) {
     return key == place || (key.size() > place.size() && key.starts_with(place) && (place == "/" || key[place.size()] == '/'));
@@ -226,6 +243,11 @@ const std::vector<Shared>& own_settings() {
 
 const std::vector<Spelling>& spellings() {
     static const std::vector<Spelling> table = make_spellings();
+    return table;
+}
+
+const std::vector<Shared>& own_folders() {
+    static const std::vector<Shared> table = make_own_folders();
     return table;
 }
 

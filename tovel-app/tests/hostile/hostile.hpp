@@ -66,6 +66,10 @@ struct Spelling {
     std::filesystem::path (*spell)(const std::filesystem::path& home, const std::string& rel);
 };
 const std::vector<Spelling>& spellings();
+// The same places as folders below the home: documents, cloud
+// documents, secrets and sign-ins, mail and messages. (/Users/Shared lies outside any home a test
+// can make.)
+const std::vector<Shared>& own_folders();
 // Whether a line of text can carry the form: a reply is split at line feeds.
 bool one_line(const Form& form);
 // Its first component: the entry a listing of its place meets.

@@ -20,6 +20,8 @@
 #include "pages/purge/purge.hpp"
 #include "pages/settings/settings.hpp"
 #include "test_support.hpp"
+#include "tovel/devcaches.hpp"
+#include "tovel/files.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
@@ -320,29 +322,39 @@ TEST(ScopeKept, AnUninstallLeavesWhatTheAppKeeps) {
     EXPECT_FALSE(files::exists_no_follow(h.at("Library/Caches/com.docker.docker/plain")));
 }
 
-// Developer tools: Xcode's archives (shown apart on the clean page) and a protected cache are
-// refused with why and never ticked; the rest goes.
-TEST(ScopeKept, DeveloperToolsRefuseWhatTheAppKeeps) {
+// Developer tools: the page's own rows stay as the page gives them. Xcode's archives and device
+// support files (shown apart on the clean page too) are offered for review, not ticked; a
+// whitelist glob that matches nothing inside ~/.cache refuses none of its caches; a protected
+// cache is refused with why. What the user ticks goes.
+TEST(ScopeKept, DeveloperToolsOfferTheirOwnRowsAndRefuseWhatTheUserProtected) {
     Home h;
     const std::string big(1200 * 1024, 'd');
-    for (const char* rel : {"Library/Developer/Xcode/Archives", ".npm/_cacache"}) {
+    for (const char* rel : {"Library/Developer/Xcode/Archives", "Library/Developer/Xcode/iOS DeviceSupport",
+                            "Library/Developer/Xcode/watchOS DeviceSupport", "Library/Caches/go-build", ".cache/uv"}) {
         test::write_file(h.at(rel) / "f", big);
-        h.protect(h.at(rel));
+        h.entry(h.at(rel));
     }
-    test::write_file(h.at("Library/Caches/go-build/f"), big);
-    h.entry(h.at("Library/Caches/go-build"));
-    test::write_file(ops::whitelist_file(h.home()), "~/.npm\n");
+    test::write_file(h.at(".npm/_cacache/f"), big);
+    h.protect(h.at(".npm/_cacache"));
+    test::write_file(ops::whitelist_file(h.home()), "~/.npm\n~/.cache/*.keep\n");
     h.fake_trash();
 
     views::devtools::DevToolsView v;
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return v.showResults(); }, WAIT_MS));
-    ASSERT_EQ(v.items()->size(), 3u);
-    for (std::size_t i = 0; i < v.items()->size(); ++i)
-        if (!v.selected().contains(std::string(v.items()->at(i).label))) v.toggle(int(i));
+    ASSERT_EQ(v.items()->size(), 5u);
     const auto why = reasons(v.rowModel());
-    EXPECT_TRUE(says(why, "it is Xcode archives, which Tidyvane won't clean"));
-    EXPECT_TRUE(says(why, "it is in ~/.npm, one of your protected paths"));
+    EXPECT_EQ(why, std::vector<std::string>{"it is in ~/.npm, one of your protected paths"});
+    // Review first: offered, never ticked for the user.
+    for (const char* label : {"Archives", "Device support files"}) {
+        SCOPED_TRACE(label);
+        const auto item = std::ranges::find(*v.items(), std::string_view(label), &devcaches::DevItem::label);
+        ASSERT_NE(item, v.items()->end());
+        EXPECT_FALSE(v.selected().contains(std::string(label)));
+        v.toggle(int(item - v.items()->begin()));
+        EXPECT_TRUE(v.selected().contains(std::string(label)));
+    }
+    EXPECT_EQ(v.selected().size(), 4u);
     std::vector<Row> rows;
     for (const auto& i : *v.items())
         for (const auto& p : i.paths) {
@@ -350,8 +362,8 @@ TEST(ScopeKept, DeveloperToolsRefuseWhatTheAppKeeps) {
             rows.push_back({p, ticked ? std::nullopt : std::optional<std::string>("refused"), ticked});
         }
     h.check_rows(rows);
-    EXPECT_EQ(v.selected().size(), 1u);
     trash_ticked(h, v, rows, &views::devtools::DevToolsView::confirmTrash);
+    EXPECT_FALSE(files::exists_no_follow(h.at("Library/Developer/Xcode/watchOS DeviceSupport")));
 }
 
 // AI tools: a protected place and one under a protected glob are refused with why; the rest goes.
@@ -362,18 +374,23 @@ TEST(ScopeKept, AiToolsRefuseWhatTheAppKeeps) {
         test::write_file(h.at(rel) / "f", big);
         h.protect(h.at(rel));
     }
-    test::write_file(h.at(".gemini/tmp/f"), big);
-    h.entry(h.at(".gemini/tmp"));
-    test::write_file(ops::whitelist_file(h.home()), "~/.claude/shell-snapshots\n~/.codex/lo*\n");
+    for (const char* rel : {".gemini/tmp", ".cache/uv"}) {
+        test::write_file(h.at(rel) / "f", big);
+        h.entry(h.at(rel));
+    }
+    // A glob that matches nothing inside ~/.cache refuses none of it.
+    test::write_file(ops::whitelist_file(h.home()), "~/.claude/shell-snapshots\n~/.codex/lo*\n~/.cache/*.keep\n");
     h.fake_trash();
 
     views::aitools::AiToolsView v;
     v.scan();
     ASSERT_TRUE(wait_until([&] { return v.showResults() && !v.scanning(); }, WAIT_MS));
-    ASSERT_EQ(v.items()->size(), 3u);
+    ASSERT_EQ(v.items()->size(), 4u);
+    EXPECT_EQ(v.selected().size(), 2u);  // the two offered are preselected
     for (std::size_t i = 0; i < v.items()->size(); ++i)
         if (!v.selected().contains(ops::path_key(v.items()->at(i).path))) v.toggle(int(i));
     const auto why = reasons(v.rowModel());
+    EXPECT_EQ(why.size(), 2u);
     EXPECT_TRUE(says(why, "it is ~/.claude/shell-snapshots, one of your protected paths"));
     EXPECT_TRUE(says(why, "it matches ~/.codex/lo*, one of your protected paths"));
     std::vector<Row> rows;
@@ -382,7 +399,7 @@ TEST(ScopeKept, AiToolsRefuseWhatTheAppKeeps) {
         rows.push_back({i.path, ticked ? std::nullopt : std::optional<std::string>("refused"), ticked});
     }
     h.check_rows(rows);
-    EXPECT_EQ(v.selected().size(), 1u);
+    EXPECT_EQ(v.selected().size(), 2u);
     trash_ticked(h, v, rows, &views::aitools::AiToolsView::confirm);
 }
 

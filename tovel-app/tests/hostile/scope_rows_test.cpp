@@ -237,6 +237,7 @@ TEST(ScopeRows, PurgeThroughAFakeReplyTicksAndSumsOnlyWhatIsThere) {
     std::vector<std::string> listed;
     for (const auto& l : lines) listed.push_back(l.listed);
     fake_tool(h, purge_reply(listed));
+    test::write_file(h.at(".config/tovel/purge_paths"), "~/code\n~/code/lnk/\n~/code/out/\n");
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
     h.fake_trash();
     views::purge::PurgeView v;

@@ -20,6 +20,7 @@
 #include "pages/apps/apps.hpp"
 #include "pages/apps/uninstall.hpp"
 #include "pages/clean/clean.hpp"
+#include "pages/leftovers/leftovers.hpp"
 #include "pages/purge/purge.hpp"
 #include "test_support.hpp"
 #include "tovel/files.hpp"
@@ -236,6 +237,7 @@ void purge_shared(Home& h) {
     for (const auto& t : targets) line(t);
     reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", fake_tool(h, reply).string());
+    test::write_file(ops::purge_paths_file(h.home()), "~/code\n");
     h.fake_trash();
     views::purge::PurgeView v;
     v.scan();
@@ -377,6 +379,316 @@ void installers(Home& h) {
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     EXPECT_TRUE(handed(h, near));
+// The spellings a listing may give a path below the home: as it is, with a trailing separator,
+// "/." at its end, a doubled separator, in other letter case, and as the data volume names it.
+std::vector<std::pair<std::string, fs::path>> spellings(const Home& h, const std::string& rel) {
+    std::string upper = rel;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    const std::size_t slash = rel.find('/');
+    const std::string doubled = slash == std::string::npos ? "/" + rel : rel.substr(0, slash) + "//" + rel.substr(slash + 1);
+    return {
+        {"as listed", h.at(rel)},
+        {"trailing separator", h.at(rel + "/")},
+        {"/. at its end", h.at(rel + "/.")},
+        {"doubled separator", h.at(doubled)},
+        {"letter case", h.at(upper)},
+        {"data volume", fs::path("/System/Volumes/Data" + h.home().native() + "/" + rel)},
+    };
+}
+
+// What one listed path must come to on a road: a ticked row of its own that goes, or no row that
+// can be ticked (refused with a reason that says `why`, or not shown at all).
+struct Expect {
+    std::string what;
+    fs::path listed;
+    bool offered;
+    std::string why = {};  // a part of the reason shown, when refused and there
+};
+
+// Whether `path` names what `listed` names: its entry, as spelled or where it really lies.
+bool names_listed(const fs::path& path, const fs::path& listed) {
+    const fs::path entry = ops::entry_of(listed);
+    const std::string key = ops::path_key(path);
+    return key == ops::path_key(entry) || key == ops::path_key(ops::real_parents(entry).value_or(entry));
+}
+
+const Row* row_for(const std::vector<Row>& rows, const fs::path& listed) {
+    const auto it = std::ranges::find_if(rows, [&](const Row& r) { return names_listed(r.path, listed); });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+void check_expected(const std::vector<Row>& rows, const std::vector<Expect>& expected) {
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.what + ": " + text::visible(e.listed.native()));
+        const Row* row = row_for(rows, e.listed);
+        if (e.offered) {
+            ASSERT_TRUE(row) << "no row";
+            EXPECT_FALSE(row->refused) << *row->refused;
+            EXPECT_TRUE(row->ticked);
+            continue;
+        }
+        if (!row) continue;  // not shown at all is as safe
+        EXPECT_TRUE(row->refused);
+        EXPECT_FALSE(row->ticked);
+        // What is not there as listed says so instead.
+        if (!e.why.empty() && row->refused && files::exists_no_follow(ops::entry_of(e.listed))) {
+            EXPECT_NE(row->refused->find(e.why), std::string::npos) << *row->refused;
+        }
+    }
+}
+
+bool purge_keeps(const std::string& rel) {
+    return ops::users_own(fs::path("/h") / rel, "/h", ops::PURGE_KEEPS).has_value();
+}
+
+// Purge with its roots ~/code and ~/Documents, and a reply listing a project's node_modules in
+// each of the user's own places and in a folder outside every root, in every spelling, through a
+// link in ~/code leading there, and as a link at the end leading to the place itself. Only
+// projects inside a root that hold none of the user's cloud documents, secrets, mail or messages
+// go (~/Documents' own projects among them), and a link at the end goes as the link alone.
+void purge_own(Home& h) {
+    test::write_file(ops::purge_paths_file(h.home()), "~/code\n~/Documents\n");
+    const auto project = [&](const fs::path& at) {
+        test::write_file(at / "package.json", "{}");
+        return h.entry_folder(at / "node_modules");
+    };
+    std::vector<test::hostile::Shared> places = test::hostile::own_folders();
+    places.push_back({"a folder outside every root", "elsewhere"});
+    std::vector<Expect> expected;
+    const std::string outside(ops::OUTSIDE_PURGE_ROOTS);
+    for (std::size_t n = 0; n < places.size(); ++n) {
+        const auto& [what, rel] = places[n];
+        const bool kept = purge_keeps(rel), documents = rel == "Documents";
+        const std::string why = kept ? " your " : outside;
+        project(h.at(rel + "/proj"));
+        for (const auto& [how, listed] : spellings(h, rel + "/proj/node_modules"))
+            expected.push_back({what + ", " + how, listed, documents && files::exists_no_follow(listed), why});
+        const std::string via = "code/via-" + std::to_string(n);
+        fs::create_directories(h.at("code"));
+        fs::create_directory_symlink(h.at(rel), h.at(via));
+        h.entry(h.at(via + "/proj/node_modules"));
+        expected.push_back({what + " through a link above", h.at(via + "/proj/node_modules"), documents, why});
+        // A link at the end moves as the link; one to secrets, cloud documents, mail or messages
+        // stands for them.
+        const std::string to = "code/to-" + std::to_string(n);
+        test::write_file(h.at(to + "/package.json"), "{}");
+        fs::create_directory_symlink(h.at(rel), h.at(to + "/node_modules"));
+        h.entry(h.at(to + "/node_modules"));
+        expected.push_back({what + " as a link at the end", h.at(to + "/node_modules"), !kept, " your "});
+    }
+    const fs::path plain = project(h.at("code/app"));
+    expected.push_back({"a project in a root", plain, true});
+
+    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
+    for (const auto& e : expected) reply += "\u2713 [DRY RUN] " + e.listed.native() + ", 4.0 KB\n";
+    reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", fake_tool(h, reply).string());
+    h.fake_trash();
+    views::purge::PurgeView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
+    ASSERT_TRUE(v.report()) << v.error().toStdString();
+    h.snapshot();
+    v.setAll(true);
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < v.report()->items.size(); ++i) {
+        const auto& item = v.report()->items[i];
+        const auto e = v.entries(false)[i];
+        rows.push_back({item.path, item.refused ? item.refused : e.refused ? std::optional<std::string>("refused") : std::nullopt,
+                        v.ticked(item.path)});
+    }
+    h.check_rows(rows);
+    check_expected(rows, expected);
+    v.start_trash();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
+    h.check_acted_only(rows, h.trashed());
+    const auto given = h.trashed();
+    for (const auto& e : expected)
+        if (e.offered) {
+            EXPECT_TRUE(std::ranges::any_of(given, [&](const fs::path& p) { return names_listed(p, e.listed); })) << e.what;
+        }
+}
+
+// Uninstall: "Hostile", whose plan names each of the user's own places, what lies in one in every
+// spelling, through a link above it and as a link at the end, beside its own cache, its
+// preferences file and a log folder of its own reached through a link; "Taxes", whose listed
+// path is a folder in ~/Documents, and "Linked", whose bundle is a link to ~/Documents listed as
+// "Linked.app/". Only the app's own entries and its application bundle go, each handed to the
+// Trash as the entry it names; the question names where a line really lies.
+void uninstall_own(Home& h) {
+    const fs::path apps = h.root() / "Applications";
+    const fs::path hostile = h.entry_folder(apps / "Hostile.app");
+    const fs::path cache = h.entry_folder(h.at("Library/Caches/com.hostile.app"));
+    test::write_file(h.at("Library/Preferences/com.hostile.app.plist"), "prefs");
+    h.entry(h.at("Library/Preferences/com.hostile.app.plist"));
+    h.entry_folder(h.at("Library/Logs/Hostile"));
+    fs::create_directory_symlink(h.at("Library/Logs"), h.at("Library/Caches/com.hostile.up"));
+    h.entry(h.at("Library/Caches/com.hostile.up/Hostile"));
+    test::write_file(h.at("Documents/taxes/t.pdf"), "taxes");
+    fs::create_directory_symlink(h.at("Documents"), apps / "Linked.app");
+
+    const auto line = [](const fs::path& p) { return "\u2713 " + p.native() + ", 4.0 KB\n"; };
+    std::string plan = "DRY RUN MODE: nothing will be removed\nFiles to be removed:\n" + line(hostile) + line(cache) +
+                       line(h.at("Library/Preferences/com.hostile.app.plist")) +
+                       line(h.at("Library/Caches/com.hostile.up/Hostile"));
+    std::vector<Expect> expected{{"its bundle", hostile, true},
+                                 {"its cache", cache, true},
+                                 {"its preferences", h.at("Library/Preferences/com.hostile.app.plist"), true},
+                                 {"its logs through a link", h.at("Library/Caches/com.hostile.up/Hostile"), true}};
+    const auto& places = test::hostile::own_folders();
+    for (std::size_t n = 0; n < places.size(); ++n) {
+        const auto& [what, rel] = places[n];
+        test::write_file(h.at(rel + "/sub/own-keep.txt"), "mine");
+        std::vector<std::pair<std::string, fs::path>> listed = spellings(h, rel + "/sub");
+        listed.push_back({"the place", h.at(rel)});
+        const std::string up = "Library/Application Support/Hostile-" + std::to_string(n);
+        fs::create_directories(h.at("Library/Application Support"));
+        fs::create_directory_symlink(h.at(rel), h.at(up));
+        listed.push_back({"through a link above", h.at(up + "/sub")});
+        const std::string to = "Library/Caches/com.hostile.to" + std::to_string(n);
+        fs::create_directory_symlink(h.at(rel), h.at(to));
+        for (const auto& [how, p] : spellings(h, to))
+            if (how != "letter case" && how != "data volume") listed.push_back({"a link at the end, " + how, p});
+        for (const auto& [how, p] : listed) {
+            plan += line(p);
+            expected.push_back({what + ", " + how, p, false});
+        }
+    }
+    test::write_file(h.tools() / "cli/plan", plan);
+    test::write_script(h.tools() / "cli/tov", "case \"$4\" in Hostile) cat '" + (h.tools() / "cli/plan").string() +
+                                                  "' ;; *) echo 'Files to be removed:' ;; esac\n");
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
+    h.fake_trash();
+
+    const auto app = [](const std::string& name, const std::string& id, const std::string& bundle) {
+        views::apps::AppInfo a;
+        a.app.name = a.app.uninstall_name = name;
+        a.app.bundle_id = id;
+        a.app.path = bundle;
+        return a;
+    };
+    const std::vector<views::apps::AppInfo> listed{app("Hostile", "com.hostile.app", hostile.native()),
+                                                   app("Taxes", "com.taxes.app", h.at("Documents/taxes").native()),
+                                                   app("Linked", "com.linked.app", (apps / "Linked.app/").native())};
+    expected.push_back({"a bundle that is a folder of documents", h.at("Documents/taxes"), false,
+                        std::string(ops::NOT_AN_APP_BUNDLE)});
+    expected.push_back({"a bundle that is a link to documents", apps / "Linked.app", false});
+
+    std::vector<views::apps::Chosen> chosen;
+    for (const auto& a : listed) chosen.push_back({a, views::kit::identify(ops::entry_of(a.app.path))});
+    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan,
+                                                      views::kit::WorkProgress(chosen.size(), 0), {});
+    std::vector<Row> rows;
+    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
+    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    h.check_rows(rows);
+    check_expected(rows, expected);
+    // Every path is the entry it names.
+    for (const auto& r : rows) EXPECT_EQ(r.path, ops::entry_of(r.path)) << r.path;
+    const std::string question = views::apps::uninstall_question({"Hostile"}, planned);
+    EXPECT_NE(question.find("~/Library/Caches/com.hostile.up/Hostile (through a link: ~/Library/Logs/Hostile)"),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("~/Library/Preferences/com.hostile.app.plist"), std::string::npos) << question;
+
+    views::apps::AppsSources s;
+    s.load_apps = [listed]() -> views::kit::TaskResult<std::vector<views::apps::AppInfo>> { return listed; };
+    s.measure = [](std::vector<views::apps::MeasureInput>) { return views::apps::MeasureMap{}; };
+    s.load_outdated = [] { return views::kit::TaskResult<std::vector<views::apps::Outdated>>{}; };
+    s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
+    s.plan = views::apps::tool_plan;
+    s.system_app_folders = {};
+    s.hand_off = [](QObject&, const std::vector<std::string>&, views::apps::AppsSources::HandedOff done) { done({}); };
+    views::apps::AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == listed.size(); }, WAIT_MS));
+    for (int i = 0; i < int(listed.size()); ++i) tab.toggleRow(i);
+    h.snapshot();
+    QSignalSpy asked(&v, &views::apps::AppsView::askRequested);
+    tab.confirmUninstall();
+    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, WAIT_MS));
+    // What went through a link went from where it really lies.
+    std::vector<fs::path> acted = h.trashed();
+    h.check_acted(rows, acted);
+    for (const auto& p : h.trashed()) {
+        EXPECT_EQ(p, ops::entry_of(p)) << "handed as more than the entry: " << p;
+        if (auto real = ops::real_parents(p)) acted.push_back(*real);
+    }
+    h.check_changes(acted);
+    for (const auto& e : expected) {
+        if (e.offered) {
+            EXPECT_FALSE(files::exists_no_follow(ops::entry_of(e.listed))) << e.what;
+        }
+    }
+}
+
+// Leftovers: a removed app's cookies, entries of its id that are links to each of the user's own
+// places, and entries in Library folders that are links into them (~/Library/Logs into
+// ~/Documents, WebKit into iCloud Drive, HTTPStorages into ~/.ssh, Application Scripts into
+// Mail). Each is shown where it really lies, with why, and never ticked or moved; the plain
+// leftover goes.
+void leftovers_own(Home& h) {
+    const fs::path library = h.at("Library");
+    test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
+    std::vector<Expect> expected{{"cookies", library / "Cookies/com.gone.cookie.binarycookies", false, "~/Library/Cookies"}};
+    const auto& places = test::hostile::own_folders();
+    fs::create_directories(library / "Caches");
+    for (std::size_t n = 0; n < places.size(); ++n) {
+        const fs::path place = h.at(places[n].rel);
+        test::write_file(place / "own-keep.txt", "mine");
+        const fs::path link = library / ("Caches/com.gone.to" + std::to_string(n));
+        fs::create_directory_symlink(place, link);
+        expected.push_back({places[n].what + " as a link at the end", link, false, " your "});
+    }
+    const struct {
+        const char* folder;
+        const char* into;
+    } linked[] = {{"Logs", "Documents/Logs"},
+                  {"WebKit", "Library/Mobile Documents/com~apple~CloudDocs/WebKit"},
+                  {"HTTPStorages", ".ssh/http"},
+                  {"Application Scripts", "Library/Mail/scripts"}};
+    for (const auto& l : linked) {
+        const std::string id = "com.gone." + std::string(l.folder).substr(0, 4) + "x";
+        test::write_file(h.at(l.into) / id / "f", "x");
+        fs::create_directory_symlink(h.at(l.into), library / l.folder);
+        // Named where it really lies.
+        expected.push_back({std::string(l.folder) + " through a link above", h.at(l.into) / id, false, " your "});
+    }
+    const fs::path plain = h.entry_folder(library / "Caches/com.gone.plain");
+    expected.push_back({"a leftover of its own", plain, true});
+    h.fake_trash();
+
+    const auto view = test::hostile::leftovers_view(h);
+    auto& v = *view;
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
+    for (int i = 0; i < v.rowCount(); ++i)
+        if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
+    const auto* model = v.rowModel();
+    const int reason = model->roleNames().key("reason");
+    std::vector<Row> rows;
+    for (int i = 0; i < v.rowCount(); ++i) {
+        const auto& l = v.leftovers()->at(std::size_t(i));
+        const QString why = model->data(model->index(i, 0), reason).toString();
+        for (const auto& p : l.paths)
+            rows.push_back({p, why.isEmpty() ? std::nullopt : std::optional(why.toStdString()),
+                            v.selected().contains(l.bundle_id)});
+    }
+    h.check_rows(rows);
+    check_expected(rows, expected);
+    // Every refused one is shown.
+    for (const auto& e : expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
+    h.snapshot();
+    v.confirmTrash();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
+    h.check_acted_only(rows, h.trashed());
+    EXPECT_FALSE(files::exists_no_follow(plain));
 }
 
 const Road ROADS[] = {
@@ -388,6 +700,9 @@ const Road ROADS[] = {
     {"CleanTrashRowBoundAfterTheScan", trash_row_bound_later},
     {"RemoverWithUnknownMounts", unknown_mounts},
     {"Analyze", analyze},
+    {"PurgeOwnPlacesAndOutsideItsRoots", purge_own},
+    {"UninstallOwnPlacesAndBundles", uninstall_own},
+    {"LeftoversOwnPlaces", leftovers_own},
 };
 
 class HostileScope : public ::testing::TestWithParam<Road> {};

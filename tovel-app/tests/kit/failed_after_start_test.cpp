@@ -123,7 +123,7 @@ TEST(FailedAfterStart, ToolsThatFailKeepWhatTheyGaveAndSaySo) {
     ASSERT_EQ(report->items.size(), 1u);
     EXPECT_EQ(report->failure, std::optional<std::string>("tovel exited with status 3: purge: cannot read ~/q"));
     views::purge::PurgeView purge;
-    purge.take_report(views::purge::record(std::move(*report)));
+    purge.take_report(views::purge::record(std::move(*report), std::vector<fs::path>{"/home/me"}));
     EXPECT_TRUE(purge.checked_entries().empty());
     EXPECT_NE(purge.summary()["failed"].toString().toStdString().find("status 3: purge: cannot read ~/q"),
               std::string::npos);

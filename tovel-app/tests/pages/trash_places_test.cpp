@@ -57,7 +57,7 @@ TEST_F(TrashedHome, NothingOfTheTrashIsOfferedOnAnyPage) {
                           "trash-link/files/proj/node_modules", "proj/node_modules", "proj/node_modules/dep/node_modules",
                           "proj/node_modules/"})
         report.items.push_back({at(p), p, 9'600'000});
-    const auto artifacts = views::purge::record(report);
+    const auto artifacts = views::purge::record(report, std::vector<fs::path>{home});
     std::vector<fs::path> offered;
     for (const auto& i : artifacts.value.items) offered.push_back(i.path);
     EXPECT_EQ(rel(offered, home), std::vector<std::string>{"proj/node_modules"});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "tovel/files.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
@@ -105,35 +106,106 @@ std::vector<fs::path> chain(const fs::path& path) {
 
 }  // namespace
 
-bool glob_matches(std::string_view pattern, std::string_view text, bool prefix) {
-    const auto toks = tokens(pattern);
-    const std::size_t n = toks.size();
-    // The positions in the pattern the text read so far can have reached; a star also matches
-    // nothing.
-    std::vector<bool> at(n + 1, false);
-    const auto close = [&](std::vector<bool>& s) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (s[i] && toks[i].kind == Token::Kind::Star) s[i + 1] = true;
-    };
-    at[0] = true;
-    close(at);
-    for (const char32_t c : chars(text)) {
-        std::vector<bool> next(n + 1, false);
-        bool any = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!at[i] || !toks[i].takes(c)) continue;
-            next[toks[i].kind == Token::Kind::Star ? i : i + 1] = true;
-            any = true;
-        }
-        if (!any) return false;
-        close(next);
-        at = std::move(next);
+namespace {
+
+// A glob read once, matched a piece of text at a time: the state is the set of positions in the
+// pattern the text read so far can have reached (a star also matches nothing).
+class Glob {
+public:
+    using State = std::vector<bool>;
+
+    explicit Glob(std::string_view pattern) : toks_(tokens(pattern)) {}
+
+    State start() const {
+        State s(toks_.size() + 1, false);
+        s[0] = true;
+        close(s);
+        return s;
     }
-    if (prefix) return std::find(at.begin(), at.end(), true) != at.end();
-    return at[n];
+    // Reads `text` on from `s`; false once no position is left.
+    bool read(State& s, std::string_view text) const {
+        const std::size_t n = toks_.size();
+        State next(n + 1, false);
+        for (std::size_t at = 0; at < text.size();) {
+            const char32_t c = utf8::next_char(text, at);
+            std::fill(next.begin(), next.end(), false);
+            bool any = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!s[i] || !toks_[i].takes(c)) continue;
+                next[toks_[i].kind == Token::Kind::Star ? i : i + 1] = true;
+                any = true;
+            }
+            if (!any) return false;
+            close(next);
+            s.swap(next);
+        }
+        return true;
+    }
+    bool whole(const State& s) const { return s.back(); }
+
+private:
+    void close(State& s) const {
+        for (std::size_t i = 0; i < toks_.size(); ++i)
+            if (s[i] && toks_[i].kind == Token::Kind::Star) s[i + 1] = true;
+    }
+
+    std::vector<Token> toks_;
+};
+
+}  // namespace
+
+bool glob_matches(std::string_view pattern, std::string_view text, bool prefix) {
+    const Glob glob(pattern);
+    auto s = glob.start();
+    if (!glob.read(s, text)) return false;
+    // With `prefix`, any position still reached will do: more text may follow.
+    return prefix || glob.whole(s);
 }
 
 namespace {
+
+enum class Look { None, Found, Unfinished };
+
+// Whether something inside `folder` matches `pattern` (folded), each entry spelled below the
+// folder's spellings `belows` ("…/"), links not followed. Reads GLOB_LOOK_ENTRIES entries at most
+// and goes only where the pattern can still match; a folder it cannot read, or more entries than
+// that, leave the look unfinished unless a match was found.
+Look look_inside(const fs::path& folder, const std::vector<std::string>& belows, std::string_view pattern) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Look::None;
+    const Glob glob(pattern);
+    // Each folder with where the pattern stands after each spelling of it.
+    using States = std::vector<Glob::State>;
+    States first;
+    for (const auto& below : belows)
+        if (auto s = glob.start(); glob.read(s, below)) first.push_back(std::move(s));
+    std::vector<std::pair<fs::path, States>> stack;
+    if (!first.empty()) stack.emplace_back(folder, std::move(first));
+    std::size_t read = 0;
+    bool unfinished = false;
+    while (!stack.empty()) {
+        auto [at, states] = std::move(stack.back());
+        stack.pop_back();
+        files::Unreads unread;
+        for (const auto& entry : files::list_folder(at, &unread)) {
+            if (++read > GLOB_LOOK_ENTRIES) return Look::Unfinished;
+            const std::string name = names::fold(entry.filename().native());
+            States inner;
+            for (const auto& state : states) {
+                auto s = state;
+                if (!glob.read(s, name)) continue;
+                if (glob.whole(s)) return Look::Found;
+                inner.push_back(std::move(s));
+            }
+            struct stat est {};
+            if (inner.empty() || ::lstat(entry.c_str(), &est) != 0 || !S_ISDIR(est.st_mode)) continue;
+            std::erase_if(inner, [&](Glob::State& s) { return !glob.read(s, "/"); });
+            if (!inner.empty()) stack.emplace_back(entry, std::move(inner));
+        }
+        unfinished = unfinished || !unread.empty();
+    }
+    return unfinished ? Look::Unfinished : Look::None;
+}
 
 // A file as a save or an edit would change it: which file, its size and its times.
 std::string stamp_of(const fs::path& file) {
@@ -153,11 +225,16 @@ std::string stamp_of(const fs::path& file) {
 
 bool KeptPlaces::outdated() const { return whitelist_ && stamp_of(*whitelist_) != stamp_; }
 
-KeptPlaces KeptPlaces::of_home(const fs::path& home) {
+KeptPlaces KeptPlaces::of_home(const fs::path& home) { return read(home, true); }
+
+KeptPlaces KeptPlaces::protected_of_home(const fs::path& home) { return read(home, false); }
+
+KeptPlaces KeptPlaces::read(const fs::path& home, bool separate) {
     KeptPlaces kept;
     kept.whitelist_ = whitelist_file(home);
     kept.stamp_ = stamp_of(*kept.whitelist_);
-    for (const auto& row : SEPARATE_ITEMS) kept.add_separate(home / row.folder, row.label, row.hint);
+    if (separate)
+        for (const auto& row : SEPARATE_ITEMS) kept.add_separate(home / row.folder, row.label, row.hint);
     auto list = read_config_entries(whitelist_file(home));
     if (!list) {
         kept.unread_ = std::string(WHITELIST_UNREAD) + " (" + list.error().display() + ")";
@@ -181,6 +258,10 @@ void KeptPlaces::add_whitelisted(std::string_view entry, const fs::path& home) {
     add_separate(path, entry, {});
     places_[before].whitelisted = true;
     if (is_glob(path.native())) globs_.emplace_back(names::fold_path(path), before);
+}
+
+std::string KeptPlaces::said_unfinished(std::size_t place) const {
+    return "it may hold " + places_[place].label + ", one of your protected paths: " + std::string(LOOK_UNFINISHED);
 }
 
 std::string KeptPlaces::said(std::size_t place, How how) const {
@@ -207,16 +288,27 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     for (const auto& p : chain(path)) keys.push_back(names::fold_path(p));
     if (!ec)
         for (const auto& p : chain(real)) real_keys.push_back(names::fold_path(p));
+    // What a glob may match below the path: looked for inside the folder where it really is.
+    std::vector<std::string> belows;
+    for (const auto* texts : {&keys, &real_keys})
+        if (!texts->empty()) belows.push_back(texts->front().ends_with('/') ? texts->front() : texts->front() + "/");
     for (const auto* texts : {&keys, &real_keys}) {
         if (texts->empty()) continue;
         const std::string& self = texts->front();
-        const std::string below = self.ends_with('/') ? self : self + "/";
         for (const auto& [glob, at] : globs_) {
             // A star takes a "/" too: a folder above that matches says more than the path's own match.
             for (std::size_t i = 1; i < texts->size(); ++i)
                 if (glob_matches(glob, (*texts)[i])) return said(at, How::Inside);
             if (glob_matches(glob, self)) return said(at, How::Is);
-            if (glob_matches(glob, below, true)) return said(at, How::Holds);
+        }
+    }
+    for (const auto& [glob, at] : globs_) {
+        if (std::ranges::none_of(belows, [&](const std::string& below) { return glob_matches(glob, below, true); }))
+            continue;
+        switch (look_inside(ec ? path : real, belows, glob)) {
+            case Look::Found: return said(at, How::Holds);
+            case Look::Unfinished: return said_unfinished(at);
+            case Look::None: break;
         }
     }
     return std::nullopt;

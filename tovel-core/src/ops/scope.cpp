@@ -4,6 +4,7 @@
 
 #include "tovel/files.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace fs = std::filesystem;
@@ -169,6 +170,23 @@ Judged judge_clean(const fs::path& listed, const fs::path& home, const OwnPlaces
         if (auto mount = files::mount_refusal(files::is_mount_point(real_parents(j.entry).value_or(j.entry))))
             j.refused = std::move(mount);
     return j;
+}
+
+std::expected<std::vector<fs::path>, std::string> purge_roots(const fs::path& home, const PurgeDefaults& defaults) {
+    const auto file = purge_paths_file(home);
+    auto list = read_config_entries(file);
+    if (!list) return std::unexpected(std::string(PURGE_ROOTS_UNREAD) + " (" + list.error().display() + ")");
+    std::vector<fs::path> roots;
+    // An entry that reads two ways stands for no root, though the file lists it.
+    for (const auto& entry : list->entries)
+        if (!list->unclear.contains(entry)) roots.push_back(expand_home(entry, home));
+    if (!list->entries.empty()) return roots;
+    if (!defaults) return std::unexpected(std::string(PURGE_ROOTS_UNREAD) + " (no defaults to fall back on)");
+    auto named = defaults();
+    if (!named) return std::unexpected(std::string(PURGE_ROOTS_UNREAD) + " (" + named.error() + ")");
+    for (const auto& entry : *named) roots.push_back(expand_home(entry, home));
+    if (roots.empty()) return std::unexpected(std::string(PURGE_ROOTS_UNREAD) + " (the tool named no default roots)");
+    return roots;
 }
 
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots) {

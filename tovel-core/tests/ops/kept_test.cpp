@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -173,4 +175,53 @@ TEST(KeptPlaces, AChangedWhitelistMakesTheReadingOutdated) {
     EXPECT_TRUE(kept.reason(h.home / ".cache/pip"));
     fs::remove(list);
     EXPECT_TRUE(kept.outdated());
+}
+
+// A whitelist glob holds a folder only when something inside it matches, looked for with a bound:
+// where the look cannot finish, the folder is kept and says so.
+TEST(KeptPlaces, AGlobHoldsAFolderOnlyWhenSomethingInsideItMatches) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    for (const char* f : {".cache/junk/f", ".cache/pip/wheel", ".cache/has/sub/a.keep", "Projects/app/f"})
+        test::write_file(home / f, "x");
+    // More entries than a look reads, none of them a match.
+    fs::create_directories(home / "big/in");
+    for (std::size_t i = 0; i <= ops::GLOB_LOOK_ENTRIES; ++i)
+        ::close(::open((home / "big/in" / std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    fs::create_directory_symlink(home / ".cache", home / "lnk");
+    fs::create_directory_symlink(home / ".cache/junk", home / "to-junk");
+    test::write_file(ops::whitelist_file(home), "~/.cache/*.keep\n~/big/*.keep\n");
+    const auto kept = ops::KeptPlaces::of_home(home);
+    const std::string glob = "~/.cache/*.keep, one of your protected paths";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {".cache/junk", std::nullopt},
+        {".cache/junk/f", std::nullopt},
+        {".cache/pip", std::nullopt},
+        {".cache/ghost", std::nullopt},  // not there: it holds nothing
+        {"to-junk", std::nullopt},
+        {"Projects", std::nullopt},
+        {".cache/has/sub/a.keep", "it matches " + glob},
+        {".cache/has", "it holds " + glob},
+        {".cache/has/sub", "it holds " + glob},
+        {".cache", "it holds " + glob},
+        {"lnk", "it holds " + glob},  // a link, by what it reaches
+        {"", "it holds " + glob},
+        {"big/in", "it may hold ~/big/*.keep, one of your protected paths: " + std::string(ops::LOOK_UNFINISHED)},
+    };
+    for (const auto& [rel, why] : cases) EXPECT_EQ(kept.reason(rel.empty() ? home : home / rel), why) << rel;
+}
+
+// A page's own rows meet only what the user protected: the folders the clean page shows apart
+// are not kept for them.
+TEST(KeptPlaces, APagesOwnRowsMeetOnlyTheWhitelist) {
+    KeptHome h;
+    const auto mine = ops::KeptPlaces::protected_of_home(h.home);
+    EXPECT_EQ(mine.reason(h.home / ".cache/huggingface"), std::nullopt);
+    EXPECT_EQ(mine.reason(h.home / "Library/Developer/Xcode/Archives"), std::nullopt);
+    EXPECT_EQ(mine.reason(h.home / ".cache/keepme/f"), "it is in ~/.cache/keepme, one of your protected paths");
+    EXPECT_TRUE(ops::KeptPlaces::of_home(h.home).reason(h.home / ".cache/huggingface"));
+    test::write_file(ops::whitelist_file(h.home), "~/caf\xE9\n");
+    const auto unread = ops::KeptPlaces::protected_of_home(h.home).reason(h.home / ".cache/pip");
+    ASSERT_TRUE(unread);
+    EXPECT_TRUE(unread->starts_with(ops::WHITELIST_UNREAD)) << *unread;
 }

@@ -2,6 +2,7 @@
 // takes: a table of places × spellings × links, judged by every road.
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/ops/scope.hpp"
 
 using namespace tovel;
@@ -276,4 +278,50 @@ TEST(Scope, AnUninstallTakesOnlyAnApplicationBundleAndTheAppsOwnEntries) {
         {home / "Library/Application Support//Foo//", false, shared},
     };
     for (const auto& c : cases) EXPECT_EQ(ops::outside_app_scope(c.path, home, c.bundle), c.refused) << c.path;
+}
+
+// Purge's roots are the purge paths file's entries, made full paths as the tool makes them, or the
+// tool's defaults when the file lists none; when neither can be told, there are none to judge by.
+TEST(Scope, PurgeRootsAreTheListedOnesOrTheToolsDefaults) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const fs::path file = ops::purge_paths_file(home);
+    using Named = std::expected<std::vector<std::string>, std::string>;
+    const auto defaults = [](Named named) { return [named] { return named; }; };
+    const Named tool_defaults = std::vector<std::string>{"~/Projects", "~/dev"};
+    const std::vector<fs::path> default_roots{home / "Projects", home / "dev"};
+    const std::string unread(ops::PURGE_ROOTS_UNREAD);
+    const struct {
+        const char* what;
+        std::optional<std::string> file;  // none: no file
+        Named named;
+        std::optional<std::vector<fs::path>> roots;  // none: not told
+    } cases[] = {
+        {"no file", std::nullopt, tool_defaults, default_roots},
+        {"only comments", "# mine\n\n", tool_defaults, default_roots},
+        {"entries", "~/Code\n$HOME/a\n${HOME}/b\n/srv/p\n~\n", tool_defaults,
+         std::vector<fs::path>{home / "Code", home / "a", home / "b", "/srv/p", home}},
+        {"a line read two ways stands for no root", "~/x\v\n~/y\n", tool_defaults, std::vector<fs::path>{home / "y"}},
+        {"nothing but such lines", "~/x\v\n", tool_defaults, std::vector<fs::path>{}},
+        {"bytes that are not UTF-8", "~/caf\xE9\n", tool_defaults, std::nullopt},
+        {"the defaults cannot be had", "", std::unexpected(std::string("tovel exited with status 2")), std::nullopt},
+        {"the tool names none", "", std::vector<std::string>{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        if (c.file) test::write_file(file, *c.file);
+        const auto roots = ops::purge_roots(home, defaults(c.named));
+        if (c.roots) {
+            ASSERT_TRUE(roots) << roots.error();
+            EXPECT_EQ(*roots, *c.roots);
+        } else {
+            ASSERT_FALSE(roots);
+            EXPECT_TRUE(roots.error().starts_with(unread)) << roots.error();
+        }
+    }
+    // A folder where the file should be is no list.
+    fs::remove_all(file);
+    fs::create_directories(file);
+    EXPECT_FALSE(ops::purge_roots(home, defaults(tool_defaults)));
 }

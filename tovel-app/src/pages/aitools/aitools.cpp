@@ -138,7 +138,8 @@ void AiToolsView::start_scan_job() {
                 // What du could not wholly read frees at least what it counted.
                 if (i.unread) found.records.back().floor = true;
             }
-            kit::refuse_kept(found.records);
+            // The page's own places: only what the user protected is refused.
+            kit::refuse_protected(found.records);
             return found;
         },
         [this](kit::TaskResult<Found> result) {

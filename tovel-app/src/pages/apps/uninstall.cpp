@@ -9,6 +9,7 @@
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/ops/kept.hpp"
@@ -109,6 +110,16 @@ std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name) {
     return std::move(*plan);
 }
 
+namespace {
+
+// Notes where a planned path really lies when that is not where it is named.
+void note_lies(Planned& planned, const fs::path& path) {
+    const auto real = ops::real_parents(path);
+    if (real && ops::volume_key(*real) != ops::volume_key(path)) planned.lies[ops::path_key(path)] = *real;
+}
+
+}  // namespace
+
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<fs::path>& system_folders, const PlanSource& plan,
                         const kit::WorkProgress& progress, std::stop_token stop) {
@@ -145,17 +156,21 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         const std::string& key = c.info.app.path;
         // Only what is the app's own goes: never the home, a folder every app shares or one
         // holding those, however the tool spells it.
-        spelled.insert(ops::path_key(list.front().path));
         // A bundle that is no longer what was found is said to have changed, by the move.
-        const bool changed = c.found && kit::changed_since(*c.found, list.front().path);
-        if (auto why = changed ? std::nullopt : ops::outside_app_scope(list.front().path, home, true)) {
-            planned.refused.push_back({list.front().path, std::move(*why)});
+        const fs::path bundle = ops::entry_of(list.front().path);
+        note_lies(planned, bundle);
+        spelled.insert(ops::path_key(bundle));
+        const bool changed = c.found && kit::changed_since(*c.found, bundle);
+        if (auto why = changed ? std::nullopt : ops::outside_app_scope(bundle, home, true)) {
+            planned.refused.push_back({bundle, std::move(*why)});
         } else {
-            planned.items.push_back({key, list.front().path, c.info.app_size.value_or(0), c.found});
-            going.insert(list.front().path);
+            planned.items.push_back({key, bundle, c.info.app_size.value_or(0), c.found});
+            going.insert(bundle);
         }
         for (std::size_t i = 1; i < list.size(); ++i) {
-            const fs::path& path = list[i].path;
+            // The entry the line names: "Foo/" would hand a mover the folder a link Foo leads to.
+            const fs::path path = ops::entry_of(list[i].path);
+            note_lies(planned, path);
             // A refused line is kept as it is, with its reason: never moved, and it takes no
             // place another line of the plan could name.
             if (list[i].refused) {
@@ -178,11 +193,18 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
-            // Apple's files stay because they are the system's, whichever app claims the id too.
-            if (belongs_to_macos(path))
+            // Apple's files stay because they are the system's, whichever app claims the id too;
+            // as named and where they really lie.
+            const auto real = planned.lies.find(ops::path_key(path));
+            const auto owner = [&]() -> std::optional<Owner> {
+                if (auto o = owner_of(path, owners, removing)) return o;
+                if (real != planned.lies.end()) return owner_of(real->second, owners, removing);
+                return std::nullopt;
+            };
+            if (belongs_to_macos(path) || (real != planned.lies.end() && belongs_to_macos(real->second)))
                 planned.kept.push_back({path, "macOS", true});
-            else if (auto owner = owner_of(path, owners, removing))
-                planned.kept.push_back({path, owner->name});
+            else if (auto o = owner())
+                planned.kept.push_back({path, o->name});
             else if (going.insert(path))
                 planned.items.push_back(kit::listed_item(key, path, 0));
         }
@@ -197,7 +219,7 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
     result.trashed = report.moved_paths();
     result.kept = std::move(kept);
     for (const auto& c : chosen) {
-        const fs::path bundle(c.info.app.path);
+        const fs::path bundle = ops::entry_of(c.info.app.path);
         const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
             return r.key == c.info.app.path && r.path == bundle;
         });
@@ -222,7 +244,7 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
     }
     for (const auto& r : report.items) {
         if (r.moved || r.how != kit::Unmoved::Failed) continue;
-        const bool handed_on = r.path == fs::path(r.key) && std::ranges::any_of(chosen, [&](const Chosen& c) {
+        const bool handed_on = r.path == ops::entry_of(r.key) && std::ranges::any_of(chosen, [&](const Chosen& c) {
             return c.info.app.path == r.key &&
                    std::ranges::find(result.needs_admin, c.info.app.uninstall_name) != result.needs_admin.end();
         });
@@ -244,16 +266,24 @@ std::vector<tovel::outcome::Left> shown(const std::vector<Left>& list) {
 std::string uninstall_question(const std::vector<std::string>& names, const Planned& planned) {
     const fs::path home = kit::home_or_root();
     const auto path_text = [&](const fs::path& p) { return kit::name_line(ops::tilde_path(p, home)); };
+    // A path with where it really lies, when that differs, and why it is left alone, if it is.
+    const auto line = [&](const fs::path& p, const std::string& why) {
+        std::vector<std::string> notes;
+        if (const auto real = planned.lies.find(ops::path_key(p)); real != planned.lies.end())
+            notes.push_back("through a link: " + path_text(real->second));
+        if (!why.empty()) notes.push_back(why);
+        return notes.empty() ? path_text(p) : path_text(p) + " (" + text::join(notes, "; ") + ")";
+    };
     std::vector<std::string> going, left;
     for (const auto& i : planned.items) {
         if (i.refused)
-            left.push_back(path_text(i.path) + " (" + kit::name_line(*i.refused) + ")");
+            left.push_back(line(i.path, kit::name_line(*i.refused)));
         else
-            going.push_back(path_text(i.path));
+            going.push_back(line(i.path, {}));
     }
-    for (const auto& r : planned.refused) left.push_back(path_text(r.path) + " (" + kit::name_line(r.reason) + ")");
+    for (const auto& r : planned.refused) left.push_back(line(r.path, kit::name_line(r.reason)));
     for (const auto& k : planned.kept)
-        left.push_back(path_text(k.path) + (k.macos ? std::string(" (it belongs to macOS)") : " (" + kit::name_line(k.owner) + " uses it)"));
+        left.push_back(line(k.path, k.macos ? std::string("it belongs to macOS") : kit::name_line(k.owner) + " uses it"));
     std::string body = kit::middle_truncate(text::join(names, ", "), 240);
     const auto list = [&](const char* what, const std::vector<std::string>& parts) {
         if (!parts.empty())

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -89,13 +90,18 @@ struct Planned {
     std::vector<Kept> kept;
     std::vector<std::string> unplanned;  // bundle paths of the apps whose plan could not be read
     std::vector<Left> refused;           // plan lines left alone on purpose, with why
+    // Where a planned path really lies (the folders above it resolved), by its path key, when
+    // that is not where it is named: the question names that place too.
+    std::map<std::string, std::filesystem::path> lies;
 };
 
 // What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
 // then the files of its plan, recorded now, less those an application in `staying` or in the
 // system folders owns and those that belong to macOS. A path that is not the app's own
-// (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in) is refused with
-// its reason, and nothing moves it whole. The record names each application in turn. Runs on a
+// (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in, the user's own
+// files, a bundle that is no application's) is refused with its reason, and nothing moves it
+// whole. Each path is the entry it names (ops::entry_of: "Foo/" is Foo, a link there the link),
+// and is judged where it really lies too. The record names each application in turn. Runs on a
 // worker; an application without a plan goes with its bundle alone.
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,

@@ -13,6 +13,7 @@
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
 #include "tovel/names.hpp"
+#include "tovel/ops/scope.hpp"
 
 namespace tovel::views::apps {
 
@@ -194,7 +195,7 @@ void UninstallTabView::load() {
             Listed listed;
             // What each bundle is now: the Trash move later takes only what was listed.
             for (const auto& a : *list)
-                listed.found.push_back(kit::listed_item(a.app.path, a.app.path, a.app_size.value_or(0)));
+                listed.found.push_back(kit::listed_item(a.app.path, ops::entry_of(a.app.path), a.app_size.value_or(0)));
             listed.apps = std::move(*list);
             return listed;
         },

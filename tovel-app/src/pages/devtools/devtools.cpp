@@ -179,7 +179,8 @@ void DevToolsView::startScan() {
                 progress->fraction = fraction;
             });
             found.records = trash_items(found.items);
-            kit::refuse_kept(found.records);
+            // The page's own places: only what the user protected is refused.
+            kit::refuse_protected(found.records);
             return found;
         },
         [this](kit::TaskResult<Found> result) {

@@ -10,6 +10,8 @@
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/place.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/time.hpp"
 
@@ -43,12 +45,21 @@ kit::SizeSum total_of(const std::vector<Leftover>& list) {
 }  // namespace
 
 Found record(std::vector<Leftover> list) {
-    const auto trashes = ops::trash_folders(kit::home_or_root());
+    const fs::path home = kit::home_or_root();
+    const auto trashes = ops::trash_folders(home);
+    // Each path named where it really lies: a link on the way to it leads there.
+    for (auto& l : list)
+        for (auto& p : l.paths)
+            if (const ops::RealPlace place = ops::real_place(p, home); place.known && place.linked) p = place.path;
     for (auto& l : list)
         ops::keep_offerable(l.paths, [](const fs::path& p) { return p; }, trashes);
     std::erase_if(list, [](const Leftover& l) { return l.paths.empty(); });
     std::vector<kit::TrashItem> items;
     for (const auto& l : list) kit::add_found_shares(items, l.bundle_id, l.paths, l.size);
+    // The user's own files are no app's leftovers, wherever they are found.
+    const ops::OwnPlaces own(home, ops::USERS_FILES);
+    for (auto& item : items)
+        if (!item.refused) item.refused = own.reason(item.path);
     kit::refuse_kept(items);
     return {std::move(list), std::move(items)};
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 #include "kit/actions.hpp"
@@ -16,6 +17,7 @@
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kept.hpp"
 #include "tovel/ops/listed.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/utf8.hpp"
@@ -72,10 +74,11 @@ std::optional<std::string> refusal(const ops::RealPlace& place) {
 
 }  // namespace
 
-Found<ops::PurgeReport> record(ops::PurgeReport report) {
+Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     const fs::path home = kit::home_or_root();
     // What the app keeps is a refused row, with why, whatever the tool lists.
     const auto kept = ops::KeptPlaces::of_home(home);
+    const ops::OwnPlaces own(home, ops::PURGE_KEEPS);
     std::map<std::string, Lies> lies;
     // Each artifact by the place a move would take: what a link on the way leads to.
     for (auto& i : report.items) {
@@ -84,6 +87,10 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
         i.path = place.path;
         i.refused = refusal(place);
         if (!i.refused) i.refused = ops::shared_place(i.path, home);
+        // Only what lies inside the roots the search used, and never the user's own files there.
+        if (!i.refused)
+            i.refused = roots ? ops::judge_purge(i.path, home, *roots, own).refused
+                              : std::optional<std::string>(ops::PURGE_ROOTS_UNREAD);
         if (!i.refused) i.refused = kept.reason(i.path);
         if (!i.refused) note_lies(lies, place, home, home);
     }
@@ -91,6 +98,11 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
     ops::keep_offerable(
         report.items, [](const ops::PurgeItem& i) { return i.path; }, ops::trash_folders(home),
         [](const ops::PurgeItem& i) { return i.refused.has_value(); });
+    // A place listed again, refused, is the row it already has.
+    std::set<std::string> shown;
+    std::erase_if(report.items, [&](const ops::PurgeItem& i) {
+        return !shown.insert(ops::path_key(i.path)).second && i.refused;
+    });
     // A listed link goes as the link, whatever size the tool gave for what it points to; a size
     // no disk can hold is unknown.
     for (auto& i : report.items) {
@@ -100,7 +112,8 @@ Found<ops::PurgeReport> record(ops::PurgeReport report) {
     std::vector<kit::TrashItem> items;
     for (const auto& i : report.items)
         items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0), i.refused));
-    return {std::move(report), std::move(items), {}, std::move(lies)};
+    return {std::move(report), std::move(items), {}, std::move(lies),
+            roots ? std::nullopt : std::optional<std::string>(roots.error())};
 }
 
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread) {
@@ -160,9 +173,18 @@ void PurgeView::scan() {
     } else {
         projects_.start(
             [home]() -> kit::TaskResult<Found<ops::PurgeReport>> {
-                auto report = kit::with_cli([&](const cli::TovelCli& tool) { return tool.purge(home); });
+                Roots roots = std::unexpected(std::string(ops::PURGE_ROOTS_UNREAD));
+                auto report = kit::with_cli([&](const cli::TovelCli& tool) {
+                    // The roots as the search reads them, read as it starts.
+                    roots = ops::purge_roots(home, [&]() -> std::expected<std::vector<std::string>, std::string> {
+                        auto named = tool.purge_default_paths();
+                        if (!named) return std::unexpected(named.error().display());
+                        return std::move(*named);
+                    });
+                    return tool.purge(home);
+                });
                 if (!report) return std::unexpected(report.error());
-                return record(std::move(*report));
+                return record(std::move(*report), roots);
             },
             [this](kit::TaskResult<Found<ops::PurgeReport>> r) {
                 if (r)
@@ -200,6 +222,7 @@ void PurgeView::take_report(Found<ops::PurgeReport> found) {
     // nor is an artifact whose size is unknown, or that lies outside the home or on another volume.
     take_lies(std::move(found.lies), found.items);
     pick_.record_more(std::move(found.items));
+    roots_unread_ = std::move(found.roots_unread);
     if (!found.value.failure)
         for (const auto& item : found.value.items)
             if (kit::known_size(item.size) && !held_back(item.path)) pick_.tick(ops::path_key(item.path), true);
@@ -363,9 +386,15 @@ QVariantMap PurgeView::summary() const {
         {"skipped", QString()},
         {"failed", QString()},
     };
+    std::string failed;
     if (!tab_ && report_ && report_->failure)
-        out["failed"] = to_qstring("The purge tool failed, so this list may be incomplete and nothing is selected: " +
-                                   *report_->failure);
+        failed = "The purge tool failed, so this list may be incomplete and nothing is selected: " + *report_->failure;
+    if (!tab_ && report_ && roots_unread_) {
+        std::string why = *roots_unread_ + ", so nothing is offered.";
+        why.front() = char(std::toupper(static_cast<unsigned char>(why.front())));
+        failed += (failed.empty() ? "" : " ") + text::visible(why);
+    }
+    out["failed"] = to_qstring(failed);
     if (!tab_ && report_ && !report_->skipped.empty()) {
         std::string joined;
         for (const auto& line : report_->skipped) joined += (joined.empty() ? "" : ", ") + text::visible(line);

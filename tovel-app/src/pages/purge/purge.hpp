@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,8 +47,14 @@ template <class T> struct Found {
     std::vector<kit::TrashItem> items;
     files::Unreads unread;  // folders the scan could not read
     std::map<std::string, Lies> lies;  // by path key, the entries that lie elsewhere
+    std::optional<std::string> roots_unread;  // why the search's roots could not be told: nothing is offered
 };
-Found<ops::PurgeReport> record(ops::PurgeReport report);
+// The roots a project scan searched (ops::purge_roots), or why they could not be read.
+using Roots = std::expected<std::vector<std::filesystem::path>, std::string>;
+// Each artifact judged against the roots its search used (ops::judge_purge): one outside every
+// root, or in the user's cloud documents, secrets, mail or messages, is shown with why and never
+// offered; without roots, none is.
+Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 
 // The error card's titles: a failed scan, and a reveal in Finder that failed.
@@ -142,6 +149,7 @@ private:
     std::optional<std::vector<ops::InstallerFile>> installers_;
     files::Unreads installers_unread_;
     std::map<std::string, Lies> lies_;  // by path key
+    std::optional<std::string> roots_unread_;  // the last project scan's roots could not be read
     // By path key; a path listed twice is one item.
     kit::TrashPick pick_{*this, trash_, kit::TrashWording::Items, [this] {
                              sync_rows();

@@ -539,12 +539,12 @@ TEST(Uninstall, WhatIsNotTheAppsOwnIsRefusedAndTheQuestionNamesIt) {
     EXPECT_EQ(offered, (std::vector<fs::path>{"/Applications/Foo.app", home / "Library/Caches/com.foo.app"}));
     EXPECT_EQ(planned.refused,
               (std::vector<Left>{{home / "Library", std::string(ops::SHARED_FOLDER)},
-                                 {fs::path(home.path().native() + "/Library/Preferences/"), std::string(ops::SHARED_FOLDER)},
+                                 {home / "Library/Preferences", std::string(ops::SHARED_FOLDER)},
                                  {home / "Documents/notes.txt", std::string(ops::NOT_AN_APP_PLACE)},
                                  {home.path(), "it holds a Trash, which would go with it"}}));
     EXPECT_EQ(uninstall_question({"Foo"}, planned),
               "Foo\nGoing to the Trash (2): /Applications/Foo.app, ~/Library/Caches/com.foo.app\n"
-              "Left alone (4): ~/Library (it is a folder every app shares), ~/Library/Preferences/ (it is a folder every "
+              "Left alone (4): ~/Library (it is a folder every app shares), ~/Library/Preferences (it is a folder every "
               "app shares), ~/Documents/notes.txt (it is not in a place where apps keep their files), ~ (it holds a "
               "Trash, which would go with it)");
 }

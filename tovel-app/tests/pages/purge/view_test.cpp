@@ -4,7 +4,10 @@
 
 #include "app_test_support.hpp"
 #include "test_support.hpp"
+#include "kit/actions.hpp"
 #include "pages/purge/purge.hpp"
+#include "tovel/ops/lists.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 
 namespace fs = std::filesystem;
@@ -18,6 +21,11 @@ ops::PurgeReport artifacts(std::vector<std::pair<std::string, std::optional<std:
     ops::PurgeReport r;
     for (auto& [path, size] : items) r.items.push_back({path, path, size});
     return r;
+}
+
+// The artifacts judged with the test's home as the one root their search used.
+Found<ops::PurgeReport> judged(ops::PurgeReport report) {
+    return record(std::move(report), std::vector<fs::path>{views::kit::home_or_root()});
 }
 
 ops::InstallerFile installer(std::string path, std::uint64_t size, std::optional<std::uint64_t> age) {
@@ -63,7 +71,7 @@ views::kit::TrashMover into(const fs::path& bin) {
 TEST(PurgeView, PathsCompareComponentByComponent) {
     OwnHome h;
     PurgeView v;
-    v.take_report(record(artifacts({{h.folder("p/web/node_modules/"), 10}, {h.folder("p/rs//target"), 20}})));
+    v.take_report(judged(artifacts({{h.folder("p/web/node_modules/"), 10}, {h.folder("p/rs//target"), 20}})));
     EXPECT_TRUE(v.ticked(h.at("p/web/node_modules")));
     EXPECT_TRUE(v.ticked(h.at("p/rs/target/")));
     v.take_trash(outcome({h.at("p//web/node_modules")}, {}), false);
@@ -98,7 +106,7 @@ TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
 TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
     OwnHome h;
     PurgeView v;
-    v.take_report(record(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), std::nullopt}})));
+    v.take_report(judged(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), std::nullopt}})));
     v.take_installers(record({installer(h.file("Downloads/new.dmg", 1024), 1024, 5),
                               installer(h.file("Downloads/old.pkg", 2048), 2048, 2'000'000)}));
     EXPECT_TRUE(v.trash_enabled());
@@ -152,7 +160,7 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
 TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
     OwnHome h;
     PurgeView v;
-    v.take_report(record(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), 20}})));
+    v.take_report(judged(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), 20}})));
     const std::string a = h.file("Downloads/a.dmg"), b = h.file("Downloads/b.dmg");
     v.take_installers(record({installer(a, 1, 2'000'000), installer(b, 1, 2'000'000)}));
     // Started on Installers; the projects tab is shown when the result comes. The failure is a
@@ -232,7 +240,7 @@ TEST(PurgeView, ImpossibleSizesAreUnknown) {
         report.items.push_back({path, path, cases[i].size});
     }
     PurgeView v;
-    v.take_report(record(report));
+    v.take_report(judged(report));
     const auto* rows = static_cast<views::kit::ListModel*>(v.rows());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(rows->row(int(i))["size"].toString().toStdString(), cases[i].shown) << i;
@@ -267,7 +275,7 @@ TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
     fs::create_directory_symlink(dir / "web/node_modules", dir / "app/node_modules");
     const std::uint64_t target = 3'040'870, told = 13'107'200;
     PurgeView v;
-    v.take_report(record(artifacts({{(dir / "web/node_modules").string(), target},
+    v.take_report(judged(artifacts({{(dir / "web/node_modules").string(), target},
                                     {(dir / "app/node_modules").string(), told},
                                     {(dir / "web/node_modules/").string(), target}})));
     ASSERT_EQ(v.report()->items.size(), 2u);  // the target once
@@ -289,7 +297,7 @@ TEST(PurgeView, WhatIsLeftAfterAPartMoveIsMeasured) {
     const fs::path nm = dir / "web/node_modules";
     test::write_file(nm / "a.js", std::string(25 * 1024, 'a'));
     PurgeView v;
-    v.take_report(record(artifacts({{nm.string(), 25 * 1024}})));
+    v.take_report(judged(artifacts({{nm.string(), 25 * 1024}})));
     test::write_file(nm / "late.js", std::string(984 * 1024, 'l'));
     v.start_trash([](const fs::path& path, const fs::path&) {
         fs::remove(path / "a.js");
@@ -314,7 +322,7 @@ TEST(PurgeView, MovesTheFolderTheReplyNamedAndRefusesANameNotKnown) {
         test::write_file(dir / project / "node_modules/keep.txt", "x");
     const std::string reply = "\u2713 ~/bad\xFFname/node_modules, 1 KB\n\u2713 ~/odd" + R + "/node_modules, 1 KB\n";
     PurgeView v;
-    v.take_report(record(ops::parse_purge_output(reply, dir.path())));
+    v.take_report(judged(ops::parse_purge_output(reply, dir.path())));
     const auto rows = static_cast<views::kit::ListModel*>(v.rows());
     ASSERT_EQ(rows->count(), 2);
     EXPECT_TRUE(rows->row(0)["checked"].toBool());
@@ -345,7 +353,7 @@ TEST(PurgeView, ARefusedLineIsARowThatHidesNothingAndNeverMoves) {
                               "\u2713 [DRY RUN] ~/code/ok/node_modules/.., 3.0 KB\n"
                               "\u2713 [DRY RUN] ~/code/ok/node_modules, 1.0 KB\n";
     PurgeView v;
-    v.take_report(record(ops::parse_purge_output(reply, dir.path())));
+    v.take_report(judged(ops::parse_purge_output(reply, dir.path())));
     const auto rows = static_cast<views::kit::ListModel*>(v.rows());
     ASSERT_EQ(rows->count(), 3);
     EXPECT_EQ(rows->row(0)["reason"].toString().toStdString(), ops::HOLDS_CONTROL);
@@ -417,4 +425,25 @@ TEST_F(PurgeScans, ScansTickEverythingAndAFailedRescanKeepsTheList) {
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
     ASSERT_TRUE(v.installers());
     EXPECT_TRUE(v.installers()->empty());
+}
+
+// Scan roots that cannot be read (a folder where the purge paths file should be): what the tool
+// listed is shown, none of it is offered, and the page says why.
+TEST_F(PurgeScans, RootsThatCannotBeReadOfferNothing) {
+    fs::create_directories(ops::purge_paths_file(home));
+    PurgeView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(v.report()) << v.error().toStdString();
+    ASSERT_EQ(v.report()->items.size(), 2u);
+    v.setAll(true);
+    for (const auto& item : v.report()->items) {
+        EXPECT_FALSE(v.ticked(item.path)) << item.path;
+        ASSERT_TRUE(item.refused);
+        EXPECT_EQ(*item.refused, ops::PURGE_ROOTS_UNREAD);
+    }
+    EXPECT_FALSE(v.trash_enabled());
+    const std::string said = v.summary()["failed"].toString().toStdString();
+    EXPECT_TRUE(said.starts_with("Your Purge scan roots could not be read (")) << said;
+    EXPECT_TRUE(said.ends_with(", so nothing is offered.")) << said;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -51,6 +52,12 @@ inline constexpr SeparateItem SEPARATE_ITEMS[] = {
 // Why everything is kept when the whitelist cannot be read: what it protects is not known.
 inline constexpr std::string_view WHITELIST_UNREAD = "your protected paths could not be read, so what they protect is not known";
 
+// How many entries the look inside a folder for what a whitelist glob matches reads at most. A
+// folder holds a glob's place only when something inside it matches; where the look cannot
+// finish (more than this, a folder inside it that cannot be read), the folder is kept.
+inline constexpr std::size_t GLOB_LOOK_ENTRIES = 5000;
+inline constexpr std::string_view LOOK_UNFINISHED = "the look inside it could not finish";
+
 // True when `pattern` (a shell glob: "*" and "?" match any characters, "/" included, as the tool's
 // matching does; "[…]" a set, "\\" quotes the next character) matches the whole of `text`; with
 // `prefix`, when it matches `text` followed by more.
@@ -64,8 +71,13 @@ bool glob_matches(std::string_view pattern, std::string_view text, bool prefix =
 class KeptPlaces {
 public:
     // The home's Manage Separately folders and its whitelist's entries that read one way, as the
-    // file is now. A whitelist that exists and cannot be read keeps everything, with why.
+    // file is now. A whitelist that exists and cannot be read keeps everything, with why. What a
+    // listing (a tool's, a scan's of what apps left) can reach meets these.
     static KeptPlaces of_home(const std::filesystem::path& home);
+    // The whitelist alone: what a page's own fixed rows meet. Those rows are offered as the page
+    // gives them, even where the clean page shows the same folder apart; what the user protected
+    // stays protected.
+    static KeptPlaces protected_of_home(const std::filesystem::path& home);
 
     // A folder kept for its size only (a row of SEPARATE_ITEMS).
     void add_separate(const std::filesystem::path& folder, std::string_view label, std::string_view hint);
@@ -81,6 +93,8 @@ public:
     bool outdated() const;
 
 private:
+    static KeptPlaces read(const std::filesystem::path& home, bool separate);
+
     struct Place {
         std::string label;  // what the reason names
         std::string hint;   // a Manage Separately row's advice; empty for the whitelist
@@ -88,6 +102,7 @@ private:
     };
     using How = PlaceIndex::How;
     std::string said(std::size_t place, How how) const;
+    std::string said_unfinished(std::size_t place) const;
 
     std::vector<Place> places_;
     std::optional<std::string> unread_;

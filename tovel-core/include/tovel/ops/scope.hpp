@@ -3,7 +3,9 @@
 // listing's whatever road lists them. Every judgement is made in every spelling of a path and
 // where it really lies: the folders above resolved, a trailing separator or "/." judged as the
 // entry it names.
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +108,16 @@ struct Judged {
 // `own`: the home's OwnPlaces of CLEAN_KEEPS, made once for a listing's rows.
 Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home, const OwnPlaces& own);
 Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home);
+
+// The roots a Purge search uses, as the tool reads them: the purge paths file's entries that read
+// one way ("~", "$HOME" and "${HOME}" made the home), or, when the file lists none, the tool's
+// defaults as `defaults` gives them, made full paths alike. Why they cannot be told when the file
+// cannot be read, or the defaults cannot be had or are none. Reads the file; `defaults` may run
+// the tool.
+inline constexpr std::string_view PURGE_ROOTS_UNREAD = "your Purge scan roots could not be read";
+using PurgeDefaults = std::function<std::expected<std::vector<std::string>, std::string>()>;
+std::expected<std::vector<std::filesystem::path>, std::string> purge_roots(const std::filesystem::path& home,
+                                                                           const PurgeDefaults& defaults);
 
 // Purge moves project build folders inside the roots its search used (each met where it really
 // lies, below it, not the root itself), never the user's cloud documents, secrets, mail or
