@@ -186,11 +186,11 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     const fs::path named = plist(f.user / "n.plist", "org.named");
     fs::create_directories(h.at(".Trash"));
 
-    const auto load = [&](const std::string&, files::Unreads& unread) {
+    const auto load = [&](const std::string&, files::Unreads& unreads) {
         const std::pair<launchd::Scope, fs::path> folders[] = {{launchd::Scope::UserAgent, f.user},
                                                                {launchd::Scope::GlobalAgent, f.agents},
                                                                {launchd::Scope::SystemDaemon, f.daemons}};
-        return launchd::load_from(folders, &unread);
+        return launchd::load_from(folders, &unreads);
     };
     const auto apply = [](const launchd::Service& s, launchd::Action a, const std::string& home) {
         return launchd::apply(s, a, home);
@@ -318,11 +318,11 @@ esac
     sources.load_outdated = [] {
         return views::kit::TaskResult<std::vector<views::apps::Outdated>>(std::unexpected(std::string("none")));
     };
-    sources.load_startup = [&](files::Unreads& unread) {
+    sources.load_startup = [&](files::Unreads& unreads) {
         const views::apps::StartupFolders folders{{{views::apps::StartupKind::UserAgent, f.user},
                                                    {views::apps::StartupKind::SystemAgent, f.agents},
                                                    {views::apps::StartupKind::SystemDaemon, f.daemons}}};
-        return views::apps::load_startup(folders, &unread);
+        return views::apps::load_startup(folders, &unreads);
     };
     views::apps::AppsView apps(sources);
     auto& tab = *apps.startup();

@@ -379,6 +379,8 @@ void installers(Home& h) {
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     EXPECT_TRUE(handed(h, near));
+}
+
 // The spellings a listing may give a path below the home: as it is, with a trailing separator,
 // "/." at its end, a doubled separator, in other letter case, and as the data volume names it.
 std::vector<std::pair<std::string, fs::path>> spellings(const Home& h, const std::string& rel) {
