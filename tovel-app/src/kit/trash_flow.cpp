@@ -258,10 +258,24 @@ std::string TrashReport::reason_of(const std::string& key) const {
     return {};
 }
 
-std::optional<std::string> unmovable(const TrashItem& item, const std::vector<fs::path>& trashes) {
+namespace {
+
+// Refused when listed, not recorded when found, or something else now than what was found.
+std::optional<std::string> not_as_found(const TrashItem& item) {
     if (item.refused) return item.refused;
     if (!item.found) return unfound_reason(item.path);
-    if (auto changed = changed_since(*item.found, item.path)) return changed;
+    return changed_since(*item.found, item.path);
+}
+
+}  // namespace
+
+std::optional<std::string> moved_on(const TrashItem& item) {
+    if (auto why = not_as_found(item)) return why;
+    return files::mount_refusal(files::is_mount_point(item.path));
+}
+
+std::optional<std::string> unmovable(const TrashItem& item, const std::vector<fs::path>& trashes) {
+    if (auto why = not_as_found(item)) return why;
     // The trash command itself would take a Trash, or what holds one, and say it went well.
     if (auto refused = ops::trash_refusal(item.path, trashes)) return refused;
     return files::mount_refusal(files::is_mount_point(item.path));
@@ -305,7 +319,7 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
             if (item.found->type == S_IFDIR) {
                 before = bytes_held(item.path, stop);
                 // Measuring takes a while: asked again just before it is handed over.
-                if (auto why = unmovable(item, trashes)) {
+                if (auto why = moved_on(item)) {
                     fail(*why);
                     return;
                 }

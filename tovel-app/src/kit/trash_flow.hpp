@@ -123,6 +123,9 @@ struct TrashReport {
 // identity cannot be told (the command would move what is mounted there, or copy it across
 // volumes with no way back).
 std::optional<std::string> unmovable(const TrashItem& item, const std::vector<std::filesystem::path>& trashes);
+// Its part asked again at the last moment, once the rest was asked: still what was found, and no
+// mount point.
+std::optional<std::string> moved_on(const TrashItem& item);
 
 // Moves one path (the path guard included); returns its outcome.
 using TrashMover = std::function<ops::TrashOutcome(const std::filesystem::path& path, const std::filesystem::path& home)>;

@@ -65,10 +65,10 @@ bool as_searched(const Copy& c, std::uint64_t size) {
 }
 
 // Moves a copy under every name: its other names first, then the first. Every name is asked
-// (kit::unmovable: still the file found, no mount point, no Trash) before any goes and again just
-// before it is handed over, the first name included. Should another name not go, the first stays,
-// and the copy with it; the names that went are in the outcome beside the failure, so the move
-// counts them.
+// (kit::unmovable: still the file found, no mount point, no Trash) before any goes, and again just
+// before it is handed over (kit::moved_on), the first name included. Should another name not go,
+// the first stays, and the copy with it; the names that went are in the outcome beside the
+// failure, so the move counts them.
 ops::TrashOutcome move_names(kit::TrashItem copy, const fs::path& home, std::vector<kit::TrashItem> names,
                              const kit::TrashMover& move, NamesGone* gone) {
     const fs::path path = copy.path;
@@ -99,7 +99,7 @@ ops::TrashOutcome move_names(kit::TrashItem copy, const fs::path& home, std::vec
     for (const auto& name : names)
         if (auto why = kit::unmovable(name, trashes)) return refuse(name, *why);
     for (const auto& name : names) {
-        if (auto why = kit::unmovable(name, trashes)) return refuse(name, *why);
+        if (auto why = kit::moved_on(name)) return refuse(name, *why);
         const ops::TrashOutcome one = move(name.path, home);
         if (one.trashed.empty() || !one.failed.empty())
             return refuse(name, one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second);
@@ -111,7 +111,7 @@ ops::TrashOutcome move_names(kit::TrashItem copy, const fs::path& home, std::vec
         own_move();
     }
     // The first name too, just before it goes: comparing it and moving its other names took a while.
-    if (auto why = kit::unmovable(copy, trashes)) return refuse(copy, *why);
+    if (auto why = kit::moved_on(copy)) return refuse(copy, *why);
     ops::TrashOutcome first = move(path, home);
     first.trashed.insert(first.trashed.end(), out.trashed.begin(), out.trashed.end());
     return first;
