@@ -464,7 +464,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
                 // a folder renamed there included, is not what was reviewed.
                 if (auto mounted = ops::mounted_trash(item.path)) return said(std::move(mounted));
                 if (!item.found) return said(std::string(kit::CHANGED_SINCE_FOUND));
-                if (auto changed = kit::changed_since(*item.found, item.path)) return said(std::move(changed));
+                if (auto changed = kit::changed_since(*item.found, entry_path(item.path))) return said(std::move(changed));
                 if (!ops::own_trash(item.path, folders)) return said(std::string("it is no longer a Trash"));
             } else if (std::ranges::none_of(folders, [&](const fs::path& f) { return ops::path_key(f) == ops::path_key(item.path); })) {
                 return said(std::string("it is no longer a Trash"));

@@ -343,10 +343,15 @@ TEST(CleanScan, ATrashRowEmptiesTheTrashAndAHolderIsRefused) {
     test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
     test::write_file(home / ".local/share/app/keep", "x");
     fs::create_symlink(home / ".local/share", home / "shareLink");
-    const auto row = found("Trash", home / "shareLink/Trash", 10, ItemKind::trash());
-    EXPECT_EQ(clean_item(row, home.path()), std::nullopt);
-    EXPECT_TRUE(fs::is_empty(t / "files"));
-    EXPECT_TRUE(fs::is_empty(t / "info"));
+    // Reached through a link above it, spelled with a trailing separator or not.
+    for (const std::string end : {"", "/"}) {
+        test::write_file(t / "files/proj/node_modules/a.js", "x");
+        test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
+        const auto row = found("Trash", (home / "shareLink/Trash").string() + end, 10, ItemKind::trash());
+        EXPECT_EQ(clean_item(row, home.path()), std::nullopt) << end;
+        EXPECT_TRUE(fs::is_empty(t / "files")) << end;
+        EXPECT_TRUE(fs::is_empty(t / "info")) << end;
+    }
     EXPECT_EQ(clean_item(found("share", home / ".local/share"), home.path()), "it holds a Trash, which would go with it");
     EXPECT_TRUE(fs::exists(home / ".local/share/app/keep"));
     // A Trash row whose place is no longer a Trash is not emptied as one.
