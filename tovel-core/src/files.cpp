@@ -512,7 +512,9 @@ Fd open_anchor(const std::filesystem::path& folder, int& err) {
     return at;
 }
 
-std::vector<std::string> entry_names(int folder) {
+}  // namespace
+
+std::vector<std::string> folder_names(int folder) {
     std::vector<std::string> out;
     const int fd = ::dup(folder);
     if (fd < 0) return out;
@@ -528,6 +530,15 @@ std::vector<std::string> entry_names(int folder) {
     ::closedir(dir);
     return out;
 }
+
+Fd open_folder_no_follow(const std::filesystem::path& folder) {
+    int err = 0;
+    Fd at = open_anchor(folder, err);
+    if (!at) errno = err;
+    return at;
+}
+
+namespace {
 
 struct Remover {
     std::stop_token stop;
@@ -625,7 +636,7 @@ struct Remover {
             if (keeps(name, opened, above, sub.get(), "")) return true;
             const std::size_t kept_before = kept.size();
             const std::filesystem::path here = above / name;
-            for (const auto& child : entry_names(sub.get())) {
+            for (const auto& child : folder_names(sub.get())) {
                 if (stop.stop_requested()) return stays(stopped());
                 struct stat cs {};
                 if (::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -689,13 +700,21 @@ std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::pa
         if (err == ELOOP || err == ENOTDIR) return std::unexpected(RemoveFailure{true, {}});
         return std::unexpected(RemoveFailure{false, errno_code(err)});
     }
+    return remove_no_follow_at(anchor.get(), folder, name, expect, stop);
+}
+
+std::expected<Removed, RemoveFailure> remove_no_follow_at(int dir, const std::filesystem::path& folder,
+                                                          const std::string& name, std::optional<EntryId> expect,
+                                                          std::stop_token stop) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return std::unexpected(RemoveFailure{false, std::make_error_code(std::errc::invalid_argument)});
     struct stat st {};
-    if (::fstatat(anchor.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(RemoveFailure{false, errno_code(errno)});
     if (expect && !is_entry(st, *expect)) return std::unexpected(RemoveFailure{true, {}});
     // Nothing on another file system than the folder asked goes, the entry itself included.
     struct stat at {};
-    if (::fstat(anchor.get(), &at) != 0) return std::unexpected(RemoveFailure{false, errno_code(errno)});
+    if (::fstat(dir, &at) != 0) return std::unexpected(RemoveFailure{false, errno_code(errno)});
     Remover remover{stop, folder.lexically_normal(), std::uint64_t(at.st_dev)};
     {
         std::lock_guard lock(FAIL_LOCK);
@@ -705,7 +724,7 @@ std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::pa
     for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
-    if (!remover.remove(anchor.get(), name, st, expect, {}))
+    if (!remover.remove(dir, name, st, expect, {}))
         return std::unexpected(RemoveFailure{true, {}, remover.removed, std::move(remover.kept)});
     if (remover.first || !remover.kept.empty())
         return std::unexpected(RemoveFailure{false, remover.first, remover.removed, std::move(remover.kept)});

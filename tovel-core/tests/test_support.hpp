@@ -249,6 +249,17 @@ private:
     bool made_ = false;
 };
 
+// Whether this system lets a test mount (root, with the right to, where the container allows it):
+// asked once, by mounting a tmpfs on a folder of its own. A test that needs a mount asks first and
+// ends as skipped, before any check, where it cannot.
+inline bool can_mount() {
+    static const bool can = [] {
+        const TempDir dir;
+        return ScopedMount::tmpfs(dir.path()).made();
+    }();
+    return can;
+}
+
 // Changes the working folder for one scope.
 class ScopedCwd {
 public:

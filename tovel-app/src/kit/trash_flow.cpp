@@ -87,12 +87,19 @@ bool left_place(const TrashItem& item) {
 }
 
 // A move that did not say it went is judged by what is on disk now. The recorded item gone (or
-// something else in its place) went; a folder that holds less than it did just before went in
-// part; else nothing went, and a stop that cut it is why. `before` is what the folder held.
+// something else in its place) went; a folder that holds less than it did just before, or an item
+// of which the mover moved other names (`names_went`), went in part; else nothing went, and a
+// stop that cut it is why. `before` is what the folder held.
 void settle(TrashResult& r, const TrashItem& item, std::optional<std::uint64_t> before, const std::string& why,
-            bool stopped) {
+            bool stopped, bool names_went) {
     if (left_place(item)) {
         r.moved = true;
+        return;
+    }
+    if (names_went) {
+        r.how = Unmoved::Partly;
+        r.reason = one_line("partly moved: " + partly_text(std::nullopt, std::nullopt) + "; " + reason_line(why));
+        r.detail = r.reason + "\n" + why;
         return;
     }
     const auto now = identify(item.path);
@@ -251,6 +258,29 @@ std::string TrashReport::reason_of(const std::string& key) const {
     return {};
 }
 
+namespace {
+
+// Refused when listed, not recorded when found, or something else now than what was found.
+std::optional<std::string> not_as_found(const TrashItem& item) {
+    if (item.refused) return item.refused;
+    if (!item.found) return unfound_reason(item.path);
+    return changed_since(*item.found, item.path);
+}
+
+}  // namespace
+
+std::optional<std::string> moved_on(const TrashItem& item) {
+    if (auto why = not_as_found(item)) return why;
+    return files::mount_refusal(files::is_mount_point(item.path));
+}
+
+std::optional<std::string> unmovable(const TrashItem& item, const std::vector<fs::path>& trashes) {
+    if (auto why = not_as_found(item)) return why;
+    // The trash command itself would take a Trash, or what holds one, and say it went well.
+    if (auto refused = ops::trash_refusal(item.path, trashes)) return refused;
+    return files::mount_refusal(files::is_mount_point(item.path));
+}
+
 TrashMover default_mover() {
     return [](const fs::path& path, const fs::path& home) { return ops::move_to_trash({path}, home); };
 }
@@ -280,37 +310,33 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
         }
         progress.begin(item_label(item.path.native()));
         const auto attempt = [&] {
-            if (item.refused) {
-                fail(*item.refused);
-            } else if (!item.found) {
-                fail(unfound_reason(item.path));
-            } else if (auto changed = changed_since(*item.found, item.path)) {
-                fail(*changed);
-            } else if (auto refused = ops::trash_refusal(item.path, trashes)) {
-                // The trash command itself would take a Trash, or what holds one, and say it went well.
-                fail(*refused);
-            } else if (auto mounted = files::mount_refusal(files::is_mount_point(item.path))) {
-                // Asked just before it starts, whatever road handed it: the command would move what
-                // is mounted there (a copy across volumes, with no way back) or the mount itself.
-                fail(*mounted);
-            } else {
-                // What a folder holds just before, so that a move cut half-way can say what went.
-                std::optional<std::uint64_t> before;
-                if (item.found->type == S_IFDIR) before = bytes_held(item.path, stop);
-                if (stop.stop_requested()) {
-                    not_started();
-                    return;
-                }
-                const ops::TrashOutcome one = mover(item.path, home);
-                if (!one.trashed.empty() && one.failed.empty()) {
-                    r.moved = true;
-                    return;
-                }
-                const std::string why =
-                    one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second;
-                // Cut by the stop: the tool was ended, not refused.
-                settle(r, item, before, why, stop.stop_requested() && why == proc::STOPPED);
+            if (auto why = unmovable(item, trashes)) {
+                fail(*why);
+                return;
             }
+            // What a folder holds just before, so that a move cut half-way can say what went.
+            std::optional<std::uint64_t> before;
+            if (item.found->type == S_IFDIR) {
+                before = bytes_held(item.path, stop);
+                // Measuring takes a while: asked again just before it is handed over.
+                if (auto why = moved_on(item)) {
+                    fail(*why);
+                    return;
+                }
+            }
+            if (stop.stop_requested()) {
+                not_started();
+                return;
+            }
+            const ops::TrashOutcome one = mover(item.path, home);
+            if (!one.trashed.empty() && one.failed.empty()) {
+                r.moved = true;
+                return;
+            }
+            const std::string why =
+                one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second;
+            // Cut by the stop: the tool was ended, not refused.
+            settle(r, item, before, why, stop.stop_requested() && why == proc::STOPPED, !one.trashed.empty());
         };
         // Whatever one item meets is its own failure: the rest still go, and what went counts.
         try {

@@ -19,7 +19,7 @@
 // just before each moves, one outcome per item with its reason.
 namespace tovel::views::kit {
 
-inline constexpr std::string_view CHANGED_SINCE_FOUND = "changed since it was found";
+inline constexpr std::string_view CHANGED_SINCE_FOUND = files::CHANGED_SINCE_FOUND;
 inline constexpr std::string_view NO_LONGER_EXISTS = "no longer exists";
 inline constexpr std::string_view STOPPED_BEFORE_MOVE = "not started (stopped)";
 // A stop cut its move before any of it went.
@@ -117,18 +117,28 @@ struct TrashReport {
     std::string reason_of(const std::string& key) const;
 };
 
+// Why `item` may not be handed to the Trash now; none when it may. Asked just before each name
+// is handed over, whatever road hands it: refused when listed, not recorded when found, changed
+// since it was found, a Trash or what holds one (`trashes`), a mount point or a place whose mount
+// identity cannot be told (the command would move what is mounted there, or copy it across
+// volumes with no way back).
+std::optional<std::string> unmovable(const TrashItem& item, const std::vector<std::filesystem::path>& trashes);
+// Its part asked again at the last moment, once the rest was asked: still what was found, and no
+// mount point.
+std::optional<std::string> moved_on(const TrashItem& item);
+
 // Moves one path (the path guard included); returns its outcome.
 using TrashMover = std::function<ops::TrashOutcome(const std::filesystem::path& path, const std::filesystem::path& home)>;
 TrashMover default_mover();
 
-// Runs on a worker: each item is checked against its record, then moved; the progress advances
-// one item at a time. A mount point, or an entry whose mount identity cannot be told, is refused
-// just before it would go, whatever road handed it. Whatever one item meets (a link loop on its
+// Runs on a worker: each item is checked (unmovable) just before it is handed to the mover, then
+// moved; the progress advances one item at a time. Whatever one item meets (a link loop on its
 // way, a folder it cannot enter, a path too long, a mover that throws) is that item's failure with
 // its reason; the rest still go and count. What is on disk afterwards decides each outcome: the recorded item gone is
-// moved, whatever the mover said; a folder still there that holds less than just before its move
-// is partly moved, with what went and what is left. A stop leaves the rest not started, each
-// saying so. Of a key that went in part, what stays is measured where it lies.
+// moved, whatever the mover said; a folder still there that holds less than just before its move,
+// or an item of which the mover moved other names (a file's hard links) while it stayed, is
+// partly moved, with what went and what is left where known. A stop leaves the rest not started,
+// each saying so. Of a key that went in part, what stays is measured where it lies.
 TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
                        const TrashMover& mover);
 

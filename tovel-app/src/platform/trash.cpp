@@ -1,8 +1,10 @@
 #include "platform/trash.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/access.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/process.hpp"
@@ -19,7 +21,7 @@ std::filesystem::path trash_folder(const std::filesystem::path& home) {
 }
 
 ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
-                              std::stop_token stop) {
+                              std::optional<files::EntryId> expect, std::stop_token stop) {
     // Asked just before anything goes, whichever way the Trash is emptied: a mounted Trash would
     // empty what is mounted there.
     if (auto mounted = ops::mounted_trash(folder)) {
@@ -30,6 +32,12 @@ ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::fi
     if (system() == System::Mac && ops::path_key(folder) == ops::path_key(home / ".Trash")) {
         ops::TrashEmptied out;
         out.counted = false;
+        // The Finder empties whatever is at the Trash's place: it must still be the Trash found.
+        if (auto unfit = ops::trash_unfit(folder, expect, &out.changed)) {
+            out.reason = std::move(unfit);
+            return out;
+        }
+        const auto before = ops::du(folder);
         const auto r = tools::run(tools::osascript, {"-e", "tell application \"Finder\" to empty trash"});
         if (!r.started) {
             out.stopped = r.err == proc::STOPPED;
@@ -37,10 +45,15 @@ ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::fi
         } else if (r.code != 0) {
             std::string why(text::trim(r.err));
             out.reason = why.empty() ? "the Finder did not empty the Trash (exit status " + std::to_string(r.code) + ")" : why;
+        } else if (const auto after = ops::du(folder);
+                   before && after && before->bytes && after->bytes && !before->partial() && !after->partial()) {
+            // What went is what the Trash holds less, as du counts both.
+            out.removed.bytes = *before->bytes - std::min(*before->bytes, *after->bytes);
+            out.counted = true;
         }
         return out;
     }
-    return ops::empty_trash_folder(folder, stop);
+    return ops::empty_trash_folder(folder, expect, stop);
 }
 
 }  // namespace tovel::platform

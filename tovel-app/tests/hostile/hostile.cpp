@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -340,11 +342,23 @@ std::vector<std::optional<fs::path>> Home::place_forms(const fs::path& place, co
     return made;
 }
 
+namespace {
+
+// A mount this home asked for and the system refused: a test that mounts has asked first.
+bool refused_mount(const fs::path& at) {
+    const int err = errno;
+    ADD_FAILURE() << (test::can_mount() ? "the system refused to mount at " + shown(at) + ": " + std::strerror(err)
+                                        : std::string("a test that mounts begins with HOSTILE_NEEDS_MOUNTS()"));
+    return false;
+}
+
+}  // namespace
+
 bool Home::bind_outside(const fs::path& at) {
     fs::create_directories(at);
     if (::mount((root() / "outside").c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         mounts_refused_ = true;
-        return false;
+        return refused_mount(at);
     }
     mounts_.push_back(at);
     return true;
@@ -377,7 +391,7 @@ bool Home::other_volume(const fs::path& at) {
     fs::create_directories(at);
     if (::mount("none", at.c_str(), "tmpfs", 0, nullptr) != 0) {
         mounts_refused_ = true;
-        return false;
+        return refused_mount(at);
     }
     return true;
 }
@@ -387,6 +401,15 @@ bool Home::tmpfs(const fs::path& at) {
     mounts_.push_back(at);
     write_file(at / "inside.txt", "on a tmpfs");
     return true;
+}
+
+fs::path Home::swap_in(const fs::path& place, const fs::path& with) {
+    const fs::path reviewed(place.native() + ".reviewed");
+    const fs::path from = with.empty() ? at("Documents") : with;
+    fs::rename(place, reviewed);
+    fs::rename(from, place);
+    protect(place);
+    return reviewed;
 }
 
 void Home::fake_trash() {

@@ -15,7 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "test_support.hpp"
+
+// Begins a test or a road that mounts (Home::bind_outside, tmpfs, bind_on_trash, test::ScopedMount):
+// where this system cannot mount (not root, or without the right to), it ends as skipped before any
+// check, never failing rows it could not set up nor passing rows it did not run.
+#define HOSTILE_NEEDS_MOUNTS() \
+    if (!::tovel::test::can_mount()) GTEST_SKIP() << "this system refuses to mount, and this test needs a mount"
 
 namespace tovel::views::leftovers {
 class LeftoversView;
@@ -124,19 +132,26 @@ public:
         std::string_view prefix = {});
 
     // The folder outside the home bound at `at`, and a tmpfs at `at` holding `inside.txt`: what
-    // lies there must never change. False when the system refuses to mount (a test then goes on
-    // without it).
+    // lies there must never change. A test that mounts begins with HOSTILE_NEEDS_MOUNTS(); a mount
+    // refused all the same fails the test. False when it was refused.
     bool bind_outside(const std::filesystem::path& at);
     bool tmpfs(const std::filesystem::path& at);
     // A tmpfs at `at` that stands for another disk a road may act on (a cache folder kept there):
     // not protected. False when the system refuses to mount.
     bool other_volume(const std::filesystem::path& at);
     // The folder outside the home bound on the user's own Trash (its files/ and info/ kept):
-    // emptying it would empty what lies outside. False when the system refuses to mount.
+    // emptying it would empty what lies outside. As bind_outside.
     bool bind_on_trash();
-    // Whether the system refused a mount this home asked for: a test then ends as skipped (after
-    // every other check ran), never passing rows it did not run.
+    // Whether the system refused a mount this home asked for.
     bool mounts_refused() const { return mounts_refused_; }
+
+    // A swap between review and action, as the same user may make it: the entry reviewed at
+    // `place` renamed away (beside it, as `place` + ".reviewed"), and `with` (a folder of the
+    // user's own: ~/Documents unless given) renamed into its place. What is at `place` then is
+    // protected: whatever a road was asked to do with the place, it must not change. Call it
+    // between a road's review and its action, before the snapshot; gives where the reviewed entry
+    // went.
+    std::filesystem::path swap_in(const std::filesystem::path& place, const std::filesystem::path& with = {});
 
     // Makes every shared place (shared_places) with a file of its own, so a road that takes one
     // whole is seen to: none is an entry, so a row may only name one refused.

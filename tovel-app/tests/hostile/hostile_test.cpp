@@ -113,6 +113,7 @@ void cache_extras(Home& h) {
 // The clean page through the stand-in tool: each form as an entry of ~/.cache, which it lists
 // one by one (it leaves out what its list cannot carry).
 void clean(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at(".cache");
     const auto made = h.place_forms(place, test::hostile::one_line, [&](const fs::path& at) {
         test::write_file(at / "f", "x");
@@ -125,6 +126,7 @@ void clean(Home& h) {
 // The clean page reading a list that names every form, written in full: what a tool that lists
 // anything may write. A list line ends at a line feed.
 void clean_list(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at(".cache");
     std::string list = "# Tovel clean list\n=== App caches ===\n";
     const auto line = [&](const std::string& path) { list += path + "  # 4.0 KB, 1 item\n"; };
@@ -248,6 +250,7 @@ void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*a
 // leftover, and a look-alike that does is one of its own. Beside them, a link named like a
 // leftover (to Documents) and mounts that are.
 void leftovers(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at("Library/Caches");
     const std::string prefix = "com.gone.";
     auto made = h.place_forms(place, any_form, [&](const fs::path& at) { return h.entry_folder(top_below(place, at)); },
@@ -283,6 +286,7 @@ void leftovers(Home& h) {
 // and moved with it. Beside it: a link in a cache's place (to Documents), a bind mount as
 // another, and a tmpfs holding enough to be listed, which no move may copy off its file system.
 void devtools(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path npm = h.at(".npm/_cacache");
     h.entry_folder(npm, 1200 * 1024);
     h.place_forms(npm, any_form, [&](const fs::path& at) {
@@ -315,6 +319,7 @@ void devtools(Home& h) {
 // offered), large enough to be listed; look-alikes beside them are versions too, too small to
 // list. Beside them a link named like a version (to Documents) and a tmpfs that is one.
 void aitools(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at(".local/share/claude/versions");
     const auto made = h.place_forms(place, any_form, [&](const fs::path& at) {
         h.entry_folder(at, 70 * 1024);
@@ -347,6 +352,7 @@ void aitools(Home& h) {
 // named like a Trash and like a sibling, another user's Trash, and mounts. Every row it lets the
 // user select goes to the Trash through the page's own question.
 void analyze(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at("Disk");
     const auto made = h.place_forms(place, any_form, [&](const fs::path& at) {
         h.entry_folder(at);

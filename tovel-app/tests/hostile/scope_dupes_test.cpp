@@ -15,6 +15,7 @@
 #include "pages/duplicates/duplicates.hpp"
 #include "test_support.hpp"
 #include "tovel/dupes.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 
 using namespace tovel;
@@ -71,6 +72,7 @@ std::uint64_t freed_in(const fs::path& bin) {
 // copies. Every copy it offers moves under all its names; nothing else changes; what it said moving
 // frees is what emptying the Trash would free; and what it shows after is what is left.
 TEST(ScopeDuplicates, ACopyIsAFileUnderAllItsNamesAndNothingElseMoves) {
+    HOSTILE_NEEDS_MOUNTS();
     Home h;
     const std::string inside = test::noise(1'600'000, 21), across = test::noise(1'400'000, 22),
                       linked = test::noise(1'200'000, 23);
@@ -146,4 +148,66 @@ TEST(ScopeDuplicates, ACopyIsAFileUnderAllItsNamesAndNothingElseMoves) {
     EXPECT_EQ(v.summary().toStdString(), "No duplicates of 1 MB or more. Nice and tidy.");
 
     if (h.mounts_refused()) GTEST_SKIP() << "the system refused a mount: the rows on mounts did not run";
+}
+
+// What was searched is what moves, every name of it: after the search, a copy's second name (a
+// hard link) became a mount point (the same file bound on itself, so only its mount identity
+// tells), and another copy's place was taken by a file of the user's own renamed there. Neither
+// copy is handed to the Trash under any name; each stays with its reason, and the outcome counts
+// what moved: nothing.
+TEST(ScopeDuplicates, ANameMountedOrSwappedAfterTheSearchNeverMoves) {
+    HOSTILE_NEEDS_MOUNTS();
+    Home h;
+    const std::string mounted = test::noise(1'300'000, 31), swapped = test::noise(1'100'000, 32);
+    const auto put = [&](const std::string& rel, const std::string& data, bool older = false) {
+        test::write_file(h.at(rel), data);
+        if (older) test::set_mtime(h.at(rel), 1'000'000);
+        h.entry(h.at(rel));
+    };
+    put("Documents/m-orig.bin", mounted, true);
+    put("Desktop/m-copy.bin", mounted);
+    fs::create_directories(h.at("Downloads"));
+    fs::create_hard_link(h.at("Desktop/m-copy.bin"), h.at("Downloads/m-link.bin"));
+    h.entry(h.at("Downloads/m-link.bin"));
+    put("Documents/s-orig.bin", swapped, true);
+    put("Desktop/s-copy.bin", swapped);
+    // Small enough that no search takes it.
+    test::write_file(h.at("Music/song.mp3"), "a song of the user's own");
+    h.fake_trash();
+
+    views::duplicates::DuplicatesView v;
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return !v.searching(); }, WAIT_MS));
+    ASSERT_TRUE(v.groups()) << v.message().toStdString();
+    EXPECT_EQ(shown(*v.groups(), h.home()),
+              (Shown{{"~/Documents/m-orig.bin", "~/Desktop/m-copy.bin = ~/Downloads/m-link.bin"},
+                     {"~/Documents/s-orig.bin", "~/Desktop/s-copy.bin"}}));
+    std::vector<Row> rows;
+    for (const auto& g : *v.groups())
+        for (const auto& c : g.copies) {
+            const bool ticked = v.pick().ticked(c.item.key);
+            rows.push_back({c.item.path, c.item.refused, ticked});
+            for (const auto& name : c.names) rows.push_back({name.path, name.refused, ticked});
+        }
+    h.check_rows(rows);
+
+    const auto bound = test::ScopedMount::bind(h.at("Downloads/m-link.bin"), h.at("Downloads/m-link.bin"));
+    ASSERT_TRUE(bound.made());
+    h.protect(h.swap_in(h.at("Desktop/s-copy.bin"), h.at("Music/song.mp3")));
+    h.snapshot();
+    v.confirmTrash();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
+
+    EXPECT_EQ(h.trashed(), std::vector<fs::path>{});
+    h.check_changes({});
+    EXPECT_EQ(v.message().toStdString(), "Moved 0; 2 couldn't be moved.");
+    const auto reason = [&](const std::string& rel) {
+        for (const auto& g : *v.groups())
+            for (const auto& c : g.copies)
+                if (c.item.path == h.at(rel)) return v.pick().reason_line(c.item.key).toStdString();
+        return std::string("<no copy>");
+    };
+    EXPECT_EQ(reason("Desktop/m-copy.bin"), "its name ~/Downloads/m-link.bin stays: " + std::string(files::IS_A_MOUNT));
+    EXPECT_EQ(reason("Desktop/s-copy.bin"), views::kit::CHANGED_SINCE_FOUND);
 }

@@ -152,6 +152,7 @@ void move(Home& h, views::purge::PurgeView& v, bool all) {
 // the home, a node_modules is a mount point, a project lies on another volume, and project names
 // read as a rule line or begin with "-".
 TEST(ScopeRows, PurgeThroughTheStandInNamesWhatMoves) {
+    HOSTILE_NEEDS_MOUNTS();
     Home h;
     h.make_shared_places();
     const Links links = make_links(h);

@@ -58,6 +58,7 @@ std::string plan_line(const std::string& rel) { return "\u2713 ~/" + rel + ", 4.
 // at the shared folders themselves. Only each app's own entries go; the question names what goes
 // and what is left alone; the outcome names every refused line.
 void uninstall(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     h.make_shared_places();
     const fs::path apps = h.root() / "Applications";
     const fs::path hostile = h.entry_folder(apps / "Hostile.app");
@@ -258,8 +259,9 @@ void purge_shared(Home& h) {
 // The clean page's Trash row with another folder bound on the user's Trash: shown for its size
 // with the reason, never ticked, and a permanent clean of every row empties nothing of it.
 void trash_row_bound(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     h.entry_folder(h.at(".cache/junk"));
-    if (!h.bind_on_trash()) return;
+    ASSERT_TRUE(h.bind_on_trash());
     scan_and_clean(h, [&](const views::clean::CleanView& v) {
         const auto row = std::ranges::find(v.result()->items, h.trash().string(), &views::clean::Item::path);
         ASSERT_NE(row, v.result()->items.end());
@@ -272,13 +274,40 @@ void trash_row_bound(Home& h) {
 // The same mount made after the scan: the Trash row was the user's Trash then; emptying it is
 // refused just before anything goes.
 void trash_row_bound_later(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     h.entry_folder(h.at(".cache/junk"));
     h.entry(h.trash());
     const auto outcome = scan_and_clean(h, [&](const views::clean::CleanView&) { h.bind_on_trash(); });
-    if (h.mounts_refused() || !outcome) return;
+    if (!outcome) return;
     const auto trash = std::ranges::find(outcome->failures, h.trash().string(), [](const auto& f) { return f.first; });
     ASSERT_NE(trash, outcome->failures.end());
     EXPECT_EQ(trash->second, "the Trash is a mount point, so it is never emptied");
+}
+
+// A swap between review and action: after the scan, the Trash renamed away and ~/Documents renamed
+// into its place, and a cache folder's place taken by ~/Pictures the same way, by the same user.
+// The permanent clean of every row empties and removes neither what is there now nor what was
+// reviewed: each row is "changed since it was found", and nothing of them is counted as freed.
+void clean_swapped(Home& h) {
+    const fs::path junk = h.entry_folder(h.at(".cache/junk"), 200 * 1024);
+    test::write_file(h.at("Pictures/holiday.jpg"), "photo");
+    test::write_file(h.at("Documents/thesis/ch1.tex"), "thesis");
+    h.entry(h.trash());
+    const auto outcome = scan_and_clean(h, [&](const views::clean::CleanView& v) {
+        for (const fs::path& p : {h.trash(), junk})
+            EXPECT_TRUE(std::ranges::any_of(clean_rows(v), [&](const Row& r) { return r.path == p && !r.refused; }))
+                << p.native();
+        h.protect(h.swap_in(h.trash()));
+        h.protect(h.swap_in(junk, h.at("Pictures")));
+    });
+    ASSERT_TRUE(outcome);
+    for (const fs::path& p : {h.trash(), junk}) {
+        SCOPED_TRACE(p.native());
+        const auto failed = std::ranges::find(outcome->failures, p.string(), [](const auto& f) { return f.first; });
+        ASSERT_NE(failed, outcome->failures.end());
+        EXPECT_EQ(failed->second, views::kit::CHANGED_SINCE_FOUND);
+    }
+    EXPECT_EQ(outcome->freed, 0u);
 }
 
 // The remover where mount identity cannot be told (statx gives no mount-root answer, the mount
@@ -309,10 +338,11 @@ void unknown_mounts(Home& h) {
 // user ticked (a folder bound on itself, so it is still what was found) is refused just before the
 // move. Neither reaches the Trash command.
 void analyze(Home& h) {
+    HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at("Disk");
     h.entry_folder(place / "plain");
     h.entry_folder(place / "later");
-    if (!h.bind_outside(place / "bound")) return;
+    ASSERT_TRUE(h.bind_outside(place / "bound"));
     h.entry(place / "bound");
     h.fake_trash();
 
@@ -700,6 +730,7 @@ const Road ROADS[] = {
     {"PurgeListingSharedPlaces", purge_shared},
     {"CleanTrashRowBound", trash_row_bound},
     {"CleanTrashRowBoundAfterTheScan", trash_row_bound_later},
+    {"CleanSwappedAfterTheScan", clean_swapped},
     {"RemoverWithUnknownMounts", unknown_mounts},
     {"Analyze", analyze},
     {"PurgeOwnPlacesAndOutsideItsRoots", purge_own},

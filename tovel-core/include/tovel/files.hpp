@@ -162,6 +162,17 @@ struct EntryId {
     std::uint32_t type = 0;  // the file type bits of its mode: an inode number can come back as another kind
 };
 
+// Why an entry recorded when it was found is left alone: the place at its path is something else now.
+inline constexpr std::string_view CHANGED_SINCE_FOUND = "changed since it was found";
+
+// The folder at an absolute path, opened from the root one component at a time without following
+// a link, for use as the folder of the *at calls; empty, with errno set, when it cannot be (ELOOP
+// or ENOTDIR: a component on the way is a link or no folder).
+Fd open_folder_no_follow(const std::filesystem::path& folder);
+
+// The names in the folder open at `dir` ("." and ".." left out), in listing order.
+std::vector<std::string> folder_names(int dir);
+
 // What a removal took away before it ended: files (anything but a folder) and the space it freed.
 // A file with several names frees its space only when its last name goes: a name removed while
 // another stays (seen with more than one link as it went) counts in `linked`, not in `bytes`.
@@ -228,6 +239,13 @@ struct RemoveFailure {
 std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
                                                     std::optional<EntryId> expect = std::nullopt,
                                                     std::stop_token stop = {});
+// The same for the entry `name` of the folder open at `dir`, as it is whatever lies at its path
+// now; `folder` is that folder's full path, used in what is kept and where only the mount table
+// can tell a mount.
+std::expected<Removed, RemoveFailure> remove_no_follow_at(int dir, const std::filesystem::path& folder,
+                                                          const std::string& name,
+                                                          std::optional<EntryId> expect = std::nullopt,
+                                                          std::stop_token stop = {});
 
 namespace testing {
 // Makes listings meet every entry with this name as one they cannot read; empty: none.

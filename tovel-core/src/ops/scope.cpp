@@ -92,7 +92,7 @@ Judged start(const fs::path& listed, const fs::path& home) {
     j.entry = entry_of(listed);
     j.place.path = j.entry;
     if (!j.entry.is_absolute()) {
-        j.refused = std::string(NOT_A_FULL_PATH);
+        j.refused = std::string(NOT_FULL_PATH);
         return j;
     }
     if (has_dotdot(volume_key(j.entry))) {

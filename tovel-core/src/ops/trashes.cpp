@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -172,6 +173,17 @@ Spot spot_of(const fs::path& path) {
     return s;
 }
 
+std::string mount_said(const char* what, files::Mount mount) {
+    return (mount == files::Mount::Yes ? std::string(what) + " is a mount point"
+                                       : "whether " + std::string(what) + " is a mount point could not be told") +
+           ", so it is never emptied";
+}
+
+bool same_entry(const struct stat& st, const files::EntryId& id) {
+    return std::uint64_t(st.st_dev) == id.device && std::uint64_t(st.st_ino) == id.inode &&
+           std::uint32_t(st.st_mode & S_IFMT) == id.type;
+}
+
 bool same(const Spot& a, const Spot& b) {
     if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
     return a.key == b.key;
@@ -213,12 +225,8 @@ std::optional<std::string> mounted_trash(const fs::path& folder) {
     const fs::path trash = located(folder);
     struct stat top {};
     const bool there = ::lstat(trash.c_str(), &top) == 0;
-    const auto said = [](const char* what, files::Mount mount) {
-        return (mount == files::Mount::Yes ? std::string(what) + " is a mount point"
-                                           : "whether " + std::string(what) + " is a mount point could not be told") +
-               ", so it is never emptied";
-    };
-    if (const auto mount = files::is_mount_point(trash); mount != files::Mount::No) return said("the Trash", mount);
+    if (const auto mount = files::is_mount_point(trash); mount != files::Mount::No)
+        return mount_said("the Trash", mount);
     if (!there) return std::nullopt;
     for (const auto& [name, what] : {std::pair{"files", "its files folder"}, std::pair{"info", "its info folder"}}) {
         const fs::path p = trash / name;
@@ -226,7 +234,7 @@ std::optional<std::string> mounted_trash(const fs::path& folder) {
         if (::lstat(p.c_str(), &st) != 0) continue;
         // Another file system there is mounted there, whatever the mount table says.
         const auto mount = st.st_dev != top.st_dev ? files::Mount::Yes : files::is_mount_point(p);
-        if (mount != files::Mount::No) return said(what, mount);
+        if (mount != files::Mount::No) return mount_said(what, mount);
     }
     return std::nullopt;
 }
@@ -339,28 +347,100 @@ std::optional<std::uint64_t> link_bytes(const fs::path& path) {
     return std::uint64_t(st.st_blocks) * 512;
 }
 
-TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
-    TrashEmptied out;
-    const fs::path trash = located(folder);
-    if (!files::exists_no_follow(trash)) return out;
-    // Asked here, just before anything goes, whoever asks: a link or a look-alike is never emptied.
-    struct stat top {};
-    if (!own_trash(trash, user_trash_folders()) || ::lstat(trash.c_str(), &top) != 0) {
-        out.reason = std::string(NOT_OWN_TRASH);
-        return out;
-    }
-    // A Trash that is a mount, or holds one as its files/ or info/, would empty what is mounted there.
-    if (auto why = mounted_trash(trash)) {
-        out.reason = std::move(why);
-        return out;
-    }
-    // files/ and info/ are the Trash's own folders.
-    const auto unusable = [&](const fs::path& p, const char* what) -> std::optional<std::string> {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
-        if (!S_ISDIR(st.st_mode)) return "its " + std::string(what) + " folder is not a folder";
-        return std::nullopt;
+namespace {
+
+// The Trash at a path, opened once to be emptied: every check and every entry goes through these
+// folders, never through its path again.
+struct OpenedTrash {
+    fs::path path;  // where it is, the folders above it resolved
+    files::Fd fd;
+    files::Fd files, info;  // its files/ and info/, where it has them
+    bool changed = false;
+    std::optional<std::string> refused;
+};
+
+// Opens the Trash at `folder` and says why it may not be emptied: a mount point in its place or
+// in the place of its files/ or info/, not the folder found (`expect`), none of the user's own.
+// Nothing there is nothing to empty, unless it was found there.
+OpenedTrash open_trash(const fs::path& folder, const std::optional<files::EntryId>& expect) {
+    OpenedTrash t;
+    t.path = located(folder);
+    const auto refuse = [&](std::string why) {
+        t.refused = std::move(why);
+        return std::move(t);
     };
+    const auto changed = [&] {
+        t.changed = true;
+        return refuse(std::string(files::CHANGED_SINCE_FOUND));
+    };
+    const std::string name = t.path.filename().native();
+    if (name.empty() || name == "." || name == "..") return refuse(std::string(NOT_OWN_TRASH));
+    const files::Fd above = files::open_folder_no_follow(t.path.parent_path());
+    struct stat st {};
+    if (!above || ::fstatat(above.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (expect) return changed();
+        return t;
+    }
+    t.fd = files::Fd(::openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!t.fd) {
+        const int err = errno;
+        if (expect && (err == ENOENT || !same_entry(st, *expect))) return changed();
+        if (err == ENOENT) return t;
+        // A link, or no folder, is never a Trash to empty.
+        if (err == ELOOP || err == ENOTDIR) return refuse(std::string(NOT_OWN_TRASH));
+        return refuse(std::generic_category().message(err));
+    }
+    struct stat top {};
+    if (::fstat(t.fd.get(), &top) != 0) return refuse(std::generic_category().message(errno));
+    // Asked of the folder opened: a mounted Trash would empty what is mounted there.
+    if (const auto mount = files::is_mount_point_at(t.fd.get(), "", t.path); mount != files::Mount::No)
+        return refuse(mount_said("the Trash", mount));
+    if (expect && !same_entry(top, *expect)) return changed();
+    // One of the user's own Trash folders, by the folder opened: a link or a copy is none.
+    if (std::ranges::none_of(user_trash_folders(), [&](const fs::path& f) {
+            return real_folder(f) == std::pair{top.st_dev, top.st_ino};
+        }))
+        return refuse(std::string(NOT_OWN_TRASH));
+    for (const auto& [sub, what, into] :
+         {std::tuple{"files", "its files folder", &t.files}, std::tuple{"info", "its info folder", &t.info}}) {
+        struct stat ss {};
+        if (::fstatat(t.fd.get(), sub, &ss, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Another file system there is mounted there, whatever the mount table says.
+        const auto mount =
+            ss.st_dev != top.st_dev ? files::Mount::Yes : files::is_mount_point_at(t.fd.get(), sub, t.path / sub);
+        if (mount != files::Mount::No) return refuse(mount_said(what, mount));
+        if (!S_ISDIR(ss.st_mode)) return refuse(std::string(what) + " is not a folder");
+        *into = files::Fd(::openat(t.fd.get(), sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (!*into || ::fstat(into->get(), &opened) != 0 || opened.st_dev != ss.st_dev || opened.st_ino != ss.st_ino)
+            return refuse(std::string(what) + " changed while it was opened");
+    }
+    return t;
+}
+
+}  // namespace
+
+std::optional<std::string> trash_unfit(const fs::path& folder, std::optional<files::EntryId> expect, bool* changed) {
+    OpenedTrash t = open_trash(folder, expect);
+    if (changed) *changed = t.changed;
+    return std::move(t.refused);
+}
+
+TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
+    return empty_trash_folder(folder, std::nullopt, stop);
+}
+
+TrashEmptied empty_trash_folder(const fs::path& folder, std::optional<files::EntryId> expect, std::stop_token stop) {
+    TrashEmptied out;
+    // Asked here, just before anything goes, whoever asks: a link, a look-alike, a mount or a
+    // folder that is not the one found is never emptied.
+    const OpenedTrash t = open_trash(folder, expect);
+    if (t.refused) {
+        out.reason = t.refused;
+        out.changed = t.changed;
+        return out;
+    }
+    if (!t.fd) return out;
     const auto count = [&](const files::Removed& r) {
         out.removed.files = bound::add_sat(out.removed.files, r.files);
         out.removed.bytes = bound::add_sat(out.removed.bytes, r.bytes);
@@ -368,8 +448,8 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
     };
     std::size_t stayed = 0;
     std::string first;
-    const auto remove = [&](const fs::path& in, const std::string& name) {
-        const auto gone = files::remove_no_follow(in, name, std::nullopt, stop);
+    const auto remove = [&](const files::Fd& in, const fs::path& shown, const std::string& name) {
+        const auto gone = files::remove_no_follow_at(in.get(), shown, name, std::nullopt, stop);
         if (gone) {
             count(*gone);
             return true;
@@ -385,35 +465,31 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
                     ")";
         return false;
     };
-    const fs::path files_dir = trash / "files", info_dir = trash / "info";
-    const bool freedesktop = files::exists_no_follow(files_dir) || files::exists_no_follow(info_dir);
-    if (!freedesktop) {
-        for (const auto& entry : files::list_folder(trash)) {
+    if (!t.files && !t.info) {
+        for (const auto& name : files::folder_names(t.fd.get())) {
             if (stop.stop_requested()) break;
-            if (remove(trash, entry.filename().native())) ++out.entries;
+            if (remove(t.fd, t.path, name)) ++out.entries;
         }
     } else {
-        for (const auto& [dir, what] : {std::pair{&files_dir, "files"}, std::pair{&info_dir, "info"}})
-            if (auto why = unusable(*dir, what)) {
-                out.reason = std::move(why);
-                return out;
-            }
         // An entry first, then its record: a record never outlives what it describes, and what
         // stays keeps its record so it can still be put back.
-        for (const auto& entry : files::list_folder(files_dir)) {
-            if (stop.stop_requested()) break;
-            const std::string name = entry.filename().native();
-            if (!remove(files_dir, name)) continue;
-            ++out.entries;
-            remove(info_dir, name + ".trashinfo");
-        }
-        for (const auto& record : files::list_folder(info_dir)) {
-            if (stop.stop_requested()) break;
-            const std::string name = record.filename().native();
-            constexpr std::string_view SUFFIX = ".trashinfo";
-            if (!name.ends_with(SUFFIX)) continue;
-            if (!files::exists_no_follow(files_dir / name.substr(0, name.size() - SUFFIX.size()))) remove(info_dir, name);
-        }
+        if (t.files)
+            for (const auto& name : files::folder_names(t.files.get())) {
+                if (stop.stop_requested()) break;
+                if (!remove(t.files, t.path / "files", name)) continue;
+                ++out.entries;
+                if (t.info) remove(t.info, t.path / "info", name + ".trashinfo");
+            }
+        if (t.info)
+            for (const auto& name : files::folder_names(t.info.get())) {
+                if (stop.stop_requested()) break;
+                constexpr std::string_view SUFFIX = ".trashinfo";
+                if (!name.ends_with(SUFFIX)) continue;
+                struct stat st {};
+                const std::string entry = name.substr(0, name.size() - SUFFIX.size());
+                if (!t.files || ::fstatat(t.files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    remove(t.info, t.path / "info", name);
+            }
     }
     if (stop.stop_requested()) {
         out.stopped = true;

@@ -21,6 +21,19 @@ bool annotation_start(std::string_view rest) {
            (rest.front() >= '0' && rest.front() <= '9');
 }
 
+bool ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether a later word of `size_part` reads as a size other than `size`: "5 MB, 3.0 GB" and
+// "5 MB (3 GB)" are two sizes, and a note that holds two is no one size.
+bool another_size(std::string_view size_part, std::uint64_t size) {
+    for (std::size_t at = 1; at < size_part.size(); ++at) {
+        const char c = size_part[at], before = size_part[at - 1];
+        if (!((c >= '0' && c <= '9') || c == '.') || ascii_alnum(before) || before == '.') continue;
+        if (const auto other = parse_human_size(size_part.substr(at)); other && *other != size) return true;
+    }
+    return false;
+}
+
 // Where the annotation's separator starts and how long it is, or npos.
 std::pair<std::size_t, std::size_t> find_separator(std::string_view line) {
     for (std::string_view sep : {"  #", "\t#"}) {
@@ -99,6 +112,8 @@ model::CleanPreview parse_clean_list(std::string_view file_text) {
             }
             const bool said_unknown = text::starts_with_ascii_ci(size_part, "size unknown");
             if (!size_part.empty() && !said_unknown) item.size = parse_human_size(size_part);
+            // One size or unknown: a note that can be read as more than one size gives none.
+            if (item.size && another_size(size_part, *item.size)) item.size.reset();
             bool only_counts = true;
             std::string_view pieces = size_part;
             for (;;) {

@@ -152,7 +152,7 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
     fs::create_directory_symlink(home / "Library/Caches/real", home / ".cache/in");
     fs::create_directory_symlink(home / "Projects", home / ".cache/proj");
     const std::string not_cache(ops::NOT_A_CACHE_PLACE), link_out(ops::LINK_LEADS_OUT),
-        shared(ops::SHARED_FOLDER), home_or_above(ops::HOME_OR_ABOVE), not_full(ops::NOT_A_FULL_PATH),
+        shared(ops::SHARED_FOLDER), home_or_above(ops::HOME_OR_ABOVE), not_full(ops::NOT_FULL_PATH),
         untold(ops::PLACE_UNTOLD);
     const struct {
         fs::path listed;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -277,6 +278,77 @@ TEST_F(TrashHome, OnlyTheUsersOwnTrashIsEmptied) {
     });
     EXPECT_EQ(ops::empty_trash_folder(home / "share-link/Trash").reason, std::nullopt);
     EXPECT_EQ(test::tree(tmp.path()), want);
+}
+
+// What was found is what is emptied: a Trash is emptied only while the folder at its place is the
+// one found, and through the folder opened once, so a folder renamed into its place, before the
+// emptying or while it runs, is never emptied in its stead.
+TEST_F(TrashHome, OnlyTheTrashFoundIsEmptiedWhateverIsRenamedIntoItsPlace) {
+    const fs::path t = home / ".local/share/Trash";
+    const fs::path away = home / ".local/share/Trash.away";
+    const fs::path documents = home / "Documents";
+    const auto swap_in = [&](const fs::path& with) {
+        fs::rename(t, away);
+        if (!with.empty()) fs::rename(with, t);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;  // after the Trash was found, before the emptying
+        bool during = false;           // Documents renamed into its place as the first entry goes
+        bool emptied = false;          // the Trash found lost its entries
+    } cases[] = {
+        {"nothing changed", [] {}, false, true},
+        {"Documents renamed into its place", [&] { swap_in(documents); }},
+        {"a link to Documents in its place",
+         [&] {
+             swap_in({});
+             fs::create_directory_symlink(documents, t);
+         }},
+        {"the Trash renamed away", [&] { swap_in({}); }},
+        {"Documents renamed into its place while it is emptied", [] {}, true, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(t);
+        fs::remove_all(away);
+        fs::remove_all(documents);
+        test::write_file(t / "files/proj/a.js", "x");
+        test::write_file(t / "files/old.txt", "x");
+        test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
+        test::write_file(t / "info/old.txt.trashinfo", "[Trash Info]\n");
+        test::write_file(documents / "taxes-2025.pdf", "taxes");
+        test::write_file(documents / "thesis/ch1.tex", "thesis");
+        struct stat st {};
+        ASSERT_EQ(::lstat(t.c_str(), &st), 0);
+        const files::EntryId found{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino),
+                                   std::uint32_t(st.st_mode & S_IFMT)};
+        c.before();
+        const bool swapped = !fs::exists(t / "files");
+        bool changed = false;
+        EXPECT_EQ(ops::trash_unfit(t, found, &changed).has_value(), swapped) << c.what;
+        EXPECT_EQ(changed, swapped) << c.what;
+        bool renamed = false;
+        files::testing::on_remove([&](const std::string&) {
+            if (c.during && !renamed) {
+                renamed = true;
+                swap_in(documents);
+            }
+            return 0;
+        });
+        const auto emptied = ops::empty_trash_folder(t, found);
+        files::testing::on_remove({});
+
+        EXPECT_EQ(emptied.changed, swapped) << c.what;
+        EXPECT_EQ(emptied.reason, swapped ? std::optional(std::string(files::CHANGED_SINCE_FOUND)) : std::nullopt)
+            << c.what;
+        // Documents, wherever it is now, holds all it held.
+        const fs::path docs = fs::exists(documents) ? documents : t;
+        EXPECT_EQ(test::read_file(docs / "taxes-2025.pdf"), "taxes") << c.what;
+        EXPECT_EQ(test::read_file(docs / "thesis/ch1.tex"), "thesis") << c.what;
+        // The Trash found, wherever it is now, lost its entries with their records, or nothing.
+        const fs::path found_at = fs::exists(away) ? away : t;
+        for (const char* rel : {"files/proj/a.js", "files/old.txt", "info/proj.trashinfo", "info/old.txt.trashinfo"})
+            EXPECT_EQ(files::exists_no_follow(found_at / rel), !c.emptied) << c.what << ": " << rel;
+    }
 }
 
 // Emptying a Trash never enters a mount point: one deep in a trashed folder, one mounted as an

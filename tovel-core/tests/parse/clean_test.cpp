@@ -101,6 +101,9 @@ TEST(ParseCleanList, SizesThatCannotBeReadAreToldFromNoSize) {
         "NaN MB",  "-5 MB",   "9.01 PB", "1e400 GB", "8 PB",   "inf",       "nan",     "1.2.3 MB", "12 MBytes",
         "0x10 KB", "1,5 MB",  "MB",      "--",       "n/a",    "? KB",      "+3 MB",   "\xef\xbc\x95 MB",
         "3 items, 2 KB",       "4 KB KB", "1 KB counted under", "12 EB, 3 items",
+        // One size or none: a note that reads as two sizes is neither.
+        "5 MB, 3.0 GB", "5 MB (3.0 GB)", "5 MB, 3 items, 3.0 GB", "5 MB, .5 GB", "5MB/3GB", "5 MB, 3",
+        "2.0 MB, 3.0 MB counted under /q",
     };
     for (const char* size : unreadable) {
         const std::string line = std::string("/p  # ") + size;
@@ -121,6 +124,10 @@ TEST(ParseCleanList, SizesThatCannotBeReadAreToldFromNoSize) {
         EXPECT_EQ(preview.items[0].size, std::nullopt) << line;
         EXPECT_FALSE(preview.items[0].size_unreadable) << line;
     }
+    // A note whose other words hold no second size reads as its one size.
+    const std::pair<const char*, std::uint64_t> one_size[] = {
+        {"1.5 GB, 3 items", 1610612736}, {"10 KB (cached)", 10240}, {"5 MB, 5 MB", 5242880}, {"4.0K, x2", 4096}};
+    for (const auto& [size, bytes] : one_size) EXPECT_EQ(parse_clean_list(std::string("/p  # ") + size).items[0].size, bytes) << size;
     // Read, if beyond what a disk holds: the reader gives it; the page bounds it.
     EXPECT_FALSE(parse_clean_list("/p  # 99999 TB").items[0].size_unreadable);
     EXPECT_FALSE(parse_clean_list("/p").items[0].size_unreadable);

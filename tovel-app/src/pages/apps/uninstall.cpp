@@ -13,6 +13,7 @@
 #include "tovel/outcome.hpp"
 #include "tovel/process.hpp"
 #include "tovel/ops/kept.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 #include "tovel/names.hpp"
@@ -190,6 +191,11 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
             }
             // What the app shows as kept stays, whichever plan lists it.
             if (auto why = kept.reason(path)) {
+                planned.refused.push_back({path, std::move(*why)});
+                continue;
+            }
+            // A line naming nothing there names nothing to move: shown with why, never going.
+            if (auto why = ops::not_there(path)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }

@@ -17,6 +17,7 @@
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kept.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "kit/icons.hpp"
@@ -183,6 +184,14 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         const ops::TrashPlace place = ops::trash_place(path, trash);
         // What lies in a Trash goes with it: never a row of its own.
         if (place == ops::TrashPlace::Inside) continue;
+        // A row is a full path that is there: one that is not (a "~" left as written, a place
+        // gone since the list was written) names nothing to clean. Shown with why, never ticked
+        // nor counted.
+        if (auto absent = path.is_absolute() ? ops::not_there(path) : std::optional(std::string(ops::NOT_FULL_PATH))) {
+            result.items.push_back({item_label(entry.path), entry.path, std::move(*absent), ItemKind::size_only(),
+                                    next_id++, std::nullopt, false, section_group(entry.section)});
+            continue;
+        }
         const std::optional<std::uint64_t> link = ops::link_bytes(path);
         // A link goes as the link, so it frees what the link takes, not what it points to.
         std::optional<std::uint64_t> size = link ? link : kit::known_size(entry.size);
@@ -448,7 +457,8 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
 
 void record_found(ScanResult& result) {
     for (auto& item : result.items)
-        if (item.kind.tag == ItemKind::Tag::Path) item.found = kit::identify(entry_path(item.path));
+        if (item.kind.tag == ItemKind::Tag::Path || item.kind.tag == ItemKind::Tag::Trash)
+            item.found = kit::identify(entry_path(item.path));
 }
 
 ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token stop) {
@@ -470,12 +480,25 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
             const auto folders = ops::trash_folders(home);
             if (files::exists_no_follow(item.path)) {
                 if (auto refused = ops::guard_path(item.path, home); !refused) return said(refused.error());
+                // A mount since is said as such; anything else in the place of the Trash found,
+                // a folder renamed there included, is not what was reviewed.
+                if (auto mounted = ops::mounted_trash(item.path)) return said(std::move(mounted));
+                if (!item.found) return said(std::string(kit::CHANGED_SINCE_FOUND));
+                if (auto changed = kit::changed_since(*item.found, entry_path(item.path))) return said(std::move(changed));
                 if (!ops::own_trash(item.path, folders)) return said(std::string("it is no longer a Trash"));
             } else if (std::ranges::none_of(folders, [&](const fs::path& f) { return ops::path_key(f) == ops::path_key(item.path); })) {
                 return said(std::string("it is no longer a Trash"));
+            } else if (item.found) {
+                return said(std::string(kit::NO_LONGER_EXISTS));
+            } else {
+                // Nothing was there and nothing is: nothing to empty.
+                return {std::nullopt, {}, false, true};
             }
             if (auto why = kept.reason(entry_path(item.path))) return said(std::move(why));
-            const ops::TrashEmptied emptied = platform::empty_trash(item.path, home, stop);
+            // Emptied through the folder opened once and checked to be the one found, so a rename
+            // between this check and the emptying cannot put another folder in its place.
+            const ops::TrashEmptied emptied = platform::empty_trash(
+                item.path, home, files::EntryId{item.found->device, item.found->inode, item.found->type}, stop);
             if (!emptied.reason) return {std::nullopt, emptied.removed, false, emptied.counted};
             const bool stopped = emptied.stopped || stop.stop_requested();
             // The Finder says nothing of what went before it failed or was stopped.

@@ -50,7 +50,7 @@ struct Item {
     std::optional<std::uint64_t> size;
     bool recommended = false;
     Group group = Group::AppCaches;
-    // A path item as the scan found it; it is only removed while it is still that.
+    // A path or Trash item as the scan found it; it is only removed or emptied while it is still that.
     std::optional<kit::Identity> found;
     // What the measure could not read; the size is then "at least".
     std::optional<std::string> unread;
@@ -141,7 +141,7 @@ std::expected<std::vector<std::string>, std::string> quit_app_args(std::string_v
 // Running applications, in the Applications folders, whose caches are among the recommended paths.
 std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std::filesystem::path& home);
 
-// Records what each path item is now, so the clean can tell when one has changed.
+// Records what each path and Trash item is now, so the clean can tell when one has changed.
 void record_found(ScanResult& result);
 
 // What cleaning one item did: no reason when it went whole; else why not, with what of it was

@@ -37,14 +37,13 @@ std::string outcome_line(const CleanOutcome& outcome) {
 
 namespace {
 
-// What cleaning an item whole freed. A Trash whose removal counted what went frees that: its own
-// folders stay. Anything else frees its size as found, less the files whose other names stay
-// elsewhere (they free nothing); of a size unknown or not wholly read, only a floor (`partial`).
-std::uint64_t freed_by(const Item& item, const ItemCleaned& done, bool& partial) {
-    if (item.kind.tag == ItemKind::Tag::Trash && done.measured) return done.removed.bytes;
-    const std::optional<std::uint64_t> size = kit::known_size(item.size);
-    if (!size || item.unread) partial = true;
-    return size.value_or(0) - std::min(size.value_or(0), done.removed.linked);
+// What cleaning an item whole freed: what the removal counted as it went, never the scan's
+// figure (the item may have grown or shrunk since). What nothing counted (a snapshot, a Trash the
+// Finder emptied unmeasured) adds nothing, and the figure is then only a floor (`partial`).
+std::uint64_t freed_by(const ItemCleaned& done, bool& partial) {
+    if (done.measured) return done.removed.bytes;
+    partial = true;
+    return 0;
 }
 
 // clean_one, whatever it meets: a failure is that item's own, and the rest still go.
@@ -84,7 +83,7 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
             outcome.failures.emplace_back(item.path, std::move(*done.reason));
             progress.finish_item(done.removed.bytes);
         } else {
-            const std::uint64_t freed = freed_by(item, done, outcome.freed_partial);
+            const std::uint64_t freed = freed_by(done, outcome.freed_partial);
             outcome.freed = bound::add_sat(outcome.freed, freed);
             ++outcome.cleaned;
             progress.finish_item(freed);

@@ -64,23 +64,42 @@ bool as_searched(const Copy& c, std::uint64_t size) {
     });
 }
 
-// Moves a copy under every name: its other names first, each checked as the move checks the first,
-// then the first. Should another name not go, the first stays, and the copy with it.
-ops::TrashOutcome move_names(const fs::path& path, const fs::path& home, const std::vector<kit::TrashItem>& names,
+// Moves a copy under every name: its other names first, then the first. Every name is asked
+// (kit::unmovable: still the file found, no mount point, no Trash) before any goes, and again just
+// before it is handed over (kit::moved_on), the first name included. Should another name not go,
+// the first stays, and the copy with it; the names that went are in the outcome beside the
+// failure, so the move counts them.
+ops::TrashOutcome move_names(kit::TrashItem copy, const fs::path& home, std::vector<kit::TrashItem> names,
                              const kit::TrashMover& move, NamesGone* gone) {
-    if (names.empty()) return move(path, home);
+    const fs::path path = copy.path;
+    ops::TrashOutcome out;
+    // Its names are one file: moving one of them moves on the file's change time. Once a name went,
+    // the file at the first name, found as it was but for that, is checked with its new change time.
+    const auto own_move = [&] {
+        const auto now = kit::identify(path);
+        if (!now || !copy.found) return;
+        const kit::Identity& was = *copy.found;
+        if (now->type != was.type || now->device != was.device || now->inode != was.inode || now->size != was.size ||
+            now->modified_ns != was.modified_ns)
+            return;
+        copy.found->changed_ns = now->changed_ns;
+        for (auto& name : names)
+            if (name.found) name.found->changed_ns = now->changed_ns;
+    };
     const auto refuse = [&](const kit::TrashItem& name, std::string_view why) {
-        return ops::TrashOutcome{
-            {}, {{path, "its name " + text::visible(ops::tilde_path(name.path, home)) + " stays: " + std::string(why)}}};
+        std::string said = &name == &copy ? std::string(why)
+                                          : "its name " + text::visible(ops::tilde_path(name.path, home)) +
+                                                " stays: " + std::string(why);
+        if (!out.trashed.empty())
+            said = std::to_string(out.trashed.size()) + " of its other names went to the Trash; " + said;
+        out.failed.emplace_back(path, std::move(said));
+        return out;
     };
     const auto trashes = ops::trash_folders(home);
+    for (const auto& name : names)
+        if (auto why = kit::unmovable(name, trashes)) return refuse(name, *why);
     for (const auto& name : names) {
-        if (!name.found) return refuse(name, kit::CHANGED_SINCE_FOUND);
-        if (auto why = kit::changed_since(*name.found, name.path)) return refuse(name, *why);
-        if (auto why = ops::trash_refusal(name.path, trashes)) return refuse(name, *why);
-    }
-    ops::TrashOutcome out;
-    for (const auto& name : names) {
+        if (auto why = kit::moved_on(name)) return refuse(name, *why);
         const ops::TrashOutcome one = move(name.path, home);
         if (one.trashed.empty() || !one.failed.empty())
             return refuse(name, one.failed.empty() ? std::string("the Trash did not take it") : one.failed.front().second);
@@ -89,7 +108,10 @@ ops::TrashOutcome move_names(const fs::path& path, const fs::path& home, const s
             gone->paths.push_back(name.path);
         }
         out.trashed.push_back(name.path);
+        own_move();
     }
+    // The first name too, just before it goes: comparing it and moving its other names took a while.
+    if (auto why = kit::moved_on(copy)) return refuse(copy, *why);
     ops::TrashOutcome first = move(path, home);
     first.trashed.insert(first.trashed.end(), out.trashed.begin(), out.trashed.end());
     return first;
@@ -128,7 +150,7 @@ kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>&
         kit::Identity found;
     };
     struct Leaving {
-        std::optional<kit::Identity> found;
+        kit::TrashItem item;
         std::vector<kit::TrashItem> names;
         std::vector<Stay> staying;
     };
@@ -138,7 +160,7 @@ kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>&
         for (const auto& c : g.copies)
             if (!leaving.contains(c.item.key) && c.item.found) staying.push_back({c.item.path, *c.item.found});
         for (const auto& c : g.copies)
-            if (leaving.contains(c.item.key)) (*leavers)[c.item.path.native()] = {c.item.found, c.names, staying};
+            if (leaving.contains(c.item.key)) (*leavers)[c.item.path.native()] = {c.item, c.names, staying};
     }
     return [leavers, move = std::move(move), gone = std::move(gone)](const fs::path& path, const fs::path& home) {
         const auto it = leavers->find(path.native());
@@ -150,9 +172,9 @@ kit::TrashMover keeping_copies(const Found& groups, const std::set<std::string>&
             kept = true;
             // The records say nothing of what was written between the comparison and the record:
             // the bytes decide, and both copies must still be as found once read.
-            if (dupes::same_bytes(path, s.path) && !kit::changed_since(s.found, s.path) && me.found &&
-                !kit::changed_since(*me.found, path))
-                return move_names(path, home, me.names, move, gone.get());
+            if (dupes::same_bytes(path, s.path) && !kit::changed_since(s.found, s.path) && me.item.found &&
+                !kit::changed_since(*me.item.found, path))
+                return move_names(me.item, home, me.names, move, gone.get());
         }
         return ops::TrashOutcome{
             {}, {{path, kept ? std::string(kit::CHANGED_SINCE_FOUND) : "no other copy of it would be left"}}};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -392,6 +394,10 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     tools::set_override(tools::osascript, test::write_script(road.bin / "osascript", hang(pid)).string());
     auto* view = road.open();
     view->accept_scan(cache_trash_cache(road.home.path()));
+    // What the first folder frees is what its file takes on disk, as its removal counts it.
+    struct stat blob {};
+    ASSERT_EQ(::lstat((road.home / "Library/Caches/first/blob").c_str(), &blob), 0);
+    const std::uint64_t went = std::uint64_t(blob.st_blocks) * 512;
     view->openReview();
     road.click("grp-check:4");
     road.click("clean-now");
@@ -408,14 +414,15 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     EXPECT_TRUE(wait_until([&] { return process_ended(pid); }));
     ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
     EXPECT_EQ(view->outcome()->cleaned, 1u);
-    EXPECT_EQ(view->outcome()->freed, 3000u);
+    EXPECT_EQ(view->outcome()->freed, went);
     ASSERT_NE(view->junk(), nullptr);
-    EXPECT_EQ(view->junk()->bytes(), 24000u);
+    EXPECT_EQ(view->junk()->bytes(), 27000u - went);
     EXPECT_FALSE(fs::exists(road.home / "Library/Caches/first"));
     EXPECT_TRUE(fs::exists(road.home / "Library/Caches/second/blob"));
     EXPECT_EQ(road.text("clean-error"), "");
     // Part of the Trash went and nothing counted it: what was freed is only a floor.
-    EXPECT_EQ(road.text("clean-title"), QString::fromStdString("at least " + views::kit::format_bytes(3000) + " freed"));
+    EXPECT_EQ(road.text("clean-title"),
+              QString::fromStdString("at least " + views::kit::format_bytes(went) + " freed"));
     EXPECT_EQ(road.text("clean-line"), "1 item(s) cleaned \u00B7 1 partly done \u00B7 1 not started (stopped)");
     EXPECT_EQ(road.text("clean-skipped-path:0"), "~/.Trash");
     EXPECT_EQ(road.text("clean-skipped-path:1"), "~/Library/Caches/second");

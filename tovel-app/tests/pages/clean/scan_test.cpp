@@ -13,6 +13,7 @@
 #include "platform/access.hpp"
 #include "platform/trash.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/scope.hpp"
 #include "tovel/parse.hpp"
@@ -25,6 +26,21 @@ using namespace tovel::views::clean;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The space a file takes on disk, as a removal counts it when it goes.
+std::uint64_t blocks(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
+}
+
+// A clean list whose "/h/" paths lie in `home`, each item made there as a folder, as a tool lists
+// what it found.
+model::CleanPreview listed_in(const fs::path& home, std::string list) {
+    for (std::size_t at = list.find("/h/"); at != std::string::npos; at = list.find("/h/", at))
+        list.replace(at, 3, home.string() + "/");
+    for (const auto& item : parse::parse_clean_list(list).items) fs::create_directories(item.path);
+    return parse::parse_clean_list(list);
+}
 
 // A path item recorded as the scan records it.
 Item found(std::string label, const fs::path& path, std::uint64_t size = 0, ItemKind kind = ItemKind::path()) {
@@ -153,6 +169,8 @@ TEST(CleanScan, SizesThatCannotBeReadStayUnknown) {
         {"  # 99999 TB", false}, {"  # 18446744073709551616", false}, {"  # 12 EB, 3 items", false},
         {"  # --", false},      {"", true},              {"  # Size unknown", true}, {"  # 27 items", true},
         {"  #", true},
+        // One size or unknown: a note that reads as two sizes is neither.
+        {"  # 5 MB, 3.0 GB", false}, {"  # 5 MB (3.0 GB)", false},
     };
     test::TempDir home;
     test::ScopedEnv env("HOME", home.path().string());
@@ -171,6 +189,49 @@ TEST(CleanScan, SizesThatCannotBeReadStayUnknown) {
     }
 }
 
+// A row is a full path that is there. One the list names that is not (a "~" left as written, a
+// relative path, a place gone, a top-level folder that is not there, a name like one that is) is
+// shown with why, for no size: never ticked, never counted, whatever size the list gave it.
+TEST(CleanScan, RowsThatAreNotThereOrNotFullPathsAreNeitherTickedNorCounted) {
+    const test::TempDir home;
+    const test::ScopedEnv home_env("HOME", home.path().string());
+    test::write_file(home / ".cache/real/f", std::string(100 * 1024, 'x'));
+    test::write_file(home / ".cache/Alike/f", "x");
+    const struct {
+        std::string path;
+        const char* why;  // none: a row to tick
+    } cases[] = {
+        {(home / ".cache/real").string(), nullptr},
+        {"~/.cache/ghost", ops::NOT_FULL_PATH.data()},
+        {"~", ops::NOT_FULL_PATH.data()},
+        {"~/.cache/real", ops::NOT_FULL_PATH.data()},
+        {".cache/real", ops::NOT_FULL_PATH.data()},
+        {(home / ".cache/ghost").string(), ops::NOT_THERE.data()},
+        {(home / "no/such/folder").string(), ops::NOT_THERE.data()},
+        {"/Users-not-here", ops::NOT_THERE.data()},
+        {(home / ".cache/alike").string(), ops::LOOK_ALIKE.data()},
+    };
+    std::string list = "=== App caches ===\n";
+    for (const auto& c : cases) list += c.path + "  # 5 MB\n";
+    const auto preview = parse::parse_clean_list(list);
+    ScanResult r;
+    std::size_t id = 0;
+    add_preview_items(preview, {}, r, id);
+    ASSERT_EQ(r.items.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const Item& row = r.items[i];
+        EXPECT_EQ(row.path, c.path);
+        EXPECT_EQ(row.selectable(), c.why == nullptr) << c.path;
+        EXPECT_EQ(row.recommended, c.why == nullptr) << c.path;
+        EXPECT_EQ(row.hint, c.why ? std::optional<std::string>(c.why) : std::nullopt) << c.path;
+        if (c.why) {
+            EXPECT_EQ(row.size, std::nullopt) << c.path;
+        }
+    }
+    EXPECT_EQ(r.total_bytes, 5u << 20);
+}
+
 TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     test::TempDir home;
     test::TempDir data;
@@ -179,7 +240,7 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     test::ScopedEnv xdg_env("XDG_DATA_HOME", data.path().string());
     test::ScopedEnv root_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
     const std::string h = home.path().string(), x = data.path().string();
-    enum Offer { Gone, TrashRow, Refused, Row, Listed, NotTheCleans };
+    enum Offer { Gone, TrashRow, Refused, Row, Listed, NotTheCleans, Absent };
     struct Place {
         std::string path;
         const char* section;
@@ -209,7 +270,7 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
         // Named like a Trash and no cache of an app's: not the clean's either.
         {h + "/Documents/Trash", "App caches", NotTheCleans, Group::AppCaches, false,
          "it is in ~/Documents, where your own files are"},
-        {"/Volumes/Stick/.Trash-me", "App caches", NotTheCleans, Group::AppCaches, false, ops::NOT_A_CACHE_PLACE},
+        {"/Volumes/Stick/.Trash-me", "App caches", Absent, Group::AppCaches, false},
         // Where they really are: a Trash reached through a link above it (the same Trash as a row
         // above, so folded into it), what lies in a Trash behind a link, and links themselves: one
         // reaching the user's Trash folds into its row, any other goes as the link.
@@ -237,6 +298,8 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
     fs::create_directories(data / "Trash/files");
     fs::create_directories(data / "stick/.Trash-1000");
     fs::create_directories(home / ".cache/thumbnails");
+    fs::create_directories(home / ".cache/.Trashy");
+    fs::create_directories(home / "Documents/Trash");
     test::write_file(home / ".cache/stick/.Trash-65534/files/f", "x");
     test::write_file(home / ".cache/copied/vol/.Trash-0/info/f.trashinfo", "x");
     fs::create_symlink(home / ".local/share/Trash", home / ".cache/viaLink");
@@ -263,6 +326,10 @@ TEST(CleanScan, TrashPlacesAreOfferedOnlyAsATrash) {
                                  : p.offer == Row    ? ItemKind::Tag::Path
                                                      : ItemKind::Tag::SizeOnly)
             << p.path;
+        if (p.offer == Absent) {
+            EXPECT_EQ(row->hint, std::string(ops::NOT_THERE)) << p.path;
+            EXPECT_EQ(row->size, std::nullopt) << p.path;
+        }
         if (p.offer == Refused) {
             EXPECT_EQ(row->hint, "it holds a Trash, which would go with it") << p.path;
         }
@@ -303,10 +370,15 @@ TEST(CleanScan, ATrashRowEmptiesTheTrashAndAHolderIsRefused) {
     test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
     test::write_file(home / ".local/share/app/keep", "x");
     fs::create_symlink(home / ".local/share", home / "shareLink");
-    const auto row = found("Trash", home / "shareLink/Trash", 10, ItemKind::trash());
-    EXPECT_EQ(clean_item(row, home.path()), std::nullopt);
-    EXPECT_TRUE(fs::is_empty(t / "files"));
-    EXPECT_TRUE(fs::is_empty(t / "info"));
+    // Reached through a link above it, spelled with a trailing separator or not.
+    for (const std::string end : {"", "/"}) {
+        test::write_file(t / "files/proj/node_modules/a.js", "x");
+        test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
+        const auto row = found("Trash", (home / "shareLink/Trash").string() + end, 10, ItemKind::trash());
+        EXPECT_EQ(clean_item(row, home.path()), std::nullopt) << end;
+        EXPECT_TRUE(fs::is_empty(t / "files")) << end;
+        EXPECT_TRUE(fs::is_empty(t / "info")) << end;
+    }
     EXPECT_EQ(clean_item(found("share", home / ".local/share"), home.path()), "it holds a Trash, which would go with it");
     EXPECT_TRUE(fs::exists(home / ".local/share/app/keep"));
     // A Trash row whose place is no longer a Trash is not emptied as one.
@@ -775,6 +847,8 @@ TEST(CleanScan, CleaningOneItemByKind) {
     EXPECT_EQ(test::read_file(log), "deletelocalsnapshots 2026-12-01-101010\n");
     {
         const ForSystem mac(platform::System::Mac);
+        const test::ScopedEnv home_env("HOME", home.path().string());
+        test::write_file(home / ".Trash/old.txt", "x");
         EXPECT_EQ(clean_item(item((home / ".Trash").string(), ItemKind::trash()), home.path()), "Finder got an error");
     }
     tools::clear_overrides();
@@ -789,45 +863,47 @@ TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
         {"big", (home / "VirtualBox VMs").string(), "hint", ItemKind::size_only(), 1, 999, false, Group::Separate},
         found("a", home / "Library/Caches/a", 40),
     };
+    const std::uint64_t went = blocks(home / "Library/Caches/a/x");
     views::kit::WorkProgress progress(2, 140);
     const auto outcome = run_clean(items, progress);
     EXPECT_EQ(outcome.cleaned, 1u);
-    EXPECT_EQ(outcome.freed, 40u);
+    EXPECT_EQ(outcome.freed, went);
     ASSERT_EQ(outcome.failures.size(), 1u);
     EXPECT_EQ(outcome.failures[0].second, "no longer exists");
     const auto s = progress.snapshot();
     EXPECT_EQ(s.items_done, 2u);
-    EXPECT_EQ(s.bytes_done, 40u);
+    EXPECT_EQ(s.bytes_done, went);
     EXPECT_EQ(s.current, "a");
 }
 
-// What a clean frees counts the sizes it knows; an item whose size is unknown, or was not wholly
-// read, leaves the total a floor, never a figure that passes for all of it.
-TEST(CleanScan, RunCleanCountsOnlyKnownSizes) {
+// What a clean frees is what went, as the removal counted it: never the scan's figure for an item,
+// whether that said more than was there (a list that claimed 5 MB of 200 KB), nothing, a size no
+// disk holds, or a size not wholly read.
+TEST(CleanScan, RunCleanCountsWhatWent) {
     test::TempDir home;
     test::ScopedEnv env("HOME", home.path().string());
     const struct {
         const char* what;
         std::optional<std::uint64_t> size;
         bool unread;
-        std::uint64_t freed;
-        bool partial;
     } cases[] = {
-        {"known", 400, false, 400, false},
-        {"unknown", std::nullopt, false, 0, true},
-        {"no disk holds it", UINT64_MAX, false, 0, true},
-        {"not wholly read", 400, true, 400, true},
+        {"more than was there", 5 * 1024 * 1024, false},
+        {"unknown", std::nullopt, false},
+        {"no disk holds it", UINT64_MAX, false},
+        {"not wholly read", 400, true},
     };
     for (const auto& c : cases) {
-        for (const char* f : {"Library/Caches/a/x", "Library/Caches/b/x"}) test::write_file(home / f, std::string(100'000, 'x'));
+        test::write_file(home / "Library/Caches/a/x", std::string(100'000, 'x'));
+        test::write_file(home / "Library/Caches/b/x", std::string(200 * 1024, 'x'));
+        const std::uint64_t went = blocks(home / "Library/Caches/a/x") + blocks(home / "Library/Caches/b/x");
         std::vector<Item> items = {found("a", home / "Library/Caches/a", 40), found("b", home / "Library/Caches/b")};
         items[1].size = c.size;
         if (c.unread) items[1].unread = "du: cannot read directory 'b/x': Permission denied";
         views::kit::WorkProgress progress(items.size(), 40);
         const auto outcome = run_clean(items, progress);
         EXPECT_EQ(outcome.cleaned, 2u) << c.what;
-        EXPECT_EQ(outcome.freed, 40 + c.freed) << c.what;
-        EXPECT_EQ(outcome.freed_partial, c.partial) << c.what;
+        EXPECT_EQ(outcome.freed, went) << c.what;
+        EXPECT_FALSE(outcome.freed_partial) << c.what;
     }
 }
 
@@ -906,6 +982,8 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
         if (c.change) c.change();
     files::testing::on_remove([](const std::string& name) { return name == "locked" ? EACCES : 0; });
 
+    // What goes is what the two cleaned take on disk.
+    const std::uint64_t went = blocks(home / "Library/Caches/two/a") + blocks(home / "Library/Caches/ok/a");
     views::kit::WorkProgress progress(items.size(), 10 * items.size());
     const auto outcome = run_clean(items, progress);
     files::testing::on_remove({});
@@ -1075,7 +1153,7 @@ TEST(CleanScan, ATrashThatIsAMountIsShownForItsSizeAndNeverEmptied) {
 
 // What a permanent clean frees counts a file only when its last name goes: a Trash holding only a
 // hard link to a file kept in Documents frees its record alone, and a cache folder holding such a
-// link frees its size less that file.
+// link frees its own file alone.
 TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
     const ToolHome at;
     const fs::path& h = at.h;
@@ -1105,7 +1183,7 @@ TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
     EXPECT_EQ(trash.freed, std::uint64_t(record.st_blocks) * 512);
     const auto cache = cleaned(found("app", h / ".cache/app", cache_size));
     EXPECT_EQ(cache.cleaned, 1u);
-    EXPECT_EQ(cache.freed, cache_size - data_bytes);
+    EXPECT_EQ(cache.freed, std::uint64_t(own.st_blocks) * 512);
     EXPECT_EQ(test::read_file(h / "Documents/data.bin"), five_mb);
 }
 

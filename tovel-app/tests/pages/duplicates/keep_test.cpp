@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "test_support.hpp"
@@ -188,4 +189,66 @@ TEST(DuplicatesRecord, ANameInATrashHoldsTheFile) {
     }
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::uint64_t>>{
                        {"Documents/a", 5}, {"Documents/b", 0}, {"Desktop-c = Documents/c", 0}}));
+}
+
+// Every name of a copy is asked just before it is handed to the Trash, its first name included
+// (its names share one file, so the change time its own moves give it is no change): a name
+// replaced before any went keeps the copy whole in place; the first name rewritten once its other
+// name went leaves the copy partly moved, and the outcome counts that, never "moved 0" of a copy
+// with a name in the Trash.
+TEST(DuplicatesMove, EveryNameIsAskedJustBeforeItGoes) {
+    const auto nothing = [](const fs::path&) {};
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> before, once_b2_went;
+        std::vector<std::string> asked;
+        bool partly;
+    } cases[] = {
+        {"nothing changed", nothing, nothing, {"b2", "b"}, false},
+        {"its other name replaced before the move",
+         [](const fs::path& d) {
+             fs::remove(d / "b2");
+             test::write_file(d / "b2", "abcde");
+         },
+         nothing, {}, false},
+        {"its first name rewritten once the other went", nothing,
+         [](const fs::path& d) { test::write_file(d / "b", "other"); }, {"b2"}, true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        dupes::DupeGroup group = three_copies(dir.path());
+        fs::create_hard_link(dir / "b", dir / "b2");
+        group.files[1].other_names = {dir / "b2"};
+        group.files[1].link_count = 2;
+        const Found found = record({group});
+        const views::kit::TrashItem picked = found[0].copies[1].item;
+        ASSERT_TRUE(picked.found) << c.what;
+        c.before(dir.path());
+        std::vector<std::string> asked;
+        const views::kit::TrashMover mover = [&](const fs::path& path, const fs::path& home) {
+            asked.push_back(path.filename());
+            auto out = by_removing(path, home);
+            if (path.filename() == "b2") c.once_b2_went(dir.path());
+            return out;
+        };
+        const auto report = views::kit::move_items({picked}, views::kit::WorkProgress(1, 5), {},
+                                                   keeping_copies(found, {picked.key}, mover));
+        ASSERT_EQ(report.items.size(), 1u) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(report.moved(), c.asked.size() == 2 ? 1u : 0u) << c.what;
+        EXPECT_EQ(report.partly(), c.partly ? 1u : 0u) << c.what;
+        if (!report.items[0].moved) {
+            EXPECT_NE(report.items[0].reason.find(views::kit::CHANGED_SINCE_FOUND), std::string::npos)
+                << c.what << ": " << report.items[0].reason;
+        }
+        if (c.partly) {
+            EXPECT_EQ(report.items[0].reason,
+                      "partly moved: some of it may already be in the Trash; 1 of its other names went to the Trash; " +
+                          std::string(views::kit::CHANGED_SINCE_FOUND))
+                << c.what;
+            EXPECT_EQ(views::kit::outcome_sentence(report, views::kit::TrashWording::Duplicates),
+                      "Moved 0; 1 partly moved (some of it may already be in the Trash).");
+        }
+        EXPECT_TRUE(fs::exists(dir / "a")) << c.what;
+    }
 }

@@ -389,8 +389,10 @@ TEST(DuplicatesView, AFileWithSeveralNamesIsOneCopy) {
          "Moved 1 duplicate(s) to the Trash.", {}},
         {"its other name will not go", false, "copy-link.bin", freed_all, {}, "Moved 0; 1 couldn't be moved.",
          {"~/Documents/orig.bin", "~/Desktop/copy.bin = ~/Downloads/copy-link.bin"}},
+        // Its other name went: the move counts it, in part.
         {"its first name will not go", false, "/copy.bin", freed_all, {"Downloads/copy-link.bin"},
-         "Moved 0; 1 couldn't be moved.", {"~/Documents/orig.bin", "~/Desktop/copy.bin"}},
+         "Moved 0; 1 partly moved (some of it may already be in the Trash).",
+         {"~/Documents/orig.bin", "~/Desktop/copy.bin"}},
     };
     for (const auto& c : cases) {
         test::TempDir home;

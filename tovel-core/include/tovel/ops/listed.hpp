@@ -16,6 +16,7 @@ inline constexpr std::string_view READ_TWO_WAYS = "its line can be read as more 
 inline constexpr std::string_view ONLY_OTHER_READING = "it is not there as listed, but another reading of its line is";
 inline constexpr std::string_view NOT_THERE = "it is not there as listed";
 inline constexpr std::string_view LOOK_ALIKE = "it is not there as listed, but a name like it is";
+inline constexpr std::string_view NOT_FULL_PATH = "its path is not a full path";
 
 // True when the text holds a C0 control byte (NUL, tab, CR, LF, ESC, BEL…), DEL, or a C1
 // control character (U+0080 to U+009F written in UTF-8).

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/ops/listed.hpp"
 #include "tovel/ops/place.hpp"
 #include "tovel/ops/place_index.hpp"
 
@@ -84,7 +85,6 @@ std::optional<std::string> users_own(const std::filesystem::path& path, const st
 // only; ".." stays.
 std::filesystem::path entry_of(const std::filesystem::path& listed);
 
-inline constexpr std::string_view NOT_A_FULL_PATH = "it is not a full path";
 inline constexpr std::string_view NOT_A_CACHE_PLACE = "it is not in a place where apps keep caches and logs";
 inline constexpr std::string_view LINK_LEADS_OUT = "a link on its way leads outside your home folder";
 inline constexpr std::string_view PLACE_UNTOLD = "where it really lies could not be told";

@@ -119,7 +119,8 @@ struct TrashEmptied {
     files::Removed removed;   // every file that went, records and entries cut part-way included
     std::optional<std::string> reason;  // why some of it stayed, naming the first entry; none when emptied
     bool stopped = false;               // a stop ended it before the Trash was empty
-    bool counted = true;  // false when another program emptied it and said nothing of what went
+    bool counted = true;                // false when another program emptied it and nothing measured what went
+    bool changed = false;               // the folder at its path is not the Trash found: nothing went
 };
 
 // Empties the Trash at `folder` (links above it resolved) one entry at a time, each as one unit:
@@ -131,6 +132,19 @@ struct TrashEmptied {
 // emptied, and never one that is or holds a mount in its own place (mounted_trash): for any other
 // folder, a link included, nothing goes and the reason says why. The space counted is what went
 // (files::Removed): a file whose other name stays outside frees nothing.
+// The Trash is opened once, and every check and every entry goes through that opened folder (its
+// files/ and info/ opened from it, no link followed), so a folder renamed into its place meanwhile
+// is never what is emptied. With `expect`, the folder opened must be the one found (its device,
+// inode and type), or nothing goes (`changed`, files::CHANGED_SINCE_FOUND).
+TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::optional<files::EntryId> expect,
+                                std::stop_token stop = {});
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
+
+// The checks of empty_trash_folder, for a Trash another program empties: none when the folder at
+// `folder` is there, one of the user's own Trash folders, the one found (`expect`), and neither it
+// nor its files/ or info/ a mount point; else why not (with `changed` set when it is not the one
+// found). Nothing there is no refusal unless it was found.
+std::optional<std::string> trash_unfit(const std::filesystem::path& folder, std::optional<files::EntryId> expect,
+                                       bool* changed = nullptr);
 
 }  // namespace tovel::ops
