@@ -57,16 +57,6 @@ void tool_lists(const fs::path& tool, const std::string& list) {
                                          "' \"$HOME/.config/tovel/clean-list.txt\"\n");
 }
 
-// A clean list whose "/h/" stands for a home of the test (HOME), each listed entry made there as
-// a folder, read as the scan reads it.
-model::CleanPreview listed_in(const fs::path& home, std::string text) {
-    for (std::size_t at = 0; (at = text.find("/h/", at)) != std::string::npos; at += home.native().size() + 1)
-        text.replace(at, 3, home.native() + "/");
-    auto preview = parse::parse_clean_list(text);
-    for (const auto& item : preview.items) fs::create_directories(item.path);
-    return preview;
-}
-
 struct ForSystem {
     explicit ForSystem(platform::System s) { platform::set_system_for_tests(s); }
     ~ForSystem() { platform::set_system_for_tests(std::nullopt); }
@@ -982,8 +972,9 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
         if (c.change) c.change();
     files::testing::on_remove([](const std::string& name) { return name == "locked" ? EACCES : 0; });
 
-    // What goes is what the two cleaned take on disk.
-    const std::uint64_t went = blocks(home / "Library/Caches/two/a") + blocks(home / "Library/Caches/ok/a");
+    // What goes is what the three cleaned take on disk.
+    const std::uint64_t went = blocks(home / "Library/Caches/two/a") + blocks(home / "Library/Caches/ok/a") +
+                               blocks(home / "Library/Caches/h2/x/a");
     views::kit::WorkProgress progress(items.size(), 10 * items.size());
     const auto outcome = run_clean(items, progress);
     files::testing::on_remove({});
@@ -1001,8 +992,8 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
     }
     EXPECT_EQ(outcome.failures.size(), failed);
     EXPECT_EQ(outcome.cleaned, 3u);
-    EXPECT_EQ(outcome.freed, 30u);
-    EXPECT_EQ(progress.snapshot().bytes_done, 30u);
+    EXPECT_EQ(outcome.freed, went);
+    EXPECT_EQ(progress.snapshot().bytes_done, went);
     EXPECT_TRUE(fs::exists(home / "Library/Caches/h1/x/a"));
     EXPECT_FALSE(fs::exists(home / "Library/Caches/h2/x"));
     for (const char* f : {"Documents/letter.txt", "Documents/app/notes.txt", "Documents/app/sub/b"})
