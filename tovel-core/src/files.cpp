@@ -626,7 +626,10 @@ struct Remover {
                     continue;
                 }
                 // Not readable: an empty folder can still go.
-                if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) return true;
+                if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) {
+                    count_folder(st);
+                    return true;
+                }
                 return stays(errno_code(e));
             }
             struct stat opened {};
@@ -648,7 +651,10 @@ struct Remover {
             sub = Fd();
             // What stays keeps the folders above it.
             if (kept.size() != kept_before) return true;
-            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno_code(errno));
+            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
+                count_folder(opened);
+            else if (errno != ENOENT)
+                note(errno_code(errno));
             return true;
         }
         note(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -669,6 +675,11 @@ struct Remover {
             linked.erase(earlier);
         }
         removed.bytes = bound::add_sat(removed.bytes, blocks);
+    }
+
+    // A folder's own blocks leave the disk with it, as du counts them.
+    void count_folder(const struct stat& st) {
+        removed.bytes = bound::add_sat(removed.bytes, std::uint64_t(st.st_blocks) * 512);
     }
 
     static bool restat(int dir, const std::string& name, struct stat& st) {

@@ -492,10 +492,15 @@ TEST(RemoveNoFollow, HardLinksCountTheirBlocksOnce) {
     ASSERT_EQ(::lstat((t / "app/a/blob").c_str(), &blob), 0);
     ASSERT_EQ(::lstat((t / "app/own").c_str(), &own), 0);
 
+    // Its folders go with it, and count.
+    std::uint64_t folders = 0;
+    for (const char* f : {"app", "app/a", "app/b"})
+        if (struct stat st {}; ::lstat((t / f).c_str(), &st) == 0) folders += std::uint64_t(st.st_blocks) * 512;
+
     const auto removed = files::remove_no_follow(t, "app");
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->files, 4u);
-    EXPECT_EQ(removed->bytes, std::uint64_t(blob.st_blocks + own.st_blocks) * 512);
+    EXPECT_EQ(removed->bytes, std::uint64_t(blob.st_blocks + own.st_blocks) * 512 + folders);
 }
 
 // A file frees its space only when its last name goes: one whose other name stays outside what
@@ -531,11 +536,15 @@ TEST(RemoveNoFollow, AFileWhoseOtherNameStaysFreesNothing) {
         struct stat blob {};
         ASSERT_EQ(::lstat(first.c_str(), &blob), 0);
         const std::uint64_t blocks = std::uint64_t(blob.st_blocks) * 512;
+        // The folders go with it whatever its names do.
+        std::uint64_t folders = 0;
+        for (const char* f : {"app", "app/sub"})
+            if (struct stat st {}; ::lstat((t / f).c_str(), &st) == 0) folders += std::uint64_t(st.st_blocks) * 512;
 
         const auto removed = files::remove_no_follow(t, "app");
         ASSERT_TRUE(removed) << c.what;
         EXPECT_EQ(removed->files, c.inside.size()) << c.what;
-        EXPECT_EQ(removed->bytes, c.freed ? blocks : 0u) << c.what;
+        EXPECT_EQ(removed->bytes, (c.freed ? blocks : 0u) + folders) << c.what;
         EXPECT_EQ(removed->linked, c.freed ? 0u : blocks) << c.what;
         for (const char* o : c.outside) EXPECT_EQ(test::read_file(t / o).size(), 64u * 1024) << c.what;
     }

@@ -249,6 +249,18 @@ private:
     bool made_ = false;
 };
 
+// What `path` takes on its disk as du counts it: it and everything below it, links not followed.
+inline std::uint64_t disk_bytes(const std::filesystem::path& path) {
+    const auto blocks = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
+    };
+    std::uint64_t bytes = blocks(path);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(path)) bytes += blocks(e.path());
+    return bytes;
+}
+
 // Whether this system lets a test mount (root, with the right to, where the container allows it):
 // asked once, by mounting a tmpfs on a folder of its own. A test that needs a mount asks first and
 // ends as skipped, before any check, where it cannot.

@@ -755,17 +755,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, HostileScope, ::testing::ValuesIn(ROADS),
 
 namespace {
 
-// What `path` takes on its disk as du counts it: it and everything below it, links not followed.
-std::uint64_t disk_bytes(const fs::path& path) {
-    const auto blocks = [](const fs::path& p) {
-        struct stat st {};
-        return ::lstat(p.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
-    };
-    std::uint64_t bytes = blocks(path);
-    if (fs::is_directory(fs::symlink_status(path)))
-        for (const auto& e : fs::recursive_directory_iterator(path)) bytes += blocks(e.path());
-    return bytes;
-}
+using test::disk_bytes;
 
 class CleanOwnPlaces : public ::testing::TestWithParam<std::size_t> {};
 
@@ -884,8 +874,11 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
         if (o.reason && here) {
             EXPECT_EQ(row->refused, o.reason);
         } else if (o.reason && o.spelled) {
-            // Where this volume tells letter case apart, the list reader refuses a name like one there.
-            EXPECT_TRUE(row->refused == o.reason || row->refused == std::string(ops::LOOK_ALIKE)) << *row->refused;
+            // Where this volume tells letter case apart, the list reader refuses a name like one
+            // there; a spelling naming nothing here (the data volume's off a Mac) is not there.
+            EXPECT_TRUE(row->refused == o.reason || row->refused == std::string(ops::LOOK_ALIKE) ||
+                        row->refused == std::string(ops::NOT_THERE))
+                << *row->refused;
         }
     }
     for (const auto& c : caches) {

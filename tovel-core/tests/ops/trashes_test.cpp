@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tovel/files.hpp"
@@ -181,9 +182,11 @@ TEST_F(TrashHome, ATrashEmptiedInPartCountsWhatWent) {
             test::write_file(t / "info" / (std::string(name) + ".trashinfo"), "[Trash Info]\n");
         }
         std::map<fs::path, std::uint64_t> blocks;
+        std::set<fs::path> folders;
         for (const auto& e : fs::recursive_directory_iterator(t)) {
             struct stat st {};
-            if (!e.is_directory() && ::lstat(e.path().c_str(), &st) == 0) blocks[e.path()] = std::uint64_t(st.st_blocks) * 512;
+            if (::lstat(e.path().c_str(), &st) == 0) blocks[e.path()] = std::uint64_t(st.st_blocks) * 512;
+            if (e.is_directory()) folders.insert(e.path());
         }
         std::stop_source stop;
         int entries_begun = 0;
@@ -198,9 +201,10 @@ TEST_F(TrashHome, ATrashEmptiedInPartCountsWhatWent) {
         EXPECT_TRUE(emptied.reason->starts_with(c.why)) << c.what << ": " << *emptied.reason;
         EXPECT_EQ(emptied.stopped, c.stop) << c.what;
         files::Removed gone;
+        // Its folders count for their space, never as files.
         for (const auto& [path, bytes] : blocks)
             if (!files::exists_no_follow(path)) {
-                ++gone.files;
+                gone.files += !folders.contains(path);
                 gone.bytes += bytes;
             }
         std::size_t entries = 0;

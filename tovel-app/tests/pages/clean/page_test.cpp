@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -394,10 +392,8 @@ TEST(CleanPage, StopEndsAHangingCleanFromEitherPanelAndKeepsWhatWasDone) {
     tools::set_override(tools::osascript, test::write_script(road.bin / "osascript", hang(pid)).string());
     auto* view = road.open();
     view->accept_scan(cache_trash_cache(road.home.path()));
-    // What the first folder frees is what its file takes on disk, as its removal counts it.
-    struct stat blob {};
-    ASSERT_EQ(::lstat((road.home / "Library/Caches/first/blob").c_str(), &blob), 0);
-    const std::uint64_t went = std::uint64_t(blob.st_blocks) * 512;
+    // What the first folder frees is what it takes on disk, as its removal counts it.
+    const std::uint64_t went = test::disk_bytes(road.home / "Library/Caches/first");
     view->openReview();
     road.click("grp-check:4");
     road.click("clean-now");

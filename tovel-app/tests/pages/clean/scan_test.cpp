@@ -27,11 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The space a file takes on disk, as a removal counts it when it goes.
-std::uint64_t blocks(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
-}
+// What goes with a path: it and all below it, its folders too.
+using test::disk_bytes;
 
 // A clean list whose "/h/" paths lie in `home`, each item made there as a folder, as a tool lists
 // what it found.
@@ -408,8 +405,7 @@ TEST(CleanScan, WhatWentOfAPartlyCleanedItemIsCounted) {
         const fs::path root = c.trash ? t : deep;
         std::map<fs::path, std::uint64_t> blocks;
         for (const auto& e : fs::recursive_directory_iterator(root))
-            if (struct stat st {}; !e.is_directory() && ::lstat(e.path().c_str(), &st) == 0)
-                blocks[e.path()] = std::uint64_t(st.st_blocks) * 512;
+            if (struct stat st {}; ::lstat(e.path().c_str(), &st) == 0) blocks[e.path()] = std::uint64_t(st.st_blocks) * 512;
         const Item item = c.trash ? found("Trash", t, 1, ItemKind::trash()) : found("deep", deep, 1);
         std::stop_source stop;
         int entries_begun = 0;
@@ -853,7 +849,7 @@ TEST(CleanScan, RunCleanSkipsSizeOnlyRowsAndGoesOnAfterAFailure) {
         {"big", (home / "VirtualBox VMs").string(), "hint", ItemKind::size_only(), 1, 999, false, Group::Separate},
         found("a", home / "Library/Caches/a", 40),
     };
-    const std::uint64_t went = blocks(home / "Library/Caches/a/x");
+    const std::uint64_t went = disk_bytes(home / "Library/Caches/a");
     views::kit::WorkProgress progress(2, 140);
     const auto outcome = run_clean(items, progress);
     EXPECT_EQ(outcome.cleaned, 1u);
@@ -885,7 +881,7 @@ TEST(CleanScan, RunCleanCountsWhatWent) {
     for (const auto& c : cases) {
         test::write_file(home / "Library/Caches/a/x", std::string(100'000, 'x'));
         test::write_file(home / "Library/Caches/b/x", std::string(200 * 1024, 'x'));
-        const std::uint64_t went = blocks(home / "Library/Caches/a/x") + blocks(home / "Library/Caches/b/x");
+        const std::uint64_t went = disk_bytes(home / "Library/Caches/a") + disk_bytes(home / "Library/Caches/b");
         std::vector<Item> items = {found("a", home / "Library/Caches/a", 40), found("b", home / "Library/Caches/b")};
         items[1].size = c.size;
         if (c.unread) items[1].unread = "du: cannot read directory 'b/x': Permission denied";
@@ -973,8 +969,8 @@ TEST(CleanScan, RunCleanRechecksEachItemAndNeverFollowsALink) {
     files::testing::on_remove([](const std::string& name) { return name == "locked" ? EACCES : 0; });
 
     // What goes is what the three cleaned take on disk.
-    const std::uint64_t went = blocks(home / "Library/Caches/two/a") + blocks(home / "Library/Caches/ok/a") +
-                               blocks(home / "Library/Caches/h2/x/a");
+    const std::uint64_t went = disk_bytes(home / "Library/Caches/two") + disk_bytes(home / "Library/Caches/ok") +
+                               disk_bytes(home / "Library/Caches/h2/x");
     views::kit::WorkProgress progress(items.size(), 10 * items.size());
     const auto outcome = run_clean(items, progress);
     files::testing::on_remove({});
@@ -1158,8 +1154,9 @@ TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
     if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
     test::write_file(at.own / "info/data.bin.trashinfo", "[Trash Info]\n");
     test::write_file(h / ".cache/app/own.bin", std::string(8192, 'o'));
-    struct stat data {}, record {}, own {};
+    struct stat data {}, record {}, own {}, folder {};
     ASSERT_EQ(::lstat((h / "Documents/data.bin").c_str(), &data), 0);
+    ASSERT_EQ(::lstat((h / ".cache/app").c_str(), &folder), 0);
     ASSERT_EQ(::lstat((at.own / "info/data.bin.trashinfo").c_str(), &record), 0);
     ASSERT_EQ(::lstat((h / ".cache/app/own.bin").c_str(), &own), 0);
     const std::uint64_t data_bytes = std::uint64_t(data.st_blocks) * 512;
@@ -1174,7 +1171,7 @@ TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
     EXPECT_EQ(trash.freed, std::uint64_t(record.st_blocks) * 512);
     const auto cache = cleaned(found("app", h / ".cache/app", cache_size));
     EXPECT_EQ(cache.cleaned, 1u);
-    EXPECT_EQ(cache.freed, std::uint64_t(own.st_blocks) * 512);
+    EXPECT_EQ(cache.freed, std::uint64_t(own.st_blocks + folder.st_blocks) * 512);
     EXPECT_EQ(test::read_file(h / "Documents/data.bin"), five_mb);
 }
 
