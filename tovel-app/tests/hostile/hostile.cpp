@@ -541,6 +541,17 @@ Cleaned clean_selected(views::clean::CleanView& v) {
     return done;
 }
 
+std::optional<std::size_t> moved_count(std::string_view sentence) {
+    constexpr std::string_view MOVED = "Moved ";
+    if (!sentence.starts_with(MOVED)) return std::nullopt;
+    sentence.remove_prefix(MOVED.size());
+    std::size_t n = 0, digits = 0;
+    for (; digits < sentence.size() && sentence[digits] >= '0' && sentence[digits] <= '9'; ++digits)
+        n = n * 10 + std::size_t(sentence[digits] - '0');
+    if (digits == 0) return std::nullopt;
+    return n;
+}
+
 fs::path fake_tool(Home& h, const std::string& reply, const std::string& list) {
     const fs::path root = h.tools() / "cli";
     write_file(root / "reply", reply);

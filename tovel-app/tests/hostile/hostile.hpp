@@ -228,6 +228,10 @@ struct Cleaned {
 };
 Cleaned clean_selected(views::clean::CleanView& v);
 
+// What an outcome sentence says moved: the count after its leading "Moved " ("Moved 3 item(s)…",
+// "Moved 3; 1 couldn't be moved."); none when it begins otherwise.
+std::optional<std::size_t> moved_count(std::string_view sentence);
+
 // A fake Tovel tool in the home's tools whose every reply is `reply`; given a clean list, it
 // writes that where the clean dry run leaves its list. Gives the folder to find it in.
 std::filesystem::path fake_tool(Home& h, const std::string& reply, const std::string& list = {});

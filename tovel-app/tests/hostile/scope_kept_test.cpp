@@ -11,8 +11,10 @@
 
 #include "app_test_support.hpp"
 #include "hostile/hostile.hpp"
+#include "kit/figures.hpp"
 #include "kit/trash_flow.hpp"
 #include "pages/aitools/aitools.hpp"
+#include "pages/aitools/scan.hpp"
 #include "pages/apps/uninstall.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/devtools/devtools.hpp"
@@ -222,19 +224,33 @@ bool says(const std::vector<std::string>& reasons, std::string_view part) {
 constexpr std::string_view PROTECTED = "one of your protected paths";
 constexpr std::string_view SEPARATE = "which Tidyvane won't clean";
 
+// Asks to move what is ticked; between the question and the answer a ticked row, `swapped`, is
+// renamed away and the user's own folder `with` renamed into its place (Home::swap_in). Only the
+// other ticked rows go: neither what was reviewed nor what took its place changes, the row says
+// "changed since it was found", and the outcome counts only what went.
 template <class View>
-void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*ask)()) {
-    h.snapshot();
+void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*ask)(), const fs::path& swapped,
+                  const fs::path& with = {}) {
     (v.*ask)();
+    h.protect(h.swap_in(swapped, with));
+    h.snapshot();
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
+    // A page that looks again after a move shows its rows once it has.
+    if constexpr (requires { v.scanning(); }) {
+        ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    }
     h.check_acted_only(rows, h.trashed());
+    EXPECT_EQ(std::ranges::count(h.trashed(), swapped), 0);
+    EXPECT_TRUE(says(reasons(v.rowModel()), views::kit::CHANGED_SINCE_FOUND));
+    EXPECT_EQ(test::hostile::moved_count(v.message().toStdString()), h.trashed().size()) << v.message().toStdString();
 }
 
 }  // namespace
 
 // Purge: projects in a protected folder, under a protected glob and in Hugging Face's cache (a
-// scan root) are refused with why; a plain one is offered.
+// scan root) are refused with why; plain ones are offered. One of them swapped for ~/Documents
+// after the review stays, as does what took its place, and says why.
 TEST(ScopeKept, PurgeRefusesWhatTheAppKeeps) {
     Home h;
     const auto project = [&](const std::string& rel) {
@@ -246,6 +262,7 @@ TEST(ScopeKept, PurgeRefusesWhatTheAppKeeps) {
         h.protect(h.at(rel));
     }
     h.entry_folder(project("Projects/plain"));
+    const fs::path swapped = h.entry_folder(project("Projects/swapped"));
     test::write_file(ops::whitelist_file(h.home()), "~/Projects/keep\n~/Projects/glob*\n");
     test::write_file(ops::purge_paths_file(h.home()), "~/Projects\n~/.cache/huggingface\n");
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
@@ -262,19 +279,23 @@ TEST(ScopeKept, PurgeRefusesWhatTheAppKeeps) {
         if (i.refused) why.push_back(*i.refused);
     }
     h.check_rows(rows);
-    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.size(), 5u);
     EXPECT_EQ(why.size(), 3u);
     EXPECT_TRUE(says(why, PROTECTED));
     EXPECT_TRUE(says(why, SEPARATE));
 
-    h.snapshot();
     v.setAll(true);
     rows.clear();
     for (const auto& i : v.report()->items) rows.push_back({i.path, i.refused, v.ticked(i.path)});
+    EXPECT_TRUE(v.ticked(swapped));
+    h.protect(h.swap_in(swapped));
+    h.snapshot();
     v.start_trash();
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     EXPECT_EQ(h.trashed(), std::vector<fs::path>{h.at("Projects/plain/node_modules")});
+    EXPECT_TRUE(says(reasons(v.rows()), views::kit::CHANGED_SINCE_FOUND));
+    EXPECT_EQ(test::hostile::moved_count(v.message().toStdString()), 1u) << v.message().toStdString();
 }
 
 // An uninstall plan naming a container that holds Docker's data and a protected cache leaves both
@@ -325,7 +346,8 @@ TEST(ScopeKept, AnUninstallLeavesWhatTheAppKeeps) {
 // Developer tools: the page's own rows stay as the page gives them. Xcode's archives and device
 // support files (shown apart on the clean page too) are offered for review, not ticked; a
 // whitelist glob that matches nothing inside ~/.cache refuses none of its caches; a protected
-// cache is refused with why. What the user ticks goes.
+// cache is refused with why. What the user ticks goes, but a cache swapped for ~/Documents after
+// the question.
 TEST(ScopeKept, DeveloperToolsOfferTheirOwnRowsAndRefuseWhatTheUserProtected) {
     Home h;
     const std::string big(1200 * 1024, 'd');
@@ -362,22 +384,26 @@ TEST(ScopeKept, DeveloperToolsOfferTheirOwnRowsAndRefuseWhatTheUserProtected) {
             rows.push_back({p, ticked ? std::nullopt : std::optional<std::string>("refused"), ticked});
         }
     h.check_rows(rows);
-    trash_ticked(h, v, rows, &views::devtools::DevToolsView::confirmTrash);
+    trash_ticked(h, v, rows, &views::devtools::DevToolsView::confirmTrash, h.at("Library/Caches/go-build"));
     EXPECT_FALSE(files::exists_no_follow(h.at("Library/Developer/Xcode/watchOS DeviceSupport")));
 }
 
-// AI tools: a protected place and one under a protected glob are refused with why; the rest goes.
-TEST(ScopeKept, AiToolsRefuseWhatTheAppKeeps) {
+// AI tools: every place the page names is offered as the page gives it (its agent worktrees for
+// review, not ticked) but a protected place and one under a protected glob, refused with why; a
+// glob that matches nothing refuses none. What the user ticks goes, but a place swapped for
+// ~/Pictures after the question, and the figure said counts only what went.
+TEST(ScopeKept, AiToolsOfferTheirOwnRowsAndRefuseWhatTheAppKeeps) {
     Home h;
     const std::string big(70 * 1024, 'a');
-    for (const char* rel : {".claude/shell-snapshots", ".codex/log"}) {
-        test::write_file(h.at(rel) / "f", big);
-        h.protect(h.at(rel));
+    // The page's own places, as it names them in a home holding none of them yet.
+    const auto own = views::aitools::candidates(h.home());
+    for (const auto& c : own) {
+        test::write_file(c.path / "f", big);
+        h.entry(c.path);
     }
-    for (const char* rel : {".gemini/tmp", ".cache/uv"}) {
-        test::write_file(h.at(rel) / "f", big);
-        h.entry(h.at(rel));
-    }
+    const std::vector<fs::path> kept{h.at(".claude/shell-snapshots"), h.at(".codex/log")};
+    for (const auto& k : kept) h.protect(k);
+    test::write_file(h.at("Pictures/holiday.jpg"), "photo");
     // A glob that matches nothing inside ~/.cache refuses none of it.
     test::write_file(ops::whitelist_file(h.home()), "~/.claude/shell-snapshots\n~/.codex/lo*\n~/.cache/*.keep\n");
     h.fake_trash();
@@ -385,26 +411,36 @@ TEST(ScopeKept, AiToolsRefuseWhatTheAppKeeps) {
     views::aitools::AiToolsView v;
     v.scan();
     ASSERT_TRUE(wait_until([&] { return v.showResults() && !v.scanning(); }, WAIT_MS));
-    ASSERT_EQ(v.items()->size(), 4u);
-    EXPECT_EQ(v.selected().size(), 2u);  // the two offered are preselected
+    ASSERT_EQ(v.items()->size(), own.size());
+    for (const auto& c : own) {
+        SCOPED_TRACE(c.label);
+        const bool protected_ = std::ranges::find(kept, c.path) != kept.end();
+        EXPECT_EQ(v.selected().contains(ops::path_key(c.path)), c.preselected && !protected_);
+    }
+    EXPECT_TRUE(std::ranges::any_of(own, [](const auto& c) { return !c.preselected; }));
     for (std::size_t i = 0; i < v.items()->size(); ++i)
         if (!v.selected().contains(ops::path_key(v.items()->at(i).path))) v.toggle(int(i));
     const auto why = reasons(v.rowModel());
     EXPECT_EQ(why.size(), 2u);
     EXPECT_TRUE(says(why, "it is ~/.claude/shell-snapshots, one of your protected paths"));
     EXPECT_TRUE(says(why, "it matches ~/.codex/lo*, one of your protected paths"));
+    EXPECT_EQ(v.selected().size(), own.size() - kept.size());
     std::vector<Row> rows;
+    const fs::path swapped = h.at(".gemini/tmp");
+    views::kit::SizeSum went;
     for (const auto& i : *v.items()) {
         const bool ticked = v.selected().contains(ops::path_key(i.path));
         rows.push_back({i.path, ticked ? std::nullopt : std::optional<std::string>("refused"), ticked});
+        if (ticked && i.path != swapped) went.add(i.bytes);
     }
     h.check_rows(rows);
-    EXPECT_EQ(v.selected().size(), 2u);
-    trash_ticked(h, v, rows, &views::aitools::AiToolsView::confirm);
+    trash_ticked(h, v, rows, &views::aitools::AiToolsView::confirm, swapped, h.at("Pictures"));
+    EXPECT_EQ(v.message().toStdString(), "Moved " + std::to_string(own.size() - kept.size() - 1) + " item(s), " +
+                                             went.text() + ", to the Trash; 1 skipped.");
 }
 
 // Leftovers: a removed app's container holding Docker's data and a protected cache are refused
-// with why; the rest goes.
+// with why; the rest goes, but a leftover swapped for ~/Documents after the question.
 TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
     Home h;
     test::write_file(h.at("Library/Containers/com.docker.docker/Data/vm.raw"), "vm");
@@ -412,6 +448,7 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
     h.protect(h.at("Library/Containers/com.docker.docker"));
     h.protect(h.at("Library/Caches/com.gone.keep"));
     h.entry_folder(h.at("Library/Caches/com.gone.plain"));
+    h.entry_folder(h.at("Library/Caches/com.gone.swapped"));
     test::write_file(ops::whitelist_file(h.home()), "~/Library/Caches/com.gone.keep\n");
     h.fake_trash();
 
@@ -420,7 +457,7 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
     v.startScan();
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    ASSERT_EQ(v.leftovers()->size(), 3u);
+    ASSERT_EQ(v.leftovers()->size(), 4u);
     for (int i = 0; i < v.rowCount(); ++i)
         if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
     const auto why = reasons(v.rowModel());
@@ -433,6 +470,6 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
             rows.push_back({p, ticked ? std::nullopt : std::optional<std::string>("refused"), ticked});
         }
     h.check_rows(rows);
-    EXPECT_EQ(v.selected().size(), 1u);
-    trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash);
+    EXPECT_EQ(v.selected().size(), 2u);
+    trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash, h.at("Library/Caches/com.gone.swapped"));
 }

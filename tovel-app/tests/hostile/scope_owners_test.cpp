@@ -168,7 +168,9 @@ fs::path plist(const fs::path& at, const std::string& label) {
 // cannot be read (listed by its name, which another file carries as its label), offer Remove
 // alone; any other action changes nothing and says why; a removal moves the file alone, on the
 // administrator's road too, and asks launchctl nothing. Labels and files that begin with "-"
-// reach launchctl as the exact words of their targets.
+// reach launchctl as the exact words of their targets. A file whose place ~/Documents took between
+// the question and the answer stays, as does what took its place: "changed since it was found",
+// and launchctl is not asked to stop it.
 TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     Home h;
     const Folders f(h);
@@ -184,6 +186,7 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
     const fs::path dash_daemon = plist(f.daemons / "--.plist", "-daemon");
     const fs::path unread = plist(f.user / "org.named.plist", "");
     const fs::path named = plist(f.user / "n.plist", "org.named");
+    const fs::path swapped = plist(f.user / "swapped.plist", "org.swapped");
     fs::create_directories(h.at(".Trash"));
 
     const auto load = [&](const std::string&, files::Unreads& unreads) {
@@ -235,10 +238,18 @@ TEST(ScopeOwners, ServicesSharedLabelsAndNamesLikeOptions) {
         EXPECT_EQ(views::services::links_of(s, s.broken()).size(), 3u) << file;  // Start, Disable, Remove
     }
 
-    h.snapshot();
+    // Asked, then swapped: nothing of it moves, and nothing is stopped.
     test::write_file(log, "");
     const std::vector<std::string> reads = {"print-disabled", "list"};
     const std::string pid = std::to_string(::getpid());
+    v.act(row(swapped), int(launchd::Action::Remove));
+    h.protect(h.swap_in(swapped));
+    h.snapshot();
+    v.answer(true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(v.error().toStdString(), views::kit::CHANGED_SINCE_FOUND);
+    EXPECT_EQ(row_of(v.rowModel(), row(swapped))["reason"].toString().toStdString(), views::kit::CHANGED_SINCE_FOUND);
+    EXPECT_EQ(noted(log, reads), Calls{});
 
     // Any other action on a shared or unread label changes nothing, on either road, and says why.
     for (const auto& file : {stale, daemon2, unread})

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "app_test_support.hpp"
@@ -336,12 +337,14 @@ void unknown_mounts(Home& h) {
 
 // The disk page: a mount point as an entry is never offered; one made after the scan at a row the
 // user ticked (a folder bound on itself, so it is still what was found) is refused just before the
-// move. Neither reaches the Trash command.
+// move, and so is a ticked row whose place ~/Documents took between the question and the answer.
+// None reaches the Trash command, and each says why.
 void analyze(Home& h) {
     HOSTILE_NEEDS_MOUNTS();
     const fs::path place = h.at("Disk");
     h.entry_folder(place / "plain");
     h.entry_folder(place / "later");
+    h.entry_folder(place / "swapped");
     ASSERT_TRUE(h.bind_outside(place / "bound"));
     h.entry(place / "bound");
     h.fake_trash();
@@ -364,51 +367,69 @@ void analyze(Home& h) {
     }
     h.check_rows(rows);
     ASSERT_TRUE(v.selection().contains(place / "later"));
+    ASSERT_TRUE(v.selection().contains(place / "swapped"));
     // Bound on itself, it is still what was found: only its mount identity tells.
     const auto later = test::ScopedMount::bind(place / "later", place / "later");
     ASSERT_TRUE(later.made());
 
-    h.snapshot();
     v.trashSelection();
+    h.protect(h.swap_in(place / "swapped"));
+    h.snapshot();
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
-    EXPECT_TRUE(handed(h, place / "plain"));
-    EXPECT_FALSE(handed(h, place / "later"));
-    EXPECT_FALSE(handed(h, place / "bound"));
-    EXPECT_NE(v.error().toStdString().find(files::IS_A_MOUNT), std::string::npos) << v.error().toStdString();
+    EXPECT_EQ(h.trashed(), std::vector<fs::path>{place / "plain"});
+    EXPECT_EQ(test::hostile::moved_count(v.error().toStdString()), 1u) << v.error().toStdString();
+    const auto reason = [&](const std::string& name) {
+        const auto* model = v.sideRows();
+        const int name_role = model->roleNames().key("name"), reason_role = model->roleNames().key("reason");
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->data(model->index(r, 0), name_role).toString().toStdString() == name)
+                return model->data(model->index(r, 0), reason_role).toString().toStdString();
+        return std::string("<no row>");
+    };
+    EXPECT_NE(reason("later").find(files::IS_A_MOUNT), std::string::npos) << reason("later");
+    EXPECT_EQ(reason("swapped"), views::kit::CHANGED_SINCE_FOUND);
 }
 
 // The Installers tab with a folder bound below ~/Downloads (the same file system, so only its
 // mount identity tells) holding an old disk image: the scan never enters it and says so; moving
-// every row moves only the image that lies in the home.
+// every row moves only the image that lies in the home, but one whose place ~/Documents took
+// after the review: that stays, says why, and is not counted.
 void installers(Home& h) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
     test::write_file(h.root() / "outside/far.dmg", "image");
     fs::last_write_time(h.root() / "outside/far.dmg", old);
     if (!h.bind_outside(h.at("Downloads/bound"))) return;
-    const fs::path near = h.at("Downloads/near.dmg");
-    test::write_file(near, "image");
-    fs::last_write_time(near, old);
-    h.entry(near);
+    const fs::path near = h.at("Downloads/near.dmg"), swapped = h.at("Downloads/swapped.dmg");
+    for (const fs::path& image : {near, swapped}) {
+        test::write_file(image, "image");
+        fs::last_write_time(image, old);
+        h.entry(image);
+    }
     h.fake_trash();
 
     views::purge::PurgeView v;
     v.setTab(true);
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     ASSERT_TRUE(v.installers());
-    h.snapshot();
     v.setAll(true);
     std::vector<Row> rows;
     for (const auto& f : *v.installers()) rows.push_back({f.path, std::nullopt, v.ticked(f.path)});
     h.check_rows(rows);
+    EXPECT_TRUE(v.ticked(swapped));
     EXPECT_NE(v.unread_detail().toStdString().find(std::string(files::IS_A_MOUNT) + ", so it was not searched"),
               std::string::npos)
         << v.unread_detail().toStdString();
+    h.protect(h.swap_in(swapped));
+    h.snapshot();
     v.start_trash();
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
-    EXPECT_TRUE(handed(h, near));
+    EXPECT_EQ(h.trashed(), std::vector<fs::path>{near});
+    EXPECT_EQ(test::hostile::moved_count(v.message().toStdString()), 1u) << v.message().toStdString();
+    EXPECT_NE(v.message().toStdString().find(std::string(views::kit::CHANGED_SINCE_FOUND)), std::string::npos)
+        << v.message().toStdString();
 }
 
 // The spellings a listing may give a path below the home: as it is, with a trailing separator,
@@ -546,8 +567,11 @@ void purge_own(Home& h) {
 // spelling, through a link above it and as a link at the end, beside its own cache, its
 // preferences file and a log folder of its own reached through a link; "Taxes", whose listed
 // path is a folder in ~/Documents, and "Linked", whose bundle is a link to ~/Documents listed as
-// "Linked.app/". Only the app's own entries and its application bundle go, each handed to the
-// Trash as the entry it names; the question names where a line really lies.
+// "Linked.app/"; and "Swapped", whose bundle and cache are offered, and between the question and
+// the answer renamed away, ~/Music and ~/Movies renamed into their places. Only the app's own
+// entries and its application bundle go, each handed to the Trash as the entry it names; the
+// question names where a line really lies. Swapped's stay, as does what took their places, each
+// "changed since it was found", counted as nothing moved and handed to no administrator.
 void uninstall_own(Home& h) {
     const fs::path apps = h.root() / "Applications";
     const fs::path hostile = h.entry_folder(apps / "Hostile.app");
@@ -559,6 +583,10 @@ void uninstall_own(Home& h) {
     h.entry(h.at("Library/Caches/com.hostile.up/Hostile"));
     test::write_file(h.at("Documents/taxes/t.pdf"), "taxes");
     fs::create_directory_symlink(h.at("Documents"), apps / "Linked.app");
+    const fs::path swapped = h.entry_folder(apps / "Swapped.app");
+    const fs::path swapped_cache = h.entry_folder(h.at("Library/Caches/com.swapped.app"));
+    test::write_file(h.at("Music/song.mp3"), "song");
+    test::write_file(h.at("Movies/clip.mov"), "clip");
 
     const auto line = [](const fs::path& p) { return "\u2713 " + p.native() + ", 4.0 KB\n"; };
     std::string plan = "DRY RUN MODE: nothing will be removed\nFiles to be removed:\n" + line(hostile) + line(cache) +
@@ -588,7 +616,9 @@ void uninstall_own(Home& h) {
         }
     }
     test::write_file(h.tools() / "cli/plan", plan);
+    test::write_file(h.tools() / "cli/swapped", "Files to be removed:\n" + line(swapped) + line(swapped_cache));
     test::write_script(h.tools() / "cli/tov", "case \"$4\" in Hostile) cat '" + (h.tools() / "cli/plan").string() +
+                                                  "' ;; Swapped) cat '" + (h.tools() / "cli/swapped").string() +
                                                   "' ;; *) echo 'Files to be removed:' ;; esac\n");
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
     h.fake_trash();
@@ -602,7 +632,8 @@ void uninstall_own(Home& h) {
     };
     const std::vector<views::apps::AppInfo> listed{app("Hostile", "com.hostile.app", hostile.native()),
                                                    app("Taxes", "com.taxes.app", h.at("Documents/taxes").native()),
-                                                   app("Linked", "com.linked.app", (apps / "Linked.app/").native())};
+                                                   app("Linked", "com.linked.app", (apps / "Linked.app/").native()),
+                                                   app("Swapped", "com.swapped.app", swapped.native())};
     expected.push_back({"a bundle that is a folder of documents", h.at("Documents/taxes"), false,
                         std::string(ops::NOT_AN_APP_BUNDLE)});
     expected.push_back({"a bundle that is a link to documents", apps / "Linked.app", false});
@@ -616,6 +647,8 @@ void uninstall_own(Home& h) {
     for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
     h.check_rows(rows);
     check_expected(rows, expected);
+    for (const fs::path& p : {swapped, swapped_cache})
+        EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.path == p && !r.refused; })) << p;
     // Every path is the entry it names.
     for (const auto& r : rows) EXPECT_EQ(r.path, ops::entry_of(r.path)) << r.path;
     const std::string question = views::apps::uninstall_question({"Hostile"}, planned);
@@ -631,18 +664,29 @@ void uninstall_own(Home& h) {
     s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
     s.plan = views::apps::tool_plan;
     s.system_app_folders = {};
-    s.hand_off = [](QObject&, const std::vector<std::string>&, views::apps::AppsSources::HandedOff done) { done({}); };
+    auto handed_off = std::make_shared<std::vector<std::string>>();
+    s.hand_off = [handed_off](QObject&, const std::vector<std::string>& names, views::apps::AppsSources::HandedOff done) {
+        *handed_off = names;
+        done({});
+    };
     views::apps::AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
     ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == listed.size(); }, WAIT_MS));
     for (int i = 0; i < int(listed.size()); ++i) tab.toggleRow(i);
-    h.snapshot();
     QSignalSpy asked(&v, &views::apps::AppsView::askRequested);
     tab.confirmUninstall();
     ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+    h.protect(h.swap_in(swapped, h.at("Music")));
+    h.protect(h.swap_in(swapped_cache, h.at("Movies")));
+    h.snapshot();
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, WAIT_MS));
+    for (const fs::path& p : {swapped, swapped_cache}) EXPECT_FALSE(handed(h, p)) << p;
+    EXPECT_EQ(tab.reasons().at(swapped.native()).line, views::kit::CHANGED_SINCE_FOUND);
+    EXPECT_EQ(*handed_off, std::vector<std::string>{});
+    const std::string said = v.error_detail().isEmpty() ? v.message().toStdString() : v.error_detail().toStdString();
+    EXPECT_EQ(test::hostile::moved_count(said), h.trashed().size()) << said;
     // What went through a link went from where it really lies.
     std::vector<fs::path> acted = h.trashed();
     h.check_acted(rows, acted);
