@@ -345,10 +345,11 @@ std::vector<std::optional<fs::path>> Home::place_forms(const fs::path& place, co
 namespace {
 
 // A mount this home asked for and the system refused: a test that mounts has asked first.
+// Where this system lets no test mount, the rows on mounts just do not run; a mount refused
+// where others are made is a failure.
 bool refused_mount(const fs::path& at) {
     const int err = errno;
-    ADD_FAILURE() << (test::can_mount() ? "the system refused to mount at " + shown(at) + ": " + std::strerror(err)
-                                        : std::string("a test that mounts begins with HOSTILE_NEEDS_MOUNTS()"));
+    if (test::can_mount()) ADD_FAILURE() << "the system refused to mount at " + shown(at) + ": " + std::strerror(err);
     return false;
 }
 

@@ -132,8 +132,9 @@ public:
         std::string_view prefix = {});
 
     // The folder outside the home bound at `at`, and a tmpfs at `at` holding `inside.txt`: what
-    // lies there must never change. A test that mounts begins with HOSTILE_NEEDS_MOUNTS(); a mount
-    // refused all the same fails the test. False when it was refused.
+    // lies there must never change. False when it was refused: where this system lets no test
+    // mount (see HOSTILE_NEEDS_MOUNTS) quietly, so the rows that need no mount still run; where
+    // others are made, as a failure.
     bool bind_outside(const std::filesystem::path& at);
     bool tmpfs(const std::filesystem::path& at);
     // A tmpfs at `at` that stands for another disk a road may act on (a cache folder kept there):

@@ -400,7 +400,7 @@ void installers(Home& h) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
     test::write_file(h.root() / "outside/far.dmg", "image");
     fs::last_write_time(h.root() / "outside/far.dmg", old);
-    if (!h.bind_outside(h.at("Downloads/bound"))) return;
+    const bool bound = h.bind_outside(h.at("Downloads/bound"));
     const fs::path near = h.at("Downloads/near.dmg"), swapped = h.at("Downloads/swapped.dmg");
     for (const fs::path& image : {near, swapped}) {
         test::write_file(image, "image");
@@ -418,9 +418,11 @@ void installers(Home& h) {
     for (const auto& f : *v.installers()) rows.push_back({f.path, std::nullopt, v.ticked(f.path)});
     h.check_rows(rows);
     EXPECT_TRUE(v.ticked(swapped));
-    EXPECT_NE(v.unread_detail().toStdString().find(std::string(files::IS_A_MOUNT) + ", so it was not searched"),
-              std::string::npos)
-        << v.unread_detail().toStdString();
+    if (bound) {
+        EXPECT_NE(v.unread_detail().toStdString().find(std::string(files::IS_A_MOUNT) + ", so it was not searched"),
+                  std::string::npos)
+            << v.unread_detail().toStdString();
+    }
     h.protect(h.swap_in(swapped));
     h.snapshot();
     v.start_trash();
