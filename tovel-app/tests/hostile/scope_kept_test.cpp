@@ -346,8 +346,8 @@ TEST(ScopeKept, AnUninstallLeavesWhatTheAppKeeps) {
 // Developer tools: the page's own rows stay as the page gives them. Xcode's archives and device
 // support files (shown apart on the clean page too) are offered for review, not ticked; a
 // whitelist glob that matches nothing inside ~/.cache refuses none of its caches; a protected
-// cache is refused with why. What the user ticks goes, but a cache swapped for ~/Documents after
-// the question.
+// cache is refused with why, and a cache folder reached through a link into the user's own files
+// is no row. What the user ticks goes, but a cache swapped for ~/Documents after the question.
 TEST(ScopeKept, DeveloperToolsOfferTheirOwnRowsAndRefuseWhatTheUserProtected) {
     Home h;
     const std::string big(1200 * 1024, 'd');
@@ -358,6 +358,10 @@ TEST(ScopeKept, DeveloperToolsOfferTheirOwnRowsAndRefuseWhatTheUserProtected) {
     }
     test::write_file(h.at(".npm/_cacache/f"), big);
     h.protect(h.at(".npm/_cacache"));
+    // Gradle's folder a link into ~/Music: what it reaches there is the user's own, no row.
+    test::write_file(h.at("Music/gradle/caches/f"), big);
+    fs::create_directory_symlink(h.at("Music/gradle"), h.at(".gradle"));
+    h.protect(h.at("Music/gradle"));
     test::write_file(ops::whitelist_file(h.home()), "~/.npm\n~/.cache/*.keep\n");
     h.fake_trash();
 
