@@ -490,10 +490,14 @@ std::error_code errno_code(int e) { return {e, std::generic_category()}; }
 
 bool is_folder(const struct stat& st) { return S_ISDIR(st.st_mode); }
 
+}  // namespace
+
 bool is_entry(const struct stat& st, const EntryId& id) {
     return std::uint64_t(st.st_dev) == id.device && std::uint64_t(st.st_ino) == id.inode &&
            std::uint32_t(st.st_mode & S_IFMT) == id.type;
 }
+
+namespace {
 
 // The folder at an absolute path, opened one component at a time from the root without following
 // a link. ELOOP or ENOTDIR: a component is a link or no folder.

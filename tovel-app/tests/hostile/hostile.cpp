@@ -522,6 +522,14 @@ std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h) {
         });
 }
 
+void scan_ticking_every_group(views::leftovers::LeftoversView& v) {
+    v.startScan();
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    if (!v.leftovers()) return;
+    for (int i = 0; i < v.rowCount(); ++i)
+        if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
+}
+
 std::vector<Row> clean_rows(const views::clean::CleanView& v) {
     std::vector<Row> out;
     for (const auto& i : v.result()->items)

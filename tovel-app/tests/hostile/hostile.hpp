@@ -218,6 +218,8 @@ std::string road_name(const Info& info) {
 
 // The Leftovers page over the home's Library, with five apps installed that own none of it.
 std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h);
+// Scans `v` and ticks every group, as a user would: a group is new, so nothing starts ticked.
+void scan_ticking_every_group(views::leftovers::LeftoversView& v);
 
 // The clean page's rows of its scan: a row shown for its size only is refused, with its hint.
 std::vector<Row> clean_rows(const views::clean::CleanView& v);

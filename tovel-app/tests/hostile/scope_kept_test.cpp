@@ -458,12 +458,9 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
 
     const auto view = test::hostile::leftovers_view(h);
     auto& v = *view;
-    v.startScan();
-    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
     ASSERT_EQ(v.leftovers()->size(), 4u);
-    for (int i = 0; i < v.rowCount(); ++i)
-        if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
     const auto why = reasons(v.rowModel());
     EXPECT_TRUE(says(why, "it holds Docker data, which Tidyvane won't clean"));
     EXPECT_TRUE(says(why, "it is ~/Library/Caches/com.gone.keep, one of your protected paths"));

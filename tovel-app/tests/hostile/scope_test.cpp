@@ -742,11 +742,8 @@ void leftovers_own(Home& h) {
 
     const auto view = test::hostile::leftovers_view(h);
     auto& v = *view;
-    v.startScan();
-    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    for (int i = 0; i < v.rowCount(); ++i)
-        if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
     const auto* model = v.rowModel();
     const int reason = model->roleNames().key("reason");
     std::vector<Row> rows;

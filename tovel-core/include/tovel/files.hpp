@@ -161,6 +161,8 @@ struct EntryId {
     std::uint64_t inode = 0;
     std::uint32_t type = 0;  // the file type bits of its mode: an inode number can come back as another kind
 };
+// Whether `st` is the entry `id` names.
+bool is_entry(const struct stat& st, const EntryId& id);
 
 // Why an entry recorded when it was found is left alone: the place at its path is something else now.
 inline constexpr std::string_view CHANGED_SINCE_FOUND = "changed since it was found";

@@ -96,7 +96,6 @@ public:
     }
 };
 
-std::string repeated_field(const std::string& key) { return "duplicate field `" + key + "`"; }
 
 // The last component of a path as du prints it; empty when there is none.
 std::string_view last_component(std::string_view path) {
@@ -137,7 +136,7 @@ std::expected<std::vector<Package>, std::string> parse_info(std::string_view jso
         for (const auto& f : *formulae) out.push_back(reading.formula(f));
     if (const Json* casks = reading.array(*doc, "casks"))
         for (const auto& c : *casks) out.push_back(reading.cask(c));
-    if (reading.repeated) return std::unexpected("couldn't read brew's list: " + repeated_field(*reading.repeated));
+    if (reading.repeated) return std::unexpected("couldn't read brew's list: " + model::de::duplicate_field(*reading.repeated));
     std::erase_if(out, [](const Package& p) { return p.name.empty(); });
     return out;
 }
@@ -160,7 +159,7 @@ std::expected<std::vector<Outdated>, std::string> parse_outdated(std::string_vie
             list.push_back(std::move(o));
         }
     }
-    if (reading.repeated) return std::unexpected("brew outdated: " + repeated_field(*reading.repeated));
+    if (reading.repeated) return std::unexpected("brew outdated: " + model::de::duplicate_field(*reading.repeated));
     return list;
 }
 

@@ -179,11 +179,6 @@ std::string mount_said(const char* what, files::Mount mount) {
            ", so it is never emptied";
 }
 
-bool same_entry(const struct stat& st, const files::EntryId& id) {
-    return std::uint64_t(st.st_dev) == id.device && std::uint64_t(st.st_ino) == id.inode &&
-           std::uint32_t(st.st_mode & S_IFMT) == id.type;
-}
-
 bool same(const Spot& a, const Spot& b) {
     if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
     return a.key == b.key;
@@ -384,7 +379,7 @@ OpenedTrash open_trash(const fs::path& folder, const std::optional<files::EntryI
     t.fd = files::Fd(::openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!t.fd) {
         const int err = errno;
-        if (expect && (err == ENOENT || !same_entry(st, *expect))) return changed();
+        if (expect && (err == ENOENT || !files::is_entry(st, *expect))) return changed();
         if (err == ENOENT) return t;
         // A link, or no folder, is never a Trash to empty.
         if (err == ELOOP || err == ENOTDIR) return refuse(std::string(NOT_OWN_TRASH));
@@ -395,7 +390,7 @@ OpenedTrash open_trash(const fs::path& folder, const std::optional<files::EntryI
     // Asked of the folder opened: a mounted Trash would empty what is mounted there.
     if (const auto mount = files::is_mount_point_at(t.fd.get(), "", t.path); mount != files::Mount::No)
         return refuse(mount_said("the Trash", mount));
-    if (expect && !same_entry(top, *expect)) return changed();
+    if (expect && !files::is_entry(top, *expect)) return changed();
     // One of the user's own Trash folders, by the folder opened: a link or a copy is none.
     if (std::ranges::none_of(user_trash_folders(), [&](const fs::path& f) {
             return real_folder(f) == std::pair{top.st_dev, top.st_ino};

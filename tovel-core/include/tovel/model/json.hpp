@@ -50,6 +50,8 @@ DeResult<Json> parse(std::string_view text);
 // "invalid type: <what was found>, expected <expected>"
 std::string invalid_type(const Json& found, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view record, std::size_t members);
+// "duplicate field `<key>`": a member written twice in one object.
+inline std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 DeResult<std::string> text(Json&& v);
 DeResult<bool> boolean(const Json& v);
@@ -147,7 +149,7 @@ template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& la
                 if (layout.extra) keep(out.*layout.extra, key, std::move(member));
                 continue;
             }
-            if (seen[i]) return fail("duplicate field `" + key + "`");
+            if (seen[i]) return fail(duplicate_field(key));
             seen[i] = true;
             given[i] = !member.is_null();
             if (auto r = layout.fields[i].read(out, std::move(member)); !r) return fail(std::move(r.error()));
