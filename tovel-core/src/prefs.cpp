@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tovel/files.hpp"
+#include "tovel/model/json.hpp"
 #include "tovel/process.hpp"
 #include "tovel/utf8.hpp"
 
@@ -19,8 +20,10 @@ std::filesystem::path file(const std::filesystem::path& home) {
 Prefs parse(std::string_view bytes) {
     Prefs prefs;
     if (!utf8::is_valid(bytes)) return prefs;
-    const auto json = nlohmann::json::parse(bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return prefs;
+    // A setting given more than once is no one setting: it keeps its default.
+    const auto parsed = model::de::parse(bytes);
+    if (!parsed || !parsed->is_object()) return prefs;
+    const model::Json& json = *parsed;
     if (auto it = json.find("menu_bar"); it != json.end() && it->is_boolean()) prefs.menu_bar = it->get<bool>();
     if (auto it = json.find("low_space_alert"); it != json.end() && it->is_boolean())
         prefs.low_space_alert = it->get<bool>();

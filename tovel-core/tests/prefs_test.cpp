@@ -29,6 +29,10 @@ TEST(Prefs, ParsesEachMemberByItself) {
         {R"({"menu_bar":"false","low_space_alert":false})", {true, false, 20}},
         {R"({"low_space_alert":null,"menu_bar":false,"alert_gb":true})", {false, true, 20}},
         {R"({"alert_gb":18446744073709551615})", {true, true, 18446744073709551615u}},
+        // A setting given more than once, with one value or two, is none: it keeps its default.
+        {R"({"alert_gb":5,"alert_gb":5})", defaults},
+        {R"({"alert_gb":30,"alert_gb":5,"menu_bar":false})", {false, true, 20}},
+        {R"({"menu_bar":false,"low_space_alert":false,"menu_bar":true})", {true, false, 20}},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(prefs::parse(text), want) << text;
 }

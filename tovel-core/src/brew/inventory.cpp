@@ -32,21 +32,18 @@ const std::vector<std::pair<std::string, std::string>> READ_ENV = {
     {"HOMEBREW_COLOR", "0"},          {"NONINTERACTIVE", "1"},
 };
 
-// Reads the members of brew's JSON objects. A key written twice in an object it reads gives two
-// readings of that member: the first such key is noted, and the reply is then refused.
+// Reads the members of brew's JSON objects. A key given more than once in an object it reads is no
+// one reading of that member: the first such key is noted, and the reply is then refused.
 class Reading {
 public:
     std::optional<std::string> repeated;
 
     const Json* member(const Json& obj, const char* key) {
         if (!obj.is_object()) return nullptr;
-        const Json* found = nullptr;
-        for (const auto& [k, v] : obj.get_ref<const Json::object_t&>()) {
-            if (k != key) continue;
-            if (found && !repeated) repeated = key;
-            found = &v;
-        }
-        return found;
+        const auto it = obj.find(key);
+        if (it == obj.end()) return nullptr;
+        if (model::de::is_given_twice(*it) && !repeated) repeated = key;
+        return &*it;
     }
     std::optional<std::string> text(const Json& obj, const char* key) {
         const Json* v = member(obj, key);
@@ -127,7 +124,7 @@ std::expected<std::string, std::string> read(const fs::path& brew, const std::ve
 }
 
 std::expected<std::vector<Package>, std::string> parse_info(std::string_view json) {
-    // A repeated key stays twice, so that it is refused rather than read one way.
+    // The one decoder, which leaves a key given more than once visible as such.
     const auto doc = model::de::parse(json);
     if (!doc) return std::unexpected("couldn't read brew's list: " + doc.error());
     Reading reading;

@@ -136,10 +136,9 @@ void read_stdout(int fd, int stop_fd, Shared& shared) {
             message = StatusMessage(std::string("bad status sample: line longer than ") +
                                     std::to_string(MAX_STATUS_LINE) + " bytes");
         } else {
-            // Read like a plain parse (a repeated key: first place, last value), within the depth limit.
+            // The one decoder: a member given more than once stays visible to every reader of the sample.
             auto value = model::de::parse(line);
-            message = value ? StatusMessage(*model::de::any(std::move(*value)))
-                            : StatusMessage(std::string("bad status sample: ") + value.error());
+            message = value ? StatusMessage(std::move(*value)) : StatusMessage(std::string("bad status sample: ") + value.error());
         }
         std::lock_guard lock(shared.m);
         if (shared.receiver_gone) return Next::Gone;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace tovel::model::de {
 namespace {
@@ -12,8 +13,33 @@ using Container = JsonObject::Container;
 // and the library's copies and dumps recurse once per level) fits a small thread stack.
 constexpr std::size_t max_depth = 512;
 
-// Builds the decoded value like the library's own parser, except that a repeated key is appended
-// as a second member instead of overwriting the first.
+// Marks the value given_twice() holds; JSON text has no binary values, so no reply can write it.
+constexpr std::uint64_t GIVEN_TWICE = 0x7477696365;
+
+bool has_repeated_key(const Container& members) {
+    std::vector<std::string_view> keys;
+    keys.reserve(members.size());
+    for (const auto& member : members) keys.push_back(member.first);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
+// A key given more than once keeps its first place and holds given_twice(); the values are dropped.
+void mark_repeated_keys(Json& object) {
+    auto& members = static_cast<Container&>(object.get_ref<JsonObject&>());
+    if (members.size() < 2 || !has_repeated_key(members)) return;
+    Container merged;
+    merged.reserve(members.size());
+    std::unordered_map<std::string_view, std::size_t> first;  // views of the keys in `members`
+    for (auto& [key, value] : members) {
+        const auto [at, fresh] = first.try_emplace(key, merged.size());
+        if (fresh) merged.emplace_back(key, std::move(value));
+        else merged[at->second].second = given_twice();
+    }
+    members = std::move(merged);
+}
+
+// Builds the decoded value like the library's own parser, except for a repeated key (above).
 class Builder {
 public:
     Json root;
@@ -68,36 +94,15 @@ private:
         return true;
     }
     bool close() {
+        Json& closed = *stack_.back();
         stack_.pop_back();
+        if (closed.is_object()) mark_repeated_keys(closed);
         return true;
     }
 
     std::vector<Json*> stack_;
     std::string key_;
 };
-
-bool has_repeated_key(const JsonObject& object) {
-    std::vector<std::string_view> keys;
-    keys.reserve(object.size());
-    for (const auto& member : object) keys.push_back(member.first);
-    std::sort(keys.begin(), keys.end());
-    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
-}
-
-// Collapses repeated keys the way a plain parse does: first place, last value.
-void collapse(Json& v) {
-    if (v.is_array()) {
-        for (auto& item : v.get_ref<Json::array_t&>()) collapse(item);
-    } else if (v.is_object()) {
-        auto& object = v.get_ref<JsonObject&>();
-        for (auto& member : object) collapse(member.second);
-        if (has_repeated_key(object)) {
-            JsonObject merged;
-            for (auto& member : object) merged[member.first] = std::move(member.second);
-            object = std::move(merged);
-        }
-    }
-}
 
 std::string found(const Json& v) {
     switch (v.type()) {
@@ -109,7 +114,7 @@ std::string found(const Json& v) {
     case Json::value_t::string: return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
-    default: return "a value";
+    default: return is_given_twice(v) ? "a member given more than once" : "a value";
     }
 }
 
@@ -132,6 +137,12 @@ DeResult<std::int64_t> integer(const Json& v, std::int64_t lo, std::int64_t hi, 
 }
 
 }  // namespace
+
+Json given_twice() { return Json::binary({}, GIVEN_TWICE); }
+
+bool is_given_twice(const Json& value) {
+    return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == GIVEN_TWICE;
+}
 
 DeResult<Json> parse(std::string_view text) {
     Builder builder;
@@ -185,20 +196,13 @@ DeResult<std::int32_t> i32(const Json& v) {
     return static_cast<std::int32_t>(*n);
 }
 
-DeResult<Json> any(Json&& v) {
-    collapse(v);
-    return std::move(v);
-}
+DeResult<Json> any(Json&& v) { return std::move(v); }
 
 DeResult<JsonObject> object(Json&& v) {
     if (!v.is_object()) return std::unexpected(invalid_type(v, "a map"));
-    collapse(v);
     return std::move(v.get_ref<JsonObject&>());
 }
 
-void keep(JsonObject& into, const std::string& key, Json&& value) {
-    collapse(value);
-    into[key] = std::move(value);
-}
+void keep(JsonObject& into, const std::string& key, Json&& value) { into[key] = std::move(value); }
 
 }  // namespace tovel::model::de

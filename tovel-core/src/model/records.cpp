@@ -27,7 +27,7 @@ DeResult<HardwareInfo> HardwareInfo::deserialize(Json value) {
         field<&R::model>("model"),         field<&R::cpu_model>("cpu_model"),   field<&R::total_ram>("total_ram"),
         field<&R::disk_size>("disk_size"), field<&R::os_version>("os_version"),
     };
-    return de::read_record<R>(std::move(value), {"struct HardwareInfo", fields});
+    return de::read_record<R>(std::move(value), {"struct HardwareInfo", fields, nullptr, &R::absent});
 }
 
 DeResult<CpuStatus> CpuStatus::deserialize(Json value) {

@@ -87,16 +87,23 @@ TEST(HistoryReport, KeepsEntriesAsWrittenAndSkipsUnknownMembers) {
     EXPECT_EQ(Json(a->logs).dump(), R"({"k":"v"})");
 }
 
-TEST(HistoryReport, RepeatedKeys) {
-    // A repeated member is refused; repeats among unknown members or inside kept values are not,
-    // and the kept value reads as a plain parse gives it (first place, last value).
+// The history refuses a member of its own given more than once, with one value or two; one it does
+// not know may repeat, and inside the values it keeps whole a repeated key holds given_twice(), so
+// the page reading a run finds no one figure there.
+TEST(HistoryReport, AMemberGivenMoreThanOnce) {
     EXPECT_EQ(error_of(model::read_history_report(R"({"limit": 1, "logs": {}, "limit": 1})")), "duplicate field `limit`");
+    EXPECT_EQ(error_of(model::read_history_report(R"({"limit": 1, "limit": 2})")), "duplicate field `limit`");
     EXPECT_EQ(error_of(model::read_history_report(R"({"logs": null, "logs": null})")), "duplicate field `logs`");
+    EXPECT_EQ(error_of(model::read_history_report(R"({"sessions": [], "sessions": [{"items": 3}]})")),
+              "duplicate field `sessions`");
     auto r = model::read_history_report(
-        R"({"v": 1, "v": 2, "logs": {"a": 1, "b": 2, "a": 3}, "sessions": [{"k": {"q": 1, "q": 2}}]})");
+        R"({"v": 1, "v": 2, "logs": {"a": 1, "b": 2, "a": 3}, "sessions": [{"k": {"q": 1, "q": 2}, "items": 4}]})");
     ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(Json(r->logs).dump(), R"({"a":3,"b":2})");
-    EXPECT_EQ(r->sessions.at(0).dump(), R"({"k":{"q":2}})");
+    ASSERT_EQ(r->logs.size(), 2u);
+    EXPECT_TRUE(model::de::is_given_twice(r->logs.at("a")));
+    EXPECT_EQ(r->logs.at("b"), Json(2));
+    EXPECT_TRUE(model::de::is_given_twice(r->sessions.at(0).at("k").at("q")));
+    EXPECT_EQ(r->sessions.at(0).at("items"), Json(4));
 }
 
 TEST(HistoryReport, UnreadableReplies) {
@@ -172,7 +179,7 @@ TEST(DeNullDefault, NullGivesTheTypesDefault) {
 namespace {
 // The sample's figures alone: what it left out cleared.
 model::StatusSnapshot figures_of(model::StatusSnapshot s) {
-    for (model::Absent* a : {&s.absent, &s.cpu.absent, &s.memory.absent, &s.disk_io.absent}) *a = {};
+    for (model::Absent* a : {&s.absent, &s.hardware.absent, &s.cpu.absent, &s.memory.absent, &s.disk_io.absent}) *a = {};
     for (auto& d : s.disks) d.absent = {};
     for (auto& n : s.network) n.absent = {};
     for (auto& b : s.batteries) b.absent = {};
@@ -325,9 +332,96 @@ TEST(StatusSnapshot, WrongValuesFailTheSample) {
     for (const auto& [text, error] : cases) EXPECT_EQ(error_of(snapshot(text)), error) << text;
 }
 
-TEST(StatusSnapshot, RepeatedMemberInTextIsRefused) {
-    // Only text read with the record readers' own decoder keeps repeats; a plain parse collapses them.
-    auto value = model::de::parse(R"({"memory": {"used": 1, "extra": 2, "used": 2}})");
-    ASSERT_TRUE(value);
-    EXPECT_EQ(error_of(model::StatusSnapshot::deserialize(std::move(*value))), "duplicate field `used`");
+namespace {
+// `value` with each given_twice() written as the text "<twice>", for comparing with written JSON.
+Json shown(Json value) {
+    if (model::de::is_given_twice(value)) return "<twice>";
+    if (value.is_array() || value.is_object())
+        for (auto& item : value) item = shown(std::move(item));
+    return value;
+}
+}  // namespace
+
+// The one decoder of every JSON reply: a key given more than once in one object, with one value or
+// several, in any spelling, stands once in its first place as given_twice(). Keys that differ, and
+// the same key in two objects, are kept as written.
+TEST(JsonDecoder, AKeyGivenMoreThanOnceHasNoOneReading) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"a": 1, "a": 1})", R"({"a":"<twice>"})"},
+        {R"({"load1": 1.85, "load1": 64})", R"({"load1":"<twice>"})"},
+        {R"({"d": "n/a", "d": 250000000})", R"({"d":"<twice>"})"},
+        {R"({"a": null, "a": 1})", R"({"a":"<twice>"})"},
+        {R"({"a": 1, "a": null})", R"({"a":"<twice>"})"},
+        {R"({"a": 1, "b": 2, "a": 3, "a": 4, "c": 5})", R"({"a":"<twice>","b":2,"c":5})"},
+        {R"({"o": {"x": 1}, "o": {"x": 1}})", R"({"o":"<twice>"})"},
+        {R"({"o": [1], "o": 2})", R"({"o":"<twice>"})"},
+        {R"({"o": {"x": 1, "x": 2}, "p": [{"y": 1, "y": 1}, {"y": 2}]})", R"({"o":{"x":"<twice>"},"p":[{"y":"<twice>"},{"y":2}]})"},
+        {R"({"a": 1, "\u0061": 2})", R"({"a":"<twice>"})"},
+        {R"({"": 1, "": 2})", R"({"":"<twice>"})"},
+        // Given once: read as written.
+        {R"({"a": 1, "A": 2, "a ": 3})", R"({"a":1,"A":2,"a ":3})"},
+        {R"([{"a": 1}, {"a": 2}])", R"([{"a":1},{"a":2}])"},
+        {R"({"a": {"a": 1}})", R"({"a":{"a":1}})"},
+        {R"({"a": [1, 1]})", R"({"a":[1,1]})"},
+    };
+    for (const auto& [text, expected] : cases) {
+        auto value = model::de::parse(text);
+        ASSERT_TRUE(value) << text << ": " << value.error();
+        EXPECT_EQ(shown(std::move(*value)).dump(), expected) << text;
+    }
+    // It is no JSON value of any type, whatever looks at it.
+    const Json twice = model::de::given_twice();
+    EXPECT_FALSE(twice.is_null() || twice.is_number() || twice.is_string() || twice.is_boolean() || twice.is_array() ||
+                 twice.is_object());
+    EXPECT_FALSE(model::de::is_given_twice(Json::binary({})));
+}
+
+// In a sample, a member given more than once is noted as not given, and as given twice, in the
+// record that holds it: it keeps its default and the rest of the sample reads. A record of its own
+// given twice is every member of it not given.
+TEST(StatusSnapshot, AMemberGivenMoreThanOnceIsNotGiven) {
+    const auto read = [](const char* text) {
+        auto value = model::de::parse(text);
+        EXPECT_TRUE(value) << text;
+        return model::StatusSnapshot::deserialize(std::move(*value));
+    };
+    auto r = read(R"({"uptime_seconds": 5, "uptime_seconds": 5, "procs": 3, "health_score_msg": "a", "health_score_msg": "a"})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->absent.has("uptime_seconds") && r->absent.given_twice("uptime_seconds"));
+    EXPECT_EQ(r->uptime_seconds, 0u);
+    EXPECT_EQ(r->health_score_msg, std::nullopt);
+    EXPECT_TRUE(r->absent.given_twice("health_score_msg"));
+    EXPECT_EQ(r->procs, 3u);
+    EXPECT_FALSE(r->absent.has("procs") || r->absent.given_twice("procs") || r->absent.given_twice("collected_at"));
+
+    r = read(R"({"memory": {"used": 1, "extra": 2, "used": 2, "total": 4, "wired": 1, "wired": 2}})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->memory.used, 0u);
+    EXPECT_EQ(r->memory.absent.twice, keys({"used"}));
+    EXPECT_TRUE(r->memory.absent.has("used"));
+    EXPECT_EQ(r->memory.total, 4u);
+    EXPECT_EQ(shown(Json(r->memory.extra)).dump(), R"({"extra":2,"wired":"<twice>"})");
+
+    r = read(R"({"cpu": {"usage": 7}, "cpu": {"usage": 7}, "hardware": {"cpu_model": "M1", "cpu_model": "M2", "model": "Mac"}})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->absent.given_twice("cpu"));
+    EXPECT_EQ(r->cpu.absent.keys, keys({"usage", "per_core", "core_count", "logical_cpu"}));
+    EXPECT_EQ(r->hardware.cpu_model, std::nullopt);
+    EXPECT_EQ(r->hardware.model, "Mac");
+    EXPECT_EQ(r->hardware.absent.twice, keys({"cpu_model"}));
+
+    r = read(R"({"disks": [{"mount": "/", "mount": "/", "total": 9}], "thermal": {"cpu_temp": 48.5, "cpu_temp": 150},
+                 "top_processes": [{"pid": 1, "pid": 2}]})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->disks.at(0).absent.twice, keys({"mount"}));
+    EXPECT_EQ(r->disks.at(0).mount, "");
+    EXPECT_EQ(r->disks.at(0).total, 9u);
+    EXPECT_EQ(shown(*r->thermal).dump(), R"({"cpu_temp":"<twice>"})");
+    EXPECT_EQ(r->top_processes.at(0).absent.twice, keys({"pid"}));
+
+    r = read(R"({"disks": [], "disks": [{"mount": "/"}], "thermal": 1, "thermal": 2})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->disks.empty());
+    EXPECT_TRUE(r->absent.given_twice("disks") && r->absent.given_twice("thermal"));
+    EXPECT_EQ(r->thermal, std::nullopt);
 }

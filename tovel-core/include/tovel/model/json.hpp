@@ -26,11 +26,15 @@ template <class T> using DeResult = std::expected<T, std::string>;
 
 template <class T> DeResult<T> de_value(Json&& value);
 
-// The members a reading did not give: left out, or given as null. Each holds its default, which
-// is no figure the sender reported. Keys in declared order; a record built in code leaves none out.
+// The members a reading did not give: left out, given as null, or given more than once (no one
+// reading of them). Each holds its default, which is no figure the sender reported. Keys in
+// declared order; a record built in code leaves none out. The reader's own key texts, which live as
+// long as the program.
 struct Absent {
-    std::vector<std::string_view> keys;  // the reader's own key texts, which live as long as the program
+    std::vector<std::string_view> keys;
+    std::vector<std::string_view> twice;  // those given more than once: unknown even where a member left out is none
     bool has(std::string_view key) const { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+    bool given_twice(std::string_view key) const { return std::find(twice.begin(), twice.end(), key) != twice.end(); }
     bool operator==(const Absent&) const = default;
 };
 
@@ -42,15 +46,21 @@ template <class T> DeResult<T> de_null_default(Json value) {
 
 namespace de {
 
-// Decodes JSON text for the record readers. A key written twice in one object stays twice, so a
-// record can refuse a repeated member; values kept whole get the usual last-one-wins form. Text
-// nested deeper than a fixed, generous limit is not read.
+// Decodes JSON text: the one decoder of every JSON reply. A key written more than once in one
+// object, with one value or several, is no one reading of that member: it stands once, in its
+// first place, holding given_twice(). Text nested deeper than a fixed, generous limit is not read.
 DeResult<Json> parse(std::string_view text);
+
+// What a member given more than once holds after parse. It is of no JSON type (it is neither null,
+// nor a number, text, list or object), so a reader that looks a key up by itself finds no figure of
+// its own form there, and a record reader notes the member as not given, or refuses the record.
+Json given_twice();
+bool is_given_twice(const Json& value);
 
 // "invalid type: <what was found>, expected <expected>"
 std::string invalid_type(const Json& found, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view record, std::size_t members);
-// "duplicate field `<key>`": a member written twice in one object.
+// "duplicate field `<key>`": a member given more than once in one object.
 inline std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 DeResult<std::string> text(Json&& v);
@@ -61,7 +71,7 @@ DeResult<std::uint32_t> u32(const Json& v);
 DeResult<std::int32_t> i32(const Json& v);
 DeResult<Json> any(Json&& v);
 DeResult<JsonObject> object(Json&& v);
-// Sets a member aside in a catch-all object (a repeated key keeps its first place, last value).
+// Sets a member aside in a catch-all object.
 void keep(JsonObject& into, const std::string& key, Json&& value);
 
 template <class T> struct is_vector : std::false_type {};
@@ -120,7 +130,8 @@ template <class R> struct RecordSpec {
     // Catch-all for unknown members; without one they are dropped. A record with a catch-all
     // has no array form, since its extra members need their keys.
     JsonObject R::*extra = nullptr;
-    // Where the record notes the members not given; without one it notes none.
+    // Where the record notes the members not given; without one it notes none, and a member given
+    // more than once makes the whole record unreadable.
     Absent R::*absent = nullptr;
 };
 
@@ -135,7 +146,8 @@ template <class R> void note_absent(R& out, const RecordSpec<R>& layout, const s
 }
 
 // Reads an object member by member, or an array of the members in declared order. Members not
-// given keep the record's defaults, and the record notes them where it keeps its absent members.
+// given keep the record's defaults, and the record notes them where it keeps its absent members;
+// so does a member given more than once, which a record that keeps none refuses.
 template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& layout) {
     R out{};
     const auto fail = [](std::string text) { return DeResult<R>(std::unexpect, std::move(text)); };
@@ -151,6 +163,11 @@ template <class R> DeResult<R> read_record(Json&& value, const RecordSpec<R>& la
             }
             if (seen[i]) return fail(duplicate_field(key));
             seen[i] = true;
+            if (is_given_twice(member)) {
+                if (!layout.absent) return fail(duplicate_field(key));
+                (out.*layout.absent).twice.push_back(layout.fields[i].key);
+                continue;
+            }
             given[i] = !member.is_null();
             if (auto r = layout.fields[i].read(out, std::move(member)); !r) return fail(std::move(r.error()));
         }

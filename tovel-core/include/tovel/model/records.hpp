@@ -1,8 +1,9 @@
 #pragma once
 // Records the Tovel tool sends as JSON: its history and the status helper's samples. Every member
 // is named like its JSON key; the declared order is also the order of a record's array form. A
-// sample's records note the members the helper did not give (`absent`): their defaults are no
-// figures, and a reader of the sample shows them as unknown.
+// sample's records note the members the helper did not give one reading of (`absent`): left out,
+// null or given more than once, their defaults are no figures, and a reader of the sample shows
+// them as unknown. The history refuses a member given more than once.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct HardwareInfo {
     std::optional<std::string> disk_size;
     std::optional<std::string> os_version;
 
+    Absent absent;  // members the sample left out, gave as null or gave more than once
+
     bool operator==(const HardwareInfo&) const = default;
     static DeResult<HardwareInfo> deserialize(Json value);
 };
@@ -44,7 +47,7 @@ struct CpuStatus {
     std::int32_t core_count = 0;
     std::int32_t logical_cpu = 0;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const CpuStatus&) const = default;
     static DeResult<CpuStatus> deserialize(Json value);
@@ -61,7 +64,7 @@ struct MemoryStatus {
     std::string pressure;
     JsonObject extra;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const MemoryStatus&) const = default;
     static MemoryStatus default_() { return {}; }
@@ -80,7 +83,7 @@ struct DiskStatus {
     std::uint64_t purgeable = 0;
     JsonObject extra;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const DiskStatus&) const = default;
     static DeResult<DiskStatus> deserialize(Json value);
@@ -93,7 +96,7 @@ struct NetworkStatus {
     std::string ip;
     JsonObject extra;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const NetworkStatus&) const = default;
     static DeResult<NetworkStatus> deserialize(Json value);
@@ -104,7 +107,7 @@ struct DiskIoStatus {
     double write_rate = 0.0;
     JsonObject extra;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const DiskIoStatus&) const = default;
     static DeResult<DiskIoStatus> deserialize(Json value);
@@ -119,7 +122,7 @@ struct BatteryStatus {
     std::int32_t capacity = 0;
     JsonObject extra;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const BatteryStatus&) const = default;
     static DeResult<BatteryStatus> deserialize(Json value);
@@ -134,7 +137,7 @@ struct SystemProcess {
     double memory = 0.0;
     std::uint64_t memory_bytes = 0;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const SystemProcess&) const = default;
     static DeResult<SystemProcess> deserialize(Json value);
@@ -161,7 +164,7 @@ struct StatusSnapshot {
     std::optional<Json> thermal;
     std::vector<SystemProcess> top_processes;
 
-    Absent absent;  // members the sample left out or gave as null
+    Absent absent;  // members the sample left out, gave as null or gave more than once
 
     bool operator==(const StatusSnapshot&) const = default;
     // Takes the value over; pass a copy to keep it.
