@@ -1,8 +1,9 @@
 // The status page's readers: ps, top, the thermal state and the GPU load, the process grouping,
 // and the cards computed from a sample of the stream. Properties: a card's percentage is "--" or
 // a whole number from 0 to 100, and no card figure grows with the numbers it was given; no calm
-// verdict stands beside a figure that could not be read, and a member left out, a word outside
-// its set or a load that cannot be read shows as "--", named, never as its default.
+// verdict stands beside a figure that could not be read or one shown in a warning's colour, and a
+// member left out or given more than once, a word outside its set or a load that cannot be read
+// shows as "--", named, never as its default nor one of its values.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (load_average(raw).unread) check(cpu_line(s, raw).ends_with("Load avg --") && named("load average"));
     if (!uptime_seconds(s)) check(uptime_text(uptime_seconds(s)) == "--" && named("uptime"));
     if (s.absent.has("batteries")) check(adapter_card(s).value == "--" && named("battery"));
-    // Never a calm verdict beside a figure that could not be read.
+    // Never a calm verdict beside a figure that could not be read, nor beside a score, a thermal
+    // state or a battery the page shows in a warning's words or colour.
     check(unread.empty() || verdict(s, raw).find("Couldn't read: ") != std::string::npos);
+    const std::string thermal = parse_thermal(text);
+    if (verdict(s, raw, std::nullopt, thermal) == "All systems normal") {
+        check(score && *score >= 75 && thermal != THERMAL_WARM && thermal != THERMAL_THROTTLED);
+        if (!s.batteries.empty()) check(battery_card(s.batteries.front(), raw, rows).color != RED);
+    }
     check(uptime_text(uptime_seconds(s)).size() < 40);
     (void)cpu_chip(raw);
     check(cpu_line(s, raw).size() < 80);
@@ -82,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(card.cycles.size() < 20);
         if (card.watts) check(card.watts->size() < 8);
     }
-    if (auto disk = free_space_card(s)) {
-        check(disk->used_fraction >= 0 && disk->used_fraction <= 1);
-        check(disk->io.size() < 60);
-        check(disk->number.size() < 12);
-    }
+    const FreeSpaceCard disk = free_space_card(s);
+    check(disk.used_fraction >= 0 && disk.used_fraction <= 1);
+    check(disk.io.size() < 60);
+    check(disk.number.size() < 12);
+    // No startup disk to show is unknown and named, and fills no bar.
+    if (!shown_disk(s)) check(disk.number == "--" && disk.used_fraction == 0 && named("disk"));
     std::deque<float> history;
     for (const auto& n : s.network) push_history(history, float(n.rx_rate_mbs));
     const NetworkCard net = network_card(s, history);

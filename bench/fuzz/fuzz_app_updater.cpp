@@ -1,8 +1,8 @@
 // The update manifest and the version order. The input is cut at NUL bytes: the first piece is
 // the manifest (and curl's error text); the first three pieces are versions. Properties: is_newer
 // is a strict weak order (irreflexive, asymmetric, transitive, and "neither is newer" transitive);
-// a manifest is read as a release or up to date only with a version that has parts and no empty
-// piece, and a release always has a download size.
+// a manifest is read as a release or up to date only with a version given once that has parts and
+// no empty piece, and a release always has a download size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "tovel/model/json.hpp"
 #include "tovel/utf8.hpp"
 #include "updater/check.hpp"
 
@@ -34,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = end + 1;
     }
     if (const auto read = read_manifest(v[0])) {
-        const auto doc = nlohmann::json::parse(tovel::utf8::decode_lossy(v[0]), nullptr, false);
-        check(doc.is_object() && doc.contains("version") && doc["version"].is_string());
-        const std::string version = doc["version"];
+        // Read with the one decoder, a version given more than once is no text: never read.
+        const auto parsed = tovel::model::de::parse(tovel::utf8::decode_lossy(v[0]));
+        check(parsed && parsed->is_object() && parsed->contains("version") && parsed->at("version").is_string());
+        const tovel::model::Json& doc = *parsed;
+        const std::string version = doc.at("version").get<std::string>();
         check(!version_parts(version).empty());
         check(version.find("..") == std::string::npos && !version.ends_with('.') && !version.ends_with('-'));
-        if (const auto* a = std::get_if<Check::Available>(&read->outcome)) check(a->release.size > 0);
+        if (const auto* a = std::get_if<Check::Available>(&read->outcome))
+            check(a->release.size > 0 && doc.contains("size") && !tovel::model::de::is_given_twice(doc.at("size")));
     }
     (void)friendly_curl_error(v[0]);
     while (v.size() < 3) v.push_back("1.0");

@@ -3,15 +3,18 @@
 // One record or none: a reply gives its records each read in its own form, or it fails. Each
 // record reader is checked against a reading of its own written here from the records' member
 // tables (types, null rules, catch-all members): the reply is one JSON value; a record is an
-// object, or an array of its members in order (no more elements than members); a member given
-// twice in one record, a member in a form not its own (another JSON type, an integer out of its
-// range, a null where null is refused), an element of a list that is not one record, and text
-// nested past the readers' limit each fail the whole reply, never give a default taken as read
-// nor one of two values. Where both read, the record equals what the reader gives for the same
-// members written out plainly (every member in its own form, absent and null members left as
-// they were), so nothing else in the reply can change it. brew's info reply keeps its lenient
-// members (one of another type counts as absent), but one reading: it gives one package for each
-// named element, and a key it reads that is written twice fails it.
+// object, or an array of its members in order (no more elements than members); a member in a form
+// not its own (another JSON type, an integer out of its range, a null where null is refused), an
+// element of a list that is not one record, and text nested past the readers' limit each fail the
+// whole reply, never give a default taken as read. A key given more than once in one object is no
+// one reading, never one of its values: a sample's record notes such a member as not given (and
+// given twice) and reads the rest, the history and the uninstall list fail, and in a value kept
+// whole it stands once, in its first place. Where both read, the record equals what the reader
+// gives for the same members written out plainly (every member in its own form, absent and null
+// members left as they were, one given more than once written twice as null), so nothing else in
+// the reply can change it. brew's info reply keeps its lenient members (one of another type counts
+// as absent), but one reading: it gives one package for each named element, and a key it reads
+// that is written twice fails it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -107,7 +110,17 @@ std::optional<Node> read_nodes(std::string_view text) {
     return std::move(builder.root);
 }
 
-// A value kept whole: a key given twice keeps its first place and its last value.
+// Stands for a member given more than once in what the reference writes (JSON text holds no binary
+// value, so nothing read stands for it); written out as the key given twice, each time as null.
+const Json TWICE = Json::binary({}, 77);
+
+std::size_t times(const Node& n, const std::string& key) {
+    std::size_t count = 0;
+    for (const auto& k : n.keys) count += k == key;
+    return count;
+}
+
+// A value kept whole: a key given more than once stands once, in its first place, as TWICE.
 Json whole(const Node& n) {
     if (n.is_array) {
         Json out = Json::array();
@@ -116,10 +129,32 @@ Json whole(const Node& n) {
     }
     if (n.is_object) {
         Json out = Json::object();
-        for (std::size_t i = 0; i < n.items.size(); ++i) out[n.keys[i]] = whole(n.items[i]);
+        for (std::size_t i = 0; i < n.items.size(); ++i) {
+            if (out.contains(n.keys[i])) continue;
+            out[n.keys[i]] = times(n, n.keys[i]) > 1 ? TWICE : whole(n.items[i]);
+        }
         return out;
     }
     return n.scalar;
+}
+
+// The reference's value as JSON text, a TWICE member written as its key given twice as null.
+std::string plain_text(const Json& v) {
+    const auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    if (v.is_array()) {
+        std::string out = "[";
+        for (const auto& item : v) out += (out.size() > 1 ? "," : "") + plain_text(item);
+        return out + "]";
+    }
+    if (v.is_object()) {
+        std::string out = "{";
+        for (const auto& [key, member] : v.items()) {
+            const std::string k = dump(Json(key));
+            out += (out.size() > 1 ? "," : "") + k + ":" + (member.is_binary() ? "null," + k + ":null" : plain_text(member));
+        }
+        return out + "}";
+    }
+    return dump(v);
 }
 
 enum class Kind { Text, U64, U32, I32, F64, Bool, Any, Map, F64s, Anys, Record, Records };
@@ -134,6 +169,7 @@ struct Schema {
     std::vector<Member> members;
     bool catch_all = false;     // unknown members are kept, and there is no array form
     bool null_refused = false;  // null is a wrong type, not "absent"
+    bool notes_twice = true;    // a member given more than once is not given; else it fails the record
 };
 
 std::optional<Json> record(const Node& n, const Schema& schema);
@@ -209,10 +245,17 @@ std::optional<Json> record(const Node& n, const Schema& schema) {
         for (std::size_t at = 0; at < n.items.size(); ++at) {
             const std::string& key = n.keys[at];
             const Node& v = n.items[at];
+            const bool twice = times(n, key) > 1;
             std::size_t i = 0;
             while (i < schema.members.size() && schema.members[i].key != key) ++i;
             if (i == schema.members.size()) {
-                if (schema.catch_all) extra[key] = whole(v);
+                if (schema.catch_all && !extra.contains(key)) extra[key] = twice ? TWICE : whole(v);
+                continue;
+            }
+            if (twice) {
+                if (!schema.notes_twice) return std::nullopt;
+                if (!seen[i]) out[std::string(key)] = TWICE;
+                seen[i] = true;
                 continue;
             }
             if (!take(i, v)) return std::nullopt;
@@ -289,7 +332,10 @@ const Schema STATUS{{{"collected_at", Kind::Text},
                      {"batteries", Kind::Records, &BATTERY},
                      {"thermal", Kind::Any},
                      {"top_processes", Kind::Records, &PROCESS}}};
-const Schema HISTORY{{{"limit", Kind::U32}, {"sessions", Kind::Anys}, {"deletions", Kind::Anys}, {"logs", Kind::Map}}};
+const Schema HISTORY{{{"limit", Kind::U32}, {"sessions", Kind::Anys}, {"deletions", Kind::Anys}, {"logs", Kind::Map}},
+                     false,
+                     false,
+                     false};
 const Schema APP{{{"name", Kind::Text},
                   {"bundle_id", Kind::Text},
                   {"source", Kind::Text},
@@ -297,14 +343,15 @@ const Schema APP{{{"name", Kind::Text},
                   {"path", Kind::Text},
                   {"size", Kind::Text}},
                  false,
-                 true};
+                 true,
+                 false};
 
 // The reader's result on the reply against the reference's reading of it: both none, or the
 // record the reader gives for the reference's plain writing.
 template <class R, class Read> void same_reading(const std::optional<Json>& plain, const R& got, Read read) {
     if (got.has_value() != plain.has_value()) std::abort();
     if (!plain) return;
-    const auto again = read(plain->dump());
+    const auto again = read(plain_text(*plain));
     if (!again || *again != *got) std::abort();
 }
 

@@ -1,10 +1,10 @@
 #include "updater/check.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
+#include <optional>
 
 #include "tovel/bound.hpp"
+#include "tovel/model/json.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -13,6 +13,8 @@
 
 namespace tovel::updater {
 namespace {
+
+using model::Json;
 
 constexpr std::string_view MISSING = "update information is missing its version or download link";
 constexpr std::string_view BAD_VERSION = "update information has a version that cannot be read";
@@ -38,10 +40,17 @@ std::string trim_unicode(std::string_view s) {
     return begin < end ? std::string(s.substr(begin, end - begin)) : std::string();
 }
 
-std::string text_member(const nlohmann::json& doc, const char* key) {
+std::string text_member(const Json& doc, const char* key) {
     if (!doc.is_object()) return {};
     auto it = doc.find(key);
     return (it != doc.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// A member given more than once has no one reading: the check cannot say what the manifest offers.
+std::optional<std::string> given_twice(const Json& doc, const char* key) {
+    const auto it = doc.is_object() ? doc.find(key) : doc.end();
+    if (it == doc.end() || !model::de::is_given_twice(*it)) return std::nullopt;
+    return "update information gives its " + std::string(key) + " more than once";
 }
 
 // The version names the staged copy's folder: only letters, digits, ".", "+" and "-".
@@ -87,7 +96,7 @@ bool macos_version(std::string_view v) {
 }
 
 // The minimum macOS version: none given reads as empty; one given must be a version as text.
-std::expected<std::string, std::string> minimum_member(const nlohmann::json& doc) {
+std::expected<std::string, std::string> minimum_member(const Json& doc) {
     if (!doc.is_object()) return std::string();
     const auto it = doc.find("minimum_macos");
     if (it == doc.end()) return std::string();
@@ -98,7 +107,7 @@ std::expected<std::string, std::string> minimum_member(const nlohmann::json& doc
 
 // The download's size: a whole count of bytes a disk image can have, from 1 to what a disk can
 // hold. None given or 0 is no size: the dialog would offer a download of 0 B.
-std::expected<std::uint64_t, std::string> size_member(const nlohmann::json& doc) {
+std::expected<std::uint64_t, std::string> size_member(const Json& doc) {
     const auto it = doc.is_object() ? doc.find("size") : doc.end();
     if (it == doc.end()) return std::unexpected(std::string(NO_SIZE));
     if (it->is_number_unsigned())
@@ -153,12 +162,12 @@ std::string friendly_curl_error(std::string_view curl_err) {
 
 std::expected<Check, std::string> read_manifest(std::string_view text) {
     const std::string decoded = utf8::decode_lossy(text);
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(decoded);
-    } catch (const nlohmann::json::exception& e) {
-        return std::unexpected("update information is unreadable: " + std::string(e.what()));
-    }
+    const auto parsed = model::de::parse(decoded);
+    if (!parsed) return std::unexpected("update information is unreadable: " + parsed.error());
+    const Json& doc = *parsed;
+    // What names the app and the release: given more than once, the manifest offers no one release.
+    for (const char* key : {"bundle_id", "version", "url", "sha256"})
+        if (auto twice = given_twice(doc, key)) return std::unexpected(std::move(*twice));
     if (doc.is_object()) {
         if (auto it = doc.find("bundle_id"); it != doc.end() && it->is_string() && it->get<std::string>() != BUNDLE_ID)
             return std::unexpected("update information is for " + it->get<std::string>() + ", not Tidyvane");
@@ -174,14 +183,18 @@ std::expected<Check, std::string> read_manifest(std::string_view text) {
                      r.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
     if (!hex) return std::unexpected(std::string("update information is missing a valid SHA-256"));
     if (!readable_version(r.version)) return std::unexpected(std::string(BAD_VERSION));
+    // The download's size and the macOS it needs describe a download: with none to offer, the app
+    // is up to date whatever they say.
+    if (!is_newer(r.version, VERSION)) return Check{Check::UpToDate{}};
+    for (const char* key : {"size", "minimum_macos"})
+        if (auto twice = given_twice(doc, key)) return std::unexpected(std::move(*twice));
     const auto size = size_member(doc);
     if (!size) return std::unexpected(size.error());
     r.size = *size;
     auto minimum = minimum_member(doc);
     if (!minimum) return std::unexpected(minimum.error());
     r.minimum_macos = std::move(*minimum);
-    if (is_newer(r.version, VERSION)) return Check{Check::Available{std::move(r)}};
-    return Check{Check::UpToDate{}};
+    return Check{Check::Available{std::move(r)}};
 }
 
 std::string curl_failure(std::string_view err, int code, int signal) {

@@ -33,9 +33,12 @@ std::string manifest_url();
 inline constexpr std::chrono::milliseconds CHECK_BOUND{std::chrono::seconds(25)};
 // Fetches and judges the manifest. Blocks for up to `bound`; a curl still running then is ended.
 std::expected<Check, std::string> check(std::chrono::milliseconds bound = CHECK_BOUND);
-// Judges a fetched manifest (curl's output). A version or a minimum macOS version that is given
-// and cannot be read one way, and a download size that is missing, 0 or cannot be read, fails the
-// check: it never passes for "up to date", for a download of 0 B or for no minimum.
+// Judges a fetched manifest (curl's output). A version that cannot be read one way fails the check,
+// and so does a member that names the app or the release (bundle id, version, link, checksum) given
+// more than once: it never passes for "up to date". For a newer version, a download size that is
+// missing, 0, unreadable or given more than once fails it, and so does a minimum macOS version that
+// is given and cannot be read: never a download of 0 B or no minimum. For a version that is not
+// newer no download is offered, so neither is asked for.
 std::expected<Check, std::string> read_manifest(std::string_view text);
 // One sentence for what curl wrote to its error stream.
 std::string friendly_curl_error(std::string_view curl_err);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <stdexcept>
 
 #include "test_support.hpp"
 
@@ -147,6 +148,54 @@ fs::path fake_command(const fs::path& at, const std::string& reply, Answer answe
     if (answer == Answer::FailsWithReply) script += "exit 1\n";
     if (answer == Answer::NeverEnds) script += "exec sleep 100000\n";
     return write_script(at, script);
+}
+
+const std::vector<Twice>& given_twice() {
+    static const std::vector<Twice> table = {
+        {"given twice, the same value", {std::string(SOUND), std::string(SOUND)}},
+        {"given twice, two values", {std::string(SOUND), std::string(OTHER)}},
+        {"given twice, the other value first", {std::string(OTHER), std::string(SOUND)}},
+        {"given twice, a word first", {"\"n/a\"", std::string(SOUND)}},
+        {"given twice, null first", {"null", std::string(SOUND)}},
+        {"given twice, null last", {std::string(SOUND), "null"}},
+        {"given three times", {std::string(SOUND), std::string(OTHER), std::string(SOUND)}},
+    };
+    return table;
+}
+
+std::string with_twice(std::string_view text, const Twice& form, std::string_view sound, std::string_view other) {
+    const auto slot = text.find("{}");
+    if (slot == std::string_view::npos) throw std::invalid_argument("no \"{}\" in the template");
+    // The key is the last quoted text before the slot, with only a colon and blanks between.
+    std::size_t at = slot;
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\n' || text[at - 1] == '\t')) --at;
+    if (at == 0 || text[at - 1] != ':') throw std::invalid_argument("no key before \"{}\"");
+    --at;
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\n' || text[at - 1] == '\t')) --at;
+    const auto close = at - 1;
+    const auto open = text.rfind('"', close - 1);
+    if (text[close] != '"' || open == std::string_view::npos) throw std::invalid_argument("no key before \"{}\"");
+    const std::string key(text.substr(open, close - open + 1));
+    std::string member;
+    for (const auto& value : form.values) {
+        if (!member.empty()) member += "," + key + ":";
+        member += value == SOUND ? std::string(sound) : value == OTHER ? std::string(other) : value;
+    }
+    return std::string(text.substr(0, slot)) + member + std::string(text.substr(slot + 2));
+}
+
+std::vector<Cut> cut_short(std::string_view text, std::string_view value) {
+    const std::string whole = with_figure(text, value);
+    const auto slot = text.find("{}");
+    const std::size_t end = slot + value.size();
+    const std::size_t last = whole.find_last_not_of(" \t\r\n");
+    std::vector<Cut> cuts = {
+        {"cut short right after the figure", whole.substr(0, end)},
+        {"cut short before its end", whole.substr(0, last)},
+        {"cut short before the figure", whole.substr(0, slot)},
+    };
+    if (value.size() > 1) cuts.push_back({"cut short inside the figure", whole.substr(0, slot + value.size() / 2)});
+    return cuts;
 }
 
 std::string with_figure(std::string_view text, std::string_view value) {

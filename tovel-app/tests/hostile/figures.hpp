@@ -60,4 +60,27 @@ std::filesystem::path fake_command(const std::filesystem::path& at, const std::s
 // `text` with every "{}" replaced by `value`: a fixture reply with the figure put in its place.
 std::string with_figure(std::string_view text, std::string_view value);
 
+// A JSON member given more than once, with one value or several: no one reading of it, whichever
+// value comes first or last. Each value is the member's own (SOUND), another that also reads
+// alone (OTHER), or a JSON value as written.
+inline constexpr std::string_view SOUND = "\x01sound";
+inline constexpr std::string_view OTHER = "\x01other";
+struct Twice {
+    std::string what;
+    std::vector<std::string> values;
+};
+// Every such form: every reader of a JSON member is given each of them as a row of its table.
+const std::vector<Twice>& given_twice();
+// A JSON reply template whose "{}" stands for a member's value ("key": {}), with that member given
+// as `form` says: its key written again before each further value.
+std::string with_twice(std::string_view text, const Twice& form, std::string_view sound, std::string_view other);
+
+// A JSON reply cut short: the template with `value` in its "{}" place, ending inside that value,
+// right after it, or just before the reply's own end. No form of it is a reading.
+struct Cut {
+    std::string what;
+    std::string text;
+};
+std::vector<Cut> cut_short(std::string_view text, std::string_view value);
+
 }  // namespace tovel::test::hostile

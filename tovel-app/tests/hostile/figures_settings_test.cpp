@@ -31,6 +31,7 @@ using test::hostile::Figure;
 using test::hostile::figures;
 using test::hostile::json_value;
 using test::hostile::readable;
+using test::hostile::with_figure;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
@@ -124,16 +125,82 @@ TEST(HostileFiguresUpdater, TheManifestReadsEachFigureInItsOwnFormOrFails) {
                       BAD_MINIMUM);
         }
     }
-    // Left out, the minimum is none and the release is read; a size left out fails the check,
-    // for a newer version and for the same one alike.
+    // Left out, the minimum is none and the release is read; a size left out fails the check for
+    // a newer version. For the version installed, or an older one, no download is offered: up to
+    // date, whatever the size says.
     const auto plain = server.check(manifest(R"("2.0.0")"));
     ASSERT_TRUE(plain) << plain.error();
     EXPECT_EQ(std::get<updater::Check::Available>(plain->outcome).release.minimum_macos, "");
-    for (const char* version : {"2.0.0", "1.0.2"})
+    for (const auto& [version, read] : {std::pair{"2.0.0", NO_SIZE}, std::pair{"1.0.2", "up"}, std::pair{"0.9", "up"}})
         EXPECT_EQ(outcome(server.check(R"({"version":")" + std::string(version) + R"(","url":"https://x.test/T.dmg","sha256":")" +
                                        SHA + "\"}")),
-                  NO_SIZE)
+                  read)
             << version;
+    for (const Figure& f : figures())
+        EXPECT_EQ(outcome(server.check(manifest(R"("1.0.2")", R"(,"size":)" + json_value(f) + R"(,"minimum_macos":)" +
+                                                                   json_value(f)))),
+                  "up")
+            << f.what;
+}
+
+// Every member of the manifest given more than once, with one value or two that each read alone,
+// and the manifest cut short. What names the app or the release (its bundle id, version, link and
+// checksum) given so is no one release: the check fails, never "up to date". The download's size
+// and minimum macOS given so fail a newer release and leave the version installed up to date; the
+// notes given so are none.
+TEST(HostileFiguresUpdater, AManifestMemberGivenTwiceOrCutShortIsNoReading) {
+    ManifestServer server;
+    const struct {
+        const char* key;
+        std::string sound;
+        std::string other;  // reads alone
+    } members[] = {
+        {"version", R"("2.0.0")", R"("3.0.0")"},
+        {"url", R"("https://x.test/T.dmg")", R"("https://y.test/U.dmg")"},
+        {"sha256", std::string("\"") + SHA + "\"", "\"" + std::string(64, 'f') + "\""},
+        {"bundle_id", R"("app.tidyvane.Tidyvane")", "42"},
+        {"size", "1000", "2000"},
+        {"minimum_macos", R"("13.0")", R"("12")"},
+        {"notes", R"("Faster.")", R"("")"},
+    };
+    // Every member given once, each in its own place: the template puts "{}" in one member's.
+    const auto whole = [&members](std::string_view slot_key, std::string_view version) {
+        std::string text = "{";
+        for (const auto& m : members) {
+            const std::string value = m.key == std::string_view("version") && version != "" ? std::string(version) : m.sound;
+            text += (text.size() > 1 ? "," : "") + std::string("\"") + m.key + "\":" + (m.key == slot_key ? "{}" : value);
+        }
+        return text + "}";
+    };
+    {
+        const auto read = server.check(with_figure(whole("", ""), ""));
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(std::get<updater::Check::Available>(read->outcome).release.notes, "Faster.");
+    }
+    for (const auto& m : members) {
+        for (const auto& form : test::hostile::given_twice()) {
+            SCOPED_TRACE(std::string(m.key) + " " + form.what);
+            const std::string key(m.key);
+            const std::string twice = "update information gives its " + key + " more than once";
+            const auto newer = server.check(test::hostile::with_twice(whole(key, ""), form, m.sound, m.other));
+            if (key == "notes") {
+                ASSERT_TRUE(newer) << newer.error();
+                EXPECT_EQ(std::get<updater::Check::Available>(newer->outcome).release.notes, "");
+            } else {
+                EXPECT_EQ(outcome(newer), twice);
+            }
+            if (key == "version") continue;
+            // The version installed: nothing to download, so only what names the release counts.
+            const auto same = server.check(test::hostile::with_twice(whole(key, R"("1.0.2")"), form, m.sound, m.other));
+            const bool names_release = key == "url" || key == "sha256" || key == "bundle_id";
+            EXPECT_EQ(outcome(same), names_release ? twice : "up");
+        }
+        for (const auto& cut : test::hostile::cut_short(whole(m.key, ""), m.sound)) {
+            SCOPED_TRACE(std::string(m.key) + " " + cut.what);
+            const std::string said = outcome(server.check(cut.text));
+            EXPECT_TRUE(said.starts_with("update information is unreadable: ")) << said;
+        }
+    }
 }
 
 // curl that replies, replies on the wrong stream, fails with a good-looking manifest, is missing or
@@ -332,6 +399,69 @@ TEST_F(HostileFiguresSettings, RecentActivityReadsEachFigureInItsOwnFormOrUnknow
             EXPECT_EQ(sizes[row].toStdString(), size_read ? f.text + " GB" : "--");
             EXPECT_EQ(started[row], "--") << "no figure is a time";
         }
+    }
+}
+
+// A run's figure given more than once, with one value or two that each read alone, is "--" in its
+// row, never the first nor the last; the history's own member given so, or the reply cut short,
+// is no history at all.
+TEST_F(HostileFiguresSettings, AFigureGivenTwiceOrAReplyCutShortIsNoReading) {
+    const struct {
+        const char* key;
+        const char* sound;
+        const char* other;
+        const char* column;
+        const char* unknown;
+    } figures_of_a_run[] = {
+        {"items", "3", "7", "items", "-- items"},
+        {"failed_tasks", "1", "0", "failed", "-- failed"},
+        {"size", R"("1 GB")", R"("2 GB")", "size", "--"},
+        {"started_at", R"("2026-01-02 10:00")", R"("2026-01-03 11:00")", "started", "--"},
+    };
+    const auto session = [&figures_of_a_run](std::string_view key) {
+        std::string text = R"({"command":"clean")";
+        for (const auto& slot : figures_of_a_run)
+            text += std::string(",\"") + slot.key + "\":" + (slot.key == key ? std::string("{}") : std::string(slot.sound));
+        return text + "}";
+    };
+    views::settings::SettingsView v;
+    bool first = true;
+    const auto load = [&](const std::string& reply) {
+        tool(reply, Answer::Replies);
+        if (first) v.shown();
+        else v.reload();
+        first = false;
+        return wait_until([&] { return !v.loading(); }, 20000);
+    };
+    for (const auto& slot : figures_of_a_run) {
+        SCOPED_TRACE(slot.key);
+        std::vector<std::string> sessions;
+        for (const auto& form : test::hostile::given_twice())
+            sessions.push_back(test::hostile::with_twice(session(slot.key), form, slot.sound, slot.other));
+        ASSERT_TRUE(load(history(sessions)));
+        ASSERT_EQ(v.historyRows()->rowCount(), int(sessions.size()));
+        const QStringList shown = column(v, slot.column);
+        for (int row = 0; row < int(sessions.size()); ++row)
+            EXPECT_EQ(shown[row].toStdString(), slot.unknown) << test::hostile::given_twice()[std::size_t(row)].what;
+        // The same run with the figure once reads.
+        ASSERT_TRUE(load(history({with_figure(session(slot.key), slot.sound)})));
+        ASSERT_EQ(v.historyRows()->rowCount(), 1);
+        EXPECT_NE(column(v, slot.column).front().toStdString(), slot.unknown);
+
+        for (const auto& cut : test::hostile::cut_short(history({session(slot.key)}), slot.sound)) {
+            SCOPED_TRACE(cut.what);
+            ASSERT_TRUE(load(cut.text));
+            EXPECT_EQ(v.historyRows()->rowCount(), 0);
+            EXPECT_EQ(v.historyNote(), "No history available.");
+        }
+    }
+    // The history's own list given twice: no one list of runs.
+    for (const auto& form : test::hostile::given_twice()) {
+        SCOPED_TRACE(form.what);
+        const std::string sound = "[" + with_figure(session(""), "") + "]";
+        ASSERT_TRUE(load(test::hostile::with_twice(R"({"limit":50,"sessions":{},"deletions":[],"logs":{}})", form, sound, "[]")));
+        EXPECT_EQ(v.historyRows()->rowCount(), 0);
+        EXPECT_EQ(v.historyNote(), "No history available.");
     }
 }
 

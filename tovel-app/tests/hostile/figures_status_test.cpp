@@ -98,7 +98,8 @@ const std::vector<Field>& fields() {
          [](double v) { return fixed("unavailable · %.0f cores", v); }, true, false, false, true},
         {"/memory/used_percent", "memory", 0, 100, false, {"memory/value", "memory/chip"}, rounded},
         {"/memory/used", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
-        {"/memory/total", "memory", 8 * GiB, MAX_BYTES, true, {"memory/line", "memory/value", "memory/chip"}, {}, true},
+        // A Mac has memory: a total of 0 is none read, never 56 % of it.
+        {"/memory/total", "memory", 8 * GiB, MAX_BYTES, true, {"memory/line", "memory/value", "memory/chip"}},
         {"/memory/available", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
         {"/memory/cached", "memory", 0, 16 * GiB, true, {"memory/line", "memory/value", "memory/chip"}},
         {"/memory/swap_used", "swap", 0, GiB, true, {"memory/line", "memory/chip"}},
@@ -136,15 +137,21 @@ const std::vector<Field>& fields() {
     return table;
 }
 
-// The helper's line with "{}" in the field's place.
-std::string sample_template(const Field& field) {
+// The helper's line with "{}" in the place of the member at `pointer`.
+std::string sample_template(std::string_view pointer) {
     const std::string slot = "\x01slot";
     model::Json sample = model::Json::parse(BASE);
-    sample[model::Json::json_pointer(field.pointer)] = slot;
+    sample[model::Json::json_pointer(std::string(pointer))] = slot;
     std::string text = sample.dump();
     const std::string quoted = model::Json(slot).dump();
     text.replace(text.find(quoted), quoted.size(), "{}");
     return text;
+}
+std::string sample_template(const Field& field) { return sample_template(field.pointer); }
+
+// The member's value in the calm sample, as written there.
+std::string base_value(std::string_view pointer) {
+    return model::Json::parse(BASE)[model::Json::json_pointer(std::string(pointer))].dump();
 }
 
 // The helper's line with the figure in the field's place.
@@ -163,6 +170,34 @@ QString card_text(const QVariantMap& cards, const std::string& path) {
     return cards[QString::fromStdString(path.substr(0, slash))].toMap()[QString::fromStdString(path.substr(slash + 1))].toString();
 }
 
+// The verdict never reads normal beside what the page shows in a warning's words or colour: a
+// score below Good, a thermal state other than Normal, a low battery.
+void check_verdict_agrees(const QVariantMap& cards) {
+    if (card_text(cards, "health/verdict") != "All systems normal") return;
+    const QString label = card_text(cards, "health/label");
+    EXPECT_TRUE(label == "Excellent" || label == "Good") << label.toStdString();
+    const QString state = card_text(cards, "thermal/chip");
+    EXPECT_TRUE(state.isEmpty() || state == "Normal") << state.toStdString();
+    if (cards["power"].toMap()["battery"].toBool()) {
+        EXPECT_NE(card_text(cards, "power/color"), QString::fromLatin1(RED.data(), RED.size()));
+    }
+}
+
+// Unknown: named in the verdict line, "--" where it stands, and no calm word beside it.
+void check_unknown(const QVariantMap& cards, std::string_view name, const std::vector<std::string>& shows) {
+    const QString verdict = card_text(cards, "health/verdict");
+    EXPECT_TRUE(verdict.startsWith("Couldn't read: ") || verdict.contains(" \u00B7 Couldn't read: ")) << verdict.toStdString();
+    EXPECT_TRUE(verdict.contains(QString::fromUtf8(name.data(), qsizetype(name.size())))) << verdict.toStdString();
+    bool dashes = shows.empty();
+    for (const auto& path : shows) {
+        const QString text = card_text(cards, path);
+        dashes = dashes || text.contains("--");
+        for (const char* calm : {"normal", "Normal", "Good", "AC", "No battery"})
+            EXPECT_FALSE(text.contains(calm)) << path << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(dashes) << "no \"--\" in its own texts";
+}
+
 // What a view shows after the helper's line: the figure, or unknown and named. `taken`: the line
 // became the sample shown; otherwise it was refused and nothing of it is shown.
 void check_shown(const StatusView& view, const Field& field, const Figure& f, bool taken, const std::string& trace) {
@@ -176,6 +211,7 @@ void check_shown(const StatusView& view, const Field& field, const Figure& f, bo
     }
     const QVariantMap cards = view.cards();
     const QString verdict = card_text(cards, "health/verdict");
+    check_verdict_agrees(cards);
     if (readable || absent) {
         EXPECT_FALSE(verdict.contains("Couldn't read")) << verdict.toStdString();
         if (!field.shows.empty()) {
@@ -191,17 +227,7 @@ void check_shown(const StatusView& view, const Field& field, const Figure& f, bo
         }
         return;
     }
-    // Unknown: named in the verdict line, "--" where it stands, and no calm word beside it.
-    EXPECT_TRUE(verdict.startsWith("Couldn't read: ") || verdict.contains(" \u00B7 Couldn't read: ")) << verdict.toStdString();
-    EXPECT_TRUE(verdict.contains(QString::fromUtf8(field.name))) << verdict.toStdString();
-    bool dashes = field.shows.empty();
-    for (const auto& path : field.shows) {
-        const QString text = card_text(cards, path);
-        dashes = dashes || text.contains("--");
-        for (const char* calm : {"normal", "Normal", "Good"})
-            EXPECT_FALSE(text.contains(calm)) << path << ": " << text.toStdString();
-    }
-    EXPECT_TRUE(dashes) << "no \"--\" in the field's own texts";
+        check_unknown(cards, field.name, field.shows);
 }
 
 // A helper line decoded as the stream decodes it; none when it is not JSON (the stream then ends
@@ -259,6 +285,32 @@ TEST(HostileFiguresStatus, EveryFieldOfTheSampleIsTheFigureOrUnknown) {
     }
 }
 
+// Every member field of the sample given more than once, with one value or two, each alone a value
+// that reads: never the first nor the last, but unknown, "--" and named, a sensor's too; the rest
+// of the sample reads. A line cut short is no sample at all (the stream ends with a sentence).
+TEST(HostileFiguresStatus, EveryFieldGivenTwiceOrCutShortIsUnknown) {
+    for (const Field& field : fields()) {
+        const std::string_view at = field.pointer;
+        if (std::isdigit(static_cast<unsigned char>(at.back()))) continue;  // an element of a list has no key
+        const std::string sound = base_value(at);
+        // Another value that reads alone: the lowest the field takes, or the highest where that is its own.
+        const model::Json own = model::Json::parse(sound);
+        const double pick = own.is_number() && own.get<double>() == field.lo ? field.hi : field.lo;
+        const std::string other = field.text ? std::string("\"\"") : fixed(field.whole ? "%.0f" : "%.17g", pick);
+        for (const hostile::Twice& form : hostile::given_twice()) {
+            const std::string trace = std::string(field.pointer) + " " + form.what;
+            SCOPED_TRACE(trace);
+            const auto value = decoded(hostile::with_twice(sample_template(field), form, sound, other));
+            ASSERT_TRUE(value);
+            StatusView view;
+            ASSERT_TRUE(view.offer_sample(*value)) << "the rest of the sample reads";
+            check_unknown(view.cards(), field.name, field.shows);
+        }
+        for (const hostile::Cut& cut : hostile::cut_short(sample_template(field), sound))
+            EXPECT_FALSE(decoded(cut.text)) << field.pointer << " " << cut.what;
+    }
+}
+
 namespace {
 
 // Where a list or a record of the sample stands, for a row of its own beside its figures.
@@ -266,74 +318,107 @@ struct Member {
     const char* pointer;
     const char* name;
     std::vector<std::string> shows;
+    bool sensor = false;  // a Mac may lack it: left out (or null) it is none, not named
+    // Other forms the member may take that give no one reading of it, as JSON text.
+    std::vector<std::string> forms = {};
 };
+
+// Two disks at "/": neither is the startup disk, whichever comes first.
+const char* const TWO_STARTUP_DISKS =
+    R"([{"mount":"/","used":107374182400,"total":536870912000,"used_percent":20,"purgeable":1073741824},
+        {"mount":"/","used":499289948160,"total":536870912000,"used_percent":93,"purgeable":0}])";
 
 const std::vector<Member>& members() {
     static const std::vector<Member> table = {
         {"/cpu", "CPU", {"cpu/value", "cpu/line"}},
         {"/cpu/per_core", "CPU", {"cpu/value", "cpu/line"}},
         {"/memory", "memory", {"memory/value", "memory/chip", "memory/line"}},
-        {"/disks", "disk", {"disk/number", "disk/total"}},
-        {"/disks/0/mount", "disk", {}},
+        // A Mac has a startup disk: no list, an empty one or two disks at "/" leave it unknown.
+        {"/disks", "disk", {"disk/number", "disk/total"}, false, {"[]", TWO_STARTUP_DISKS}},
+        // A disk whose mount is not read may be the startup disk: no disk's figures stand in for it.
+        {"/disks/0/mount", "disk", {"disk/number", "disk/total"}},
         {"/disk_io", "disk activity", {"disk/io"}},
         {"/network", "network", {"network/number", "network/upload"}},
         {"/batteries", "battery", {"power/value", "power/line"}},
         {"/batteries/0/status", "battery", {"power/status"}},
         {"/top_processes", "processes", {}},
+        // The sensors' objects: left out, none; given in another form than an object, unknown.
+        {"/thermal", "temperature", {"thermal/headline", "thermal/gpu"}, true, {"[]", "[50, 45]", "42", R"("hot")", "true"}},
+        {"/gpu", "GPU cores", {"gpu/line"}, true, {"[]", "[10]", "10", R"("ten")"}},
     };
     return table;
 }
 
+// A member's other value of its own kind, for a form that gives it twice.
+std::string other_of(const std::string& sound) {
+    switch (sound.front()) {
+    case '{': return "{}";
+    case '[': return "[]";
+    case '"': return R"("")";
+    default: return "0";
+    }
+}
+
 }  // namespace
 
-// Every member of the sample left out, and given as null: a figure, a word, a list or a record the
-// helper does not give is unknown, "--" where it stands and named, never its default (0, "normal",
-// an empty list, "AC"); a sensor a Mac may lack is none, and not named.
-TEST(HostileFiguresStatus, EveryMemberLeftOutIsUnknownAndNamed) {
+// Every member of the sample left out, given as null, given more than once (with one value or two)
+// or in another form that gives no one reading of it: a figure, a word, a list or a record the
+// helper does not give once is unknown, "--" where it stands and named, never its default (0,
+// "normal", an empty list, "AC") nor one of its values; a sensor a Mac may lack is none when left
+// out, and not named.
+TEST(HostileFiguresStatus, EveryMemberNotGivenOnceIsUnknownAndNamed) {
     std::vector<Member> rows = members();
     for (const Field& field : fields()) {
         const std::string_view at = field.pointer;
         if (!std::isdigit(static_cast<unsigned char>(at.back())))  // an element of a list is no member
-            rows.push_back({field.pointer, field.name, field.sensor ? std::vector<std::string>{} : field.shows});
+            rows.push_back({field.pointer, field.name, field.sensor ? std::vector<std::string>{} : field.shows, field.sensor});
     }
-    const auto sensor = [](std::string_view pointer) {
-        for (const Field& f : fields())
-            if (f.pointer == pointer) return f.sensor;
-        return false;
-    };
     for (const Member& m : rows) {
-        for (const bool null : {false, true}) {
-            const std::string trace = std::string(m.pointer) + (null ? " given as null" : " left out");
-            SCOPED_TRACE(trace);
+        struct Form {
+            std::string what;
+            std::string line;
+            bool none;  // a sensor's: none, not named
+        };
+        std::vector<Form> forms;
+        {
             model::Json sample = model::Json::parse(BASE);
             const model::Json::json_pointer at(m.pointer);
-            if (null) sample[at] = nullptr;
-            else sample[at.parent_pointer()].erase(at.back());
+            sample[at.parent_pointer()].erase(at.back());
+            forms.push_back({"left out", sample.dump(), m.sensor});
+        }
+        forms.push_back({"given as null", hostile::with_figure(sample_template(m.pointer), "null"), m.sensor});
+        // The fields' own rows give them twice; here the lists and records.
+        const bool row_of_its_own = std::any_of(members().begin(), members().end(),
+                                                [&m](const Member& own) { return std::string_view(own.pointer) == m.pointer; });
+        if (row_of_its_own) {
+            const std::string sound = base_value(m.pointer);
+            for (const hostile::Twice& form : hostile::given_twice())
+                forms.push_back({form.what, hostile::with_twice(sample_template(m.pointer), form, sound, other_of(sound)), false});
+            for (const std::string& other : m.forms)
+                forms.push_back({"given as " + other, hostile::with_figure(sample_template(m.pointer), other), false});
+        }
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(m.pointer) + " " + form.what);
+            const auto value = decoded(form.line);
+            ASSERT_TRUE(value);
             StatusView view;
-            ASSERT_TRUE(view.offer_sample(sample));
+            ASSERT_TRUE(view.offer_sample(*value));
             const QVariantMap cards = view.cards();
             const QString verdict = card_text(cards, "health/verdict");
-            if (sensor(m.pointer)) {
+            check_verdict_agrees(cards);
+            if (form.none) {
                 EXPECT_EQ(verdict, "All systems normal");
                 continue;
             }
             EXPECT_TRUE(verdict.startsWith("Couldn't read: ")) << verdict.toStdString();
-            EXPECT_TRUE(verdict.contains(QString::fromUtf8(m.name))) << verdict.toStdString();
-            bool dashes = m.shows.empty();
-            for (const auto& path : m.shows) {
-                const QString text = card_text(cards, path);
-                dashes = dashes || text.contains("--");
-                for (const char* calm : {"normal", "Normal", "Good", "AC", "No battery"})
-                    EXPECT_FALSE(text.contains(calm)) << path << ": " << text.toStdString();
-            }
-            EXPECT_TRUE(dashes) << "no \"--\" in the member's own texts";
+            check_unknown(cards, m.name, m.shows);
             // No score label, colour or filled meter beside what is unknown.
             if (std::string_view(m.pointer) == "/health_score") {
                 EXPECT_EQ(card_text(cards, "health/label"), "");
                 EXPECT_NE(card_text(cards, "health/color"), QString::fromLatin1(RED.data(), RED.size()));
             }
-            // A disk's own figures fill its bar; only its mount left out leaves them known.
-            if (std::string_view(m.pointer).starts_with("/disks") && !std::string_view(m.pointer).ends_with("mount")) {
+            // A disk's bar shows the startup disk's share only when that disk and its share are read.
+            if (std::string_view(m.pointer).starts_with("/disks")) {
                 EXPECT_EQ(card_text(cards, "disk/fraction"), "0");
             }
             if (std::string_view(m.pointer).starts_with("/batteries")) {
@@ -421,6 +506,21 @@ TEST(HostileFiguresStatus, FiguresThroughTheHelper) {
                     << trace << ": " << view.waitingText().toStdString();
                 EXPECT_FALSE(view.watching()) << trace;
             }
+        }
+    }
+    // A member given more than once reaches the page as it was written: the stream keeps it visible.
+    for (const char* pointer : {"/cpu/load1", "/thermal/cpu_temp"}) {
+        const Field* field = field_at(pointer);
+        ASSERT_NE(field, nullptr);
+        for (const hostile::Twice& form : hostile::given_twice()) {
+            const std::string trace = std::string(pointer) + " " + form.what;
+            HelperBench bench;
+            bench.helper_writes(hostile::with_twice(sample_template(*field), form, base_value(pointer), "150"));
+            StatusView view;
+            view.drawn();
+            ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample(); }, 15000)) << trace;
+            SCOPED_TRACE(trace);
+            check_unknown(view.cards(), field->name, field->shows);
         }
     }
 }
@@ -705,6 +805,11 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
          "Couldn't read: GPU"},
         {"ioreg writes text", "", Answer::Replies, "{\"Device Utilization %\"=high,", Answer::Replies, "Normal", "--",
          "Couldn't read: GPU"},
+        // A state pmset gives beside the figures is no normal.
+        {"pmset says throttled", "CPU_Speed_Limit = 80\n", Answer::Replies, "", Answer::Replies, "Throttled", "--",
+         "CPU is slowed down by heat"},
+        {"pmset says warm", "Note: Thermal warning level set to 70.\n", Answer::Replies, "", Answer::Replies, "Warm", "--",
+         "Mac is running warm"},
     };
     for (const auto& c : cases) {
         HelperBench bench;
@@ -719,6 +824,7 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
                    card_text(view.cards(), "gpu/value") == c.gpu;
         }, 10000)) << c.what << ": " << card_text(view.cards(), "thermal/chip").toStdString();
         EXPECT_EQ(card_text(view.cards(), "health/verdict"), c.verdict) << c.what;
+        check_verdict_agrees(view.cards());
         if (std::string_view(c.chip) == "--") {
             EXPECT_NE(card_text(view.cards(), "thermal/color"), "#5FD08A") << c.what;
         }

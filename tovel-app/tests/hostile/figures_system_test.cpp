@@ -439,6 +439,30 @@ TEST(HostileFigures, SpeedTestFiguresAreThemselvesOrUnknown) {
             EXPECT_EQ(page.figure(slot.label), "--");
             EXPECT_EQ(page.view.speedSummary(), "en0 \u00B7 Couldn't read: " + QString::fromLatin1(slot.name));
         }
+        // Given more than once, with one value or two that each read alone: never the first nor the
+        // last, but "--" and named, with no word of the scale.
+        std::string slotted = reply;
+        slotted.replace(at + key.size(), end - at - key.size(), "{}");
+        const std::string sound = reply.substr(at + key.size(), end - at - key.size());
+        for (const auto& form : test::hostile::given_twice()) {
+            SCOPED_TRACE(std::string(slot.key) + " " + form.what);
+            NetworkPage twice;
+            fake(twice.bin, tools::network_quality, test::hostile::with_twice(slotted, form, sound, "9"));
+            twice.speed();
+            ASSERT_EQ(twice.view.speedState(), "result") << twice.view.error().toStdString();
+            EXPECT_EQ(twice.figure(slot.label), "--");
+            EXPECT_EQ(twice.view.speedSummary(), "en0 \u00B7 Couldn't read: " + QString::fromLatin1(slot.name));
+        }
+        // Cut short: no figure, and the test says it failed.
+        for (const auto& cut : test::hostile::cut_short(slotted, sound)) {
+            SCOPED_TRACE(std::string(slot.key) + " " + cut.what);
+            NetworkPage cut_page;
+            fake(cut_page.bin, tools::network_quality, cut.text);
+            cut_page.speed();
+            EXPECT_EQ(cut_page.view.speedState(), "prompt");
+            EXPECT_TRUE(cut_page.view.speedFigures().isEmpty());
+            EXPECT_TRUE(cut_page.view.error().startsWith("speed test failed")) << cut_page.view.error().toStdString();
+        }
     }
 }
 

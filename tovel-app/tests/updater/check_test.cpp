@@ -89,8 +89,9 @@ TEST(UpdateManifest, IsValidatedStrictly) {
     EXPECT_EQ(std::get<updater::Check::Available>(sized->outcome).release.size, 5000000u);
 }
 
-// A version that cannot be read one way, or a size that is missing or cannot be read, fails the
-// check: it never passes for "up to date" or for a download of 0 B.
+// A version that cannot be read one way fails the check: it never passes for "up to date". For a
+// newer version, a size that is missing or cannot be read fails it too: never a download of 0 B.
+// For the version installed or an older one no download is offered: up to date, whatever the size.
 TEST(UpdateManifest, WhatCannotBeReadIsAFailure) {
     const std::string bad_version = "update information has a version that cannot be read";
     const std::string bad_size = "update information has a download size that cannot be read";
@@ -122,7 +123,10 @@ TEST(UpdateManifest, WhatCannotBeReadIsAFailure) {
         {sized("0"), bad_size},
         {sized("1"), "new 2.0.0"},
         {R"({"version":"2.0.0","url":"https://x.test/T.dmg","sha256":")" + std::string(SHA) + "\"}", no_size},
-        {R"({"version":"1.0.2","url":"https://x.test/T.dmg","sha256":")" + std::string(SHA) + "\"}", no_size},
+        {R"({"version":"1.0.2","url":"https://x.test/T.dmg","sha256":")" + std::string(SHA) + "\"}", "up"},
+        {R"({"version":"1.0.1","url":"https://x.test/T.dmg","sha256":")" + std::string(SHA) + "\"}", "up"},
+        {manifest("1.0.2", "https://x.test/T.dmg", SHA, R"(,"size":0)"), "up"},
+        {manifest("1.0.2", "https://x.test/T.dmg", SHA, R"(,"size":"lots","minimum_macos":"soon")"), "up"},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(outcome(updater::read_manifest(text)), want) << text;
 }

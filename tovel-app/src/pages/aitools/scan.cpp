@@ -11,6 +11,7 @@
 
 #include "kit/actions.hpp"
 #include "tovel/files.hpp"
+#include "tovel/model/json.hpp"
 #include "tovel/ops/listed.hpp"
 #include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
@@ -342,6 +343,7 @@ std::optional<std::string> walk(const nlohmann::ordered_json& value, ops::Places
             if (auto why = walk(element, keys)) return why;
     } else if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
+            if (model::de::is_given_twice(member)) return std::string("a key is written twice in one place");
             if (key != "installPath") {
                 if (auto why = walk(member, keys)) return why;
                 continue;
@@ -357,19 +359,10 @@ std::optional<std::string> walk(const nlohmann::ordered_json& value, ops::Places
 }
 
 std::expected<ops::Places, std::string> read_index(std::string_view text) {
-    // A key written twice in one object has two values, of which a reader keeps one.
-    std::vector<std::set<std::string>> open;
-    bool twice = false;
-    const auto note = [&](int, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
-        using Event = nlohmann::ordered_json::parse_event_t;
-        if (event == Event::object_start) open.emplace_back();
-        if (event == Event::object_end && !open.empty()) open.pop_back();
-        if (event == Event::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second) twice = true;
-        return true;
-    };
-    const auto index = nlohmann::ordered_json::parse(text, note, false);
-    if (index.is_discarded()) return std::unexpected(std::string("it is not JSON"));
-    if (twice) return std::unexpected(std::string("a key is written twice in one place"));
+    // The one decoder: a key written twice in one object has no one value, and the walk says so.
+    const auto parsed = model::de::parse(text);
+    if (!parsed) return std::unexpected(std::string("it is not JSON"));
+    const model::Json& index = *parsed;
     if (!index.is_object()) return std::unexpected(std::string("it is no index of plugins"));
     ops::Places installed;
     if (auto why = walk(index, installed)) return std::unexpected(std::move(*why));

@@ -4,8 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
+#include "tovel/model/json.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -219,8 +218,8 @@ std::vector<Traffic> against(TrafficHistory& history, std::vector<Traffic> now) 
 namespace {
 
 // A figure of networkQuality's reply: absent when its key is not there (or null); NaN, which no
-// reader takes, when it holds what is not a JSON number.
-std::optional<double> figure_at(const nlohmann::json& doc, const char* key) {
+// reader takes, when it holds what is not a JSON number, or is given more than once.
+std::optional<double> figure_at(const model::Json& doc, const char* key) {
     if (!doc.is_object()) return std::nullopt;
     const auto it = doc.find(key);
     if (it == doc.end() || it->is_null()) return std::nullopt;
@@ -234,8 +233,9 @@ bool is_number(std::optional<double> v) { return v && !std::isnan(*v); }
 
 std::expected<SpeedResult, std::string> speed_result(std::string_view out, std::string_view err) {
     const auto failed = [err] { return std::unexpected("speed test failed: " + std::string(text::trim(err))); };
-    const auto doc = nlohmann::json::parse(out.begin(), out.end(), nullptr, false);
-    if (doc.is_discarded()) return failed();
+    const auto parsed = model::de::parse(out);
+    if (!parsed) return failed();
+    const model::Json& doc = *parsed;
     const auto down = figure_at(doc, "dl_throughput");
     const auto up = figure_at(doc, "ul_throughput");
     // A reply without either figure measured nothing; 0 Mbps would read as a result.

@@ -194,25 +194,22 @@ Item {
                 id: diskCard
                 objectName: "card-disk"
                 readonly property var c: root.cards.disk || ({})
-                icon: c.present ? "database" : "hard-drive"
+                icon: "database"
                 title: "FREE SPACE"
                 tone: Ui.accent
-                chip: c.present ? c.total : undefined
+                chip: c.total
                 BigValue {
                     objectName: "disk-value"
-                    visible: diskCard.c.present === true
                     value: diskCard.c.number || ""
                     unit: diskCard.c.unit || ""
                 }
-                StatusSmall { visible: diskCard.c.present !== true; objectName: "disk-none"; text: "No disks reported" }
                 Item { Layout.fillHeight: true }
                 Meter {
-                    visible: diskCard.c.present === true
                     Layout.fillWidth: true
                     fraction: diskCard.c.fraction || 0
                     fill: Ui.diskFill
                 }
-                StatusSmall { visible: diskCard.c.present === true; objectName: "disk-io"; text: diskCard.c.io || "" }
+                StatusSmall { objectName: "disk-io"; text: diskCard.c.io || "" }
             }
             StatusCard {
                 id: networkCard

@@ -39,6 +39,8 @@ constexpr std::int32_t MAX_CAPACITY = 150;       // a new battery may hold a lit
 constexpr double MAX_RATE_MBS = 1'000'000;       // 1 TB/s
 constexpr std::uint64_t MAX_UPTIME = 36'500ull * 86'400;  // a hundred years
 constexpr std::uint64_t MAX_BATTERY_HOURS = 99;
+// A charge at or below this is drawn red, and is a warning.
+constexpr double LOW_BATTERY = 20.0;
 
 // A size the sample gives, within the one bound.
 bool sane_size(std::uint64_t bytes) { return bound::bytes(bytes).has_value(); }
@@ -81,7 +83,10 @@ std::optional<double> raw_number(const model::Json& raw, std::string_view parent
 
 RawFigure raw_figure(const model::Json& raw, std::string_view parent, std::string_view key, double lo, double hi) {
     const model::Json* p = member(raw, parent);
-    const model::Json* v = p ? member(*p, key) : nullptr;
+    if (!p || p->is_null()) return {};
+    // A parent given in another form than an object, or more than once, holds figures no one can read.
+    if (!p->is_object()) return {std::nullopt, true};
+    const model::Json* v = member(*p, key);
     if (!v || v->is_null()) return {};
     const auto value = v->is_number() ? views::kit::sane(v->get<double>(), lo, hi) : std::nullopt;
     return {value, !value};
@@ -135,9 +140,10 @@ bool sane_used(std::uint64_t used, std::uint64_t total) {
     return sane_size(used) && (total == 0 || used <= total);
 }
 
+// A Mac has memory: a total of none is one that could not be read, and so are the shares of it.
 bool memory_readable(const model::MemoryStatus& m) {
     return given(m.absent, "used", "total", "available", "used_percent", "cached") && percent(m.used_percent) &&
-           sane_size(m.total) && sane_used(m.used, m.total) && sane_used(m.available, m.total) &&
+           m.total > 0 && sane_size(m.total) && sane_used(m.used, m.total) && sane_used(m.available, m.total) &&
            sane_used(m.cached, m.total);
 }
 
@@ -178,23 +184,47 @@ std::optional<std::string> pressure_level(const model::MemoryStatus& m) {
     return level == "normal" || level == "warn" || level == "critical" ? std::optional(m.pressure) : std::nullopt;
 }
 
+const model::DiskStatus* shown_disk(const model::StatusSnapshot& s) {
+    if (!given(s.absent, "disks")) return nullptr;
+    const model::DiskStatus* root = nullptr;
+    for (const auto& d : s.disks) {
+        if (!given(d.absent, "mount")) return nullptr;
+        if (d.mount != "/") continue;
+        if (root) return nullptr;  // two startup disks: neither is the one
+        root = &d;
+    }
+    if (root) return root;
+    return s.disks.empty() ? nullptr : &s.disks.front();
+}
+
 namespace {
-// The first warning a known figure gives; empty for none.
-std::string warning(const model::StatusSnapshot& s) {
+// The first warning a known figure, or a verdict shown beside the figures, gives; empty for none.
+// What the page shows in a warning's words or colour never stands beside a calm verdict.
+std::string warning(const model::StatusSnapshot& s, std::string_view thermal) {
     const std::string pressure = text::ascii_lower(pressure_level(s.memory).value_or(""));
     // The pressure comes with the memory's figures: when they cannot be read, neither can it.
     if (memory_percent(s.memory) && (pressure == "warn" || pressure == "critical")) return "Memory pressure is high";
-    auto root = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
-    if (root != s.disks.end() && disk_used_percent(*root).value_or(0) >= 90.0) return "Startup disk nearly full";
+    const model::DiskStatus* root = shown_disk(s);
+    if (root && root->mount == "/" && disk_used_percent(*root).value_or(0) >= 90.0) return "Startup disk nearly full";
     if (cpu_percent(s.cpu).value_or(0) >= 80.0) return "CPU is under heavy load";
     if (uptime_seconds(s).value_or(0) > 604800) return "Long time since restart";
+    if (thermal == THERMAL_THROTTLED) return "CPU is slowed down by heat";
+    if (thermal == THERMAL_WARM) return "Mac is running warm";
+    if (!s.batteries.empty()) {
+        const model::BatteryStatus& b = s.batteries.front();
+        const auto charge = given(b.absent, "percent") ? percent(b.percent) : std::nullopt;
+        if (charge && *charge <= LOW_BATTERY) return "Battery is low";
+    }
+    const Label score = score_label(health_score(s));
+    if (score.color == RED) return "Health needs care";
+    if (score.color == AMBER) return "Health is fair";
     return {};
 }
 }  // namespace
 
 std::string verdict(const model::StatusSnapshot& s, const model::Json& raw, std::optional<double> gpu,
                     std::string_view thermal) {
-    const std::string warned = warning(s);
+    const std::string warned = warning(s, thermal);
     // Never "normal" beside figures that could not be read: it names them, after a warning.
     auto unread = unread_figures(s, raw);
     if (gpu_unread(gpu)) unread.emplace_back("GPU");
@@ -283,7 +313,10 @@ std::optional<std::int64_t> sane_cores(const model::Json& raw) {
 
 bool gpu_cores_unread(const model::Json& raw) {
     const model::Json* gpu = member(raw, "gpu");
-    const model::Json* cores = gpu && !gpu->empty() ? member(*gpu, "core_count") : nullptr;
+    if (!gpu || gpu->is_null()) return false;
+    // Given in another form than an object, or more than once: its count cannot be read.
+    if (!gpu->is_object()) return true;
+    const model::Json* cores = member(*gpu, "core_count");
     if (!cores || cores->is_null() || sane_cores(raw)) return false;
     return gpu_cores(raw) != 0;
 }
@@ -348,7 +381,7 @@ BatteryCard battery_card(const model::BatteryStatus& b, const model::Json& raw, 
     BatteryCard card;
     const auto charge = given(b.absent, "percent") ? percent(b.percent) : std::nullopt;
     card.percent = whole(charge);
-    card.color = charge && *charge <= 20.0 ? RED : GREEN;
+    card.color = charge && *charge <= LOW_BATTERY ? RED : GREEN;
     if (!given(b.absent, "cycle_count") || b.cycle_count < 0 || b.cycle_count > MAX_CYCLES) card.cycles = "-- cycles";
     else if (b.cycle_count >= 1) card.cycles = std::to_string(b.cycle_count) + " cycles";
     if (!given(b.absent, "capacity") || b.capacity < 0 || b.capacity > MAX_CAPACITY) card.health = "--% Health";
@@ -387,14 +420,10 @@ std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d) {
     return free;
 }
 
-std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s) {
-    const bool listed = given(s.absent, "disks");
-    if (listed && s.disks.empty()) return std::nullopt;
+FreeSpaceCard free_space_card(const model::StatusSnapshot& s) {
     FreeSpaceCard card;
     card.number = card.total = "--";
-    if (listed) {
-        auto disk = std::find_if(s.disks.begin(), s.disks.end(), [](const auto& d) { return d.mount == "/"; });
-        if (disk == s.disks.end()) disk = s.disks.begin();
+    if (const model::DiskStatus* disk = shown_disk(s)) {
         if (const std::optional<std::uint64_t> free = free_bytes(*disk))
             std::tie(card.number, card.unit) = split_size(views::kit::format_bytes(*free));
         if (given(disk->absent, "total") && disk->total != 0 && sane_size(disk->total))
@@ -420,6 +449,8 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
     const auto listed = [&s](std::string_view list) { return given(s.absent, list); };
 
     note(!health_score(s), "health score");
+    // The helper's words beside the score stand in the verdict: given more than once, there are none.
+    note(s.absent.given_twice("health_score_msg"), "health message");
     note(!uptime_seconds(s), "uptime");
     note(!cpu_percent(s.cpu), "CPU");
     note(!cpu_cores(s), "core count");
@@ -428,9 +459,10 @@ std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const mo
     note(!memory_readable(s.memory), "memory");
     note(!swap_readable(s.memory), "swap");
     note(!pressure_level(s.memory), "memory pressure");
-    note(!listed("disks"), "disk");
-    // A disk whose mount is left out may be the startup disk the verdict looks for.
-    for (const auto& d : s.disks) note(!disk_used_percent(d) || !given(d.absent, "mount"), "disk");
+    // A Mac has a startup disk: no list, an empty one, two disks at "/" or a disk whose mount is not
+    // read (it may be the startup disk) leave the disk shown unknown.
+    note(!shown_disk(s), "disk");
+    for (const auto& d : s.disks) note(!disk_used_percent(d), "disk");
     const model::DiskIoStatus& io = s.disk_io;
     note(bad_rate(given_rate(io.absent, "read_rate", io.read_rate)) ||
              bad_rate(given_rate(io.absent, "write_rate", io.write_rate)),
@@ -482,7 +514,8 @@ NetworkCard network_card(const std::vector<model::NetworkStatus>& network, const
     auto main = std::find_if(network.begin(), network.end(), [](const auto& n) { return !n.ip.empty(); });
     if (main == network.end()) main = network.begin();
     if (main != network.end()) {
-        card.chip = main->name == "en0" ? std::string("Wi-Fi") : main->name;
+        // A name or address given more than once (or left out) is none of them.
+        if (given(main->absent, "name")) card.chip = main->name == "en0" ? std::string("Wi-Fi") : main->name;
         card.ip = main->ip;
     }
     for (float v : history)

@@ -30,8 +30,9 @@ struct Label {
 // A number member of a nested object of the raw sample ("thermal"/"cpu_temp"); none when
 // missing or not a number.
 std::optional<double> raw_number(const model::Json& raw, std::string_view parent, std::string_view key);
-// Such a member as a figure from `lo` to `hi`. Absent (missing, null, or its parent no object), it
-// is neither read nor unread; given as anything but a number in that range, it is unread.
+// Such a member as a figure from `lo` to `hi`. Absent (missing or null, or its parent so), it is
+// neither read nor unread; given as anything but a number in that range, more than once, or inside
+// a parent given as anything but an object (or more than once), it is unread.
 struct RawFigure {
     std::optional<double> value;
     bool unread = false;
@@ -52,7 +53,9 @@ std::string score_text(std::optional<std::int32_t> score);
 Label score_label(std::optional<std::int32_t> score);
 inline constexpr std::string_view UNREADABLE_VERDICT = "Couldn't read";
 // `gpu` and `thermal` are the graphics load and the thermal state read beside the sample. A
-// warning a known figure gives comes first; what could not be read is named after it.
+// warning a known figure gives comes first; what could not be read is named after it. Never calm
+// beside what the page shows in a warning's words or colour: a throttled or warm processor, a low
+// battery, a health score below Good.
 std::string verdict(const model::StatusSnapshot& s, const model::Json& raw = model::Json(),
                     std::optional<double> gpu = std::nullopt, std::string_view thermal = {});
 std::string unread_verdict(const std::vector<std::string>& names);
@@ -119,7 +122,12 @@ AdapterCard adapter_card(const model::StatusSnapshot& s);
 std::string time_left_text(std::string_view time);
 bool adapter_shown(std::string_view status);
 
-// Free-space card; none when the sample reports no disks. Disks it leaves out are unknown: "--".
+// The disk the free-space card shows and the verdict judges: the one disk mounted at "/", else the
+// first disk. None (unknown) when the sample leaves its disks out or lists none, lists two at "/",
+// or gives a disk whose mount point is not read one way (it may be the startup disk).
+const model::DiskStatus* shown_disk(const model::StatusSnapshot& s);
+
+// Free-space card, of the disk shown; with none, or one whose figures cannot be read, "--".
 struct FreeSpaceCard {
     std::string number;
     std::string unit;
@@ -127,20 +135,21 @@ struct FreeSpaceCard {
     double used_fraction = 0;
     std::string io;  // "Read … · Write …"
 };
-std::optional<FreeSpaceCard> free_space_card(const model::StatusSnapshot& s);
+FreeSpaceCard free_space_card(const model::StatusSnapshot& s);
 // Room left plus what can be purged; none when that is more than the disk or past any disk.
 std::optional<std::uint64_t> free_bytes(const model::DiskStatus& d);
 // A formatted size cut into its number and unit, the number shortened to one decimal below 10.
 std::pair<std::string, std::string> split_size(std::string_view formatted);
 
-// What of a sample cannot be read, each named once: a figure the sample leaves out or gives as
-// null (a list of disks, links, batteries or processes too, and a disk's mount point, which says
-// whether it is the startup disk; not a sensor a Mac may lack: the temperatures, the adapter's
-// power, the GPU's cores), a pressure word outside the helper's set, a percentage outside 0 to
-// 100, a figure that is not finite or is negative, a size or count past the one bound, more
-// memory used (or available) than there is, a disk of no size or with more free space than it
-// holds, no processor or more than any Mac has, a temperature, load, power or battery clock no
-// Mac reports.
+// What of a sample cannot be read, each named once: a figure the sample leaves out, gives as null
+// or gives more than once (a list of disks, links, batteries or processes too, and a disk's mount
+// point, which says whether it is the startup disk; left out, not a sensor a Mac may lack: the
+// temperatures, the adapter's power, the GPU's cores, unless their object is given in another
+// form), a pressure word outside the helper's set, a percentage outside 0 to 100, a figure that is
+// not finite or is negative, a size or count past the one bound, no memory or more used (or
+// available) than there is, no disk, two startup disks, a disk of no size or with more free space
+// than it holds, no processor or more than any Mac has, a temperature, load, power or battery
+// clock no Mac reports, and the helper's health message given more than once.
 std::vector<std::string> unread_figures(const model::StatusSnapshot& s, const model::Json& raw = model::Json());
 // A sample with such figures does not replace a sound one, and its verdict names them
 // ("Couldn't read: temperature, load average") rather than calling the rest normal.

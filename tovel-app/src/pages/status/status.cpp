@@ -363,14 +363,11 @@ QVariantMap StatusView::cards() const {
             {"status", shown_text(b.status)}, {"drain", b.drain ? QVariant(shown_text(*b.drain)) : QVariant()}, {"fraction", b.fraction},
         };
     }
-    if (auto d = free_space_card(s)) {
-        out["disk"] = QVariantMap{
-            {"present", true},          {"number", to_qstring(d->number)}, {"unit", to_qstring(d->unit)},
-            {"total", to_qstring(d->total)},    {"fraction", d->used_fraction}, {"io", to_qstring(d->io)},
-        };
-    } else {
-        out["disk"] = QVariantMap{{"present", false}};
-    }
+    const FreeSpaceCard d = free_space_card(s);
+    out["disk"] = QVariantMap{
+        {"number", to_qstring(d.number)},   {"unit", to_qstring(d.unit)}, {"total", to_qstring(d.total)},
+        {"fraction", d.used_fraction},      {"io", to_qstring(d.io)},
+    };
     const NetworkCard n = network_card(s, network_history_);
     out["network"] = QVariantMap{
         {"number", to_qstring(n.number)}, {"unit", to_qstring(n.unit)},   {"chip", n.chip ? QVariant(shown_text(*n.chip)) : QVariant()},

@@ -46,12 +46,15 @@ model::NetworkStatus iface(std::string name, std::string ip, double rx = 0, doub
 // The records hold ordered JSON, which cannot be copy-assigned; swap in instead.
 void set_disks(model::StatusSnapshot& s, std::vector<model::DiskStatus> disks) { s.disks.swap(disks); }
 
-// A sample built in code with what the verdict needs beyond its defaults: a processor count and a
-// pressure word; and a raw sample with a load average.
+// A sample built in code with what the verdict needs beyond its defaults: a good score, a processor
+// count, memory and its pressure word, a startup disk; and a raw sample with a load average.
 Snap sound() {
     Snap s;
+    s.health_score = 90;
     s.cpu.logical_cpu = 8;
+    s.memory.total = 16 * GiB;
     s.memory.pressure = "normal";
+    set_disks(s, {disk("/", 20, 100 * GiB)});
     return s;
 }
 const Json RAW = Json::parse(R"({"cpu":{"load1":1.0}})");
@@ -91,7 +94,35 @@ TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {
         {"nor is high", [](Snap& s) { s.memory.pressure = "high"; }, "Couldn't read: memory pressure"},
         {"nor is none", [](Snap& s) { s.memory.pressure = ""; }, "Couldn't read: memory pressure"},
         {"full startup disk", [](Snap& s) { set_disks(s, {disk("/Volumes/x", 99), disk("/", 90)}); }, "Startup disk nearly full"},
-        {"only the first / disk", [](Snap& s) { set_disks(s, {disk("/", 85), disk("/", 95)}); }, "All systems normal"},
+        // Two startup disks: neither is the one, at any share.
+        {"two / disks", [](Snap& s) { set_disks(s, {disk("/", 85), disk("/", 95)}); }, "Couldn't read: disk"},
+        {"two / disks, both calm", [](Snap& s) { set_disks(s, {disk("/", 20), disk("/", 20)}); }, "Couldn't read: disk"},
+        {"a disk whose mount is not read beside /",
+         [](Snap& s) {
+             set_disks(s, {disk("/", 20), disk("", 95)});
+             s.disks[1].absent.keys.push_back("mount");
+         },
+         "Couldn't read: disk"},
+        {"no disks", [](Snap& s) { set_disks(s, {}); }, "Couldn't read: disk"},
+        {"an external disk alone, full", [](Snap& s) { set_disks(s, {disk("/Volumes/x", 99)}); }, "All systems normal"},
+        // What the page shows in a warning's words or colour is never beside a calm verdict.
+        {"a score that needs care", [](Snap& s) { s.health_score = 20; }, "Health needs care"},
+        {"a score that needs care beside the helper's calm words",
+         [](Snap& s) {
+             s.health_score = 59;
+             s.health_score_msg = "All systems normal";
+         },
+         "Health needs care"},
+        {"a fair score", [](Snap& s) { s.health_score = 74; }, "Health is fair"},
+        {"a good score", [](Snap& s) { s.health_score = 75; }, "All systems normal"},
+        {"a low battery", [](Snap& s) { s.batteries.push_back(battery("discharging", 20)); }, "Battery is low"},
+        {"a battery above low", [](Snap& s) { s.batteries.push_back(battery("discharging", 20.5)); }, "All systems normal"},
+        {"busy CPU before a low score",
+         [](Snap& s) {
+             s.cpu.usage = 90;
+             s.health_score = 20;
+         },
+         "CPU is under heavy load"},
         {"busy CPU before long uptime",
          [](Snap& s) {
              s.cpu.usage = 80.0;
@@ -117,6 +148,19 @@ TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {
         c.set(s);
         EXPECT_EQ(verdict(s, RAW), c.verdict) << c.what;
     }
+    // The thermal state pmset gives is shown beside the verdict: throttled or warm is no normal.
+    const struct {
+        const char* state;
+        const char* verdict;
+    } states[] = {{"Normal", "All systems normal"},
+                  {"", "All systems normal"},  // pmset has not answered yet: no state is shown
+                  {"Warm", "Mac is running warm"},
+                  {"Throttled", "CPU is slowed down by heat"},
+                  {"--", "Couldn't read: thermal state"}};
+    for (const auto& c : states) EXPECT_EQ(verdict(sound(), RAW, std::nullopt, c.state), c.verdict) << c.state;
+    Snap s = sound();
+    s.memory.pressure = "warn";
+    EXPECT_EQ(verdict(s, RAW, std::nullopt, "Throttled"), "Memory pressure is high");
 }
 
 TEST(StatusHealth, UptimeTexts) {
@@ -165,8 +209,13 @@ TEST(StatusCards, ProcessorGraphicsMemory) {
     EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":"ten"}})")), "idle · -- cores");
     EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":0}})")), "idle");
     EXPECT_EQ(gpu_line(1, Json::parse(R"({"gpu":{"core_count":null}})")), "idle");
+    // A GPU object given in another form: its count is unread; an empty one or none reports none.
+    for (const char* raw : {R"({"gpu":[10]})", R"({"gpu":[]})", R"({"gpu":10})", R"({"gpu":"ten"})"})
+        EXPECT_EQ(gpu_line(1, Json::parse(raw)), "idle · -- cores") << raw;
+    for (const char* raw : {R"({"gpu":{}})", R"({"gpu":null})", "{}"}) EXPECT_EQ(gpu_line(1, Json::parse(raw)), "idle") << raw;
 
     model::MemoryStatus m;
+    m.total = 16 * GiB;
     EXPECT_EQ(memory_chip(m), "Pressure --");  // no word of the helper's
     m.pressure = "normal";
     EXPECT_EQ(memory_chip(m), "Pressure normal");
@@ -227,22 +276,38 @@ TEST(StatusCards, FreeSpace) {
     EXPECT_EQ(split_size("12.3 GB"), std::make_pair(std::string("12"), std::string("GB")));
     EXPECT_EQ(split_size("lots"), std::make_pair(std::string("lots"), std::string()));
 
+    // No disks: a Mac has a startup disk, so it is unknown.
     model::StatusSnapshot s;
-    EXPECT_EQ(free_space_card(s), std::nullopt);
+    FreeSpaceCard card = free_space_card(s);
+    EXPECT_EQ(card.number, "--");
+    EXPECT_EQ(card.total, "--");
+    EXPECT_EQ(card.used_fraction, 0);
     // An external volume alone is used; more used than total counts 0 free, plus purgeable.
     set_disks(s, {disk("/Volumes/Ext", 50, 3 * GiB, 2 * GiB, GiB)});
     s.disk_io.read_rate = 0.5;
     s.disk_io.write_rate = 2.5;
-    auto card = free_space_card(s);
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->number, "1.0");
-    EXPECT_EQ(card->unit, "GB");
-    EXPECT_EQ(card->total, "2.0 GB");
-    EXPECT_EQ(card->io, "Read 512 KB/s · Write 2.5 MB/s");
+    card = free_space_card(s);
+    EXPECT_EQ(card.number, "1.0");
+    EXPECT_EQ(card.unit, "GB");
+    EXPECT_EQ(card.total, "2.0 GB");
+    EXPECT_EQ(card.io, "Read 512 KB/s · Write 2.5 MB/s");
     s.disks.push_back(disk("/", 25, 100 * GiB, 200 * GiB));
     card = free_space_card(s);
-    EXPECT_EQ(card->number, "100");
-    EXPECT_DOUBLE_EQ(card->used_fraction, 0.25);
+    EXPECT_EQ(card.number, "100");
+    EXPECT_DOUBLE_EQ(card.used_fraction, 0.25);
+    // A second disk at "/", or one whose mount is not read: which is the startup disk is not known,
+    // and no disk's figures stand in for it.
+    s.disks.push_back(disk("/", 93, 465 * GiB));
+    card = free_space_card(s);
+    EXPECT_EQ(card.number, "--");
+    EXPECT_EQ(card.total, "--");
+    EXPECT_EQ(card.used_fraction, 0);
+    s.disks.back().mount = "";
+    s.disks.back().absent.twice.push_back("mount");
+    s.disks.back().absent.keys.push_back("mount");
+    card = free_space_card(s);
+    EXPECT_EQ(card.number, "--");
+    EXPECT_EQ(card.used_fraction, 0);
 }
 
 // A startup disk named as unreadable fills no bar and sets no verdict of its own, whatever share
@@ -266,15 +331,13 @@ TEST(StatusCards, AnUnreadableStartupDiskFillsNoBarAndSetsNoVerdict) {
         model::StatusSnapshot s = sound();
         s.health_score = 90;
         set_disks(s, {c.root});
-        const auto card = free_space_card(s);
-        ASSERT_TRUE(card) << c.what;
-        EXPECT_EQ(card->used_fraction, 0) << c.what;
+        EXPECT_EQ(free_space_card(s).used_fraction, 0) << c.what;
         EXPECT_EQ(verdict(s, RAW, std::nullopt), "Couldn't read: disk") << c.what;
     }
     // The same share on a disk that can be read does both.
     model::StatusSnapshot s = sound();
     set_disks(s, {disk("/", 95, 475 * GiB)});
-    EXPECT_DOUBLE_EQ(free_space_card(s)->used_fraction, 0.95);
+    EXPECT_DOUBLE_EQ(free_space_card(s).used_fraction, 0.95);
     EXPECT_EQ(verdict(s, RAW, std::nullopt), "Startup disk nearly full");
 }
 
@@ -478,10 +541,9 @@ TEST(StatusCards, FiguresFromTheStreamAreShownOnlyWhenSane) {
     set_disks(s, {disk("/", -40, 1, 2)});
     s.disk_io.read_rate = nan;
     s.disk_io.write_rate = 1e300;
-    const auto space = free_space_card(s);
-    ASSERT_TRUE(space);
-    EXPECT_EQ(space->used_fraction, 0);
-    EXPECT_EQ(space->io, "Read -- · Write --");
+    const FreeSpaceCard space = free_space_card(s);
+    EXPECT_EQ(space.used_fraction, 0);
+    EXPECT_EQ(space.io, "Read -- · Write --");
 
     const NetworkCard net = network_card({iface("en0", "10.0.0.2", 1e300, -5)}, {nanf(""), 1e30f, 2.0f});
     EXPECT_EQ(net.number, "--");
@@ -497,7 +559,7 @@ TEST(StatusCards, BytesAndBatteryTimeShownOnlyWhenSane) {
         const char* line;
     } memory[] = {
         {8 * GiB, 16 * GiB, 0, 0, "8.0 GB · 0 B swap"},
-        {8 * GiB, 0, GiB, 0, "8.0 GB · 1.0 GB swap"},  // no total reported: nothing to compare with
+        {8 * GiB, 0, GiB, 0, "-- · 1.0 GB swap"},  // a Mac has memory: a total of none is unread
         {huge, 0, huge, huge, "-- · -- swap"},
         {17 * GiB, 16 * GiB, 2 * GiB, GiB, "-- · -- swap"},
     };
