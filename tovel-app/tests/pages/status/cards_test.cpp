@@ -87,6 +87,14 @@ TEST(StatusHealth, VerdictTakesTheFirstRuleThatHolds) {
         {"nothing", [](Snap&) {}, "All systems normal"},
         {"empty message", [](Snap& s) { s.health_score_msg = ""; }, "All systems normal"},
         {"message", [](Snap& s) { s.health_score_msg = "Fine, mostly"; }, "Fine, mostly"},
+        // The helper's words given more than once are none of them, and the verdict depended on them.
+        {"message given twice",
+         [](Snap& s) {
+             s.absent.keys.push_back("health_score_msg");
+             s.absent.twice.push_back("health_score_msg");
+         },
+         "Couldn't read: health message"},
+        {"message left out", [](Snap& s) { s.absent.keys.push_back("health_score_msg"); }, "All systems normal"},
         {"WARN", [](Snap& s) { s.memory.pressure = "WARN"; }, "Memory pressure is high"},
         {"Critical", [](Snap& s) { s.memory.pressure = "Critical"; }, "Memory pressure is high"},
         {"warning is no word of the helper's", [](Snap& s) { s.memory.pressure = "warning"; },
