@@ -894,6 +894,7 @@ TEST(HostileFigures, DoctorRepliesInEveryLineForm) {
 // Home's water card with df's line in every line form: the figures once; otherwise "--" with why,
 // and no water, free line or button beside it.
 TEST(HostileFigures, HomeWaterInEveryLineForm) {
+    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, LONG);
     for (const LineForm form : line_forms()) {
         SCOPED_TRACE(trace(form));
         HomePage home;
@@ -918,6 +919,7 @@ TEST(HostileFigures, HomeWaterInEveryLineForm) {
 // a reply without it gives (no route, no address, no such process), and ping's count of replies
 // without its summary is unknown.
 TEST(HostileFigures, NetworkLinesInEveryLineForm) {
+    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, LONG);
     for (const LineForm form : line_forms()) {
         SCOPED_TRACE(trace(form));
         const bool once = form == LineForm::Once, before = form == LineForm::CutBefore;
