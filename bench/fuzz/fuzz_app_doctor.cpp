@@ -1,6 +1,7 @@
 // The Doctor's verdicts over what each probe printed. Properties: a first line holds no line
 // feed; a df that could not run or exited non-zero is no reading, whatever it printed; a security
-// feature reads as on only when the reply's first line is the one that says so.
+// feature reads as on only when the reply's first line is the one that says so; a reply that reads
+// gives no verdict when it is given twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,5 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)unread_check("Disk", text);
     (void)homebrew_verdict(std::string(text));
     (void)trash_verdict(text);
+    // A reply that reads, given twice, does not: its figure or status line is then given twice.
+    const std::string twice = std::string(text) + "\n" + std::string(text);
+    check(!memory_verdict(text) || !memory_verdict(twice));
+    check(!uptime_verdict(text, 1'700'000'000) || !uptime_verdict(twice, 1'700'000'000));
+    check(!trash_verdict(text) || !trash_verdict(twice));
+    for (const auto verdict : {sip_verdict, filevault_verdict, firewall_verdict, gatekeeper_verdict})
+        check(!verdict(text) || !verdict(twice));
     return 0;
 }

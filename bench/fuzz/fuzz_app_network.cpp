@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)key_lookup(text, "interface:");
     (void)key_lookup(text, "");
     (void)port_name(text, "en0");
-    const auto dns = dns_servers(text);
+    const auto dns = dns_servers(text).value_or(std::vector<std::string>{});
     check(dns.size() <= 3);
     check(std::set(dns.begin(), dns.end()).size() == dns.size());
     if (const auto ms = ping_average(text); !ms) {

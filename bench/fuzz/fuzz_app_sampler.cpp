@@ -1,11 +1,13 @@
 // The menu-bar sampler's readers of sysctl, ps, vm_stat and df. Properties: a CPU count is whole;
 // the CPU figure stays within 0 to 100 whatever ps prints and whatever CPU count it is divided
-// by, and is none without a count; df's figures are within the one bound, free within total.
+// by, and is none without a count; df's figures are within the one bound, free within total; a
+// reply that reads gives no figure when it is given twice.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "menubar/sampler.hpp"
@@ -39,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto disk = ops::parse_df(text)) {
         check(disk->total > 0 && disk->total <= bound::MAX_BYTES && disk->available <= disk->total);
         (void)menubar::size_text(disk->total);
+    }
+    // A reply that reads, given twice, does not: each figure is then given twice.
+    if (text.ends_with('\n')) {
+        const std::string twice = std::string(text) + std::string(text);
+        check(!cpus || !menubar::cpu_count(twice));
+        check(menubar::memory_used(text) == 0 || menubar::memory_used(twice) == 0);
+        check(!ops::parse_df(text) || !ops::parse_df(twice));
     }
     return 0;
 }

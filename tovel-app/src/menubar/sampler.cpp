@@ -7,6 +7,7 @@
 
 #include "tovel/bound.hpp"
 #include "tovel/ops/df.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -35,10 +36,23 @@ std::string run(const std::string& program, const std::vector<std::string>& args
     return out ? utf8::decode_lossy(out->out) : std::string();
 }
 
+namespace {
+
+// The one value "sysctl -n" writes on its line: none for a reply with no line, with two (the
+// value given twice, alike or not) or with its line cut short.
+std::optional<std::string_view> sole_value(std::string_view sysctl_out) {
+    const auto value = parse::one_line(sysctl_out, [](std::string_view line) { return !text::trim(line).empty(); });
+    if (!value.once()) return std::nullopt;
+    return text::trim(value.text);
+}
+
+}  // namespace
+
 std::optional<float> cpu_count(std::string_view sysctl_out) {
     // A count is whole and one a Mac has: "1.5" or 2^31 - 1 processors would pass a share of the
     // machine for all of it, or all of it for nothing.
-    const auto n = text::parse_unsigned(text::trim(sysctl_out));
+    const auto value = sole_value(sysctl_out);
+    const auto n = value ? text::parse_unsigned(*value) : std::nullopt;
     if (!n || *n < 1 || *n > MAX_CORES) return std::nullopt;
     return float(*n);
 }
@@ -63,11 +77,13 @@ bool known_share(double share, std::optional<float> cpus) {
 }  // namespace
 
 std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> cpus) {
-    // A line that is no share (text, "nan", a negative, more than every processor) leaves the
-    // sum unknown: skipped, it would pass a part of the machine's use for all of it.
+    // A line that is no share (text, "nan", a negative, more than every processor, one the reply
+    // cut short) leaves the sum unknown: skipped, it would pass a part of the machine's use for all
+    // of it.
     double sum = 0;
-    for (std::string_view line : text::lines(ps_out)) {
-        line = text::trim(line);
+    for (const parse::ReplyLine& listed : parse::reply_lines(ps_out)) {
+        const std::string_view line = text::trim(listed.text);
+        if (!listed.ended && !line.empty()) return std::nullopt;
         if (line.empty()) continue;
         const auto v = platform::parse_decimal(line);
         if (!v || !known_share(*v, cpus)) return std::nullopt;
@@ -88,43 +104,30 @@ std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs
 }
 
 std::uint64_t memory_total(std::string_view sysctl_out) {
-    return bound::bytes(text::parse_unsigned(text::trim(sysctl_out)).value_or(0)).value_or(0);
+    const auto value = sole_value(sysctl_out);
+    return bound::bytes(value ? text::parse_unsigned(*value).value_or(0) : 0).value_or(0);
 }
 
 std::uint64_t memory_used(std::string_view vm_stat_out) {
-    const auto lines = text::lines(vm_stat_out);
-    // Without a page-size line the size is the one Apple silicon uses; a line that gives another
-    // figure than a page size a Mac has gives no reading at all.
-    std::uint64_t page_size = 16384;
-    if (!lines.empty()) {
-        constexpr std::string_view marker = "page size of ";
-        const std::string_view first = lines.front();
-        if (auto at = first.find(marker); at != std::string_view::npos) {
-            std::string_view rest = first.substr(at + marker.size());
-            rest = rest.substr(0, rest.find(' '));
-            const auto n = text::parse_unsigned(rest);
-            if (!n || *n < MIN_PAGE || *n > MAX_PAGE || (*n & (*n - 1)) != 0) return 0;
-            page_size = *n;
-        }
-    }
-    // A count that is there and is no whole number makes the sum unknown; a reply with none of
-    // the three lines is no reading of vm_stat.
+    // Every figure the sum needs, each given once on its own whole line: a reply that stops half
+    // way lacks some, and a sum of the others is no reading of the memory in use.
+    const parse::KeyLines keys(vm_stat_out, ":");
+    const auto head = keys["Mach Virtual Memory Statistics"].value();
+    constexpr std::string_view open = "(page size of ", close = " bytes)";
+    if (!head || !head->starts_with(open) || !head->ends_with(close) || head->size() < open.size() + close.size())
+        return 0;
+    const auto page_size = text::parse_unsigned(head->substr(open.size(), head->size() - open.size() - close.size()));
+    if (!page_size || *page_size < MIN_PAGE || *page_size > MAX_PAGE || (*page_size & (*page_size - 1)) != 0) return 0;
     std::uint64_t pages = 0;
-    bool any = false;
-    for (std::string_view label : {"Pages active:", "Pages wired down:", "Pages occupied by compressor:"}) {
-        for (std::string_view line : lines) {
-            if (!line.starts_with(label)) continue;
-            std::string_view value = text::trim(line.substr(label.size()));
-            while (value.ends_with('.')) value.remove_suffix(1);
-            const auto n = text::parse_unsigned(value);
-            if (!n || !bound::count(*n)) return 0;
-            pages = bound::add_sat(pages, *n);
-            any = true;
-            break;
-        }
+    for (std::string_view key : {"Pages active", "Pages wired down", "Pages occupied by compressor"}) {
+        // A count in vm_stat's own form: digits and the point that ends them.
+        const auto value = keys[key].value();
+        if (!value || !value->ends_with('.')) return 0;
+        const auto n = text::parse_unsigned(value->substr(0, value->size() - 1));
+        if (!n || !bound::count(*n)) return 0;
+        pages = bound::add_sat(pages, *n);
     }
-    if (!any) return 0;
-    return bound::bytes(page_size, pages).value_or(0);
+    return bound::bytes(*page_size, pages).value_or(0);
 }
 
 std::string size_text(std::uint64_t bytes) {

@@ -32,7 +32,8 @@ Stats sample();
 // A program's standard output (invalid UTF-8 replaced); empty when it cannot be started.
 std::string run(const std::string& program, const std::vector<std::string>& args = {});
 
-// The readers of each command's output; the disk's is ops::df_reply.
+// The readers of each command's output; the disk's is ops::df_reply. A figure given twice (two
+// lines, alike or not), or on a line the reply cut short, is no figure.
 // A whole count from 1 to the most a Mac has; none otherwise.
 std::optional<float> cpu_count(std::string_view sysctl_out);
 // 0 to 100; none without a count, and none when a share is no share of this machine (text, not
@@ -42,8 +43,8 @@ std::optional<float> cpu_percent(std::string_view ps_out, std::optional<float> c
 std::optional<float> cpu_percent(const std::vector<platform::ProcessInfo>& procs, std::optional<float> cpus);
 // Sizes no Mac has are 0, as unreadable ones are.
 std::uint64_t memory_total(std::string_view sysctl_out);
-// 0 when the page size or a count is there and is not one a Mac gives, or none of the counted
-// lines is there.
+// The page size times the active, wired-down and compressor pages; 0 (unknown) unless the page
+// size header and each of the three counts is given once, in vm_stat's own form, on a whole line.
 std::uint64_t memory_used(std::string_view vm_stat_out);
 
 // Decimal sizes: "245 GB", "12.3 GB", "512 MB".

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <limits>
 #include <thread>
 
+#include "tovel/parse.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -53,8 +55,12 @@ std::optional<std::uint64_t> parse_count(std::string_view s) {
 
 std::vector<ProcessInfo> parse_ps_listing(std::string_view output) {
     std::vector<ProcessInfo> procs;
-    for (std::string_view line : text::lines(output)) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    std::map<std::int32_t, std::size_t> at;  // each process's place in `procs`
+    for (const parse::ReplyLine& listed : parse::reply_lines(output)) {
+        const std::string_view line = listed.text;
+        // A listing cut short may have lost any of its processes: none of it is taken, as of a ps
+        // that failed.
+        if (!listed.ended) return text::trim(line).empty() ? procs : std::vector<ProcessInfo>{};
         const auto f = text::fields(line);
         if (f.size() < 5) continue;
         // The four figures stand apart by blanks only: a control byte among them (a carriage
@@ -76,6 +82,13 @@ std::vector<ProcessInfo> parse_ps_listing(std::string_view output) {
         p.pid = *pid;
         p.cpu = *cpu;
         p.rss_kb = *rss;
+        // ps lists a process once: given twice, alike or not, its share and size are not known
+        // (figures no process has), and it is listed once.
+        if (const auto [it, fresh] = at.try_emplace(p.pid, procs.size()); !fresh) {
+            procs[it->second].cpu = std::numeric_limits<double>::quiet_NaN();
+            procs[it->second].rss_kb = UNREAD_RSS;
+            continue;
+        }
         procs.push_back(std::move(p));
     }
     return procs;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,11 @@ std::optional<std::int32_t> parse_int32(std::string_view s);
 // An unsigned 64-bit count: "12".
 std::optional<std::uint64_t> parse_count(std::string_view s);
 
-// The lines of `ps -axo pid=,ppid=,pcpu=,rss=,comm=`; lines that do not read are skipped.
+// A resident size no process has: the size of a process ps gave twice.
+inline constexpr std::uint64_t UNREAD_RSS = std::numeric_limits<std::uint64_t>::max();
+// The lines of `ps -axo pid=,ppid=,pcpu=,rss=,comm=`; lines that do not read are skipped. A process
+// given twice (alike or not) is listed once with its share not a number and its size UNREAD_RSS;
+// a listing cut short (its last line without its line feed) is none.
 std::vector<ProcessInfo> parse_ps_listing(std::string_view output);
 // Runs that ps; empty when it cannot be started.
 std::vector<ProcessInfo> read_ps_listing();

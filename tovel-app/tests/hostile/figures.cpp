@@ -1,5 +1,6 @@
 #include "hostile/figures.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +208,45 @@ std::string with_figure(std::string_view text, std::string_view value) {
         out += value;
         at = hole + 2;
     }
+}
+
+const std::vector<LineForm>& line_forms() {
+    static const std::vector<LineForm> all = {LineForm::Once,      LineForm::TwiceAlike, LineForm::TwiceDiffering,
+                                              LineForm::WholeReplyTwice, LineForm::CutBefore, LineForm::CutInside,
+                                              LineForm::CutAtLineEnd};
+    return all;
+}
+
+std::string_view line_form_name(LineForm form) {
+    switch (form) {
+        case LineForm::Once: return "once";
+        case LineForm::TwiceAlike: return "given twice with one value";
+        case LineForm::TwiceDiffering: return "given twice with two values";
+        case LineForm::WholeReplyTwice: return "the whole reply given twice";
+        case LineForm::CutBefore: return "cut short before its line";
+        case LineForm::CutInside: return "cut short inside its figure";
+        case LineForm::CutAtLineEnd: return "cut short before its line feed";
+    }
+    return "?";
+}
+
+std::string reply_in_form(LineForm form, std::string_view before, std::string_view line, std::string_view after,
+                          std::string_view value, std::string_view other) {
+    const std::string once = with_figure(line, value) + "\n";
+    const std::string whole = std::string(before) + once + std::string(after);
+    switch (form) {
+        case LineForm::Once: return whole;
+        case LineForm::TwiceAlike: return std::string(before) + once + once + std::string(after);
+        case LineForm::TwiceDiffering: return std::string(before) + once + with_figure(line, other) + "\n" + std::string(after);
+        case LineForm::WholeReplyTwice: return whole + whole;
+        case LineForm::CutBefore: return std::string(before);
+        case LineForm::CutInside: {
+            const std::string head(line.substr(0, line.find("{}")));
+            return std::string(before) + head + std::string(value.substr(0, std::max<std::size_t>(1, value.size() / 2)));
+        }
+        case LineForm::CutAtLineEnd: return std::string(before) + with_figure(line, value);
+    }
+    return whole;
 }
 
 }  // namespace tovel::test::hostile

@@ -83,4 +83,25 @@ struct Cut {
 };
 std::vector<Cut> cut_short(std::string_view text, std::string_view value);
 
+// The forms a line reader's reply may give the line of a figure in: once, as tools write it, and
+// each way one reading or none holds. Every line reader's table runs through every form; only
+// Once reads, every other is that figure unread (or, for a reply that lacks its line, none).
+enum class LineForm {
+    Once,             // the line once, whole: read as before
+    TwiceAlike,       // the line twice, one value
+    TwiceDiffering,   // the line twice, a value each
+    WholeReplyTwice,  // the whole reply, then the whole reply again
+    CutBefore,        // the reply stops before the line (exits 0): the line is missing
+    CutInside,        // the reply stops inside the figure, without a line feed
+    CutAtLineEnd,     // the reply stops after the figure's line, before its line feed
+};
+const std::vector<LineForm>& line_forms();
+std::string_view line_form_name(LineForm form);
+
+// A reply whose figure stands on `line` (with "{}" for the figure, and no line feed), between
+// `before` and `after` (whole lines), given in `form`: `value` is the figure, `other` the second
+// value of TwiceDiffering. CutInside keeps the first half of `value` (at least one character).
+std::string reply_in_form(LineForm form, std::string_view before, std::string_view line, std::string_view after,
+                          std::string_view value, std::string_view other);
+
 }  // namespace tovel::test::hostile

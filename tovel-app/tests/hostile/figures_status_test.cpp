@@ -611,7 +611,7 @@ TEST(HostileFiguresStatus, ThermalState) {
         {"Note: No thermal warning level has been recorded\n", "Normal"},
         {"Note: Thermal warning level set to 70.\n", "Warm"},
         {"Note: No thermal warning level\x1b[0m has been recorded\n", "--"},
-        {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = 80\n", "Throttled"},
+        {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = 80\n", "--"},  // given twice: no state, never the first or last
         {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = lots\n", "--"},
         {"x CPU_Speed_Limit = 100\n", "--"},
         {"CPU_Speed_Limit 100\n", "--"},
@@ -781,6 +781,81 @@ TEST(HostileFiguresStatus, ProcessListing) {
             << hostile::answer_name(answer);
 }
 
+// Each line reader of the page in every line form: its figure given once reads as before; given
+// twice (one value or two, or the whole reply twice) or cut short it is unread; a reply that stops
+// before its line gives none (pmset: no state; ioreg: no load reported; top and ps: no process).
+TEST(HostileFiguresStatus, EveryLineReaderInEveryLineForm) {
+    using hostile::LineForm;
+    test::TempDir dir;
+    // The tool answered by a quick fake, waited for as long as a busy machine needs.
+    const auto answered = [&dir](std::string_view tool, const std::string& reply, auto read) {
+        test::ToolsReset reset;
+        tools::set_override(tool, hostile::fake_command(dir / "cmd", reply, Answer::Replies).string());
+        platform::ToolGate gate;
+        proc::DeadlineScope deadline(60s);
+        return read(gate);
+    };
+    for (const LineForm form : hostile::line_forms()) {
+        SCOPED_TRACE(hostile::line_form_name(form));
+        const bool once = form == LineForm::Once;
+        {
+            const std::string reply = hostile::reply_in_form(form, "CPU_Scheduler_Limit \t= 100\n", "CPU_Speed_Limit \t= {}", "",
+                                                              "80", "100");
+            const auto state = answered(tools::pmset, reply, [](platform::ToolGate& gate) { return thermal_state(gate); });
+            EXPECT_EQ(state, once ? "Throttled" : "--") << "pmset";
+            const std::string note = hostile::reply_in_form(form, "Note: No performance warning level has been recorded\n",
+                                                             "Note: Thermal warning level set to {}.", "", "70", "0");
+            EXPECT_EQ(parse_thermal(note), once ? "Warm" : "--") << "pmset's note";
+        }
+        {
+            const std::string reply = hostile::reply_in_form(
+                form, "+-o AGXAcceleratorG13X  <class AGXAcceleratorG13X>\n    {\n",
+                "      \"PerformanceStatistics\" = {\"Device Utilization %\"={},\"Renderer Utilization %\"=30}", "    }\n", "37", "90");
+            const auto load = answered(tools::ioreg, reply, [](platform::ToolGate& gate) { return gpu_utilization(gate); });
+            if (once)
+                EXPECT_EQ(load, 37.0) << "ioreg";
+            else if (form == LineForm::CutBefore)
+                EXPECT_EQ(load, std::nullopt) << "ioreg";
+            else
+                EXPECT_TRUE(gpu_unread(load)) << "ioreg";
+        }
+        {
+            const std::string reply = hostile::reply_in_form(form, "PID MEM POWER\n501 1M 1.0\nPID MEM POWER\n612 2M 1.0\n",
+                                                              "501 {}M 3.0", "700 1M 1.0\n", "12", "900");
+            const TopData top = answered(tools::top, reply, [](platform::ToolGate& gate) { return top_by_pid(gate); });
+            EXPECT_EQ(top.memory.count(501), once ? 1u : 0u) << "top";
+            if (once) {
+                EXPECT_EQ(top.memory.at(501), 12u * 1024 * 1024) << "top";
+            }
+            EXPECT_EQ(top.unread.contains(501), !once && form != LineForm::CutBefore) << "top";
+            // Where top gives it once or not at all, the row's memory is top's or the listing's;
+            // where it gives it otherwise, the row shows "--".
+            const auto rows = group_processes({{"/bin/x", std::nullopt, 501, 1.0, 4}}, top, 0);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].memory_unread, !once && form != LineForm::CutBefore) << "top";
+        }
+        {
+            const std::string reply = hostile::reply_in_form(form, "    1     0   0.5   100 /sbin/launchd\n",
+                                                              "   42     1   {}   100 /bin/thing", "", "3.0", "9.0");
+            std::map<std::string, ProcRow> rows;
+            const auto listed = answered(tools::ps, reply, [](platform::ToolGate&) { return read_ps(); });
+            for (ProcRow& r : group_processes(listed, {}, 0)) rows.emplace(r.name, std::move(r));
+            const bool cut = form == LineForm::CutInside || form == LineForm::CutAtLineEnd;
+            EXPECT_EQ(rows.size(), cut ? 0u : form == LineForm::CutBefore ? 1u : 2u) << "ps";
+            if (const auto thing = rows.find("thing"); thing != rows.end()) {
+                EXPECT_EQ(thing->second.cpu_unread, !once) << "ps";
+                EXPECT_EQ(thing->second.memory_unread, !once) << "ps";
+                if (once) {
+                    EXPECT_EQ(thing->second.cpu, 3.0);
+                }
+            }
+            if (form == LineForm::WholeReplyTwice) {
+                EXPECT_TRUE(rows.at("launchd").cpu_unread) << "ps";
+            }
+        }
+    }
+}
+
 // The page's own readers beside a sound sample: a thermal state or GPU load that could not be read
 // shows "--" and is named in the verdict line; an empty pmset reply is "Normal".
 TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
@@ -794,16 +869,16 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
         const char* gpu;   // the GPU card's figure
         const char* verdict;
     } cases[] = {
-        {"both read", "", Answer::Replies, "{\"Device Utilization %\"=12,", Answer::Replies, "Normal", "12",
+        {"both read", "", Answer::Replies, "{\"Device Utilization %\"=12,\n", Answer::Replies, "Normal", "12",
          "All systems normal"},
         {"pmset fails", "No thermal warning level has been recorded\n", Answer::FailsWithReply, "", Answer::Replies, "--",
          "--", "Couldn't read: thermal state"},
         {"pmset is missing", "", Answer::Missing, "", Answer::Replies, "--", "--", "Couldn't read: thermal state"},
         {"pmset writes garbage", "garbage\n", Answer::Replies, "", Answer::Replies, "--", "--",
          "Couldn't read: thermal state"},
-        {"ioreg fails", "", Answer::Replies, "{\"Device Utilization %\"=12,", Answer::FailsWithReply, "Normal", "--",
+        {"ioreg fails", "", Answer::Replies, "{\"Device Utilization %\"=12,\n", Answer::FailsWithReply, "Normal", "--",
          "Couldn't read: GPU"},
-        {"ioreg writes text", "", Answer::Replies, "{\"Device Utilization %\"=high,", Answer::Replies, "Normal", "--",
+        {"ioreg writes text", "", Answer::Replies, "{\"Device Utilization %\"=high,\n", Answer::Replies, "Normal", "--",
          "Couldn't read: GPU"},
         // A state pmset gives beside the figures is no normal.
         {"pmset says throttled", "CPU_Speed_Limit = 80\n", Answer::Replies, "", Answer::Replies, "Throttled", "--",

@@ -69,12 +69,6 @@ std::vector<Answer> failing_answers() {
     return out;
 }
 
-// `f` with the characters a reader drops at its end (vm_stat's ".", memory_pressure's "%").
-Figure without_tail(Figure f, char tail) {
-    while (f.text.ends_with(tail)) f.text.pop_back();
-    return f;
-}
-
 bool holds_space(const Figure& f) {
     for (char c : f.text)
         if (text::is_space(c)) return true;
@@ -113,7 +107,8 @@ struct MenuBarReplies {
     std::string vm_stat = "Mach Virtual Memory Statistics: (page size of 16384 bytes)\n"
                           "Pages free:                               90000.\n"
                           "Pages active:                            500000.\n"
-                          "Pages wired down:                        100000.\n";
+                          "Pages wired down:                        100000.\n"
+                          "Pages occupied by compressor:                 0.\n";
     std::string ps = "    1     0  96.0  12345 /sbin/launchd\n";
     std::string df = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n"
                      "/dev/disk3s5 488245288 1000 239550781 46% 7 8 1% /System/Volumes/Data\n";
@@ -208,7 +203,7 @@ TEST(HostileFigures, MenuBarFiguresAreThemselvesOrUnknown) {
             MenuBarReplies r;
             if (!holds_space(f)) r.ps = "    1     0 " + f.text + "  12345 /sbin/launchd\n";
             r.vm_stat = with_figure("Mach Virtual Memory Statistics: (page size of 16384 bytes)\nPages active: {}.\n"
-                                    "Pages wired down: 100000.\n",
+                                    "Pages wired down: 100000.\nPages occupied by compressor: 0.\n",
                                     f.text);
             r.df = df_head + "/dev/disk3s5 488245288 1000 " + f.text + " 46% 7 8 1% /System/Volumes/Data\n";
             const TrayText t = sample(r);
@@ -216,9 +211,9 @@ TEST(HostileFigures, MenuBarFiguresAreThemselvesOrUnknown) {
                                 : readable_printed(f, 0, 800) ? cpu_text(n(f), 8)
                                                          : QStringLiteral("--");
             EXPECT_EQ(t.cpu, "CPU " + cpu) << "ps";
-            const Figure pages = without_tail(f, '.');
-            EXPECT_EQ(t.memory, readable_text(pages, 0, max_pages, true)
-                                    ? q("Memory " + menubar::size_text(16384 * (std::uint64_t(n(pages)) + 100000)) + " of 17.2 GB used")
+            // A count in vm_stat's own form: the figure and the one point that ends it.
+            EXPECT_EQ(t.memory, readable_text(f, 0, max_pages, true)
+                                    ? q("Memory " + menubar::size_text(16384 * (std::uint64_t(n(f)) + 100000)) + " of 17.2 GB used")
                                     : QStringLiteral("Memory --")) << "pages";
             const bool free = readable_text(f, 0, 488245288, true);
             const QString free_text = free ? q(menubar::size_text(bytes(f, 1024))) : QStringLiteral("--");
@@ -229,7 +224,7 @@ TEST(HostileFigures, MenuBarFiguresAreThemselvesOrUnknown) {
         {
             MenuBarReplies r;
             r.vm_stat = with_figure("Mach Virtual Memory Statistics: (page size of {} bytes)\nPages active: 500000.\n"
-                                    "Pages wired down: 100000.\n",
+                                    "Pages wired down: 100000.\nPages occupied by compressor: 0.\n",
                                     f.text);
             EXPECT_EQ(sample(r).memory, "Memory --") << "page size";
         }
@@ -631,9 +626,10 @@ TEST(HostileFigures, DoctorRowsReadTheirFiguresAndStatusLinesInTheirOwnForm) {
         else
             EXPECT_EQ(disk->detail, "Couldn't read the free space: df gave no figures that can be read.");
 
+        // The share in memory_pressure's own form: the figure and the one percent sign after it.
         const auto* memory = row(rows, "Memory");
-        if (const Figure share = without_tail(f, '%'); readable_text(share, 0, 100))
-            EXPECT_EQ(memory->detail, views::kit::format_percent(std::strtod(share.text.c_str(), nullptr)) +
+        if (readable_text(f, 0, 100))
+            EXPECT_EQ(memory->detail, views::kit::format_percent(std::strtod(f.text.c_str(), nullptr)) +
                                           " of memory is free or reclaimable");
         else
             unread(memory, "memory_pressure");
@@ -791,5 +787,206 @@ TEST(HostileFigures, HomeWaterIsTheDiskOrUnknown) {
         fake(home.bin, tools::df, df_reply("1000", "500"), a);
         home.read();
         unknown(home);
+    }
+}
+
+// --- Every line form ----------------------------------------------------------------------------
+
+namespace {
+
+using test::hostile::LineForm;
+using test::hostile::line_form_name;
+using test::hostile::line_forms;
+using test::hostile::reply_in_form;
+
+std::string trace(LineForm form) { return std::string(line_form_name(form)); }
+
+}  // namespace
+
+// Each line the menu bar's figures are read from, in every line form: once it reads as before;
+// given twice (one value or two, or the whole reply twice) or cut short, before its line too, the
+// figures it feeds show "--", never the first or the last of two, nor a sum of what came before.
+TEST(HostileFigures, MenuBarLinesInEveryLineForm) {
+    MenuBarItem item;
+    const std::string head = "Mach Virtual Memory Statistics: (page size of {} bytes)";
+    const std::string free = "Pages free: 90000.\n", active = "Pages active: {}.", wired = "Pages wired down: {}.",
+                      compressor = "Pages occupied by compressor: {}.";
+    const auto filled = [](const std::string& line, const char* value) { return with_figure(line, value) + "\n"; };
+    const struct {
+        const char* what;
+        std::string before, line, after;
+        const char *value, *other;
+    } vm_lines[] = {
+        {"page size", "", head, free + filled(active, "500000") + filled(wired, "100000") + filled(compressor, "0"), "16384", "4096"},
+        {"active", filled(head, "16384") + free, active, filled(wired, "100000") + filled(compressor, "0"), "500000", "400000"},
+        {"wired down", filled(head, "16384") + free + filled(active, "500000"), wired, filled(compressor, "0"), "100000", "9"},
+        {"compressor", filled(head, "16384") + free + filled(active, "500000") + filled(wired, "100000"), compressor, "", "0",
+         "7000"},
+    };
+    const std::string df_head = "Filesystem 1024-blocks Used Available Capacity iused ifree %iused Mounted on\n";
+    for (const LineForm form : line_forms()) {
+        SCOPED_TRACE(trace(form));
+        const bool once = form == LineForm::Once;
+        for (const auto& l : vm_lines) {
+            MenuBarReplies r;
+            r.vm_stat = reply_in_form(form, l.before, l.line, l.after, l.value, l.other);
+            EXPECT_EQ(sample(r).memory, once ? SOUND.memory : "Memory --") << "vm_stat: " << l.what;
+        }
+        {
+            MenuBarReplies r;
+            r.cores = reply_in_form(form, "", "{}", "", "8", "16");
+            const TrayText t = sample(r);
+            EXPECT_EQ(t.cpu, once ? SOUND.cpu : "CPU --") << "sysctl hw.logicalcpu";
+            EXPECT_EQ(t.title, once ? SOUND.title : "--  245 GB") << "sysctl hw.logicalcpu";
+        }
+        {
+            MenuBarReplies r;
+            r.memsize = reply_in_form(form, "", "{}", "", "17179869184", "8589934592");
+            EXPECT_EQ(sample(r).memory, once ? SOUND.memory : "Memory --") << "sysctl hw.memsize";
+        }
+        {
+            MenuBarReplies r;
+            r.df = reply_in_form(form, df_head, "/dev/disk3s5 488245288 1000 {} 46% 7 8 1% /System/Volumes/Data", "",
+                                 "239550781", "100");
+            const TrayText t = sample(r);
+            EXPECT_EQ(t.free_space, once ? SOUND.free_space : "Free space --") << "df";
+            EXPECT_EQ(t.title, once ? SOUND.title : "12%  --") << "df";
+        }
+    }
+}
+
+// The Doctor's probes in every line form, each probe's reply in that form at once: once, every row
+// is Good; otherwise each row whose figure or status line the form touches says it could not be
+// read, and the page never reads healthy.
+TEST(HostileFigures, DoctorRepliesInEveryLineForm) {
+    using views::doctor::Status;
+    const std::string now = std::to_string(std::time(nullptr) - 3600), then = std::to_string(std::time(nullptr) - 7200);
+    const struct {
+        std::string_view tool;
+        std::string before, line;
+        std::string value, other;
+        const char* row;
+    } replies[] = {
+        {tools::memory_pressure, "The system has 17179869184 (1048576 pages with a page size of 16384).\n",
+         "System-wide memory free percentage: {}%", "55", "5", "Memory"},
+        {tools::sysctl, "", "{ sec = {}, usec = 0 } Mon Jan  1 00:00:00 2024", now, then, "Uptime"},
+        {tools::csrutil, "", "System Integrity Protection status: {}.", "enabled", "disabled", "System Integrity Protection"},
+        {tools::fdesetup, "", "FileVault is {}.", "On", "Off", "FileVault disk encryption"},
+        {tools::socketfilterfw, "", "Firewall is enabled. (State = {})", "1", "0", "Firewall"},
+        {tools::spctl, "", "assessments {}", "enabled", "disabled", "Gatekeeper"},
+        {tools::du, "", "{}\t/home/.Trash", "12", "99999", "Trash"},
+        {tools::xcode_select, "", "/Library/Developer/CommandLineTools{}", "", "2", "Command Line Tools"},
+    };
+    for (const LineForm form : line_forms()) {
+        SCOPED_TRACE(trace(form));
+        TempDir dir;
+        test::ToolsReset reset;
+        test::ScopedEnv home{"HOME", (dir / "home").string()};
+        test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", TOVEL_VENDOR_DIR};
+        fs::create_directories(dir / "bin");
+        for (const auto& r : replies) fake(dir / "bin", r.tool, reply_in_form(form, r.before, r.line, "", r.value, r.other));
+        fake(dir / "bin", tools::df,
+             reply_in_form(form, DF_HEAD, "/dev/disk3s5 1000 1 {} 50% 7 8 1% /", "", "500", "900"));
+        tools::set_override(tools::sudo_local, (dir / "sudo_local").string());
+        for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
+        const views::kit::BoundOverride whole(views::kit::QUERY_BOUND, LONG);
+        views::doctor::DoctorView view([] { return views::doctor::run_checks(LONG); });
+        view.run();
+        ASSERT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
+        const auto rows = view.checks().value_or(std::vector<views::doctor::Check>{});
+        ASSERT_EQ(rows.size(), 13u);
+        const bool once = form == LineForm::Once;
+        for (const auto& r : replies) {
+            const auto* c = row(rows, r.row);
+            ASSERT_NE(c, nullptr) << r.row;
+            if (once) {
+                EXPECT_EQ(c->status, Status::Good) << r.row << ": " << c->detail;
+            } else {
+                EXPECT_EQ(c->status, Status::Warning) << r.row << ": " << c->detail;
+                EXPECT_TRUE(c->detail.starts_with("Could not be read: ")) << r.row << ": " << c->detail;
+            }
+        }
+        const auto* disk = row(rows, "Startup disk space");
+        if (once)
+            EXPECT_EQ(disk->detail, "500 KB free of 1000 KB (50%)");
+        else
+            EXPECT_EQ(disk->detail, "Couldn't read the free space: df gave no figures that can be read.");
+        EXPECT_EQ(view.summary() == "Everything looks healthy", once) << view.summary().toStdString();
+    }
+}
+
+// Home's water card with df's line in every line form: the figures once; otherwise "--" with why,
+// and no water, free line or button beside it.
+TEST(HostileFigures, HomeWaterInEveryLineForm) {
+    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, LONG);
+    for (const LineForm form : line_forms()) {
+        SCOPED_TRACE(trace(form));
+        HomePage home;
+        fake(home.bin, tools::df, reply_in_form(form, DF_HEAD, "/dev/disk3s5 1000 1 {} 20% 7 8 1% /", "", "800", "300"));
+        home.read();
+        if (form == LineForm::Once) {
+            EXPECT_EQ(home.view.freeLine(), q(views::kit::format_bytes(800 * 1024) + " free of " + views::kit::format_bytes(1000 * 1024)));
+            EXPECT_EQ(home.view.figure(), "80%");
+            continue;
+        }
+        EXPECT_EQ(home.view.figure(), "--");
+        EXPECT_EQ(home.view.freeLine(), "Free disk space");
+        EXPECT_TRUE(home.view.water_message().startsWith("Couldn't measure your disk. ")) << home.view.water_message().toStdString();
+        EXPECT_EQ(home.view.button(), "");
+        EXPECT_EQ(home.view.level(), 0);
+    }
+}
+
+// The network page's line readers in every line form: ping's summary, route's interface,
+// ipconfig's address and a process's line of nettop. Once each reads as before; given twice or cut
+// short it shows "--" and is named under its rows; a reply that stops before its line gives what
+// a reply without it gives (no route, no address, no such process), and ping's count of replies
+// without its summary is unknown.
+TEST(HostileFigures, NetworkLinesInEveryLineForm) {
+    const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, LONG);
+    for (const LineForm form : line_forms()) {
+        SCOPED_TRACE(trace(form));
+        const bool once = form == LineForm::Once, before = form == LineForm::CutBefore;
+        {
+            NetworkPage page;
+            fake(page.bin, tools::ping,
+                 reply_in_form(form, "--- 1.1.1.1 ping statistics ---\n3 packets transmitted, 3 packets received, 0.0% packet loss\n",
+                               "round-trip min/avg/max/stddev = 10.1/{}/14.5/1.2 ms", "", "12.5", "90.5"));
+            fake(page.bin, tools::route, reply_in_form(form, "   route to: default\n    gateway: 192.168.1.1\n",
+                                                       "  interface: {}", "      flags: <UP>\n", "en0", "en1"));
+            fake(page.bin, tools::ipconfig, reply_in_form(form, "", "{}", "", "192.168.1.20", "10.0.0.2"));
+            page.read();
+            const QStringList values = page.view.connectionValues();
+            ASSERT_EQ(values.size(), 6);
+            // A route given twice or cut short leaves the interface, and so its address, unknown.
+            EXPECT_EQ(values[0], once ? "Network (en0)" : before ? "Network ()" : "--");
+            EXPECT_EQ(values[1], once ? "192.168.1.20" : before ? "" : "--");
+            EXPECT_EQ(values[5], once ? "12 ms \u00B7 Low lag" : "--");
+            const QString unread = page.view.connectionUnread();
+            EXPECT_EQ(unread.isEmpty(), once) << unread.toStdString();
+            if (!once) {
+                EXPECT_TRUE(unread.contains("internet latency")) << unread.toStdString();
+            }
+            if (!once && !before) {
+                EXPECT_TRUE(unread.contains("interface") && unread.contains("IP address")) << unread.toStdString();
+            }
+        }
+        {
+            NetworkPage page;
+            fake(page.bin, tools::nettop,
+                 reply_in_form(form, ",bytes_in,bytes_out,\nSafari.733,900000,2000,\n", "Mail.512,{},300,", "", "5000", "7000"));
+            page.read();
+            const auto mail = page.traffic("Mail");
+            if (before) {
+                EXPECT_FALSE(mail);
+                continue;
+            }
+            ASSERT_TRUE(mail);
+            EXPECT_EQ(mail->first, once ? "\u2193 4.9 KB  \u2191 300 B" : "\u2193 --  \u2191 --");
+            if (once)
+                EXPECT_EQ(page.view.trafficUnread(), "");
+            else
+                EXPECT_TRUE(page.view.trafficUnread().contains("Mail")) << page.view.trafficUnread().toStdString();
+        }
     }
 }

@@ -75,36 +75,72 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(menubar::size_text(bytes), text) << bytes;
 
     EXPECT_EQ(menubar::cpu_percent("450\n400\n", menubar::cpu_count("8\n")), 100.0f);
-    EXPECT_EQ(menubar::cpu_percent(" 12.5\n\n 37.5 \n", menubar::cpu_count("4")), 12.5f);
+    EXPECT_EQ(menubar::cpu_percent(" 12.5\n\n 37.5 \n", menubar::cpu_count("4\n")), 12.5f);
+    EXPECT_EQ(menubar::cpu_percent(" 12.5\n\n 37", menubar::cpu_count("4\n")), std::nullopt);  // cut short
 
-    EXPECT_EQ(menubar::memory_total(" 17179869184\n"), 17179869184u);
-    EXPECT_EQ(menubar::memory_total("16 GB"), 0u);
-    EXPECT_EQ(menubar::memory_total("18446744073709551615"), 0u);  // more than any Mac holds
+    // sysctl's value is its one line: given twice, alike or not, or cut short, it is no reading.
+    const std::pair<const char*, std::uint64_t> totals[] = {
+        {" 17179869184\n", 17179869184u}, {"\n17179869184\r\n\n", 17179869184u}, {"16 GB\n", 0},
+        {"18446744073709551615\n", 0},  // more than any Mac holds
+        {"17179869184\n17179869184\n", 0}, {"17179869184\n8589934592\n", 0}, {"17179869184", 0}, {"1717986", 0},
+        {"", 0},
+    };
+    for (const auto& [text, bytes] : totals) EXPECT_EQ(menubar::memory_total(text), bytes) << text;
 
-    const char* vm_stat =
+    const std::string vm_stat =
         "Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
         "Pages free:                               1000.\n"
         "Pages active:                             100.\n"
+        "Pages inactive:                           500.\n"
         "Pages wired down:                          20.\n"
+        "Pages purgeable:                           20.\n"
         "Pages occupied by compressor:               3.\n"
-        "Pages active:                            9999.\n";
+        "Swapins:                                    0.\n";
     EXPECT_EQ(menubar::memory_used(vm_stat), 4096u * 123);
-    EXPECT_EQ(menubar::memory_used("Mach Virtual Memory Statistics:\nPages active: 2.\n"), 16384u * 2);
-    EXPECT_EQ(menubar::memory_used(""), 0u);
-    EXPECT_EQ(menubar::memory_used("(page size of 4096 bytes)\nPages active: 18446744073709551615.\n"), 0u);
-    // A count or a page size that is there and is not one gives no reading, never a part of one.
-    const char* unread[] = {
-        "(page size of 4096 bytes)\nPages active: 100.\nPages wired down: n/a.\n",
-        "(page size of 4096 bytes)\nPages active: 1.5.\n",
-        "(page size of 4096 bytes)\nPages active: -0:30.\n",
-        "(page size of 4096 bytes)\nPages active: 5 GB.\n",
-        "(page size of 4096 bytes)\nPages free: 100.\n",  // none of the counted lines
-        "(page size of 1.5 bytes)\nPages active: 100.\n",
-        "(page size of  bytes)\nPages active: 100.\n",
-        "(page size of 5000 bytes)\nPages active: 100.\n",
-        "(page size of 2147483648 bytes)\nPages active: 100.\n",
+    EXPECT_EQ(menubar::memory_used("Mach Virtual Memory Statistics: (page size of 16384 bytes)\r\nPages active: 2.\r\n"
+                                   "Pages wired down: 0.\r\nPages occupied by compressor: 1.\r\n"),
+              16384u * 3);
+    // A count or a page size that is there and is not one gives no reading, never a part of one;
+    // so does a reply without one of them (a vm_stat cut short half way, or without its header),
+    // one that gives one of them twice (with one value or two), or one that cuts its line short.
+    const auto with = [&vm_stat](std::string_view line, std::string_view by) {
+        std::string text = vm_stat;
+        const auto at = text.find(line);
+        const auto end = text.find('\n', at);
+        text.replace(at, end + 1 - at, by);
+        return text;
     };
-    for (const char* text : unread) EXPECT_EQ(menubar::memory_used(text), 0u) << text;
+    const std::string unread[] = {
+        "",
+        "Mach Virtual Memory Statistics:\nPages active: 2.\nPages wired down: 0.\nPages occupied by compressor: 1.\n",
+        "(page size of 4096 bytes)\nPages active: 2.\nPages wired down: 0.\nPages occupied by compressor: 1.\n",
+        with("Mach", ""),
+        with("Pages active", ""),
+        with("Pages wired", ""),
+        with("Pages occupied", ""),
+        vm_stat.substr(0, vm_stat.find("Pages wired")),  // cut short half way
+        vm_stat.substr(0, vm_stat.find("Pages occupied") + 40),  // cut short inside a count
+        vm_stat.substr(0, vm_stat.find("Swapins") - 1),           // cut short before its last line feed
+        vm_stat + vm_stat,                                        // given twice
+        with("Pages active", "Pages active: 100.\nPages active: 100.\n"),
+        with("Pages active", "Pages active: 100.\nPages active: 9999.\n"),
+        with("Pages occupied", "Pages occupied by compressor: 3.\n") + "Pages occupied by compressor: 3.\n",
+        with("Mach", "Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
+                     "Mach Virtual Memory Statistics: (page size of 16384 bytes)\n"),
+        with("Pages active", "Pages active: 18446744073709551615.\n"),
+        with("Pages wired", "Pages wired down: n/a.\n"),
+        with("Pages active", "Pages active: 1.5.\n"),
+        with("Pages active", "Pages active: 100..\n"),
+        with("Pages active", "Pages active: 100\n"),
+        with("Pages active", "Pages active: -0:30.\n"),
+        with("Pages active", "Pages active: 5 GB.\n"),
+        with("Mach", "Mach Virtual Memory Statistics: (page size of 1.5 bytes)\n"),
+        with("Mach", "Mach Virtual Memory Statistics: (page size of  bytes)\n"),
+        with("Mach", "Mach Virtual Memory Statistics: (page size of 5000 bytes)\n"),
+        with("Mach", "Mach Virtual Memory Statistics: (page size of 2147483648 bytes)\n"),
+        with("Mach", "Mach Virtual Memory Statistics: (page size of 4096 bytes) x\n"),
+    };
+    for (const std::string& text : unread) EXPECT_EQ(menubar::memory_used(text), 0u) << text;
 }
 
 TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
@@ -146,8 +182,10 @@ TEST(MenuBarReaders, CpuStaysWithinZeroToAHundredWhateverTheToolsPrint) {
     for (const char* count : {"nan", "inf", "-inf", "0", "-3", "1e40", "0.5", "1.5", "8.0", "2147483647", "1000000",
                               "5000", "257", "none", "", "8 cores", "8\x1b[0m"})
         EXPECT_EQ(menubar::cpu_count(count), std::nullopt) << count;
-    for (const auto& [count, n] : std::vector<std::pair<const char*, float>>{{"1", 1}, {"8\n", 8}, {" 24 ", 24}, {"256", 256}})
+    for (const auto& [count, n] : std::vector<std::pair<const char*, float>>{{"1\n", 1}, {"8\n", 8}, {" 24 \n", 24}, {"256\n", 256}})
         EXPECT_EQ(menubar::cpu_count(count), n) << count;
+    // Given twice, alike or not, or cut short: no count.
+    for (const char* count : {"8\n8\n", "8\n16\n", "8", "25"}) EXPECT_EQ(menubar::cpu_count(count), std::nullopt) << count;
     EXPECT_EQ(menubar::cpu_percent("800\n", menubar::cpu_count("inf")), std::nullopt);
 }
 
@@ -172,7 +210,7 @@ TEST(MenuBarItem, ShowsPlaceholdersUntilTheFirstSampleThenItsFigures) {
         "case \"$2\" in hw.logicalcpu) echo 8;; hw.memsize) echo 17179869184;; esac\n").string());
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat",
         "echo 'Mach Virtual Memory Statistics: (page size of 16384 bytes)'\n"
-        "echo 'Pages active:   500000.'\necho 'Pages wired down:  100000.'\n").string());
+        "echo 'Pages active:   500000.'\necho 'Pages wired down:  100000.'\necho 'Pages occupied by compressor: 0.'\n").string());
     tools::set_override(tools::df, test::write_script(bin / "df",
         "echo 'Filesystem 1024-blocks Used Available Capacity'\n"
         "echo \"/dev/disk3s1 488245288 200000000 239550781 46% $2\"\n").string());
@@ -222,7 +260,8 @@ TEST(MenuBarSampler, ImpossibleOrFailedRepliesAreNoReading) {
     const std::string head = "echo 'Filesystem 1024-blocks Used Available Capacity'\n";
     const std::string disk = head + "echo '/dev/disk3 488245288 1 239550781 46% /'";
     const std::string cores = "echo 8", memsize = "echo 17179869184";
-    const std::string pages = "echo 'Pages active: 5.'";
+    const std::string pages = "printf 'Mach Virtual Memory Statistics: (page size of 16384 bytes)\\nPages active: 5.\\n"
+                              "Pages wired down: 0.\\nPages occupied by compressor: 0.\\n'";
     const struct {
         const char* what;
         std::string sysctl_cpus, sysctl_memsize, vm_stat, df;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -182,6 +184,20 @@ TEST(Processes, PsListingLines) {
     ASSERT_EQ(procs.size(), 2u);
     EXPECT_EQ(procs[0], (ProcessInfo{42, "/Applications/My App.app/Contents/MacOS/My App", 3.5, 100}));
     EXPECT_EQ(procs[1], (ProcessInfo{45, "/bin/sh", 0.5, 12}));
+
+    // A process given twice, alike or not, is listed once with neither figure known; a listing
+    // cut short is none (any process may be missing from it).
+    for (const char* twice : {"  46     1   2.0    30 /bin/b\n", "  46     1   9.0  3000 /bin/c\n"}) {
+        const auto doubled = parse_ps_listing(std::string("  45     1   0.5    12 /bin/sh\n  46     1   2.0    30 /bin/b\n") + twice);
+        ASSERT_EQ(doubled.size(), 2u) << twice;
+        EXPECT_EQ(doubled[0], (ProcessInfo{45, "/bin/sh", 0.5, 12}));
+        EXPECT_EQ(doubled[1].pid, 46);
+        EXPECT_TRUE(std::isnan(doubled[1].cpu));
+        EXPECT_EQ(doubled[1].rss_kb, UNREAD_RSS);
+    }
+    EXPECT_TRUE(parse_ps_listing("  45     1   0.5    12 /bin/sh\n  46     1   2.0").empty());
+    EXPECT_TRUE(parse_ps_listing("  45     1   0.5    12 /bin/sh\n  46     1   2.0    30 /bin/b").empty());
+    EXPECT_EQ(parse_ps_listing("  45     1   0.5    12 /bin/sh\n  \t").size(), 1u);
 }
 
 #ifdef __linux__

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "tovel/model/clean.hpp"
 
@@ -18,5 +20,58 @@ std::optional<std::uint64_t> parse_item_count(std::string_view text);
 // another path that exists: its spelling with the spaces that were trimmed, or the line cut at
 // another "#". Reads the file system for that.
 model::CleanPreview parse_clean_list(std::string_view text);
+
+// What a tool's text reply gives for one figure. Two lines that give it, with one value or two, are
+// two readings; a line the reply cut short (its last, without the line feed every tool ends its
+// lines with) may hold a part of one. Either leaves the figure unread: never the first or the last
+// of two, never a part of a number. The one place each line reader of a tool decides it.
+struct Given {
+    enum class Kind : std::uint8_t { Absent, Once, Twice, Cut };
+    Kind kind = Kind::Absent;
+    std::string_view text;  // the reading, when given once
+
+    bool absent() const { return kind == Kind::Absent; }
+    bool once() const { return kind == Kind::Once; }
+    // Given, but not as one whole reading.
+    bool unread() const { return kind == Kind::Twice || kind == Kind::Cut; }
+    // The reading when given once; none otherwise.
+    std::optional<std::string_view> value() const {
+        return once() ? std::optional(text) : std::nullopt;
+    }
+    bool operator==(const Given&) const = default;
+};
+
+// One line of a reply, without its end (a line feed, and a carriage return right before it).
+struct ReplyLine {
+    std::string_view text;
+    bool ended = true;  // false for a last line the reply cut short
+};
+// The reply's lines; a final line feed starts no other line.
+std::vector<ReplyLine> reply_lines(std::string_view text);
+
+// The one line of the reply that `takes` takes: Twice when two or more do, Cut when the one is a
+// line the reply cut short.
+Given one_line(std::string_view text, const std::function<bool(std::string_view line)>& takes);
+
+// The reply's lines of "key<separator>value", as vm_stat, route, memory_pressure and pmset write
+// them: a line's key is its text before its first separator and its value the rest, white space
+// trimmed from both. A line without the separator has no key.
+class KeyLines {
+public:
+    KeyLines(std::string_view text, std::string_view separator);
+    // What the reply gives for `key` (compared exactly, case and all).
+    Given operator[](std::string_view key) const;
+
+private:
+    struct Entry {
+        std::string_view key, value;
+        bool ended;
+    };
+    std::vector<Entry> entries_;
+};
+
+// What follows `needle` to the end of the reply, where it stands once; Twice where it stands more
+// than once (ioreg writes a dictionary's keys on one line or several).
+Given one_place(std::string_view text, std::string_view needle);
 
 }  // namespace tovel::parse

@@ -298,13 +298,21 @@ std::vector<Service> load_from(std::span<const std::pair<Scope, fs::path>> folde
             s.program = plist_value(file, "Program");
             if (!s.program) s.program = plist_value(file, "ProgramArguments.0");
             const bool by_list = scope != Scope::SystemDaemon;  // daemons are not in the user's list
-            s.running = (s.program && processes.contains(*s.program)) || (by_list && list.has(s.label));
-            if (!s.running && s.program && ps.failed)
-                s.running_unknown = ps.failed;
-            else if (!s.running && by_list)
-                s.running_unknown = list.unknown(s.label);
-            s.disabled = disabled.has(s.label);
-            s.disabled_unknown = disabled.unknown(s.label);
+            if (s.label_unread) {
+                // The name it is listed under may be another service's label: launchd's answers
+                // about that name are not this file's. Only its own program running says anything.
+                s.running = s.program && processes.contains(*s.program);
+                if (!s.running) s.running_unknown = s.label_unread;
+                s.disabled_unknown = s.label_unread;
+            } else {
+                s.running = (s.program && processes.contains(*s.program)) || (by_list && list.has(s.label));
+                if (!s.running && s.program && ps.failed)
+                    s.running_unknown = ps.failed;
+                else if (!s.running && by_list)
+                    s.running_unknown = list.unknown(s.label);
+                s.disabled = disabled.has(s.label);
+                s.disabled_unknown = disabled.unknown(s.label);
+            }
             const auto at_load = plist_value(file, "RunAtLoad");
             s.run_at_load = at_load == "1" || at_load == "true";
             const auto keep = plist_value(file, "KeepAlive");

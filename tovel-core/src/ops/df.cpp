@@ -3,16 +3,22 @@
 #include <vector>
 
 #include "tovel/bound.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/text.hpp"
 
 namespace tovel::ops {
 namespace {
 
-// The header's and the first data line's words; empty without a data line.
-std::pair<std::vector<std::string_view>, std::vector<std::string_view>> head_and_first(std::string_view output) {
-    const auto lines = text::lines(output);
-    if (lines.size() < 2) return {};
-    return {text::fields(lines[0]), text::fields(lines[1])};
+// The header's and the data line's words. df asked about one folder writes one line for its
+// volume: a reply with none, with two (one volume twice, with one figure or two) or with its line
+// cut short gives no words, never the first or the last line's.
+std::pair<std::vector<std::string_view>, std::vector<std::string_view>> head_and_line(std::string_view output) {
+    const auto head_end = output.find('\n');
+    if (head_end == std::string_view::npos) return {};
+    const parse::Given line =
+        parse::one_line(output.substr(head_end + 1), [](std::string_view l) { return !text::trim(l).empty(); });
+    if (!line.once()) return {};
+    return {text::fields(output.substr(0, head_end)), text::fields(line.text)};
 }
 
 std::optional<std::uint64_t> kib(const std::vector<std::string_view>& words, std::size_t at) {
@@ -47,7 +53,7 @@ bool columns_hold(const std::vector<std::string_view>& head, const std::vector<s
 }  // namespace
 
 std::optional<Volume> parse_df(std::string_view output) {
-    const auto [head, words] = head_and_first(output);
+    const auto [head, words] = head_and_line(output);
     if (!columns_hold(head, words)) return std::nullopt;
     const auto total = kib(words, 1);
     const auto available = kib(words, 3);
@@ -56,7 +62,7 @@ std::optional<Volume> parse_df(std::string_view output) {
 }
 
 std::optional<std::uint64_t> parse_df_inodes(std::string_view output) {
-    const auto [head, values] = head_and_first(output);
+    const auto [head, values] = head_and_line(output);
     for (std::size_t column = 0; column < head.size(); ++column) {
         if (head[column] != "iused") continue;
         if (column >= values.size()) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "tovel/bound.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -16,6 +17,15 @@ std::optional<std::uint64_t> parse_du(std::string_view output) {
     if (words.empty()) return std::nullopt;
     const auto kib = text::parse_unsigned(words.front());
     if (!kib) return std::nullopt;
+    // du asked about one place writes one size: a second line that begins with a size (the place
+    // given twice, with one size or two) is a second reading. A name that spans lines is not.
+    const auto size_line = [](std::string_view line) {
+        const auto first = text::fields(line);
+        const auto tab = line.find('\t');
+        return !first.empty() && text::parse_unsigned(first.front()) && tab != std::string_view::npos &&
+               tab == std::size_t(first.front().data() + first.front().size() - line.data());
+    };
+    if (parse::one_line(output, size_line).kind == parse::Given::Kind::Twice) return std::nullopt;
     return bound::bytes(*kib, 1024);
 }
 

@@ -178,7 +178,7 @@ TEST(Launchd, LoadReadsFoldersToolsAndSorts) {
     tools::set_override(tools::launchctl, test::write_script(dir / "launchctl", log_args(log) + R"(
 case "$1 $2" in
   "print-disabled gui/"*) printf '\t"beta" => true\n\t"Alpha" => enabled\n' ;;
-  "print-disabled system") printf '\t"org.g.agent" => disabled\n' ;;
+  "print-disabled system") printf '\t"org.g.agent" => disabled\n\t"org.h.daemon" => disabled\n' ;;
   "list "*) printf '123\t0\tAlpha\n' ; printf '5\t0\tnolabel\n-\t0\torg.g.agent\n77\t0\torg.d.daemon\n' ;;
 esac
 )").string());
@@ -202,6 +202,8 @@ esac
     test::write_file(user / "Vendor.plist", "Label=Com.Vendor.foo\nKeepAlive=x = y\n");
     test::write_file(user / "notes.txt", "Label=not.a.plist\n");
     test::write_file(global / "g.plist", "Label=org.g.agent\nKeepAlive=1\n");
+    // No Label, named as a disabled service's label: launchd's answer is that service's, not its.
+    test::write_file(daemons / "org.h.daemon.plist", "Program=" + (bin / "shd").string() + "\n");
     test::write_file(daemons / "daemon.plist", "Label=org.d.daemon\nProgram=" + (bin / "daemond").string() +
                                                    "\nRunAtLoad=1\nKeepAlive=true\n");
     test::write_file(daemons / "two.plist", "Label=org.d.two\nProgram=" + (bin / "twod").string() + "\n");
@@ -220,10 +222,19 @@ esac
         {"org.d.daemon", daemons / "daemon.plist", prog("daemond"), false, false, true, true, Scope::SystemDaemon},
         {"org.d.two", daemons / "two.plist", prog("twod"), true, false, false, false, Scope::SystemDaemon},
         {"org.g.agent", global / "g.plist", std::nullopt, false, true, false, true, Scope::GlobalAgent},
+        {"org.h.daemon", daemons / "org.h.daemon.plist", prog("shd"), true, false, false, false, Scope::SystemDaemon},
     };
-    // A file whose Label cannot be read is listed under its name, which launchctl is never given.
+    // A file whose Label cannot be read is listed under its name, which launchctl is never given,
+    // and whatever launchctl says of that name is not its state: whether it runs is known only by
+    // its own program, and whether it is disabled not at all.
+    const std::string unread(launchd::LABEL_UNREAD);
     std::vector<Service> wanted = want;
-    wanted[4].label_unread = std::string(launchd::LABEL_UNREAD);
+    wanted[4].label_unread = unread;
+    wanted[4].running = false;
+    wanted[4].running_unknown = unread;
+    wanted[4].disabled_unknown = unread;
+    wanted[8].label_unread = unread;
+    wanted[8].disabled_unknown = unread;
     ASSERT_EQ(services.size(), wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(services[i], wanted[i]) << i << " " << services[i].label;
 
@@ -242,9 +253,12 @@ TEST(Launchd, LoadWithoutToolsFallsBackToFileNames) {
     test::write_file(dir / "Library/LaunchAgents/A.agent.plist", "");
     const auto services = launchd::load(dir.path());
     ASSERT_EQ(services.size(), 2u);
+    const std::string unread(launchd::LABEL_UNREAD);
     EXPECT_EQ(services[0], (Service{.label = "A.agent",
                                     .plist = dir / "Library/LaunchAgents/A.agent.plist",
-                                    .label_unread = std::string(launchd::LABEL_UNREAD)}));
+                                    .running_unknown = unread,
+                                    .disabled_unknown = unread,
+                                    .label_unread = unread}));
     EXPECT_EQ(services[1].label, "b.agent");
     EXPECT_FALSE(launchd::plist_value(dir / "x.plist", "Label").has_value());
     // A launchctl that cannot start names nothing and leaves nothing unknown.

@@ -37,6 +37,18 @@ TEST(ParseDf, Table) {
         {"Filesystem 1K-blocks Used Available Use% Mounted on\n/dev/sda1 1 00 1 7 8% /\n", std::nullopt},
         {"h\n", std::nullopt},
         {"", std::nullopt},
+        // One folder's volume is one line: given twice, with one figure or two, or cut short, it
+        // is no reading, never the first or the last line's. Blank lines around it give nothing.
+        {line("100", "7") + "\n", ops::Volume{100 * 1024, 7 * 1024}},
+        {std::string(HEAD) + "\n/dev/disk3s5 100 1 7 83% 7 8 1% /\n  \n", ops::Volume{100 * 1024, 7 * 1024}},
+        {line("100", "7") + "/dev/disk3s5 100 1 7 83% 7 8 1% /\n", std::nullopt},
+        {line("100", "7") + "/dev/disk3s5 100 1 90 10% 7 8 1% /\n", std::nullopt},
+        {line("100", "7") + "/dev/disk4s1 500 1 400 20% 7 8 1% /Volumes/x\n", std::nullopt},
+        {line("100", "7") + line("100", "7"), std::nullopt},  // the whole reply twice
+        {std::string(HEAD) + "/dev/disk3s5 100 1 7 83% 7 8 1% /", std::nullopt},
+        {std::string(HEAD) + "/dev/disk3s5 100 1 7", std::nullopt},
+        {std::string(HEAD), std::nullopt},
+        {"Filesystem 1024-blocks Used Available Capacity", std::nullopt},
     };
     for (const auto& [out, want] : cases) EXPECT_EQ(ops::parse_df(out), want) << out;
 }
@@ -51,6 +63,9 @@ TEST(ParseDfInodes, Table) {
         {"Filesystem iused ifree\n/dev/x\n", std::nullopt},
         {"Filesystem 512-blocks\n/dev/x 77\n", std::nullopt},
         {"Filesystem iused\n/dev/x 18446744073709551615\n", std::nullopt},
+        {"Filesystem iused\n/dev/x 42\n/dev/x 42\n", std::nullopt},
+        {"Filesystem iused\n/dev/x 42\n/dev/x 7\n", std::nullopt},
+        {"Filesystem iused\n/dev/x 42", std::nullopt},
     };
     for (const auto& [out, want] : cases) EXPECT_EQ(ops::parse_df_inodes(out), want) << out;
 }

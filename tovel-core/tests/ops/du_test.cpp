@@ -21,6 +21,13 @@ TEST(ParseDu, Table) {
         {"99999999999999999999 /x", std::nullopt},
         {"18000000000000000 /x", std::nullopt},  // no disk holds it
         {"8589934592 /x", std::uint64_t{1} << 43},
+        // One place, one size: given twice, alike or not, it is no reading; a name that spans
+        // lines is still one.
+        {"123\t/x\n123\t/x\n", std::nullopt},
+        {"123\t/x\n9\t/x\n", std::nullopt},
+        {"123\t/x\n9\t/y\n", std::nullopt},
+        {"123\t/a\nb\n", 125952},
+        {"123\t/a\n12 b\n", 125952},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(ops::parse_du(in), want) << in;
 }

@@ -44,10 +44,16 @@ std::vector<StartupItem> folder_items(StartupKind kind, const fs::path& folder, 
         item.refused = ops::refused_listing(file);
         if (!item.refused && label_unread) item.refused = std::string(launchd::LABEL_UNREAD);
         if (!item.refused && ops::holds_control(item.label)) item.refused = "its label holds a control character";
-        item.enabled = !disabled.has(item.label);
-        item.enabled_unknown = disabled.unknown(item.label);
-        item.running = running.has(item.label);
-        item.running_unknown = running.unknown(item.label);
+        if (label_unread) {
+            // launchd's answers about the name it is listed under are another service's, not its.
+            item.enabled_unknown = std::string(launchd::LABEL_UNREAD);
+            item.running_unknown = std::string(launchd::LABEL_UNREAD);
+        } else {
+            item.enabled = !disabled.has(item.label);
+            item.enabled_unknown = disabled.unknown(item.label);
+            item.running = running.has(item.label);
+            item.running_unknown = running.unknown(item.label);
+        }
         found.push_back({names::fold(item.label), std::move(item)});
     }
     std::ranges::stable_sort(found, {}, &Keyed::key);

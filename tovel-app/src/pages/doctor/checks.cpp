@@ -17,6 +17,7 @@
 #include "tovel/brew.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/ops/df.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
@@ -57,10 +58,14 @@ std::string_view line_one(std::string_view text) {
     return line;
 }
 
-// The reply's first line when it is the status line that begins with `head`; none otherwise.
+// The reply's first line when it is the status line that begins with `head`; none otherwise, and
+// none when another line begins with it too (a status given twice, alike or not).
 std::optional<std::string_view> status_line(std::string_view text, std::string_view head) {
     const std::string_view line = line_one(text);
     if (!line.starts_with(head)) return std::nullopt;
+    // The probe's reply comes trimmed, its last line feed gone: only a second line is judged here.
+    if (parse::one_line(text, [head](std::string_view l) { return l.starts_with(head); }).kind == parse::Given::Kind::Twice)
+        return std::nullopt;
     return line;
 }
 
@@ -100,6 +105,11 @@ Probe sh(std::string_view program, const std::vector<std::string>& args) {
     Probe probe{run->code == 0, std::string(trim(utf8::decode_lossy(run->out))), true};
     if (run->signal == 0) probe.exit_code = run->code;
     if (run->code != 0) probe.failed = tools::failure(program, run->code, err);
+    // A reply that stops inside its last line was cut short, whatever its exit: nothing in it is
+    // judged, and it is no tool's answer either way.
+    if (probe.ok && !run->out.empty() && run->out.back() != '\n') {
+        probe = {false, probe.text, true, file_name(program) + "'s reply was cut short", std::nullopt};
+    }
     return probe;
 }
 
@@ -149,32 +159,34 @@ Check disk_verdict(const std::expected<ops::Volume, std::string>& df) {
 }
 
 std::optional<Check> memory_verdict(std::string_view text) {
+    // The share is given once, on its line, as a number and its percent sign: two of them (on two
+    // lines or one) are two readings, and one without its sign may have been cut short.
     constexpr std::string_view marker = "free percentage:";
-    for (const auto line : text::lines(text)) {
-        const auto at = line.find(marker);
-        if (at == std::string_view::npos) continue;
-        std::string_view rest = line.substr(at + marker.size());
-        rest = rest.substr(0, rest.find(marker));
-        rest = trim(rest);
-        while (rest.ends_with('%')) rest.remove_suffix(1);
-        // A share of memory outside 0 to 100, or in another form than a plain number, is no reading.
-        const auto read = parse_decimal(trim(rest));
-        const auto value = read ? views::kit::sane(*read, 0, 100) : std::nullopt;
-        if (!value) return std::nullopt;
-        const std::string detail = views::kit::format_percent(*value) + " of memory is free or reclaimable";
-        if (*value < 10)
-            return with_fix("Memory", Status::Warning, detail, "Optimize", Fix::Kind::Cli, "optimize");
-        return Check{"Memory", Status::Good, detail, std::nullopt};
-    }
-    return std::nullopt;
+    const auto given = parse::one_place(text, marker).value();
+    if (!given) return std::nullopt;
+    std::string_view rest = given->substr(0, given->find('\n'));
+    rest = trim(rest);
+    if (!rest.ends_with('%')) return std::nullopt;
+    rest.remove_suffix(1);
+    // A share of memory outside 0 to 100, or in another form than a plain number, is no reading.
+    const auto read = parse_decimal(trim(rest));
+    const auto value = read ? views::kit::sane(*read, 0, 100) : std::nullopt;
+    if (!value) return std::nullopt;
+    const std::string detail = views::kit::format_percent(*value) + " of memory is free or reclaimable";
+    if (*value < 10) return with_fix("Memory", Status::Warning, detail, "Optimize", Fix::Kind::Cli, "optimize");
+    return Check{"Memory", Status::Good, detail, std::nullopt};
 }
 
 std::optional<Check> uptime_verdict(std::string_view text, std::uint64_t now) {
-    constexpr std::string_view marker = "sec = ";
-    const auto at = text.find(marker);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view rest = text.substr(at + marker.size());
-    const auto boot = text::parse_unsigned(trim(rest.substr(0, rest.find(','))));
+    // "{ sec = 1700000000, usec = 0 } Mon Nov 14 …": the boot time once, ended by its comma (a
+    // reply cut inside it has none), on the one line of the reply.
+    constexpr std::string_view marker = "{ sec = ";
+    const auto given = parse::one_place(text, marker).value();
+    if (!given || trim(text).find('\n') != std::string_view::npos) return std::nullopt;
+    const std::string_view rest = *given;
+    const auto comma = rest.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto boot = text::parse_unsigned(trim(rest.substr(0, comma)));
     // A boot after now, or before any Mac kept a clock, is a reading that cannot be right: a
     // row of "Up 0 day(s)." would pass it off as a fresh start.
     if (!boot || *boot > now || *boot < EARLIEST_BOOT) return std::nullopt;
@@ -248,8 +260,10 @@ Check touch_id_verdict(const std::optional<std::string>& sudo_local) {
 
 Check command_line_tools_verdict(const Probe& probe) {
     constexpr std::string_view NAME = "Command Line Tools";
-    // A path is the answer; an empty reply names no tools.
-    if (probe.ok && !probe.text.empty()) return {std::string(NAME), Status::Good, "Installed at " + probe.text, std::nullopt};
+    // A path is the answer, on its one line; an empty reply names no tools, and two lines (a path
+    // given twice, alike or not) are no one answer.
+    if (probe.ok && !probe.text.empty() && probe.text.find('\n') == std::string::npos)
+        return {std::string(NAME), Status::Good, "Installed at " + probe.text, std::nullopt};
     if (probe.ok) return unread_check(NAME, "xcode-select's reply could not be read");
     // xcode-select's own answer that there are none is an exit with a status; one that could not
     // run or did not finish said nothing about them.
@@ -267,9 +281,14 @@ Check homebrew_verdict(const std::optional<std::string>& brew) {
 
 std::optional<Check> trash_verdict(std::string_view du_text) {
     // du's line is the count, a tab and the folder: a count with a space or a unit inside is
-    // not one, however its first word reads.
+    // not one, however its first word reads. A second such line is a second reading.
     const auto tab = du_text.find('\t');
     if (tab == std::string_view::npos) return std::nullopt;
+    const auto size_line = [](std::string_view line) {
+        const auto at = line.find('\t');
+        return at != std::string_view::npos && at > 0 && text::parse_unsigned(line.substr(0, at)).has_value();
+    };
+    if (parse::one_line(du_text, size_line).kind == parse::Given::Kind::Twice) return std::nullopt;
     const auto blocks = text::parse_unsigned(du_text.substr(0, tab));
     // A size no Trash can hold is no reading.
     const auto bytes = blocks ? bound::bytes(*blocks, 1024) : std::nullopt;

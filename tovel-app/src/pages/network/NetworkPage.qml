@@ -199,6 +199,13 @@ Item {
                             }
                         }
                     }
+                    ReasonLine {
+                        objectName: "net-connection-unread"
+                        visible: page.view.connectionRead && text !== ""
+                        width: parent.width
+                        text: page.view.connectionUnread
+                        detail: text
+                    }
                 }
 
                 Glass {

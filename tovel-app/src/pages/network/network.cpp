@@ -71,8 +71,21 @@ std::string speed_summary(const SpeedResult& r) {
 std::vector<std::string> connection_values(const Connection& c) {
     std::string dns;
     for (const std::string& server : c.dns) dns += (dns.empty() ? "" : ", ") + server;
-    return {c.port_name + " (" + c.interface + ")", c.ip, c.router, dns, latency_text(c.router_ms),
-            latency_text(c.internet_ms)};
+    std::vector<std::string> values = {c.port_name + " (" + c.interface + ")", c.ip, c.router, dns,
+                                       latency_text(c.router_ms), latency_text(c.internet_ms)};
+    const char* const rows[] = {"interface", "IP address", "router", "DNS"};
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (std::ranges::find(c.unread, rows[i]) != c.unread.end()) values[i] = std::string(kit::NO_FIGURE);
+    return values;
+}
+
+std::string connection_unread(const Connection& c) {
+    std::vector<std::string> names = c.unread;
+    // A latency shown as "--" (ping's reply unread or failed): absent is "no reply", a reading.
+    if (c.router_ms && !kit::sane(c.router_ms, 0, MAX_LATENCY_MS)) names.emplace_back("router latency");
+    if (c.internet_ms && !kit::sane(c.internet_ms, 0, MAX_LATENCY_MS)) names.emplace_back("internet latency");
+    if (names.empty()) return {};
+    return "Couldn't read: " + text::join(names, ", ");
 }
 
 NetworkView::NetworkView(QObject* parent)
@@ -104,6 +117,10 @@ QStringList NetworkView::connectionValues() const {
     if (connection_)
         for (const std::string& v : connection_values(*connection_)) out << to_qstring(v);
     return out;
+}
+
+QString NetworkView::connectionUnread() const {
+    return connection_ ? to_qstring(connection_unread(*connection_)) : QString();
 }
 
 namespace {

@@ -27,8 +27,10 @@ std::string responsiveness_word(std::optional<double> rpm);
 // missing or unread, or a responsiveness or idle latency given cannot be read, the route and
 // "Couldn't read: " with those figures' names instead of any word.
 std::string speed_summary(const SpeedResult& r);
-// The six connection rows' values, in order.
+// The six connection rows' values, in order; "--" for one that could not be read.
 std::vector<std::string> connection_values(const Connection& c);
+// Names what of the connection could not be read, the latencies too; empty when all could.
+std::string connection_unread(const Connection& c);
 // The traffic card's rows: the first twelve processes, each meter against the largest known
 // total of the whole list; a count that cannot be read shows "--" and fills no meter.
 QList<QVariantMap> traffic_rows(const std::vector<Traffic>& traffic);
@@ -52,6 +54,8 @@ class NetworkView : public tovel::views::PageView {
     Q_PROPERTY(QString speedSummary READ speedSummary NOTIFY changed)
     Q_PROPERTY(bool connectionRead READ connectionRead NOTIFY changed)
     Q_PROPERTY(QStringList connectionValues READ connectionValues NOTIFY changed)
+    // What of the last connection reading could not be read, said under its rows; empty when all was.
+    Q_PROPERTY(QString connectionUnread READ connectionUnread NOTIFY changed)
     // "Reading network settings…" until the first reading, or why it failed.
     Q_PROPERTY(QString readingText READ readingText NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* trafficRows READ trafficRows CONSTANT)
@@ -68,6 +72,7 @@ public:
     QString speedSummary() const;
     bool connectionRead() const { return connection_.has_value(); }
     QStringList connectionValues() const;
+    QString connectionUnread() const;
     QString readingText() const;
     QAbstractItemModel* trafficRows() const { return traffic_rows_; }
     QString trafficUnread() const { return traffic_unread_; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tovel/model/json.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
@@ -30,29 +31,36 @@ std::optional<double> read_double(std::string_view s) {
 
 }  // namespace
 
-std::string key_lookup(std::string_view text, std::string_view key) {
-    for (std::string_view line : text::lines(text)) {
-        line = text::trim(line);
-        if (line.starts_with(key)) return std::string(text::trim(line.substr(key.size())));
-    }
-    return {};
+std::optional<std::string> key_lookup(std::string_view text, std::string_view key) {
+    const parse::Given line = parse::one_line(text, [key](std::string_view l) { return text::trim(l).starts_with(key); });
+    if (line.unread()) return std::nullopt;
+    if (line.absent()) return std::string();
+    return std::string(text::trim(text::trim(line.text).substr(key.size())));
 }
 
-std::string port_name(std::string_view listing, std::string_view interface) {
-    constexpr std::string_view PORT = "Hardware Port: ";
-    std::string port = "Network";
+std::optional<std::string> port_name(std::string_view listing, std::string_view interface) {
+    static constexpr std::string_view PORT = "Hardware Port: ", DEVICE = "Device: ";
+    const auto names_it = [interface](std::string_view line) {
+        return line.starts_with(DEVICE) && line.substr(DEVICE.size()) == interface;
+    };
+    const parse::Given device = parse::one_line(listing, names_it);
+    if (device.unread()) return std::nullopt;
+    if (device.absent()) return std::string("Network");
+    // The port of the hardware-port line last before the device line.
     std::string current;
-    for (std::string_view line : text::lines(listing)) {
-        if (line.starts_with(PORT))
-            current = line.substr(PORT.size());
-        else if (line.starts_with("Device: ") && line.substr(8) == interface)
-            port = current;
+    for (const parse::ReplyLine& line : parse::reply_lines(listing)) {
+        if (line.text.starts_with(PORT))
+            current = line.text.substr(PORT.size());
+        else if (names_it(line.text))
+            break;
     }
-    return port;
+    return current;
 }
 
-std::vector<std::string> dns_servers(std::string_view report) {
+std::optional<std::vector<std::string>> dns_servers(std::string_view report) {
     constexpr std::string_view FIRST = "nameserver[0] : ";
+    // A server on a line the report cut short may be a part of its address.
+    if (const auto last = report.substr(report.rfind('\n') + 1); text::trim(last).starts_with(FIRST)) return std::nullopt;
     std::vector<std::string> servers;
     for (std::string_view line : text::lines(report)) {
         line = text::trim(line);
@@ -80,38 +88,33 @@ std::optional<double> printed_ms(std::string_view s) {
     return read_double(s);
 }
 
-// The received count of ping's statistics line ("3 packets transmitted, 3 packets received, …",
-// or "…, 3 received, …"): 0 says no reply came; none when there is no such line.
-std::optional<std::string_view> received(std::string_view text) {
-    for (std::string_view line : text::lines(text)) {
-        const auto at = line.find(" transmitted, ");
-        if (at == std::string_view::npos) continue;
-        const std::string_view rest = line.substr(at + 14);
-        const auto words = text::fields(rest.substr(0, rest.find(',')));
-        return words.empty() ? std::string_view() : words.front();
-    }
-    return std::nullopt;
-}
+bool holds(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
 
 }  // namespace
 
 std::optional<double> ping_average(std::string_view text) {
     const double unread = std::nan("");
-    for (std::string_view line : text::lines(text)) {
-        if (line.find("min/avg/max") == std::string_view::npos) continue;
-        // The summary is there: from here on, what cannot be read is unknown, not "no reply".
-        const auto eq = line.find('=');
+    const parse::Given summary = parse::one_line(text, [](std::string_view l) { return holds(l, "min/avg/max"); });
+    // The summary is there: from here on, what cannot be read is unknown, not "no reply".
+    if (summary.unread()) return unread;
+    if (const auto line = summary.value()) {
+        const auto eq = line->find('=');
         if (eq == std::string_view::npos) return unread;
-        std::string_view figures = line.substr(eq + 1);
+        std::string_view figures = line->substr(eq + 1);
         figures = text::trim(figures.substr(0, figures.find('=')));
         const auto slash = figures.find('/');
         if (slash == std::string_view::npos) return unread;
         std::string_view average = figures.substr(slash + 1);
         return printed_ms(text::trim(average.substr(0, average.find('/')))).value_or(unread);
     }
-    // No summary: no reply only when ping says none came back.
-    const auto count = received(text);
-    return !count || *count == "0" ? std::nullopt : std::optional(unread);
+    // No summary: no reply only when ping's statistics line ("3 packets transmitted, 0 packets
+    // received, …", or "…, 0 received, …") says none came back, once and whole.
+    const parse::Given counts = parse::one_line(text, [](std::string_view l) { return holds(l, " transmitted, "); });
+    if (counts.unread()) return unread;
+    if (counts.absent()) return std::nullopt;
+    const std::string_view rest = counts.text.substr(counts.text.find(" transmitted, ") + 14);
+    const auto words = text::fields(rest.substr(0, rest.find(',')));
+    return !words.empty() && words.front() == "0" ? std::nullopt : std::optional(unread);
 }
 
 namespace {
@@ -132,10 +135,12 @@ namespace {
 // have a row's form (a name, then at least one comma).
 std::vector<Traffic> listed(std::string_view text, std::size_t& rows) {
     std::vector<Traffic> out;
+    std::map<std::string, std::size_t, std::less<>> at;  // each process's row in `out`
     rows = 0;
-    const auto lines = text::lines(text);
+    const auto lines = parse::reply_lines(text);
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+        const std::string_view line = lines[i].text;
+        if (line == lines[0].text) continue;  // the column names again: the reply given twice
         const auto first = line.find(',');
         if (first == std::string_view::npos) continue;
         ++rows;
@@ -154,11 +159,19 @@ std::vector<Traffic> listed(std::string_view text, std::size_t& rows) {
         }
         auto in = bound::bytes(text::parse_unsigned(text::trim(in_text)));
         auto sent = out_text ? bound::bytes(text::parse_unsigned(text::trim(*out_text))) : std::nullopt;
-        if (shifted) in = sent = std::nullopt;
-        if (in == 0u && sent == 0u) continue;
+        // A line the reply cut short may end inside a count.
+        if (shifted || !lines[i].ended) in = sent = std::nullopt;
         const std::string_view name = line.substr(0, first);
+        // A process given twice, alike or not, is one row whose counts are not known.
+        if (const auto seen = at.find(name); seen != at.end()) {
+            out[seen->second].bytes_in.reset();
+            out[seen->second].bytes_out.reset();
+            continue;
+        }
+        at.emplace(std::string(name), out.size());
         out.push_back({std::string(name.substr(0, std::min(name.rfind('.'), name.size()))), in, sent, std::string(name)});
     }
+    std::erase_if(out, [](const Traffic& t) { return t.bytes_in == 0u && t.bytes_out == 0u; });
     sort_traffic(out);
     return out;
 }
@@ -268,12 +281,38 @@ std::optional<double> ping_ms(const std::string& host) {
 Connection read_connection() {
     Connection c;
     const std::string route = run(tools::route, {"-n", "get", "default"});
-    c.interface = key_lookup(route, "interface:");
-    c.router = key_lookup(route, "gateway:");
-    c.ip = std::string(text::trim(run(tools::ipconfig, {"getifaddr", c.interface})));
-    c.port_name = port_name(run(tools::networksetup, {"-listallhardwareports"}), c.interface);
-    c.dns = dns_servers(run(tools::scutil, {"--dns"}));
-    if (!c.router.empty()) c.router_ms = ping_ms(c.router);
+    const auto interface = key_lookup(route, "interface:");
+    const auto router = key_lookup(route, "gateway:");
+    if (interface) {
+        c.interface = *interface;
+        // ipconfig's one line: an address given twice, or cut short, is none of them.
+        const std::string ip = run(tools::ipconfig, {"getifaddr", c.interface});
+        const parse::Given address = parse::one_line(ip, [](std::string_view l) { return !text::trim(l).empty(); });
+        if (address.unread())
+            c.unread.emplace_back("IP address");
+        else
+            c.ip = std::string(text::trim(address.text));
+        if (auto port = port_name(run(tools::networksetup, {"-listallhardwareports"}), c.interface))
+            c.port_name = std::move(*port);
+        else
+            c.unread.insert(c.unread.begin(), "interface");
+    } else {
+        // Which interface carries the route is not known: neither are its port and address.
+        c.unread = {"interface", "IP address"};
+    }
+    if (router)
+        c.router = *router;
+    else
+        c.unread.emplace_back("router");
+    if (auto dns = dns_servers(run(tools::scutil, {"--dns"})))
+        c.dns = std::move(*dns);
+    else
+        c.unread.emplace_back("DNS");
+    // A router that could not be read is not pinged: its latency is as unknown as it is.
+    if (!router)
+        c.router_ms = std::nan("");
+    else if (!c.router.empty())
+        c.router_ms = ping_ms(c.router);
     c.internet_ms = ping_ms(std::string(INTERNET_PROBE));
     return c;
 }

@@ -23,6 +23,9 @@ struct Connection {
     std::vector<std::string> dns;  // at most three, each once, in the order first seen
     std::optional<double> router_ms;
     std::optional<double> internet_ms;
+    // What could not be read, in the page's order ("interface", "IP address", "router", "DNS"): given
+    // twice or cut short by its tool. Its text is then empty, never the first or the last of two.
+    std::vector<std::string> unread;
     bool operator==(const Connection&) const = default;
 };
 
@@ -68,19 +71,25 @@ struct TrafficHistory {
     std::map<std::string, Seen> by_id;
 };
 
-// Parsers over the tools' text.
-// The rest of the first trimmed line that starts with the key, trimmed; empty when none does.
-std::string key_lookup(std::string_view text, std::string_view key);
-// The hardware port whose device line names the interface, from networksetup's listing.
-std::string port_name(std::string_view listing, std::string_view interface);
-// The resolvers' first servers from scutil's report.
-std::vector<std::string> dns_servers(std::string_view report);
+// Parsers over the tools' text. A value given twice (two lines, alike or not) or on a line its
+// tool cut short (the last, without its line feed) is unread: never the first or the last of two.
+// The rest of the trimmed line that starts with the key, trimmed; empty when none does; none when
+// it is unread.
+std::optional<std::string> key_lookup(std::string_view text, std::string_view key);
+// The hardware port whose device line names the interface, from networksetup's listing; none
+// when two device lines name it (alike or not) or its line was cut short.
+std::optional<std::string> port_name(std::string_view listing, std::string_view interface);
+// The resolvers' first servers from scutil's report (a server several resolvers list is one);
+// none when a server's line was cut short.
+std::optional<std::vector<std::string>> dns_servers(std::string_view report);
 // The average round trip of ping's summary line, in milliseconds; none when no reply came (no
 // summary, and no count of replies but 0); not a number (unknown) when replies came and the
-// summary is missing or in another form than ping's ("12,300": a decimal comma or a thousands mark).
+// summary is missing or in another form than ping's ("12,300": a decimal comma or a thousands
+// mark), or when the summary or the count is given twice or cut short.
 std::optional<double> ping_average(std::string_view text);
 // nettop's comma-separated listing, largest total first, then the rows with a count that cannot
-// be read or is missing (kept, so the page can say so).
+// be read or is missing (kept, so the page can say so). A process given twice (alike or not) is
+// one row with neither count known; so is one on a line the reply cut short.
 std::vector<Traffic> traffic_rows(std::string_view text);
 // nettop's run judged whole: one that could not run, failed or did not finish, or whose reply has
 // lines of which none is a row, is no reading; the reason is one line.

@@ -110,6 +110,18 @@ std::vector<launchd::Action> links_of(const launchd::Service& s, bool broken) {
 
 bool needs_password(const launchd::Service& s) { return s.scope != launchd::Scope::UserAgent; }
 
+std::string remove_question(const launchd::Service& s, const std::string& home) {
+    constexpr std::string_view BACK = " If the app that installed it is still here, it may put it back the next time it opens.";
+    // launchctl is asked nothing about a service it may know by another file: only the file goes,
+    // and nothing is said of a state that was not read or a stop that is not made.
+    if (s.label_unread)
+        return "Its state could not be read: " + text::visible(*s.label_unread) +
+               ". It isn't stopped; only its file goes to the Trash." + std::string(BACK);
+    if (const auto why = s.unasked(home))
+        return "It isn't stopped: " + text::visible(*why) + ". Only its file goes to the Trash." + std::string(BACK);
+    return "It's stopped and its file goes to the Trash, so it won't start again." + std::string(BACK);
+}
+
 const char* progress_verb(launchd::Action a) {
     switch (a) {
         case launchd::Action::Stop: return "Stopping";
@@ -286,9 +298,7 @@ void ServicesView::act_on(std::size_t index, launchd::Action action) {
     std::string name = text::visible(service.label);
     if (needs_password(service)) name += " (needs your password)";
     if (action == launchd::Action::Remove) {
-        ask({QStringLiteral("sv-confirm"), to_qstring("Remove " + name + "?"),
-             QStringLiteral("It's stopped and its file goes to the Trash, so it won't start again. If the app that "
-                            "installed it is still here, it may put it back the next time it opens."),
+        ask({QStringLiteral("sv-confirm"), to_qstring("Remove " + name + "?"), to_qstring(remove_question(service, home())),
              QStringLiteral("Remove"), true},
             // A read that finished meanwhile may have moved the rows: the index must still hold it.
             [this, plist = service.plist, index] {

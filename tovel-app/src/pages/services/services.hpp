@@ -32,6 +32,9 @@ Status status_of(const launchd::Service& s, bool broken);
 std::vector<launchd::Action> links_of(const launchd::Service& s, bool broken);
 // Changes outside the user's own agents folder go through the administrator prompt.
 bool needs_password(const launchd::Service& s);
+// The Remove question's body: what goes and whether the service is stopped, with no state claimed
+// that was not read.
+std::string remove_question(const launchd::Service& s, const std::string& home);
 // "Stopping", "Starting", …
 const char* progress_verb(launchd::Action a);
 

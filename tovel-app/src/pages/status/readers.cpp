@@ -3,22 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "kit/figures.hpp"
 #include "kit/icons.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::views::status {
 namespace {
-
-std::vector<std::string_view> output_lines(std::string_view output) {
-    auto lines = text::lines(output);
-    for (auto& line : lines)
-        if (line.ends_with('\r')) line.remove_suffix(1);
-    return lines;
-}
 
 
 using platform::parse_decimal;
@@ -64,28 +59,38 @@ std::optional<std::uint64_t> top_memory(std::string_view field) {
 }
 
 TopData parse_top(std::string_view output) {
-    TopData data;
+    // The second sample's lines by the process they name: the first sample's energy figures mean
+    // nothing, so reading starts past the second header.
+    struct Listed {
+        std::vector<std::string_view> fields;
+        bool ended;
+    };
+    std::map<std::int32_t, std::vector<Listed>> by_pid;
     int headers = 0;
-    for (std::string_view line : output_lines(output)) {
-        // The first sample's energy figures mean nothing: read from the second header on.
-        if (line.starts_with("PID")) {
+    for (const parse::ReplyLine& line : parse::reply_lines(output)) {
+        if (line.text.starts_with("PID")) {
             ++headers;
             continue;
         }
         if (headers < 2) continue;
-        // pid, memory, energy impact: a line with a column more or less is not one of top's.
-        const auto f = text::fields(line);
-        if (f.size() != 3) continue;
-        const auto pid = parse_int32(f[0]);
+        auto f = text::fields(line.text);
+        const auto pid = f.empty() ? std::nullopt : parse_int32(f[0]);
         if (!pid || *pid <= 0) continue;
-        if (auto bytes = top_memory(f[1]))
-            data.memory[*pid] = *bytes;
-        else
-            data.memory.erase(*pid);
-        if (auto power = kit::sane(parse_decimal(f[2]), 0, MAX_ENERGY_IMPACT); power && *power > 0)
-            data.power[*pid] = *power;
-        else
-            data.power.erase(*pid);
+        by_pid[*pid].push_back({std::move(f), line.ended});
+    }
+    TopData data;
+    for (const auto& [pid, lines] : by_pid) {
+        // A process given twice (alike or not), or on a line the reply cut short, has no figure of
+        // top's, and no resident size stands in for one.
+        if (lines.size() != 1 || !lines.front().ended) {
+            data.unread.insert(pid);
+            continue;
+        }
+        // pid, memory, energy impact: a line with a column more or less is not one of top's.
+        const auto& f = lines.front().fields;
+        if (f.size() != 3) continue;
+        if (auto bytes = top_memory(f[1])) data.memory[pid] = *bytes;
+        if (auto power = kit::sane(parse_decimal(f[2]), 0, MAX_ENERGY_IMPACT); power && *power > 0) data.power[pid] = *power;
     }
     return data;
 }
@@ -121,36 +126,42 @@ std::optional<int> speed_limit(std::string_view rest) {
 std::string parse_thermal(std::string_view output) {
     static constexpr std::string_view LIMIT = "CPU_Speed_Limit";
     if (text::trim(output).empty()) return std::string(THERMAL_NORMAL);
-    bool own = false;
+    // Only pmset's own lines are read, each whole and once: a reply with none of them, one of them
+    // in another form, given twice (alike or not) or cut short says nothing of the state.
+    const auto limit_line = parse::one_line(output, [](std::string_view l) { return l.find(LIMIT) != std::string_view::npos; });
+    const auto warning_line = parse::one_line(
+        output, [](std::string_view l) { return text::ascii_lower(l).find("thermal warning level") != std::string::npos; });
+    if (limit_line.unread() || warning_line.unread()) return std::string(kit::NO_FIGURE);
     bool throttled = false;
-    bool warm = false;
-    // Only pmset's own lines are read, each whole; a reply with none of them, or one of them in
-    // another form, says nothing of the state.
-    for (std::string_view line : output_lines(output)) {
-        if (const auto at = line.find(LIMIT); at != std::string_view::npos) {
-            const auto limit = speed_limit(line.substr(at + LIMIT.size()));
-            if (!limit || !text::trim(line.substr(0, at)).empty() || holds_control(line)) return std::string(kit::NO_FIGURE);
-            own = true;
-            throttled = throttled || *limit < 100;
-        } else if (text::ascii_lower(line).find("thermal warning level") != std::string::npos) {
-            if (holds_control(line)) return std::string(kit::NO_FIGURE);
-            own = true;
-            warm = warm || line.find("No thermal warning") == std::string_view::npos;
-        }
+    if (const auto line = limit_line.value()) {
+        const auto at = line->find(LIMIT);
+        const auto limit = speed_limit(line->substr(at + LIMIT.size()));
+        if (!limit || !text::trim(line->substr(0, at)).empty() || holds_control(*line)) return std::string(kit::NO_FIGURE);
+        throttled = *limit < 100;
     }
-    if (!own) return std::string(kit::NO_FIGURE);
+    bool warm = false;
+    if (const auto line = warning_line.value()) {
+        if (holds_control(*line)) return std::string(kit::NO_FIGURE);
+        warm = line->find("No thermal warning") == std::string_view::npos;
+    }
+    if (limit_line.absent() && warning_line.absent()) return std::string(kit::NO_FIGURE);
     if (throttled) return std::string(THERMAL_THROTTLED);
     return std::string(warm ? THERMAL_WARM : THERMAL_NORMAL);
 }
 
 std::optional<double> parse_gpu(std::string_view output) {
     static constexpr std::string_view KEY = "\"Device Utilization %\"=";
-    const std::size_t at = output.find(KEY);
-    if (at == std::string_view::npos) return std::nullopt;
+    // A load given twice (one accelerator's key twice, or two accelerators), alike or not, is
+    // no reading of the load, never the first or the last.
+    const parse::Given given = parse::one_place(output, KEY);
+    if (given.absent()) return std::nullopt;
+    if (!given.once()) return GPU_UNREAD;
     // The figure runs to the end of the dictionary or of the line, or to a comma before the next
-    // quoted key or the line's end; it is a percent or unread.
-    const std::string_view rest = output.substr(at + KEY.size());
+    // quoted key or the line's end; it is a percent or unread. A reply that ends inside it was cut
+    // short: unread.
+    const std::string_view rest = given.text;
     const std::size_t end = rest.find_first_of(",}\n");
+    if (end == std::string_view::npos || rest.find('\n') == std::string_view::npos) return GPU_UNREAD;
     std::string_view figure = rest.substr(0, end);
     if (figure.ends_with('\r') && end != std::string_view::npos && rest[end] == '\n') figure.remove_suffix(1);
     const std::string_view after = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);

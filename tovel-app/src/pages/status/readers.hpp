@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ struct RawProc {
 struct TopData {
     std::map<std::int32_t, double> power;          // energy impact, only values above 0
     std::map<std::int32_t, std::uint64_t> memory;  // bytes
+    // Processes top gave twice, or on a line it cut short: their memory is not known, not even
+    // as the listing's resident size.
+    std::set<std::int32_t> unread;
 
     bool operator==(const TopData&) const = default;
 };

@@ -133,7 +133,10 @@ std::vector<ProcRow> group_processes(const std::vector<RawProc>& procs, const To
         row.commands.push_back(p.comm);
         row.pid = std::min(row.pid, p.pid);
         const auto m = top.memory.find(p.pid);
-        const auto bytes = bound::sum(row.memory, m != top.memory.end() ? bound::bytes(m->second) : bound::bytes(p.rss_kb, 1024));
+        const auto own = top.unread.contains(p.pid) ? std::nullopt
+                         : m != top.memory.end()    ? bound::bytes(m->second)
+                                                    : bound::bytes(p.rss_kb, 1024);
+        const auto bytes = bound::sum(row.memory, own);
         if (bytes) row.memory = *bytes;
         else row.memory_unread = true;
         if (const auto cpu = kit::sane(p.cpu, 0, MAX_PROCESS_CPU)) row.cpu += *cpu;

@@ -96,6 +96,8 @@ struct FakeLaunchd {
 
 TEST(Startup, GroupsInOrderWithTheirState) {
     FakeLaunchd fake;
+    // No Label, named as a running service's label: launchd's answer is that service's, not its.
+    test::write_file(fake.dir / "agents/com.on.agent.plist", "unreadable\n");
     const auto items = load_startup(fake.folders);
     struct Row {
         std::string label;
@@ -113,9 +115,15 @@ TEST(Startup, GroupsInOrderWithTheirState) {
         {"named-by-file", StartupKind::UserAgent, true, false, true},
         {"Alpha", StartupKind::SystemAgent, true, false, true},
         {"beta", StartupKind::SystemAgent, true, false, true},
+        {"com.on.agent", StartupKind::SystemAgent, true, false, true},
         {"org.old", StartupKind::SystemDaemon, false, false, true},
     };
     ASSERT_EQ(items.size(), std::size(want));
+    for (const std::size_t unread : {5, 8}) {
+        EXPECT_EQ(items[unread].refused, launchd::LABEL_UNREAD) << unread;
+        EXPECT_EQ(items[unread].running_unknown, launchd::LABEL_UNREAD) << unread;
+        EXPECT_EQ(items[unread].enabled_unknown, launchd::LABEL_UNREAD) << unread;
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].label, want[i].label) << i;
         EXPECT_EQ(items[i].kind, want[i].kind) << i;
@@ -298,6 +306,8 @@ TEST(Startup, ToolsMissingGiveFileNamesAndNoLoginItems) {
     // Listed under its file's name, which is no label it is known to carry: never switched.
     StartupItem by_name{"com.x", dir / "user/com.x.plist", true, false, StartupKind::UserAgent};
     by_name.refused = std::string(launchd::LABEL_UNREAD);
+    // And its state is not known: launchd's answers about that name are another service's.
+    by_name.running_unknown = by_name.enabled_unknown = std::string(launchd::LABEL_UNREAD);
     EXPECT_EQ(items[0], by_name);
     EXPECT_EQ(uid(), std::to_string(::getuid()));
 }

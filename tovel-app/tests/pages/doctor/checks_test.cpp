@@ -66,8 +66,16 @@ TEST(DoctorChecks, Memory) {
         std::optional<Status> want;
     };
     const Case cases[] = {
-        {"System-wide memory free percentage:   42%%  ", Status::Good},
-        {"System-wide memory free percentage: 42", Status::Good},
+        {"System-wide memory free percentage:   42%  ", Status::Good},
+        {"The system has 17179869184\nSystem-wide memory free percentage: 42%\n", Status::Good},
+        {"System-wide memory free percentage:   42%%  ", std::nullopt},
+        // Without its percent sign the reply may have been cut inside the figure.
+        {"System-wide memory free percentage: 42", std::nullopt},
+        {"System-wide memory free percentage: 4", std::nullopt},
+        // Given twice, with one value or two, on two lines or one: two readings, none taken.
+        {"System-wide memory free percentage: 42%\nSystem-wide memory free percentage: 42%", std::nullopt},
+        {"System-wide memory free percentage: 42%\nSystem-wide memory free percentage: 5%", std::nullopt},
+        {"System-wide memory free percentage: 42% free percentage: 5%", std::nullopt},
         {"free percentage: 9.5%", Status::Warning},
         {"free percentage: many", std::nullopt},
         {"free percentage: 1e1%", std::nullopt},
@@ -109,6 +117,12 @@ TEST(DoctorChecks, Uptime) {
         {"{ sec = 978307199, usec = 0 }", at},
         {"{ sec = -5, usec = 0 }", at},
         {"{ sec = , usec = 0 }", at},
+        // Given twice, alike or not, or cut short inside the figure: no reading.
+        {boot + "\n" + boot, at},
+        {boot + "\n{ sec = 1690000000, usec = 12 } Tue Jul 22 04:26:40 2023", at},
+        {"{ sec = 1700000000, usec = 12 } { sec = 1690000000, usec = 12 }", at},
+        {"{ sec = 1700000000", at},
+        {"{ sec = 17000", at},
     };
     for (const auto& [text, now] : unread) EXPECT_FALSE(uptime_verdict(text, now)) << text << " at " << now;
     EXPECT_EQ(uptime_verdict("{ sec = 978307200, usec = 0 }", 978'307'200 + 86'400)->detail, "Up 1 day(s).");
@@ -142,6 +156,13 @@ TEST(DoctorChecks, SecurityFeaturesReadTheStatusLine) {
         {sip_verdict("System Integrity Protection status: enabled.\r"), Status::Warning,
          "System Integrity Protection status: enabled.\r"},
         {sip_verdict("No such file or directory (os error 2)"), {}, ""},
+        // A status given twice, alike or not, is two readings: none is taken.
+        {sip_verdict("System Integrity Protection status: enabled.\nSystem Integrity Protection status: enabled."), {}, ""},
+        {sip_verdict("System Integrity Protection status: enabled.\nSystem Integrity Protection status: disabled."), {}, ""},
+        {filevault_verdict("FileVault is On.\nFileVault is Off."), {}, ""},
+        {firewall_verdict("Firewall is enabled. (State = 1)\nFirewall is disabled. (State = 0)"), {}, ""},
+        {gatekeeper_verdict("assessments enabled\nassessments enabled"), {}, ""},
+        {filevault_verdict("FileVault is On.\nEncryption in progress: Percent completed = 40"), Status::Good, "FileVault is On."},
         {sip_verdict(""), {}, ""},
         {gatekeeper_verdict("assessments enabled"), Status::Good, "assessments enabled"},
         {gatekeeper_verdict("assessments disabled"), Status::Warning, "assessments disabled"},
@@ -201,6 +222,12 @@ TEST(DoctorChecks, TouchIdLines) {
 TEST(DoctorChecks, ToolsHomebrewAndTrash) {
     EXPECT_EQ(command_line_tools_verdict({true, "/Library/Developer/CommandLineTools"}).detail,
               "Installed at /Library/Developer/CommandLineTools");
+    // A path given twice, alike or not, is no one answer.
+    for (const char* twice : {"/Library/Developer/CommandLineTools\n/Library/Developer/CommandLineTools",
+                              "/Library/Developer/CommandLineTools\n/Applications/Xcode.app/Contents/Developer"})
+        EXPECT_EQ(command_line_tools_verdict({true, twice, true}),
+                  (Check{"Command Line Tools", Status::Warning, "Could not be read: xcode-select's reply could not be read",
+                         std::nullopt}));
     EXPECT_EQ(command_line_tools_verdict({true, "", true}),
               unread_check("Command Line Tools", "xcode-select's reply could not be read"));
     EXPECT_EQ(command_line_tools_verdict({false, "xcode-select: error: unable to get active developer directory", true,
@@ -232,6 +259,11 @@ TEST(DoctorChecks, ToolsHomebrewAndTrash) {
         {"12 KB\t/Users/me/.Trash", std::nullopt},
         {"12 /Users/me/.Trash", std::nullopt},      // not du's line
         {"1.5\t/Users/me/.Trash", std::nullopt},
+        // Given twice, with one size or two: two readings, none taken. A folder whose name spans
+        // lines is still one reading.
+        {"12\t/Users/me/.Trash\n12\t/Users/me/.Trash", std::nullopt},
+        {"12\t/Users/me/.Trash\n99999\t/Users/me/.Trash", std::nullopt},
+        {"12\t/Users/me\nx/.Trash", Status::Good},
     };
     for (const auto& c : cases) EXPECT_EQ(status_of(trash_verdict(c.text)), c.want) << c.text;
     EXPECT_EQ(trash_verdict("1536\t/x")->detail, "1.5 MB in the Trash");
@@ -281,6 +313,11 @@ TEST(DoctorChecks, ShRepliesWithStandardOutputTrimmed) {
     const Probe missing = sh((dir / "nowhere").string(), {"x"});
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.text.empty());
+    // A reply that stops inside its last line was cut short: no answer of the tool's, either way.
+    const Probe cut = sh(test::write_script(dir / "cut", "printf 'System-wide memory free percentage: 5'\n").string(), {"x"});
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.failed, "cut's reply was cut short");
+    EXPECT_FALSE(cut.exit_code);
 }
 
 // Every probe answered by a fake, in a home of the test's own.

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "pages/network/network.hpp"
 #include "pages/network/readers.hpp"
 #include "test_support.hpp"
+#include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -25,7 +27,13 @@ TEST(NetworkReaders, RouteKeysAreTheRestOfTheFirstTrimmedLineThatStartsWithThem)
     EXPECT_EQ(key_lookup(route, "interface:"), "en0");
     EXPECT_EQ(key_lookup(route, "gateway:"), "192.168.1.1");
     EXPECT_EQ(key_lookup("destination: default\n", "interface:"), "");
-    EXPECT_EQ(key_lookup("  gateway:   10.0.0.1  \r\n gateway: 10.0.0.2\n", "gateway:"), "10.0.0.1");
+    EXPECT_EQ(key_lookup("  gateway:   10.0.0.1  \r\n", "gateway:"), "10.0.0.1");
+    // Given twice, with one value or two, or on a line route cut short: not read, never the
+    // first or the last.
+    EXPECT_EQ(key_lookup("  gateway:   10.0.0.1  \r\n gateway: 10.0.0.2\n", "gateway:"), std::nullopt);
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\ngateway: 10.0.0.1\n", "gateway:"), std::nullopt);
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\ninterface: en", "interface:"), std::nullopt);
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\ninterface: en", "gateway:"), "10.0.0.1");
 }
 
 TEST(NetworkReaders, PortNameFollowsTheDeviceLineOfTheInterface) {
@@ -39,10 +47,15 @@ TEST(NetworkReaders, PortNameFollowsTheDeviceLineOfTheInterface) {
         {listing, "", "Network"},
         {"Hardware Port: Wi-Fi\nDevice: \n", "", "Wi-Fi"},
         {"Device: en0\nHardware Port: Wi-Fi\n", "en0", ""},  // before any port line
-        {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en0\n", "en0", "B"},
         {"Hardware Port: A\n Device: en0\nDevice: en0 \n", "en0", "Network"},  // lines are not trimmed
+        {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en1\n", "en1", "B"},
+        {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en1", "en0", "A"},
     };
     for (const Case& c : cases) EXPECT_EQ(port_name(c.listing, c.interface), c.port) << c.listing;
+    // The interface's device line given twice, under one port or two, or cut short: no port.
+    for (const char* twice : {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en0\n",
+                              "Hardware Port: A\nDevice: en0\nDevice: en0\n", "Hardware Port: A\nDevice: en0"})
+        EXPECT_EQ(port_name(twice, "en0"), std::nullopt) << twice;
 }
 
 TEST(NetworkReaders, DnsKeepsTheFirstThreeDistinctFirstServers) {
@@ -51,7 +64,10 @@ TEST(NetworkReaders, DnsKeepsTheFirstThreeDistinctFirstServers) {
     for (const char* s : {"1.1.1.1", "8.8.8.8", "1.1.1.1", "9.9.9.9", "4.4.4.4", "5.5.5.5"})
         five += std::string("resolver\n  nameserver[0] : ") + s + "\n  nameserver[1] : 7.7.7.7\n";
     EXPECT_EQ(dns_servers(five), (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
-    EXPECT_TRUE(dns_servers("").empty());
+    EXPECT_EQ(dns_servers(""), std::vector<std::string>{});
+    // A server on a line scutil cut short may be a part of an address.
+    EXPECT_EQ(dns_servers("resolver #1\n  nameserver[0] : 192.168.1.1\n  nameserver[0] : 10.0"), std::nullopt);
+    EXPECT_EQ(dns_servers("resolver #1\n  nameserver[0] : 192.168.1.1\n  flags"), (std::vector<std::string>{"192.168.1.1"}));
 }
 
 TEST(NetworkReaders, DnsReadsAHugeReportInOnePass) {
@@ -98,6 +114,15 @@ TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
         {"3 packets transmitted, lots packets received\n", unread},
         {"3 packets transmitted, 0 packets received, 100.0% packet loss\n", std::nullopt},
         {"3 packets transmitted, 0 received, +3 errors, 100% packet loss\n", std::nullopt},
+        // Two summaries, alike or not, or one cut short: unknown, never the first or the last.
+        {"round-trip min/avg/max/stddev = 1/2/3/4 ms\nround-trip min/avg/max/stddev = 1/2/3/4 ms\n", unread},
+        {"round-trip min/avg/max/stddev = 1/2/3/4 ms\nround-trip min/avg/max/stddev = 1/90/300/4 ms\n", unread},
+        {"3 packets transmitted, 3 packets received\nround-trip min/avg/max/stddev = 1/2", unread},
+        {"3 packets transmitted, 3 packets received\nround-trip min/avg/max/stddev = 1/2/3/4 ms", unread},
+        // No summary: the count of replies is read the same way.
+        {"3 packets transmitted, 0 packets received\n3 packets transmitted, 0 packets received\n", unread},
+        {"3 packets transmitted, 0 packets received\n3 packets transmitted, 2 packets received\n", unread},
+        {"3 packets transmitted, 0 packets received", unread},
         {"Request timeout for icmp_seq 0\n100.0% packet loss\n", std::nullopt},
         {"", std::nullopt},
     };
@@ -134,6 +159,24 @@ TEST(NetworkReaders, TrafficKeepsUnreadRowsAndSortsStablyByTotal) {
     // Names keep their spaces; only the text after the last dot goes.
     EXPECT_EQ(traffic_rows("h\n Google Chrome H.77,1,2,\nnodot,3,0\n"),
               (std::vector<Traffic>{row(" Google Chrome H.77", 1, 2), row("nodot", 3, 0)}));
+    // A process given twice, alike or not (the whole reply twice too), is one row whose counts are
+    // unknown; so is one on a line nettop cut short. The other rows read as before.
+    const std::optional<std::uint64_t> none;
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<Traffic> rows;
+    } forms[] = {
+        {"twice alike", "h\nMail.5,10,2,\nSafari.7,90,1,\nMail.5,10,2,\n", {row("Safari.7", 90, 1), row("Mail.5", none, none)}},
+        {"twice differing", "h\nMail.5,10,2,\nMail.5,900,2,\n", {row("Mail.5", none, none)}},
+        {"twice, once at zero", "h\nMail.5,0,0,\nMail.5,9,2,\n", {row("Mail.5", none, none)}},
+        {"the reply twice", "h\nMail.5,10,2,\nSafari.7,90,1,\nh\nMail.5,10,2,\nSafari.7,90,1,\n",
+         {row("Mail.5", none, none), row("Safari.7", none, none)}},
+        {"cut inside a count", "h\nSafari.7,90,1,\nMail.5,10,2", {row("Safari.7", 90, 1), row("Mail.5", none, none)}},
+        {"cut at the line's end", "h\nSafari.7,90,1,\nMail.5,10,2,", {row("Safari.7", 90, 1), row("Mail.5", none, none)}},
+        {"once", "h\nSafari.7,90,1,\nMail.5,10,2,\n", {row("Safari.7", 90, 1), row("Mail.5", 10, 2)}},
+    };
+    for (const auto& f : forms) EXPECT_EQ(traffic_rows(f.text), f.rows) << f.what;
 }
 
 // A count no process moves is unknown: never a figure, never the largest.
@@ -303,6 +346,68 @@ TEST(NetworkReaders, ReadConnectionRunsTheToolsInTurn) {
     EXPECT_FALSE(bare.router_ms);
     EXPECT_EQ(test::read_file(log).find("[getifaddr][]\n"), std::string("route\n[-n][get][default]\n").size());
     EXPECT_EQ(test::read_file(log).find("[192.168.1.1]"), std::string::npos);
+}
+
+// A connection detail given twice, alike or not, or cut short by its tool, is named unread and
+// shown as "--"; what depends on it is not asked about it (the address and port of an unread
+// interface, the latency of an unread router); the rest reads as before.
+TEST(NetworkReaders, AConnectionDetailGivenTwiceOrCutShortIsUnread) {
+    test::TempDir bin;
+    test::ToolsReset reset;
+    const fs::path log = bin / "log";
+    const auto fake = [&](std::string_view tool, const std::string& name, const std::string& reply) {
+        test::write_file(bin / (name + ".out"), reply);
+        tools::set_override(tool, test::write_script(bin / name, test::log_args(log) + "cat '" + (bin / (name + ".out")).string() + "'\n")
+                                      .string());
+    };
+    const std::string route = "   route to: default\n    gateway: 192.168.1.1\n  interface: en0\n      flags: <UP>\n";
+    fake(tools::networksetup, "networksetup", fixture("hardware_ports.txt"));
+    fake(tools::scutil, "scutil", fixture("dns.txt"));
+    fake(tools::ping, "ping", fixture("ping.txt"));
+    fake(tools::ipconfig, "ipconfig", "192.168.1.20\n");
+    const std::string dashes = "--";
+    const struct {
+        const char* what;
+        std::string route, ipconfig, networksetup, scutil;
+        std::vector<std::string> unread;
+        std::vector<std::string> values;  // the first four rows
+    } cases[] = {
+        {"once", route, "192.168.1.20\n", fixture("hardware_ports.txt"), fixture("dns.txt"), {},
+         {"Wi-Fi (en0)", "192.168.1.20", "192.168.1.1", "192.168.1.1"}},
+        {"interface twice, two values", route + "  interface: en1\n", "", "", "", {"interface", "IP address"},
+         {dashes, dashes, "192.168.1.1", "192.168.1.1"}},
+        {"route twice", route + route, "", "", "", {"interface", "IP address", "router"}, {dashes, dashes, dashes, "192.168.1.1"}},
+        {"router cut short", "  interface: en0\n    gateway: 192.168", "", "", "", {"router"},
+         {"Wi-Fi (en0)", "192.168.1.20", dashes, "192.168.1.1"}},
+        {"address twice", route, "192.168.1.20\n192.168.1.20\n", "", "", {"IP address"},
+         {"Wi-Fi (en0)", dashes, "192.168.1.1", "192.168.1.1"}},
+        {"address cut short", route, "192.168", "", "", {"IP address"}, {"Wi-Fi (en0)", dashes, "192.168.1.1", "192.168.1.1"}},
+        {"port twice", route, "", "Hardware Port: Wi-Fi\nDevice: en0\nHardware Port: USB\nDevice: en0\n", "", {"interface"},
+         {dashes, "192.168.1.20", "192.168.1.1", "192.168.1.1"}},
+        {"DNS cut short", route, "", "", "  nameserver[0] : 192.168.1.1\n  nameserver[0] : 10.0", {"DNS"},
+         {"Wi-Fi (en0)", "192.168.1.20", "192.168.1.1", dashes}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake(tools::route, "route", c.route);
+        fake(tools::ipconfig, "ipconfig", c.ipconfig.empty() ? "192.168.1.20\n" : c.ipconfig);
+        fake(tools::networksetup, "networksetup", c.networksetup.empty() ? fixture("hardware_ports.txt") : c.networksetup);
+        fake(tools::scutil, "scutil", c.scutil.empty() ? fixture("dns.txt") : c.scutil);
+        fs::remove(log);
+        const Connection got = read_connection();
+        EXPECT_EQ(got.unread, c.unread);
+        const auto values = connection_values(got);
+        ASSERT_EQ(values.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + 4), c.values);
+        const bool interface_read = std::ranges::find(c.unread, "interface") == c.unread.end() || c.what == std::string("port twice");
+        EXPECT_EQ(test::read_file(log).find("[getifaddr]") != std::string::npos, interface_read);
+        const bool router_read = std::ranges::find(c.unread, "router") == c.unread.end();
+        EXPECT_EQ(test::read_file(log).find("[192.168.1.1]") != std::string::npos, router_read);
+        EXPECT_EQ(values[4], router_read ? "6 ms \u00B7 Low lag" : "--");
+        std::vector<std::string> named = c.unread;
+        if (!router_read) named.emplace_back("router latency");
+        EXPECT_EQ(connection_unread(got), named.empty() ? "" : "Couldn't read: " + text::join(named, ", "));
+    }
 }
 
 TEST(NetworkReaders, MissingToolsGiveEmptyReadingsAndTheSpeedTestSaysSo) {

@@ -180,6 +180,59 @@ TEST(ServicesView, ReadsCountsFiltersAndRows) {
               "7 background services from other apps \u00B7 2 running \u00B7 1 broken \u00B7 2 disabled");
 }
 
+// A property list whose Label cannot be read is listed under its file's name, which launchd knows
+// as another service's label (running, disabled): that service's state is not its own. Its state
+// is unknown, and its Remove question claims neither a stop nor a state; one whose label another
+// file carries too is not stopped either. An ordinary service's question is as it was.
+TEST(ServicesView, AServiceWhoseLabelCannotBeReadHasNoStateOfAnother) {
+    Launchd fx;
+    test::write_file(fx.user / "org.both.agent.plist", "KeepAlive=true\n");
+    test::write_file(fx.global / "twin.plist", "Label=org.idle.agent\n");
+    auto v = fx.view();
+    v->reload();
+    settled(*v);
+    const auto services = *v->services();
+    const auto unread = std::ranges::find_if(services, [](const Service& s) { return s.label_unread.has_value(); });
+    ASSERT_NE(unread, services.end());
+    EXPECT_EQ(unread->label, "org.both.agent");
+    EXPECT_FALSE(unread->running);
+    EXPECT_FALSE(unread->disabled);
+    EXPECT_TRUE(unread->running_unknown && unread->disabled_unknown);
+    EXPECT_EQ(std::string(status_of(*unread, false).text), "Running state unknown \u00B7 disabled state unknown");
+    EXPECT_EQ(links_of(*unread, false), std::vector<Action>{Action::Remove});
+
+    const std::string home = (fx.dir / "home").string();
+    const std::string back = " If the app that installed it is still here, it may put it back the next time it opens.";
+    EXPECT_EQ(remove_question(*unread, home),
+              "Its state could not be read: " + std::string(launchd::LABEL_UNREAD) +
+                  ". It isn't stopped; only its file goes to the Trash." + back);
+    for (const Service& s : services) {
+        SCOPED_TRACE(s.plist.string());
+        const std::string question = remove_question(s, home);
+        if (s.label_unread) continue;
+        if (!s.same_label.empty()) {
+            EXPECT_TRUE(question.starts_with("It isn't stopped: its file ")) << question;
+            EXPECT_TRUE(question.ends_with(". Only its file goes to the Trash." + back)) << question;
+        } else {
+            EXPECT_EQ(question, "It's stopped and its file goes to the Trash, so it won't start again." + back);
+        }
+        EXPECT_EQ(question.find("Running"), std::string::npos);
+    }
+
+    // The summary counts neither its running nor its disabled state, and says why.
+    EXPECT_EQ(v->summary().toStdString(),
+              "9 background services from other apps \u00B7 at least 2 running (1 not known: " +
+                  std::string(launchd::LABEL_UNREAD) + ") \u00B7 1 broken \u00B7 at least 2 disabled (1 not known: " +
+                  std::string(launchd::LABEL_UNREAD) + ")");
+    // The question the page asks is that one.
+    QSignalSpy asked(v.get(), &ServicesView::askRequested);
+    const auto shown = v->visible();
+    const auto at = std::ranges::find_if(shown, [](const Service& s) { return s.label_unread.has_value(); });
+    v->act(int(at - shown.begin()), int(Action::Remove));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith("Its state could not be read: "));
+}
+
 TEST(ServicesView, StopOfAnAgentRunsItsLineClearsTheMessageAndReads) {
     Launchd fx;
     auto v = fx.view();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "pages/status/readers.hpp"
 #include "test_support.hpp"
@@ -61,16 +62,43 @@ TEST(StatusReaders, TopMemoryFields) {
 
 TEST(StatusReaders, TopReadsTheSecondSampleOnly) {
     const TopData top = parse_top(fixture("top.txt"));
+    // 501 is given twice in the second sample: neither of its readings is taken.
     const std::map<std::int32_t, std::uint64_t> memory{
-        {501, 14 * MiB}, {612, 512 * 1024}, {700, 1536 * MiB}, {701, 830}};  // 705's -2M is no size
-    const std::map<std::int32_t, double> power{{501, 13.0}, {700, 3.0}, {701, 0.1}, {702, 1.0}, {703, 2.0}, {705, 1.0}};
+        {612, 512 * 1024}, {700, 1536 * MiB}, {701, 830}};  // 705's -2M is no size
+    const std::map<std::int32_t, double> power{{700, 3.0}, {701, 0.1}, {702, 1.0}, {703, 2.0}, {705, 1.0}};
     EXPECT_EQ(top.memory, memory);
     EXPECT_EQ(top.power, power);
+    EXPECT_EQ(top.unread, std::set<std::int32_t>{501});
 }
 
 TEST(StatusReaders, TopWithOneSampleGivesNothing) {
     EXPECT_EQ(parse_top("PID MEM POWER\n501 12M 3.0\n"), TopData{});
     EXPECT_EQ(parse_top(""), TopData{});
+}
+
+// A process top gives twice in the sample read, alike or not, or on a line it cut short, has no
+// figure of top's; the others read as before.
+TEST(StatusReaders, TopGivesAProcessOnceOrNotAtAll) {
+    const std::string head = "PID MEM POWER\n501 1M 1.0\nPID MEM POWER\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::map<std::int32_t, std::uint64_t> memory;
+        std::set<std::int32_t> unread;
+    } cases[] = {
+        {"once", head + "612 2M 1.0\n501 12M 3.0\n", {{501, 12 * MiB}, {612, 2 * MiB}}, {}},
+        {"twice alike", head + "501 12M 3.0\n612 2M 1.0\n501 12M 3.0\n", {{612, 2 * MiB}}, {501}},
+        {"twice differing", head + "501 12M 3.0\n501 900M 3.0\n612 2M 1.0\n", {{612, 2 * MiB}}, {501}},
+        {"once whole, once in another form", head + "501 12M 3.0\n501 12M\n", {}, {501}},
+        {"cut inside a figure", head + "612 2M 1.0\n501 12", {{612, 2 * MiB}}, {501}},
+        {"cut at the line's end", head + "612 2M 1.0\n501 12M 3.0", {{612, 2 * MiB}}, {501}},
+    };
+    for (const auto& c : cases) {
+        const TopData top = parse_top(c.text);
+        EXPECT_EQ(top.memory, c.memory) << c.what;
+        EXPECT_EQ(top.unread, c.unread) << c.what;
+        for (const auto pid : c.unread) EXPECT_FALSE(top.power.contains(pid)) << c.what;
+    }
 }
 
 TEST(StatusReaders, ThermalState) {
@@ -84,6 +112,17 @@ TEST(StatusReaders, ThermalState) {
         {fixture("pmset-unlimited.txt"), "Normal"},
         {"CPU_Speed_Limit = 100\n", "Normal"},
         {"", "Normal"},
+        // A speed limit or a warning level given twice, alike or not, or cut short: no state.
+        {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = 100\n", "--"},
+        {"CPU_Speed_Limit = 100\nCPU_Speed_Limit = 80\n", "--"},
+        {"CPU_Speed_Limit = 80\nCPU_Speed_Limit = 100\n", "--"},
+        {fixture("pmset-throttled.txt") + fixture("pmset-throttled.txt"), "--"},
+        {"Note: No thermal warning level has been recorded\nNote: No thermal warning level has been recorded\n", "--"},
+        {"Note: No thermal warning level has been recorded\nNote: Thermal warning level set to 70.\n", "--"},
+        {"CPU_Scheduler_Limit = 100\nCPU_Speed_Limit = 10", "--"},
+        {"CPU_Scheduler_Limit = 100\nCPU_Speed_Limit = 100", "--"},
+        {"Note: No thermal warning level has been recorded", "--"},
+        {"CPU_Scheduler_Limit = 100\n", "--"},  // cut before its speed limit
     };
     for (const auto& c : cases) EXPECT_EQ(parse_thermal(c.text), c.state) << c.text;
 }
@@ -94,6 +133,13 @@ TEST(StatusReaders, GpuUtilisation) {
     EXPECT_TRUE(gpu_unread(parse_gpu("{\"Device Utilization %\"=,\"x\"=1}")));
     EXPECT_EQ(parse_gpu("{\"Renderer Utilization %\"=35}"), std::nullopt);
     EXPECT_EQ(parse_gpu(""), std::nullopt);
+    // A load given twice (one key twice, or two accelerators), alike or not, or cut short inside
+    // the figure: unread, never the first or the last.
+    for (const std::string& text : {fixture("ioreg.txt") + fixture("ioreg.txt"),
+                                    std::string("{\"Device Utilization %\"=37,\"Device Utilization %\"=37}\n"),
+                                    std::string("{\"Device Utilization %\"=37}\n{\"Device Utilization %\"=90}\n"),
+                                    std::string("{\"Device Utilization %\"=3")})
+        EXPECT_TRUE(gpu_unread(parse_gpu(text))) << text;
 }
 
 // The readers run their tools through the tool table; a missing tool gives no figure: "--" for the

@@ -18,13 +18,15 @@ struct Volume {
     bool operator==(const Volume&) const = default;
 };
 
-// "df -k": the second column of the first data line as the total and the fourth as what is
-// available, KiB in bytes. None when either is missing or not a whole number, when either is
-// more than any disk holds, when the volume holds nothing or less than is free on it, or when the
-// header names a capacity column and the line holds no percentage under it (its columns shifted).
+// "df -k" on one folder: the second column of its one data line as the total and the fourth as
+// what is available, KiB in bytes. None when either is missing or not a whole number, when either
+// is more than any disk holds, when the volume holds nothing or less than is free on it, or when
+// the header names a capacity column and the line holds no percentage under it (its columns
+// shifted); none too for a reply with no data line, two of them (a volume given twice) or its line
+// cut short.
 std::optional<Volume> parse_df(std::string_view output);
-// "df -i": the first data line's figure under the header's "iused"; none when there is no such
-// column or the figure is not a count a volume can hold.
+// "df -i": the one data line's figure under the header's "iused"; none when there is no such
+// column, the figure is not a count a volume can hold, or the line is not given once.
 std::optional<std::uint64_t> parse_df_inodes(std::string_view output);
 
 // A reply of "df -k" judged whole: a df that could not be run or that exited non-zero failed,
