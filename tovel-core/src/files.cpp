@@ -240,13 +240,20 @@ std::vector<std::filesystem::path> list_folder(const std::filesystem::path& fold
 }
 
 namespace {
-// Each file once, sorted by device and inode.
+// Each file once with the names of all its entries, sorted by device and inode.
 std::vector<LinkedFile> once_each(std::vector<LinkedFile> files) {
     const auto key = [](const LinkedFile& f) { return std::pair(f.device, f.inode); };
     std::ranges::sort(files, {}, key);
-    const auto [first, last] = std::ranges::unique(files, {}, key);
-    files.erase(first, last);
-    return files;
+    std::vector<LinkedFile> out;
+    for (const auto& f : files) {
+        if (!out.empty() && key(out.back()) == key(f)) {
+            out.back().names = bound::add_sat(out.back().names, f.names);
+            out.back().links = std::max(out.back().links, f.links);
+        } else {
+            out.push_back(f);
+        }
+    }
+    return out;
 }
 }  // namespace
 
@@ -254,7 +261,8 @@ std::vector<LinkedFile> linked_files(const std::filesystem::path& path) {
     std::vector<LinkedFile> out;
     const auto note = [&out](const struct stat& st) {
         if (!S_ISDIR(st.st_mode) && st.st_nlink > 1)
-            out.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_blocks) * 512});
+            out.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_blocks) * 512, 1,
+                           std::uint64_t(st.st_nlink)});
     };
     struct stat st {};
     if (lstat_long(path.c_str(), &st) != 0) return out;
@@ -289,6 +297,13 @@ std::uint64_t repeated_bytes(const std::vector<const std::vector<LinkedFile>*>& 
         for (const LinkedFile& file : *place)
             if (!seen.emplace(file.device, file.inode).second) repeated = bound::add_sat(repeated, file.bytes);
     return repeated;
+}
+
+std::uint64_t unfreed_bytes(const std::vector<const std::vector<LinkedFile>*>& places) {
+    std::uint64_t unfreed = repeated_bytes(places);
+    for (const LinkedFile& file : merge_linked(places))
+        if (file.links != 0 && file.names < file.links) unfreed = bound::add_sat(unfreed, file.bytes);
+    return unfreed;
 }
 
 std::expected<std::filesystem::path, std::error_code> link_target(const std::filesystem::path& path) {

@@ -113,11 +113,14 @@ struct LinkedFile {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t names = 1;  // how many of its names the place measured holds
+    std::uint64_t links = 0;  // how many names it has; 0 when not known
     bool operator==(const LinkedFile&) const = default;
 };
 
-// The files with more than one hard link at `path` and below it, each once, sorted by device and
-// inode, with the space each takes on disk as du counts it (its blocks); links are never followed.
+// The files with more than one hard link at `path` and below it, each once with how many of its
+// names lie there, sorted by device and inode, with the space each takes on disk as du counts it
+// (its blocks); links are never followed.
 // Two places measured apart (each by its own du) both count such a file: these tell by how much.
 std::vector<LinkedFile> linked_files(const std::filesystem::path& path);
 
@@ -125,7 +128,12 @@ std::vector<LinkedFile> linked_files(const std::filesystem::path& path);
 // linked into several of them, once for every place after the first that holds it. Each list
 // holds a file once (as linked_files gives them).
 std::uint64_t repeated_bytes(const std::vector<const std::vector<LinkedFile>*>& places);
-// The files of several places, each once, sorted as linked_files gives them.
+// The bytes that adding up the sizes of several places counts but removing all of them does not
+// free: each repeat (repeated_bytes), and once each file with a name outside them all (fewer of its
+// names in them than it has), whose space stays with that name.
+std::uint64_t unfreed_bytes(const std::vector<const std::vector<LinkedFile>*>& places);
+// The files of several places, each once with the names of all of them, sorted as linked_files
+// gives them.
 std::vector<LinkedFile> merge_linked(const std::vector<const std::vector<LinkedFile>*>& places);
 
 // Where a write to `path` lands when it goes through links: the file at the end of the chain of
