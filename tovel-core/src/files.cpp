@@ -570,6 +570,7 @@ struct Remover {
     std::error_code first;
     Removed removed;
     std::vector<Kept> kept;
+    bool swapped = false;  // a folder was put in the place of one looked at: it stayed
     // Files whose other names stayed when one went here, with their space: freed only if the last goes too.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> linked;
 
@@ -654,6 +655,12 @@ struct Remover {
             struct stat opened {};
             if (::fstat(sub.get(), &opened) != 0) return stays(errno_code(errno));
             if (expect && !is_entry(opened, *expect)) return false;
+            // The folder opened is the one just looked at: one renamed into its place between the
+            // two stays, with all it holds, and so do the folders above it.
+            if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+                swapped = true;
+                return true;
+            }
             // What was opened may have been swapped in after the look above.
             if (keeps(name, opened, above, sub.get(), "")) return true;
             const std::size_t kept_before = kept.size();
@@ -669,7 +676,7 @@ struct Remover {
             }
             sub = Fd();
             // What stays keeps the folders above it.
-            if (kept.size() != kept_before) return true;
+            if (kept.size() != kept_before || swapped) return true;
             if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
                 count_folder(opened);
             else if (errno != ENOENT)
@@ -754,7 +761,7 @@ std::expected<Removed, RemoveFailure> remove_no_follow_at(int dir, const std::fi
     for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
-    if (!remover.remove(dir, name, st, expect, {}))
+    if (!remover.remove(dir, name, st, expect, {}) || remover.swapped)
         return std::unexpected(RemoveFailure{true, {}, remover.removed, std::move(remover.kept)});
     if (remover.first || !remover.kept.empty())
         return std::unexpected(RemoveFailure{false, remover.first, remover.removed, std::move(remover.kept)});

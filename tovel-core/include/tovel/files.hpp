@@ -237,7 +237,9 @@ struct RemoveFailure {
 // component at a time, and each folder below is opened relative to its parent, all without
 // following links: a link met anywhere, one swapped in meanwhile included, is removed as a link or
 // refused, never walked through; a link on the way to `folder` counts as a change. With `expect`
-// the entry must still be that one, or nothing is removed. An entry inside that cannot be removed
+// the entry must still be that one, or nothing is removed. A folder put in the place of one it
+// looked at, between the look and its opening, stays with all it holds and the folders above it
+// (`changed`, with what went already). An entry inside that cannot be removed
 // does not stop the rest; the first failure is reported. A stop ends it between two entries with
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
