@@ -794,6 +794,16 @@ void leftovers_own(Home& h) {
     const fs::path library = h.at("Library");
     test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
     std::vector<Expect> expected{{"cookies", library / "Cookies/com.gone.cookie.binarycookies", false, "~/Library/Cookies"}};
+    // A removed app's group whose cookie file is a sign-in: the cookie stays with why, the rest of
+    // its group is offered, ticked and moved, and counted alone.
+    test::write_file(library / "Cookies/com.gone.mixed.binarycookies", std::string(5000, 'c'));
+    expected.push_back({"a group's cookie", library / "Cookies/com.gone.mixed.binarycookies", false, "~/Library/Cookies"});
+    std::uint64_t mixed = 0;
+    for (const char* rel : {"Application Support/com.gone.mixed", "Caches/com.gone.mixed", "Containers/com.gone.mixed",
+                            "Saved Application State/com.gone.mixed.savedState"}) {
+        expected.push_back({std::string("the rest of its group: ") + rel, h.entry_folder(library / rel, 3000), true});
+        mixed += 3000;
+    }
     const auto& places = test::hostile::own_folders();
     fs::create_directories(library / "Caches");
     for (std::size_t n = 0; n < places.size(); ++n) {
@@ -825,26 +835,37 @@ void leftovers_own(Home& h) {
     auto& v = *view;
     test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    const auto* model = v.rowModel();
-    const int reason = model->roleNames().key("reason");
-    std::vector<Row> rows;
-    for (int i = 0; i < v.rowCount(); ++i) {
-        const auto& l = v.leftovers()->at(std::size_t(i));
-        const QString why = model->data(model->index(i, 0), reason).toString();
-        for (const auto& p : l.paths)
-            rows.push_back({p, why.isEmpty() ? std::nullopt : std::optional(why.toStdString()),
-                            v.selected().contains(l.bundle_id)});
-    }
+    const auto rows = test::hostile::leftover_rows(v);
     h.check_rows(rows);
     check_expected(rows, expected);
     // Every refused one is shown.
     for (const auto& e : expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
+    // The mixed group is one row, ticked, that says what it leaves and counts only what goes; the
+    // group of the cookie alone is refused.
+    const auto group = std::ranges::find(*v.leftovers(), std::string("com.gone.mixed"), &tovel::leftovers::Leftover::bundle_id);
+    ASSERT_NE(group, v.leftovers()->end());
+    EXPECT_EQ(group->paths.size(), 5u);
+    EXPECT_EQ(group->size, mixed);
+    EXPECT_TRUE(v.selected().contains("com.gone.mixed"));
+    EXPECT_FALSE(v.selected().contains("com.gone.cookie"));
+    const auto* model = v.rowModel();
+    const int row = int(group - v.leftovers()->begin());
+    const QString why = model->data(model->index(row, 0), model->roleNames().key("reason")).toString();
+    EXPECT_TRUE(why.startsWith("Left alone: ~/Library/Cookies/com.gone.mixed.binarycookies (")) << why.toStdString();
+    EXPECT_EQ(model->data(model->index(row, 0), model->roleNames().key("size")).toString().toStdString(),
+              views::kit::format_bytes(mixed));
     h.snapshot();
     v.confirmTrash();
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     EXPECT_FALSE(files::exists_no_follow(plain));
+    EXPECT_EQ(test::read_file(library / "Cookies/com.gone.mixed.binarycookies"), std::string(5000, 'c'));
+    // What stays of the group is its cookie, now refused whole, shown for what it holds.
+    const auto left = std::ranges::find(*v.leftovers(), std::string("com.gone.mixed"), &tovel::leftovers::Leftover::bundle_id);
+    ASSERT_NE(left, v.leftovers()->end());
+    EXPECT_EQ(left->paths, std::vector<fs::path>{library / "Cookies/com.gone.mixed.binarycookies"});
+    EXPECT_FALSE(v.selected().contains("com.gone.mixed"));
 }
 
 const Road ROADS[] = {
