@@ -43,10 +43,6 @@ kit::SizeSum total_of(const std::vector<Leftover>& list) {
     return total;
 }
 
-}  // namespace
-
-namespace {
-
 // One entry of a group with its own measure, kept together while entries are judged.
 struct Entry {
     fs::path path;
