@@ -240,13 +240,20 @@ std::vector<std::filesystem::path> list_folder(const std::filesystem::path& fold
 }
 
 namespace {
-// Each file once, sorted by device and inode.
+// Each file once with the names of all its entries, sorted by device and inode.
 std::vector<LinkedFile> once_each(std::vector<LinkedFile> files) {
     const auto key = [](const LinkedFile& f) { return std::pair(f.device, f.inode); };
     std::ranges::sort(files, {}, key);
-    const auto [first, last] = std::ranges::unique(files, {}, key);
-    files.erase(first, last);
-    return files;
+    std::vector<LinkedFile> out;
+    for (const auto& f : files) {
+        if (!out.empty() && key(out.back()) == key(f)) {
+            out.back().names = bound::add_sat(out.back().names, f.names);
+            out.back().links = std::max(out.back().links, f.links);
+        } else {
+            out.push_back(f);
+        }
+    }
+    return out;
 }
 }  // namespace
 
@@ -254,7 +261,8 @@ std::vector<LinkedFile> linked_files(const std::filesystem::path& path) {
     std::vector<LinkedFile> out;
     const auto note = [&out](const struct stat& st) {
         if (!S_ISDIR(st.st_mode) && st.st_nlink > 1)
-            out.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_blocks) * 512});
+            out.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_blocks) * 512, 1,
+                           std::uint64_t(st.st_nlink)});
     };
     struct stat st {};
     if (lstat_long(path.c_str(), &st) != 0) return out;
@@ -289,6 +297,13 @@ std::uint64_t repeated_bytes(const std::vector<const std::vector<LinkedFile>*>& 
         for (const LinkedFile& file : *place)
             if (!seen.emplace(file.device, file.inode).second) repeated = bound::add_sat(repeated, file.bytes);
     return repeated;
+}
+
+std::uint64_t unfreed_bytes(const std::vector<const std::vector<LinkedFile>*>& places) {
+    std::uint64_t unfreed = repeated_bytes(places);
+    for (const LinkedFile& file : merge_linked(places))
+        if (file.links != 0 && file.names < file.links) unfreed = bound::add_sat(unfreed, file.bytes);
+    return unfreed;
 }
 
 std::expected<std::filesystem::path, std::error_code> link_target(const std::filesystem::path& path) {
@@ -555,6 +570,7 @@ struct Remover {
     std::error_code first;
     Removed removed;
     std::vector<Kept> kept;
+    bool swapped = false;  // a folder was put in the place of one looked at: it stayed
     // Files whose other names stayed when one went here, with their space: freed only if the last goes too.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> linked;
 
@@ -639,6 +655,12 @@ struct Remover {
             struct stat opened {};
             if (::fstat(sub.get(), &opened) != 0) return stays(errno_code(errno));
             if (expect && !is_entry(opened, *expect)) return false;
+            // The folder opened is the one just looked at: one renamed into its place between the
+            // two stays, with all it holds, and so do the folders above it.
+            if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+                swapped = true;
+                return true;
+            }
             // What was opened may have been swapped in after the look above.
             if (keeps(name, opened, above, sub.get(), "")) return true;
             const std::size_t kept_before = kept.size();
@@ -654,7 +676,7 @@ struct Remover {
             }
             sub = Fd();
             // What stays keeps the folders above it.
-            if (kept.size() != kept_before) return true;
+            if (kept.size() != kept_before || swapped) return true;
             if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
                 count_folder(opened);
             else if (errno != ENOENT)
@@ -739,7 +761,7 @@ std::expected<Removed, RemoveFailure> remove_no_follow_at(int dir, const std::fi
     for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
-    if (!remover.remove(dir, name, st, expect, {}))
+    if (!remover.remove(dir, name, st, expect, {}) || remover.swapped)
         return std::unexpected(RemoveFailure{true, {}, remover.removed, std::move(remover.kept)});
     if (remover.first || !remover.kept.empty())
         return std::unexpected(RemoveFailure{false, remover.first, remover.removed, std::move(remover.kept)});

@@ -92,22 +92,18 @@ struct Measure {
     bool complete = true;  // false when a folder below could not be read
 };
 
-// Files compare as the file system tells them apart.
-struct SameFile {
-    bool operator()(const LinkedFile& a, const LinkedFile& b) const {
-        return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-    }
-};
-using LinkedSet = std::set<LinkedFile, SameFile>;
+// An entry's files with more than one link, each once, with how many of its names the entry holds.
+using LinkedSet = std::map<std::pair<std::uint64_t, std::uint64_t>, LinkedFile>;
 
 // A file's bytes, unless it has other links and `linked` already holds it: a file reached twice
 // frees its bytes once.
 std::uint64_t file_bytes(const struct stat& st, LinkedSet& linked) {
     const auto bytes = static_cast<std::uint64_t>(st.st_size);
     if (st.st_nlink <= 1) return bytes;
-    const bool fresh = linked
-                           .insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), bytes})
-                           .second;
+    const std::pair id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    const auto [at, fresh] = linked.try_emplace(id, LinkedFile{id.first, id.second, bytes, 0, 0});
+    ++at->second.names;
+    at->second.links = std::max<std::uint64_t>(at->second.links, st.st_nlink);
     return fresh ? bytes : 0;
 }
 
@@ -198,20 +194,56 @@ std::array<bool, LIBRARY_FOLDERS.size()> reached_elsewhere(const fs::path& libra
 
 }  // namespace
 
+std::expected<std::optional<std::string>, std::string> spotlight_value(std::string_view value) {
+    value = trim(value);
+    if (!utf8::is_valid(value) || ops::holds_control(value)) return std::unexpected("it is no text");
+    if (value.empty()) return std::unexpected("it gives nothing");
+    if (value == "(null)") return std::nullopt;
+    if (value.front() == '(') return std::unexpected("it gives a list");
+    std::string_view word = value;
+    if (value.front() == '"') {
+        if (value.size() < 2 || value.back() != '"') return std::unexpected("its quote is left open");
+        word = value.substr(1, value.size() - 2);
+        if (word.empty()) return std::unexpected("it gives nothing");
+    }
+    // One word, no quote or escape inside: a quote, backslash, comma or bracket is another form.
+    if (std::ranges::any_of(word, [](char c) {
+            return text::is_space(c) || c == '"' || c == '\\' || c == ',' || c == '(' || c == ')';
+        }))
+        return std::unexpected("it is not one word");
+    return std::string(word);
+}
+
 SpotlightReply read_spotlight(std::string_view text) {
     constexpr std::string_view marker = "kMDItemCFBundleIdentifier = ";
-    SpotlightReply reply;
+    struct Line {
+        std::string app;
+        std::expected<std::optional<std::string>, std::string> value;
+    };
+    std::vector<Line> read;
+    std::map<std::string, std::size_t> times;  // how often each app is named
     for (const auto line : text::lines(text)) {
         const auto at = line.rfind(marker);
         if (at == std::string_view::npos) continue;
-        const auto id = trim(line.substr(at + marker.size()));
-        if (!utf8::is_valid(id) || ops::holds_control(id)) {
-            reply.unreadable.push_back({fs::path(std::string(trim(line.substr(0, at)))),
-                                        "Spotlight gave no identifier that can be read"});
-            continue;
+        std::string app(trim(line.substr(0, at)));
+        ++times[app];
+        read.push_back({std::move(app), spotlight_value(line.substr(at + marker.size()))});
+    }
+    SpotlightReply reply;
+    for (const auto& [app, value] : read) {
+        const auto unread = [&](std::string_view why) {
+            reply.unreadable.push_back({fs::path(app), "Spotlight gave no identifier that can be read (" + std::string(why) + ")"});
+        };
+        if (!value) {
+            unread(value.error());
+        } else if (times.at(app) > 1) {
+            // Given twice, with one value or two: neither is its identifier.
+            if (std::ranges::none_of(reply.unreadable, [&](const files::Unread& u) { return u.path == fs::path(app); }))
+                unread("it is given twice");
+        } else {
+            reply.read = true;
+            if (*value) reply.ids.push_back(**value);
         }
-        reply.read = true;
-        if (!id.empty() && id != "(null)") reply.ids.emplace_back(id);
     }
     return reply;
 }
@@ -229,8 +261,10 @@ Installed installed_apps() {
         for (const auto& id : reply.ids) ids.insert(names::fold(id));
         if (r->code != 0)
             installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
-        else if (!reply.read)
+        else if (!reply.read && reply.unreadable.empty())
             installed.spotlight_failed = std::string(SPOTLIGHT_UNREADABLE);
+        else if (!reply.unreadable.empty())
+            installed.spotlight_failed = std::string(SPOTLIGHT_APP_UNREAD);
         installed.apps_unread = std::move(reply.unreadable);
     }
 
@@ -347,7 +381,6 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
 
     const auto elsewhere = reached_elsewhere(library);
     std::map<std::string, Leftover> groups;
-    std::map<std::string, LinkedSet> linked;  // by group
     for (std::size_t f = 0; f < LIBRARY_FOLDERS.size(); ++f) {
         const auto& folder = LIBRARY_FOLDERS[f];
         if (elsewhere[f]) continue;
@@ -358,14 +391,17 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
 
             const std::string key = names::fold(*id);
             const bool measured = measure_containers || !folder.container;
-            const Measure m = measured ? measure(entry, linked[key]) : Measure{};
+            LinkedSet linked;
+            const Measure m = measured ? measure(entry, linked) : Measure{};
 
             auto [it, fresh] = groups.try_emplace(key);
             Leftover& group = it->second;
             if (fresh) group.bundle_id = *id;
             if (!measured || !m.complete) group.size_complete = false;
             group.paths.push_back(entry);
-            group.size = bound::add_sat(group.size, m.size);
+            Part part{m.size, measured && m.complete, {}};
+            for (auto& [file, seen] : linked) part.linked.push_back(seen);
+            group.parts.push_back(std::move(part));
             group.modified = std::max(group.modified, m.time);
         }
     }
@@ -373,7 +409,14 @@ std::vector<Leftover> scan(const fs::path& library, const std::set<std::string>&
     std::vector<Leftover> out;
     out.reserve(groups.size());
     for (auto& [key, group] : groups) {
-        group.linked.assign(linked[key].begin(), linked[key].end());
+        // A file hard-linked into several of its entries counts once.
+        std::vector<const std::vector<LinkedFile>*> linked;
+        for (const auto& part : group.parts) {
+            group.size = bound::add_sat(group.size, part.size);
+            linked.push_back(&part.linked);
+        }
+        group.size -= std::min(group.size, files::repeated_bytes(linked));
+        group.linked = files::merge_linked(linked);
         out.push_back(std::move(group));
     }
     std::stable_sort(out.begin(), out.end(), [](const Leftover& a, const Leftover& b) { return a.size > b.size; });

@@ -184,7 +184,11 @@ TEST(DevCaches, AFileLinkedIntoSeveralFoldersCountsOnce) {
     EXPECT_GE(items[1].bytes, blocks);
     EXPECT_LT(items[1].bytes, blocks + 3 * 4096);
     ASSERT_EQ(items[0].linked.size(), 1u);
-    EXPECT_EQ(items[0].linked, items[1].linked);
+    ASSERT_EQ(items[1].linked.size(), 1u);
+    EXPECT_EQ(items[0].linked[0].inode, items[1].linked[0].inode);
     EXPECT_EQ(items[0].linked[0].bytes, blocks);
+    EXPECT_EQ(items[0].linked[0].names + items[1].linked[0].names, 3u);
     EXPECT_EQ(files::repeated_bytes({&items[0].linked, &items[1].linked}), blocks);
+    // Both together take all three names: the file is freed once.
+    EXPECT_EQ(files::unfreed_bytes({&items[0].linked, &items[1].linked}), blocks);
 }

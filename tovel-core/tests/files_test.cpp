@@ -590,14 +590,19 @@ TEST(LinkedFiles, EachOnceAndTheRepeatAcrossPlaces) {
     fs::create_directory_symlink(t / "b", t / "c/to-b");
     struct stat blob {};
     ASSERT_EQ(::lstat((t / "a/blob").c_str(), &blob), 0);
-    const files::LinkedFile file{std::uint64_t(blob.st_dev), std::uint64_t(blob.st_ino), std::uint64_t(blob.st_blocks) * 512};
+    // The file, with how many of its three names a place holds.
+    const auto file = [&](std::uint64_t names) {
+        return files::LinkedFile{std::uint64_t(blob.st_dev), std::uint64_t(blob.st_ino),
+                                 std::uint64_t(blob.st_blocks) * 512, names, 3};
+    };
+    const std::uint64_t bytes = file(1).bytes;
 
     const auto a = files::linked_files(t / "a");
     const auto b = files::linked_files(t / "b");
     const auto c = files::linked_files(t / "c");
-    EXPECT_EQ(a, std::vector{file});
-    EXPECT_EQ(b, std::vector{file});
-    EXPECT_EQ(files::linked_files(t / "b/third"), std::vector{file});  // a place that is the file itself
+    EXPECT_EQ(a, std::vector{file(2)});
+    EXPECT_EQ(b, std::vector{file(1)});
+    EXPECT_EQ(files::linked_files(t / "b/third"), std::vector{file(1)});  // a place that is the file itself
     EXPECT_TRUE(c.empty());
     EXPECT_TRUE(files::linked_files(t / "missing").empty());
 
@@ -605,8 +610,21 @@ TEST(LinkedFiles, EachOnceAndTheRepeatAcrossPlaces) {
         std::vector<const std::vector<files::LinkedFile>*> places;
         std::uint64_t repeated;
     } sums[] = {
-        {{&a}, 0}, {{&a, &b}, file.bytes}, {{&b, &c, &a}, file.bytes}, {{&a, &b, &b}, 2 * file.bytes}, {{}, 0},
+        {{&a}, 0}, {{&a, &b}, bytes}, {{&b, &c, &a}, bytes}, {{&a, &b, &b}, 2 * bytes}, {{}, 0},
     };
     for (const auto& s : sums) EXPECT_EQ(files::repeated_bytes(s.places), s.repeated) << s.places.size();
-    EXPECT_EQ(files::merge_linked({&a, &b, &c}), std::vector{file});
+    EXPECT_EQ(files::merge_linked({&a, &b, &c}), std::vector{file(3)});
+    // Removing places frees the file only with its last name: a place that leaves one outside frees none of it.
+    const struct {
+        std::vector<const std::vector<files::LinkedFile>*> places;
+        std::uint64_t unfreed;
+    } frees[] = {
+        {{&a}, bytes},           // b/third stays
+        {{&b}, bytes},           // a's two names stay
+        {{&a, &b}, bytes},       // counted twice, freed once
+        {{&b, &c, &a}, bytes},
+        {{&c}, 0},
+        {{}, 0},
+    };
+    for (const auto& f : frees) EXPECT_EQ(files::unfreed_bytes(f.places), f.unfreed) << f.places.size();
 }

@@ -105,23 +105,59 @@ TEST(Leftovers, VendorAndOwnership) {
     }
 }
 
-TEST(Leftovers, SpotlightLines) {
-    const std::string text =
-        "/Applications/A.app   kMDItemCFBundleIdentifier = com.example.a\n"
-        "/Applications/B.app   kMDItemCFBundleIdentifier = (null)\n"
-        "/Applications/C.app   kMDItemCFBundleIdentifier =    \n"
-        "/Apps/kMDItemCFBundleIdentifier = x.app   kMDItemCFBundleIdentifier = Com.Example.D \r\n"
-        "no marker here\n"
-        "kMDItemCFBundleIdentifier = last.one.app";
-    EXPECT_EQ(leftovers::parse_spotlight_ids(text),
-              (std::vector<std::string>{"com.example.a", "Com.Example.D", "last.one.app"}));
-    EXPECT_TRUE(leftovers::parse_spotlight_ids("").empty());
+// Each form a Spotlight value is printed in gives the identifier or is unreadable: a bare word, a
+// quoted one unquoted once and "(null)" are read; a list, a quote cut short or left inside, words
+// with spaces, nothing and bytes that are no text are not.
+TEST(Leftovers, SpotlightValueForms) {
+    using Value = std::optional<std::string>;
+    struct Case {
+        const char* what;
+        std::string value;
+        std::optional<Value> read;  // none: unreadable
+    };
+    const Case cases[] = {
+        {"bare", "com.one.a", Value("com.one.a")},
+        {"bare, spaces around", "  com.one.a \r", Value("com.one.a")},
+        {"quoted", "\"com.one.a\"", Value("com.one.a")},
+        {"quoted, case kept", "\"Com.One.A\"", Value("Com.One.A")},
+        {"quoted, spaces around", " \"com.one.a\"  ", Value("com.one.a")},
+        {"null", "(null)", Value()},
+        {"a quoted null is a word", "\"(null)\"", std::nullopt},
+        {"a list of two", "(\"com.one.a\", \"com.two.b\")", std::nullopt},
+        {"a list of one", "(\"com.one.a\")", std::nullopt},
+        {"a list opened on its line", "(", std::nullopt},
+        {"cut short", "\"com.one.a", std::nullopt},
+        {"a lone quote", "\"", std::nullopt},
+        {"quoted nothing", "\"\"", std::nullopt},
+        {"quoted twice", "\"\"com.one.a\"\"", std::nullopt},
+        {"an escaped quote inside", "\"com.one\\\".a\"", std::nullopt},
+        {"closing quote only", "com.one.a\"", std::nullopt},
+        {"two words", "com.one.a com.two.b", std::nullopt},
+        {"two quoted words", "\"com.one.a\" \"com.two.b\"", std::nullopt},
+        {"nothing", "", std::nullopt},
+        {"blanks", "   ", std::nullopt},
+        {"not UTF-8", "com.one.\xFF", std::nullopt},
+        {"a control byte", "com.one\x01.a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = leftovers::spotlight_value(c.value);
+        EXPECT_EQ(got.has_value(), c.read.has_value()) << c.what;
+        if (got && c.read) {
+            EXPECT_EQ(*got, *c.read) << c.what;
+        }
+        if (!got) {
+            EXPECT_FALSE(got.error().empty()) << c.what;
+        }
+    }
 }
 
-// A reply with no line in its form cannot be read, whatever it exits with; a line whose value is
-// no identifier's text names its app as one whose identifier could not be read.
+// A reply: the identifiers of the lines read, the apps whose line cannot be read (or is given
+// twice) named, and whether any line was in its form at all. A reply with no such line cannot be
+// read, whatever it exits with.
 TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
-    const std::string why = "Spotlight gave no identifier that can be read";
+    const auto unread = [](const char* app, const char* why) {
+        return files::Unread{app, std::string("Spotlight gave no identifier that can be read (") + why + ")"};
+    };
     struct Case {
         std::string what, reply;
         bool read;
@@ -134,10 +170,33 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         {"bytes that are no ids", "\xFF\xFE\x01garbage\n\x1b[0m\n", false, {}},
         {"only apps without ids", "/A.app   kMDItemCFBundleIdentifier = (null)\n", true, {}},
         {"an id", "/A.app   kMDItemCFBundleIdentifier = com.example.a\n", true, {"com.example.a"}},
+        {"a quoted id", "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", true, {"com.one.a"}},
+        {"lines of every form",
+         "/Applications/A.app   kMDItemCFBundleIdentifier = com.example.a\n"
+         "/Applications/B.app   kMDItemCFBundleIdentifier = (null)\n"
+         "/Applications/Q.app   kMDItemCFBundleIdentifier = \"org.quoted.q\"\n"
+         "/Apps/kMDItemCFBundleIdentifier = x.app   kMDItemCFBundleIdentifier = Com.Example.D \r\n"
+         "no marker here\n"
+         "kMDItemCFBundleIdentifier = last.one.app",
+         true, {"com.example.a", "org.quoted.q", "Com.Example.D", "last.one.app"}},
         {"ids that are not text", "/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = a\x01.b\n",
-         false, {}, {{"/A.app", why}, {"/B.app", why}}},
+         false, {}, {unread("/A.app", "it is no text"), unread("/B.app", "it is no text")}},
         {"one id among them", "Spotlight says hi\n/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = org.b.app\n",
-         true, {"org.b.app"}, {{"/A.app", why}}},
+         true, {"org.b.app"}, {unread("/A.app", "it is no text")}},
+        {"a quote cut short beside a good line",
+         "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\n/B.app   kMDItemCFBundleIdentifier = org.b.app\n", true,
+         {"org.b.app"}, {unread("/A.app", "its quote is left open")}},
+        {"a list", "/A.app   kMDItemCFBundleIdentifier = (\n    \"com.one.a\",\n    \"com.two.b\"\n)\n", false, {},
+         {unread("/A.app", "it gives a list")}},
+        {"nothing after the marker", "/C.app   kMDItemCFBundleIdentifier =    \n", false, {},
+         {unread("/C.app", "it gives nothing")}},
+        {"one app given twice, two values",
+         "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = com.two.b\n"
+         "/B.app   kMDItemCFBundleIdentifier = org.b.app\n",
+         true, {"org.b.app"}, {unread("/A.app", "it is given twice")}},
+        {"one app given twice, one value",
+         "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", false, {},
+         {unread("/A.app", "it is given twice")}},
     };
     for (const auto& c : cases) {
         const auto reply = leftovers::read_spotlight(c.reply);
@@ -145,6 +204,7 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         EXPECT_EQ(reply.ids, c.ids) << c.what;
         EXPECT_EQ(reply.unreadable, c.unreadable) << c.what;
     }
+    EXPECT_TRUE(leftovers::parse_spotlight_ids("").empty());
 
     // mdfind exiting 0 with such a reply: Spotlight could not be searched, as when it fails.
     ToolsReset reset;
@@ -156,6 +216,10 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         {"true", std::string(leftovers::SPOTLIGHT_UNREADABLE)},
         {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'; echo 'Index off' >&2; exit 1", "Index off"},
         {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'", std::nullopt},
+        {"echo '/A.app kMDItemCFBundleIdentifier = \"com.a.b\"'", std::nullopt},
+        // An app whose identifier cannot be read may be any group's: the answer is not known.
+        {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'; echo '/B.app kMDItemCFBundleIdentifier = \"com.b'",
+         std::string(leftovers::SPOTLIGHT_APP_UNREAD)},
     };
     for (const auto& [body, failed] : runs) {
         tools::set_override(tools::mdfind, test::write_script(dir / "mdfind", body + "\n").string());
@@ -170,7 +234,8 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     tools::set_override(tools::mdfind,
                         test::write_script(dir / "mdfind", log_args(log) +
                                            "printf '/A.app kMDItemCFBundleIdentifier = Com.Example.App\\n'\n"
-                                           "printf '/B.app kMDItemCFBundleIdentifier = (null)\\n'\n")
+                                           "printf '/B.app kMDItemCFBundleIdentifier = (null)\\n'\n"
+                                           "printf '/Q.app kMDItemCFBundleIdentifier = \"com.one.a\"\\n'\n")
                             .string());
     // Info.plist files of the fixture hold the bare identifier; a missing one fails like plutil.
     tools::set_override(tools::plutil,
@@ -190,7 +255,8 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     test::ScopedEnv env("HOME", home.string());
 
     const auto ids = leftovers::installed_bundle_ids();
-    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "org.one.app", "net.two.app", "io.four.app", "org.loud.app"}));
+    EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "com.one.a", "org.one.app", "net.two.app", "io.four.app",
+                                          "org.loud.app"}));
     // An app whose identifier plutil could not give is named, not passed over.
     auto unread = leftovers::installed_apps().apps_unread;
     std::ranges::sort(unread, {}, &files::Unread::path);
@@ -208,6 +274,7 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     const auto library = dir / "Library";
     test::write_file(library / "Preferences/com.example.app.plist", "x");
     test::write_file(library / "Preferences/org.gone.app.plist", "x");
+    test::write_file(library / "Caches/com.one.a/x", "x");  // the app Spotlight gave in quotes
     const auto found = leftovers::scan(library, ids, false);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].bundle_id, "org.gone.app");
@@ -268,7 +335,18 @@ TEST(Leftovers, ScanGroupsMeasuresAndSorts) {
         {"net.zero.one", {L("Cookies/net.zero.one.binarycookies")}, 0, 1'000'000'000, true},
         {"xyz.cont.app", {L("Containers/xyz.cont.app")}, 0, 0, false},
     };
-    EXPECT_EQ(leftovers::scan(lib, installed, false), without);
+    // The figures of each group; each entry's own measure is checked apart.
+    const auto figures = [](std::vector<Leftover> found) {
+        for (auto& l : found) {
+            std::uint64_t sum = 0;
+            EXPECT_EQ(l.parts.size(), l.paths.size()) << l.bundle_id;
+            for (const auto& part : l.parts) sum += part.size;
+            EXPECT_EQ(sum, l.size) << l.bundle_id;
+            l.parts.clear();
+        }
+        return found;
+    };
+    EXPECT_EQ(figures(leftovers::scan(lib, installed, false)), without);
 
     const std::vector<Leftover> with = {
         {"xyz.cont.app", {L("Containers/xyz.cont.app")}, 1000, 1'000'000'000, true},
@@ -277,7 +355,12 @@ TEST(Leftovers, ScanGroupsMeasuresAndSorts) {
          530, 1'900'000'000, true},
         without[0], without[2], without[3], without[4],
     };
-    EXPECT_EQ(leftovers::scan(lib, installed, true), with);
+    EXPECT_EQ(figures(leftovers::scan(lib, installed, true)), with);
+    // Each entry's own: a container left unmeasured is no complete part.
+    const auto found = leftovers::scan(lib, installed, false);
+    const auto left = std::ranges::find(found, std::string("io.left.app"), &Leftover::bundle_id);
+    ASSERT_NE(left, found.end());
+    EXPECT_EQ(left->parts, (std::vector<leftovers::Part>{{0, false, {}}, {10, true, {}}, {20, true, {}}}));
 }
 
 TEST(Leftovers, EmptyOrMissingLibraryGivesNothing) {
@@ -341,8 +424,16 @@ TEST(Leftovers, HardLinkedFilesCountOnce) {
     EXPECT_EQ(two.size, mb.size() + 100);
     EXPECT_EQ(three.size, mb.size());
     ASSERT_EQ(one.linked.size(), 1u);
-    EXPECT_EQ(one.linked, two.linked);
+    ASSERT_EQ(two.linked.size(), 1u);
+    EXPECT_EQ(std::tie(one.linked[0].device, one.linked[0].inode), std::tie(two.linked[0].device, two.linked[0].inode));
     EXPECT_TRUE(three.linked.empty());
+    // Each group holds some of its five names; each entry counts its own, the file once in one of them.
+    EXPECT_EQ(one.linked[0].names, 3u);
+    EXPECT_EQ(two.linked[0].names, 2u);
+    EXPECT_EQ(one.linked[0].links, 5u);
+    ASSERT_EQ(one.parts.size(), 2u);
+    EXPECT_EQ(one.parts[0].size + one.parts[1].size, 2 * mb.size());
+    EXPECT_EQ(one.parts[0].linked[0].names + one.parts[1].linked[0].names, 3u);
 
     const struct {
         std::vector<const leftovers::Leftover*> groups;
@@ -355,6 +446,21 @@ TEST(Leftovers, HardLinkedFilesCountOnce) {
         {{}, 0},
     };
     for (const auto& s : sums) EXPECT_EQ(leftovers::repeated_bytes(s.groups), s.repeated) << s.groups.size();
+    // Moving some of the groups frees the file only when all five of its names go with them.
+    const struct {
+        std::vector<const leftovers::Leftover*> groups;
+        std::uint64_t unfreed;
+    } frees[] = {
+        {{&one}, mb.size()},
+        {{&two}, mb.size()},
+        {{&one, &two}, mb.size()},  // counted twice, freed once
+        {{&three}, 0},
+    };
+    for (const auto& f : frees) {
+        std::vector<const std::vector<files::LinkedFile>*> linked;
+        for (const auto* g : f.groups) linked.push_back(&g->linked);
+        EXPECT_EQ(files::unfreed_bytes(linked), f.unfreed) << f.groups.size();
+    }
 }
 
 // A Library folder reached twice (a link to another of them, or into an entry of another) is

@@ -44,6 +44,8 @@ public:
 
     // For tests.
     const std::set<std::string>& selected() const { return pick_.ticks(); }
+    // What was recorded of each row as found, with what may never go.
+    const std::vector<TrashItem>& records() const { return pick_.records(); }
 
 protected:
     virtual void redraw() = 0;

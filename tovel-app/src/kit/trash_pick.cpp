@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "kit/actions.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/bound.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace tovel::views::kit {
+namespace fs = std::filesystem;
 
 QString trash_label(std::uint64_t bytes, bool partial) {
     return to_qstring("Move " + format_bytes(bytes, partial) + " to Trash");
@@ -15,33 +17,61 @@ QString trash_label(std::uint64_t bytes, bool partial) {
 
 void TrashPick::record(std::vector<TrashItem> items) {
     records_ = std::move(items);
-    refused_.clear();
-    note_refusals(records_);
+    note_refusals();
 }
 
 void TrashPick::record_more(std::vector<TrashItem> items) {
     std::set<std::string> keys;
     for (const auto& i : items) keys.insert(i.key);
     std::erase_if(records_, [&](const TrashItem& r) { return keys.contains(r.key); });
-    for (const auto& key : keys) {
-        reasons_.erase(key);
-        refused_.erase(key);
-    }
-    note_refusals(items);
+    for (const auto& key : keys) reasons_.erase(key);
     for (auto& i : items) records_.push_back(std::move(i));
+    note_refusals();
 }
 
 void TrashPick::add(TrashItem item) {
     std::erase_if(records_, [&](const TrashItem& r) { return r.key == item.key; });
-    refused_.erase(item.key);
-    note_refusals({item});
+    reasons_.erase(item.key);
     records_.push_back(std::move(item));
+    note_refusals();
 }
 
-// A record that may never go shows why, and its key is never ticked.
-void TrashPick::note_refusals(const std::vector<TrashItem>& items) {
-    for (const auto& r : items)
-        if (r.refused) refused_.try_emplace(r.key, *r.refused);
+// A key whose every record may never go shows why, and is never ticked; one with others says
+// what it leaves alone and offers the rest.
+void TrashPick::note_refusals() {
+    struct Seen {
+        std::vector<const TrashItem*> refused;
+        bool offered = false;
+    };
+    std::map<std::string, Seen> keys;
+    for (const auto& r : records_) {
+        Seen& seen = keys[r.key];
+        if (r.refused)
+            seen.refused.push_back(&r);
+        else
+            seen.offered = true;
+    }
+    for (const auto& [key, seen] : keys) {
+        if (seen.refused.empty()) {
+            refused_.erase(key);
+            left_alone_.erase(key);
+        } else if (!seen.offered) {
+            left_alone_.erase(key);
+            refused_.try_emplace(key, *seen.refused.front()->refused);
+        } else {
+            refused_.erase(key);
+            const fs::path home = home_or_root();
+            std::string line, detail;
+            for (const TrashItem* r : seen.refused)
+                detail += (detail.empty() ? "" : "\n") + ops::tilde_path(r->path, home) + " (" + *r->refused + ")";
+            line = "Left alone: " + ops::tilde_path(seen.refused.front()->path, home) + " (" +
+                   one_line(*seen.refused.front()->refused) + ")";
+            if (seen.refused.size() > 1) line += " and " + std::to_string(seen.refused.size() - 1) + " more";
+            left_alone_[key] = {std::move(line), "Left alone:\n" + detail};
+        }
+    }
+    std::erase_if(refused_, [&](const auto& e) { return !keys.contains(e.first); });
+    std::erase_if(left_alone_, [&](const auto& e) { return !keys.contains(e.first); });
     keep_refusals();
 }
 
@@ -50,6 +80,7 @@ void TrashPick::keep_refusals() {
         ticks_.erase(key);
         reasons_.try_emplace(key, TrashReason{one_line(why), why});
     }
+    for (const auto& [key, why] : left_alone_) reasons_.try_emplace(key, why);
 }
 
 const TrashItem* TrashPick::record_of(const std::string& key) const {
@@ -71,24 +102,42 @@ void TrashPick::tick(const std::string& key, bool on) {
 std::vector<TrashItem> TrashPick::items() const {
     std::vector<TrashItem> out;
     for (const auto& r : records_)
-        if (ticks_.contains(r.key)) out.push_back(r);
+        if (ticks_.contains(r.key) && !r.refused) out.push_back(r);
     return out;
 }
 
-std::uint64_t TrashPick::bytes() const {
-    std::uint64_t total = 0;
+namespace {
+
+// The records `take` keeps: what moving them frees once the Trash is emptied.
+template <class Take> SizeSum freed_by(const std::vector<TrashItem>& records, Take take) {
+    SizeSum total;
     std::vector<const std::vector<files::LinkedFile>*> linked;
-    for (const auto& r : records_)
-        if (ticks_.contains(r.key)) {
-            total = bound::add_sat(total, r.bytes);
+    for (const auto& r : records)
+        if (take(r)) {
+            total.add(r.bytes, r.floor);
             linked.push_back(&r.linked);
         }
-    // A file hard-linked into several of them counts once.
-    return total - std::min(total, files::repeated_bytes(linked));
+    // A file hard-linked into several of them counts once, and one with a name elsewhere stays.
+    total.bytes -= std::min(total.bytes, files::unfreed_bytes(linked));
+    return total;
+}
+
+}  // namespace
+
+SizeSum TrashPick::sum() const {
+    return freed_by(records_, [&](const TrashItem& r) { return ticks_.contains(r.key) && !r.refused; });
+}
+
+std::uint64_t TrashPick::bytes() const { return sum().bytes; }
+
+SizeSum TrashPick::key_sum(const std::string& key) const {
+    const bool all = refused(key);
+    return freed_by(records_, [&](const TrashItem& r) { return r.key == key && (all || !r.refused); });
 }
 
 bool TrashPick::can_move() const {
-    return !moving() && std::ranges::any_of(records_, [&](const TrashItem& r) { return ticks_.contains(r.key); });
+    return !moving() &&
+           std::ranges::any_of(records_, [&](const TrashItem& r) { return ticks_.contains(r.key) && !r.refused; });
 }
 
 const TrashReason* TrashPick::reason(const std::string& key) const {
@@ -142,7 +191,7 @@ void TrashPick::take(const TrashReport& report) {
         if (const TrashResult* r = report.result_at(item.path); r && r->key == item.key && !r->moved && r->left)
             item.bytes = *r->left;
     for (const auto& key : report.moved_keys()) ticks_.erase(key);
-    keep_refusals();
+    note_refusals();
     if (wording_) page_.set_message(outcome_sentence(report, *wording_));
 }
 

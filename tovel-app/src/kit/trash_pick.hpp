@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/figures.hpp"
 #include "kit/page_view.hpp"
 #include "kit/trash_flow.hpp"
 
@@ -87,7 +88,9 @@ public:
     const TrashItem* record_of(const std::string& key) const;
 
     bool ticked(const std::string& key) const { return ticks_.contains(key); }
-    // A key of which a record is refused (TrashItem::refused) is never ticked; its reason shows.
+    // A key of which every record is refused (TrashItem::refused) is never ticked; its reason
+    // shows. A refusal is one record's: a key with others offers them, says what it leaves alone,
+    // and never moves or counts a refused record.
     bool refused(const std::string& key) const { return refused_.contains(key); }
     void toggle(const std::string& key);
     void tick(const std::string& key, bool on);
@@ -97,10 +100,15 @@ public:
     }
     void untick_all() { ticks_.clear(); }
     const std::set<std::string>& ticks() const { return ticks_; }
-    // The records of the ticked keys in record order, and their bytes (a file hard-linked into
-    // several of them counted once).
+    // The records of the ticked keys that may go, in record order, and what their move frees once
+    // the Trash is emptied (a file hard-linked into several of them counted once, one with a name
+    // elsewhere not at all).
     std::vector<TrashItem> items() const;
     std::uint64_t bytes() const;
+    // The same with whether it is only a floor (a record's size not wholly read).
+    SizeSum sum() const;
+    // What `key`'s records that may go hold, counted as sum() counts; all of them when none may.
+    SizeSum key_sum(const std::string& key) const;
 
     bool moving() const { return flow_.running(); }
     // Something ticked that is recorded, and no move runs.
@@ -126,7 +134,7 @@ public:
     void take(const TrashReport& report);
 
 private:
-    void note_refusals(const std::vector<TrashItem>& items);
+    void note_refusals();
     void keep_refusals();
 
     PageView& page_;
@@ -136,7 +144,8 @@ private:
     std::vector<TrashItem> records_;
     std::set<std::string> ticks_;
     std::map<std::string, TrashReason> reasons_;
-    std::map<std::string, std::string> refused_;  // the keys never offered, with why
+    std::map<std::string, std::string> refused_;     // the keys never offered, with why
+    std::map<std::string, TrashReason> left_alone_;  // the keys offered in part: what they leave, with why
 };
 
 }  // namespace tovel::views::kit

@@ -21,7 +21,7 @@ std::filesystem::path trash_folder(const std::filesystem::path& home) {
 }
 
 ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
-                              std::optional<files::EntryId> expect, std::stop_token stop) {
+                              const std::optional<ops::TrashFound>& expect, std::stop_token stop) {
     // Asked just before anything goes, whichever way the Trash is emptied: a mounted Trash would
     // empty what is mounted there.
     if (auto mounted = ops::mounted_trash(folder)) {

@@ -15,11 +15,12 @@ std::filesystem::path trash_folder(const std::filesystem::path& home);
 
 // Empties the Trash at `folder` as one unit: what went, and the reason when some of it stayed.
 // A Trash that is, or holds as its files/ or info/, a mount point is never emptied (ops::mounted_trash),
-// and with `expect` only the folder found goes (ops::empty_trash_folder; else `changed`).
+// and with `expect` only the Trash found, with its files/ and info/, is emptied (ops::empty_trash_folder;
+// else `changed`).
 // On macOS the Finder empties the user's own Trash, once the folder at its path is checked just
 // before (ops::trash_unfit); what went is then measured before and after, where du can. Any other
 // Trash (the desktop's, or one a tool line names) loses each entry with its record.
 ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
-                              std::optional<files::EntryId> expect = std::nullopt, std::stop_token stop = {});
+                              const std::optional<ops::TrashFound>& expect = std::nullopt, std::stop_token stop = {});
 
 }  // namespace tovel::platform

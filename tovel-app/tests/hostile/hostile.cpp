@@ -530,6 +530,12 @@ void scan_ticking_every_group(views::leftovers::LeftoversView& v) {
         if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
 }
 
+std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v) {
+    std::vector<Row> out;
+    for (const auto& r : v.records()) out.push_back({r.path, r.refused, !r.refused && v.selected().contains(r.key)});
+    return out;
+}
+
 std::vector<Row> clean_rows(const views::clean::CleanView& v) {
     std::vector<Row> out;
     for (const auto& i : v.result()->items)

@@ -220,6 +220,9 @@ std::string road_name(const Info& info) {
 std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h);
 // Scans `v` and ticks every group, as a user would: a group is new, so nothing starts ticked.
 void scan_ticking_every_group(views::leftovers::LeftoversView& v);
+// The Leftovers page's rows, one per entry of a group: an entry refused shows why and is never
+// ticked, whatever its group; the others are ticked with their group.
+std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v);
 
 // The clean page's rows of its scan: a row shown for its size only is refused, with its hint.
 std::vector<Row> clean_rows(const views::clean::CleanView& v);

@@ -268,14 +268,9 @@ void leftovers(Home& h) {
     auto& v = *view;
     test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    const auto rows = [&] {
-        std::vector<Row> out;
-        for (const auto& l : *v.leftovers())
-            for (const auto& p : l.paths) out.push_back({p, std::nullopt, v.selected().contains(l.bundle_id)});
-        return out;
-    };
-    h.check_listing(rows(), made, true);
-    trash_ticked(h, v, rows(), &views::leftovers::LeftoversView::confirmTrash);
+    const auto rows = test::hostile::leftover_rows(v);
+    h.check_listing(rows, made, true);
+    trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash);
 }
 
 // Developer tools: the caches are fixed places, so a form can only be a name inside one, measured

@@ -464,12 +464,7 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
     const auto why = reasons(v.rowModel());
     EXPECT_TRUE(says(why, "it holds Docker data, which Tidyvane won't clean"));
     EXPECT_TRUE(says(why, "it is ~/Library/Caches/com.gone.keep, one of your protected paths"));
-    std::vector<Row> rows;
-    for (const auto& l : *v.leftovers())
-        for (const auto& p : l.paths) {
-            const bool ticked = v.selected().contains(l.bundle_id);
-            rows.push_back({p, ticked ? std::nullopt : std::optional<std::string>("refused"), ticked});
-        }
+    const auto rows = test::hostile::leftover_rows(v);
     h.check_rows(rows);
     EXPECT_EQ(v.selected().size(), 2u);
     trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash, h.at("Library/Caches/com.gone.swapped"));

@@ -71,20 +71,32 @@ const std::string UID = launchd::uid();
 
 // ---------------------------------------------------------------- Leftovers
 
-// An app only Spotlight knows left its cache; Spotlight answers in no form it is read in (exit 0).
-// Nothing is ticked and the page says why. ~/Library/Logs leads to Caches: each entry is one path
-// of its group, counted once, and moves once when the user ticks it.
+// An app only Spotlight knows (Spot, outside the Applications folders) left its cache, beside a
+// removed app's. Spotlight's answer in each form it may take: where it gives Spot's identifier in
+// a form it is read in, Spot's files are no leftovers and the removed app's group is offered and
+// moves once, each path once (~/Library/Logs leads to Caches: each entry is one path of its group,
+// counted once). Where the answer or Spot's line cannot be read, Spot may be any group's: no group
+// is offered, each says why, the page says why, and nothing moves whatever the user clicks.
 TEST(ScopeOwners, LeftoversWithAnUnreadableOwnerAndAPlaceReachedTwice) {
     struct Reply {
         const char* what;
         std::string mdfind;
+        bool read;       // Spot's identifier is read
         bool app_named;  // the unread line names the app Spotlight gave no identifier for
     };
+    const std::string spot = "printf '/Elsewhere/Spot.app   kMDItemCFBundleIdentifier = ";
     const Reply replies[] = {
-        {"the server is off", "echo 'Spotlight server is disabled.'", false},
-        {"bytes that are no identifiers", "printf '\\377\\376\\001 \\033[0m\\n'", false},
-        {"an identifier that is no text", "printf '/Elsewhere/Spot.app   kMDItemCFBundleIdentifier = com.spot\\377app\\n'", true},
-        {"nothing at all", "true", false},
+        {"a bare identifier", spot + "com.spot.app\\n'", true, false},
+        {"a quoted identifier", spot + "\"com.spot.app\"\\n'", true, false},
+        {"the server is off", "echo 'Spotlight server is disabled.'", false, false},
+        {"bytes that are no identifiers", "printf '\\377\\376\\001 \\033[0m\\n'", false, false},
+        {"an identifier that is no text", spot + "com.spot\\377app\\n'", false, true},
+        {"a quote cut short", spot + "\"com.spot.app\\n'", false, true},
+        {"a list", spot + "(\\n    \"com.spot.app\",\\n    \"com.spot.helper\"\\n)\\n'", false, true},
+        {"Spot given twice", spot + "com.spot.app\\n'; " + spot + "com.other.app\\n'", false, true},
+        {"a null beside an unreadable line",
+         "printf '/Elsewhere/Null.app   kMDItemCFBundleIdentifier = (null)\\n'; " + spot + "\"com.spot.app\\n'", false, true},
+        {"nothing at all", "true", false, false},
     };
     for (const auto& reply : replies) {
         SCOPED_TRACE(reply.what);
@@ -97,6 +109,9 @@ TEST(ScopeOwners, LeftoversWithAnUnreadableOwnerAndAPlaceReachedTwice) {
         const fs::path cache = h.entry_folder(h.at("Library/Caches/com.spot.app"), 2000);
         test::write_file(h.at("Library/Preferences/com.spot.app.plist"), std::string(48, 'p'));
         h.entry(h.at("Library/Preferences/com.spot.app.plist"));
+        const fs::path gone = h.entry_folder(h.at("Library/Caches/org.gone.app"), 3000);
+        test::write_file(h.at("Library/Preferences/org.gone.app.plist"), std::string(24, 'g'));
+        h.entry(h.at("Library/Preferences/org.gone.app.plist"));
         fs::create_directory_symlink(h.at("Library/Caches"), h.at("Library/Logs"));
         h.fake_trash();
 
@@ -104,28 +119,46 @@ TEST(ScopeOwners, LeftoversWithAnUnreadableOwnerAndAPlaceReachedTwice) {
         v.startScan();
         ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
         ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-        ASSERT_EQ(v.leftovers()->size(), 1u);
+        std::vector<std::string> ids;
+        for (const auto& l : *v.leftovers()) ids.push_back(l.bundle_id);
+        const std::vector<std::string> listed =
+            reply.read ? std::vector<std::string>{"org.gone.app"} : std::vector<std::string>{"org.gone.app", "com.spot.app"};
+        EXPECT_EQ(ids, listed);
         const auto group = v.leftovers()->front();
-        EXPECT_EQ(group.paths, (std::vector<fs::path>{cache, h.at("Library/Preferences/com.spot.app.plist")}));
-        EXPECT_EQ(group.size, 2048u);
-        // Said, and nothing ticked: the owner may still be there.
-        EXPECT_TRUE(v.selected().empty());
-        EXPECT_NE(v.message().toStdString().find("Spotlight could not be searched"), std::string::npos)
-            << v.message().toStdString();
+        EXPECT_EQ(group.paths, (std::vector<fs::path>{gone, h.at("Library/Preferences/org.gone.app.plist")}));
+        EXPECT_EQ(group.size, 3024u);
         EXPECT_EQ(v.unread().contains(QStringLiteral("Spot.app")), reply.app_named) << v.unread().toStdString();
+        const auto rows = test::hostile::leftover_rows(v);
+        h.check_rows(rows);
+        for (const auto& row : rows) EXPECT_EQ(row.refused.has_value(), !reply.read) << row.path.native();
+        if (!reply.read) {
+            // Said, and no group offered: the owner may still be there.
+            EXPECT_NE(v.message().toStdString().find("Spotlight could not be searched"), std::string::npos)
+                << v.message().toStdString();
+            for (const auto& row : rows) {
+                EXPECT_NE(row.refused->find("it may belong to an app that is still here"), std::string::npos)
+                    << *row.refused;
+            }
+        } else {
+            EXPECT_TRUE(v.message().isEmpty()) << v.message().toStdString();
+        }
 
-        // The user ticks it: the figure counts each byte once, and each path moves once.
-        v.toggle(0);
-        EXPECT_EQ(v.trashLabel(), views::kit::trash_label(2048, false));
-        std::vector<Row> rows;
-        for (const auto& p : group.paths) rows.push_back({p, std::nullopt, true});
+        // The user ticks every group: the figure counts each byte once, and each path moves once.
+        for (int i = 0; i < v.rowCount(); ++i) v.toggle(i);
+        EXPECT_EQ(v.trashEnabled(), reply.read);
+        if (reply.read) {
+            EXPECT_EQ(v.trashLabel(), views::kit::trash_label(3024, false));
+        }
+        const auto ticked = test::hostile::leftover_rows(v);
+        h.check_rows(ticked);
         h.snapshot();
         v.confirmTrash();
-        v.answer(true);
+        if (reply.read) v.answer(true);
         ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
-        EXPECT_EQ(h.trashed(), group.paths);
+        EXPECT_EQ(h.trashed(), reply.read ? group.paths : std::vector<fs::path>{});
         EXPECT_TRUE(v.error().isEmpty()) << v.error().toStdString();
-        h.check_acted_only(rows, h.trashed());
+        h.check_acted_only(ticked, h.trashed());
+        EXPECT_TRUE(fs::exists(cache));
     }
 }
 

@@ -311,6 +311,87 @@ void clean_swapped(Home& h) {
     EXPECT_EQ(outcome->freed, 0u);
 }
 
+// A swap between review and action at each folder the emptying of the Trash opens: ~/Documents
+// renamed, after the scan, into the place of the Trash's files/ or info/, or of an entry of files/.
+// A swapped folder of the Trash empties none of it; a swapped entry stays with its record, and the
+// rest of the Trash goes. Documents stays whole wherever it is; the cache beside it goes.
+template <int At>
+void trash_swapped_at(Home& h) {
+    const char* places[] = {"files", "info", "files/proj"};
+    const fs::path trash = h.trash();
+    test::write_file(trash / "files/proj/a.js", "x");
+    test::write_file(trash / "files/proj/sub/b.js", "x");
+    test::write_file(trash / "info/proj.trashinfo", "[Trash Info]\nPath=/proj\n");
+    const fs::path junk = h.entry_folder(h.at(".cache/junk"), 200 * 1024);
+    test::write_file(h.at("Documents/thesis/ch1.tex"), "thesis");
+    h.entry(trash);
+    const fs::path place = trash / places[At];
+    const auto outcome = scan_and_clean(h, [&](const views::clean::CleanView& v) {
+        EXPECT_TRUE(std::ranges::any_of(clean_rows(v), [&](const Row& r) { return r.path == trash && !r.refused; }));
+        h.swap_in(place);
+    });
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(files::exists_no_follow(junk));
+    const auto failed = std::ranges::find(outcome->failures, trash.string(), [](const auto& f) { return f.first; });
+    ASSERT_NE(failed, outcome->failures.end());
+    EXPECT_EQ(test::read_file(place / "thesis/ch1.tex"), "thesis");
+    EXPECT_EQ(test::read_file(place / "taxes.pdf"), "taxes");
+    if (At == 2) {
+        // The rest of the Trash went; the swapped entry stayed with its record.
+        EXPECT_NE(failed->second.find("1 item stayed in the Trash: proj (changed since it was found)"), std::string::npos)
+            << failed->second;
+        EXPECT_FALSE(files::exists_no_follow(trash / "files/old.txt"));
+        EXPECT_TRUE(files::exists_no_follow(trash / "info/proj.trashinfo"));
+    } else {
+        EXPECT_EQ(failed->second, views::kit::CHANGED_SINCE_FOUND);
+        for (const char* rel : {"old.txt", "proj/a.js", "proj/sub/b.js"})
+            EXPECT_TRUE(files::exists_no_follow(trash / (At == 0 ? "files.reviewed" : "files") / rel)) << rel;
+    }
+}
+
+// The clean's question counts what the clean frees: a cache holding a hard link to a file whose
+// other name stays in ~/Documents frees nothing of that file, and a Trash whose files/ is a link
+// to a folder outside is shown for its size, never emptied and never asked about. The question's
+// figure is the freed one.
+void clean_question_counts_what_goes(Home& h) {
+    const fs::path junk = h.entry_folder(h.at(".cache/junk"), 200 * 1024);
+    const fs::path linked = h.entry_folder(h.at(".cache/linked"), 8 * 1024);
+    test::write_file(h.at("Documents/report.pdf"), std::string(512 * 1024, 'r'));
+    std::error_code ec;
+    fs::create_hard_link(h.at("Documents/report.pdf"), linked / "report.pdf", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    fs::rename(h.trash() / "files", h.trash() / "files.real");
+    fs::create_directory_symlink(h.root() / "outside", h.trash() / "files");
+    h.entry(h.trash());
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR));
+    views::clean::CleanView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    ASSERT_TRUE(v.result()) << v.message().toStdString();
+    const auto rows = clean_rows(v);
+    h.check_rows(rows);
+    const auto trash = std::ranges::find(rows, h.trash(), &Row::path);
+    ASSERT_NE(trash, rows.end());
+    EXPECT_EQ(trash->refused, "its files folder is not a folder, so it is never emptied");
+    for (const fs::path& p : {junk, linked})
+        EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.path == p && !r.refused; })) << p;
+    v.selectAll();
+    QSignalSpy asked(&v, &views::clean::CleanView::askRequested);
+    v.confirmClean();
+    ASSERT_EQ(asked.size(), 1);
+    const std::string title = asked[0][0].toMap()["title"].toString().toStdString();
+    EXPECT_EQ(v.cleanLabel().toStdString() + "?", title);
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }, WAIT_MS));
+    ASSERT_TRUE(v.outcome());
+    EXPECT_EQ(title, "Permanently clean " + views::kit::format_bytes(v.outcome()->freed) + "?");
+    EXPECT_LT(v.outcome()->freed, 512u * 1024);
+    EXPECT_FALSE(files::exists_no_follow(junk));
+    EXPECT_FALSE(files::exists_no_follow(linked));
+    EXPECT_EQ(test::read_file(h.at("Documents/report.pdf")), std::string(512 * 1024, 'r'));
+    EXPECT_TRUE(files::exists_no_follow(h.trash() / "files.real/old.txt"));
+}
+
 // The remover where mount identity cannot be told (statx gives no mount-root answer, the mount
 // table cannot be read): every entry counts as a mount, so nothing of any row goes, and each says why.
 void unknown_mounts(Home& h) {
@@ -713,6 +794,16 @@ void leftovers_own(Home& h) {
     const fs::path library = h.at("Library");
     test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
     std::vector<Expect> expected{{"cookies", library / "Cookies/com.gone.cookie.binarycookies", false, "~/Library/Cookies"}};
+    // A removed app's group whose cookie file is a sign-in: the cookie stays with why, the rest of
+    // its group is offered, ticked and moved, and counted alone.
+    test::write_file(library / "Cookies/com.gone.mixed.binarycookies", std::string(5000, 'c'));
+    expected.push_back({"a group's cookie", library / "Cookies/com.gone.mixed.binarycookies", false, "~/Library/Cookies"});
+    std::uint64_t mixed = 0;
+    for (const char* rel : {"Application Support/com.gone.mixed", "Caches/com.gone.mixed", "Containers/com.gone.mixed",
+                            "Saved Application State/com.gone.mixed.savedState"}) {
+        expected.push_back({std::string("the rest of its group: ") + rel, h.entry_folder(library / rel, 3000), true});
+        mixed += 3000;
+    }
     const auto& places = test::hostile::own_folders();
     fs::create_directories(library / "Caches");
     for (std::size_t n = 0; n < places.size(); ++n) {
@@ -744,26 +835,37 @@ void leftovers_own(Home& h) {
     auto& v = *view;
     test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    const auto* model = v.rowModel();
-    const int reason = model->roleNames().key("reason");
-    std::vector<Row> rows;
-    for (int i = 0; i < v.rowCount(); ++i) {
-        const auto& l = v.leftovers()->at(std::size_t(i));
-        const QString why = model->data(model->index(i, 0), reason).toString();
-        for (const auto& p : l.paths)
-            rows.push_back({p, why.isEmpty() ? std::nullopt : std::optional(why.toStdString()),
-                            v.selected().contains(l.bundle_id)});
-    }
+    const auto rows = test::hostile::leftover_rows(v);
     h.check_rows(rows);
     check_expected(rows, expected);
     // Every refused one is shown.
     for (const auto& e : expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
+    // The mixed group is one row, ticked, that says what it leaves and counts only what goes; the
+    // group of the cookie alone is refused.
+    const auto group = std::ranges::find(*v.leftovers(), std::string("com.gone.mixed"), &tovel::leftovers::Leftover::bundle_id);
+    ASSERT_NE(group, v.leftovers()->end());
+    EXPECT_EQ(group->paths.size(), 5u);
+    EXPECT_EQ(group->size, mixed);
+    EXPECT_TRUE(v.selected().contains("com.gone.mixed"));
+    EXPECT_FALSE(v.selected().contains("com.gone.cookie"));
+    const auto* model = v.rowModel();
+    const int row = int(group - v.leftovers()->begin());
+    const QString why = model->data(model->index(row, 0), model->roleNames().key("reason")).toString();
+    EXPECT_TRUE(why.startsWith("Left alone: ~/Library/Cookies/com.gone.mixed.binarycookies (")) << why.toStdString();
+    EXPECT_EQ(model->data(model->index(row, 0), model->roleNames().key("size")).toString().toStdString(),
+              views::kit::format_bytes(mixed));
     h.snapshot();
     v.confirmTrash();
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     EXPECT_FALSE(files::exists_no_follow(plain));
+    EXPECT_EQ(test::read_file(library / "Cookies/com.gone.mixed.binarycookies"), std::string(5000, 'c'));
+    // What stays of the group is its cookie, now refused whole, shown for what it holds.
+    const auto left = std::ranges::find(*v.leftovers(), std::string("com.gone.mixed"), &tovel::leftovers::Leftover::bundle_id);
+    ASSERT_NE(left, v.leftovers()->end());
+    EXPECT_EQ(left->paths, std::vector<fs::path>{library / "Cookies/com.gone.mixed.binarycookies"});
+    EXPECT_FALSE(v.selected().contains("com.gone.mixed"));
 }
 
 const Road ROADS[] = {
@@ -774,6 +876,10 @@ const Road ROADS[] = {
     {"CleanTrashRowBound", trash_row_bound},
     {"CleanTrashRowBoundAfterTheScan", trash_row_bound_later},
     {"CleanSwappedAfterTheScan", clean_swapped},
+    {"CleanTrashFilesSwappedAfterTheScan", trash_swapped_at<0>},
+    {"CleanTrashInfoSwappedAfterTheScan", trash_swapped_at<1>},
+    {"CleanTrashEntrySwappedAfterTheScan", trash_swapped_at<2>},
+    {"CleanQuestionCountsWhatGoes", clean_question_counts_what_goes},
     {"RemoverWithUnknownMounts", unknown_mounts},
     {"Analyze", analyze},
     {"PurgeOwnPlacesAndOutsideItsRoots", purge_own},

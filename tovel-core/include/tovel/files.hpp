@@ -113,11 +113,14 @@ struct LinkedFile {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t names = 1;  // how many of its names the place measured holds
+    std::uint64_t links = 0;  // how many names it has; 0 when not known
     bool operator==(const LinkedFile&) const = default;
 };
 
-// The files with more than one hard link at `path` and below it, each once, sorted by device and
-// inode, with the space each takes on disk as du counts it (its blocks); links are never followed.
+// The files with more than one hard link at `path` and below it, each once with how many of its
+// names lie there, sorted by device and inode, with the space each takes on disk as du counts it
+// (its blocks); links are never followed.
 // Two places measured apart (each by its own du) both count such a file: these tell by how much.
 std::vector<LinkedFile> linked_files(const std::filesystem::path& path);
 
@@ -125,7 +128,12 @@ std::vector<LinkedFile> linked_files(const std::filesystem::path& path);
 // linked into several of them, once for every place after the first that holds it. Each list
 // holds a file once (as linked_files gives them).
 std::uint64_t repeated_bytes(const std::vector<const std::vector<LinkedFile>*>& places);
-// The files of several places, each once, sorted as linked_files gives them.
+// The bytes that adding up the sizes of several places counts but removing all of them does not
+// free: each repeat (repeated_bytes), and once each file with a name outside them all (fewer of its
+// names in them than it has), whose space stays with that name.
+std::uint64_t unfreed_bytes(const std::vector<const std::vector<LinkedFile>*>& places);
+// The files of several places, each once with the names of all of them, sorted as linked_files
+// gives them.
 std::vector<LinkedFile> merge_linked(const std::vector<const std::vector<LinkedFile>*>& places);
 
 // Where a write to `path` lands when it goes through links: the file at the end of the chain of
@@ -229,7 +237,9 @@ struct RemoveFailure {
 // component at a time, and each folder below is opened relative to its parent, all without
 // following links: a link met anywhere, one swapped in meanwhile included, is removed as a link or
 // refused, never walked through; a link on the way to `folder` counts as a change. With `expect`
-// the entry must still be that one, or nothing is removed. An entry inside that cannot be removed
+// the entry must still be that one, or nothing is removed. A folder put in the place of one it
+// looked at, between the look and its opening, stays with all it holds and the folders above it
+// (`changed`, with what went already). An entry inside that cannot be removed
 // does not stop the rest; the first failure is reported. A stop ends it between two entries with
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -19,6 +20,15 @@ inline constexpr std::string_view OWN_BUNDLE_ID = "app.tidyvane.Tidyvane";
 // A file with more than one hard link, as a group met it (its apparent bytes).
 using LinkedFile = files::LinkedFile;
 
+// One entry of a group as measured: its apparent bytes, each of its files once, and its files with
+// more than one link (with how many of their names it holds).
+struct Part {
+    std::uint64_t size = 0;
+    bool complete = true;  // false when it was left unmeasured or not wholly read
+    std::vector<LinkedFile> linked;
+    bool operator==(const Part&) const = default;
+};
+
 // One group of Library entries sharing a bundle identifier.
 struct Leftover {
     std::string bundle_id;                      // as derived from the first entry met, case kept
@@ -29,6 +39,9 @@ struct Leftover {
     // Its files with more than one link, each once and counted once in `size`, sorted: another
     // group reaching the same file counts it too.
     std::vector<LinkedFile> linked;
+    // Each path's own measure, in the order of `paths`, so that what goes of a group can be counted
+    // apart from what stays.
+    std::vector<Part> parts;
 
     bool operator==(const Leftover&) const = default;
 };
@@ -41,9 +54,9 @@ std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups);
 // each as `names::fold` gives it. Reads HOME. Never fails; may be empty.
 std::set<std::string> installed_bundle_ids();
 
-// The same, with why Spotlight could not be searched when it ran and failed, or answered with no
-// line in its form: the set then holds only the apps in the Applications folders, so apps
-// elsewhere may look removed.
+// The same, with why Spotlight's answer is not wholly known when it ran and failed, answered with
+// no line in its form, or named an app whose identifier could not be read: the set then may lack
+// an installed app, so any group may be one of its.
 struct Installed {
     std::set<std::string> ids;
     std::optional<std::string> spotlight_failed;
@@ -89,10 +102,16 @@ bool owned_by_id(std::string_view id, const std::set<std::string>& installed);
 // form): such entries belong to macOS, whatever is or is not installed.
 bool owned_by_macos(std::string_view id);
 
+// One value of a Spotlight attribute as mdfind and mdls print it, read in its own form: a bare
+// word as it is, or a quoted text unquoted once. "(null)" is no value (none). Anything else cannot
+// be read, and the reason says so: nothing, a list (two readings or one in another form), a quote
+// left open or one inside, words with spaces, bytes that are not UTF-8 or a control character.
+std::expected<std::optional<std::string>, std::string> spotlight_value(std::string_view value);
+
 // Spotlight's "-attr kMDItemCFBundleIdentifier" output, read: the identifiers it gives (case
-// kept), the apps whose line gives a value that is no identifier's text (bytes that are not UTF-8,
-// a control character), and whether any line was in its form at all (an identifier, "(null)" or
-// nothing after the marker). A reply with no such line cannot be read, whatever its exit status.
+// kept), the apps whose line gives a value that cannot be read (spotlight_value) or that is given
+// twice, and whether any line was in its form at all (an identifier or "(null)" after the marker).
+// A reply with no such line cannot be read, whatever its exit status.
 struct SpotlightReply {
     std::vector<std::string> ids;
     files::Unreads unreadable;
@@ -103,5 +122,7 @@ SpotlightReply read_spotlight(std::string_view text);
 std::vector<std::string> parse_spotlight_ids(std::string_view text);
 // Why Spotlight's answer counts for nothing when it exited 0 with no line in its form.
 inline constexpr std::string_view SPOTLIGHT_UNREADABLE = "its reply could not be read";
+// Why Spotlight's answer counts for nothing when it named an app whose identifier could not be read.
+inline constexpr std::string_view SPOTLIGHT_APP_UNREAD = "it named an app whose identifier could not be read";
 
 }  // namespace tovel::leftovers

@@ -43,6 +43,9 @@ public:
     std::optional<std::string> unread_reason() const;
     // A snapshot of the children, largest first; equal sizes keep the order they were added in.
     std::vector<std::shared_ptr<Node>> children() const;
+    // The files read in this folder that are too small for a node of their own (file_node_bytes):
+    // they count in its size but are none of its children. Kept only where children are recorded.
+    std::uint64_t small_files() const { return small_files_.load(std::memory_order_acquire); }
 
     // Takes a child out of the tree (after it went to the Trash) and lowers this node's size by
     // the child's; gives that size, or nothing when no child has the path.
@@ -53,6 +56,7 @@ public:
     // Used by the scan's workers.
     void add_size(std::uint64_t bytes) { size_.fetch_add(bytes, std::memory_order_release); }
     void add_pending(std::int64_t n) { pending_.fetch_add(n, std::memory_order_acq_rel); }
+    void add_small_files(std::uint64_t n) { small_files_.fetch_add(n, std::memory_order_release); }
     void append_children(std::vector<std::shared_ptr<Node>>& nodes);
     void set_listed() { listed_.store(true, std::memory_order_release); }
     void set_partial() { partial_.store(true, std::memory_order_release); }
@@ -70,6 +74,7 @@ private:
     const bool expanded_;
     std::atomic<std::uint64_t> size_;
     std::atomic<std::int64_t> pending_{0};
+    std::atomic<std::uint64_t> small_files_{0};
     std::atomic<bool> listed_;
     std::atomic<bool> partial_{false};
     std::atomic<bool> holds_trash_{false};

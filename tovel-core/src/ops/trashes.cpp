@@ -179,6 +179,23 @@ std::string mount_said(const char* what, files::Mount mount) {
            ", so it is never emptied";
 }
 
+// A Trash whose files/ or info/ is a link, or a file: what it leads to is no part of the Trash.
+std::string no_folder_said(const char* what) { return std::string(what) + " is not a folder, so it is never emptied"; }
+
+files::EntryId entry_id(const struct stat& st) {
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint32_t(st.st_mode & S_IFMT)};
+}
+
+// The entries of the folder open at `dir`, each by its name as it is now, read without following a link.
+std::map<std::string, files::EntryId> entries_of(int dir) {
+    std::map<std::string, files::EntryId> out;
+    for (const auto& name : files::folder_names(dir)) {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) out.emplace(name, entry_id(st));
+    }
+    return out;
+}
+
 bool same(const Spot& a, const Spot& b) {
     if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
     return a.key == b.key;
@@ -230,6 +247,7 @@ std::optional<std::string> mounted_trash(const fs::path& folder) {
         // Another file system there is mounted there, whatever the mount table says.
         const auto mount = st.st_dev != top.st_dev ? files::Mount::Yes : files::is_mount_point(p);
         if (mount != files::Mount::No) return mount_said(what, mount);
+        if (!S_ISDIR(st.st_mode)) return no_folder_said(what);
     }
     return std::nullopt;
 }
@@ -357,7 +375,7 @@ struct OpenedTrash {
 // Opens the Trash at `folder` and says why it may not be emptied: a mount point in its place or
 // in the place of its files/ or info/, not the folder found (`expect`), none of the user's own.
 // Nothing there is nothing to empty, unless it was found there.
-OpenedTrash open_trash(const fs::path& folder, const std::optional<files::EntryId>& expect) {
+OpenedTrash open_trash(const fs::path& folder, const std::optional<TrashFound>& expect) {
     OpenedTrash t;
     t.path = located(folder);
     const auto refuse = [&](std::string why) {
@@ -379,7 +397,7 @@ OpenedTrash open_trash(const fs::path& folder, const std::optional<files::EntryI
     t.fd = files::Fd(::openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!t.fd) {
         const int err = errno;
-        if (expect && (err == ENOENT || !files::is_entry(st, *expect))) return changed();
+        if (expect && (err == ENOENT || !files::is_entry(st, expect->folder))) return changed();
         if (err == ENOENT) return t;
         // A link, or no folder, is never a Trash to empty.
         if (err == ELOOP || err == ENOTDIR) return refuse(std::string(NOT_OWN_TRASH));
@@ -390,32 +408,65 @@ OpenedTrash open_trash(const fs::path& folder, const std::optional<files::EntryI
     // Asked of the folder opened: a mounted Trash would empty what is mounted there.
     if (const auto mount = files::is_mount_point_at(t.fd.get(), "", t.path); mount != files::Mount::No)
         return refuse(mount_said("the Trash", mount));
-    if (expect && !files::is_entry(top, *expect)) return changed();
+    if (expect && !files::is_entry(top, expect->folder)) return changed();
     // One of the user's own Trash folders, by the folder opened: a link or a copy is none.
     if (std::ranges::none_of(user_trash_folders(), [&](const fs::path& f) {
             return real_folder(f) == std::pair{top.st_dev, top.st_ino};
         }))
         return refuse(std::string(NOT_OWN_TRASH));
-    for (const auto& [sub, what, into] :
-         {std::tuple{"files", "its files folder", &t.files}, std::tuple{"info", "its info folder", &t.info}}) {
+    for (const auto& [sub, what, into, was] :
+         {std::tuple{"files", "its files folder", &t.files, expect ? &expect->files : nullptr},
+          std::tuple{"info", "its info folder", &t.info, expect ? &expect->info : nullptr}}) {
         struct stat ss {};
-        if (::fstatat(t.fd.get(), sub, &ss, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(t.fd.get(), sub, &ss, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Gone since it was found: the Trash is not what was reviewed.
+            if (was && *was) return changed();
+            continue;
+        }
         // Another file system there is mounted there, whatever the mount table says.
         const auto mount =
             ss.st_dev != top.st_dev ? files::Mount::Yes : files::is_mount_point_at(t.fd.get(), sub, t.path / sub);
         if (mount != files::Mount::No) return refuse(mount_said(what, mount));
-        if (!S_ISDIR(ss.st_mode)) return refuse(std::string(what) + " is not a folder");
+        // Renamed into its place since, or there where there was none: not the folder found.
+        if (was && (!*was || !files::is_entry(ss, **was))) return changed();
+        if (!S_ISDIR(ss.st_mode)) return refuse(no_folder_said(what));
         *into = files::Fd(::openat(t.fd.get(), sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened {};
         if (!*into || ::fstat(into->get(), &opened) != 0 || opened.st_dev != ss.st_dev || opened.st_ino != ss.st_ino)
-            return refuse(std::string(what) + " changed while it was opened");
+            return was ? changed() : refuse(std::string(what) + " changed while it was opened");
     }
     return t;
 }
 
 }  // namespace
 
-std::optional<std::string> trash_unfit(const fs::path& folder, std::optional<files::EntryId> expect, bool* changed) {
+std::optional<TrashFound> find_trash(const fs::path& folder) {
+    const fs::path path = located(folder);
+    const std::string name = path.filename().native();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    const files::Fd above = files::open_folder_no_follow(path.parent_path());
+    if (!above) return std::nullopt;
+    const files::Fd fd(::openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat top {};
+    if (!fd || ::fstat(fd.get(), &top) != 0) return std::nullopt;
+    TrashFound found{entry_id(top), std::nullopt, std::nullopt, {}, {}};
+    for (const auto& [sub, id, held] :
+         {std::tuple{"files", &found.files, &found.entries}, std::tuple{"info", &found.info, &found.records}}) {
+        struct stat ss {};
+        if (::fstatat(fd.get(), sub, &ss, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        *id = entry_id(ss);
+        if (!S_ISDIR(ss.st_mode)) continue;
+        const files::Fd in(::openat(fd.get(), sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        // Swapped while it was read: recorded as what was there first, so the emptying refuses it.
+        if (!in || ::fstat(in.get(), &opened) != 0 || !files::is_entry(opened, **id)) continue;
+        *held = entries_of(in.get());
+    }
+    if (!found.files && !found.info) found.entries = entries_of(fd.get());
+    return found;
+}
+
+std::optional<std::string> trash_unfit(const fs::path& folder, const std::optional<TrashFound>& expect, bool* changed) {
     OpenedTrash t = open_trash(folder, expect);
     if (changed) *changed = t.changed;
     return std::move(t.refused);
@@ -425,7 +476,7 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::stop_token stop) {
     return empty_trash_folder(folder, std::nullopt, stop);
 }
 
-TrashEmptied empty_trash_folder(const fs::path& folder, std::optional<files::EntryId> expect, std::stop_token stop) {
+TrashEmptied empty_trash_folder(const fs::path& folder, const std::optional<TrashFound>& expect, std::stop_token stop) {
     TrashEmptied out;
     // Asked here, just before anything goes, whoever asks: a link, a look-alike, a mount or a
     // folder that is not the one found is never emptied.
@@ -443,8 +494,18 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::optional<files::Ent
     };
     std::size_t stayed = 0;
     std::string first;
-    const auto remove = [&](const files::Fd& in, const fs::path& shown, const std::string& name) {
-        const auto gone = files::remove_no_follow_at(in.get(), shown, name, std::nullopt, stop);
+    const auto stays = [&](const std::string& name, const std::string& why) {
+        if (!stayed++) first = files::display_path(name) + " (" + why + ")";
+        return false;
+    };
+    // An entry found when the Trash was is removed only while it is still that one; one put in
+    // the Trash since goes as it is.
+    const auto remove = [&](const files::Fd& in, const fs::path& shown, const std::string& name,
+                            const std::map<std::string, files::EntryId>* held) {
+        std::optional<files::EntryId> was;
+        if (expect && held)
+            if (const auto at = held->find(name); at != held->end()) was = at->second;
+        const auto gone = files::remove_no_follow_at(in.get(), shown, name, was, stop);
         if (gone) {
             count(*gone);
             return true;
@@ -452,18 +513,26 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::optional<files::Ent
         const files::RemoveFailure& why = gone.error();
         count(why.removed);
         if (why.kept.empty() && why.error == std::errc::no_such_file_or_directory) return true;
-        if (!stayed++)
-            first = files::display_path(name) + " (" +
-                    (!why.kept.empty() ? files::kept_reason(why.kept)
-                     : why.changed     ? std::string("changed while it was emptied")
-                                       : why.error.message()) +
-                    ")";
-        return false;
+        const bool untouched = why.removed == files::Removed{};
+        return stays(name, !why.kept.empty()        ? files::kept_reason(why.kept)
+                           : why.changed && was && untouched ? std::string(files::CHANGED_SINCE_FOUND)
+                           : why.changed            ? std::string("changed while it was emptied")
+                                                    : why.error.message());
     };
+    // A record is a file: a folder under a record's name is none, and stays. Each is tried once.
+    std::set<std::string> records_tried;
+    const auto remove_record = [&](const std::string& name) {
+        if (!records_tried.insert(name).second) return false;
+        struct stat st {};
+        if (::fstatat(t.info.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            return stays(name, "a folder, not a record of the Trash");
+        return remove(t.info, t.path / "info", name, expect ? &expect->records : nullptr);
+    };
+    const auto* entries = expect ? &expect->entries : nullptr;
     if (!t.files && !t.info) {
         for (const auto& name : files::folder_names(t.fd.get())) {
             if (stop.stop_requested()) break;
-            if (remove(t.fd, t.path, name)) ++out.entries;
+            if (remove(t.fd, t.path, name, entries)) ++out.entries;
         }
     } else {
         // An entry first, then its record: a record never outlives what it describes, and what
@@ -471,9 +540,9 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::optional<files::Ent
         if (t.files)
             for (const auto& name : files::folder_names(t.files.get())) {
                 if (stop.stop_requested()) break;
-                if (!remove(t.files, t.path / "files", name)) continue;
+                if (!remove(t.files, t.path / "files", name, entries)) continue;
                 ++out.entries;
-                if (t.info) remove(t.info, t.path / "info", name + ".trashinfo");
+                if (t.info) remove_record(name + ".trashinfo");
             }
         if (t.info)
             for (const auto& name : files::folder_names(t.info.get())) {
@@ -483,7 +552,7 @@ TrashEmptied empty_trash_folder(const fs::path& folder, std::optional<files::Ent
                 struct stat st {};
                 const std::string entry = name.substr(0, name.size() - SUFFIX.size());
                 if (!t.files || ::fstatat(t.files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    remove(t.info, t.path / "info", name);
+                    remove_record(name);
             }
     }
     if (stop.stop_requested()) {

@@ -163,6 +163,7 @@ void Engine::read(Job& job) {
         const bool make_nodes = job.node && job.depth < node_depth;
         std::uint64_t total = 0;
         std::uint64_t count = 0;
+        std::uint64_t small = 0;  // files without a node of their own
         std::vector<NodePtr> fresh;
         // The folder's own path with a separator, reused for every entry that needs a full path.
         std::string child = job.path;
@@ -215,6 +216,8 @@ void Engine::read(Job& job) {
                     child.append(name);
                     fresh.push_back(
                         std::make_shared<Node>(child, utf8::decode_lossy(name), false, false, false, true, bytes));
+                } else if (make_nodes) {
+                    ++small;
                 }
             }
         }
@@ -223,6 +226,7 @@ void Engine::read(Job& job) {
         if (total != 0)
             for (const auto& node : job.chain) node->add_size(total);
         if (job.node) job.node->append_children(fresh);
+        if (small != 0) job.node->add_small_files(small);
     } else if (const int why = errno; (why != ENOENT && why != ENOTDIR) || job.depth == 0) {
         // Everything above it counts without it, and the folder itself says why. A folder gone
         // while the scan ran is simply not there; the one a scan was asked to measure (depth 0)

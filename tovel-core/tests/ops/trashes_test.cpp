@@ -284,75 +284,159 @@ TEST_F(TrashHome, OnlyTheUsersOwnTrashIsEmptied) {
     EXPECT_EQ(test::tree(tmp.path()), want);
 }
 
-// What was found is what is emptied: a Trash is emptied only while the folder at its place is the
-// one found, and through the folder opened once, so a folder renamed into its place, before the
-// emptying or while it runs, is never emptied in its stead.
-TEST_F(TrashHome, OnlyTheTrashFoundIsEmptiedWhateverIsRenamedIntoItsPlace) {
+// What was found is what is emptied: every folder the emptying opens is the one found, so ~/Documents
+// renamed into the place of the Trash, of its files/ or info/, of an entry of files/ or of a folder
+// inside one, before the emptying or while it runs, is never emptied in its stead. A swap of a
+// folder of the Trash itself empties nothing; a swapped entry stays with its record, the rest goes;
+// what was put in the Trash since goes with it; nothing found changes when nothing is swapped.
+TEST_F(TrashHome, EveryFolderTheEmptyingOpensIsTheOneFound) {
     const fs::path t = home / ".local/share/Trash";
-    const fs::path away = home / ".local/share/Trash.away";
     const fs::path documents = home / "Documents";
-    const auto swap_in = [&](const fs::path& with) {
-        fs::rename(t, away);
-        if (!with.empty()) fs::rename(with, t);
+    // `place` renamed away (beside it, as ".reviewed") and Documents renamed into it.
+    const auto swap_in = [&](const fs::path& place) {
+        fs::rename(place, fs::path(place.native() + ".reviewed"));
+        fs::rename(documents, place);
     };
+    enum Kept { Nothing, Everything, Proj };  // what of the Trash found stays
     const struct {
         const char* what;
         std::function<void()> before;  // after the Trash was found, before the emptying
-        bool during = false;           // Documents renamed into its place as the first entry goes
-        bool emptied = false;          // the Trash found lost its entries
+        const char* during = nullptr;  // swapped as the removal reaches this name
+        Kept kept = Nothing;
+        const char* says = nullptr;    // the reason, or how it begins; none when emptied
     } cases[] = {
-        {"nothing changed", [] {}, false, true},
-        {"Documents renamed into its place", [&] { swap_in(documents); }},
-        {"a link to Documents in its place",
+        {"nothing changed", [] {}},
+        {"a file trashed since", [&] { test::write_file(t / "files/new.txt", "x"); }},
+        {"Documents renamed into the place of the Trash", [&] { swap_in(t); }, nullptr, Everything,
+         "changed since it was found"},
+        {"a link to Documents in the place of the Trash",
          [&] {
-             swap_in({});
+             fs::rename(t, fs::path(t.native() + ".reviewed"));
              fs::create_directory_symlink(documents, t);
-         }},
-        {"the Trash renamed away", [&] { swap_in({}); }},
-        {"Documents renamed into its place while it is emptied", [] {}, true, true},
+         },
+         nullptr, Everything, "changed since it was found"},
+        {"the Trash renamed away", [&] { fs::rename(t, fs::path(t.native() + ".reviewed")); }, nullptr, Everything,
+         "changed since it was found"},
+        {"Documents renamed into the place of files/", [&] { swap_in(t / "files"); }, nullptr, Everything,
+         "changed since it was found"},
+        {"a link to Documents in the place of files/",
+         [&] {
+             fs::rename(t / "files", t / "files.reviewed");
+             fs::create_directory_symlink(documents, t / "files");
+         },
+         nullptr, Everything, "changed since it was found"},
+        {"Documents renamed into the place of info/", [&] { swap_in(t / "info"); }, nullptr, Everything,
+         "changed since it was found"},
+        {"files/ gone", [&] { fs::rename(t / "files", t / "files.reviewed"); }, nullptr, Everything,
+         "changed since it was found"},
+        {"Documents renamed into the place of an entry", [&] { swap_in(t / "files/proj"); }, nullptr, Proj,
+         "1 item stayed in the Trash: proj (changed since it was found)"},
+        {"Documents renamed into the place of a record", [&] { swap_in(t / "info/proj.trashinfo"); }, nullptr, Proj,
+         "1 item stayed in the Trash: proj.trashinfo ("},
+        {"Documents renamed into the place of the Trash while it is emptied", [] {}, "old.txt", Nothing},
+        {"Documents renamed into the place of a folder inside an entry while it is emptied", [] {}, "sub", Proj,
+         "1 item stayed in the Trash: proj (changed while it was emptied)"},
     };
     for (const auto& c : cases) {
-        fs::remove_all(t);
-        fs::remove_all(away);
-        fs::remove_all(documents);
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {t, documents, fs::path(t.native() + ".reviewed")}) fs::remove_all(p);
         test::write_file(t / "files/proj/a.js", "x");
+        test::write_file(t / "files/proj/sub/b.js", "x");
         test::write_file(t / "files/old.txt", "x");
         test::write_file(t / "info/proj.trashinfo", "[Trash Info]\n");
         test::write_file(t / "info/old.txt.trashinfo", "[Trash Info]\n");
         test::write_file(documents / "taxes-2025.pdf", "taxes");
         test::write_file(documents / "thesis/ch1.tex", "thesis");
-        struct stat st {};
-        ASSERT_EQ(::lstat(t.c_str(), &st), 0);
-        const files::EntryId found{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino),
-                                   std::uint32_t(st.st_mode & S_IFMT)};
+        const auto found = ops::find_trash(t);
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(found->files && found->info);
+        EXPECT_EQ(found->entries.size(), 2u);
+        EXPECT_EQ(found->records.size(), 2u);
         c.before();
-        const bool swapped = !fs::exists(t / "files");
+        const bool swapped = c.kept == Everything;
         bool changed = false;
-        EXPECT_EQ(ops::trash_unfit(t, found, &changed).has_value(), swapped) << c.what;
-        EXPECT_EQ(changed, swapped) << c.what;
-        bool renamed = false;
-        files::testing::on_remove([&](const std::string&) {
-            if (c.during && !renamed) {
-                renamed = true;
-                swap_in(documents);
+        EXPECT_EQ(ops::trash_unfit(t, found, &changed).has_value(), swapped);
+        EXPECT_EQ(changed, swapped);
+        bool done = false;
+        fs::path during;
+        files::testing::on_remove([&](const std::string& name) {
+            if (c.during && name == c.during && !done) {
+                done = true;
+                during = name == std::string("sub") ? t / "files/proj/sub" : t;
+                swap_in(during);
             }
             return 0;
         });
         const auto emptied = ops::empty_trash_folder(t, found);
         files::testing::on_remove({});
 
-        EXPECT_EQ(emptied.changed, swapped) << c.what;
-        EXPECT_EQ(emptied.reason, swapped ? std::optional(std::string(files::CHANGED_SINCE_FOUND)) : std::nullopt)
-            << c.what;
+        EXPECT_EQ(emptied.changed, swapped);
+        if (c.says) {
+            ASSERT_TRUE(emptied.reason);
+            EXPECT_TRUE(emptied.reason->starts_with(c.says)) << *emptied.reason;
+        } else {
+            EXPECT_EQ(emptied.reason, std::nullopt);
+        }
         // Documents, wherever it is now, holds all it held.
-        const fs::path docs = fs::exists(documents) ? documents : t;
-        EXPECT_EQ(test::read_file(docs / "taxes-2025.pdf"), "taxes") << c.what;
-        EXPECT_EQ(test::read_file(docs / "thesis/ch1.tex"), "thesis") << c.what;
-        // The Trash found, wherever it is now, lost its entries with their records, or nothing.
-        const fs::path found_at = fs::exists(away) ? away : t;
-        for (const char* rel : {"files/proj/a.js", "files/old.txt", "info/proj.trashinfo", "info/old.txt.trashinfo"})
-            EXPECT_EQ(files::exists_no_follow(found_at / rel), !c.emptied) << c.what << ": " << rel;
+        fs::path docs = documents;
+        for (const fs::path& p : {t, t / "files", t / "info", t / "files/proj", t / "info/proj.trashinfo",
+                                  t / "files/proj/sub", fs::path(t.native() + ".reviewed") / "files/proj/sub"})
+            if (!fs::exists(docs / "taxes-2025.pdf") && fs::exists(p / "taxes-2025.pdf")) docs = p;
+        EXPECT_EQ(test::read_file(docs / "taxes-2025.pdf"), "taxes");
+        EXPECT_EQ(test::read_file(docs / "thesis/ch1.tex"), "thesis");
+        // The Trash found, wherever it is now, lost what it held but what stays.
+        const fs::path at = fs::exists(fs::path(t.native() + ".reviewed")) ? fs::path(t.native() + ".reviewed") : t;
+        const bool all_kept = c.kept == Everything;
+        const bool proj_kept = all_kept || c.kept == Proj;
+        EXPECT_EQ(files::exists_no_follow(at / "files/old.txt") || files::exists_no_follow(at / "files.reviewed/old.txt"),
+                  all_kept);
+        EXPECT_EQ(files::exists_no_follow(at / "info/old.txt.trashinfo") ||
+                      files::exists_no_follow(at / "info.reviewed/old.txt.trashinfo"),
+                  all_kept);
+        // A swapped entry keeps its record, so it can still be put back.
+        if (proj_kept && c.kept == Proj && std::string(c.what).find("record") == std::string::npos) {
+            EXPECT_TRUE(files::exists_no_follow(at / "info/proj.trashinfo"));
+        }
+        EXPECT_FALSE(files::exists_no_follow(at / "files/new.txt"));
     }
+}
+
+// A Trash whose files/ or info/ is a link or a file is shown for its size and never emptied: what a
+// link leads to is no part of it.
+TEST_F(TrashHome, ATrashWhoseFoldersAreNoFoldersIsNeverEmptied) {
+    const fs::path t = home / ".local/share/Trash";
+    test::write_file(home / "Documents/taxes-2025.pdf", "taxes");
+    const struct {
+        const char* what;
+        const char* sub;
+        bool link;
+        const char* says;
+    } cases[] = {
+        {"files/ a link to Documents", "files", true, "its files folder is not a folder, so it is never emptied"},
+        {"info/ a link to Documents", "info", true, "its info folder is not a folder, so it is never emptied"},
+        {"files/ a file", "files", false, "its files folder is not a folder, so it is never emptied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(t);
+        test::write_file(t / "files/old.txt", "x");
+        test::write_file(t / "info/old.txt.trashinfo", "[Trash Info]\n");
+        fs::remove_all(t / c.sub);
+        if (c.link)
+            fs::create_directory_symlink(home / "Documents", t / c.sub);
+        else
+            test::write_file(t / c.sub, "a file");
+        EXPECT_EQ(ops::mounted_trash(t), std::string(c.says));
+        const auto emptied = ops::empty_trash_folder(t, ops::find_trash(t));
+        EXPECT_EQ(emptied.reason, std::string(c.says));
+        EXPECT_EQ(emptied.removed, files::Removed{});
+        EXPECT_EQ(test::read_file(home / "Documents/taxes-2025.pdf"), "taxes");
+    }
+    // Folders, as a Trash has them: it may be emptied.
+    fs::remove_all(t);
+    test::write_file(t / "files/old.txt", "x");
+    fs::create_directories(t / "info");
+    EXPECT_EQ(ops::mounted_trash(t), std::nullopt);
 }
 
 // Emptying a Trash never enters a mount point: one deep in a trashed folder, one mounted as an

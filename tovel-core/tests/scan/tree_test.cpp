@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "test_support.hpp"
@@ -183,6 +184,23 @@ TEST(ScanTree, ChildrenLargestFirstAndEqualSizesInListingOrder) {
     std::erase(listed, "largest");
     listed.insert(listed.begin(), "largest");
     EXPECT_EQ(names(scan.root->children()), listed);
+}
+
+// Files too small for a node of their own count in their folder's size and are counted there,
+// so a folder of them is never taken for an empty one; a file large enough is a node, never one of them.
+TEST(ScanTree, FilesTooSmallForANodeAreCountedWhereTheyLie) {
+    test::TempDir tmp;
+    for (const char* n : {"a", "b", "c"}) write_bytes(tmp / n, 1000);
+    write_bytes(tmp / "big.bin", 300'000);
+    write_bytes(tmp / "sub/x", 1000);
+    write_bytes(tmp / "sub/y", 0);
+    fs::create_directories(tmp / "empty");
+    auto scan = Scan::folder(tmp.path());
+    finish(scan);
+    EXPECT_EQ(scan.root->small_files(), 3u);
+    std::map<std::string, std::uint64_t> small;
+    for (const auto& child : scan.root->children()) small[child->name()] = child->small_files();
+    EXPECT_EQ(small, (std::map<std::string, std::uint64_t>{{"big.bin", 0}, {"sub", 2}, {"empty", 0}}));
 }
 
 TEST(ScanTree, RootsThatCannotBeListed) {

@@ -470,11 +470,13 @@ void AnalyzeView::redraw() {
         root_size_ = 0;
         root_done_ = false;
         root_listed_ = false;
+        root_small_ = 0;
     } else {
         const scan::Node& root = *stack_.back();
         root_size_ = root.size();
         root_done_ = root.is_done();
         root_listed_ = root.is_listed();
+        root_small_ = root.small_files();
         children = root.children();
     }
     root_children_ = children.size();
@@ -567,9 +569,19 @@ QString AnalyzeView::summary() const {
     if (stack_.empty() || !root_listed_) return QStringLiteral("Reading folder\u2026");
     // Said in full where its rows would be (emptyText).
     if (unread_root()) return QStringLiteral("Not measured");
-    // A folder that could not all be read holds at least what was counted.
-    return to_qstring(kit::format_count(entries_.size()) + " items \u00B7 " +
-                      kit::format_bytes(root_size_, stack_.back()->is_partial()));
+    // A folder that could not all be read holds at least what was counted. One whose things are
+    // all too small for a row says how many it holds, not that it holds none.
+    const bool small_only = entries_.empty() && root_holds() != 0;
+    return to_qstring((small_only ? kit::format_count(root_holds()) + (root_holds() == 1 ? " small item" : " small items")
+                                  : kit::format_count(entries_.size()) + " items") +
+                      " \u00B7 " + kit::format_bytes(root_size_, stack_.back()->is_partial()));
+}
+
+QString AnalyzeView::nothing_shown() const {
+    const std::uint64_t held = root_holds();
+    if (held == 0) return QStringLiteral("This folder is empty.");
+    return to_qstring(held == 1 ? std::string("It holds 1 item, too small to show on its own.")
+                                : "It holds " + kit::format_count(held) + " items, each too small to show on its own.");
 }
 
 QString AnalyzeView::progressState() const {
@@ -608,13 +620,13 @@ QString AnalyzeView::emptyText() const {
     if (viz_ == Viz::Rings) {
         if (!segs_.empty()) return {};
         if (running && !root_done_) return to_qstring(scanning_percent());
-        if (root_done_) return QStringLiteral("This folder is empty.");
+        if (root_done_) return nothing_shown();
         return QStringLiteral("Measuring\u2026");
     }
     if (!tile_list_.empty()) return {};
     for (const auto& e : entries_)
         if (e->size() != 0) return {};
-    if (root_listed_ && root_done_) return QStringLiteral("This folder is empty.");
+    if (root_listed_ && root_done_) return nothing_shown();
     if (running) return to_qstring(scanning_percent());
     return QStringLiteral("Measuring\u2026");
 }
@@ -648,7 +660,8 @@ QString AnalyzeView::centreDetail() const {
     const HeldScan* last = scans_.last();
     if (last && last->scan.is_running() && !root_done_) return to_qstring(scanning_percent());
     if (stack_.size() >= 2) return QStringLiteral("Click to go up");
-    return to_qstring(std::to_string(root_children_) + " items");
+    // Every child, whatever its size: the files too small for a node of their own too.
+    return to_qstring(kit::format_count(root_holds()) + " items");
 }
 
 double AnalyzeView::centreWidth() const {

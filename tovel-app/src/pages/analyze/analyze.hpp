@@ -22,6 +22,7 @@
 #include "pages/analyze/rows.hpp"
 #include "pages/analyze/scans.hpp"
 #include "pages/analyze/treemap.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/scan.hpp"
 
 namespace tovel::views::kit {
@@ -208,6 +209,11 @@ private:
     // Why the folder on screen could not be read at all (not there, no folder, no access); none
     // when it was.
     std::optional<std::string> unread_root() const;
+    // What the folder shown holds, each thing once: its children and its files too small for a
+    // row of their own.
+    std::uint64_t root_holds() const { return bound::add_sat(root_children_, root_small_); }
+    // Where no row shows: that the folder is empty only when it holds nothing.
+    QString nothing_shown() const;
     // Has the scan job follow the running scans (restart: a scan was just added).
     void watch_scans(bool restart);
     void reset_picture();
@@ -251,6 +257,7 @@ private:
     bool root_done_ = false;
     bool root_listed_ = false;
     std::size_t root_children_ = 0;
+    std::uint64_t root_small_ = 0;  // its files too small for a row of their own
     std::vector<Tile> tile_list_;
     std::vector<TileRect> tile_rects_;
     std::map<int, scan::NodePtr> row_nodes_;

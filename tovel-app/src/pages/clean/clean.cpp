@@ -22,13 +22,14 @@ namespace {
 
 std::string bytes(std::uint64_t n) { return views::kit::format_bytes(n); }
 
-// The bytes of the items `take` keeps: at least, when one of them could not be wholly read or its
-// size is unknown.
+// What cleaning the items `take` keeps frees (what_goes): at least, when one of them could not be
+// wholly read or its size is unknown.
 template <class Take> std::string sum_text(const std::vector<Item>& items, Take take, std::uint64_t more = 0) {
-    kit::SizeSum total;
-    total.add(more);
+    std::vector<const Item*> taken;
     for (const auto& item : items)
-        if (take(item)) total.add(item.size, item.unread.has_value());
+        if (take(item)) taken.push_back(&item);
+    kit::SizeSum total = what_goes(taken);
+    total.add(more);
     return total.text();
 }
 

@@ -456,9 +456,24 @@ std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const fs::
 }
 
 void record_found(ScanResult& result) {
-    for (auto& item : result.items)
-        if (item.kind.tag == ItemKind::Tag::Path || item.kind.tag == ItemKind::Tag::Trash)
-            item.found = kit::identify(entry_path(item.path));
+    for (auto& item : result.items) {
+        if (item.kind.tag != ItemKind::Tag::Path && item.kind.tag != ItemKind::Tag::Trash) continue;
+        const fs::path path = entry_path(item.path);
+        item.found = kit::identify(path);
+        if (item.kind.tag == ItemKind::Tag::Trash) item.trash = ops::find_trash(path);
+        item.linked = files::linked_files(path);
+    }
+}
+
+kit::SizeSum what_goes(const std::vector<const Item*>& items) {
+    kit::SizeSum total;
+    std::vector<const std::vector<files::LinkedFile>*> linked;
+    for (const Item* item : items) {
+        total.add(item->size, item->unread.has_value());
+        if (kit::known_size(item->size)) linked.push_back(&item->linked);
+    }
+    total.bytes -= std::min(total.bytes, files::unfreed_bytes(linked));
+    return total;
 }
 
 ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token stop) {
@@ -486,6 +501,8 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
                 if (!item.found) return said(std::string(kit::CHANGED_SINCE_FOUND));
                 if (auto changed = kit::changed_since(*item.found, entry_path(item.path))) return said(std::move(changed));
                 if (!ops::own_trash(item.path, folders)) return said(std::string("it is no longer a Trash"));
+                // Its folders and entries as found: without them, nothing tells what was reviewed.
+                if (!item.trash) return said(std::string(kit::CHANGED_SINCE_FOUND));
             } else if (std::ranges::none_of(folders, [&](const fs::path& f) { return ops::path_key(f) == ops::path_key(item.path); })) {
                 return said(std::string("it is no longer a Trash"));
             } else if (item.found) {
@@ -495,10 +512,9 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
                 return {std::nullopt, {}, false, true};
             }
             if (auto why = kept.reason(entry_path(item.path))) return said(std::move(why));
-            // Emptied through the folder opened once and checked to be the one found, so a rename
-            // between this check and the emptying cannot put another folder in its place.
-            const ops::TrashEmptied emptied = platform::empty_trash(
-                item.path, home, files::EntryId{item.found->device, item.found->inode, item.found->type}, stop);
+            // Emptied through the folder opened once, each folder it opens checked to be the one
+            // found, so a rename between this check and the emptying cannot put another in its place.
+            const ops::TrashEmptied emptied = platform::empty_trash(item.path, home, item.trash, stop);
             if (!emptied.reason) return {std::nullopt, emptied.removed, false, emptied.counted};
             const bool stopped = emptied.stopped || stop.stop_requested();
             // The Finder says nothing of what went before it failed or was stopped.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/figures.hpp"
 #include "kit/trash_flow.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
@@ -52,6 +53,11 @@ struct Item {
     Group group = Group::AppCaches;
     // A path or Trash item as the scan found it; it is only removed or emptied while it is still that.
     std::optional<kit::Identity> found;
+    // A Trash item's folders and entries as found: every folder the emptying opens must be one of them.
+    std::optional<ops::TrashFound> trash;
+    // Its files with more than one hard link: what a clean of several items frees counts each once,
+    // and none with a name outside them.
+    std::vector<files::LinkedFile> linked;
     // What the measure could not read; the size is then "at least".
     std::optional<std::string> unread;
     // The path as the tool listed it, when a link on its way leads elsewhere (`path` is where it
@@ -141,8 +147,14 @@ std::expected<std::vector<std::string>, std::string> quit_app_args(std::string_v
 // Running applications, in the Applications folders, whose caches are among the recommended paths.
 std::vector<RunningApp> cache_holders(const std::vector<Item>& items, const std::filesystem::path& home);
 
-// Records what each path and Trash item is now, so the clean can tell when one has changed.
+// Records what each path and Trash item is now, so the clean can tell when one has changed, and
+// the files of each with more than one hard link, so a question counts only what leaves the disk.
 void record_found(ScanResult& result);
+
+// What cleaning `items` frees, as the scan measured them: each size a disk can hold, less what
+// removing them all leaves on the disk (a file hard-linked into several counted once, one with a
+// name outside them not at all); at least, where a size could not be wholly read or is unknown.
+kit::SizeSum what_goes(const std::vector<const Item*>& items);
 
 // What cleaning one item did: no reason when it went whole; else why not, with what of it was
 // gone already when the removal ended part-way (a stop, an entry that would not go).

@@ -13,6 +13,7 @@
 #include "tovel/ops/place.hpp"
 #include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
+#include "tovel/bound.hpp"
 #include "tovel/time.hpp"
 
 namespace tovel::views::leftovers {
@@ -42,31 +43,78 @@ kit::SizeSum total_of(const std::vector<Leftover>& list) {
     return total;
 }
 
+// One entry of a group with its own measure, kept together while entries are judged.
+struct Entry {
+    fs::path path;
+    tovel::leftovers::Part part;
+};
+
+// A group's figures over what will go of it: its entries that may go, or all of them when none
+// may (it is then shown for what it holds). A file hard-linked into several of them counts once.
+void count_what_goes(Leftover& l, const std::vector<bool>& refused) {
+    const bool none = std::ranges::all_of(refused, [](bool r) { return r; });
+    l.size = 0;
+    l.size_complete = true;
+    std::vector<const std::vector<tovel::leftovers::LinkedFile>*> linked;
+    for (std::size_t i = 0; i < l.parts.size(); ++i) {
+        if (refused[i] && !none) continue;
+        const auto& part = l.parts[i];
+        l.size = bound::add_sat(l.size, kit::known_size(part.size) ? part.size : ~std::uint64_t{0});
+        l.size_complete = l.size_complete && part.complete;
+        linked.push_back(&part.linked);
+    }
+    if (kit::known_size(l.size)) l.size -= std::min(l.size, files::repeated_bytes(linked));
+    l.linked = files::merge_linked(linked);
+}
+
 }  // namespace
 
-Found record(std::vector<Leftover> list) {
+Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owner) {
     const fs::path home = kit::home_or_root();
     const auto trashes = ops::trash_folders(home);
-    // Each path named where it really lies: a link on the way to it leads there.
-    for (auto& l : list)
-        for (auto& p : l.paths)
-            if (const ops::RealPlace place = ops::real_place(p, home); place.known && place.linked) p = place.path;
-    for (auto& l : list)
-        ops::keep_offerable(l.paths, [](const fs::path& p) { return p; }, trashes);
-    std::erase_if(list, [](const Leftover& l) { return l.paths.empty(); });
-    std::vector<kit::TrashItem> items;
-    for (const auto& l : list) kit::add_found_shares(items, l.bundle_id, l.paths, l.size);
     // The user's own files are no app's leftovers, wherever they are found.
     const ops::OwnPlaces own(home, ops::USERS_FILES);
-    for (auto& item : items)
-        if (!item.refused) item.refused = own.reason(item.path);
+    std::vector<kit::TrashItem> items;
+    std::vector<std::size_t> first;  // each group's first item
+    for (auto& l : list) {
+        std::vector<Entry> entries;
+        for (std::size_t i = 0; i < l.paths.size(); ++i)
+            entries.push_back({l.paths[i], i < l.parts.size() ? l.parts[i] : tovel::leftovers::Part{}});
+        // Each path named where it really lies: a link on the way to it leads there.
+        for (auto& e : entries)
+            if (const ops::RealPlace place = ops::real_place(e.path, home); place.known && place.linked) e.path = place.path;
+        ops::keep_offerable(entries, [](const Entry& e) { return e.path; }, trashes);
+        l.paths.clear();
+        l.parts.clear();
+        first.push_back(items.size());
+        for (auto& e : entries) {
+            kit::TrashItem item = kit::found_item(l.bundle_id, e.path, e.part.size);
+            item.floor = item.floor || !e.part.complete;
+            item.linked = e.part.linked;
+            item.refused = unknown_owner ? unknown_owner : own.reason(item.path);
+            items.push_back(std::move(item));
+            l.paths.push_back(std::move(e.path));
+            l.parts.push_back(std::move(e.part));
+        }
+    }
+    // What the app keeps is left alone too, each entry apart.
     kit::refuse_kept(items);
+    for (std::size_t g = 0; g < list.size(); ++g) {
+        std::vector<bool> refused;
+        for (std::size_t i = first[g]; i < first[g] + list[g].paths.size(); ++i) refused.push_back(items[i].refused.has_value());
+        count_what_goes(list[g], refused);
+    }
+    std::erase_if(list, [](const Leftover& l) { return l.paths.empty(); });
     return {std::move(list), std::move(items)};
 }
 
 std::string spotlight_line(std::string_view why) {
     return "Spotlight could not be searched (" + std::string(why) +
-           "), so apps outside the Applications folders may be listed here; nothing is ticked.";
+           "), so an app that is still here may look removed; no group is offered.";
+}
+
+std::string unknown_owner(std::string_view why) {
+    return "it may belong to an app that is still here: Spotlight could not be searched (" + std::string(why) + ")";
 }
 
 std::string size_text(const Leftover& l) {
@@ -171,7 +219,7 @@ QString LeftoversView::selectedLine() const {
 }
 
 QString LeftoversView::trashLabel() const {
-    const kit::SizeSum total = total_of(picked());
+    const kit::SizeSum total = pick_.sum();
     return kit::trash_label(total.bytes, total.at_least());
 }
 
@@ -183,7 +231,11 @@ void LeftoversView::startScan() {
             auto installed = ids();
             if (installed.ids.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
             auto scanned = scan(installed.ids);
-            Found found = record(std::move(scanned.list));
+            // Without Spotlight's whole answer an installed app may look removed: any group may be
+            // its, so none is offered.
+            Found found = record(std::move(scanned.list), installed.spotlight_failed
+                                                              ? std::optional(unknown_owner(*installed.spotlight_failed))
+                                                              : std::nullopt);
             found.unread = std::move(scanned.unread);
             found.spotlight_failed = std::move(installed.spotlight_failed);
             // An app whose identifier could not be read is said with the folders, and keeps
@@ -204,11 +256,14 @@ void LeftoversView::startScan() {
 
 void LeftoversView::accept_scan(Found found, std::uint64_t now) {
     pick_.untick_all();
+    // The new records first: the reasons shown are theirs alone, and a group none of whose
+    // entries may go is never ticked.
+    pick_.record(std::move(found.items));
     pick_.clear_reasons();
     serial_.clear();
     // A time that could not be read (0) is not old: such a group waits for the user. Without
-    // Spotlight an app outside the Applications folders looks removed: every group waits; so does
-    // one of a size no disk can hold.
+    // Spotlight's whole answer no group is offered; with an app whose identifier could not be
+    // read, every group waits; so does one of a size no disk can hold.
     for (const auto& l : found.list) {
         if (!found.spotlight_failed && !found.apps_unread && l.modified != 0 && age_of(l, now) > RECENT_SECONDS &&
             kit::known_size(l.size))
@@ -218,7 +273,6 @@ void LeftoversView::accept_scan(Found found, std::uint64_t now) {
     if (found.spotlight_failed) set_message(spotlight_line(*found.spotlight_failed));
     set_unread(found.unread);
     leftovers_ = std::move(found.list);
-    pick_.record(std::move(found.items));
 }
 
 void LeftoversView::toggle(int row) {
@@ -230,7 +284,8 @@ void LeftoversView::toggle(int row) {
 void LeftoversView::confirmTrash() {
     const auto chosen = picked();
     if (chosen.empty() || moving()) return;
-    const auto about = total_of(chosen).about();
+    // What goes, and what its move frees: a refused entry stays, and so does a file with a name elsewhere.
+    const auto about = pick_.sum().about();
     ask({QStringLiteral("lo-confirm"), QStringLiteral("Move leftovers of %1 app(s) to the Trash?").arg(chosen.size()),
          (about ? to_qstring(*about + " is freed when you empty the Trash.")
                 : QStringLiteral("What is freed when you empty the Trash is not known.")) +
@@ -246,17 +301,34 @@ void LeftoversView::start_trash(std::vector<kit::TrashItem> items, kit::TrashMov
         emit workChanged();
 }
 
-// Moved paths leave their groups, a group with none left goes, and each size loses what went of
-// it; the rest keep their ticks.
+// Moved paths leave their groups, a group with none left goes, and each size is what is left of
+// it as its records have it now (what a partly moved entry left, measured); the rest keep their
+// ticks. A group of which only what it leaves alone is left is shown for that.
 void LeftoversView::take_trash(const kit::TrashReport& report) {
     if (!leftovers_) return;
-    kit::keep_what_is_left_of_groups(
-        *leftovers_, report, [](Leftover& l) -> std::vector<fs::path>& { return l.paths; },
-        [](Leftover& l, std::uint64_t left) {
+    std::erase_if(*leftovers_, [&](Leftover& l) {
+        bool changed = false;
+        std::vector<fs::path> paths;
+        std::vector<tovel::leftovers::Part> parts;
+        for (std::size_t i = 0; i < l.paths.size(); ++i) {
+            const kit::TrashResult* r = report.result_at(l.paths[i]);
+            changed = changed || (r && (r->moved || r->partly()));
+            if (r && r->moved) continue;
+            paths.push_back(l.paths[i]);
+            if (i < l.parts.size()) parts.push_back(l.parts[i]);
+        }
+        l.paths = std::move(paths);
+        l.parts = std::move(parts);
+        if (l.paths.empty()) return true;
+        if (changed) {
+            const kit::SizeSum left = pick_.key_sum(l.bundle_id);
+            l.size = left.bytes;
+            l.size_complete = !left.at_least();
             // Measured after the move: what it still shares with another group is not known.
-            l.size = left;
             l.linked.clear();
-        });
+        }
+        return false;
+    });
 }
 
 void LeftoversView::reveal(int row) {

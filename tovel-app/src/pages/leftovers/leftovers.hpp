@@ -28,11 +28,11 @@ inline constexpr std::string_view TOO_FEW_APPS =
     "Couldn't list the installed apps, so nothing can be called a leftover safely.";
 
 // What a scan found: the leftovers and their Trash items, every path recorded then (on the scan's
-// worker) with an even share of its group's bytes, keyed by the group's bundle id.
+// worker) with its own measure, keyed by the group's bundle id.
 struct Found {
     std::vector<tovel::leftovers::Leftover> list;
     std::vector<kit::TrashItem> items;
-    std::optional<std::string> spotlight_failed;  // then nothing is ticked for the user
+    std::optional<std::string> spotlight_failed;  // then no group is offered
     files::Unreads unread;                        // what could not be read: apps, then Library folders
     bool apps_unread = false;                     // an app's identifier among them: nothing is ticked
 };
@@ -45,9 +45,15 @@ struct Scanned {
     std::vector<tovel::leftovers::Leftover> list;
     files::Unreads unread;
 };
-// Said when Spotlight failed: apps installed outside the Applications folders may be listed.
+// Said when Spotlight's answer is not wholly known: an installed app may look removed.
 std::string spotlight_line(std::string_view why);
-Found record(std::vector<tovel::leftovers::Leftover> list);
+// Why each entry is refused then.
+std::string unknown_owner(std::string_view why);
+// Records each group's entries as found (on the scan's worker), each with its own measure, and
+// refuses each entry that may not go: the user's own files, what the app keeps, or every entry
+// when `unknown_owner` says why no group may be called a leftover. A group's figures then count
+// what will go of it (all of it when nothing may).
+Found record(std::vector<tovel::leftovers::Leftover> list, std::optional<std::string> unknown_owner = std::nullopt);
 // "42 MB", "42 MB+" when some of it was not measured, "—" when nothing was.
 std::string size_text(const tovel::leftovers::Leftover& l);
 // "last changed 3 days ago"; "last changed today" within the day.

@@ -434,13 +434,18 @@ TEST(AnalyzePage, ScanningEmptyAndMissingFolders) {
         tovel::testing::shot(road.window.get(), "analyze-state-scanning");
         ASSERT_TRUE(settled(view));
     }
-    // An empty folder is empty; one that is not there, or is a file, is not measured and says why.
+    // An empty folder is empty; one whose things are each too small for a row of their own (small
+    // files, empty folders) says how many it holds, never that it is empty; one that is not there,
+    // or is a file, is not measured and says why. {} is the size measured.
     const struct {
         const char* state;
         const char* empty;
         const char* summary;
     } cases[] = {
         {"empty", "This folder is empty.", "0 items \u00B7 0 B"},
+        {"small", "It holds 40 items, each too small to show on its own.", "40 small items \u00B7 {}"},
+        {"one-small", "It holds 1 item, too small to show on its own.", "1 small item \u00B7 {}"},
+        {"empty-folders", "It holds 3 items, each too small to show on its own.", "3 small items \u00B7 0 B"},
         {"missing", "Could not read this folder (No such file or directory).", "Not measured"},
         {"file", "Could not read this folder (Not a directory).", "Not measured"},
     };
@@ -448,13 +453,25 @@ TEST(AnalyzePage, ScanningEmptyAndMissingFolders) {
         SCOPED_TRACE(c.state);
         AnalyzeRoad road;
         fs::remove_all(road.work);
-        if (c.state == std::string_view("empty")) fs::create_directories(road.work);
-        if (c.state == std::string_view("file")) test::write_file(road.work, "a file");
+        const std::string_view state = c.state;
+        if (state == "empty") fs::create_directories(road.work);
+        if (state == "file") test::write_file(road.work, "a file");
+        if (state == "small")
+            for (int i = 0; i < 40; ++i) test::write_file(road.work / ("f" + std::to_string(i)), std::string(100 * 1024, 'x'));
+        if (state == "one-small") test::write_file(road.work / "f", std::string(100 * 1024, 'x'));
+        if (state == "empty-folders")
+            for (const char* d : {"a", "b", "c"}) fs::create_directories(road.work / d);
         auto* view = road.open();
         ASSERT_TRUE(settled(view));
         EXPECT_EQ(road.text("an-rings-empty"), c.empty);
-        EXPECT_EQ(road.text("an-summary"), c.summary);
-        if (c.state != std::string_view("empty")) {
+        std::string summary = c.summary;
+        if (const auto at = summary.find("{}"); at != std::string::npos)
+            summary.replace(at, 2, views::kit::format_bytes(view->stack().back()->size()));
+        EXPECT_EQ(road.text("an-summary").toStdString(), summary);
+        if (state == "small") {
+            EXPECT_GE(view->stack().back()->size(), 40u * 100 * 1024);
+        }
+        if (state == "missing" || state == "file") {
             EXPECT_TRUE(road.text("an-disk").startsWith("Files -- ")) << road.text("an-disk").toStdString();
         }
         road.shot((std::string("analyze-state-") + c.state).c_str());

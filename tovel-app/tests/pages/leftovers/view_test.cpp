@@ -9,6 +9,7 @@
 #include "kit/list_model.hpp"
 #include "pages/leftovers/leftovers.hpp"
 #include "test_support.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/time.hpp"
 #include "tovel/tools.hpp"
 
@@ -26,9 +27,13 @@ std::set<std::string> apps(std::size_t n) {
     return out;
 }
 
+// A group whose paths share its size evenly, the first taking what is left over.
 Leftover leftover(std::string id, std::vector<fs::path> paths, std::uint64_t size, std::uint64_t modified,
                   bool complete = true) {
-    return Leftover{std::move(id), std::move(paths), size, modified, complete};
+    Leftover l{std::move(id), std::move(paths), size, modified, complete};
+    const std::uint64_t n = l.paths.size();
+    for (std::uint64_t i = 0; i < n; ++i) l.parts.push_back({size / n + (i == 0 ? size % n : 0), complete, {}});
+    return l;
 }
 
 }  // namespace
@@ -103,6 +108,10 @@ TEST(LeftoversView, AFailedSpotlightTicksNothing) {
     EXPECT_EQ(v.rowCount(), 1);
     EXPECT_TRUE(v.selected().empty());
     EXPECT_EQ(v.message().toStdString(), spotlight_line("mdfind: index unavailable"));
+    // No group is offered: the user cannot tick one either.
+    v.toggle(0);
+    EXPECT_TRUE(v.selected().empty());
+    EXPECT_FALSE(v.trashEnabled());
 
     test::TempDir bin;
     tools::set_override(tools::mdfind, test::write_script(bin / "mdfind",
@@ -138,12 +147,15 @@ TEST(LeftoversView, AnAppWhoseIdentifierCouldNotBeReadTicksNothing) {
     EXPECT_NE(v.unread().toStdString().find("Odd.app"), std::string::npos) << v.unread().toStdString();
 }
 
-TEST(LeftoversRows, SharesSizesAndPaths) {
-    const auto found = record({leftover("a", {"/h/1", "/h/2", "/h/3"}, 1000, 0), leftover("b", {"/h/4"}, 7, 0)});
+TEST(LeftoversRows, EachPathItsOwnSize) {
+    Leftover a = leftover("a", {"/h/1", "/h/2", "/h/3"}, 1000, 0);
+    a.parts = {{700, true, {}}, {200, true, {}}, {100, true, {}}};
+    const auto found = record({a, leftover("b", {"/h/4"}, 7, 0)});
     std::vector<std::tuple<std::string, fs::path, std::uint64_t>> items;
     for (const auto& i : found.items) items.emplace_back(i.key, i.path, i.bytes);
     EXPECT_EQ(items, (std::vector<std::tuple<std::string, fs::path, std::uint64_t>>{
-                         {"a", "/h/1", 333}, {"a", "/h/2", 333}, {"a", "/h/3", 333}, {"b", "/h/4", 7}}));
+                         {"a", "/h/1", 700}, {"a", "/h/2", 200}, {"a", "/h/3", 100}, {"b", "/h/4", 7}}));
+    EXPECT_EQ(found.list[0].size, 1000u);
 
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0)), "2.0 KB");
     EXPECT_EQ(size_text(leftover("a", {"/p"}, 2048, 0, false)), "2.0 KB+");
@@ -240,7 +252,8 @@ TEST(LeftoversView, SumsCountEachLinkedFileOnceAndSayAtLeast) {
     const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
     const tovel::leftovers::LinkedFile shared{1, 42, 1'600'000};
     auto with = [](Leftover l, std::vector<tovel::leftovers::LinkedFile> linked) {
-        l.linked = std::move(linked);
+        l.linked = linked;
+        for (auto& part : l.parts) part.linked = linked;
         return l;
     };
     const struct {
@@ -276,4 +289,100 @@ TEST(LeftoversView, SumsCountEachLinkedFileOnceAndSayAtLeast) {
         EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith(c.body))
             << c.what << ": " << asked[0][0].toMap()["body"].toString().toStdString();
     }
+}
+
+// A refusal is one entry's: a group with an entry that may not go (a sign-in in ~/Library/Cookies,
+// a path the user protected) offers and ticks the rest, says what it leaves alone, and counts,
+// moves and asks about only what goes; a group of nothing but such entries is refused whole and
+// shown for what it holds. A group with none is offered whole.
+TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
+    test::TempDir dir;
+    const fs::path home = dir / "home";
+    test::ScopedEnv home_env("HOME", home.string());
+    const fs::path lib = home / "Library";
+    const auto file = [&](const std::string& rel, std::size_t bytes) {
+        test::write_file(lib / rel, std::string(bytes, 'x'));
+        return lib / rel;
+    };
+    const fs::path cookie = file("Cookies/com.mixed.app.binarycookies", 500);
+    const fs::path support = file("Application Support/com.mixed.app/data", 3000);
+    const fs::path caches = file("Caches/com.mixed.app/blob", 2000);
+    const fs::path protect = file("Caches/com.kept.app/blob", 800);
+    const fs::path kept_prefs = file("Preferences/com.kept.app.plist", 200);
+    const fs::path lone_cookie = file("Cookies/com.crumbs.app.binarycookies", 70);
+    const fs::path plain = file("Caches/com.plain.app/blob", 100);
+    test::write_file(ops::whitelist_file(home), "~/Library/Caches/com.kept.app\n");
+    const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
+    const auto group = [&](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
+        Leftover l{std::move(id), {}, 0, old, true};
+        for (auto& [path, bytes] : entries) {
+            l.paths.push_back(path.parent_path().filename() == "Cookies" || path.parent_path().filename() == "Preferences"
+                                  ? path
+                                  : path.parent_path());
+            l.parts.push_back({bytes, true, {}});
+            l.size += bytes;
+        }
+        return l;
+    };
+    const std::vector<Leftover> list = {
+        group("com.mixed.app", {{support, 3000}, {caches, 2000}, {cookie, 500}}),
+        group("com.kept.app", {{protect, 800}, {kept_prefs, 200}}),
+        group("com.plain.app", {{plain, 100}}),
+        group("com.crumbs.app", {{lone_cookie, 70}}),
+    };
+    struct Want {
+        const char* id;
+        bool offered;            // ticked for the user
+        std::uint64_t size;      // what the row counts
+        const char* reason;      // how its line begins; empty: none
+        std::vector<fs::path> goes;
+    };
+    const Want want[] = {
+        {"com.mixed.app", true, 5000, "Left alone: ~/Library/Cookies/com.mixed.app.binarycookies (it is in ~/Library/Cookies",
+         {support.parent_path(), caches.parent_path()}},
+        {"com.kept.app", true, 200, "Left alone: ~/Library/Caches/com.kept.app (", {kept_prefs}},
+        {"com.plain.app", true, 100, "", {plain.parent_path()}},
+        {"com.crumbs.app", false, 70, "it is in ~/Library/Cookies", {}},
+    };
+    LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return list; });
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    ASSERT_EQ(v.leftovers()->size(), std::size(want));
+    auto* model = static_cast<views::kit::ListModel*>(v.rowModel());
+    std::vector<fs::path> goes;
+    std::uint64_t total = 0;
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.id);
+        const auto at = std::ranges::find(*v.leftovers(), std::string(w.id), &Leftover::bundle_id);
+        ASSERT_NE(at, v.leftovers()->end());
+        const int row = int(at - v.leftovers()->begin());
+        EXPECT_EQ(v.selected().contains(w.id), w.offered);
+        EXPECT_EQ(at->size, w.size);
+        EXPECT_EQ(at->paths.size(), list[std::size_t(std::ranges::find(list, std::string(w.id), &Leftover::bundle_id) - list.begin())].paths.size());
+        const QString reason = model->row(row)["reason"].toString();
+        if (std::string_view(w.reason).empty()) {
+            EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        } else {
+            EXPECT_TRUE(reason.startsWith(QString::fromUtf8(w.reason))) << reason.toStdString();
+        }
+        // Ticking a refused group does nothing; an offered one ticks again.
+        v.toggle(row);
+        v.toggle(row);
+        EXPECT_EQ(v.selected().contains(w.id), w.offered);
+        goes.insert(goes.end(), w.goes.begin(), w.goes.end());
+        if (w.offered) total += w.size;
+    }
+    std::vector<fs::path> items;
+    for (const auto& i : v.picked_items()) items.push_back(i.path);
+    std::ranges::sort(items);
+    std::ranges::sort(goes);
+    EXPECT_EQ(items, goes);
+    EXPECT_EQ(v.trashLabel(), views::kit::trash_label(total));
+    QSignalSpy asked(&v, &LeftoversView::askRequested);
+    v.confirmTrash();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith(
+        QString::fromStdString("About " + views::kit::format_bytes(total) + " is freed")))
+        << asked[0][0].toMap()["body"].toString().toStdString();
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move leftovers of 3 app(s) to the Trash?");
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -34,9 +35,10 @@ std::optional<std::filesystem::path> own_trash(const std::filesystem::path& path
 inline constexpr std::string_view NOT_OWN_TRASH = "it is not one of your Trash folders, so it is never emptied";
 
 // Why the Trash at `folder` (links above it resolved) is shown for its size and never emptied: it,
-// or its files/ or info/ folder, is a mount point, or whether it is could not be told. A bind mount
-// carries the device and inode of the folder it mounts, so own_trash alone cannot tell. None when
-// it may be emptied.
+// or its files/ or info/ folder, is a mount point, or whether it is could not be told (a bind mount
+// carries the device and inode of the folder it mounts, so own_trash alone cannot tell); or its
+// files/ or info/ is no folder (a link to one leads elsewhere, and what it leads to is no part of
+// the Trash). None when it may be emptied.
 std::optional<std::string> mounted_trash(const std::filesystem::path& folder);
 
 // Whether a volume keeps its Trash under this name: .Trashes, .Trash or .Trash-<digits> (any
@@ -123,6 +125,18 @@ struct TrashEmptied {
     bool changed = false;               // the folder at its path is not the Trash found: nothing went
 };
 
+// What a Trash was when it was found: the folder itself, its files/ and info/ folders (none where
+// it had none), and what they held, each entry by its name: of files/ (of the folder itself when it
+// has no files/), and the records of info/.
+struct TrashFound {
+    files::EntryId folder;
+    std::optional<files::EntryId> files, info;
+    std::map<std::string, files::EntryId> entries, records;
+};
+// The Trash at `folder` (links above it resolved) as it is now, read without following a link;
+// none when no folder is there.
+std::optional<TrashFound> find_trash(const std::filesystem::path& folder);
+
 // Empties the Trash at `folder` (links above it resolved) one entry at a time, each as one unit:
 // an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone, so no
 // record is left without its entry or an entry kept without its record; a record whose entry is
@@ -134,17 +148,22 @@ struct TrashEmptied {
 // (files::Removed): a file whose other name stays outside frees nothing.
 // The Trash is opened once, and every check and every entry goes through that opened folder (its
 // files/ and info/ opened from it, no link followed), so a folder renamed into its place meanwhile
-// is never what is emptied. With `expect`, the folder opened must be the one found (its device,
-// inode and type), or nothing goes (`changed`, files::CHANGED_SINCE_FOUND).
-TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::optional<files::EntryId> expect,
+// is never what is emptied. With `expect`, every folder it opens is the one found: the Trash, its
+// files/ and info/ (one it did not have then counts as a change too), or nothing goes (`changed`,
+// files::CHANGED_SINCE_FOUND); an entry or record found then that is something else now stays, with
+// that reason, and one put in the Trash since goes with the rest. A record is a file: a folder
+// under a record's name is no record and stays. Within an entry, a folder put in the place of one
+// just looked at stays with all it holds.
+TrashEmptied empty_trash_folder(const std::filesystem::path& folder, const std::optional<TrashFound>& expect,
                                 std::stop_token stop = {});
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
 
 // The checks of empty_trash_folder, for a Trash another program empties: none when the folder at
-// `folder` is there, one of the user's own Trash folders, the one found (`expect`), and neither it
-// nor its files/ or info/ a mount point; else why not (with `changed` set when it is not the one
-// found). Nothing there is no refusal unless it was found.
-std::optional<std::string> trash_unfit(const std::filesystem::path& folder, std::optional<files::EntryId> expect,
+// `folder` is there, one of the user's own Trash folders, the one found with its files/ and info/
+// (`expect`), and neither it nor its files/ or info/ a mount point or anything but a folder; else
+// why not (with `changed` set when it is not the one found). Nothing there is no refusal unless it
+// was found.
+std::optional<std::string> trash_unfit(const std::filesystem::path& folder, const std::optional<TrashFound>& expect,
                                        bool* changed = nullptr);
 
 }  // namespace tovel::ops
