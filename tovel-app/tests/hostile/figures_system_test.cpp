@@ -50,12 +50,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a command that never ends is waited for here, in place of the app's own bounds; every
-// other command of such a case has as long to answer. Cases with no such command keep the app's
-// bounds, or a longer one (LONG), so that a busy machine never ends a command that answers.
-constexpr auto HANG = 2000ms;
-constexpr auto LONG = 60000ms;
-std::chrono::milliseconds bound_for(Answer a) { return a == Answer::NeverEnds ? HANG : LONG; }
+// A command that never ends is waited for HANG here, in place of the app's own bounds; every other
+// command of such a case has as long to answer. Cases with no such command keep the app's bounds,
+// or LONG.
+using test::hostile::bound_for;
+using test::hostile::HANG;
+using test::hostile::LONG;
 constexpr int WAIT_MS = 180000;
 const double MAX_KIB = double(bound::MAX_BYTES / 1024);
 
