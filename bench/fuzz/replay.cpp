@@ -13,6 +13,8 @@
 // TOVEL_FUZZ_REPLAY_MEMORY_MB: the memory bound in MB (default FUZZ_RSS_LIMIT_MB), checked on the
 // process's peak resident size while and after each input runs, and, under a sanitizer, on each
 // single allocation (libFuzzer's -malloc_limit_mb, which defaults to its -rss_limit_mb).
+// The fuzzing run's sanitizer checks hold here too: what g++'s sanitizers leave out by default
+// and clang's do not is asked for, here and in the build's flags.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // The sanitizers' allocation hook, which libFuzzer uses for its own bound; absent without one.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*)) __attribute__((weak));
+
+// clang's AddressSanitizer looks for a read of a returned frame's locals by default; g++'s only
+// when asked. What ASAN_OPTIONS says still comes after this.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
 
 #if !defined(FUZZ_TIMEOUT_SECONDS) || !defined(FUZZ_RSS_LIMIT_MB)
 #error "the bounds of bench/fuzz/bounds.env are given by the build"

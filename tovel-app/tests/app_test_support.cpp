@@ -60,7 +60,7 @@ QQuickWindow* build_window() {
 void show_and_wait(QQuickWindow* window, int width, int height) {
     window->resize(width, height);
     window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, tovel::testing::DEFAULT_WAIT_MS));
     QQuickTest::qWaitForPolish(window);
     QTest::qWait(50);
 }

@@ -17,7 +17,10 @@ class TovelApp;
 // from the core's test_support.hpp.
 namespace tovel::testing {
 
-template <class Pred> bool wait_until(Pred pred, int timeout_ms = 5000) { return QTest::qWaitFor(pred, timeout_ms); }
+// How long a test waits, by default, for what it expects to happen: as long as a machine busy with
+// other work may take (the wait ends as soon as it happens), never a measure of how fast it is.
+inline constexpr int DEFAULT_WAIT_MS = 30000;
+template <class Pred> bool wait_until(Pred pred, int timeout_ms = DEFAULT_WAIT_MS) { return QTest::qWaitFor(pred, timeout_ms); }
 
 // Makes main windows build with the tests' engine.
 void use_test_engine();

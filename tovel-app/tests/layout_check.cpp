@@ -313,7 +313,7 @@ QStringList settled_findings(QQuickWindow* window) {
 
 void resize_and_settle(QQuickWindow* window, QSize size) {
     window->resize(size);
-    wait_until([&] { return window->contentItem()->size() == QSizeF(size); }, 2000);
+    wait_until([&] { return window->contentItem()->size() == QSizeF(size); });
     QQuickTest::qWaitForPolish(window);
 }
 

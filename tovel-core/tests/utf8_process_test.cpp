@@ -149,7 +149,7 @@ TEST(Process, AStoppedChildTakesItsOwnChildrenWithIt) {
         r = proc::run(script.string(), {});
     });
     const auto until = [](auto pred) {
-        for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return pred();
     };
     ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
@@ -183,7 +183,7 @@ TEST(Process, KillAllChildrenEndsLiveChildrenAndTheirGroups) {
     auto child = proc::spawn(script.string(), {});
     ASSERT_TRUE(child.has_value());
     const auto until = [](auto pred) {
-        for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return pred();
     };
     ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));

@@ -166,7 +166,8 @@ std::expected<void, std::string> JobBase::launch(Body body) {
     }
     current_ = std::move(shared);
     started_ = std::chrono::steady_clock::now();
-    if (const auto timeout = timeout_of(bound_); timeout.count() > 0) {
+    if (const auto timeout = bound_ == Bound::Query && timeout_.count() > 0 ? timeout_ : timeout_of(bound_);
+        timeout.count() > 0) {
         deadline_.setInterval(int(std::min<long long>(timeout.count(), INT_MAX)));
         deadline_.start();
     }

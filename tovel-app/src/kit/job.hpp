@@ -81,6 +81,9 @@ public:
     // default) has none, counts its seconds and can be stopped by the user. Applies from the next start.
     void set_bound(Bound bound) { bound_ = bound; }
     Bound bound() const { return bound_; }
+    // A query whose work ends itself within a known time: its timeout, in place of the bound's,
+    // is then only a backstop (zero: the bound's again). Applies from the next start.
+    void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     bool stoppable() const { return running_ && bound_ == Bound::Long; }
     // How long the current run has gone on; zero when none runs.
     std::chrono::seconds running_for() const;
@@ -124,6 +127,7 @@ private:
 
     bool running_ = false;
     Bound bound_ = Bound::Long;
+    std::chrono::milliseconds timeout_{0};
     bool stop_keeps_result_ = false;
     bool changes_ = false;
     bool quiet_ = false;

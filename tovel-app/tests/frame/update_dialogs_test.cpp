@@ -149,7 +149,7 @@ TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
     corrupt.sha256 = std::string(64, '0');
     app::shell::start_install(*w.shell(), corrupt);
     EXPECT_EQ(w.kind(), QStringLiteral("progress"));
-    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("update-failed"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("update-failed"); }));
     EXPECT_EQ(w.shell()->dialog_title(), QStringLiteral("The update wasn't installed"));
     EXPECT_EQ(w.shell()->dialog_lines(), QStringList{"The download didn't match its published checksum, so it "
                                                      "wasn't installed. Try again later."});
@@ -157,7 +157,7 @@ TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
 
     // A good one: the swap starts and the app quits.
     app::shell::start_install(*w.shell(), world.release());
-    ASSERT_TRUE(wait_until([&] { return quit.quits == 1; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return quit.quits == 1; }));
     EXPECT_EQ(w.kind(), QStringLiteral("restarting"));
     const std::string args = "[tidyvane-update][" + std::to_string(::getpid()) + "][" + world.target.string() + "][" +
                              world.staged().string() + "][1]";
@@ -167,7 +167,7 @@ TEST(UpdateDialogs, InstallRefusesFailsOrQuits) {
     // A swap script that cannot start: said, and the staged copy does not stay beside the app.
     tools::set_override(tools::sh, (world.root / "no-such-shell").string());
     app::shell::start_install(*w.shell(), world.release());
-    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("update-failed"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return w.kind() == QStringLiteral("update-failed"); }));
     EXPECT_TRUE(w.shell()->dialog_lines().value(0).startsWith("couldn't start the installer: "));
     EXPECT_FALSE(std::filesystem::exists(world.staged()));
     EXPECT_FALSE(std::filesystem::exists(world.cache() / "Tidyvane-2.0.0.dmg"));
@@ -186,7 +186,7 @@ TEST(UpdateDialogs, AFailedSwapIsSaidAtTheNextStart) {
     ASSERT_TRUE(ended);
     ASSERT_TRUE(proc::wait(ended->pid()));
     ASSERT_TRUE(updater::swap_and_relaunch(world.target, world.staged(), ended->pid()));
-    ASSERT_TRUE(wait_until([&] { return test::read_file(opened).ends_with("\n"); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return test::read_file(opened).ends_with("\n"); }));
 
     Window next;
     ASSERT_TRUE(next.window);
@@ -241,7 +241,7 @@ TEST(UpdateDialogs, CancelStopsTheInstallationAndLeavesTheAppAsItWas) {
         ASSERT_TRUE(w.window);
         tovel::testing::show_and_wait(w.window.get(), 1200, 760);
         app::shell::start_install(*w.shell(), world.release());
-        ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }, 20000));
+        ASSERT_TRUE(wait_until([&] { return test::pids_in(pids).size() == 2; }));
         ASSERT_TRUE(wait_until([&] { return w.shell()->dialog_lines() == QStringList{QString::fromUtf8(c.stage)}; }))
             << "the job's tick redraws the progress";
         w.click("dialog-cancel");
@@ -300,7 +300,7 @@ TEST(UpdateDialogs, ACancelAsTheCopyIsStagedStillStopsTheUpdate) {
     Window w;
     ASSERT_TRUE(w.window);
     app::shell::start_install(*w.shell(), world.release());
-    ASSERT_TRUE(wait_until([&] { return test::read_file(reached).ends_with("\n"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return test::read_file(reached).ends_with("\n"); }));
     EXPECT_EQ(w.kind(), QStringLiteral("progress"));
     const pid_t detaching = std::stoi(test::read_file(reached));
     test::write_file(go, "");
@@ -333,7 +333,7 @@ TEST(UpdateDialogs, OnceTheSwapStartsTheDialogOffersNoCancelAndTheAppQuits) {
         ASSERT_TRUE(w->window);
         tovel::testing::show_and_wait(w->window.get(), 1200, 760);
         app::shell::start_install(*w->shell(), world.release());
-        ASSERT_TRUE(wait_until([&] { return test::read_file(swap_log).ends_with("\n"); }, 20000));
+        ASSERT_TRUE(wait_until([&] { return test::read_file(swap_log).ends_with("\n"); }));
         if (close_window) {
             w.reset();
         } else {
@@ -352,7 +352,7 @@ TEST(UpdateDialogs, OnceTheSwapStartsTheDialogOffersNoCancelAndTheAppQuits) {
             EXPECT_EQ(w->kind(), QStringLiteral("restarting"));
         }
         test::write_file(go, "");
-        EXPECT_TRUE(wait_until([&] { return quit.quits == 1; }, 10000));
+        EXPECT_TRUE(wait_until([&] { return quit.quits == 1; }));
         EXPECT_TRUE(std::filesystem::exists(world.staged())) << "left for the swap";
         if (w) {
             EXPECT_EQ(w->kind(), QStringLiteral("restarting"));

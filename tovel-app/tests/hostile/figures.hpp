@@ -4,6 +4,7 @@
 // number in its own form and in the range its figure can take; anything else is unknown ("--",
 // named), and no verdict reads normal beside it. Every wait on a command ends with a sentence.
 // Grow the table in figures.cpp, not a reader's copy.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ enum class Answer {
 // Every way, in order; and each by name, for a test's trace.
 const std::vector<Answer>& answers();
 std::string_view answer_name(Answer answer);
+
+// How long a test waits on a command that answers as `answer` says: one that never ends, a short
+// while (HANG) that the test waits out; any other, long enough (LONG) that a busy machine never
+// ends a command that answers.
+inline constexpr std::chrono::milliseconds HANG{2000};
+inline constexpr std::chrono::milliseconds LONG{60000};
+constexpr std::chrono::milliseconds bound_for(Answer answer) { return answer == Answer::NeverEnds ? HANG : LONG; }
 
 // Makes a fake command at `at` that writes `reply` (any bytes) and answers as `answer` says; gives
 // the path to run, which for Missing is a path where nothing is.

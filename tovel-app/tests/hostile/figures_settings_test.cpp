@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -301,7 +302,7 @@ TEST(HostileFiguresUpdater, TheDownloadEndsWithASentenceWhateverCurlDoes) {
         const std::string body = test::read_file(w.image);
         tools::set_override(tools::curl, test::hostile::fake_command(w.root / "bin/curl", body, answer).string());
         updater::Deadlines deadlines;
-        deadlines.download = std::chrono::milliseconds(1400);  // said as 1 s
+        deadlines.download = test::hostile::bound_for(answer);
         updater::Install install;
         const auto staged = updater::stage(release, w.target, install, deadlines);
         switch (answer) {
@@ -320,7 +321,8 @@ TEST(HostileFiguresUpdater, TheDownloadEndsWithASentenceWhateverCurlDoes) {
                 break;
             case Answer::NeverEnds:
                 ASSERT_FALSE(staged);
-                EXPECT_EQ(staged.error(), "The download timed out after 1 s. Try again later.");
+                EXPECT_TRUE(std::regex_match(staged.error(), std::regex("The download timed out after [0-9]+ s\\. Try again later\\.")))
+                    << staged.error();
                 break;
         }
         if (answer != Answer::Replies) {
@@ -379,7 +381,7 @@ TEST_F(HostileFiguresSettings, RecentActivityReadsEachFigureInItsOwnFormOrUnknow
         if (first) v.shown();
         else v.reload();
         first = false;
-        ASSERT_TRUE(wait_until([&] { return !v.loading() && v.history(); }, 20000));
+        ASSERT_TRUE(wait_until([&] { return !v.loading() && v.history(); }));
         ASSERT_EQ(v.historyRows()->rowCount(), int(chunk.size()));
         const QStringList items = column(v, "items"), failed = column(v, "failed"), sizes = column(v, "size"),
                           started = column(v, "started");
@@ -470,13 +472,13 @@ TEST_F(HostileFiguresSettings, AFigureGivenTwiceOrAReplyCutShortIsNoReading) {
 TEST_F(HostileFiguresSettings, TheHistoryWaitEndsWithASentenceWhateverTheToolDoes) {
     const std::string reply =
         history({R"({"command":"clean","items":3,"size":"1 GB","started_at":"2026-12-01 10:00","failed_tasks":0})"});
-    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, std::chrono::milliseconds(1500));
     for (const Answer answer : test::hostile::answers()) {
         SCOPED_TRACE(std::string(test::hostile::answer_name(answer)));
+        const views::kit::BoundOverride bound(views::kit::QUERY_BOUND, test::hostile::bound_for(answer));
         tool(reply, answer);
         views::settings::SettingsView v;
         v.shown();
-        ASSERT_TRUE(wait_until([&] { return !v.loading(); }, 20000));
+        ASSERT_TRUE(wait_until([&] { return !v.loading(); }));
         if (answer == Answer::Replies) {
             ASSERT_EQ(v.historyRows()->rowCount(), 1);
             EXPECT_EQ(column(v, "items").front(), "3 items");

@@ -256,6 +256,25 @@ struct HelperBench {
     }
 };
 
+// Starts the page's stream with `start` until the page gives up on the helper (Try again shows),
+// within a short first-reading bound, and within a longer one where the helper was not heard in
+// the first (a busy machine): the sentence then says what it heard, never only that it was slow.
+// `view` gives the page's view once there is one, and is drawn while it is waited for.
+template <class View, class Start> bool gives_up_on_the_helper(View view, Start start) {
+    for (const auto bound : {300ms, 10000ms}) {
+        const views::kit::BoundOverride first_reading(views::kit::QUERY_BOUND, bound);
+        start();
+        const bool gave_up = wait_until([&] {
+            StatusView* v = view();
+            if (v) v->drawn();
+            return v && v->canRetry();
+        }, int(bound.count()) + tovel::testing::DEFAULT_WAIT_MS);
+        if (!gave_up) return false;
+        if (!view()->waitingText().endsWith(" without a reading.")) return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Every field of the sample, each value of the table, as the stream hands the helper's line to
@@ -470,8 +489,9 @@ TEST(HostileFiguresStatus, APressureWordOutsideItsSetIsUnknown) {
 // The same end to end through a fake status helper: every value for a member read from the raw
 // sample, and some for a text member and a typed one. The page shows the figure or unknown, or
 // after the first-reading bound says why the helper's readings cannot be used and offers Try again.
+// A sample the page takes is waited for as long as a busy machine needs; a refused one waits out
+// a short bound, and a longer one where the helper said nothing within it.
 TEST(HostileFiguresStatus, FiguresThroughTheHelper) {
-    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 1500ms);
     const auto field_at = [](std::string_view pointer) {
         for (const Field& f : fields())
             if (f.pointer == pointer) return &f;
@@ -495,17 +515,29 @@ TEST(HostileFiguresStatus, FiguresThroughTheHelper) {
             const std::string trace = std::string(field->pointer) + " = " + f.what;
             const std::string line = sample_line(*field, f);
             if (!decoded(line)) continue;
+            const bool taken = StatusView().offer_sample(*decoded(line));
             HelperBench bench;
             bench.helper_writes(line);
-            StatusView view;
-            view.drawn();
-            ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample() || view.canRetry(); }, 15000)) << trace;
-            check_shown(view, *field, f, view.hasSample(), trace);
-            if (!view.hasSample()) {
-                EXPECT_TRUE(view.waitingText().startsWith("The status helper's readings can't be used: at batteries[0].percent, "))
-                    << trace << ": " << view.waitingText().toStdString();
-                EXPECT_FALSE(view.watching()) << trace;
+            bool heard = false;
+            // A refused sample waits out its bound: a short one first.
+            for (const auto bound : taken ? std::vector{hostile::LONG} : std::vector{1500ms, 10000ms}) {
+                const views::kit::BoundOverride first_reading(views::kit::QUERY_BOUND, bound);
+                StatusView view;
+                view.drawn();
+                ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample() || view.canRetry(); }, int(bound.count()) + tovel::testing::DEFAULT_WAIT_MS))
+                    << trace;
+                if (view.waitingText().endsWith(" without a reading.")) continue;  // the helper was not heard yet
+                EXPECT_EQ(view.hasSample(), taken) << trace;
+                check_shown(view, *field, f, view.hasSample(), trace);
+                if (!view.hasSample()) {
+                    EXPECT_TRUE(view.waitingText().startsWith("The status helper's readings can't be used: at batteries[0].percent, "))
+                        << trace << ": " << view.waitingText().toStdString();
+                    EXPECT_FALSE(view.watching()) << trace;
+                }
+                heard = true;
+                break;
             }
+            EXPECT_TRUE(heard) << trace << ": the helper said nothing";
         }
     }
     // A member given more than once reaches the page as it was written: the stream keeps it visible.
@@ -528,16 +560,17 @@ TEST(HostileFiguresStatus, FiguresThroughTheHelper) {
 // A helper whose every sample is refused: past the first-reading bound the page says why its
 // readings cannot be used, ends it, starts it no more by itself, and Try again starts it again.
 TEST(HostileFiguresStatus, EverySampleRefusedEndsWithASentenceAndTryAgain) {
-    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 300ms);
     HelperBench bench;
     const fs::path pids = bench.dir / "helper.pids";
     test::write_script(bench.dir / "bin/status-go",
-                       "echo $$ >> '" + pids.string() + "'\n"
+                       "echo $$ > '" + pids.string() + "'\n"
                        "while :; do echo '{\"health_score\":90,\"batteries\":[{\"percent\":\"abc\"}]}'; sleep 0.05; done\n");
     StatusView view;
-    view.drawn();
-    EXPECT_EQ(view.waitingText(), "Reading sensors…");
-    ASSERT_TRUE(wait_until([&] { view.drawn(); return view.canRetry(); }, 10000));
+    ASSERT_TRUE(gives_up_on_the_helper([&] { return &view; }, [&] {
+        if (view.canRetry()) return view.retryStream();
+        view.drawn();
+        EXPECT_EQ(view.waitingText(), "Reading sensors…");
+    }));
     EXPECT_FALSE(view.hasSample());
     EXPECT_EQ(view.waitingText().toStdString(),
               "The status helper's readings can't be used: at batteries[0].percent, invalid type: string \"abc\", expected f64");
@@ -555,7 +588,7 @@ TEST(HostileFiguresStatus, EverySampleRefusedEndsWithASentenceAndTryAgain) {
     view.retryStream();
     EXPECT_FALSE(view.canRetry());
     EXPECT_EQ(view.waitingText(), "Reading sensors…");
-    ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { view.drawn(); return view.hasSample(); }));
     EXPECT_EQ(view.sample()->snapshot.health_score, 91);
 }
 
@@ -583,7 +616,7 @@ template <class Read> auto with_command(std::string_view tool, const fs::path& d
     test::ToolsReset reset;
     tools::set_override(tool, hostile::fake_command(dir / "cmd", reply, answer).string());
     platform::ToolGate gate;
-    proc::DeadlineScope deadline(300ms);
+    proc::DeadlineScope deadline(hostile::bound_for(answer));
     return read(gate);
 }
 
@@ -719,7 +752,7 @@ TEST(HostileFiguresStatus, ProcessListing) {
     const auto rows_of = [&dir](const std::string& reply, Answer answer = Answer::Replies) {
         test::ToolsReset reset;
         tools::set_override(tools::ps, hostile::fake_command(dir / "ps", reply, answer).string());
-        proc::DeadlineScope deadline(300ms);
+        proc::DeadlineScope deadline(hostile::bound_for(answer));
         std::map<std::string, ProcRow> rows;
         for (ProcRow& r : group_processes(read_ps(), {}, 0)) rows.emplace(r.name, std::move(r));
         return rows;
@@ -897,7 +930,7 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
             view.drawn();
             return view.hasSample() && card_text(view.cards(), "thermal/chip") == c.chip &&
                    card_text(view.cards(), "gpu/value") == c.gpu;
-        }, 10000)) << c.what << ": " << card_text(view.cards(), "thermal/chip").toStdString();
+        })) << c.what << ": " << card_text(view.cards(), "thermal/chip").toStdString();
         EXPECT_EQ(card_text(view.cards(), "health/verdict"), c.verdict) << c.what;
         check_verdict_agrees(view.cards());
         if (std::string_view(c.chip) == "--") {
@@ -909,21 +942,23 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
 // On the page: a helper whose every sample is refused leaves "Reading sensors…" for a sentence
 // that says why, with Try again, which starts the helper again.
 TEST(HostileFiguresStatus, PageSaysWhyTheHelperCannotBeReadAndOffersTryAgain) {
-    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 300ms);
     HelperBench bench;
     bench.helper_writes(R"({"health_score":90,"batteries":[{"percent":"abc"}]})");
     tovel::testing::PageRoad road;
     road.open_window();
-    road.app()->set_page(app::Page::Status);
-    auto* view = qobject_cast<StatusView*>(road.app()->view_slot(app::Page::Status));
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.shown("status-retry"); }, 10000));
+    const auto page_view = [&] { return qobject_cast<StatusView*>(road.app()->view_slot(app::Page::Status)); };
+    ASSERT_TRUE(gives_up_on_the_helper(page_view, [&] {
+        if (road.shown("status-retry")) return road.click("status-retry");
+        road.app()->set_page(app::Page::Status);
+    }));
+    auto* view = page_view();
+    ASSERT_TRUE(wait_until([&] { return road.shown("status-retry"); }));
     EXPECT_TRUE(road.text("status-waiting-text").startsWith("The status helper's readings can't be used: at batteries[0].percent, "));
     road.shot("page-status-refused");
 
     bench.helper_writes(R"({"health_score":91})");
     road.click("status-retry");
-    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }));
     EXPECT_EQ(road.text("health-score"), "91");
     road.app()->set_page(app::Page::Home);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a command that never ends is waited for here, in place of the app's own bounds; every
-// other command of such a case has as long to answer. Cases with no such command keep the app's
-// bounds, or a longer one (LONG), so that a busy machine never ends a command that answers.
-constexpr auto HANG = 2000ms;
-constexpr auto LONG = 60000ms;
-std::chrono::milliseconds bound_for(Answer a) { return a == Answer::NeverEnds ? HANG : LONG; }
+// A command that never ends is waited for HANG here, in place of the app's own bounds; every other
+// command of such a case has as long to answer. Cases with no such command keep the app's bounds,
+// or LONG.
+using test::hostile::bound_for;
+using test::hostile::HANG;
+using test::hostile::LONG;
 constexpr int WAIT_MS = 180000;
 const double MAX_KIB = double(bound::MAX_BYTES / 1024);
 
@@ -581,7 +582,7 @@ struct DoctorRun {
         for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
         // A run whose probes all never end takes each one's bound.
         const views::kit::BoundOverride whole(views::kit::QUERY_BOUND, LONG);
-        views::doctor::DoctorView view([a = answer] { return views::doctor::run_checks(bound_for(a)); });
+        views::doctor::DoctorView view([a = answer](auto) { return views::doctor::run_checks(bound_for(a)); });
         view.run();
         EXPECT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
         summary = view.summary();
@@ -692,7 +693,7 @@ TEST(HostileFigures, DoctorSoundRepliesAndTheCustomConfiguration) {
                                            "Configuration:\\n\\tKext Signing: disabled\\n\\tFilesystem Protections: disabled\\n"
                                            "\\tDebugging Restrictions: enabled\\n'\n")
                             .string());
-    views::doctor::DoctorView view([] { return views::doctor::run_checks(LONG); });
+    views::doctor::DoctorView view([](auto) { return views::doctor::run_checks(LONG); });
     view.run();
     ASSERT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
     const auto* sip = row(*view.checks(), "System Integrity Protection");
@@ -703,26 +704,38 @@ TEST(HostileFigures, DoctorSoundRepliesAndTheCustomConfiguration) {
 }
 
 // A probe that fails after a good-looking reply, is missing or never ends is said on its row,
-// never a verdict on the Mac and never a row left out; the run ends with every row.
+// never a verdict on the Mac and never a row left out; the run ends with every row. One that never
+// ends is named as not finished, with no verdict at all.
 TEST(HostileFigures, DoctorProbesThatDoNotAnswerAreSaidOnTheirRows) {
     using views::doctor::Status;
+    const std::regex unfinished("Did not finish: timed out after [0-9]+ s");
     DoctorRun doctor;
     for (Answer a : failing_answers()) {
         SCOPED_TRACE(trace(a));
         const auto rows = doctor.run(std::nullopt, df_reply("1000", "500"), a);
         ASSERT_EQ(rows.size(), 13u);
         EXPECT_NE(doctor.summary, "Everything looks healthy");
-        for (const char* name : {"Memory", "Uptime", "System Integrity Protection", "FileVault disk encryption",
-                                 "Firewall", "Gatekeeper", "Trash"}) {
+        const bool never_ends = a == Answer::NeverEnds;
+        for (const char* name : {"Startup disk space", "Memory", "Uptime", "System Integrity Protection",
+                                 "FileVault disk encryption", "Firewall", "Gatekeeper", "Command Line Tools", "Trash"}) {
             const auto* c = row(rows, name);
-            EXPECT_EQ(c->status, Status::Warning) << name;
-            EXPECT_TRUE(c->detail.starts_with("Could not be read: ")) << name << ": " << c->detail;
             EXPECT_FALSE(c->fix) << name;
+            if (never_ends) {
+                EXPECT_EQ(c->status, Status::Unfinished) << name;
+                EXPECT_TRUE(std::regex_match(c->detail, unfinished)) << name << ": " << c->detail;
+            } else if (std::string_view(name) == "Startup disk space") {
+                EXPECT_TRUE(c->detail.starts_with("Couldn't read the free space: ")) << c->detail;
+            } else if (std::string_view(name) == "Command Line Tools") {
+                // xcode-select's failing exit is its own answer that there are none.
+                EXPECT_EQ(c->status, a == Answer::FailsWithReply ? Status::Info : Status::Warning) << c->detail;
+            } else {
+                EXPECT_EQ(c->status, Status::Warning) << name;
+                EXPECT_TRUE(c->detail.starts_with("Could not be read: ")) << name << ": " << c->detail;
+            }
         }
-        EXPECT_TRUE(row(rows, "Startup disk space")->detail.starts_with("Couldn't read the free space: "));
-        // xcode-select's failing exit is its own answer that there are none; no answer is no answer.
-        const auto* tools_row = row(rows, "Command Line Tools");
-        EXPECT_EQ(tools_row->status, a == Answer::FailsWithReply ? Status::Info : Status::Warning) << tools_row->detail;
+        if (never_ends) {
+            EXPECT_TRUE(doctor.summary.endsWith(QStringLiteral(" checks didn't finish"))) << doctor.summary.toStdString();
+        }
     }
 }
 

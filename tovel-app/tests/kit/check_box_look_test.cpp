@@ -56,7 +56,7 @@ Rectangle {
     window.resize(200, 60);
     root->setParentItem(window.contentItem());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, tovel::testing::DEFAULT_WAIT_MS));
     QQuickTest::qWaitForPolish(&window);
     const QImage image = window.grabWindow();
     const auto at = [&](const char* name, QPointF local) {

@@ -33,7 +33,7 @@ public:
         window_.resize(400, 300);
         root_->setParentItem(window_.contentItem());
         window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_, tovel::testing::DEFAULT_WAIT_MS));
         QQuickTest::qWaitForPolish(&window_);
     }
     ~Fixture() { delete root_; }

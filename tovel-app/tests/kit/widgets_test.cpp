@@ -40,7 +40,7 @@ public:
         window_.resize(size);
         root_->setParentItem(window_.contentItem());
         window_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_, tovel::testing::DEFAULT_WAIT_MS));
     }
     ~Scene() { delete root_; }
 

@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -67,9 +68,11 @@ TEST(PagesBounds, EveryPageAnswersWhenNoToolDoes) {
         const char* shows;  // the item that answers, and its property
         const char* property;
         std::string says;
+        const char* form = nullptr;  // what it says, as a pattern, where load may change a count
     } cases[] = {
         {app::Page::Home, nullptr, nullptr, "home-water-message", "text", "Couldn't measure your disk. " + timed_out},
-        {app::Page::Doctor, nullptr, nullptr, "doc-summary", "text", "Couldn't run the checks: " + timed_out},
+        // Each check is bounded on its own: the page lists them, those that did not finish named so.
+        {app::Page::Doctor, nullptr, nullptr, "doc-summary", "text", {}, "[0-9]+ checks didn't finish"},
         {app::Page::Optimize, nullptr, nullptr, "opt-error", "text", timed_out},
         {app::Page::Network, nullptr, nullptr, "net-reading", "text", "Couldn't read the network settings. " + timed_out},
         {app::Page::Network, "speed-run", "speed-stop", "speed-error", "text", stopped},
@@ -92,7 +95,8 @@ TEST(PagesBounds, EveryPageAnswersWhenNoToolDoes) {
             QQuickItem* item = road.item(QString::fromLatin1(c.shows));
             return item ? item->property(c.property).toString().toStdString() : std::string("<missing>");
         };
-        EXPECT_TRUE(wait_until([&] { return says() == c.says; })) << says();
+        const auto answered = [&] { return c.form ? std::regex_match(says(), std::regex(c.form)) : says() == c.says; };
+        EXPECT_TRUE(wait_until(answered)) << says();
     }
 
     // The title bar's version reads as not answering (the tool is there), and About says why.

@@ -94,7 +94,7 @@ std::string follow_stopped_job(Children& c, bool keeps_result) {
             });
         });
     job.cancel();
-    if (!wait_until([&] { return said->size() == 3; }, 10000)) return "answered " + std::to_string(said->size());
+    if (!wait_until([&] { return said->size() == 3; })) return "answered " + std::to_string(said->size());
     return text::join(*said, "\n");
 }
 
@@ -142,9 +142,9 @@ TEST(Stop, NothingEarnedBeforeItIsActedOnAfterIt) {
              tab.confirmUninstall();
              if (!wait_until([&] { return v.asking(); })) return std::string("never asked");
              v.answer(true);
-             if (!wait_until([&] { return c.has_started("Bslow"); }, 10000)) return std::string("never moved");
+             if (!wait_until([&] { return c.has_started("Bslow"); })) return std::string("never moved");
              v.long_job()->cancel();
-             if (!wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, 10000))
+             if (!wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }))
                  return std::string("never stopped");
              return v.message().toStdString() + v.error().toStdString();
          },
@@ -170,7 +170,7 @@ TEST(Stop, NothingEarnedBeforeItIsActedOnAfterIt) {
              views::kit::open_script_in_terminal(page, "tidyvane-x", "#!/bin/sh\n", [&said](auto opened) {
                  said = opened ? "opened" : views::kit::terminal_failure_sentence(opened.error());
              });
-             if (!wait_until([&] { return !said.empty(); }, 10000)) return std::string("never answered");
+             if (!wait_until([&] { return !said.empty(); })) return std::string("never answered");
              return said;
          },
          [](Children& c) { return "x-terminal-emulator -e " + (c.dir / "tidyvane-x.command").string() + "\n"; }},
@@ -203,9 +203,9 @@ std::string stop_service(Children& c, launchd::Action action, const std::string&
     v.reload();
     if (!wait_until([&] { return !v.busy() && v.rowCount() == 1; })) return "not read";
     v.act(0, int(action));
-    if (!wait_until([&] { return c.has_started(step); }, 10000)) return "never reached " + step;
+    if (!wait_until([&] { return c.has_started(step); })) return "never reached " + step;
     v.long_job()->cancel();
-    if (!wait_until([&] { return !v.busy(); }, 10000)) return "never stopped";
+    if (!wait_until([&] { return !v.busy(); })) return "never stopped";
     return v.message().toStdString() + v.error().toStdString();
 }
 
@@ -255,11 +255,11 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
              tools::set_override(brew::brew_paths[2], (c.dir / "none").string());
              views::homebrew::HomebrewView v;
              v.scan();
-             if (!wait_until([&] { return v.loaded() && !v.scanning(); }, 10000)) return std::string("not scanned");
+             if (!wait_until([&] { return v.loaded() && !v.scanning(); })) return std::string("not scanned");
              v.start(brew::Action::Upgrade{v.inventory()->packages});
-             if (!wait_until([&] { return c.has_started("brew upgrade"); }, 10000)) return std::string("never started");
+             if (!wait_until([&] { return c.has_started("brew upgrade"); })) return std::string("never started");
              v.long_job()->cancel();
-             if (!wait_until([&] { return !v.running() && !v.scanning(); }, 10000)) return std::string("never stopped");
+             if (!wait_until([&] { return !v.running() && !v.scanning(); })) return std::string("never stopped");
              v.rerunInTerminal();  // offered for a failure only: nothing opens
              return v.finishedTitle().toStdString() + "\n" + v.finished()->lines.back() +
                     (v.finishedFailed() ? "\nRun in Terminal" : "");
@@ -339,9 +339,9 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
              tab.confirmUninstall();
              if (!wait_until([&] { return v.asking(); })) return std::string("never asked");
              v.answer(true);
-             if (!wait_until([&] { return c.has_started("trash"); }, 10000)) return std::string("never moved");
+             if (!wait_until([&] { return c.has_started("trash"); })) return std::string("never moved");
              v.long_job()->cancel();
-             if (!wait_until([&] { return !v.busy() && !v.message().isEmpty(); }, 10000)) return std::string("never stopped");
+             if (!wait_until([&] { return !v.busy() && !v.message().isEmpty(); })) return std::string("never stopped");
              return v.message().toStdString() + v.error().toStdString();
          },
          [](Children& c) { return "trash " + (c.dir / "Applications/Filler 12.app").string() + "\n"; }},

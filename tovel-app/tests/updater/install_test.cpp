@@ -287,7 +287,7 @@ TEST(UpdateSwap, ReplacesTheAppOnlyWithAWholeCopyAndOtherwiseKeepsTheOld) {
         ASSERT_TRUE(sleeper);
         ASSERT_TRUE(updater::swap_and_relaunch(w.target, w.staged(), sleeper->pid()));
         EXPECT_TRUE(proc::wait(sleeper->pid()));
-        ASSERT_TRUE(wait_until([&] { return test::read_file(log).ends_with("\n"); }, 10000));
+        ASSERT_TRUE(wait_until([&] { return test::read_file(log).ends_with("\n"); }));
         EXPECT_EQ(test::read_file(log), "[" + w.target.string() + "]\n");
         if (c.note) {
             EXPECT_EQ(tree(w.target), old_app) << "the old app, whole, in its place";

@@ -83,7 +83,7 @@ bool any_alive(const std::function<bool(const ProcInfo&)>& match) {
 
 // Killed processes vanish a moment after the signal; wait for that, without judging how long.
 bool none_left(const std::function<bool(const ProcInfo&)>& match) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (!any_alive(match)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -7,8 +7,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
@@ -308,52 +314,163 @@ FolderState folder_state(const std::string& path) {
     return state;
 }
 
+Check unfinished_check(std::string_view name, std::chrono::milliseconds bound) {
+    return {std::string(name), Status::Unfinished, "Did not finish: " + proc::timed_out(bound), std::nullopt};
+}
+
+namespace {
+
+// One check of the series: its row's name and the probe that gives its row.
+struct Step {
+    std::string_view name;
+    std::function<Check()> probe;
+};
+
+// What the probes of one run share with it. A probe stuck in a call that cannot be ended (a folder
+// on a mount that stopped answering) holds it past the run, so it is shared, not the run's own.
+struct Board {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::optional<Check>> rows;  // a probe's row, once it answered within the bound
+    std::size_t running = 0;                 // probes whose thread has not ended
+    std::chrono::steady_clock::time_point deadline;
+    bool judged = false;    // the run has taken its rows: a later answer is dropped
+    std::stop_source stop;  // ends whatever the probes still wait on
+};
+
+// Runs each step on a thread of its own, within `bound` from now. A step that has not answered by
+// then is an unfinished row, whatever the others did, and what it started is ended: one that
+// hangs costs its own row only.
+std::vector<Check> run_side_by_side(std::vector<Step> steps, std::chrono::milliseconds bound) {
+    using clock = std::chrono::steady_clock;
+    auto board = std::make_shared<Board>();
+    board->rows.resize(steps.size());
+    board->deadline = clock::now() + bound;
+    std::vector<std::optional<std::string>> not_started(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        {
+            std::lock_guard g(board->lock);
+            ++board->running;
+        }
+        try {
+            std::thread([board, i, bound, probe = std::move(steps[i].probe), name = steps[i].name] {
+                kit::detail::name_worker_thread();
+                std::optional<Check> row;
+                {
+                    const proc::StopScope stop(board->stop.get_token());
+                    // A tool the probe runs is ended at the bound, even if the run is late to end it.
+                    const proc::DeadlineScope deadline(bound);
+                    try {
+                        row = probe();
+                    } catch (...) {
+                        row = unread_check(name, kit::PANICKED);
+                    }
+                }
+                std::lock_guard g(board->lock);
+                // A tool ended at the bound answers at or past the deadline: it did not finish.
+                if (!board->judged && clock::now() < board->deadline) board->rows[i] = std::move(row);
+                --board->running;
+                board->changed.notify_all();
+            }).detach();
+        } catch (const std::system_error& e) {
+            not_started[i] = kit::detail::thread_start_failure(e);
+            std::lock_guard g(board->lock);
+            --board->running;
+        }
+    }
+
+    {
+        // The job's own stop (its page is gone) ends the run at once; its rows go unseen. Made and
+        // dropped outside the lock, which the callback takes.
+        const std::stop_callback forward(proc::current_stop(), [&board = *board] {
+            std::lock_guard g(board.lock);
+            board.stop.request_stop();
+            board.changed.notify_all();
+        });
+        std::unique_lock g(board->lock);
+        board->changed.wait_until(g, board->deadline,
+                                  [&] { return board->running == 0 || board->stop.stop_requested(); });
+    }
+    std::unique_lock g(board->lock);
+    board->judged = true;
+    std::vector<Check> out;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (board->rows[i]) out.push_back(std::move(*board->rows[i]));
+        else if (not_started[i]) out.push_back(unread_check(steps[i].name, *not_started[i]));
+        else out.push_back(unfinished_check(steps[i].name, bound));
+    }
+    // Whatever the late probes still wait on is ended now; a call that cannot be ended is left to
+    // return on its own.
+    board->stop.request_stop();
+    board->changed.wait_for(g, PROBE_END_WAIT, [&] { return board->running == 0; });
+    return out;
+}
+
+// A probe that could not run, failed, or whose reply cannot be read, is said on its row: never a
+// verdict, and never a row left out for a summary to read as healthy.
+template <class Verdict>
+Check judged(std::string_view name, std::string_view tool, const Probe& probe, Verdict verdict) {
+    if (probe.failed) return unread_check(name, *probe.failed);
+    std::optional<Check> check = verdict(probe.text);
+    if (!check) check = unread_check(name, file_name(tool) + "'s reply could not be read");
+    return std::move(*check);
+}
+
+}  // namespace
+
 std::vector<Check> run_checks(std::chrono::milliseconds probe_bound) {
     namespace fs = std::filesystem;
-    // Each tool a check runs is ended past the bound, so that one that hangs costs its own row only.
-    const proc::DeadlineScope deadline(probe_bound);
     const fs::path home = kit::home_or_root();
-    std::vector<Check> out;
-    const auto add = [&](std::optional<Check> c) {
-        if (c) out.push_back(std::move(*c));
-    };
-
-    const auto found = views::kit::with_cli([](const cli::TovelCli& tool) -> cli::Result<std::pair<std::string, std::string>> {
-        auto version = tool.version();
-        if (!version) return std::unexpected(version.error());
-        return std::pair{std::move(*version), cli::display_path(tool.root)};
-    });
-    add(tovel_verdict(found));
-
-    std::vector<FolderState> folders;
-    for (const char* f : {"Library/Mail", "Library/Safari", "Library/Messages"})
-        folders.push_back(folder_state((home / f).string()));
-    add(full_disk_access_verdict(folders));
-
-    add(disk_verdict(ops::df("/")));
-    // A probe that could not run, failed, did not finish, or whose reply cannot be read, is said
-    // on its row: never a verdict, and never a row left out for a summary to read as healthy.
-    const auto judged = [&](std::string_view name, std::string_view tool, const Probe& probe, auto verdict) {
-        if (probe.failed) return add(unread_check(name, *probe.failed));
-        std::optional<Check> check = verdict(probe.text);
-        if (!check) check = unread_check(name, file_name(tool) + "'s reply could not be read");
-        add(std::move(check));
-    };
-    judged("Memory", tools::memory_pressure, sh(tools::memory_pressure, {"-Q"}), memory_verdict);
-    judged("Uptime", tools::sysctl, sh(tools::sysctl, {"-n", "kern.boottime"}),
-           [](std::string_view text) { return uptime_verdict(text, time::now_secs()); });
-    judged("System Integrity Protection", tools::csrutil, sh(tools::csrutil, {"status"}), sip_verdict);
-    judged("FileVault disk encryption", tools::fdesetup, sh(tools::fdesetup, {"status"}), filevault_verdict);
-    judged("Firewall", tools::socketfilterfw, sh(tools::socketfilterfw, {"--getglobalstate"}), firewall_verdict);
-    judged("Gatekeeper", tools::spctl, sh(tools::spctl, {"--status"}), gatekeeper_verdict);
-    add(touch_id_verdict(read_text_file(tools::path(tools::sudo_local))));
-    add(command_line_tools_verdict(sh(tools::xcode_select, {"-p"})));
-
-    const auto brew = brew::find_brew(brew::mac_brew_paths);
-    add(homebrew_verdict(brew ? std::optional(brew->string()) : std::nullopt));
-
-    judged("Trash", tools::du, sh(tools::du, {"-sk", (home / ".Trash").string()}), trash_verdict);
-    return out;
+    std::vector<Step> steps;
+    steps.push_back({"Tovel CLI", [] {
+                         return tovel_verdict(views::kit::with_cli(
+                             [](const cli::TovelCli& tool) -> cli::Result<std::pair<std::string, std::string>> {
+                                 auto version = tool.version();
+                                 if (!version) return std::unexpected(version.error());
+                                 return std::pair{std::move(*version), cli::display_path(tool.root)};
+                             }));
+                     }});
+    steps.push_back({"Full Disk Access", [home] {
+                         std::vector<FolderState> folders;
+                         for (const char* f : {"Library/Mail", "Library/Safari", "Library/Messages"})
+                             folders.push_back(folder_state((home / f).string()));
+                         return full_disk_access_verdict(folders);
+                     }});
+    steps.push_back({"Startup disk space", [] { return disk_verdict(ops::df("/")); }});
+    steps.push_back({"Memory", [] {
+                         return judged("Memory", tools::memory_pressure, sh(tools::memory_pressure, {"-Q"}),
+                                       memory_verdict);
+                     }});
+    steps.push_back({"Uptime", [] {
+                         return judged("Uptime", tools::sysctl, sh(tools::sysctl, {"-n", "kern.boottime"}),
+                                       [](std::string_view text) { return uptime_verdict(text, time::now_secs()); });
+                     }});
+    steps.push_back({"System Integrity Protection", [] {
+                         return judged("System Integrity Protection", tools::csrutil, sh(tools::csrutil, {"status"}),
+                                       sip_verdict);
+                     }});
+    steps.push_back({"FileVault disk encryption", [] {
+                         return judged("FileVault disk encryption", tools::fdesetup, sh(tools::fdesetup, {"status"}),
+                                       filevault_verdict);
+                     }});
+    steps.push_back({"Firewall", [] {
+                         return judged("Firewall", tools::socketfilterfw,
+                                       sh(tools::socketfilterfw, {"--getglobalstate"}), firewall_verdict);
+                     }});
+    steps.push_back({"Gatekeeper", [] {
+                         return judged("Gatekeeper", tools::spctl, sh(tools::spctl, {"--status"}), gatekeeper_verdict);
+                     }});
+    steps.push_back({"Touch ID for sudo", [] { return touch_id_verdict(read_text_file(tools::path(tools::sudo_local))); }});
+    steps.push_back({"Command Line Tools", [] { return command_line_tools_verdict(sh(tools::xcode_select, {"-p"})); }});
+    steps.push_back({"Homebrew", [] {
+                         const auto brew = brew::find_brew(brew::mac_brew_paths);
+                         return homebrew_verdict(brew ? std::optional(brew->string()) : std::nullopt);
+                     }});
+    steps.push_back({"Trash", [home] {
+                         return judged("Trash", tools::du, sh(tools::du, {"-sk", (home / ".Trash").string()}),
+                                       trash_verdict);
+                     }});
+    return run_side_by_side(std::move(steps), probe_bound);
 }
 
 }  // namespace tovel::views::doctor

@@ -11,11 +11,12 @@
 #include "tovel/ops/df.hpp"
 
 // The Doctor's health checks of the Mac's setup. Each verdict is a pure function over what its
-// probe printed; run_checks() runs the probes one after another and blocks, so it belongs on a
-// background task.
+// probe printed; run_checks() runs the probes side by side, each within its own bound, and blocks
+// until they have answered or their bound has passed, so it belongs on a background task.
 namespace tovel::views::doctor {
 
-enum class Status { Good, Warning, Problem, Info };
+// Unfinished: no verdict at all; the check's probe did not answer within its bound.
+enum class Status { Good, Warning, Problem, Info, Unfinished };
 
 // What a fix link does: open a System Settings pane, or run one Tovel command in Terminal.
 struct Fix {
@@ -56,6 +57,8 @@ struct Probe {
 
 // How long one probe may run before it is ended and its row says it did not finish.
 inline constexpr std::chrono::milliseconds PROBE_BOUND{8000};
+// How long a run waits, past the bound, for what its probes started to be ended.
+inline constexpr std::chrono::milliseconds PROBE_END_WAIT{3000};
 
 // The row of a check whose probe started but gave nothing to judge: it failed, or its reply
 // could not be read. Never a verdict on the Mac.
@@ -98,8 +101,13 @@ std::optional<Check> trash_verdict(std::string_view du_text);
 // How a folder of the home looks to this process.
 FolderState folder_state(const std::string& path);
 
-// Every check, in order, 13 rows; a probe that cannot be run, fails, or does not finish within
-// `probe_bound` is said on its row. Never fails.
+// The row of a check whose probe did not answer within its bound: no verdict, only that.
+Check unfinished_check(std::string_view name, std::chrono::milliseconds bound);
+
+// Every check, in order, 13 rows; a probe that cannot be run or fails is said on its row, and one
+// that has not answered within `probe_bound` is an unfinished row, whatever the others did. Each
+// probe runs on a thread of its own; what a probe started is ended before this returns (within
+// PROBE_END_WAIT past the bound). Never fails.
 std::vector<Check> run_checks(std::chrono::milliseconds probe_bound = PROBE_BOUND);
 
 }  // namespace tovel::views::doctor

@@ -6,6 +6,7 @@
 
 #include "kit/actions.hpp"
 #include "kit/list_model.hpp"
+#include "kit/theme.hpp"
 #include "tovel/text.hpp"
 
 namespace tovel::views::doctor {
@@ -24,30 +25,38 @@ const char* icon_of(Status s) {
         case Status::Warning: return "triangle-alert";
         case Status::Problem: return "circle-x";
         case Status::Info: return "info";
+        case Status::Unfinished: return "dash";  // no verdict
     }
     return "info";
 }
 
-const char* color_of(Status s) {
+QString color_of(Status s) {
     switch (s) {
-        case Status::Good: return "#5FD08A";
-        case Status::Warning: return "#F0B45A";
-        case Status::Problem: return "#EF6B63";
-        case Status::Info: return "#B9BDC7";
+        case Status::Good: return QStringLiteral("#5FD08A");
+        case Status::Warning: return QStringLiteral("#F0B45A");
+        case Status::Problem: return QStringLiteral("#EF6B63");
+        case Status::Info: return QStringLiteral("#B9BDC7");
+        case Status::Unfinished: return kit::theme::colours().text_muted.name();
     }
-    return "#B9BDC7";
+    return QStringLiteral("#B9BDC7");
 }
+
+std::string things(std::ptrdiff_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
 std::string summary_of(const std::vector<Check>& checks) {
     const auto n = std::ranges::count_if(
         checks, [](const Check& c) { return c.status == Status::Warning || c.status == Status::Problem; });
-    if (n == 0) return "Everything looks healthy";
-    return std::to_string(n) + " thing" + (n == 1 ? "" : "s") + " worth a look";
+    // A check that did not finish vouches for nothing: the page never reads healthy beside it.
+    const auto unfinished = std::ranges::count(checks, Status::Unfinished, &Check::status);
+    const std::string late = things(unfinished, "check") + " didn't finish";
+    if (n == 0) return unfinished == 0 ? "Everything looks healthy" : late;
+    const std::string worth = things(n, "thing") + " worth a look";
+    return unfinished == 0 ? worth : worth + "; " + late;
 }
 
-DoctorView::DoctorView(QObject* parent) : DoctorView([] { return run_checks(); }, parent) {}
+DoctorView::DoctorView(QObject* parent) : DoctorView(run_checks, parent) {}
 
 DoctorView::DoctorView(Runner runner, QObject* parent)
     : PageView(parent),
@@ -70,7 +79,13 @@ QString DoctorView::summary() const {
 
 void DoctorView::run() {
     if (checks_job_.running()) return;
-    checks_job_.start([runner = runner_]() -> kit::TaskResult<std::vector<Check>> { return runner(); },
+    // Each probe is a query of its own, within the Doctor's shorter bound. The run ends its late
+    // probes and answers with the rest, so the job's timeout, which would lose every row, is only
+    // a backstop well past it.
+    const auto query = kit::timeout_of(kit::QUERY_BOUND);
+    const auto bound = query.count() > 0 ? std::min(PROBE_BOUND, query) : PROBE_BOUND;
+    checks_job_.set_timeout(2 * (bound + PROBE_END_WAIT));
+    checks_job_.start([runner = runner_, bound]() -> kit::TaskResult<std::vector<Check>> { return runner(bound); },
                       [this](kit::TaskResult<std::vector<Check>> r) {
                           if (r) {
                               checks_ = std::move(*r);
@@ -93,7 +108,7 @@ void DoctorView::redraw() {
             {role::name, to_qstring(c.name)},
             {role::detail, to_qstring(text::visible(c.detail))},
             {role::icon, QString::fromLatin1(icon_of(c.status))},
-            {role::color, QString::fromLatin1(color_of(c.status))},
+            {role::color, color_of(c.status)},
             {role::fixLabel, c.fix ? to_qstring(c.fix->first) : QString()},
         });
     }

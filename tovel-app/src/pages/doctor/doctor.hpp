@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,8 +19,8 @@ class ListModel;
 
 namespace tovel::views::doctor {
 
-// "{} thing{} worth a look" for the warnings and problems among the rows, else
-// "Everything looks healthy".
+// "{} thing{} worth a look" for the warnings and problems among the rows, and "{} check{} didn't
+// finish" for the unfinished ones (the two joined by "; "), else "Everything looks healthy".
 std::string summary_of(const std::vector<Check>& checks);
 
 // The Doctor page: the checks run on a worker when the page is first shown and on request; the
@@ -34,7 +35,8 @@ class DoctorView : public tovel::views::PageView {
     Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
 
 public:
-    using Runner = std::function<std::vector<Check>()>;
+    // Runs the checks, each probe within the bound it is given.
+    using Runner = std::function<std::vector<Check>(std::chrono::milliseconds probe_bound)>;
 
     explicit DoctorView(QObject* parent = nullptr);
     DoctorView(Runner runner, QObject* parent = nullptr);

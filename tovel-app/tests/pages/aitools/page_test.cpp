@@ -87,7 +87,7 @@ TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
     EXPECT_FALSE(item("ai-scan")->isEnabled());
     EXPECT_EQ(text("ai-lead"), "Looking through your AI tools\u2026");
     fs::remove(hold);
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     EXPECT_EQ(row_keys(view, home.path()),
               (std::vector<std::string>{"tool:Claude", "path:~/.claude/todos", "path:~/.claude/worktrees",
                                         "path:~/.local/share/claude/versions/1.0.1", "tool:MCP servers",
@@ -108,14 +108,14 @@ TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
     ASSERT_TRUE(wait_until([&] { return item("ai-confirm-ok") && item("ai-confirm-ok")->isVisible(); }));
     test::write_file(hold, "");  // holds the rescan that follows the move
     click("ai-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->showResults(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->showResults(); }));
     const std::string moved = "Moved 2 item(s), " + views::kit::format_bytes(freed) + ", to the Trash; 1 skipped.";
     ASSERT_TRUE(wait_until([&] { return text("ai-hero-status") == moved && item("ai-hero-status")->isVisible(); }));
     EXPECT_EQ(text("ai-scan"), "Scanning\u2026");
     road.shot("page-aitools-rescan");
     fs::remove(hold);
 
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     EXPECT_EQ(row_keys(view, home.path()),
               (std::vector<std::string>{"tool:Claude", "path:~/.claude/worktrees", "tool:MCP servers",
                                         "path:~/.cache/uv"}));
@@ -145,7 +145,7 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     auto* view = qobject_cast<views::aitools::AiToolsView*>(application->view_slot(app::Page::AiTools));
     ASSERT_NE(view, nullptr);
     road.click("ai-scan");
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     ASSERT_TRUE(wait_until([&] { return road.item("ai-path:0") != nullptr; }));
     QQuickItem* path = road.item("ai-path:0");
     EXPECT_EQ(path->property("text").toString().toStdString(), (home / ".claude/todos").string());
@@ -154,7 +154,7 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     road.click("ai-clean");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-confirm-ok"); }));
     road.click("ai-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:0"); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:0"); }));
     QQuickItem* reason = road.item("ai-reason:0");
     EXPECT_EQ(reason->property("text").toString().toStdString(), "OSError: busy");
     EXPECT_EQ(reason->property("lineCount").toInt(), 1);
@@ -203,7 +203,7 @@ TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     const auto started = [&](const fs::path& pid_file, const char* stop) {
         return wait_until([&] {
             return fs::exists(pid_file) && test::read_file(pid_file).ends_with('\n') && road.shown(stop);
-        }, 10000);
+        });
     };
     const auto ended = [&](const fs::path& pid_file) {
         const pid_t tool = std::stoi(test::read_file(pid_file));
@@ -223,7 +223,7 @@ TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     fs::remove(hold);
     const fs::path pid_file = road.home / "trash.pid";
     road.click("ai-scan");
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
     // The full rescan's list stands without the stopped scan's line above it.
     EXPECT_TRUE(view->error().isEmpty());
@@ -239,7 +239,7 @@ TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     road.click("ai-work-panel-stop");
     ASSERT_TRUE(wait_until([&] { return !view->moving(); }));
     EXPECT_TRUE(ended(pid_file)) << "the trash tool still runs";
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     EXPECT_EQ(road.text("ai-status").toStdString(), "Moved 0 item(s), 0 B, to the Trash; 1 not moved (stopped); 1 not started (stopped).");
     ASSERT_TRUE(wait_until([&] { return road.shown("ai-reason:1"); }));
     EXPECT_EQ(road.text("ai-reason:1").toStdString(), views::kit::STOPPED_BEFORE_MOVE);
@@ -261,7 +261,7 @@ TEST(AiToolsPage, TheKeysAlone) {
 
     ASSERT_TRUE(road.tab_to("ai-scan"));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     ASSERT_TRUE(wait_until([&] { return road.text("ai-selected") == "2 selected"; }));
 
     // Tab goes in reading order: again, then a row at a time; Right reaches a row's Finder button.
@@ -294,7 +294,7 @@ TEST(AiToolsPage, TheKeysAlone) {
     EXPECT_TRUE(wait_until([&] { return focused("ai-confirm-cancel"); }));
     ASSERT_TRUE(road.tab_to("ai-confirm-ok", 3));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return !view->moving() && view->showResults() && !view->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && view->showResults() && !view->scanning(); }));
     EXPECT_TRUE(road.text("ai-status").startsWith("Moved 2 item(s), "));
     EXPECT_TRUE(fs::exists(home / ".Trash/worktrees"));
     EXPECT_TRUE(fs::exists(home / ".Trash/uv"));

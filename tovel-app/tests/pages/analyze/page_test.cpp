@@ -230,7 +230,7 @@ TEST(AnalyzePage, MovingTwoItemsToTheTrash) {
     EXPECT_EQ(dialog->property("title").toString(), "Move 2 items to the Trash?");
     road.shot("analyze-confirm");
     QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->message().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->message().isEmpty(); }));
     EXPECT_EQ(road.text("an-status"), "Moved 2 item(s) to the Trash.");
     EXPECT_FALSE(fs::exists(one->path()));
     EXPECT_FALSE(fs::exists(two->path()));
@@ -263,7 +263,7 @@ TEST(AnalyzePage, MarkupNamesAndLongReasonsStayPlain) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->error().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->trashRunning() && !view->error().isEmpty(); }));
     ASSERT_TRUE(wait_until([&] { return road.shown("an-status"); }));
     EXPECT_EQ(road.text("an-status"), "Moved 0; could not move 1: UnicodeEncodeError: surrogates not allowed");
     EXPECT_TRUE(view->error_detail().startsWith("Moved 0; could not move 1: "));

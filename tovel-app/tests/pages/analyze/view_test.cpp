@@ -332,7 +332,7 @@ TEST(AnalyzeView, MovingToTheTrash) {
     ASSERT_TRUE(v.trashRunning());
     EXPECT_EQ(v.trashLink(), "");
     v.start_trash({v.pick(note)});  // a second move waits for the first: nothing happens
-    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }));
     EXPECT_EQ(v.message(), "Moved 2 item(s) to the Trash.");
     EXPECT_FALSE(fs::exists(h.tree / "b"));
     EXPECT_FALSE(fs::exists(h.tree / "c"));
@@ -352,7 +352,7 @@ TEST(AnalyzeView, MovingToTheTrash) {
     for (const auto& n : {a, d, n2}) v.handle_click(n);
     fs::remove_all(h.tree / "d");
     v.start_trash({v.pick(a), v.pick(d), v.pick(n2)});
-    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }));
     EXPECT_EQ(v.error(), "Moved 2; could not move 1: no longer exists");
     EXPECT_EQ(v.selection(), (std::set<fs::path>{d->path()}));
     EXPECT_NE(child(fresh, "d"), nullptr);
@@ -536,7 +536,7 @@ TEST(AnalyzeView, TrashFaults) {
         ASSERT_EQ(asked.count(), 1) << c.what;
         if (c.before_move) c.before_move(h.tree, h.home.path());
         v.answer(true);
-        ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }, 20000)) << c.what;
+        ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); })) << c.what;
         EXPECT_EQ((c.error ? v.error() : v.message()).toStdString(), c.line) << c.what;
         for (const auto& g : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(h.home / g))) << c.what << ": " << g;
         for (const auto& k : c.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(h.home / k))) << c.what << ": " << k;

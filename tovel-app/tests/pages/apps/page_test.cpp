@@ -24,7 +24,8 @@ std::string info_plist(const std::string& id) {
 
 // The Apps page on a temporary home: three made-up bundles that the stand-in tool lists, their
 // Library files, and fake macOS tools. The Trash refuses Big.app, as it would one that needs an
-// administrator; the stand-in cannot size Fresh.app, so its row waits for the measurement.
+// administrator; the stand-in cannot size Fresh.app, so its row waits for the measurement, which
+// with `hold` waits in its turn until the test lets it go.
 struct AppsPageRoad : tovel::testing::PageRoad {
     test::TempDir home;
     test::ScopedEnv home_env{"HOME", home.path().string()};
@@ -35,9 +36,11 @@ struct AppsPageRoad : tovel::testing::PageRoad {
     fs::path lib = home / "Library";
     fs::path log = home / "calls.log";
     views::apps::AppsView* view = nullptr;
+    fs::path held = home / "hold-du";
 
-    AppsPageRoad() {
+    explicit AppsPageRoad(bool hold = false) {
         fs::create_directories(home / "tmp");
+        if (hold) test::write_file(held, "");
         const auto bundle = [&](const std::string& name, const std::string& id, std::size_t bytes) {
             test::write_file(home / ("Applications/" + name + ".app/Contents/Info.plist"), info_plist(id));
             test::write_file(home / ("Applications/" + name + ".app/Contents/MacOS/bin"), std::string(bytes, 'x'));
@@ -56,7 +59,7 @@ struct AppsPageRoad : tovel::testing::PageRoad {
         const auto fake = [&](std::string_view tool, const std::string& name, const std::string& body) {
             tools::set_override(tool, test::write_script(home / ("fake/" + name), logging + body).string());
         };
-        fake(tools::du, "du", "sleep 0.2\nexec /usr/bin/du \"$@\"\n");
+        fake(tools::du, "du", "while [ -e '" + held.string() + "' ]; do sleep 0.05; done\nexec /usr/bin/du \"$@\"\n");
         fake(tools::trash, "trash", "case \"$1\" in *Big.app) printf 'Operation not permitted\\nTraceback (most recent "
                                     "call last):\\n  line 2\\n' >&2; exit 1 ;; esac\n"
                                     "exec /usr/bin/trash \"$@\"\n");
@@ -100,18 +103,19 @@ struct AppsPageRoad : tovel::testing::PageRoad {
 }  // namespace
 
 TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
-    AppsPageRoad road;
+    AppsPageRoad road(true);
     ASSERT_NE(road.view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr; }, 20000)) << road.txt("apps-error");
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr; })) << road.txt("apps-error");
     EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
     // Rows first, sizes after: the unsized bundle waits for its measurement.
     EXPECT_TRUE(road.view->uninstall()->measuring());
     EXPECT_TRUE(road.shown("apps-loading"));
     // The tab's measuring is the page's long work: its running time and Stop show in the toolbar.
-    EXPECT_TRUE(road.shown("apps-work-stop"));
+    EXPECT_TRUE(wait_until([&] { return road.shown("apps-work-stop"); }));
     EXPECT_FALSE(road.txt("apps-work-elapsed").empty());
     EXPECT_EQ(road.txt("app-details:2"), "2.1  \u00B7  measuring\u2026  \u00B7  never opened");
-    ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }, 20000));
+    fs::remove(road.held);
+    ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }));
     EXPECT_FALSE(road.shown("apps-loading"));
     EXPECT_FALSE(road.shown("apps-work-stop"));
     EXPECT_TRUE(road.txt("app-details:2").starts_with("2.1  \u00B7  ")) << road.txt("app-details:2");
@@ -207,7 +211,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }));
     EXPECT_NE(test::read_file(script).find("' 'uninstall' '--' 'Big'"), std::string::npos) << test::read_file(script);
     // The list is read again.
-    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }));
     EXPECT_TRUE(road.view->uninstall()->selected().empty());
     EXPECT_FALSE(road.shown("apps-uninstall"));
     // The refused bundle's row says why on one line; the whole traceback is its tool tip.
@@ -225,7 +229,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
 TEST(AppsPage, TabFromTheSearchGoesToTheResults) {
     AppsPageRoad road;
     ASSERT_NE(road.view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }));
     const auto at = [&] { return road.window->activeFocusItem() ? road.window->activeFocusItem()->objectName().toStdString() : std::string(); };
     road.click("apps-search");
     ASSERT_TRUE(wait_until([&] { return road.item("apps-query") && road.item("apps-query")->hasActiveFocus(); }));
@@ -240,13 +244,13 @@ TEST(AppsPage, TabFromTheSearchGoesToTheResults) {
 TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
     AppsPageRoad road;
     ASSERT_NE(road.view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }));
     ASSERT_TRUE(road.tab_to("apps-tab"));
     for (const auto& [key, tab] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}}) {
         road.press_key(key);
         EXPECT_EQ(road.view->tabIndex(), tab);
     }
-    ASSERT_TRUE(wait_until([&] { return road.shown("app:2") && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("app:2") && !road.view->busy(); }));
 
     // A row is one Tab stop; Right goes on to its box.
     ASSERT_TRUE(road.tab_to("app-reveal:0"));
@@ -283,7 +287,7 @@ TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, 30000));
     EXPECT_FALSE(fs::exists(road.home / "Applications/Fresh.app"));
     EXPECT_TRUE(fs::exists(road.home / "Applications/Big.app"));
-    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }));
 }
 
 TEST(AppsPage, UpdatesAndStartupTabs) {
@@ -293,7 +297,7 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     tools::set_override(brew::brew_paths[0], (road.home / "none").string());
     road.click("apps-tab:1");
     EXPECT_FALSE(road.shown("apps-search"));
-    ASSERT_TRUE(wait_until([&] { return road.shown("updates-empty"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("updates-empty"); }));
     const auto expect_failure = [&] {
         EXPECT_EQ(road.txt("updates-title"), "Couldn't check for updates");
         EXPECT_EQ(road.txt("updates-note"), views::apps::NO_HOMEBREW);
@@ -308,7 +312,7 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
 
     tools::set_override(brew::brew_paths[0], (road.home / "fake/brew").string());
     road.click("apps-refresh");
-    ASSERT_TRUE(wait_until([&] { return road.shown("upd:2"); }, 20000)) << road.txt("updates-note");
+    ASSERT_TRUE(wait_until([&] { return road.shown("upd:2"); })) << road.txt("updates-note");
     EXPECT_EQ(road.txt("updates-count"), "3 updates available");
     EXPECT_EQ(road.txt("upd-line:2"), "1.0 \u2192 2.0  \u00B7  Homebrew cask");
     EXPECT_EQ(road.txt("upd-line:1"), "? \u2192 2.47  \u00B7  Homebrew formula");
@@ -325,7 +329,7 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     EXPECT_NE(test::read_file(all).find("\nbrew upgrade -- 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
 
     road.click("apps-tab:2");
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }));
     EXPECT_EQ(road.txt("su-group:0"), "Open at Login");
     EXPECT_FALSE(road.shown("su-group:1"));
     EXPECT_EQ(road.txt("su-group:2"), "Your Launch Agents");
@@ -355,7 +359,7 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
                calls.find("launchctl[bootout][" + gui + "/com.on.agent]\n", disabled) != std::string::npos;
     };
     ASSERT_TRUE(wait_until(switched)) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
     // launchctl refused: the tab says so in red, as plain text.
     EXPECT_TRUE(road.shown("startup-error"));
     EXPECT_EQ(road.txt("startup-error"), "Couldn't turn off com.on.agent: Not privileged to set domain");
@@ -364,11 +368,11 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     road.click("su-remove:1");
     const std::string removed = "osascript[-e][tell application \"System Events\" to delete login item \"Beta Tool\"]\n";
     ASSERT_TRUE(wait_until([&] { return road.calls().find(removed) != std::string::npos; })) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
     EXPECT_FALSE(road.shown("startup-error"));
 
     road.click("apps-tab:0");
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }));
     tovel::testing::show_and_wait(road.window.get(), 880, 560);
     // The toolbar's right end follows the narrower window.
     for (const QString name : {"Name", "Installed", "apps-search"}) {
@@ -395,7 +399,7 @@ TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
     tools::set_override(tools::osascript, test::write_script(road.home / "fake2/osascript", logging +
         "case \"$4\" in *'every login item'*) printf '{\"Zeta\", \"bad\\\\nname\"}\\n' ;; esac\n").string());
     road.click("apps-tab:2");
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
     EXPECT_EQ(road.txt("su-label:1"), "bad\u21B5name");
     EXPECT_EQ(road.txt("su-sub:1"), "Login item \u00B7 its name holds a control character");
     EXPECT_TRUE(road.shown("su-remove:0"));
@@ -419,12 +423,12 @@ TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
     ASSERT_TRUE(wait_until([&] {
         return road.calls().find("launchctl[enable][" + gui + "/com.on.agent]\n") != std::string::npos;
     })) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
     road.click("su-disable:2");
     ASSERT_TRUE(wait_until([&] {
         return road.calls().find("launchctl[disable][" + gui + "/com.off.agent]\n") != std::string::npos;
     })) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
     // The refused login item is never asked for.
     EXPECT_EQ(road.calls().find("delete login item"), std::string::npos);
 }

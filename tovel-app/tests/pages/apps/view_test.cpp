@@ -87,7 +87,7 @@ void uninstall_the_only_app(AppsView& v) {
     tab.confirmUninstall();
     ASSERT_TRUE(wait_until([&] { return v.asking(); }));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }));
 }
 
 }  // namespace
@@ -703,9 +703,9 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     EXPECT_EQ(tab.selectedCount(), 5);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }));
 
     std::set<fs::path> gone(moved->begin(), moved->end());
     EXPECT_EQ(gone, (std::set<fs::path>{foo_space.app.path, lib / "Logs/Foo ", fake.app.path, lib / "Logs/Fake",

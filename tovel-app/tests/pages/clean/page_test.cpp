@@ -108,7 +108,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     EXPECT_LE(percent.chopped(1).toInt(), 99);
     road.shot("clean-scanning");
 
-    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }));
     ASSERT_TRUE(view->result().has_value()) << road.text("clean-error").toStdString();
     EXPECT_TRUE(road.text("clean-title").endsWith(" found"));
     ASSERT_NE(view->junk(), nullptr);
@@ -175,7 +175,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     EXPECT_EQ(road.text("clean-title"), "Cleaning\u2026");
     EXPECT_TRUE(road.shown("clean-hero-panel"));
     road.shot("clean-cleaning");
-    ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }));
     ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
     EXPECT_EQ(view->outcome()->failures.size(), 1u);
     EXPECT_EQ(road.text("clean-title"), QString::fromStdString(views::kit::format_bytes(view->outcome()->freed) + " freed"));
@@ -199,12 +199,12 @@ TEST(CleanPage, AFailedRescanShowsItsErrorUnderTheEarlierResult) {
     road.use_tool("");
     auto* view = road.open();
     road.click("scan");
-    ASSERT_TRUE(wait_until([&] { return view->result().has_value() && !view->scanning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->result().has_value() && !view->scanning(); }));
     const QString found = road.text("clean-title");
 
     road.use_tool("echo 'no space left on device' >&2\nexit 1\n");
     road.click("scan-again");
-    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }));
     EXPECT_EQ(road.text("clean-title"), found);
     EXPECT_TRUE(road.shown("clean-error"));
     EXPECT_TRUE(road.text("clean-error").startsWith("Your disk is completely full"));
@@ -534,7 +534,7 @@ TEST(CleanPage, KeysAloneScanReviewAndClean) {
 
     ASSERT_TRUE(road.tab_to("scan"));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return view->result().has_value() && !view->scanning(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->result().has_value() && !view->scanning(); }));
     // A pressed button that goes away hands the focus to what takes its place.
     ASSERT_TRUE(wait_until([&] { return focused() == "review"; })) << focused().toStdString();
     road.press_key(Qt::Key_Return);
@@ -573,7 +573,7 @@ TEST(CleanPage, KeysAloneScanReviewAndClean) {
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
     ASSERT_TRUE(road.tab_to("clean-confirm-ok", 4));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return view->outcome().has_value(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->outcome().has_value(); }));
     EXPECT_TRUE(road.text("clean-title").endsWith(" freed"));
     EXPECT_FALSE(fs::exists(road.home / "Library/Caches/com.example.editor"));
     EXPECT_TRUE(wait_until([&] { return focused() == "clean-scan-again"; })) << focused().toStdString();

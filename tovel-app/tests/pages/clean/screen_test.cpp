@@ -41,7 +41,7 @@ TEST(CleanScreen, CoversTheDisplayAndClosesOnEscapeOrTheThirdClick) {
 
     QPointer<QQuickWindow> window = views::clean_screen::open_on(window_engine(), screen);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, tovel::testing::DEFAULT_WAIT_MS));
     EXPECT_EQ(window->geometry(), screen->geometry());
     EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
     QQuickItem* hint = tovel::testing::find_item(window, QStringLiteral("clean-screen-hint"));
@@ -52,7 +52,7 @@ TEST(CleanScreen, CoversTheDisplayAndClosesOnEscapeOrTheThirdClick) {
     EXPECT_TRUE(wait_until([&] { return window.isNull(); }));
 
     window = views::clean_screen::open_on(window_engine(), screen);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, tovel::testing::DEFAULT_WAIT_MS));
     // Presses at given instants, 100 ms apart.
     auto press = [&](ulong ms, Qt::MouseButton button) {
         const QPointF at(200, 200);
@@ -85,9 +85,9 @@ TEST(CleanScreen, CloseWindowClosesOnlyIt) {
     auto main = open_main_window();
     ASSERT_TRUE(main);
     std::unique_ptr<QQuickWindow> owned(*main);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(*main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(*main, tovel::testing::DEFAULT_WAIT_MS));
     QPointer<QQuickWindow> screen = views::clean_screen::open_on(window_engine(), QGuiApplication::primaryScreen());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen, tovel::testing::DEFAULT_WAIT_MS));
     ASSERT_TRUE(wait_until([&] { return QGuiApplication::focusWindow() == screen; }));
     close_window_action()->trigger();
     EXPECT_TRUE(wait_until([&] { return screen.isNull(); }));

@@ -86,7 +86,7 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     road.shot("page-devtools-measuring");
     test::write_file(gate, "");
 
-    ASSERT_TRUE(wait_until([&] { return view->showResults(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults(); }));
     ASSERT_TRUE(wait_until([&] { return item("dev-row:3") != nullptr; }));
     EXPECT_EQ(text("dev-summary"), "9.0 MB in developer caches");
     EXPECT_EQ(text("dev-group-size:Xcode"), "6.0 MB");
@@ -124,7 +124,7 @@ TEST(DevToolsPage, MeasureReviewClearAndPurgeLink) {
     EXPECT_TRUE(wait_until([&] { return cancel && cancel->hasActiveFocus(); }));
     ASSERT_TRUE(road.tab_to("dev-confirm-ok", 3));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && !view->message().isEmpty(); }));
 
     const std::string h = home.path().string();
     EXPECT_EQ(test::read_file(log), "[" + h + "/Library/Developer/Xcode/DerivedData]\n[" + h + "/Library/Caches/pip]\n[" +
@@ -169,7 +169,7 @@ TEST(DevToolsPage, StopEndsAMeasurementAndAClearThatHang) {
     const auto started = [&](const fs::path& pid, const char* stop) {
         return wait_until([&] {
             return fs::exists(pid) && test::read_file(pid).ends_with('\n') && road.shown(stop);
-        }, 10000);
+        });
     };
     const auto ended = [&](const fs::path& pid) {
         const pid_t tool = std::stoi(test::read_file(pid));
@@ -188,7 +188,7 @@ TEST(DevToolsPage, StopEndsAMeasurementAndAClearThatHang) {
 
     test::write_file(gate, "");
     road.click("dev-scan");
-    ASSERT_TRUE(wait_until([&] { return view->showResults(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->showResults(); }));
     ASSERT_TRUE(wait_until([&] { return road.text("dev-selected") == "2 selected"; }));
     road.click("dev-trash");
     ASSERT_TRUE(wait_until([&] { return road.shown("dev-confirm-ok"); }));

@@ -1,5 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
+#include "app_test_support.hpp"
 #include "pages/doctor/checks.hpp"
 #include "test_support.hpp"
 #include "tovel/brew.hpp"
@@ -417,4 +422,54 @@ TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
     EXPECT_EQ(rows[9].status, Status::Good);
     EXPECT_EQ(rows[11].detail, "Installed at " + (dir / "usr-local-brew").string() +
                                   ". Updates are listed in Apps \u203A Updates.");
+}
+
+// Probes that never end (waiting themselves, waiting on a child they started, or giving their
+// whole reply first) cost their own rows only: each is named as not finished with no verdict,
+// every other row reads as it does on its own, and nothing they started is left running. The
+// bound is generous: only a probe that never ends goes past it.
+TEST_F(DoctorRun, AProbeThatNeverEndsCostsOnlyItsOwnRow) {
+    constexpr std::chrono::milliseconds bound{5000};
+    const auto answered = run_checks(bound);
+    ASSERT_EQ(answered.size(), 13u);
+
+    const fs::path pids = dir / "pids";
+    const std::string mark = "echo $$ >> '" + pids.string() + "'; ";
+    const std::string itself = mark + "exec sleep 600";
+    const std::string on_a_child = mark + "sleep 600 & echo $! >> '" + pids.string() + "'; wait";
+    test::write_script(dir / "hanging-tool/tov", on_a_child + "\n");
+    test::ScopedEnv hanging_tool{"TOVEL_GUI_CLI_ROOT", (dir / "hanging-tool").string()};
+    const std::pair<std::string_view, std::string> hangs[] = {
+        {tools::df, std::string("printf '") + DF_HEADER + "/dev/disk1 1000 1 500 50%% /\\n'; " + itself},
+        {tools::memory_pressure, itself},
+        {tools::csrutil, "echo 'System Integrity Protection status: enabled.'; " + on_a_child},
+        {tools::fdesetup, itself},
+        {tools::spctl, "echo 'assessments enabled'; " + itself},
+        {tools::xcode_select, itself},
+        {tools::du, on_a_child},
+    };
+    for (const auto& [tool, body] : hangs) fake(tool, body);
+    const std::set<std::size_t> unfinished = {0, 2, 3, 5, 6, 8, 10, 12};
+
+    const auto rows = run_checks(bound);
+    ASSERT_EQ(rows.size(), 13u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(answered[i].name);
+        EXPECT_EQ(rows[i].name, answered[i].name);
+        if (!unfinished.contains(i)) {
+            EXPECT_EQ(rows[i], answered[i]);
+            continue;
+        }
+        EXPECT_EQ(rows[i].status, Status::Unfinished);
+        EXPECT_THAT(rows[i].detail, ::testing::MatchesRegex("Did not finish: timed out after [0-9]+ s"));
+        EXPECT_FALSE(rows[i].fix);
+    }
+
+    std::vector<pid_t> started;
+    std::istringstream in(test::read_file(pids));
+    for (pid_t pid; in >> pid;) started.push_back(pid);
+    // A script per hanging probe, and a child for each that started one.
+    EXPECT_EQ(started.size(), unfinished.size() + 3);
+    for (const pid_t pid : started)
+        EXPECT_TRUE(tovel::testing::wait_until([&] { return !test::running(pid); }, 30000)) << pid;
 }

@@ -24,7 +24,7 @@ int lines_in(const fs::path& file) {
 
 // A file another process writes: wait for what is checked, not only for the file to exist.
 bool wait_for_text(const fs::path& file, const std::string& text) {
-    return wait_until([&] { return test::read_file(file).find(text) != std::string::npos; }, 20000);
+    return wait_until([&] { return test::read_file(file).find(text) != std::string::npos; });
 }
 
 const std::string FILEVAULT_OPENED = "[x-apple.systempreferences:com.apple.preference.security?FileVault]\n";
@@ -84,7 +84,7 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     EXPECT_EQ(road.text("doc-summary"), "Examining your Mac\u2026");
     road.click("doc-rerun");
     road.click("doc-rerun");
-    ASSERT_TRUE(wait_until([&] { return !view->running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->running(); }));
     EXPECT_EQ(lines_in(runs), 1);
     ASSERT_EQ(view->checks()->size(), 13u);
     EXPECT_EQ(road.text("doc-summary"), "1 thing worth a look");
@@ -159,13 +159,13 @@ TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     road.app()->set_page(app::Page::Doctor);
     auto* view = qobject_cast<views::doctor::DoctorView*>(road.app()->view_slot(app::Page::Doctor));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return lines_in(mac.runs) == 1 && !view->running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return lines_in(mac.runs) == 1 && !view->running(); }));
 
     ASSERT_TRUE(road.tab_to("doc-rerun"));
     road.press_key(Qt::Key_Space);
     // The rerun is told by its probe's mark, which a busy machine cannot step over as it can a
     // short spell of running.
-    ASSERT_TRUE(wait_until([&] { return lines_in(mac.runs) == 2 && !view->running() && road.item("fix:6"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return lines_in(mac.runs) == 2 && !view->running() && road.item("fix:6"); }));
 
     // The rerun button comes first, then the findings that have a fix, in order.
     ASSERT_TRUE(road.tab_to("doc-rerun"));

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app_test_support.hpp"
+#include "kit/theme.hpp"
 #include "pages/doctor/doctor.hpp"
 
 using namespace tovel::views::doctor;
@@ -28,6 +29,13 @@ TEST(DoctorSummary, CountsWarningsAndProblems) {
         {{row(Status::Good), row(Status::Warning)}, "1 thing worth a look"},
         {{row(Status::Warning), row(Status::Info), row(Status::Problem)}, "2 things worth a look"},
         {{row(Status::Problem), row(Status::Problem), row(Status::Warning)}, "3 things worth a look"},
+        // A check that did not finish vouches for nothing.
+        {{row(Status::Good), row(Status::Unfinished), row(Status::Info)}, "1 check didn't finish"},
+        {{row(Status::Unfinished), row(Status::Unfinished)}, "2 checks didn't finish"},
+        {{row(Status::Warning), row(Status::Unfinished), row(Status::Unfinished)},
+         "1 thing worth a look; 2 checks didn't finish"},
+        {{row(Status::Problem), row(Status::Warning), row(Status::Unfinished)},
+         "2 things worth a look; 1 check didn't finish"},
     };
     for (const auto& c : cases) EXPECT_EQ(summary_of(c.rows), c.want);
 }
@@ -36,7 +44,7 @@ TEST(DoctorSummary, CountsWarningsAndProblems) {
 TEST(DoctorView, OneRunAtATimeAndOnlyTheFirstShowingStartsOne) {
     auto runs = std::make_shared<std::atomic<int>>(0);
     auto hold = std::make_shared<std::atomic<bool>>(true);
-    DoctorView v([runs, hold] {
+    DoctorView v([runs, hold](auto) {
         ++*runs;
         while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return std::vector<Check>{row(Status::Warning), row(Status::Good)};
@@ -69,7 +77,7 @@ TEST(DoctorView, OneRunAtATimeAndOnlyTheFirstShowingStartsOne) {
 
 TEST(DoctorView, AFailedRunSaysSoUntilTheNextRunEnds) {
     auto fail = std::make_shared<std::atomic<bool>>(false);
-    DoctorView v([fail] {
+    DoctorView v([fail](auto) {
         if (*fail) throw std::runtime_error("boom");
         return std::vector<Check>{row(Status::Good)};
     });
@@ -94,7 +102,7 @@ TEST(DoctorView, AFailedRunSaysSoUntilTheNextRunEnds) {
 
 // A row's detail quotes tools (a du or df error line naming a folder): it stays on its one line.
 TEST(DoctorView, DetailsShowTheirLineBreaks) {
-    DoctorView v([] {
+    DoctorView v([](auto) {
         return std::vector<Check>{{"Trash", Status::Warning, "Could not be read: du: /x/a\rb\u2028c: Permission denied",
                                    std::nullopt},
                                   {"Startup disk space", Status::Warning, "Couldn't read the free space: df: \x1b[2J",
@@ -108,4 +116,26 @@ TEST(DoctorView, DetailsShowTheirLineBreaks) {
     EXPECT_EQ(m->data(m->index(0, 0), detail).toString().toStdString(),
               "Could not be read: du: /x/a\u21B5b\u21B5c: Permission denied");
     EXPECT_EQ(m->data(m->index(1, 0), detail).toString().toStdString(), "Couldn't read the free space: df: \u241B[2J");
+}
+
+// A row whose probe did not finish shows its sentence and no verdict: the dash, in the muted colour,
+// with no fix.
+TEST(DoctorView, AnUnfinishedRowShowsNoVerdict) {
+    DoctorView v([](auto) {
+        return std::vector<Check>{{"Firewall", Status::Good, "On", std::nullopt},
+                                  unfinished_check("Memory", std::chrono::milliseconds(8000))};
+    });
+    v.run();
+    ASSERT_TRUE(wait_until([&] { return !v.running(); }));
+    auto* m = v.rowModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    const auto role = [&](int row, const char* name) {
+        return m->data(m->index(row, 0), m->roleNames().key(name, -1)).toString();
+    };
+    EXPECT_EQ(role(0, "icon"), "circle-check");
+    EXPECT_EQ(role(1, "icon"), "dash");
+    EXPECT_EQ(role(1, "color"), tovel::views::kit::theme::colours().text_muted.name());
+    EXPECT_EQ(role(1, "fixLabel"), "");
+    EXPECT_EQ(role(1, "detail"), "Did not finish: timed out after 8 s");
+    EXPECT_EQ(v.summary(), "1 check didn't finish");
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app_test_support.hpp"
 #include "test_support.hpp"
 #include "tovel/files.hpp"
 #include "kit/list_model.hpp"
@@ -16,6 +17,7 @@
 
 using namespace tovel;
 using namespace tovel::views::duplicates;
+using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 using views::kit::TrashReport;
 
@@ -228,7 +230,7 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
     v.startScan();
     EXPECT_EQ(v.mode().toStdString(), "searching");
     search_gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.searching(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.searching(); }));
     EXPECT_EQ(searches.load(), 1);
 
     // The files the groups name do not exist, so the guarded move refuses them all; what counts
@@ -245,7 +247,7 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
     v.startScan();  // the dialog is open: a search may still start, and then the confirm is refused
     v.answer(true);
     EXPECT_FALSE(v.moving());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.searching(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.searching(); }));
     EXPECT_EQ(searches.load(), 2);
 
     v.confirmTrash();
@@ -255,7 +257,7 @@ TEST(DuplicatesView, OneSearchOrOneMoveAtATime) {
     EXPECT_FALSE(v.searching());
     v.confirmTrash();
     EXPECT_EQ(asked.count(), 2);  // not asked again while moving
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
     EXPECT_EQ(v.message().toStdString(), "Moved 0; 3 couldn't be moved.");
     const auto* reason = v.pick().reason(v.groups()->at(0).copies[1].item.key);
     ASSERT_NE(reason, nullptr);
@@ -274,7 +276,7 @@ TEST(DuplicatesView, DroppingTheViewStopsItsSearch) {
             return Groups{};
         });
         v.startScan();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }));
+        ASSERT_TRUE(wait_until([&] { return started.load(); }));
     }
     EXPECT_TRUE(stopped.load());  // the view waited for its search to end
 }
@@ -304,7 +306,7 @@ TEST(DuplicatesView, LookAlikeNamesTickAndMoveOnTheirOwn) {
     EXPECT_EQ(ticked(v), (std::set<std::string>{(dir / bad).string()}));
 
     v.start_trash(v.picked(), into(dir / "bin"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
     EXPECT_TRUE(fs::exists(dir / "bin" / bad));
     EXPECT_TRUE(fs::exists(dir / look_alike));
     EXPECT_EQ(v.message().toStdString(), "Moved 1 duplicate(s) to the Trash.");
@@ -435,7 +437,7 @@ TEST(DuplicatesView, AFileWithSeveralNamesIsOneCopy) {
             if (!c.refuse.empty() && path.native().ends_with(c.refuse)) return ops::TrashOutcome{{}, {{path, "busy"}}};
             return mover(path, at);
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !v.moving(); })) << c.what;
+        ASSERT_TRUE(wait_until([&] { return !v.moving(); })) << c.what;
         for (const char* name : {"Desktop/copy.bin", "Downloads/copy-link.bin"}) {
             const bool gone = std::ranges::find(c.gone, name) != c.gone.end();
             EXPECT_EQ(fs::exists(h / name), !gone) << c.what << " " << name;

@@ -105,7 +105,7 @@ TEST(HomebrewPage, ScanListSelectAndUninstall) {
     ASSERT_TRUE(wait_until([&] { return page.text("brew-job-line") == "Uninstalling wget"; }));
     page.shot("page-homebrew-running");
     test::write_file(page.prefix / "go", "");
-    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }));
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package finished");
     EXPECT_FALSE(page.shown("brew-term"));
     EXPECT_NE(test::read_file(page.log).find("uninstall -- wget\n"), std::string::npos);
@@ -164,7 +164,7 @@ TEST(HomebrewPage, StopEndsAnActionThatHangs) {
     page.click("brew-uninstall");
     ASSERT_TRUE(wait_until([&] { return page.shown("brew-confirm-ok"); }));
     page.click("brew-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return page.shown("brew-term") && !page.view()->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-term") && !page.view()->scanning(); }));
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package didn't finish");
     EXPECT_TRUE(page.shown("brew-password"));
     EXPECT_FALSE(page.shown("brew-term-error"));
@@ -226,7 +226,7 @@ TEST(HomebrewPage, TheKeysAlone) {
     page.press_key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return page.text("brew-job-line") == "Uninstalling wget"; }));
     test::write_file(page.prefix / "go", "");
-    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return page.shown("brew-result") && !page.view()->scanning(); }));
     EXPECT_EQ(page.text("brew-result-title"), "Uninstall of 1 package finished");
     EXPECT_NE(test::read_file(page.log).find("uninstall -- wget\n"), std::string::npos);
 

@@ -45,7 +45,7 @@ TEST(LeftoversPage, IntroductionScanAndResults) {
     click("lo-scan");
     ASSERT_TRUE(wait_until([&] { return view->scanning(); }));
     EXPECT_EQ(text("lo-title"), "Looking for leftovers\u2026");
-    ASSERT_TRUE(wait_until([&] { return view->showResults(); }, 10000)) << text("lo-hero-message");
+    ASSERT_TRUE(wait_until([&] { return view->showResults(); })) << text("lo-hero-message");
     ASSERT_TRUE(wait_until([&] { return item("lo-row:0") != nullptr; }));
     EXPECT_EQ(view->leftovers()->size(), 1u);
     EXPECT_NE(text("lo-paths:0").find(" and 2 more"), std::string::npos);
@@ -98,7 +98,7 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
 
     ASSERT_TRUE(road.tab_to("lo-scan"));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && road.item("lo-check:1"); }, 10000)) << text("lo-hero-message");
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && road.item("lo-check:1"); })) << text("lo-hero-message");
     ASSERT_EQ(view->leftovers()->size(), 2u);
     EXPECT_EQ(text("lo-selected").substr(0, 10), "1 selected");  // the old app's file only
 
@@ -129,7 +129,7 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
     ASSERT_TRUE(wait_until([&] { return road.shown("lo-confirm-ok"); }));
     ASSERT_TRUE(road.tab_to("lo-confirm-ok", 1));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return !view->moving() && text("lo-message") == "Moved 2 item(s) to the Trash."; }, 10000))
+    ASSERT_TRUE(wait_until([&] { return !view->moving() && text("lo-message") == "Moved 2 item(s) to the Trash."; }))
         << text("lo-message");
     EXPECT_FALSE(fs::exists(home / "Library/Caches/org.removed.editor"));
     EXPECT_FALSE(fs::exists(home / "Library/Logs/org.removed.editor"));
@@ -166,11 +166,11 @@ TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
     auto* view = qobject_cast<views::leftovers::LeftoversView*>(road.app()->view_slot(app::Page::Leftovers));
     ASSERT_NE(view, nullptr);
     view->startScan();
-    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning() && road.item("lo-check:1"); }, 10000))
+    ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning() && road.item("lo-check:1"); }))
         << (view->leftovers() ? view->leftovers()->size() : 0) << " " << road.text("lo-message").toStdString() << road.text("lo-hero-message").toStdString();
     leftover("org.big.tool", 400000);
     view->startScan();
-    ASSERT_TRUE(wait_until([&] { return !view->scanning() && view->leftovers() && view->leftovers()->size() == 3u && road.item("lo-check:2"); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !view->scanning() && view->leftovers() && view->leftovers()->size() == 3u && road.item("lo-check:2"); }));
     ASSERT_EQ(view->leftovers()->front().bundle_id, "org.big.tool");
     ASSERT_TRUE(wait_until([&] { return road.item("lo-trash")->isEnabled(); }));
 

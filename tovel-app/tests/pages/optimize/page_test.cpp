@@ -81,7 +81,7 @@ TEST(OptimizePage, ShowsTheReportAndHandsTheRunToTerminal) {
     EXPECT_EQ(road.text("opt-headline"), "Checking maintenance tasks\u2026");
     EXPECT_EQ(road.text("opt-recheck"), "Checking\u2026");
     EXPECT_FALSE(road.item("opt-run")->isEnabled());
-    ASSERT_TRUE(wait_until([&] { return !view->running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->running(); }));
 
     EXPECT_EQ(road.text("opt-headline"), "2 tasks can be improved");
     EXPECT_EQ(road.text("opt-system"), "macOS 15.1 (arm64)");
@@ -123,7 +123,7 @@ TEST(OptimizePage, ShowsTheReportAndHandsTheRunToTerminal) {
 TEST(OptimizePage, FitsTheSmallestWindow) {
     OptimizeRoad road(880, 560);
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && !view->running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && !view->running(); }));
     QQuickItem* scroll = road.item("opt-scroll");
     ASSERT_NE(scroll, nullptr);
     // The tool cards and the task cards stay inside the page's width.
@@ -138,7 +138,7 @@ TEST(OptimizePage, FitsTheSmallestWindow) {
 TEST(OptimizePage, KeysAloneConfirmTheRunAndOpenATool) {
     OptimizeRoad road(880, 560);
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && !view->running(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && !view->running(); }));
     ASSERT_TRUE(road.page.tab_to("opt-run"));
     road.page.press_key(Qt::Key_Space);
     QObject* dialog = road.window->findChild<QObject*>(QStringLiteral("opt-confirm"));

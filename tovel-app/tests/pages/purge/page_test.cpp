@@ -113,7 +113,7 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
     EXPECT_TRUE(road.item("purge-rescan")->property("busy").toBool());
     road.shot("purge-scanning");
 
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     ASSERT_TRUE(view->report()) << view->error().toStdString();
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
     EXPECT_FALSE(road.shown("purge-loading"));
@@ -134,7 +134,7 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
     road.click("purge-tab-installers");
     // On a busy machine the scan may already have ended when the click returns.
     ASSERT_TRUE(wait_until([&] { return view->job_name() == "installers" || view->installers(); }));
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     ASSERT_TRUE(view->installers());
     ASSERT_EQ(view->installers()->size(), 2u);
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
@@ -159,7 +159,7 @@ TEST(PurgePage, ScansEachTabOnceAndPreselects) {
 TEST(PurgePage, RowsToggleOnceAndTheRevealButtonOnlyReveals) {
     PurgeRoad road;
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:0"); }));
     road.click("purge-row:0");
     EXPECT_FALSE(road.checked(0));
@@ -175,7 +175,7 @@ TEST(PurgePage, RowsToggleOnceAndTheRevealButtonOnlyReveals) {
 TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     PurgeRoad road;
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     ASSERT_EQ(view->report()->items.size(), 3u);
 
     road.click("purge-trash");
@@ -193,7 +193,7 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     ASSERT_TRUE(wait_until([&] { return view->work()["itemsDone"].toInt() >= 1; }));
     road.shot("purge-moving");
 
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     const fs::path stuck = road.home / "Projects/stuck/node_modules";
     EXPECT_EQ(road.text("purge-notice").toStdString(),
               "Moved 2 item(s) to the Trash. 1 could not be moved: " + stuck.string() + " (trash: cannot move: in use)");
@@ -213,11 +213,11 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
 TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
     PurgeRoad road;
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     // A tool that cannot start.
     test::write_file(road.bin / "tool/tov", "#!/nonexistent/interpreter\n");
     road.click("purge-rescan");
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     EXPECT_TRUE(road.shown("purge-error"));
     EXPECT_EQ(road.item("purge-error")->property("title").toString(), "Scan failed");
     EXPECT_TRUE(road.shown("purge-row:2"));
@@ -226,9 +226,9 @@ TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
     // A rescan the user stops has not failed: it says it was stopped, under no failure's title.
     road.use_tool("sleep 30\n");
     road.click("purge-rescan");
-    ASSERT_TRUE(wait_until([&] { return road.shown("purge-loading-stop"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-loading-stop"); }));
     road.click("purge-loading-stop");
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     EXPECT_FALSE(road.shown("purge-error"));
     EXPECT_EQ(road.text("purge-notice").toStdString(), views::kit::STOPPED_BY_USER);
     EXPECT_TRUE(road.shown("purge-row:2"));
@@ -236,9 +236,9 @@ TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
     // A full rescan after the stop: the stop's line goes with it.
     road.use_tool("sleep 0.4\n");
     road.click("purge-rescan");
-    ASSERT_TRUE(wait_until([&] { return !view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !view->job_name().isEmpty(); }));
     EXPECT_FALSE(road.shown("purge-notice"));
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     EXPECT_FALSE(road.shown("purge-notice"));
     EXPECT_FALSE(road.shown("purge-error"));
     EXPECT_TRUE(road.shown("purge-row:2"));
@@ -252,10 +252,10 @@ TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
         << road.item("purge-error")->property("message").toString().toStdString();
     road.click("purge-rescan");
     EXPECT_FALSE(road.shown("purge-error"));
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     test::write_file(road.bin / "tool/tov", "#!/nonexistent/interpreter\n");
     road.click("purge-rescan");
-    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && road.shown("purge-error"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && road.shown("purge-error"); }));
     EXPECT_EQ(road.item("purge-error")->property("title").toString(), "Scan failed");
 
     road.click("purge-tab-installers");
@@ -267,12 +267,12 @@ TEST(PurgePage, EmptyTabsSaySoAtTheSmallestWindow) {
     fs::remove_all(road.home / "Projects");
     fs::remove_all(road.home / "Downloads");
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     EXPECT_EQ(road.text("purge-empty"), "No project artifacts found in the configured scan roots.");
     EXPECT_FALSE(road.shown("purge-list"));
     road.shot("purge-empty-small");
     road.click("purge-tab-installers");
-    ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }));
     EXPECT_EQ(road.text("purge-empty"), "No installer files found.");
 }
 
@@ -284,7 +284,7 @@ TEST(PurgePage, ANarrowerWindowKeepsTheTitleInView) {
         test::write_file(road.home / "Projects" / more / "node_modules/x.js", "x");
     }
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
     QQuickItem* list = road.item("purge-scroll");
     ASSERT_NE(list, nullptr);
@@ -301,10 +301,10 @@ TEST(PurgePage, ANarrowerWindowKeepsTheTitleInView) {
 TEST(PurgePage, KeysAloneScanTickAndMoveToTheTrash) {
     PurgeRoad road;
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     ASSERT_TRUE(road.tab_to("purge-tab-installers"));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }));
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
     const auto focused = [&](const char* name) { return road.item(name) && road.item(name)->hasActiveFocus(); };
 
@@ -328,7 +328,7 @@ TEST(PurgePage, KeysAloneScanTickAndMoveToTheTrash) {
     EXPECT_EQ(dialog->property("title").toString(), "Move 1 item(s) to the Trash?");
     ASSERT_TRUE(wait_until([&] { return focused("purge-confirm-ok"); }));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return view->installers() && view->installers()->size() == 1 && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->installers() && view->installers()->size() == 1 && view->job_name().isEmpty(); }));
     EXPECT_FALSE(fs::exists(road.home / "Downloads/fresh.pkg"));
     EXPECT_TRUE(fs::exists(road.home / "Downloads/Old Installer.dmg"));
     ASSERT_TRUE(wait_until([&] { return road.text("purge-title:0") == "Old Installer.dmg"; }));
@@ -342,9 +342,9 @@ TEST(PurgePage, NamesWithMarkupShowAsTheyAre) {
     fs::remove_all(road.home / "Downloads");
     test::write_file(road.home / "Downloads/<i>x&amp;<b>y.dmg", "x");
     auto* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     road.click("purge-tab-installers");
-    ASSERT_TRUE(wait_until([&] { return road.shown("purge-title:0"); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-title:0"); }));
     EXPECT_EQ(road.text("purge-title:0"), "<i>x&amp;<b>y.dmg");
     EXPECT_EQ(road.item("purge-title:0")->property("textFormat").toInt(), int(Qt::PlainText));
 }

@@ -398,7 +398,7 @@ TEST_F(PurgeScans, ScansTickEverythingAndAFailedRescanKeepsTheList) {
     v.scan();
     EXPECT_EQ(v.job_name(), "projects");
     v.scan();  // one job at a time
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     ASSERT_TRUE(v.report()) << v.error().toStdString();
     ASSERT_EQ(v.report()->items.size(), 2u);
     for (const auto& item : v.report()->items) EXPECT_TRUE(v.ticked(item.path)) << item.path;
@@ -408,13 +408,13 @@ TEST_F(PurgeScans, ScansTickEverythingAndAFailedRescanKeepsTheList) {
     v.toggle(0);
     EXPECT_FALSE(v.ticked(v.report()->items[0].path));
     v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     EXPECT_TRUE(v.ticked(v.report()->items[0].path));
 
     // A tool that cannot start.
     test::write_file(tmp / "tool/tov", "#!/nonexistent/interpreter\n");
     v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     EXPECT_FALSE(v.error().isEmpty());
     EXPECT_EQ(v.report()->items.size(), 2u);
     EXPECT_EQ(v.rows()->rowCount(), 2);
@@ -422,7 +422,7 @@ TEST_F(PurgeScans, ScansTickEverythingAndAFailedRescanKeepsTheList) {
     v.setTab(true);
     EXPECT_TRUE(v.error().isEmpty());
     EXPECT_EQ(v.job_name(), "installers");
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     ASSERT_TRUE(v.installers());
     EXPECT_TRUE(v.installers()->empty());
 }
@@ -433,7 +433,7 @@ TEST_F(PurgeScans, RootsThatCannotBeReadOfferNothing) {
     fs::create_directories(ops::purge_paths_file(home));
     PurgeView v;
     v.scan();
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
     ASSERT_TRUE(v.report()) << v.error().toStdString();
     ASSERT_EQ(v.report()->items.size(), 2u);
     v.setAll(true);

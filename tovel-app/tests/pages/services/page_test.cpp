@@ -126,7 +126,7 @@ esac
     road.press_key(Qt::Key_Down);
     ASSERT_TRUE(road.item("sv-stop:1")->hasActiveFocus());
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return test::read_file(pids).ends_with('\n') && road.shown("sv-action-stop"); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return test::read_file(pids).ends_with('\n') && road.shown("sv-action-stop"); }));
     EXPECT_TRUE(road.shown("sv-message"));
     EXPECT_EQ(road.text("sv-message"), "Stopping org.run.agent\u2026");
     EXPECT_FALSE(road.text("sv-action-elapsed").isEmpty());

@@ -92,7 +92,7 @@ TEST_F(SettingsPage, ActivityEngineAndPreferences) {
     application->set_page(app::Page::Settings);
     auto* view = qobject_cast<views::settings::SettingsView*>(application->view_slot(app::Page::Settings));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return view->loaded() && view->hasInfo() && !view->loading(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->loaded() && view->hasInfo() && !view->loading(); }));
 
     // Twelve of the thirty runs, with their counts and badges, and the log's button.
     ASSERT_TRUE(wait_until([&] { return road.item(QStringLiteral("hist-row:11")) != nullptr; }));
@@ -448,7 +448,7 @@ TEST_F(SettingsPage, TabReachesEveryControlInReadingOrder) {
     road.open_window(880, 560);
     road.app()->set_page(app::Page::Settings);
     auto* view = qobject_cast<views::settings::SettingsView*>(road.app()->view_slot(app::Page::Settings));
-    ASSERT_TRUE(wait_until([&] { return view->lists_loaded() && view->hasInfo() && !view->loading(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return view->lists_loaded() && view->hasInfo() && !view->loading(); }));
     ASSERT_TRUE(wait_until([&] { return road.shown("hist-log"); }));
 
     const QStringList order{"wl-list",      "wl-input",     "wl-add",       "wl-reveal",     "pr-input",
@@ -503,7 +503,7 @@ TEST_F(SettingsPage, RecentActivityColumnsLineUp) {
     ],"deletions":[],"logs":{}})");
     road.open_window();
     road.app()->set_page(app::Page::Settings);
-    ASSERT_TRUE(wait_until([&] { return road.item(QStringLiteral("hist-row:3")) != nullptr; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return road.item(QStringLiteral("hist-row:3")) != nullptr; }));
 
     for (const auto& [w, h, name] : {std::tuple{1200, 760, "page-settings-activity"}, std::tuple{880, 560, "page-settings-activity-small"}}) {
         tovel::testing::show_and_wait(road.window.get(), w, h);

@@ -256,7 +256,9 @@ TEST_F(SettingsViewTest, AListThatCannotBeReadIsSaidAndTheOtherShows) {
     fs::remove_all(home / ".config");
     test::write_file(purge, "~/Code\n");
     test::write_file(whitelist, "/a\n");
-    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, std::chrono::milliseconds(300));
+    // Long enough for a busy machine to read the other list within it.
+    const std::chrono::milliseconds waited(3000);
+    views::kit::BoundOverride bound(views::kit::QUERY_BOUND, waited);
     auto release = std::make_shared<std::atomic<bool>>(false);
     FakeLoads fake;
     auto loaders = fake.loaders();
@@ -271,7 +273,7 @@ TEST_F(SettingsViewTest, AListThatCannotBeReadIsSaidAndTheOtherShows) {
         ASSERT_TRUE(wait_until([&] { return v.lists_loaded(); }));
         EXPECT_EQ(v.whitelistCard()["unreadable"].toString().toStdString(),
                   "Could not read " + whitelist.string() + ": " +
-                      views::kit::timed_out_sentence(std::chrono::milliseconds(300)));
+                      views::kit::timed_out_sentence(waited));
         EXPECT_EQ(v.editor(true).entries, std::vector<std::string>{"~/Code"});
         // Nothing is added to a list that was never read.
         v.setInput(false, "/typed");

@@ -52,7 +52,7 @@ struct StatusRoad : tovel::testing::PageRoad {
     }
     // Filters the table to the process by its id with clicks and keys, so that its row is in view.
     [[nodiscard]] bool filter_to(StatusView* view, std::int32_t pid) {
-        if (!wait_until([&] { return row_of(view, pid) >= 0; }, 15000)) return false;
+        if (!wait_until([&] { return row_of(view, pid) >= 0; })) return false;
         click("proc-search");
         type(QString::number(pid));
         return wait_until([&] { return view->visible().size() == 1 && view->visible()[0].pid == pid; });
@@ -70,8 +70,8 @@ TEST(StatusPage, WaitsThenShowsEightCardsOfThisMachine) {
     EXPECT_TRUE(road.shown("proc-table"));
     road.shot("page-status-waiting");
 
-    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }, 10000));
-    ASSERT_TRUE(wait_until([&] { return !view->rows().empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }));
+    ASSERT_TRUE(wait_until([&] { return !view->rows().empty(); }));
     EXPECT_FALSE(road.shown("status-waiting"));
     for (const char* card : {"card-health", "card-cpu", "card-gpu", "card-memory", "card-disk", "card-network", "card-thermal"})
         EXPECT_TRUE(road.shown(card)) << card;
@@ -96,7 +96,7 @@ TEST(StatusPage, WaitsThenShowsEightCardsOfThisMachine) {
 TEST(StatusPage, SmallWindowScrollsToTheTable) {
     StatusRoad road(880, 560);
     StatusView* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->hasSample() && !view->rows().empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->hasSample() && !view->rows().empty(); }));
     QQuickItem* table = road.item("proc-table");
     ASSERT_NE(table, nullptr);
     EXPECT_GE(table->height(), 220);
@@ -106,7 +106,7 @@ TEST(StatusPage, SmallWindowScrollsToTheTable) {
 TEST(StatusPage, HeadersSortAndTheFilterKeepsItsText) {
     StatusRoad road;
     StatusView* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return view->rows().size() > 3; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->rows().size() > 3; }));
     road.click("h-mem");
     EXPECT_EQ(road.text("h-mem-text"), "MEM ↑");
     road.click("h-name");
@@ -156,7 +156,7 @@ TEST(StatusPage, QuitAfterConfirmationEndsTheProcess) {
     road.shot("page-status-confirm");
     road.click("status-confirm-ok");
     int status = 0;
-    ASSERT_TRUE(wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
@@ -191,7 +191,7 @@ TEST(StatusPage, LongTextsFitTheCardsAtBothSizes) {
         CraftedHelper helper;
         StatusRoad road(w, h, helper.tool.path().string());
         StatusView* view = road.open();
-        ASSERT_TRUE(wait_until([&] { return view->hasSample() && !view->rows().empty(); }, 10000)) << w;
+        ASSERT_TRUE(wait_until([&] { return view->hasSample() && !view->rows().empty(); })) << w;
         ASSERT_TRUE(wait_until([&] { return road.text("health-verdict") == "CPU is under heavy load"; })) << w;
         EXPECT_EQ(view->cards()["health"].toMap()["chip"].toString().toStdString(),
                   "M2 Ultra 24-Core Processor with a Very Long Marketing Name Edition");
@@ -219,7 +219,7 @@ TEST(StatusPage, TableAnswersTheKeyboard) {
     ASSERT_TRUE(child.has_value());
     const pid_t pid = child->pid();
     StatusView* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return road.row_of(view, pid) >= 0 && view->visible().size() > 3; }, 15000));
+    ASSERT_TRUE(wait_until([&] { return road.row_of(view, pid) >= 0 && view->visible().size() > 3; }));
 
     const auto ring_shown = [&](const char* name) {
         for (QQuickItem* c : road.item(name)->childItems())
@@ -274,7 +274,7 @@ TEST(StatusPage, AFailedQuitSaysWhy) {
     road.click("proc-menu:0");
     road.click("proc-menu-item:quit");
     road.click("status-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return road.shown("status-error"); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("status-error"); }));
     EXPECT_EQ(road.text("status-error"),
               QStringLiteral("Couldn't quit sleep (PID %1): kill: (%1) - Operation not permitted").arg(pid));
     road.shot("page-status-quit-failed");
@@ -294,13 +294,13 @@ TEST(StatusPage, SilentHelperOffersTryAgain) {
     views::kit::BoundOverride bound(views::kit::QUERY_BOUND, std::chrono::milliseconds(300));
     StatusRoad road(1200, 760, tool.path().string());
     StatusView* view = road.open();
-    ASSERT_TRUE(wait_until([&] { return road.shown("status-retry"); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("status-retry"); }));
     EXPECT_EQ(road.text("status-waiting-text"), "The status helper timed out after 1 s without a reading.");
     road.shot("page-status-silent");
 
     test::write_script(tool / "bin/status-go", "while :; do echo '{\"health_score\": 91}'; sleep 0.1; done\n");
     road.click("status-retry");
     EXPECT_FALSE(road.shown("status-retry"));
-    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return view->hasSample(); }));
     EXPECT_EQ(road.text("health-score"), "91");
 }

@@ -46,12 +46,12 @@ TEST(StatusView, SamplesFromTheHelperAndGainsAPointPerSample) {
     EXPECT_FALSE(b.view.hasSample());
     EXPECT_EQ(b.view.waitingText(), "Reading sensors…");
     b.view.drawn();
-    ASSERT_TRUE(wait_until([&] { return b.view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return b.view.hasSample(); }));
     EXPECT_EQ(b.view.cpu_history().size(), 1u);
     EXPECT_GT(b.view.sample()->snapshot.cpu.per_core.size(), 0u);
     // The next sample adds one point to every history; the GPU read is in by then.
     b.view.drawn();
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.cpu_history().size() == 2; }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.cpu_history().size() == 2; }));
     EXPECT_EQ(b.view.memory_history().size(), 2u);
     EXPECT_EQ(b.view.network_history().size(), 2u);
     EXPECT_EQ(b.view.gpu_history().size(), 2u);
@@ -59,7 +59,7 @@ TEST(StatusView, SamplesFromTheHelperAndGainsAPointPerSample) {
     EXPECT_EQ(b.view.sample()->gpu, 12.0);
     EXPECT_EQ(b.view.sample()->thermal, "Normal");
     // Rows come from the real process listing; ours is named after the app.
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return !b.view.rows().empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return !b.view.rows().empty(); }));
     bool own = false;
     for (const auto& r : b.view.rows()) own = own || (r.name == "Tidyvane" && r.pid == QCoreApplication::applicationPid());
     EXPECT_TRUE(own);
@@ -75,13 +75,13 @@ TEST(StatusView, HiddenFourSecondsEndsHelperAndSamplerShownAgainStartsThem) {
     b.view.drawn();
     EXPECT_TRUE(b.view.polling());
     ASSERT_TRUE(wait_until([&] { return b.view.watching(); }));
-    ASSERT_TRUE(wait_until([&] { return b.view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return b.view.hasSample(); }));
     b.offset += 3900ms;  // not yet 4 whole seconds
     QTest::qWait(400);
     EXPECT_TRUE(b.view.watching());
     EXPECT_TRUE(b.view.polling());
     b.offset += 100ms;
-    ASSERT_TRUE(wait_until([&] { return !b.view.polling(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return !b.view.polling(); }));
     EXPECT_FALSE(b.view.watching());
     EXPECT_FALSE(b.view.readers_running());
     const std::size_t points = b.view.cpu_history().size();
@@ -90,7 +90,7 @@ TEST(StatusView, HiddenFourSecondsEndsHelperAndSamplerShownAgainStartsThem) {
     b.view.drawn();
     EXPECT_TRUE(b.view.polling());
     ASSERT_TRUE(wait_until([&] { return b.view.watching(); }));
-    ASSERT_TRUE(wait_until([&] { return b.view.cpu_history().size() > points; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return b.view.cpu_history().size() > points; }));
 }
 
 TEST(StatusView, WithoutTheHelperItsMessageAndARetryAfterFiveWholeSeconds) {
@@ -115,7 +115,7 @@ TEST(StatusView, WithoutTheHelperItsMessageAndARetryAfterFiveWholeSeconds) {
     b.offset += 100ms;
     b.view.drawn();
     ASSERT_TRUE(wait_until([&] { return b.view.watching(); }));
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }));
     EXPECT_FALSE(b.view.watch_error().has_value());
 }
 
@@ -309,7 +309,7 @@ TEST(StatusView, AHelperThatStopsUnderAnOldSampleIsReported) {
         test::write_script(tool / "bin/status-go", c.script);
         test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
         b.view.drawn();
-        ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); }, 10000)) << c.what;
+        ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); })) << c.what;
         ASSERT_TRUE(b.view.hasSample()) << c.what;
         const QString stale = card_text(b.view, "health", "stale");
         EXPECT_TRUE(stale.startsWith("Figures from ")) << c.what << ": " << stale.toStdString();
@@ -353,9 +353,9 @@ TEST(StatusView, SilentHelperEndsWithASentenceAndARetry) {
     test::ScopedEnv root{"TOVEL_GUI_CLI_ROOT", tool.path().string()};
     views::kit::BoundOverride bound(views::kit::QUERY_BOUND, 300ms);
     b.view.drawn();
-    ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }));
     const pid_t pid = std::stoi(test::read_file(pid_file));
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.canRetry(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.canRetry(); }));
     EXPECT_EQ(b.view.waitingText(), "The status helper timed out after 1 s without a reading.");
     EXPECT_FALSE(b.view.watching());
     EXPECT_TRUE(wait_until([&] { return ::kill(pid, 0) != 0; }));
@@ -369,7 +369,7 @@ TEST(StatusView, SilentHelperEndsWithASentenceAndARetry) {
     b.view.retryStream();
     EXPECT_FALSE(b.view.canRetry());
     EXPECT_EQ(b.view.waitingText(), "Reading sensors…");
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }));
     EXPECT_EQ(b.view.sample()->snapshot.health_score, 91);
 }
 
@@ -390,7 +390,7 @@ TEST(StatusView, FloodingHelperIsCappedOrEnded) {
 
     flood(20000);  // about 40 KB a line
     b.view.drawn();
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.hasSample(); }));
     EXPECT_EQ(b.view.sample()->snapshot.cpu.per_core.size(), views::status::MAX_CORE_BARS);
     b.offset += 4s;  // leave the page: the helper goes
     ASSERT_TRUE(wait_until([&] { return !b.view.watching(); }));
@@ -398,7 +398,7 @@ TEST(StatusView, FloodingHelperIsCappedOrEnded) {
     flood(200000);  // past the line bound
     b.offset += 10s;
     b.view.drawn();
-    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { b.view.drawn(); return b.view.watch_error().has_value(); }));
     EXPECT_EQ(*b.view.watch_error(), "bad status sample: line longer than 262144 bytes");
     EXPECT_FALSE(b.view.watching());
 }
