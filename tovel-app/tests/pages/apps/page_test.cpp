@@ -193,7 +193,9 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     road.click("apps-confirm-ok");
     ASSERT_TRUE(wait_until([&] { return road.view->message().isEmpty() && road.view->uninstall()->uninstalling(); }));
     ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, 30000));
-    EXPECT_EQ(road.view->message().toStdString(), "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal: Big");
+    EXPECT_EQ(road.view->message().toStdString(),
+              "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal to move the app alone to the Trash: "
+              "Big");
     EXPECT_EQ(road.txt("apps-status"), road.view->message().toStdString());
     for (const char* gone : {"Applications/Alpha.app", "Library/Caches/com.alpha", "Library/Preferences/com.alpha.plist",
                              "Library/Logs/Alpha"})
@@ -202,10 +204,12 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     for (const char* kept : {"Applications/Big.app", "Library/Application Support/Alpha", "Applications/Fresh.app"})
         EXPECT_TRUE(fs::exists(road.home / kept)) << kept;
     EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/Alpha.app"));
-    // Big's own files went; its bundle goes to the tool's uninstall in Terminal.
+    // Big's own files went; its bundle alone goes to an administrator's move in Terminal.
     const fs::path script = road.home / "tmp/tidyvane-uninstall.command";
     ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }));
-    EXPECT_NE(test::read_file(script).find("' 'uninstall' '--' 'Big'"), std::string::npos) << test::read_file(script);
+    EXPECT_NE(test::read_file(script).find(" '" + (road.home / "Applications/Big.app").string() + "' "), std::string::npos)
+        << test::read_file(script);
+    EXPECT_EQ(test::read_file(script).find("uninstall"), std::string::npos) << test::read_file(script);
     // The list is read again.
     ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, 20000));
     EXPECT_TRUE(road.view->uninstall()->selected().empty());
