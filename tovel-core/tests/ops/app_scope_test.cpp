@@ -168,6 +168,9 @@ TEST(AppScope, AnotherApplicationIsNeitherTakenNorTakenWithWhatHoldsIt) {
     make_bundle(apps / "Suite/Foo Suite.app");
     test::write_file(apps / "Suite/readme", "r");
     test::write_file(apps / "Wrapped.app/Wrapper/Inner.app/Info.plist", "<plist/>");
+    // A folder named like a bundle, without one's Contents: going does not make what it holds its own.
+    make_bundle(apps / "Kit.app/Tools/Inner Tool.app");
+    test::write_file(apps / "Kit.app/notes", "n");
     test::write_file(lib / "Caches/com.foo.app/c", "c");
     test::write_file(lib / "Preferences/com.foo.app.plist", "p");
     test::write_file(lib / "Application Support/Foo/data", "d");
@@ -180,7 +183,7 @@ TEST(AppScope, AnotherApplicationIsNeitherTakenNorTakenWithWhatHoldsIt) {
     fs::create_directory_symlink(apps / "Tools", lib / "Application Support/ToolsLink");
     fs::create_directory_symlink(apps, lib / "Application Support/AppsLink");
 
-    const std::set<fs::path> removing{foo, apps / "Viewer.app", viewer2, apps / "Suite/Foo Suite.app"};
+    const std::set<fs::path> removing{foo, apps / "Viewer.app", viewer2, apps / "Suite/Foo Suite.app", apps / "Kit.app"};
     const ops::IsRemoved removed = [&](const fs::path& p) { return removing.contains(p); };
     const auto another = [](const std::string& how, const std::string& bundle) {
         return how + "~/Applications/" + bundle + ", another application";
@@ -204,6 +207,7 @@ TEST(AppScope, AnotherApplicationIsNeitherTakenNorTakenWithWhatHoldsIt) {
         {"a link to another app, moved as the link", lib / "Caches/com.to.other", std::nullopt},
         {"a link to a folder of apps, moved as the link", lib / "Application Support/ToolsLink", std::nullopt},
         {"not there", lib / "Caches/com.gone.app", std::nullopt},
+        {"what holds no app in a folder named like a bundle that goes", apps / "Kit.app/notes", std::nullopt},
         // Refused, naming the bundle.
         {"another app's bundle", other, another("it is ", "Other.app")},
         {"a file inside it", other / "Contents/Resources/x", another("it is in ", "Other.app")},
@@ -213,6 +217,9 @@ TEST(AppScope, AnotherApplicationIsNeitherTakenNorTakenWithWhatHoldsIt) {
         {"a folder of them through a link above", lib / "Application Support/AppsLink/Tools/",
          another("it holds ", "Tools/Term.app")},
         {"a folder holding one deeper", apps / "Tools/More", another("it holds ", "Tools/More/Java Tool.app")},
+        {"a folder named like a bundle that goes, holding another app", apps / "Kit.app",
+         another("it holds ", "Kit.app/Tools/Inner Tool.app")},
+        {"a folder inside it holding that app", apps / "Kit.app/Tools", another("it holds ", "Kit.app/Tools/Inner Tool.app")},
         {"an iPhone app's wrapper", apps / "Wrapped.app", another("it is ", "Wrapped.app")},
         {"an app deep inside", lib / "Application Support/Deep",
          "it holds ~/Library/Application Support/Deep/a/b/c/Nested.app, another application"},

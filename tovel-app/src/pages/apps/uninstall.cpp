@@ -208,8 +208,12 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         const bool changed = c.found && kit::changed_since(*c.found, bundle);
         for (const auto& row : changed ? std::vector<ops::BundleRow>{{bundle}} : rows_of[n]) {
             if (!row.target) {
-                if (row.refused) {
-                    planned.refused.push_back({row.path, *row.refused});
+                // A folder the list calls a bundle that holds, or lies in, another application
+                // would take it along.
+                std::optional<std::string> why = row.refused;
+                if (!why && !changed) why = ops::other_application(row.path, home, removed);
+                if (why) {
+                    planned.refused.push_back({row.path, std::move(*why)});
                     continue;
                 }
                 // A link takes nearly nothing; the bundle it leads to is measured on its own.

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a step may take on a busy machine: a wait ends as soon as what it waits for is there.
+constexpr int WAIT_MS = 60000;
+
 AppInfo an_app(std::string name, std::string bundle_id = "", std::string size_text = "") {
     AppInfo a;
     a.app.name = name;
@@ -86,12 +89,12 @@ void tick(UninstallTabView& tab, std::initializer_list<const AppInfo*> apps) {
 void uninstall_the_only_app(AppsView& v) {
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
     tab.toggleRow(0);
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }, WAIT_MS));
 }
 
 }  // namespace
@@ -178,13 +181,13 @@ TEST(AppsView, FirstShowingLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
     v.shown();
     v.shown();
     EXPECT_FALSE(tab.loading());  // deferred past the frame
-    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
+    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }, WAIT_MS));
     v.refresh();  // a new load while measuring is fine
-    ASSERT_TRUE(wait_until([&] { return !tab.loading(); }));
+    ASSERT_TRUE(wait_until([&] { return !tab.loading(); }, WAIT_MS));
     EXPECT_EQ(feed->loads, 2);
 
     feed->hold = false;
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     feed->hold = true;
     v.refresh();
     ASSERT_TRUE(tab.loading());
@@ -194,7 +197,7 @@ TEST(AppsView, FirstShowingLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
     EXPECT_EQ(page_redraws.size(), 0);
     EXPECT_EQ(tab_redraws.size(), 0);
     feed->hold = false;
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(feed->loads, 3);
 }
 
@@ -207,17 +210,17 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     AppsView v(sources(feed));
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
+    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }, WAIT_MS));
     for (int row : {0, 1, 2}) tab.toggleRow(row);
     tab.toggleRow(2);
     EXPECT_EQ(tab.selected(), (std::set<std::string>{a.app.path, b.app.path}));
     EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 --");  // nothing measured yet
 
     v.refresh();  // the older measurement is still held back
-    ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }));
+    ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }, WAIT_MS));
     EXPECT_EQ(tab.selected(), std::set<std::string>{a.app.path});
     feed->hold = false;
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(tab.apps()[0].app_size, 1'288'490'189u);
     EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 1 app \u00B7 1.2 GB");
     tab.setChecked(1, true);  // its size never came
@@ -241,7 +244,7 @@ TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
     AppsView v(sources(feed));
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }, WAIT_MS));
     EXPECT_EQ(tab.inventoryLine().toStdString(), "5 apps \u00B7 at least 7.0 KB");
     const std::int64_t now = 2'000'000'000;
     for (const auto& a : tab.apps()) {
@@ -268,7 +271,7 @@ TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
                   "Uninstall " + std::to_string(n) + (n == 1 ? " app" : " apps") + " \u00B7 " + c.figure);
         QSignalSpy asked(&v, &AppsView::askRequested);
         tab.confirmUninstall();
-        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; })) << c.figure;
+        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS)) << c.figure;
         EXPECT_TRUE(asked[0][0].toMap()["note"].toString().toStdString().starts_with(std::string(c.figure) + " of apps plus"))
             << asked[0][0].toMap()["note"].toString().toStdString();
         v.answer(false);
@@ -284,7 +287,7 @@ TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
         return s;
     }());
     w.refresh();
-    ASSERT_TRUE(wait_until([&] { return !w.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !w.busy(); }, WAIT_MS));
     EXPECT_EQ(w.error().toStdString(), "no tool");
     EXPECT_TRUE(w.uninstall()->apps().empty());
     EXPECT_FALSE(w.uninstall()->firstLoad());
@@ -299,11 +302,11 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     auto& updates = *v.updates();
     v.setTab(int(Tab::Updates));
     EXPECT_EQ(updates.state(), UpdatesTabView::Checking);
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(updates.state(), UpdatesTabView::CheckFailed);
     EXPECT_EQ(updates.note().toStdString(), NO_HOMEBREW);
     v.setTab(int(Tab::Startup));
-    ASSERT_TRUE(wait_until([&] { return v.startup()->loaded(); }));
+    ASSERT_TRUE(wait_until([&] { return v.startup()->loaded(); }, WAIT_MS));
     v.setTab(int(Tab::Updates));
     EXPECT_FALSE(v.busy());  // loaded already: no new check
     EXPECT_EQ(updates.state(), UpdatesTabView::CheckFailed);
@@ -315,7 +318,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     }
     v.refreshPressed();
     EXPECT_EQ(updates.state(), UpdatesTabView::Checking);
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(updates.state(), UpdatesTabView::UpToDate);
     EXPECT_EQ(updates.note().toStdString(), "Homebrew formulae and casks are on their latest versions.");
 
@@ -324,7 +327,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
         feed->outdated = std::vector<Outdated>{{"a", "1", "2", false}, {"b", "1", "2", false}, {"c", "1", "2", true}};
     }
     v.refreshPressed();
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(updates.state(), UpdatesTabView::List);
     EXPECT_EQ(updates.header().toStdString(), "3 updates available");
 
@@ -332,13 +335,13 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     test::TempDir tmp;
     test::ScopedEnv gone("TMPDIR", (tmp / "missing").string());
     updates.updateOne(2);
-    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }));
+    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }, WAIT_MS));
     EXPECT_EQ(updates.error().toStdString(), "Couldn't start the upgrade: Could not write " +
                                                  (tmp / "missing/tidyvane-brew-upgrade-one.command").string() +
                                                  ": No such file or directory.");
     v.refreshPressed();
     EXPECT_TRUE(updates.error().isEmpty());
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
 }
 
 // A tab's long work is the page's: each start and stop redraws the page with its long job, and
@@ -353,7 +356,7 @@ TEST(AppsView, ATabsLongWorkShowsOnThePageAndStopsThere) {
     std::vector<views::kit::JobBase*> seen;  // the page's long job at each redraw
     QObject::connect(&v, &views::View::changed, &v, [&] { seen.push_back(v.long_job()); });
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return tab.measuring() && !tab.loading(); }));
+    ASSERT_TRUE(wait_until([&] { return tab.measuring() && !tab.loading(); }, WAIT_MS));
     views::kit::JobBase* measuring = v.long_job();
     ASSERT_NE(measuring, nullptr);
     EXPECT_TRUE(measuring->stoppable());
@@ -384,16 +387,16 @@ TEST(AppsView, StartupFailuresShowOnTheTab) {
     AppsView v(s);
     auto& startup = *v.startup();
     v.setTab(int(Tab::Startup));
-    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }, WAIT_MS));
 
     tools::set_override(tools::launchctl, test::write_script(dir / "launchctl",
         "case \"$1\" in disable) echo 'Could not find service \"com.on.agent\" in domain' >&2; exit 113 ;; esac\n").string());
     startup.switchAgent(0, false);
-    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }, WAIT_MS));
     EXPECT_EQ(startup.error().toStdString(), "Couldn't turn off com.on.agent: Could not find service \"com.on.agent\" in domain");
     startup.switchAgent(0, true);
     EXPECT_TRUE(startup.error().isEmpty());
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_FALSE(startup.loaded());
     EXPECT_EQ(startup.error().toStdString(), "Couldn't read the login items and launch agents: " +
                                                  std::string(views::kit::PANICKED));
@@ -442,7 +445,7 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }, WAIT_MS));
     tick(tab, {&odd, &swap, &locked, &plain});
     ASSERT_EQ(tab.selected().size(), 4u);
     fs::remove_all(swap.app.path);
@@ -450,9 +453,9 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     fs::create_directory_symlink(dir / "elsewhere", swap.app.path);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }))
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }, WAIT_MS))
         << v.error_detail().toStdString() << v.message().toStdString() << " / " << tab.apps().size();
 
     EXPECT_EQ(*moved, (std::vector<fs::path>{odd.app.path, plain.app.path, support}));
@@ -703,7 +706,7 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 7; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 7; }, WAIT_MS));
     // Two rows named Copy: ticking one ticks that one alone.
     tick(tab, {&foo_space, &fake, &keynote, &sec, &copy});
     EXPECT_EQ(tab.selected(), (std::set<std::string>{foo_space.app.path, fake.app.path, keynote.app.path,
@@ -711,9 +714,9 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     EXPECT_EQ(tab.selectedCount(), 5);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, WAIT_MS));
 
     std::set<fs::path> gone(moved->begin(), moved->end());
     EXPECT_EQ(gone, (std::set<fs::path>{foo_space.app.path, lib / "Logs/Foo ", fake.app.path, lib / "Logs/Fake",
@@ -869,9 +872,9 @@ std::map<fs::path, PlannedRow> planned_rows(const Planned& planned) {
 
 // What an uninstall recognises as the app's own, each row judged where it really lies: the bundle,
 // a bundle that is a link and the bundle it leads to, and the caches, preferences, support folders
-// and containers its plan lists are offered. A folder holding other apps, another app's bundle or
-// a file in it, the user's own places, and a kept place reached through a link above are refused
-// with why; a link's bundle that another listed app stays with is kept for it.
+// and containers its plan lists are offered. A folder holding other apps (one the list calls the
+// app's bundle too), another app's bundle or a file in it, the user's own places, and a kept place
+// reached through a link above are refused with why; a link's bundle that another listed app stays with is kept for it.
 TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
     test::TempDir dir;
     const fs::path home = dir / "home";
@@ -885,6 +888,9 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
     const fs::path other = app_bundle(apps / "Other.app");
     app_bundle(apps / "Tools/Term.app");
     app_bundle(apps / "Tools/More/Java Tool.app");
+    // Folders the list calls bundles, without one's Contents: one holding another app, one holding none.
+    app_bundle(apps / "Kit.app/Tools/Inner Tool.app");
+    test::write_file(apps / "Plain.app/notes", "n");
     for (const char* f : {"Caches/com.foo.app/c", "Preferences/com.foo.app.plist", "Application Support/Foo/data",
                           "Containers/com.foo.app/Data/Library/x"})
         test::write_file(lib / f, "y");
@@ -906,12 +912,14 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
         return std::optional(p);
     };
     const AppInfo foo_app = app_at("Foo", "com.foo.app", foo), viewer = app_at("Viewer", "com.viewer", apps / "Viewer.app"),
-                  alias = app_at("Alias", "com.alias", apps / "Alias.app"), stay_app = app_at("Stay", "com.stay", stay);
+                  alias = app_at("Alias", "com.alias", apps / "Alias.app"), stay_app = app_at("Stay", "com.stay", stay),
+                  kit = app_at("Kit", "com.kit", apps / "Kit.app"), plain = app_at("Plain", "com.plain", apps / "Plain.app");
     std::vector<Chosen> chosen;
-    for (const AppInfo* a : {&foo_app, &viewer, &alias}) chosen.push_back({*a, views::kit::identify(a->app.path)});
+    for (const AppInfo* a : {&foo_app, &viewer, &alias, &kit, &plain}) chosen.push_back({*a, views::kit::identify(a->app.path)});
     std::vector<Owner> listed;
-    for (const AppInfo* a : {&foo_app, &viewer, &alias, &stay_app}) listed.push_back({a->app.path, a->app.bundle_id, a->app.name});
-    const Planned planned = uninstall_items(chosen, listed, {}, plan, views::kit::WorkProgress(3, 0), {});
+    for (const AppInfo* a : {&foo_app, &viewer, &alias, &stay_app, &kit, &plain})
+        listed.push_back({a->app.path, a->app.bundle_id, a->app.name});
+    const Planned planned = uninstall_items(chosen, listed, {}, plan, views::kit::WorkProgress(5, 0), {});
     const auto rows = planned_rows(planned);
 
     const std::string another = ", another application";
@@ -924,12 +932,15 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
         {"a bundle that is a link", apps / "Viewer.app", std::nullopt},
         {"the bundle it leads to", viewer2, std::nullopt},
         {"a link to an app that stays", apps / "Alias.app", std::nullopt},
+        {"a folder named like a bundle, holding none", apps / "Plain.app", std::nullopt},
         {"its caches", lib / "Caches/com.foo.app", std::nullopt},
         {"its preferences", lib / "Preferences/com.foo.app.plist", std::nullopt},
         {"its support folder", lib / "Application Support/Foo", std::nullopt},
         {"its container", lib / "Containers/com.foo.app", std::nullopt},
         {"the app that stays, reached through a link", stay, "Stay uses it"},
         {"a folder holding other apps", apps / "Tools", "it holds ~/Applications/Tools/Term.app" + another},
+        {"a folder named like a bundle, holding another app", apps / "Kit.app",
+         "it holds ~/Applications/Kit.app/Tools/Inner Tool.app" + another},
         {"another app's bundle", other, "it is ~/Applications/Other.app" + another},
         {"a file inside it", other / "Contents/Info.plist", "it is in ~/Applications/Other.app" + another},
         {"the user's own files", home / "Documents/taxes", std::string(ops::NOT_AN_APP_PLACE)},
@@ -948,7 +959,7 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
     // The going bundles are the ones an administrator could be handed, each as it was found.
     std::vector<fs::path> bundles;
     for (const auto& b : planned.bundles) bundles.push_back(b.path);
-    EXPECT_EQ(bundles, (std::vector<fs::path>{foo, apps / "Viewer.app", viewer2, apps / "Alias.app"}));
+    EXPECT_EQ(bundles, (std::vector<fs::path>{foo, apps / "Viewer.app", viewer2, apps / "Alias.app", apps / "Plain.app"}));
 }
 
 // A bundle that is a link, swapped between the question and the move: at the link (now leading to
@@ -980,11 +991,11 @@ TEST(AppsView, ALinkedBundleSwappedAfterTheQuestionMovesOnlyWhatWasFound) {
         AppsView v(s);
         auto& tab = *v.uninstall();
         v.refresh();
-        ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
+        ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
         tab.toggleRow(0);
         QSignalSpy asked(&v, &AppsView::askRequested);
         tab.confirmUninstall();
-        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }));
+        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
         const std::string body = asked[0][0].toMap()["body"].toString().toStdString();
         EXPECT_NE(body.find("Going to the Trash (2): " + link.string() + ", " + viewer2.string()), std::string::npos) << body;
         if (at_link) {
@@ -995,7 +1006,7 @@ TEST(AppsView, ALinkedBundleSwappedAfterTheQuestionMovesOnlyWhatWasFound) {
             fs::rename(home / "Documents", viewer2);
         }
         v.answer(true);
-        ASSERT_TRUE(wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }));
+        ASSERT_TRUE(wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, WAIT_MS));
         EXPECT_EQ(*moved, std::vector<fs::path>{at_link ? viewer2 : link});
         EXPECT_EQ(test::read_file((at_link ? home / "Documents" : viewer2) / "taxes.pdf"), "taxes");
         const std::string said = v.error_detail().toStdString();
@@ -1054,11 +1065,11 @@ TEST(AppsView, AQuestionWithEveryBundleRefusedCountsNoneOfThem) {
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
     tab.toggleRow(0);
     QSignalSpy asked(&v, &AppsView::askRequested);
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
     EXPECT_EQ(asked[0][0].toMap()["note"].toString().toStdString(),
               "Nothing goes to the Trash: everything planned is left alone, as listed above.");
     v.answer(false);
@@ -1101,12 +1112,12 @@ TEST(AppsView, TheHandOffReachesOnlyTheBundle) {
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 2; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 2; }, WAIT_MS));
     tick(tab, {&locked});
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && !v.message().isEmpty(); }, 20000)) << v.error_detail().toStdString();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && !v.message().isEmpty(); }, WAIT_MS)) << v.error_detail().toStdString();
     // The line is cut to one line's length; what it says in full is the status line's.
     EXPECT_TRUE(v.message().toStdString().starts_with(
         "Moved 1 item(s) to the Trash. Left 1 planned item(s) alone: ~/Documents/taxes (" +
