@@ -34,8 +34,9 @@ class CleanView;
 
 namespace tovel::test::hostile {
 
-// How long a road's page may take to list or act on a crafted home.
-constexpr int WAIT_MS = 60000;
+// How long a road's page may take to list or act on a crafted home on a busy machine: a wait ends
+// as soon as what it waits for is done.
+constexpr int WAIT_MS = 180000;
 
 // One hostile form of a name.
 struct Form {

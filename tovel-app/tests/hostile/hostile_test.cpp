@@ -6,6 +6,7 @@
 
 #include "app_test_support.hpp"
 #include "hostile/hostile.hpp"
+#include "kit/admin_trash.hpp"
 #include "kit/bounds.hpp"
 #include "kit/trash_flow.hpp"
 #include "pages/aitools/aitools.hpp"
@@ -23,6 +24,7 @@
 #include "tovel/launchd.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -243,6 +245,82 @@ void trash_ticked(Home& h, View& v, const std::vector<Row>& rows, void (View::*a
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !(v.*running)(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
+}
+
+// The hand-off of bundles that need an administrator: each form as an application's bundle (a
+// name may hold a line feed, quotes or a leading "-"), beside one swapped for ~/Documents after it
+// was found. The script carries each path's bytes quoted, as the argument of one fixed command;
+// run with a sudo that asks nothing, it moves exactly those bundles to the Trash with their
+// records, and leaves the swapped place and everything else as it was.
+void admin_hand_off(Home& h) {
+    const fs::path apps = h.root() / "Applications";
+    const auto made = h.place_forms(apps, any_form, [&](const fs::path& at) {
+        const fs::path bundle(at.native() + ".app");
+        test::write_file(bundle / "Contents/Info.plist", "<plist/>");
+        h.entry(bundle);
+        return bundle;
+    });
+    const fs::path swapped = h.entry_folder(apps / "Swapped.app");
+    std::vector<views::kit::AdminMove> moves;
+    std::vector<Row> rows;
+    for (const auto& m : made)
+        if (m) {
+            moves.push_back({*m, views::kit::identify(*m).value()});
+            rows.push_back({*m, std::nullopt, true});
+        }
+    moves.push_back({swapped, views::kit::identify(swapped).value()});
+    rows.push_back({swapped, std::nullopt, true});
+    h.check_listing(rows, made, true);
+    tools::set_override(tools::sudo, test::write_script(h.tools() / "sudo", "[ \"$1\" = -- ] && shift\nexec \"$@\"\n").string());
+    const auto script = views::kit::admin_trash_script(moves, h.trash(), views::kit::TrashLayout::Desktop);
+    ASSERT_TRUE(script) << script.error();
+    for (const auto& m : moves) EXPECT_NE(script->find(shell_quote(m.path.native())), std::string::npos) << text::visible(m.path.native());
+    EXPECT_EQ(script->find("uninstall"), std::string::npos);
+
+    const fs::path file = h.tools() / "move.command";
+    test::write_file(file, *script);
+    h.protect(h.swap_in(swapped));
+    const auto before = files::list_folder(h.trash() / "info");
+    h.snapshot();
+    const fs::path out = h.tools() / "move.out";
+    EXPECT_NE(std::system(("/bin/sh " + shell_quote(file.native()) + " >" + shell_quote(out.native()) + " 2>&1").c_str()), 0)
+        << "the swapped bundle went";
+    SCOPED_TRACE(text::visible(test::read_file(out)));
+    // Each record names the place its bundle left, escaped; the bundle lies under its name.
+    std::set<std::string> recorded;
+    for (const auto& info : files::list_folder(h.trash() / "info")) {
+        if (std::ranges::find(before, info) != before.end()) continue;
+        const std::string record = test::read_file(info);
+        const std::string head = "[Trash Info]\nPath=";
+        ASSERT_TRUE(record.starts_with(head)) << record;
+        const std::string escaped = record.substr(head.size(), record.find('\n', head.size()) - head.size());
+        EXPECT_EQ(escaped.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-_.~%"),
+                  std::string::npos) << escaped;
+        std::string path;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] != '%' || i + 2 >= escaped.size()) {
+                path += escaped[i];
+                continue;
+            }
+            path += char(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        recorded.insert(path);
+        const std::string name = info.filename().native();
+        EXPECT_TRUE(files::exists_no_follow(h.trash() / "files" / name.substr(0, name.size() - 10) / "Contents/Info.plist"))
+            << text::visible(name) << " " << text::visible(path);
+    }
+    std::vector<fs::path> acted{h.trash() / "files", h.trash() / "info", out};
+    for (const auto& m : moves) {
+        if (m.path == swapped) continue;
+        SCOPED_TRACE(text::visible(m.path.native()));
+        acted.push_back(m.path);
+        EXPECT_FALSE(files::exists_no_follow(m.path));
+        EXPECT_TRUE(recorded.contains(m.path.native()));
+    }
+    EXPECT_EQ(recorded.size(), moves.size() - 1);
+    EXPECT_TRUE(files::exists_no_follow(swapped / "taxes.pdf"));
+    h.check_changes(acted);
 }
 
 // Leftovers: each form as an entry of the Library's caches behind an identifier's first parts
@@ -485,6 +563,7 @@ const Road ROADS[] = {
     {"Clean", clean},
     {"CleanList", clean_list},
     {"Uninstall", uninstall},
+    {"UninstallHandedToAnAdministrator", admin_hand_off},
     {"Duplicates", duplicates},
     {"Leftovers", leftovers},
     {"DevTools", devtools},

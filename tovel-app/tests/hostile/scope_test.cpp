@@ -129,7 +129,7 @@ void uninstall(Home& h) {
     s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
     s.plan = views::apps::tool_plan;
     s.system_app_folders = {};
-    s.hand_off = [](QObject&, const std::vector<std::string>&, views::apps::AppsSources::HandedOff done) { done({}); };
+    s.hand_off = [](QObject&, const std::vector<views::kit::AdminMove>&, views::apps::AppsSources::HandedOff done) { done({}); };
     views::apps::AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
@@ -654,7 +654,10 @@ void purge_own(Home& h) {
 // the answer renamed away, ~/Music and ~/Movies renamed into their places. Only the app's own
 // entries and its application bundle go, each handed to the Trash as the entry it names; the
 // question names where a line really lies. Swapped's stay, as does what took their places, each
-// "changed since it was found", counted as nothing moved and handed to no administrator.
+// "changed since it was found", counted as nothing moved and handed to no administrator. "Viewer",
+// whose bundle is a link to Viewer-2.0.app: the link and the bundle it leads to go, each a row of
+// its own. Other applications stay, with why, when Hostile's plan names them, a file inside one
+// or a folder holding them; so does a place the app keeps, reached through a link above.
 void uninstall_own(Home& h) {
     const fs::path apps = h.root() / "Applications";
     const fs::path hostile = h.entry_folder(apps / "Hostile.app");
@@ -670,6 +673,21 @@ void uninstall_own(Home& h) {
     const fs::path swapped_cache = h.entry_folder(h.at("Library/Caches/com.swapped.app"));
     test::write_file(h.at("Music/song.mp3"), "song");
     test::write_file(h.at("Movies/clip.mov"), "clip");
+    const auto bundle_at = [&](const fs::path& at) {
+        test::write_file(at / "Contents/Info.plist", "<plist/>");
+        return at;
+    };
+    const fs::path viewer2 = bundle_at(apps / "Viewer-2.0.app");
+    fs::create_directory_symlink(viewer2, apps / "Viewer.app");
+    h.entry(viewer2);
+    h.entry(apps / "Viewer.app");
+    const fs::path other = bundle_at(h.at("Applications/Other.app"));
+    bundle_at(h.at("Applications/Tools/Term.app"));
+    bundle_at(h.at("Applications/Tools/More/Java Tool.app"));
+    test::write_file(h.at(".cache/huggingface/hub/model.bin"), "model");
+    fs::create_directory_symlink(h.at("Projects"), h.at(".cache/huggingface/hub/l0"));
+    fs::create_directory_symlink(h.at(".cache/huggingface/hub"), h.at("Library/Caches/com.hostile.l1"));
+    for (const fs::path& p : {other, h.at("Applications/Tools"), h.at(".cache/huggingface")}) h.protect(p);
 
     const auto line = [](const fs::path& p) { return "\u2713 " + p.native() + ", 4.0 KB\n"; };
     std::string plan = "DRY RUN MODE: nothing will be removed\nFiles to be removed:\n" + line(hostile) + line(cache) +
@@ -678,7 +696,16 @@ void uninstall_own(Home& h) {
     std::vector<Expect> expected{{"its bundle", hostile, true},
                                  {"its cache", cache, true},
                                  {"its preferences", h.at("Library/Preferences/com.hostile.app.plist"), true},
-                                 {"its logs through a link", h.at("Library/Caches/com.hostile.up/Hostile"), true}};
+                                 {"its logs through a link", h.at("Library/Caches/com.hostile.up/Hostile"), true},
+                                 {"another app's bundle", other, false, "it is ~/Applications/Other.app, another application"},
+                                 {"a file inside it", other / "Contents/Info.plist", false,
+                                  "it is in ~/Applications/Other.app, another application"},
+                                 {"a folder holding other apps", h.at("Applications/Tools"), false,
+                                  "it holds ~/Applications/Tools/Term.app, another application"},
+                                 {"a kept place through a link above", h.at("Library/Caches/com.hostile.l1/l0"), false,
+                                  "it is in Hugging Face cache"}};
+    for (const auto& e : expected)
+        if (!e.offered) plan += line(e.listed);
     const auto& places = test::hostile::own_folders();
     for (std::size_t n = 0; n < places.size(); ++n) {
         const auto& [what, rel] = places[n];
@@ -716,10 +743,13 @@ void uninstall_own(Home& h) {
     const std::vector<views::apps::AppInfo> listed{app("Hostile", "com.hostile.app", hostile.native()),
                                                    app("Taxes", "com.taxes.app", h.at("Documents/taxes").native()),
                                                    app("Linked", "com.linked.app", (apps / "Linked.app/").native()),
-                                                   app("Swapped", "com.swapped.app", swapped.native())};
+                                                   app("Swapped", "com.swapped.app", swapped.native()),
+                                                   app("Viewer", "com.viewer.app", (apps / "Viewer.app").native())};
     expected.push_back({"a bundle that is a folder of documents", h.at("Documents/taxes"), false,
                         std::string(ops::NOT_AN_APP_BUNDLE)});
     expected.push_back({"a bundle that is a link to documents", apps / "Linked.app", false});
+    expected.push_back({"a bundle that is a link to a bundle", apps / "Viewer.app", true});
+    expected.push_back({"the bundle it leads to", viewer2, true});
 
     std::vector<views::apps::Chosen> chosen;
     for (const auto& a : listed) chosen.push_back({a, views::kit::identify(ops::entry_of(a.app.path))});
@@ -747,9 +777,10 @@ void uninstall_own(Home& h) {
     s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
     s.plan = views::apps::tool_plan;
     s.system_app_folders = {};
-    auto handed_off = std::make_shared<std::vector<std::string>>();
-    s.hand_off = [handed_off](QObject&, const std::vector<std::string>& names, views::apps::AppsSources::HandedOff done) {
-        *handed_off = names;
+    auto handed_off = std::make_shared<std::vector<views::kit::AdminMove>>();
+    s.hand_off = [handed_off](QObject&, const std::vector<views::kit::AdminMove>& bundles,
+                              views::apps::AppsSources::HandedOff done) {
+        *handed_off = bundles;
         done({});
     };
     views::apps::AppsView v(s);
@@ -767,7 +798,7 @@ void uninstall_own(Home& h) {
     ASSERT_TRUE(wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, WAIT_MS));
     for (const fs::path& p : {swapped, swapped_cache}) EXPECT_FALSE(handed(h, p)) << p;
     EXPECT_EQ(tab.reasons().at(swapped.native()).line, views::kit::CHANGED_SINCE_FOUND);
-    EXPECT_EQ(*handed_off, std::vector<std::string>{});
+    EXPECT_EQ(*handed_off, std::vector<views::kit::AdminMove>{});
     const std::string said = v.error_detail().isEmpty() ? v.message().toStdString() : v.error_detail().toStdString();
     EXPECT_EQ(test::hostile::moved_count(said), h.trashed().size()) << said;
     // What went through a link went from where it really lies.

@@ -324,9 +324,10 @@ TEST(Stop, NothingStartsAfterItAndTheOutcomeSaysWhatWasDone) {
              s.plan = [](const std::string&) { return std::nullopt; };
              s.system_app_folders = {};
              // The hand-off to Terminal, were there one, is a child too.
-             s.hand_off = [&c](QObject&, const std::vector<std::string>& names, views::apps::AppsSources::HandedOff done) {
-                 std::string line = "terminal uninstall";
-                 for (const auto& n : names) line += " " + n;
+             s.hand_off = [&c](QObject&, const std::vector<views::kit::AdminMove>& bundles,
+                               views::apps::AppsSources::HandedOff done) {
+                 std::string line = "terminal move";
+                 for (const auto& b : bundles) line += " " + b.path.string();
                  test::write_file(c.log, c.started() + line + "\n");
                  done({});
              };

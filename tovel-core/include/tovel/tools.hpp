@@ -48,6 +48,13 @@ inline constexpr std::string_view fdesetup = "/usr/bin/fdesetup";
 inline constexpr std::string_view spctl = "/usr/sbin/spctl";
 inline constexpr std::string_view xcode_select = "/usr/bin/xcode-select";
 inline constexpr std::string_view socketfilterfw = "/usr/libexec/ApplicationFirewall/socketfilterfw";
+// What the script an administrator runs to move an application to the Trash calls.
+inline constexpr std::string_view sudo = "/usr/bin/sudo";
+inline constexpr std::string_view stat = "/usr/bin/stat";
+inline constexpr std::string_view mv = "/bin/mv";
+inline constexpr std::string_view rm = "/bin/rm";
+inline constexpr std::string_view mkdir = "/bin/mkdir";
+inline constexpr std::string_view date = "/bin/date";
 // Not a tool but a fixed system file the app reads; tests point it elsewhere the same way.
 inline constexpr std::string_view sudo_local = "/etc/pam.d/sudo_local";
 inline constexpr std::string_view sh = "/bin/sh";

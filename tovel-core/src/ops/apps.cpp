@@ -1,9 +1,11 @@
 #include "tovel/ops/apps.hpp"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "tovel/files.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/scope.hpp"
@@ -134,6 +136,133 @@ std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::p
         return std::string(NOT_AN_APP_BUNDLE);
     // An application may be kept among documents; never in the places that hold secrets, mail or cloud files.
     return users_own(path, home, USERS_FILES & ~own(Own::Documents));
+}
+
+bool is_application_bundle(const fs::path& listed) {
+    const fs::path path = entry_of(listed);
+    if (!path.is_absolute() || !names::fold(path.filename().native()).ends_with(".app")) return false;
+    struct stat st {};
+    if (files::lstat_long(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return std::ranges::any_of(std::initializer_list<const char*>{"Contents", "Wrapper"}, [&](const char* inner) {
+        struct stat in {};
+        return files::lstat_long((path / inner).c_str(), &in) == 0 && S_ISDIR(in.st_mode);
+    });
+}
+
+namespace {
+
+enum class Look { None, Found, Unfinished };
+
+// Looks inside `folder` (a folder, not a link) for a bundle `other` takes, reading APP_LOOK_ENTRIES
+// entries at most; links are never followed, another volume never entered, and a bundle that
+// `other` does not take is not looked inside (what it holds is its own).
+Look look_for_bundle(const fs::path& folder, const std::function<bool(const fs::path&)>& other, fs::path& found) {
+    struct stat top {};
+    if (files::lstat_long(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return Look::None;
+    std::vector<fs::path> stack{folder};
+    std::size_t read = 0;
+    bool unfinished = false;
+    while (!stack.empty()) {
+        const fs::path at = std::move(stack.back());
+        stack.pop_back();
+        const files::Dir dir = files::open_folder(at.c_str());
+        if (!dir) {
+            unfinished = unfinished || (errno != ENOENT && errno != ENOTDIR);
+            continue;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (entry == nullptr) {
+                unfinished = unfinished || errno != 0;
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (++read > APP_LOOK_ENTRIES) return Look::Unfinished;
+            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+            fs::path child = at / name;
+            struct stat st {};
+            if (files::lstat_long(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+            if (names::fold(name).ends_with(".app") && is_application_bundle(child)) {
+                if (other(child)) {
+                    found = std::move(child);
+                    return Look::Found;
+                }
+                continue;
+            }
+            // What another volume holds is not looked through: it may hold anything.
+            if (st.st_dev != top.st_dev) {
+                unfinished = true;
+                continue;
+            }
+            stack.push_back(std::move(child));
+        }
+    }
+    return unfinished ? Look::Unfinished : Look::None;
+}
+
+}  // namespace
+
+std::optional<std::string> other_application(const fs::path& listed, const fs::path& home, const IsRemoved& removed) {
+    const fs::path path = entry_of(listed);
+    if (!path.is_absolute()) return std::nullopt;
+    const auto other = [&](const fs::path& p) { return is_application_bundle(p) && !(removed && removed(p)); };
+    const auto said = [&](const char* how, const fs::path& bundle) {
+        return how + tilde_path(bundle, home) + ", another application";
+    };
+    // Where it really lies, the folders above resolved, and as spelled; its last name never followed.
+    const fs::path real = real_parents(path).value_or(path);
+    std::vector<fs::path> places{real};
+    if (path_key(real) != path_key(path)) places.push_back(path);
+    for (const auto& place : places) {
+        if (other(place)) return said("it is ", place);
+        for (fs::path up = place.parent_path(); up.has_relative_path(); up = up.parent_path())
+            if (other(up)) return said("it is in ", up);
+    }
+    // A bundle that goes takes what it holds, judged where it really lies; anything else is looked
+    // inside there.
+    for (fs::path at = real; at.has_relative_path(); at = at.parent_path())
+        if (removed && is_application_bundle(at) && removed(at)) return std::nullopt;
+    fs::path found;
+    switch (look_for_bundle(real, other, found)) {
+        case Look::Found: return said("it holds ", found);
+        case Look::Unfinished: return std::string(APP_LOOK_UNFINISHED);
+        case Look::None: break;
+    }
+    return std::nullopt;
+}
+
+std::vector<BundleRow> bundle_rows(const fs::path& listed, const fs::path& home) {
+    const fs::path bundle = entry_of(listed);
+    struct stat st {};
+    const bool link = bundle.is_absolute() && files::lstat_long(bundle.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (!link) return {{bundle, outside_app_scope(bundle, home, true)}};
+
+    // The link moves as itself: judged where it lies, as a bundle's place.
+    BundleRow row{bundle, std::nullopt};
+    if (!names::fold(bundle.filename().native()).ends_with(".app")) {
+        row.refused = std::string(NOT_AN_APP_BUNDLE);
+        return {row};
+    }
+    if (const auto scope = worst_scope(bundle, home, true, false); !scope) {
+        row.refused = std::string("path contains `..`");
+    } else if (auto why = reason(*scope)) {
+        row.refused = std::move(why);
+    } else {
+        row.refused = users_own(bundle, home, USERS_FILES & ~own(Own::Documents));
+    }
+    const auto target = real_path(bundle);
+    if (!target || !is_application_bundle(*target)) {
+        if (!row.refused)
+            row.refused = target ? "it is a link to " + tilde_path(*target, home) + ", which is not an application bundle"
+                                 : std::string(LINK_TO_NOTHING);
+        return {row};
+    }
+    // What it leads to is a bundle of its own place, and never among the user's own files.
+    BundleRow to{*target, outside_app_scope(*target, home, true), true};
+    if (!to.refused) to.refused = users_own(*target, home, USERS_FILES);
+    return {row, to};
 }
 
 std::optional<std::string> shared_place(const fs::path& path, const fs::path& home) {

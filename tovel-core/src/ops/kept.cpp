@@ -279,20 +279,29 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     if (unread_) return unread_;
     // A path that is not a full path names no place here (and no road acts on one).
     if (!path.is_absolute()) return std::nullopt;
+    // Where the entry really lies: the folders above it resolved, its own name kept, so a link at
+    // its end that lies in a kept place is met there, whatever way above it was spelled.
+    const auto lies = real_parents(path);
+    const bool elsewhere = lies && path_key(*lies) != path_key(path);
     if (const auto hit = index_.find(path)) return said(hit->place, hit->how);
+    if (elsewhere)
+        if (const auto hit = index_.find(*lies)) return said(hit->place, hit->how);
 
-    // Whitelist globs, against the path and the folders above it as spelled and where it really is.
+    // Whitelist globs, against the path and the folders above it as spelled, where the entry lies
+    // and where it leads.
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(path, ec);
-    std::vector<std::string> keys, real_keys;
+    std::vector<std::string> keys, lies_keys, real_keys;
     for (const auto& p : chain(path)) keys.push_back(names::fold_path(p));
+    if (elsewhere)
+        for (const auto& p : chain(*lies)) lies_keys.push_back(names::fold_path(p));
     if (!ec)
         for (const auto& p : chain(real)) real_keys.push_back(names::fold_path(p));
     // What a glob may match below the path: looked for inside the folder where it really is.
     std::vector<std::string> belows;
-    for (const auto* texts : {&keys, &real_keys})
+    for (const auto* texts : {&keys, &lies_keys, &real_keys})
         if (!texts->empty()) belows.push_back(texts->front().ends_with('/') ? texts->front() : texts->front() + "/");
-    for (const auto* texts : {&keys, &real_keys}) {
+    for (const auto* texts : {&keys, &lies_keys, &real_keys}) {
         if (texts->empty()) continue;
         const std::string& self = texts->front();
         for (const auto& [glob, at] : globs_) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "test_support.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/scope.hpp"
 
 using namespace tovel;
 namespace fs = std::filesystem;
@@ -122,4 +125,165 @@ TEST(AppScope, WhatThePathReachesIsJudgedAsWellAsItsSpelling) {
         {tmp / "real", std::string(ops::HOME_OR_ABOVE)},
     };
     for (const auto& c : cases) EXPECT_EQ(ops::outside_app_scope(c.path, home), c.refused) << c.path;
+}
+
+namespace {
+
+}  // namespace
+
+namespace tovel::ops {
+void PrintTo(const BundleRow& row, std::ostream* os) {
+    *os << row.path << (row.target ? " (target)" : "") << ": " << row.refused.value_or("offered");
+}
+}  // namespace tovel::ops
+
+namespace {
+
+// A folder shaped as the system keeps an application: its Contents with an Info.plist.
+fs::path make_bundle(const fs::path& at) {
+    test::write_file(at / "Contents/Info.plist", "<plist/>");
+    return at;
+}
+
+}  // namespace
+
+// What an uninstall recognises as another application, found by what is there: a folder named
+// ".app" holding its Contents (or an iPhone app's Wrapper). A plan line that is one, lies in one
+// (as spelled or through a link above) or holds one at any depth is refused, naming the bundle; the
+// app's own caches, preferences, support folders and containers are offered, a cache folder named
+// like an identifier too, and so is what lies in or holds only a bundle being removed.
+TEST(AppScope, AnotherApplicationIsNeitherTakenNorTakenWithWhatHoldsIt) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const fs::path apps = home / "Applications", lib = home / "Library";
+    const fs::path foo = make_bundle(apps / "Foo.app");
+    make_bundle(foo / "Contents/Library/LoginItems/Foo Helper.app");
+    const fs::path viewer2 = make_bundle(apps / "Viewer-2.0.app");
+    fs::create_directory_symlink(viewer2, apps / "Viewer.app");
+    const fs::path other = make_bundle(apps / "Other.app");
+    test::write_file(other / "Contents/Resources/x", "x");
+    make_bundle(apps / "Tools/Term.app");
+    make_bundle(apps / "Tools/More/Java Tool.app");
+    test::write_file(apps / "Tools/readme", "r");
+    make_bundle(apps / "Suite/Foo Suite.app");
+    test::write_file(apps / "Suite/readme", "r");
+    test::write_file(apps / "Wrapped.app/Wrapper/Inner.app/Info.plist", "<plist/>");
+    // A folder named like a bundle, without one's Contents: going does not make what it holds its own.
+    make_bundle(apps / "Kit.app/Tools/Inner Tool.app");
+    test::write_file(apps / "Kit.app/notes", "n");
+    test::write_file(lib / "Caches/com.foo.app/c", "c");
+    test::write_file(lib / "Preferences/com.foo.app.plist", "p");
+    test::write_file(lib / "Application Support/Foo/data", "d");
+    test::write_file(lib / "Containers/com.foo.app/Data/Library/Caches/x", "x");
+    test::write_file(lib / "Application Support/Deep/a/b/c/readme", "r");
+    make_bundle(lib / "Application Support/Deep/a/b/c/Nested.app");
+    test::write_file(lib / "Application Support/Plain.app/f", "not a bundle");
+    fs::create_directory_symlink(other / "Contents", lib / "Caches/com.up.link");
+    fs::create_directory_symlink(other, lib / "Caches/com.to.other");
+    fs::create_directory_symlink(apps / "Tools", lib / "Application Support/ToolsLink");
+    fs::create_directory_symlink(apps, lib / "Application Support/AppsLink");
+
+    const std::set<fs::path> removing{foo, apps / "Viewer.app", viewer2, apps / "Suite/Foo Suite.app", apps / "Kit.app"};
+    const ops::IsRemoved removed = [&](const fs::path& p) { return removing.contains(p); };
+    const auto another = [](const std::string& how, const std::string& bundle) {
+        return how + "~/Applications/" + bundle + ", another application";
+    };
+    const struct {
+        std::string what;
+        fs::path path;
+        std::optional<std::string> refused;
+    } cases[] = {
+        // Offered.
+        {"the bundle that goes", foo, std::nullopt},
+        {"what lies in the bundle that goes", foo / "Contents/Library", std::nullopt},
+        {"a link to a bundle that goes", apps / "Viewer.app", std::nullopt},
+        {"the bundle it leads to", viewer2, std::nullopt},
+        {"a folder holding only a bundle that goes", apps / "Suite", std::nullopt},
+        {"its cache, named like an identifier", lib / "Caches/com.foo.app", std::nullopt},
+        {"its preferences", lib / "Preferences/com.foo.app.plist", std::nullopt},
+        {"its support folder", lib / "Application Support/Foo", std::nullopt},
+        {"its container", lib / "Containers/com.foo.app", std::nullopt},
+        {"a folder named like a bundle that is none", lib / "Application Support/Plain.app", std::nullopt},
+        {"a link to another app, moved as the link", lib / "Caches/com.to.other", std::nullopt},
+        {"a link to a folder of apps, moved as the link", lib / "Application Support/ToolsLink", std::nullopt},
+        {"not there", lib / "Caches/com.gone.app", std::nullopt},
+        {"what holds no app in a folder named like a bundle that goes", apps / "Kit.app/notes", std::nullopt},
+        // Refused, naming the bundle.
+        {"another app's bundle", other, another("it is ", "Other.app")},
+        {"a file inside it", other / "Contents/Resources/x", another("it is in ", "Other.app")},
+        {"through a link above", lib / "Caches/com.up.link/Resources", another("it is in ", "Other.app")},
+        {"a folder holding other apps", apps / "Tools", another("it holds ", "Tools/Term.app")},
+        {"one of them through a link above", lib / "Application Support/ToolsLink/Term.app", another("it is ", "Tools/Term.app")},
+        {"a folder of them through a link above", lib / "Application Support/AppsLink/Tools/",
+         another("it holds ", "Tools/Term.app")},
+        {"a folder holding one deeper", apps / "Tools/More", another("it holds ", "Tools/More/Java Tool.app")},
+        {"a folder named like a bundle that goes, holding another app", apps / "Kit.app",
+         another("it holds ", "Kit.app/Tools/Inner Tool.app")},
+        {"a folder inside it holding that app", apps / "Kit.app/Tools", another("it holds ", "Kit.app/Tools/Inner Tool.app")},
+        {"an iPhone app's wrapper", apps / "Wrapped.app", another("it is ", "Wrapped.app")},
+        {"an app deep inside", lib / "Application Support/Deep",
+         "it holds ~/Library/Application Support/Deep/a/b/c/Nested.app, another application"},
+        {"the folder that holds them all", apps, another("it holds ", "Other.app")},
+    };
+    for (const auto& c : cases) {
+        const auto why = ops::other_application(c.path, home, removed);
+        if (c.refused && c.what == "the folder that holds them all") {
+            // Which of its apps it meets first is the listing's order.
+            ASSERT_TRUE(why) << c.what;
+            EXPECT_TRUE(why->starts_with("it holds ~/Applications/")) << *why;
+            continue;
+        }
+        EXPECT_EQ(why, c.refused) << c.what;
+    }
+    EXPECT_TRUE(ops::is_application_bundle(foo));
+    EXPECT_FALSE(ops::is_application_bundle(apps / "Viewer.app"));  // a link is the link
+    EXPECT_FALSE(ops::is_application_bundle(lib / "Caches/com.foo.app"));
+}
+
+// The bundle the list gives is one row; a link named like a bundle is two, each judged on its own:
+// the link where it lies, and the application bundle it leads to, never among the user's own files.
+// A link to anything that is no application bundle is refused and gives no second row.
+TEST(AppScope, ABundleThatIsALinkIsTheLinkAndTheBundleItLeadsTo) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const fs::path apps = tmp / "Applications";
+    const fs::path viewer2 = make_bundle(apps / "Viewer-2.0.app");
+    fs::create_directory_symlink(viewer2, apps / "Viewer.app");
+    fs::create_directory_symlink(apps / "Viewer.app", apps / "Chain.app");
+    fs::create_directory_symlink("Viewer-2.0.app", apps / "Relative.app");
+    make_bundle(apps / "Plain.app");
+    test::write_file(home / "Documents/taxes/t.pdf", "t");
+    fs::create_directory_symlink(home / "Documents", apps / "Linked.app");
+    const fs::path kept_doc = make_bundle(home / "Documents/Kept.app");
+    fs::create_directory_symlink(kept_doc, apps / "Docs.app");
+    const fs::path secret = make_bundle(home / ".ssh/Key.app");
+    fs::create_directory_symlink(secret, apps / "Secret.app");
+    test::write_file(home / "Library/Caches/com.cache.app/c", "c");
+    fs::create_directory_symlink(home / "Library/Caches/com.cache.app", apps / "Cache.app");
+    fs::create_directory_symlink(apps / "gone.app", apps / "Dangling.app");
+    fs::create_directory_symlink(viewer2, apps / "NotNamedLikeABundle");
+
+    using Rows = std::vector<ops::BundleRow>;
+    const std::string not_bundle = ", which is not an application bundle";
+    const struct {
+        fs::path listed;
+        Rows rows;
+    } cases[] = {
+        {apps / "Plain.app", {{apps / "Plain.app", std::nullopt}}},
+        {apps / "Viewer.app", {{apps / "Viewer.app", std::nullopt}, {viewer2, std::nullopt, true}}},
+        {apps / "Viewer.app/", {{apps / "Viewer.app", std::nullopt}, {viewer2, std::nullopt, true}}},
+        {apps / "Chain.app", {{apps / "Chain.app", std::nullopt}, {viewer2, std::nullopt, true}}},
+        {apps / "Relative.app", {{apps / "Relative.app", std::nullopt}, {viewer2, std::nullopt, true}}},
+        {apps / "Linked.app", {{apps / "Linked.app", "it is a link to ~/Documents" + not_bundle}}},
+        {apps / "Cache.app", {{apps / "Cache.app", "it is a link to ~/Library/Caches/com.cache.app" + not_bundle}}},
+        {apps / "Dangling.app", {{apps / "Dangling.app", std::string(ops::LINK_TO_NOTHING)}}},
+        {apps / "NotNamedLikeABundle", {{apps / "NotNamedLikeABundle", std::string(ops::NOT_AN_APP_BUNDLE)}}},
+        {apps / "Docs.app",
+         {{apps / "Docs.app", std::nullopt}, {kept_doc, "it is in ~/Documents, where your own files are", true}}},
+        // A link that stands for a place of secrets is no bundle's place either.
+        {apps / "Secret.app",
+         {{apps / "Secret.app", "it is in ~/.ssh, which holds your keys and sign-ins"},
+          {secret, "it is in ~/.ssh, which holds your keys and sign-ins", true}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::bundle_rows(c.listed, home), c.rows) << c.listed;
 }

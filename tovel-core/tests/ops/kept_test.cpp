@@ -104,6 +104,14 @@ struct KeptHome {
         fs::create_directories(home / ".ollama");
         fs::create_directory_symlink(home / ".cache", home / "lnk");
         fs::create_directory_symlink(home / ".cache/huggingface", home / "hf");
+        // Links at the end of a path lying in a kept place, reached through a link above.
+        fs::create_directories(home / "Desktop");
+        fs::create_directory_symlink(home / ".cache/huggingface/hub", home / "Desktop/l1");
+        fs::create_directory_symlink(home / "Projects/app", home / ".cache/huggingface/hub/l0");
+        fs::create_directory_symlink(home / ".cache/keepglob-a", home / "Desktop/g1");
+        fs::create_directory_symlink(home / "Projects/app", home / ".cache/keepglob-a/l0");
+        fs::create_directory_symlink(home / ".cache/pip", home / "Desktop/l2");
+        fs::create_directory_symlink(home / "Projects/app", home / ".cache/pip/l0");
         test::write_file(ops::whitelist_file(home),
                          "# mine\n~/.cache/keepme\n$HOME/.cache/keepglob*\n~/.cache/keepvt\v\n\f~/.cache/keepff\n"
                          "relative/entry\n");
@@ -128,6 +136,9 @@ TEST(KeptPlaces, APathIsKeptWhenItIsHoldsOrLiesInAKeptPlace) {
         {"hf", "it is " + hf},               // a link to it
         {".cache/huggingface/hub", "it is in " + hf},
         {"lnk/huggingface/hub/model.bin", "it is in " + hf},
+        {"Desktop/l1/l0", "it is in " + hf},  // a link that lies there, reached through a link above
+        {"Desktop/l1/l0/", "it is in " + hf},
+        {"Desktop/g1/l0", "it is in " + glob},
         {".cache", "it holds " + hf},
         {"lnk", "it holds " + hf},
         {"", "it holds " + hf},
@@ -143,6 +154,7 @@ TEST(KeptPlaces, APathIsKeptWhenItIsHoldsOrLiesInAKeptPlace) {
         {".cache/pip", std::nullopt},
         {".ollama", std::nullopt},
         {"Projects/app", std::nullopt},
+        {"Desktop/l2/l0", std::nullopt},  // a link lying in a place nobody keeps
         // A place that is not there still keeps what its spelling would lie in.
         {".ollama/models/blob", "it is in Ollama models, which Tidyvane won't clean: Run `ollama rm <model>` for models you no longer use"},
     };

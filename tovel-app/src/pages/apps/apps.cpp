@@ -1,9 +1,8 @@
 #include "pages/apps/apps.hpp"
 
-#include <QGuiApplication>
 #include <QTimer>
 
-#include "kit/actions.hpp"
+#include "kit/admin_trash.hpp"
 
 namespace tovel::views::apps {
 
@@ -14,16 +13,10 @@ AppsSources AppsSources::system() {
             [](files::Unreads& unread) { return apps::load_startup(&unread); },
             [](const std::string& name) { return tool_plan(name); },
             {},
-            [](QObject& owner, const std::vector<std::string>& names, AppsSources::HandedOff done) {
-                std::vector<std::string> args{"uninstall", "--"};  // no name is read as an option
-                args.insert(args.end(), names.begin(), names.end());
-                kit::run_in_terminal(owner, "tidyvane-uninstall", args, *QGuiApplication::clipboard(),
-                                     [done = std::move(done)](const std::expected<std::string, std::string>& opened) {
-                                         if (opened)
-                                             done({});
-                                         else
-                                             done(std::unexpected(opened.error()));
-                                     });
+            // Not the tool's own uninstall: it would list the app's files again, what this page left
+            // alone included. Only the bundles go, each as it was found.
+            [](QObject& owner, const std::vector<kit::AdminMove>& bundles, AppsSources::HandedOff done) {
+                kit::hand_to_admin(owner, bundles, std::move(done));
             }};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/admin_trash.hpp"
 #include "kit/tasks.hpp"
 #include "kit/trash_flow.hpp"
 #include "pages/apps/inventory.hpp"
@@ -29,10 +30,11 @@ struct AppsSources {
     std::function<std::optional<ops::UninstallPlan>(const std::string& uninstall_name)> plan;
     // Moves one path to the Trash; empty is the system's move.
     kit::TrashMover mover;
-    // Hands the applications that need an administrator to the tool's uninstall in Terminal, off
-    // the UI thread on a job of `owner`'s; `done` gets, on the UI thread, what failed or nothing.
+    // Hands the bundles the system would move only for an administrator to Terminal, to be moved
+    // to the Trash there and nothing else (kit::hand_to_admin), off the UI thread on a job of
+    // `owner`'s; `done` gets, on the UI thread, what failed or nothing.
     using HandedOff = std::function<void(std::expected<void, std::string>)>;
-    std::function<void(QObject& owner, const std::vector<std::string>& uninstall_names, HandedOff done)> hand_off;
+    std::function<void(QObject& owner, const std::vector<kit::AdminMove>& bundles, HandedOff done)> hand_off;
     // Where the system's own applications are: an uninstall never takes their files.
     std::vector<std::filesystem::path> system_app_folders = SYSTEM_APP_FOLDERS;
     static AppsSources system();

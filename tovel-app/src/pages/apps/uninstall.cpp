@@ -4,10 +4,12 @@
 #include <set>
 
 #include "kit/actions.hpp"
+#include "kit/figures.hpp"
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/scope.hpp"
 #include "tovel/outcome.hpp"
@@ -119,7 +121,35 @@ void note_lies(Planned& planned, const fs::path& path) {
     if (real && ops::volume_key(*real) != ops::volume_key(path)) planned.lies[ops::path_key(path)] = *real;
 }
 
+// The staying applications as the ownership test meets them: each bundle as listed, and where it
+// really is when that differs, so a plan line is met wherever either spelling of it lies.
+std::vector<Owner> met_where_they_lie(std::vector<Owner> owners) {
+    const std::size_t listed = owners.size();
+    for (std::size_t i = 0; i < listed; ++i)
+        if (const auto real = ops::real_path(owners[i].path); real && ops::path_key(*real) != ops::path_key(owners[i].path)) {
+            Owner o = owners[i];
+            o.path = real->string();
+            owners.push_back(std::move(o));
+        }
+    return owners;
+}
+
+// The staying application whose bundle a path is, lies in or holds, as spelled or where it lies.
+std::optional<Owner> bundle_owner(const fs::path& path, const std::vector<Owner>& owners) {
+    std::vector<fs::path> spellings{path};
+    if (const auto real = ops::real_parents(path)) spellings.push_back(*real);
+    for (const auto& o : owners)
+        for (const auto& p : spellings)
+            if (within(p, o.path) || within(o.path, p)) return o;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> known_app_size(const AppInfo& a) {
+    if (const auto measured = kit::known_size(a.app_size)) return measured;
+    return kit::known_size(a.app.size_bytes());
+}
 
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<fs::path>& system_folders, const PlanSource& plan,
@@ -128,17 +158,30 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     std::vector<Owner> removing;
     // The chosen bundles as the entries they are: on a volume that tells case, "Foo.app" and
     // "foo.app" are two applications.
-    ops::Entries bundles;
+    ops::Entries picked;
     for (const auto& c : chosen) {
         removing.push_back({c.info.app.path, c.info.app.bundle_id, c.info.app.name});
-        bundles.insert(c.info.app.path);
+        picked.insert(c.info.app.path);
     }
-    const auto removed = [&](const fs::path& path) { return bundles.contains(path); };
+    const auto chosen_bundle = [&](const fs::path& path) { return picked.contains(path); };
     std::vector<Owner> owners;
     for (const auto& o : staying)
-        if (!removed(o.path)) owners.push_back(o);
+        if (!chosen_bundle(o.path)) owners.push_back(o);
     for (auto& o : system_apps(system_folders))
-        if (!removed(o.path)) owners.push_back(std::move(o));
+        if (!chosen_bundle(o.path)) owners.push_back(std::move(o));
+    owners = met_where_they_lie(std::move(owners));
+
+    // Each application's bundle rows, judged before any plan line, so that what a link leads to
+    // counts as removed for every plan.
+    ops::Entries bundles = picked;
+    std::vector<std::vector<ops::BundleRow>> rows_of;
+    for (const auto& c : chosen) {
+        auto rows = ops::bundle_rows(c.info.app.path, home);
+        for (const auto& r : rows)
+            if (r.target && !r.refused && !bundle_owner(r.path, owners)) bundles.insert(r.path);
+        rows_of.push_back(std::move(rows));
+    }
+    const auto removed = [&](const fs::path& path) { return bundles.contains(path); };
 
     Planned planned;
     // Each spelling once; each entry that goes once, however the plan spells it, and two entries
@@ -148,8 +191,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     ops::Entries going;
     const auto trashes = ops::trash_folders(home);
     const auto kept = ops::KeptPlaces::of_home(home);
-    for (const auto& c : chosen) {
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
         if (stop.stop_requested()) break;
+        const Chosen& c = chosen[n];
         progress.begin(c.info.app.name);
         const auto got = plan ? plan(c.info.app.uninstall_name) : std::nullopt;
         if (plan && !got) planned.unplanned.push_back(c.info.app.path);
@@ -162,11 +206,46 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         note_lies(planned, bundle);
         spelled.insert(ops::path_key(bundle));
         const bool changed = c.found && kit::changed_since(*c.found, bundle);
-        if (auto why = changed ? std::nullopt : ops::outside_app_scope(bundle, home, true)) {
-            planned.refused.push_back({bundle, std::move(*why)});
-        } else {
-            planned.items.push_back({key, bundle, c.info.app_size.value_or(0), c.found});
-            going.insert(bundle);
+        for (const auto& row : changed ? std::vector<ops::BundleRow>{{bundle}} : rows_of[n]) {
+            if (!row.target) {
+                // A folder the list calls a bundle that holds, or lies in, another application
+                // would take it along.
+                std::optional<std::string> why = row.refused;
+                if (!why && !changed) why = ops::other_application(row.path, home, removed);
+                if (why) {
+                    planned.refused.push_back({row.path, std::move(*why)});
+                    continue;
+                }
+                // A link takes nearly nothing; the bundle it leads to is measured on its own.
+                const bool link = rows_of[n].size() > 1 && !changed;
+                planned.items.push_back({key, row.path, link ? 0 : known_app_size(c.info).value_or(0), c.found});
+                planned.bundles.push_back({key, row.path, c.found, known_app_size(c.info),
+                                           c.info.app_partial && kit::known_size(c.info.app_size).has_value(), link});
+                going.insert(row.path);
+                continue;
+            }
+            // The bundle a link leads to: judged as a bundle of its own where it is; one chosen
+            // itself goes as its own item.
+            note_lies(planned, row.path);
+            if (chosen_bundle(row.path) || !spelled.insert(ops::path_key(row.path)).second || going.contains(row.path)) continue;
+            std::optional<std::string> why = row.refused;
+            if (!why) why = ops::trash_refusal(row.path, trashes);
+            if (!why) why = kept.reason(row.path);
+            const auto owner = why ? std::nullopt : bundle_owner(row.path, owners);
+            if (!why && !owner) why = ops::other_application(row.path, home, removed);
+            if (why) {
+                planned.refused.push_back({row.path, std::move(*why)});
+            } else if (owner) {
+                planned.kept.push_back({row.path, owner->name});
+            } else {
+                const auto usage = ops::du(row.path);
+                const auto bytes = usage ? usage->bytes : std::nullopt;
+                auto item = kit::listed_item(key, row.path, bytes.value_or(0));
+                item.floor = !kit::known_size(bytes) || (usage && usage->partial());
+                planned.bundles.push_back({key, row.path, item.found, bytes, usage && usage->partial()});
+                planned.items.push_back(std::move(item));
+                going.insert(row.path);
+            }
         }
         for (std::size_t i = 1; i < list.size(); ++i) {
             // The entry the line names: "Foo/" would hand a mover the folder a link Foo leads to.
@@ -199,6 +278,11 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
+            // Another application, wherever it lies, goes only when it is chosen itself.
+            if (auto why = ops::other_application(path, home, removed)) {
+                planned.refused.push_back({path, std::move(*why)});
+                continue;
+            }
             // Apple's files stay because they are the system's, whichever app claims the id too;
             // as named and where they really lie.
             const auto real = planned.lies.find(ops::path_key(path));
@@ -220,15 +304,17 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
 }
 
 UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
-                                 std::vector<Kept> kept) {
+                                 const std::vector<BundleItem>& bundles, std::vector<Kept> kept) {
     UninstallResult result;
     result.trashed = report.moved_paths();
     result.kept = std::move(kept);
-    for (const auto& c : chosen) {
-        const fs::path bundle = ops::entry_of(c.info.app.path);
+    const auto result_of = [&](const BundleItem& b) -> const kit::TrashResult* {
         const auto it = std::ranges::find_if(report.items, [&](const kit::TrashResult& r) {
-            return r.key == c.info.app.path && r.path == bundle;
+            return r.key == b.key && r.path == b.path;
         });
+        return it == report.items.end() ? nullptr : &*it;
+    };
+    for (const auto& c : chosen) {
         // A move the stop ended under way may have taken part of what it moved.
         bool some = false, cut = false, stopped = false, begun = false;
         for (const auto& r : report.items) {
@@ -243,20 +329,52 @@ UninstallResult uninstall_result(const kit::TrashReport& report, const std::vect
             result.partly.push_back(c.info.app.name);
         else if (stopped)
             (begun ? result.not_moved : result.not_started).push_back(c.info.app.name);
-        if (it == report.items.end() || it->moved || it->how != kit::Unmoved::Failed) continue;
-        // Only a bundle the system refused for lack of permission goes to an administrator: a
-        // stop, a change since it was found or any other failure is never handed on.
-        if (ops::refused_for_permission(it->detail)) result.needs_admin.push_back(c.info.app.uninstall_name);
+        // Only a bundle row the system refused for lack of permission goes to an administrator,
+        // as it was found: a stop, a change since it was found or any other failure is never
+        // handed on, nor anything but the bundle.
+        bool handed = false;
+        for (const auto& b : bundles) {
+            if (b.key != c.info.app.path || !b.found) continue;
+            const kit::TrashResult* r = result_of(b);
+            if (!r || r->moved || r->how != kit::Unmoved::Failed || !ops::refused_for_permission(r->detail)) continue;
+            result.to_admin.push_back({b.path, *b.found});
+            handed = true;
+        }
+        if (handed) result.needs_admin.push_back(c.info.app.uninstall_name);
     }
     for (const auto& r : report.items) {
         if (r.moved || r.how != kit::Unmoved::Failed) continue;
-        const bool handed_on = r.path == ops::entry_of(r.key) && std::ranges::any_of(chosen, [&](const Chosen& c) {
-            return c.info.app.path == r.key &&
-                   std::ranges::find(result.needs_admin, c.info.app.uninstall_name) != result.needs_admin.end();
+        const bool handed_on = std::ranges::any_of(bundles, [&](const BundleItem& b) {
+            return b.key == r.key && b.path == r.path &&
+                   std::ranges::any_of(result.to_admin, [&](const kit::AdminMove& m) { return m.path == b.path; });
         });
         if (!handed_on) result.failed.push_back({r.path, r.reason});
     }
     return result;
+}
+
+std::string going_size(const Planned& planned) {
+    kit::SizeSum sum;
+    std::size_t counted = 0;
+    for (const auto& b : planned.bundles) {
+        if (b.link) continue;
+        sum.add(b.bytes, b.partial && kit::known_size(b.bytes));
+        ++counted;
+    }
+    if (sum.unknown && sum.unknown == counted) return std::string(kit::NO_FIGURE);
+    return sum.text();
+}
+
+std::string uninstall_note(const Planned& planned) {
+    const bool any = std::ranges::any_of(planned.items, [](const kit::TrashItem& i) { return !i.refused; });
+    if (!planned.bundles.empty())
+        return going_size(planned) +
+               " of apps plus their caches, preferences and support files go to the Trash, so you can restore them. "
+               "Quit the apps first. Items that need admin rights open in Terminal.";
+    if (any)
+        return "No app goes: each is left alone, as listed above. What is listed as going goes to the Trash, so you "
+               "can restore it.";
+    return "Nothing goes to the Trash: everything planned is left alone, as listed above.";
 }
 
 namespace {
@@ -333,7 +451,9 @@ std::string uninstall_status(const UninstallResult& result, const std::optional<
     else if (!result.needs_admin.empty() && hand_off_failure)
         line += " Needs admin rights: " + tovel::outcome::names(result.needs_admin) + ". " + *hand_off_failure;
     else if (!result.needs_admin.empty())
-        line += " Needs admin rights, opened in Terminal: " + tovel::outcome::names(result.needs_admin);
+        line += std::string(" Needs admin rights, opened in Terminal to move ") +
+                (result.needs_admin.size() == 1 ? "the app" : "the apps") + " alone to the Trash: " +
+                tovel::outcome::names(result.needs_admin);
     return line;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/admin_trash.hpp"
 #include "kit/progress.hpp"
 #include "kit/trash_flow.hpp"
 #include "pages/apps/inventory.hpp"
@@ -41,6 +42,8 @@ struct UninstallResult {
     std::vector<std::string> unplanned;  // names of the apps whose bundle went alone, their plan unread
     std::vector<Left> failed;   // tried, and none of it went (bundles handed to an administrator aside)
     std::vector<Left> refused;  // plan lines never tried: not a full path, or a Trash in the way
+    // The bundles of `needs_admin`, as they were found: all an administrator is ever handed.
+    std::vector<kit::AdminMove> to_admin;
 };
 
 // An application chosen for removal, with what its bundle was when the list was read.
@@ -84,6 +87,22 @@ using PlanSource = std::function<std::optional<ops::UninstallPlan>(const std::st
 // The Tovel tool's plan for one application. Blocks.
 std::optional<ops::UninstallPlan> tool_plan(const std::string& uninstall_name);
 
+// The measured size of an application's bundle, else the size the list gave; neither when no disk
+// could hold it.
+std::optional<std::uint64_t> known_app_size(const AppInfo& a);
+
+// A bundle row that goes: the application's bundle, or a link to one and the bundle it leads to.
+struct BundleItem {
+    std::string key;  // the application's, as its items have it
+    std::filesystem::path path;
+    std::optional<kit::Identity> found;
+    // What it takes: none when unknown. A link to a bundle takes nearly nothing and is not counted.
+    std::optional<std::uint64_t> bytes;
+    bool partial = false;  // only a lower bound
+    bool link = false;
+    bool operator==(const BundleItem&) const = default;
+};
+
 // What goes to the Trash and what stays because an application that is not removed owns it.
 struct Planned {
     std::vector<kit::TrashItem> items;
@@ -93,25 +112,37 @@ struct Planned {
     // Where a planned path really lies (the folders above it resolved), by its path key, when
     // that is not where it is named: the question names that place too.
     std::map<std::string, std::filesystem::path> lies;
+    std::vector<BundleItem> bundles;  // the bundle rows that go
 };
 
-// What goes to the Trash, keyed by each application's bundle path: the bundle as it was found,
-// then the files of its plan, recorded now, less those an application in `staying` or in the
-// system folders owns and those that belong to macOS. A path that is not the app's own
-// (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in, the user's own
-// files, a bundle that is no application's) is refused with its reason, and nothing moves it
-// whole. Each path is the entry it names (ops::entry_of: "Foo/" is Foo, a link there the link),
-// and is judged where it really lies too. The record names each application in turn. Runs on a
-// worker; an application without a plan goes with its bundle alone.
+// What goes to the Trash, keyed by each application's bundle path: the bundle as it was found (a
+// link to a bundle and the bundle it leads to, ops::bundle_rows, each a row of its own), then the
+// files of its plan, recorded now, less those an application in `staying` or in the system
+// folders owns (met where they really lie) and those that belong to macOS. A path that is not the
+// app's own (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in, the
+// user's own files, a bundle that is no application's; ops::other_application: another
+// application's bundle, what lies in one or holds one; what the app keeps, ops::KeptPlaces) is
+// refused with its reason, and nothing moves it whole. Each path is the entry it names
+// (ops::entry_of: "Foo/" is Foo, a link there the link), and is judged where it really lies too.
+// The record names each application in turn. Runs on a worker; an application without a plan
+// goes with its bundle alone.
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
                         const kit::WorkProgress& progress, std::stop_token stop);
 
 // What the move did: every moved path, every path tried that stayed with its reason, the
-// applications whose bundle the system refused for lack of permission (the only ones handed on
-// to an administrator), the planned paths kept, and what a stop cut or kept from starting.
+// applications whose bundle rows (`bundles`) the system refused for lack of permission with
+// those rows as found (the only ones handed on to an administrator), the planned paths kept, and
+// what a stop cut or kept from starting.
 UninstallResult uninstall_result(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
-                                 std::vector<Kept> kept = {});
+                                 const std::vector<BundleItem>& bundles, std::vector<Kept> kept = {});
+
+// The question's figure: what the bundle rows that go take, "--" when none of it is known; only a
+// floor while some of it is unknown.
+std::string going_size(const Planned& planned);
+// The question's note under its lists: what goes to the Trash, with that figure, or that no app
+// goes, or that nothing does.
+std::string uninstall_note(const Planned& planned);
 
 // The question's body: the applications' names, then what goes to the Trash and what is left
 // alone with why, each path shown as the user reads it.

@@ -25,19 +25,13 @@ const QString key("key"), name("name"), details("details"), icon("icon"), checke
     reasonDetail("reasonDetail");
 }  // namespace role
 
-// The measured size, else the listed one; neither when no disk could hold it.
-std::optional<std::uint64_t> known_size(const AppInfo& a) {
-    if (const auto measured = kit::known_size(a.app_size)) return measured;
-    return kit::known_size(a.app.size_bytes());
-}
-
-std::uint64_t size_of(const AppInfo& a) { return known_size(a).value_or(0); }
+std::uint64_t size_of(const AppInfo& a) { return known_app_size(a).value_or(0); }
 
 // The apps' sizes added up: "--" while none is known (a stopped measurement, du replies that
 // could not be read), and only a floor while some are missing or were not wholly read.
 std::string total_size(const std::vector<AppInfo>& apps) {
     kit::SizeSum total;
-    for (const auto& a : apps) total.add(known_size(a), a.app_partial && kit::known_size(a.app_size));
+    for (const auto& a : apps) total.add(known_app_size(a), a.app_partial && kit::known_size(a.app_size));
     if (total.unknown && total.unknown == apps.size()) return std::string(kit::NO_FIGURE);
     return total.text();
 }
@@ -303,9 +297,6 @@ void UninstallTabView::confirmUninstall() {
 }
 
 void UninstallTabView::plan_uninstall(std::vector<Chosen> chosen) {
-    std::vector<AppInfo> picked;
-    for (const auto& c : chosen) picked.push_back(c.info);
-    const std::string bytes = total_size(picked);
     std::uint64_t known = 0;
     for (const auto& c : chosen) known = bound::add_sat(known, kit::known_size(c.info.app_size).value_or(0));
     planning_.emplace(chosen.size(), known);
@@ -320,7 +311,7 @@ void UninstallTabView::plan_uninstall(std::vector<Chosen> chosen) {
          progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<Planned> {
             return uninstall_items(*shared, staying, folders, plan, progress, stop);
         },
-        [this, shared, bytes](views::kit::TaskResult<Planned> planned) {
+        [this, shared](views::kit::TaskResult<Planned> planned) {
             planning_.reset();
             if (!planned && planned.error() == kit::STOPPED_BY_USER) {
                 std::vector<std::string> names;
@@ -338,12 +329,10 @@ void UninstallTabView::plan_uninstall(std::vector<Chosen> chosen) {
             for (const auto& c : *shared) names.push_back(text::visible(c.info.app.name));
             const std::size_t n = shared->size();
             auto ready = std::make_shared<Planned>(std::move(*planned));
+            // The figure counts the bundles that go, as reviewed: none of what is left alone.
             page_.ask({QStringLiteral("apps-confirm"), to_qstring("Uninstall " + std::to_string(n) + " app" + plural(n) + "?"),
                        to_qstring(uninstall_question(names, *ready)), QStringLiteral("Uninstall"), true,
-                       to_qstring(bytes +
-                                  " of apps plus their caches, preferences and support files go to the Trash, so you "
-                                  "can restore them. Quit the apps first. Items that need admin rights open in "
-                                  "Terminal.")},
+                       to_qstring(uninstall_note(*ready))},
                       [this, shared, ready] { start_uninstall(*shared, std::move(*ready)); });
             redraw();
         });
@@ -357,20 +346,21 @@ void UninstallTabView::start_uninstall(const std::vector<Chosen>& chosen, Planne
     auto kept = std::make_shared<std::vector<Kept>>(std::move(planned.kept));
     auto unplanned = std::make_shared<std::vector<std::string>>(std::move(planned.unplanned));
     auto refused = std::make_shared<std::vector<Left>>(std::move(planned.refused));
+    auto bundles = std::make_shared<std::vector<BundleItem>>(std::move(planned.bundles));
     if (!pick_.move(std::move(planned.items),
-                    [this, shared, kept, unplanned, refused](const kit::TrashReport& report) {
-                        uninstalled(report, *shared, *kept, *unplanned, *refused);
+                    [this, shared, kept, unplanned, refused, bundles](const kit::TrashReport& report) {
+                        uninstalled(report, *shared, *bundles, *kept, *unplanned, *refused);
                     },
                     sources_.mover))
-        uninstalled({}, *shared, *kept, *unplanned, *refused);
+        uninstalled({}, *shared, *bundles, *kept, *unplanned, *refused);
     emit workChanged();
     redraw();
 }
 
 void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
-                                   std::vector<Kept> kept, std::vector<std::string> unplanned,
-                                   std::vector<Left> refused) {
-    UninstallResult result = uninstall_result(report, chosen, std::move(kept));
+                                   const std::vector<BundleItem>& bundles, std::vector<Kept> kept,
+                                   std::vector<std::string> unplanned, std::vector<Left> refused) {
+    UninstallResult result = uninstall_result(report, chosen, bundles, std::move(kept));
     result.refused = std::move(refused);
     // A bundle that went without its plan leaves support files the tool could not list.
     for (const auto& c : chosen)
@@ -389,7 +379,7 @@ void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::ve
             page_.set_error(uninstall_status(r));
     };
     if (!result.needs_admin.empty() && !result.stopped && sources_.hand_off) {
-        sources_.hand_off(*this, result.needs_admin, [this, result, tell](const std::expected<void, std::string>& handed) {
+        sources_.hand_off(*this, result.to_admin, [this, result, tell](const std::expected<void, std::string>& handed) {
             if (handed)
                 tell(result);
             else

@@ -113,8 +113,9 @@ private:
     void redraw();
     void plan_uninstall(std::vector<Chosen> chosen);
     void start_uninstall(const std::vector<Chosen>& chosen, Planned planned);
-    void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen, std::vector<Kept> kept,
-                     std::vector<std::string> unplanned, std::vector<Left> refused);
+    void uninstalled(const kit::TrashReport& report, const std::vector<Chosen>& chosen,
+                     const std::vector<BundleItem>& bundles, std::vector<Kept> kept, std::vector<std::string> unplanned,
+                     std::vector<Left> refused);
 
     PageView& page_;
     AppsSources sources_;

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a step may take on a busy machine: a wait ends as soon as what it waits for is there.
+constexpr int WAIT_MS = 60000;
+
 std::string info_plist(const std::string& id) {
     return "<plist><dict>\n  <key>CFBundleIdentifier</key>\n  <string>" + id + "</string>\n</dict></plist>\n";
 }
@@ -105,7 +108,7 @@ struct AppsPageRoad : tovel::testing::PageRoad {
 TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     AppsPageRoad road(true);
     ASSERT_NE(road.view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr; })) << road.txt("apps-error");
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr; }, WAIT_MS)) << road.txt("apps-error");
     EXPECT_EQ(road.rows(), (std::vector<std::string>{"Alpha", "Big", "Fresh"}));
     // Rows first, sizes after: the unsized bundle waits for its measurement.
     EXPECT_TRUE(road.view->uninstall()->measuring());
@@ -115,7 +118,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     EXPECT_FALSE(road.txt("apps-work-elapsed").empty());
     EXPECT_EQ(road.txt("app-details:2"), "2.1  \u00B7  measuring\u2026  \u00B7  never opened");
     fs::remove(road.held);
-    ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !road.view->busy(); }, WAIT_MS));
     EXPECT_FALSE(road.shown("apps-loading"));
     EXPECT_FALSE(road.shown("apps-work-stop"));
     EXPECT_TRUE(road.txt("app-details:2").starts_with("2.1  \u00B7  ")) << road.txt("app-details:2");
@@ -125,7 +128,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
 
     // Search: a closed field filters nothing, and reopening applies the old text again.
     road.click("apps-search");
-    ASSERT_TRUE(wait_until([&] { return road.item("apps-query")->hasActiveFocus(); }));
+    ASSERT_TRUE(wait_until([&] { return road.item("apps-query")->hasActiveFocus(); }, WAIT_MS));
     for (const char c : std::string("FRE")) QTest::keyClick(road.window.get(), c);
     EXPECT_EQ(road.rows(), std::vector<std::string>{"Fresh"});
     road.click("apps-search");
@@ -177,13 +180,13 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     EXPECT_EQ(road.view->uninstall()->selected(),
               (std::set<std::string>{(road.home / "Applications/Alpha.app").string(),
                                      (road.home / "Applications/Big.app").string()}));
-    EXPECT_TRUE(wait_until([&] { return road.calls().find("xdg-open[" + (road.home / "Applications").string() + "]") != std::string::npos; }));
+    EXPECT_TRUE(wait_until([&] { return road.calls().find("xdg-open[" + (road.home / "Applications").string() + "]") != std::string::npos; }, WAIT_MS));
     EXPECT_EQ(road.txt("apps-selected"), "2 selected");
     EXPECT_TRUE(road.txt("apps-uninstall").starts_with("Uninstall 2 apps \u00B7 "));
     road.shot("page-apps-selected");
 
     road.click("apps-uninstall");
-    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }, WAIT_MS));
     EXPECT_EQ(road.txt("apps-confirm-title"), "Uninstall 2 apps?");
     // The question names every place that goes, as the plans gave them.
     EXPECT_EQ(road.txt("apps-confirm-text"),
@@ -195,9 +198,11 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
         "the apps first. Items that need admin rights open in Terminal."));
     road.shot("page-apps-confirm");
     road.click("apps-confirm-ok");
-    ASSERT_TRUE(wait_until([&] { return road.view->message().isEmpty() && road.view->uninstall()->uninstalling(); }));
-    ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, 30000));
-    EXPECT_EQ(road.view->message().toStdString(), "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal: Big");
+    ASSERT_TRUE(wait_until([&] { return road.view->message().isEmpty() && road.view->uninstall()->uninstalling(); }, WAIT_MS));
+    ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, WAIT_MS));
+    EXPECT_EQ(road.view->message().toStdString(),
+              "Moved 5 item(s) to the Trash. Needs admin rights, opened in Terminal to move the app alone to the Trash: "
+              "Big");
     EXPECT_EQ(road.txt("apps-status"), road.view->message().toStdString());
     for (const char* gone : {"Applications/Alpha.app", "Library/Caches/com.alpha", "Library/Preferences/com.alpha.plist",
                              "Library/Logs/Alpha"})
@@ -206,17 +211,19 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     for (const char* kept : {"Applications/Big.app", "Library/Application Support/Alpha", "Applications/Fresh.app"})
         EXPECT_TRUE(fs::exists(road.home / kept)) << kept;
     EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/Alpha.app"));
-    // Big's own files went; its bundle goes to the tool's uninstall in Terminal.
+    // Big's own files went; its bundle alone goes to an administrator's move in Terminal.
     const fs::path script = road.home / "tmp/tidyvane-uninstall.command";
-    ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }));
-    EXPECT_NE(test::read_file(script).find("' 'uninstall' '--' 'Big'"), std::string::npos) << test::read_file(script);
+    ASSERT_TRUE(wait_until([&] { return road.calls().find("x-terminal-emulator[-e][" + script.string() + "]") != std::string::npos; }, WAIT_MS));
+    EXPECT_NE(test::read_file(script).find(" '" + (road.home / "Applications/Big.app").string() + "' "), std::string::npos)
+        << test::read_file(script);
+    EXPECT_EQ(test::read_file(script).find("uninstall"), std::string::npos) << test::read_file(script);
     // The list is read again.
-    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, WAIT_MS));
     EXPECT_TRUE(road.view->uninstall()->selected().empty());
     EXPECT_FALSE(road.shown("apps-uninstall"));
     // The refused bundle's row says why on one line; the whole traceback is its tool tip.
     const QString reason = "app-reason:" + QString::number(road.row_of("Big"));
-    ASSERT_TRUE(wait_until([&] { return road.shown(reason); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown(reason); }, WAIT_MS));
     EXPECT_EQ(road.txt(reason), "Operation not permitted");
     EXPECT_EQ(road.item(reason)->property("lineCount").toInt(), 1);
     EXPECT_FALSE(road.shown("app-reason:" + QString::number(road.row_of("Fresh"))));
@@ -229,10 +236,10 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
 TEST(AppsPage, TabFromTheSearchGoesToTheResults) {
     AppsPageRoad road;
     ASSERT_NE(road.view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, WAIT_MS));
     const auto at = [&] { return road.window->activeFocusItem() ? road.window->activeFocusItem()->objectName().toStdString() : std::string(); };
     road.click("apps-search");
-    ASSERT_TRUE(wait_until([&] { return road.item("apps-query") && road.item("apps-query")->hasActiveFocus(); }));
+    ASSERT_TRUE(wait_until([&] { return road.item("apps-query") && road.item("apps-query")->hasActiveFocus(); }, WAIT_MS));
     road.press_key(Qt::Key_Tab);
     EXPECT_TRUE(road.item("app-reveal:0")->hasActiveFocus()) << at();
     road.press_key(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -244,13 +251,13 @@ TEST(AppsPage, TabFromTheSearchGoesToTheResults) {
 TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
     AppsPageRoad road;
     ASSERT_NE(road.view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, WAIT_MS));
     ASSERT_TRUE(road.tab_to("apps-tab"));
     for (const auto& [key, tab] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}}) {
         road.press_key(key);
         EXPECT_EQ(road.view->tabIndex(), tab);
     }
-    ASSERT_TRUE(wait_until([&] { return road.shown("app:2") && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("app:2") && !road.view->busy(); }, WAIT_MS));
 
     // A row is one Tab stop; Right goes on to its box.
     ASSERT_TRUE(road.tab_to("app-reveal:0"));
@@ -273,21 +280,21 @@ TEST(AppsPage, KeysAloneSwitchTabsTickAndUninstall) {
 
     ASSERT_TRUE(road.tab_to("apps-uninstall"));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }));
-    EXPECT_TRUE(wait_until([&] { return focused("apps-confirm-cancel"); }));  // a destructive question opens on Cancel
+    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }, WAIT_MS));
+    EXPECT_TRUE(wait_until([&] { return focused("apps-confirm-cancel"); }, WAIT_MS));  // a destructive question opens on Cancel
     road.press_key(Qt::Key_Escape);
-    ASSERT_TRUE(wait_until([&] { return !road.shown("apps-confirm-ok"); }));
+    ASSERT_TRUE(wait_until([&] { return !road.shown("apps-confirm-ok"); }, WAIT_MS));
     EXPECT_FALSE(road.view->uninstall()->uninstalling());
 
     ASSERT_TRUE(road.tab_to("apps-uninstall"));
     road.press_key(Qt::Key_Space);
-    ASSERT_TRUE(wait_until([&] { return focused("apps-confirm-cancel"); }));
+    ASSERT_TRUE(wait_until([&] { return focused("apps-confirm-cancel"); }, WAIT_MS));
     ASSERT_TRUE(road.tab_to("apps-confirm-ok", 3));
     road.press_key(Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, 30000));
+    ASSERT_TRUE(wait_until([&] { return !road.view->message().isEmpty(); }, WAIT_MS));
     EXPECT_FALSE(fs::exists(road.home / "Applications/Fresh.app"));
     EXPECT_TRUE(fs::exists(road.home / "Applications/Big.app"));
-    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.view->uninstall()->apps().size() == 2 && !road.view->busy(); }, WAIT_MS));
 }
 
 TEST(AppsPage, UpdatesAndStartupTabs) {
@@ -297,7 +304,7 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     tools::set_override(brew::brew_paths[0], (road.home / "none").string());
     road.click("apps-tab:1");
     EXPECT_FALSE(road.shown("apps-search"));
-    ASSERT_TRUE(wait_until([&] { return road.shown("updates-empty"); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("updates-empty"); }, WAIT_MS));
     const auto expect_failure = [&] {
         EXPECT_EQ(road.txt("updates-title"), "Couldn't check for updates");
         EXPECT_EQ(road.txt("updates-note"), views::apps::NO_HOMEBREW);
@@ -312,7 +319,7 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
 
     tools::set_override(brew::brew_paths[0], (road.home / "fake/brew").string());
     road.click("apps-refresh");
-    ASSERT_TRUE(wait_until([&] { return road.shown("upd:2"); })) << road.txt("updates-note");
+    ASSERT_TRUE(wait_until([&] { return road.shown("upd:2"); }, WAIT_MS)) << road.txt("updates-note");
     EXPECT_EQ(road.txt("updates-count"), "3 updates available");
     EXPECT_EQ(road.txt("upd-line:2"), "1.0 \u2192 2.0  \u00B7  Homebrew cask");
     EXPECT_EQ(road.txt("upd-line:1"), "? \u2192 2.47  \u00B7  Homebrew formula");
@@ -321,15 +328,15 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     road.shot("page-apps-updates");
     road.click("upd:2");
     const fs::path one = road.home / "tmp/tidyvane-brew-upgrade-one.command";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(one); }));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(one); }, WAIT_MS));
     EXPECT_NE(test::read_file(one).find("\nbrew upgrade --cask -- 'it'\\''s'\n"), std::string::npos);
     road.click("update-all");
     const fs::path all = road.home / "tmp/tidyvane-brew-upgrade.command";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(all); }));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(all); }, WAIT_MS));
     EXPECT_NE(test::read_file(all).find("\nbrew upgrade -- 'wget' 'git' 'it'\\''s'\n"), std::string::npos);
 
     road.click("apps-tab:2");
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3"); }, WAIT_MS));
     EXPECT_EQ(road.txt("su-group:0"), "Open at Login");
     EXPECT_FALSE(road.shown("su-group:1"));
     EXPECT_EQ(road.txt("su-group:2"), "Your Launch Agents");
@@ -358,8 +365,8 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
         return disabled != std::string::npos &&
                calls.find("launchctl[bootout][" + gui + "/com.on.agent]\n", disabled) != std::string::npos;
     };
-    ASSERT_TRUE(wait_until(switched)) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until(switched, WAIT_MS)) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, WAIT_MS));
     // launchctl refused: the tab says so in red, as plain text.
     EXPECT_TRUE(road.shown("startup-error"));
     EXPECT_EQ(road.txt("startup-error"), "Couldn't turn off com.on.agent: Not privileged to set domain");
@@ -367,12 +374,12 @@ TEST(AppsPage, UpdatesAndStartupTabs) {
     road.shot("page-apps-startup-failed");
     road.click("su-remove:1");
     const std::string removed = "osascript[-e][tell application \"System Events\" to delete login item \"Beta Tool\"]\n";
-    ASSERT_TRUE(wait_until([&] { return road.calls().find(removed) != std::string::npos; })) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.calls().find(removed) != std::string::npos; }, WAIT_MS)) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, WAIT_MS));
     EXPECT_FALSE(road.shown("startup-error"));
 
     road.click("apps-tab:0");
-    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") != nullptr && !road.view->busy(); }, WAIT_MS));
     tovel::testing::show_and_wait(road.window.get(), 880, 560);
     // The toolbar's right end follows the narrower window.
     for (const QString name : {"Name", "Installed", "apps-search"}) {
@@ -399,7 +406,7 @@ TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
     tools::set_override(tools::osascript, test::write_script(road.home / "fake2/osascript", logging +
         "case \"$4\" in *'every login item'*) printf '{\"Zeta\", \"bad\\\\nname\"}\\n' ;; esac\n").string());
     road.click("apps-tab:2");
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, WAIT_MS));
     EXPECT_EQ(road.txt("su-label:1"), "bad\u21B5name");
     EXPECT_EQ(road.txt("su-sub:1"), "Login item \u00B7 its name holds a control character");
     EXPECT_TRUE(road.shown("su-remove:0"));
@@ -422,13 +429,13 @@ TEST(AppsPage, StartupRowsSayWhatAFailedReportLeftOpen) {
     road.click("su-enable:3");
     ASSERT_TRUE(wait_until([&] {
         return road.calls().find("launchctl[enable][" + gui + "/com.on.agent]\n") != std::string::npos;
-    })) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
+    }, WAIT_MS)) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, WAIT_MS));
     road.click("su-disable:2");
     ASSERT_TRUE(wait_until([&] {
         return road.calls().find("launchctl[disable][" + gui + "/com.off.agent]\n") != std::string::npos;
-    })) << road.calls();
-    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }));
+    }, WAIT_MS)) << road.calls();
+    ASSERT_TRUE(wait_until([&] { return road.shown("startup:3") && !road.view->busy(); }, WAIT_MS));
     // The refused login item is never asked for.
     EXPECT_EQ(road.calls().find("delete login item"), std::string::npos);
 }

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -11,6 +13,8 @@
 #include "pages/apps/apps.hpp"
 #include "test_support.hpp"
 #include "tovel/ops/apps.hpp"
+#include "tovel/ops/scope.hpp"
+#include "tovel/shell_quote.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -20,6 +24,9 @@ using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a step may take on a busy machine: a wait ends as soon as what it waits for is there.
+constexpr int WAIT_MS = 60000;
 
 AppInfo an_app(std::string name, std::string bundle_id = "", std::string size_text = "") {
     AppInfo a;
@@ -82,12 +89,12 @@ void tick(UninstallTabView& tab, std::initializer_list<const AppInfo*> apps) {
 void uninstall_the_only_app(AppsView& v) {
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
     tab.toggleRow(0);
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy(); }, WAIT_MS));
 }
 
 }  // namespace
@@ -174,13 +181,13 @@ TEST(AppsView, FirstShowingLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
     v.shown();
     v.shown();
     EXPECT_FALSE(tab.loading());  // deferred past the frame
-    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
+    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }, WAIT_MS));
     v.refresh();  // a new load while measuring is fine
-    ASSERT_TRUE(wait_until([&] { return !tab.loading(); }));
+    ASSERT_TRUE(wait_until([&] { return !tab.loading(); }, WAIT_MS));
     EXPECT_EQ(feed->loads, 2);
 
     feed->hold = false;
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     feed->hold = true;
     v.refresh();
     ASSERT_TRUE(tab.loading());
@@ -190,7 +197,7 @@ TEST(AppsView, FirstShowingLoadsOnceAndARefreshDuringTheLoadDoesNothing) {
     EXPECT_EQ(page_redraws.size(), 0);
     EXPECT_EQ(tab_redraws.size(), 0);
     feed->hold = false;
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(feed->loads, 3);
 }
 
@@ -203,17 +210,17 @@ TEST(AppsView, ANewListDropsLostSelectionsAndAbandonsTheOlderMeasurement) {
     AppsView v(sources(feed));
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }));
+    ASSERT_TRUE(wait_until([&] { return tab.measuring(); }, WAIT_MS));
     for (int row : {0, 1, 2}) tab.toggleRow(row);
     tab.toggleRow(2);
     EXPECT_EQ(tab.selected(), (std::set<std::string>{a.app.path, b.app.path}));
     EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 2 apps \u00B7 --");  // nothing measured yet
 
     v.refresh();  // the older measurement is still held back
-    ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }));
+    ASSERT_TRUE(wait_until([&] { return tab.apps().size() == 2; }, WAIT_MS));
     EXPECT_EQ(tab.selected(), std::set<std::string>{a.app.path});
     feed->hold = false;
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(tab.apps()[0].app_size, 1'288'490'189u);
     EXPECT_EQ(tab.uninstallLabel().toStdString(), "Uninstall 1 app \u00B7 1.2 GB");
     tab.setChecked(1, true);  // its size never came
@@ -237,7 +244,7 @@ TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
     AppsView v(sources(feed));
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }, WAIT_MS));
     EXPECT_EQ(tab.inventoryLine().toStdString(), "5 apps \u00B7 at least 7.0 KB");
     const std::int64_t now = 2'000'000'000;
     for (const auto& a : tab.apps()) {
@@ -264,7 +271,7 @@ TEST(AppsView, SizesDuCouldNotReadStayUnknownInEverySum) {
                   "Uninstall " + std::to_string(n) + (n == 1 ? " app" : " apps") + " \u00B7 " + c.figure);
         QSignalSpy asked(&v, &AppsView::askRequested);
         tab.confirmUninstall();
-        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; })) << c.figure;
+        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS)) << c.figure;
         EXPECT_TRUE(asked[0][0].toMap()["note"].toString().toStdString().starts_with(std::string(c.figure) + " of apps plus"))
             << asked[0][0].toMap()["note"].toString().toStdString();
         v.answer(false);
@@ -280,7 +287,7 @@ TEST(AppsView, AFailedListKeepsTheOldRowsAndShowsTheSentence) {
         return s;
     }());
     w.refresh();
-    ASSERT_TRUE(wait_until([&] { return !w.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !w.busy(); }, WAIT_MS));
     EXPECT_EQ(w.error().toStdString(), "no tool");
     EXPECT_TRUE(w.uninstall()->apps().empty());
     EXPECT_FALSE(w.uninstall()->firstLoad());
@@ -295,11 +302,11 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     auto& updates = *v.updates();
     v.setTab(int(Tab::Updates));
     EXPECT_EQ(updates.state(), UpdatesTabView::Checking);
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(updates.state(), UpdatesTabView::CheckFailed);
     EXPECT_EQ(updates.note().toStdString(), NO_HOMEBREW);
     v.setTab(int(Tab::Startup));
-    ASSERT_TRUE(wait_until([&] { return v.startup()->loaded(); }));
+    ASSERT_TRUE(wait_until([&] { return v.startup()->loaded(); }, WAIT_MS));
     v.setTab(int(Tab::Updates));
     EXPECT_FALSE(v.busy());  // loaded already: no new check
     EXPECT_EQ(updates.state(), UpdatesTabView::CheckFailed);
@@ -311,7 +318,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     }
     v.refreshPressed();
     EXPECT_EQ(updates.state(), UpdatesTabView::Checking);
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(updates.state(), UpdatesTabView::UpToDate);
     EXPECT_EQ(updates.note().toStdString(), "Homebrew formulae and casks are on their latest versions.");
 
@@ -320,7 +327,7 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
         feed->outdated = std::vector<Outdated>{{"a", "1", "2", false}, {"b", "1", "2", false}, {"c", "1", "2", true}};
     }
     v.refreshPressed();
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_EQ(updates.state(), UpdatesTabView::List);
     EXPECT_EQ(updates.header().toStdString(), "3 updates available");
 
@@ -328,13 +335,13 @@ TEST(AppsView, ACheckThatFailedStaysDrawnAfterATabSwitch) {
     test::TempDir tmp;
     test::ScopedEnv gone("TMPDIR", (tmp / "missing").string());
     updates.updateOne(2);
-    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }));
+    ASSERT_TRUE(wait_until([&] { return !updates.error().isEmpty(); }, WAIT_MS));
     EXPECT_EQ(updates.error().toStdString(), "Couldn't start the upgrade: Could not write " +
                                                  (tmp / "missing/tidyvane-brew-upgrade-one.command").string() +
                                                  ": No such file or directory.");
     v.refreshPressed();
     EXPECT_TRUE(updates.error().isEmpty());
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
 }
 
 // A tab's long work is the page's: each start and stop redraws the page with its long job, and
@@ -349,7 +356,7 @@ TEST(AppsView, ATabsLongWorkShowsOnThePageAndStopsThere) {
     std::vector<views::kit::JobBase*> seen;  // the page's long job at each redraw
     QObject::connect(&v, &views::View::changed, &v, [&] { seen.push_back(v.long_job()); });
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return tab.measuring() && !tab.loading(); }));
+    ASSERT_TRUE(wait_until([&] { return tab.measuring() && !tab.loading(); }, WAIT_MS));
     views::kit::JobBase* measuring = v.long_job();
     ASSERT_NE(measuring, nullptr);
     EXPECT_TRUE(measuring->stoppable());
@@ -380,16 +387,16 @@ TEST(AppsView, StartupFailuresShowOnTheTab) {
     AppsView v(s);
     auto& startup = *v.startup();
     v.setTab(int(Tab::Startup));
-    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }, WAIT_MS));
 
     tools::set_override(tools::launchctl, test::write_script(dir / "launchctl",
         "case \"$1\" in disable) echo 'Could not find service \"com.on.agent\" in domain' >&2; exit 113 ;; esac\n").string());
     startup.switchAgent(0, false);
-    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return startup.loaded() && !v.busy(); }, WAIT_MS));
     EXPECT_EQ(startup.error().toStdString(), "Couldn't turn off com.on.agent: Could not find service \"com.on.agent\" in domain");
     startup.switchAgent(0, true);
     EXPECT_TRUE(startup.error().isEmpty());
-    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     EXPECT_FALSE(startup.loaded());
     EXPECT_EQ(startup.error().toStdString(), "Couldn't read the login items and launch agents: " +
                                                  std::string(views::kit::PANICKED));
@@ -417,7 +424,7 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     auto feed = std::make_shared<Feed>();
     feed->lists = {{odd, look, swap, locked, plain}, {look, swap, locked}};
     auto moved = std::make_shared<std::vector<fs::path>>();
-    auto handed = std::make_shared<std::vector<std::string>>();
+    auto handed = std::make_shared<std::vector<views::kit::AdminMove>>();
     auto s = sources(feed);
     s.plan = [support](const std::string& name) -> std::optional<ops::UninstallPlan> {
         if (name != "Plain") return std::nullopt;
@@ -431,14 +438,14 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
         fs::remove_all(path);
         return ops::TrashOutcome{{path}, {}};
     };
-    s.hand_off = [handed](QObject&, const std::vector<std::string>& names, AppsSources::HandedOff done) {
-        *handed = names;
+    s.hand_off = [handed](QObject&, const std::vector<views::kit::AdminMove>& bundles, AppsSources::HandedOff done) {
+        *handed = bundles;
         done({});
     };
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 5; }, WAIT_MS));
     tick(tab, {&odd, &swap, &locked, &plain});
     ASSERT_EQ(tab.selected().size(), 4u);
     fs::remove_all(swap.app.path);
@@ -446,21 +453,25 @@ TEST(AppsView, UninstallMovesOnlyWhatWasFoundAndHandsOnlyRefusalsToTerminal) {
     fs::create_directory_symlink(dir / "elsewhere", swap.app.path);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }))
+    ASSERT_TRUE(wait_until([&] { return !v.error().isEmpty() && !v.busy() && tab.apps().size() == 3; }, WAIT_MS))
         << v.error_detail().toStdString() << v.message().toStdString() << " / " << tab.apps().size();
 
     EXPECT_EQ(*moved, (std::vector<fs::path>{odd.app.path, plain.app.path, support}));
     EXPECT_TRUE(fs::exists(look.app.path));
     EXPECT_TRUE(fs::exists(dir / "elsewhere"));
-    EXPECT_EQ(*handed, std::vector<std::string>{"Locked"});
+    // The bundle alone, as it was found when the list was read.
+    ASSERT_EQ(handed->size(), 1u);
+    EXPECT_EQ(handed->front().path, fs::path(locked.app.path));
+    EXPECT_EQ(handed->front().found, views::kit::identify(locked.app.path));
     // A bundle that went without a plan says its support files could not be listed.
     // The bundle that changed since it was found is named with why; the refused one goes to Terminal.
     EXPECT_EQ(v.error_detail().toStdString(),
               "Moved 3 item(s) to the Trash. 1 could not be moved: " + text::visible(swap.app.path) + " (" +
                   std::string(views::kit::CHANGED_SINCE_FOUND) + "). Support files could not be listed, so only the "
-                  "app went: bad\uFFFD. Needs admin rights, opened in Terminal: Locked");
+                  "app went: bad\uFFFD. Needs admin rights, opened in Terminal to move the app alone to the Trash: "
+                  "Locked");
     const auto& reasons = tab.reasons();
     ASSERT_EQ(reasons.size(), 3u);
     // The list is text: its U+FFFD beside a bundle whose name holds a byte that is not UTF-8
@@ -695,7 +706,7 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     AppsView v(s);
     auto& tab = *v.uninstall();
     v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 7; }));
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 7; }, WAIT_MS));
     // Two rows named Copy: ticking one ticks that one alone.
     tick(tab, {&foo_space, &fake, &keynote, &sec, &copy});
     EXPECT_EQ(tab.selected(), (std::set<std::string>{foo_space.app.path, fake.app.path, keynote.app.path,
@@ -703,9 +714,9 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     EXPECT_EQ(tab.selectedCount(), 5);
 
     tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return v.asking(); }));
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
     v.answer(true);
-    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }));
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, WAIT_MS));
 
     std::set<fs::path> gone(moved->begin(), moved->end());
     EXPECT_EQ(gone, (std::set<fs::path>{foo_space.app.path, lib / "Logs/Foo ", fake.app.path, lib / "Logs/Fake",
@@ -723,11 +734,13 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
 
 TEST(Uninstall, StatusLine) {
     EXPECT_EQ(uninstall_status({{"/a", "/b", "/c", "/d"}, {}}), "Moved 4 item(s) to the Trash.");
+    // What Terminal does is said: it moves the bundles alone, nothing the page left alone.
     EXPECT_EQ(uninstall_status({{"/a"}, {"Big", "Other"}}),
-              "Moved 1 item(s) to the Trash. Needs admin rights, opened in Terminal: Big, Other");
+              "Moved 1 item(s) to the Trash. Needs admin rights, opened in Terminal to move the apps alone to the "
+              "Trash: Big, Other");
     EXPECT_EQ(uninstall_status({{"/a"}, {"Big"}, {{"/p", "Finder"}, {"/q", "Finder"}, {"/r", "Copy"}}}),
               "Moved 1 item(s) to the Trash. Kept 3 item(s) that other apps use: Finder, Copy. Needs admin rights, "
-              "opened in Terminal: Big");
+              "opened in Terminal to move the app alone to the Trash: Big");
     EXPECT_EQ(uninstall_status({{"/a"}, {}, {{"/p", "macOS", true}, {"/q", "macOS", true}}}),
               "Moved 1 item(s) to the Trash. Kept 2 item(s) that belong to macOS.");
     EXPECT_EQ(uninstall_status({{"/a"}, {}, {}, {"Filler 12"}, {"Other"}}),
@@ -735,9 +748,8 @@ TEST(Uninstall, StatusLine) {
     EXPECT_EQ(uninstall_status({{}, {}, {}, {"Filler 12"}, {"Other"}, {"Cut"}}),
               "Moved 0 item(s) to the Trash. Partly done: Filler 12. Not moved (stopped): Cut. Not started (stopped): "
               "Other.");
-    EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none). `tov 'uninstall' 'Big'` is on your clipboard."),
-              "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none). `tov 'uninstall' "
-              "'Big'` is on your clipboard.");
+    EXPECT_EQ(uninstall_status({{}, {"Big"}}, "Could not open Terminal (none)."),
+              "Moved 0 item(s) to the Trash. Needs admin rights: Big. Could not open Terminal (none).");
     // What stayed is named with why: what the Trash did not take, three at most, and the plan
     // lines left alone on purpose.
     test::TempDir home;
@@ -759,7 +771,8 @@ TEST(Uninstall, StatusLine) {
     // A name holding a line end or another control character shows it, on the one line.
     EXPECT_EQ(uninstall_status({{"/a"}, {"\nSlack", "Zo\tom"}, {{"/p", "\rOwner"}}, {"Cut\n"}, {"\x1b[2J"}}),
               "Moved 1 item(s) to the Trash. Kept 1 item(s) that other apps use: \u21B5Owner. Partly done: Cut\u21B5. "
-              "Not started (stopped): \u241B[2J. Needs admin rights, opened in Terminal: \u21B5Slack, Zo\u2409om");
+              "Not started (stopped): \u241B[2J. Needs admin rights, opened in Terminal to move the apps alone to the "
+              "Trash: \u21B5Slack, Zo\u2409om");
 }
 
 // A plan whose support folder the Trash refused, and whose lines the page leaves alone on
@@ -825,5 +838,300 @@ TEST(AppsView, AHandOffThatFailsIsAnError) {
     EXPECT_TRUE(v.message().isEmpty());
     EXPECT_EQ(v.error_detail().toStdString(),
               "Moved 0 item(s) to the Trash. Needs admin rights: Locked. Could not open Terminal (no terminal emulator "
-              "is installed). `tov 'uninstall' '--' 'Locked'` is on your clipboard.");
+              "is installed).");
+}
+
+namespace {
+
+// A folder shaped as the system keeps an application.
+fs::path app_bundle(const fs::path& at) {
+    test::write_file(at / "Contents/Info.plist", "<plist/>");
+    return at;
+}
+
+AppInfo app_at(const std::string& name, const std::string& id, const fs::path& bundle) {
+    AppInfo a = an_app(name, id);
+    a.app.path = bundle.string();
+    return a;
+}
+
+// Every row a plan gives: what goes (ticked), what is left alone with why, and what another app keeps.
+struct PlannedRow {
+    std::optional<std::string> refused;
+    bool offered = false;
+};
+std::map<fs::path, PlannedRow> planned_rows(const Planned& planned) {
+    std::map<fs::path, PlannedRow> rows;
+    for (const auto& i : planned.items) rows[i.path] = {i.refused, !i.refused};
+    for (const auto& r : planned.refused) rows[r.path] = {r.reason, false};
+    for (const auto& k : planned.kept) rows[k.path] = {k.owner + " uses it", false};
+    return rows;
+}
+
+}  // namespace
+
+// What an uninstall recognises as the app's own, each row judged where it really lies: the bundle,
+// a bundle that is a link and the bundle it leads to, and the caches, preferences, support folders
+// and containers its plan lists are offered. A folder holding other apps (one the list calls the
+// app's bundle too), another app's bundle or a file in it, the user's own places, and a kept place
+// reached through a link above are refused with why; a link's bundle that another listed app stays with is kept for it.
+TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
+    test::TempDir dir;
+    const fs::path home = dir / "home";
+    test::ScopedEnv home_env("HOME", home.string());
+    const fs::path apps = home / "Applications", lib = home / "Library";
+    const fs::path foo = app_bundle(apps / "Foo.app");
+    const fs::path viewer2 = app_bundle(apps / "Viewer-2.0.app");
+    fs::create_directory_symlink(viewer2, apps / "Viewer.app");
+    const fs::path stay = app_bundle(apps / "Stay.app");
+    fs::create_directory_symlink(stay, apps / "Alias.app");
+    const fs::path other = app_bundle(apps / "Other.app");
+    app_bundle(apps / "Tools/Term.app");
+    app_bundle(apps / "Tools/More/Java Tool.app");
+    // Folders the list calls bundles, without one's Contents: one holding another app, one holding none.
+    app_bundle(apps / "Kit.app/Tools/Inner Tool.app");
+    test::write_file(apps / "Plain.app/notes", "n");
+    for (const char* f : {"Caches/com.foo.app/c", "Preferences/com.foo.app.plist", "Application Support/Foo/data",
+                          "Containers/com.foo.app/Data/Library/x"})
+        test::write_file(lib / f, "y");
+    test::write_file(home / "Documents/taxes/t.pdf", "t");
+    test::write_file(home / ".cache/huggingface/hub/model.bin", "m");
+    test::write_file(home / "Projects/x/f", "p");
+    fs::create_directory_symlink(home / "Projects/x", home / ".cache/huggingface/hub/l0");
+    fs::create_directory_symlink(home / ".cache/huggingface/hub", lib / "Caches/l1");
+
+    const PlanSource plan = [](const std::string& name) {
+        ops::UninstallPlan p;
+        if (name == "Foo")
+            for (const char* line : {"~/Library/Caches/com.foo.app", "~/Library/Preferences/com.foo.app.plist",
+                                     "~/Library/Application Support/Foo", "~/Library/Containers/com.foo.app",
+                                     "~/Applications/Tools", "~/Applications/Other.app",
+                                     "~/Applications/Other.app/Contents/Info.plist", "~/Documents/taxes", "~/Documents",
+                                     "~/Library/Caches/l1/l0"})
+                p.files.push_back({line, std::nullopt});
+        return std::optional(p);
+    };
+    const AppInfo foo_app = app_at("Foo", "com.foo.app", foo), viewer = app_at("Viewer", "com.viewer", apps / "Viewer.app"),
+                  alias = app_at("Alias", "com.alias", apps / "Alias.app"), stay_app = app_at("Stay", "com.stay", stay),
+                  kit = app_at("Kit", "com.kit", apps / "Kit.app"), plain = app_at("Plain", "com.plain", apps / "Plain.app");
+    std::vector<Chosen> chosen;
+    for (const AppInfo* a : {&foo_app, &viewer, &alias, &kit, &plain}) chosen.push_back({*a, views::kit::identify(a->app.path)});
+    std::vector<Owner> listed;
+    for (const AppInfo* a : {&foo_app, &viewer, &alias, &stay_app, &kit, &plain})
+        listed.push_back({a->app.path, a->app.bundle_id, a->app.name});
+    const Planned planned = uninstall_items(chosen, listed, {}, plan, views::kit::WorkProgress(5, 0), {});
+    const auto rows = planned_rows(planned);
+
+    const std::string another = ", another application";
+    const struct {
+        std::string what;
+        fs::path path;
+        std::optional<std::string> refused;  // none: offered
+    } cases[] = {
+        {"the app bundle, in ~/Applications", foo, std::nullopt},
+        {"a bundle that is a link", apps / "Viewer.app", std::nullopt},
+        {"the bundle it leads to", viewer2, std::nullopt},
+        {"a link to an app that stays", apps / "Alias.app", std::nullopt},
+        {"a folder named like a bundle, holding none", apps / "Plain.app", std::nullopt},
+        {"its caches", lib / "Caches/com.foo.app", std::nullopt},
+        {"its preferences", lib / "Preferences/com.foo.app.plist", std::nullopt},
+        {"its support folder", lib / "Application Support/Foo", std::nullopt},
+        {"its container", lib / "Containers/com.foo.app", std::nullopt},
+        {"the app that stays, reached through a link", stay, "Stay uses it"},
+        {"a folder holding other apps", apps / "Tools", "it holds ~/Applications/Tools/Term.app" + another},
+        {"a folder named like a bundle, holding another app", apps / "Kit.app",
+         "it holds ~/Applications/Kit.app/Tools/Inner Tool.app" + another},
+        {"another app's bundle", other, "it is ~/Applications/Other.app" + another},
+        {"a file inside it", other / "Contents/Info.plist", "it is in ~/Applications/Other.app" + another},
+        {"the user's own files", home / "Documents/taxes", std::string(ops::NOT_AN_APP_PLACE)},
+        {"the user's own place", home / "Documents", std::string(ops::SHARED_FOLDER)},
+        {"a kept place reached through a link above", lib / "Caches/l1/l0",
+         "it is in Hugging Face cache, which Tidyvane won't clean: Run `huggingface-cli delete-cache`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto row = rows.find(c.path);
+        ASSERT_NE(row, rows.end()) << "no row";
+        EXPECT_EQ(row->second.refused, c.refused);
+        EXPECT_EQ(row->second.offered, !c.refused);
+    }
+    EXPECT_EQ(rows.size(), std::size(cases));
+    // The going bundles are the ones an administrator could be handed, each as it was found.
+    std::vector<fs::path> bundles;
+    for (const auto& b : planned.bundles) bundles.push_back(b.path);
+    EXPECT_EQ(bundles, (std::vector<fs::path>{foo, apps / "Viewer.app", viewer2, apps / "Alias.app", apps / "Plain.app"}));
+}
+
+// A bundle that is a link, swapped between the question and the move: at the link (now leading to
+// ~/Documents) or at the bundle it led to (~/Documents renamed into its place). What changed stays,
+// "changed since it was found"; the other row goes as it was found; the documents stay whole.
+TEST(AppsView, ALinkedBundleSwappedAfterTheQuestionMovesOnlyWhatWasFound) {
+    for (const bool at_link : {true, false}) {
+        SCOPED_TRACE(at_link ? "the link swapped" : "the bundle it leads to swapped");
+        test::TempDir dir;
+        const fs::path home = dir / "home";
+        test::ScopedEnv home_env("HOME", home.string());
+        const fs::path apps = dir / "Applications";
+        const fs::path viewer2 = app_bundle(apps / "Viewer-2.0.app");
+        const fs::path link = apps / "Viewer.app";
+        fs::create_directory_symlink(viewer2, link);
+        test::write_file(home / "Documents/taxes.pdf", "taxes");
+        const AppInfo viewer = app_at("Viewer", "com.viewer", link);
+
+        auto feed = std::make_shared<Feed>();
+        feed->lists = {{viewer}};
+        auto moved = std::make_shared<std::vector<fs::path>>();
+        auto s = sources(feed);
+        s.plan = [](const std::string&) { return std::optional(ops::UninstallPlan{}); };
+        s.mover = [moved](const fs::path& path, const fs::path&) {
+            moved->push_back(path);
+            fs::remove_all(path);
+            return ops::TrashOutcome{{path}, {}};
+        };
+        AppsView v(s);
+        auto& tab = *v.uninstall();
+        v.refresh();
+        ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
+        tab.toggleRow(0);
+        QSignalSpy asked(&v, &AppsView::askRequested);
+        tab.confirmUninstall();
+        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+        const std::string body = asked[0][0].toMap()["body"].toString().toStdString();
+        EXPECT_NE(body.find("Going to the Trash (2): " + link.string() + ", " + viewer2.string()), std::string::npos) << body;
+        if (at_link) {
+            fs::remove(link);
+            fs::create_directory_symlink(home / "Documents", link);
+        } else {
+            fs::rename(viewer2, dir / "reviewed.app");
+            fs::rename(home / "Documents", viewer2);
+        }
+        v.answer(true);
+        ASSERT_TRUE(wait_until([&] { return !v.busy() && !(v.message() + v.error()).isEmpty(); }, WAIT_MS));
+        EXPECT_EQ(*moved, std::vector<fs::path>{at_link ? viewer2 : link});
+        EXPECT_EQ(test::read_file((at_link ? home / "Documents" : viewer2) / "taxes.pdf"), "taxes");
+        const std::string said = v.error_detail().toStdString();
+        EXPECT_NE(said.find(std::string(views::kit::CHANGED_SINCE_FOUND)), std::string::npos) << said;
+        EXPECT_TRUE(said.starts_with("Moved 1 item(s) to the Trash.")) << said;
+    }
+}
+
+// The question's figure is what goes: the bundles offered, measured, never one left alone; a
+// bundle of unknown size leaves it a floor, all unknown "--"; none going says no app goes.
+TEST(Uninstall, TheQuestionCountsOnlyWhatGoes) {
+    const auto bundle = [](std::string key, std::optional<std::uint64_t> bytes, bool link = false) {
+        return BundleItem{key, key, std::nullopt, bytes, false, link};
+    };
+    const auto with = [](std::vector<BundleItem> bundles, bool support) {
+        Planned p;
+        p.bundles = std::move(bundles);
+        for (const auto& b : p.bundles) p.items.push_back({b.key, b.path, 0, std::nullopt});
+        if (support) p.items.push_back({"/A.app", "/h/Library/Caches/a", 0, std::nullopt});
+        p.items.push_back({"/B.app", "/B.app", 0, std::nullopt, std::string("refused")});
+        return p;
+    };
+    const std::string rest = " of apps plus their caches, preferences and support files go to the Trash, so you can "
+                             "restore them. Quit the apps first. Items that need admin rights open in Terminal.";
+    const struct {
+        std::string what;
+        Planned planned;
+        std::string note;
+    } cases[] = {
+        {"one bundle", with({bundle("/A.app", 4096)}, true), "4.0 KB" + rest},
+        {"two bundles", with({bundle("/A.app", 4096), bundle("/C.app", 4096)}, false), "8.0 KB" + rest},
+        {"a link and the bundle it leads to", with({bundle("/L.app", 4096, true), bundle("/T.app", 2048)}, false),
+         "2.0 KB" + rest},
+        {"one of unknown size", with({bundle("/A.app", 4096), bundle("/C.app", std::nullopt)}, false),
+         "at least 4.0 KB" + rest},
+        {"all of unknown size", with({bundle("/A.app", std::nullopt)}, false), "--" + rest},
+        {"every bundle refused, support files going", with({}, true),
+         "No app goes: each is left alone, as listed above. What is listed as going goes to the Trash, so you can "
+         "restore it."},
+        {"nothing going", with({}, false), "Nothing goes to the Trash: everything planned is left alone, as listed above."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(uninstall_note(c.planned), c.note) << c.what;
+}
+
+// The question through the page: with every bundle refused, no size of theirs is counted.
+TEST(AppsView, AQuestionWithEveryBundleRefusedCountsNoneOfThem) {
+    test::TempDir dir;
+    test::ScopedEnv home_env("HOME", (dir / "home").string());
+    test::write_file(dir / "home/Documents/taxes/t.pdf", "t");
+    AppInfo taxes = app_at("Taxes", "com.taxes", dir / "home/Documents/taxes");
+    taxes.app.size = "4.0 KB";
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{taxes}};
+    auto s = sources(feed);
+    s.plan = [](const std::string&) { return std::optional(ops::UninstallPlan{}); };
+    AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
+    tab.toggleRow(0);
+    QSignalSpy asked(&v, &AppsView::askRequested);
+    tab.confirmUninstall();
+    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+    EXPECT_EQ(asked[0][0].toMap()["note"].toString().toStdString(),
+              "Nothing goes to the Trash: everything planned is left alone, as listed above.");
+    v.answer(false);
+}
+
+// A bundle the system refuses for lack of permission is handed to Terminal alone: the script moves
+// that bundle, checked to still be what was found, to the Trash with an administrator's password,
+// and names nothing the page left alone or kept; no tool runs its uninstall again there. Run
+// with a sudo that asks nothing, it moves the bundle and nothing else.
+TEST(AppsView, TheHandOffReachesOnlyTheBundle) {
+    test::TempDir dir;
+    const fs::path home = dir / "home";
+    test::ScopedEnv home_env("HOME", home.string());
+    test::ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+    test::ScopedEnv tmp_env("TMPDIR", dir.path().string());
+    test::ScopedEnv path_env("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    test::ToolsReset reset;
+    test::write_script(dir / "bin/x-terminal-emulator", "exit 0\n");
+    tools::set_override(tools::sudo, test::write_script(dir / "sudo", "[ \"$1\" = -- ] && shift\nexec \"$@\"\n").string());
+    const fs::path bundle = app_bundle(dir / "Applications/-Locked 'it' \"x\".app");
+    for (const char* f : {"Library/Caches/com.locked.app/c", "Documents/taxes/t.pdf", "Library/Logs/Stay/l"})
+        test::write_file(home / f, "y");
+    const AppInfo locked = app_at("Locked", "com.locked.app", bundle);
+    const AppInfo staying = app_at("Stay", "com.stay", app_bundle(dir / "Applications/Stay.app"));
+
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{locked, staying}};
+    auto s = sources(feed);
+    s.plan = [](const std::string&) {
+        ops::UninstallPlan p;
+        p.files = {{"~/Library/Caches/com.locked.app", 1}, {"~/Documents/taxes", 1}, {"~/Library/Logs/Stay", 1}};
+        return std::optional(p);
+    };
+    s.mover = [bundle](const fs::path& path, const fs::path&) {
+        if (path == bundle) return ops::TrashOutcome{{}, {{path, "Operation not permitted"}}};
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+    s.hand_off = AppsSources::system().hand_off;
+    AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 2; }, WAIT_MS));
+    tick(tab, {&locked});
+    tab.confirmUninstall();
+    ASSERT_TRUE(wait_until([&] { return v.asking(); }, WAIT_MS));
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && !v.message().isEmpty(); }, WAIT_MS)) << v.error_detail().toStdString();
+    // The line is cut to one line's length; what it says in full is the status line's.
+    EXPECT_TRUE(v.message().toStdString().starts_with(
+        "Moved 1 item(s) to the Trash. Left 1 planned item(s) alone: ~/Documents/taxes (" +
+        std::string(ops::NOT_AN_APP_PLACE) + "). Kept 1 item(s) that other apps"))
+        << v.message().toStdString();
+
+    const std::string script = test::read_file(dir / "tidyvane-uninstall.command");
+    EXPECT_NE(script.find(shell_quote(bundle.native())), std::string::npos) << script;
+    for (const char* never : {"taxes", "Stay", "com.locked.app", "uninstall"})
+        EXPECT_EQ(script.find(never), std::string::npos) << never;
+    EXPECT_EQ(std::system(("/bin/sh " + shell_quote((dir / "tidyvane-uninstall.command").native()) + " >/dev/null 2>&1").c_str()), 0);
+    EXPECT_FALSE(fs::exists(bundle));
+    EXPECT_TRUE(fs::exists(home / ".local/share/Trash/files" / bundle.filename() / "Contents/Info.plist"));
+    EXPECT_TRUE(fs::exists(home / "Documents/taxes/t.pdf"));
+    EXPECT_TRUE(fs::exists(home / "Library/Logs/Stay/l"));
+    EXPECT_TRUE(fs::exists(staying.app.path));
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,46 @@ inline constexpr std::string_view NOT_AN_APP_PLACE = "it is not in a place where
 // Reads the file system.
 std::optional<std::string> outside_app_scope(const std::filesystem::path& path, const std::filesystem::path& home,
                                              bool bundle = false);
+
+// True when `path` is an application bundle as the system keeps one, found by what is there: a
+// folder (not a link) whose name ends in ".app" in any letter case, holding its Contents folder
+// (or, for an iPhone or iPad app, its Wrapper). A cache folder named like an identifier
+// ("com.foo.app") is none. Reads the file system.
+bool is_application_bundle(const std::filesystem::path& path);
+
+// How many entries the look inside a folder for an application bundle reads at most; a look that
+// cannot finish (more than this, a folder inside it that cannot be read) may have missed one.
+inline constexpr std::size_t APP_LOOK_ENTRIES = 200000;
+inline constexpr std::string_view APP_LOOK_UNFINISHED =
+    "it may hold another application: the look inside it could not finish";
+
+// Why a planned path is another application's, which its uninstall never takes: it is an
+// application bundle (is_application_bundle) that `removed` does not name, lies in one (the
+// folders above it resolved) or holds one (looked for inside it, links never followed, no deeper
+// than a bundle `removed` names, APP_LOOK_ENTRIES at most). A link at its end is the link: it
+// moves as itself and holds nothing. The reason names the bundle as the user reads it. None when
+// it is none of these. Reads the file system.
+using IsRemoved = std::function<bool(const std::filesystem::path& bundle)>;
+std::optional<std::string> other_application(const std::filesystem::path& path, const std::filesystem::path& home,
+                                              const IsRemoved& removed);
+
+inline constexpr std::string_view LINK_TO_NOTHING = "it is a link that leads to nothing there";
+
+// One row an uninstall moves for an application's bundle as the list gives it.
+struct BundleRow {
+    std::filesystem::path path;
+    std::optional<std::string> refused;
+    bool target = false;  // the bundle a listed link leads to
+    bool operator==(const BundleRow&) const = default;
+};
+// The rows of the bundle the list gives (its entry: ops::entry_of). A bundle is one row, judged as
+// outside_app_scope judges a bundle. A link named like a bundle is two, each judged on its own: the
+// link where it lies (as a bundle, never a shared place or the user's secrets, mail or cloud
+// files), and the bundle it leads to (every link resolved), which must itself be an application
+// bundle (is_application_bundle), its own as a bundle is, and in none of the user's own places. A
+// link that leads to no application bundle is refused, saying where it leads, and gives no second
+// row. Reads the file system.
+std::vector<BundleRow> bundle_rows(const std::filesystem::path& listed, const std::filesystem::path& home);
 
 // Why a path a tool lists is no road's to move or remove: the home or a folder holding it, a
 // folder directly in the home, or a folder every app shares (~/Library or /Library and each folder

@@ -64,10 +64,11 @@ inline constexpr std::string_view LOOK_UNFINISHED = "the look inside it could no
 bool glob_matches(std::string_view pattern, std::string_view text, bool prefix = false);
 
 // The places kept, each met by what it reaches: a path is kept when it is one, lies inside one or
-// holds one. Paths compare as ops::Places compares them: by device and inode where they exist
-// (links on the way resolved, a final link by what it reaches), else by their spelling as a Mac
-// volume compares names. A whitelist glob is matched against the path as spelled and where it
-// really is.
+// holds one, as spelled, where the entry really lies (the folders above it resolved, a link at its
+// end kept as the link) and where it leads. Paths compare as ops::Places compares them: by device
+// and inode where they exist (links on the way resolved, a final link by what it reaches), else by
+// their spelling as a Mac volume compares names. A whitelist glob is matched against the path in
+// each of those places.
 class KeptPlaces {
 public:
     // The home's Manage Separately folders and its whitelist's entries that read one way, as the
