@@ -66,7 +66,9 @@ std::string signal_text(int sig) {
     return text;
 }
 
-constexpr const char* REFUSED[] = {"/",    "/System", "/Library", "/Applications", "/Users",
+// The system's top folders, and the folder of everyone's homes: /Users, and /home where Linux
+// keeps them.
+constexpr const char* REFUSED[] = {"/",    "/System", "/Library", "/Applications", "/Users",  "/home",
                                    "/usr", "/bin",    "/sbin",    "/etc",          "/private",
                                    "/var", "/opt",    "/Volumes"};
 
