@@ -255,9 +255,10 @@ Judged judge_clean(const fs::path& listed, const fs::path& home, const OwnPlaces
         return refused(std::move(j), std::string(ANOTHER_HOME));
     const auto real_kind = w.elsewhere ? cache_kind(*w.real, homes) : listed_kind;
     if (!real_kind) return refused(std::move(j), std::string(w.place.outside ? LINK_LEADS_OUT : NOT_A_CACHE_PLACE));
-    if (w.reaches && !cache_kind(*w.reaches, homes)) return refused(std::move(j), std::string(LINK_TO_ELSEWHERE));
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
     j.kind = *real_kind;
+    // A link that leads out of the cache places is only the link: nothing it leads to goes.
+    j.preticked = !w.reaches || cache_kind(*w.reaches, homes);
     return j;
 }
 

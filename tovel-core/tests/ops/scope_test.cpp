@@ -197,8 +197,8 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
 }
 
 // A whole cache folder kept on another volume stays the clean's, named where it leads; a mount
-// point itself never is, nor what a link on the way, or the row itself, leads to on another disk
-// that is no cache place: its documents and photos, another user's home there.
+// point itself never is, nor what a link on the way leads to on another disk that is no cache
+// place (its documents and photos), nor another user's home there, a link to it included.
 TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", disk = tmp / "disk";
@@ -218,7 +218,7 @@ TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     fs::create_directory_symlink(disk / "Users/bob", home / "Library/Caches/bob");
     fs::create_directory_symlink(disk / "Photos", home / "Library/Caches/photos");
     fs::create_directory_symlink(disk / "cache", home / "Library/Caches/disk");
-    const std::string another(ops::ANOTHER_HOME), out(ops::LINK_LEADS_OUT), to_elsewhere(ops::LINK_TO_ELSEWHERE);
+    const std::string another(ops::ANOTHER_HOME), out(ops::LINK_LEADS_OUT);
     const struct {
         fs::path listed;
         std::optional<std::string> refused;
@@ -228,7 +228,6 @@ TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
         {home / "Library/Caches/disk", std::nullopt},
         {home / ".cache/ext/big/blob", out},
         {home / ".cache/ext/Photos/2024", out},
-        {home / "Library/Caches/photos", to_elsewhere},
         {home / ".cache/ext/Documents/thesis.docx", out},
         {home / ".cache/bob/com.x", another},
         {home / ".cache/eve/x", another},
@@ -241,6 +240,11 @@ TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     const auto j = ops::judge_clean(home / ".cache/big/blob", home);
     EXPECT_TRUE(j.elsewhere);
     EXPECT_EQ(j.place.path, disk / "cache/blob");
+    // A row that is a link to what is no cache goes as the link alone, and only on the user's tick.
+    const auto link = ops::judge_clean(home / "Library/Caches/photos", home);
+    EXPECT_EQ(link.refused, std::nullopt);
+    EXPECT_FALSE(link.preticked);
+    EXPECT_TRUE(ops::judge_clean(home / "Library/Caches/disk", home).preticked);
 }
 
 // Another user's home as the user database gives it is no cache place, whatever a link names it.

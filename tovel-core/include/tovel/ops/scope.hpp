@@ -215,7 +215,6 @@ std::filesystem::path entry_of(const std::filesystem::path& listed);
 
 inline constexpr std::string_view NOT_A_CACHE_PLACE = "it is not a cache or log folder";
 inline constexpr std::string_view LINK_LEADS_OUT = "a link on its way leads out of the cache and log folders";
-inline constexpr std::string_view LINK_TO_ELSEWHERE = "it is a link to a place that is not a cache or log folder";
 inline constexpr std::string_view ANOTHER_HOME = "it is in another user's home folder";
 inline constexpr std::string_view PLACE_UNTOLD = "where it really lies could not be told";
 inline constexpr std::string_view OUTSIDE_PURGE_ROOTS = "it is outside your Purge scan roots";
@@ -229,6 +228,7 @@ struct Judged {
     bool elsewhere = false;       // that is not where it is listed: rows and questions name `place.path`
     std::optional<std::string> refused;
     std::string_view kind;        // what the road recognised it as, when it is offered
+    bool preticked = true;        // offered ticked; else only on the user's own tick
 };
 
 // Another user's home folder that `at` is or lies in: a folder directly in a folder named Users or
@@ -241,9 +241,11 @@ std::vector<std::filesystem::path> users_homes();
 
 // The clean removes caches, logs and temporary files for good: a row is offered only where it
 // really lies (and as listed) in a place cache_kind recognises, never the user's own files or
-// settings, another user's home, a shared folder or the home. A link above the row, or the row
-// itself, is followed only into such a place (a whole cache folder kept on another disk included),
-// named where it leads. Reads the file system.
+// settings, another user's home, a shared folder or the home. A link above the row is followed
+// only into such a place (a whole cache folder kept on another disk included), named where it
+// leads. A row that is itself a link stands for what it reaches when that is the user's own or
+// another user's home; leading anywhere else but a cache place, it goes as the link alone and
+// only on the user's own tick. Reads the file system.
 // `own`: the home's OwnPlaces of CLEAN_KEEPS, made once for a listing's rows.
 Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home, const OwnPlaces& own);
 Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home);
