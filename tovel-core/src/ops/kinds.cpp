@@ -106,7 +106,7 @@ std::vector<std::string> name_words(std::string_view name) {
         const std::string_view part = name.substr(at, end - at);
         out.push_back(lower(part));
         // Split again where letters meet digits and where the case changes: "GPUCache", "cache2".
-        std::vector<std::string> pieces;
+        std::vector<std::string> words_in;
         std::size_t from = 0;
         for (std::size_t i = 1; i < part.size(); ++i) {
             const char a = part[i - 1], b = part[i];
@@ -114,13 +114,13 @@ std::vector<std::string> name_words(std::string_view name) {
             const bool camel = is_lower(a) && is_upper(b);
             const bool acronym = is_upper(a) && is_upper(b) && i + 1 < part.size() && is_lower(part[i + 1]);
             if (digits || camel || acronym) {
-                pieces.push_back(lower(part.substr(from, i - from)));
+                words_in.push_back(lower(part.substr(from, i - from)));
                 from = i;
             }
         }
         if (from > 0) {
-            pieces.push_back(lower(part.substr(from)));
-            out.insert(out.end(), pieces.begin(), pieces.end());
+            words_in.push_back(lower(part.substr(from)));
+            out.insert(out.end(), words_in.begin(), words_in.end());
         }
         at = end;
     }
