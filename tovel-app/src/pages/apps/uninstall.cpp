@@ -148,6 +148,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     ops::Entries going;
     const auto trashes = ops::trash_folders(home);
     const auto kept = ops::KeptPlaces::of_home(home);
+    const ops::AppScope app_scope(home);
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
@@ -162,7 +163,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         note_lies(planned, bundle);
         spelled.insert(ops::path_key(bundle));
         const bool changed = c.found && kit::changed_since(*c.found, bundle);
-        if (auto why = changed ? std::nullopt : ops::outside_app_scope(bundle, home, true)) {
+        if (auto why = changed ? std::nullopt : app_scope.outside(bundle, true)) {
             planned.refused.push_back({bundle, std::move(*why)});
         } else {
             planned.items.push_back({key, bundle, c.info.app_size.value_or(0), c.found});
@@ -185,7 +186,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
-            if (auto why = ops::outside_app_scope(path, home)) {
+            if (auto why = app_scope.outside(path)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }

@@ -208,6 +208,18 @@ private:
 std::optional<std::string> users_own(const std::filesystem::path& path, const std::filesystem::path& home,
                                      OwnKinds kinds);
 
+// ops::outside_app_scope for the many lines of one plan: the user's own places worked out once.
+class AppScope {
+public:
+    explicit AppScope(const std::filesystem::path& home);
+    std::optional<std::string> outside(const std::filesystem::path& path, bool bundle = false) const;
+
+private:
+    std::filesystem::path home_;
+    OwnPlaces own_;      // no app's own entry lies in these
+    OwnPlaces bundles_;  // nor its bundle: documents aside
+};
+
 // The entry a listed path names: repeated separators, "." components and a trailing separator
 // dropped, so "Foo/", "Foo/." and "Foo//" name Foo itself (a link there is the link). Spelling
 // only; ".." stays.
