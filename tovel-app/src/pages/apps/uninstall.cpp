@@ -146,9 +146,10 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     // takes no place: another spelling of it is judged on its own.
     std::set<std::string> spelled;
     ops::Entries going;
+    // The user's own places worked out once for every line.
+    const ops::AppScope app_scope(home);
     const auto trashes = ops::trash_folders(home);
     const auto kept = ops::KeptPlaces::of_home(home);
-    const ops::AppScope app_scope(home);
     for (const auto& c : chosen) {
         if (stop.stop_requested()) break;
         progress.begin(c.info.app.name);
@@ -163,7 +164,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         note_lies(planned, bundle);
         spelled.insert(ops::path_key(bundle));
         const bool changed = c.found && kit::changed_since(*c.found, bundle);
-        if (auto why = changed ? std::nullopt : app_scope.outside(bundle, true)) {
+        if (auto why = changed ? std::nullopt : ops::outside_app_scope(bundle, home, true)) {
             planned.refused.push_back({bundle, std::move(*why)});
         } else {
             planned.items.push_back({key, bundle, c.info.app_size.value_or(0), c.found});

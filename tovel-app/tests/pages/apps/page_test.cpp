@@ -179,8 +179,7 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     road.shot("page-apps-selected");
 
     road.click("apps-uninstall");
-    // The plan asks the tool once per app: as long as a busy machine needs.
-    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }, 30000));
+    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }));
     EXPECT_EQ(road.txt("apps-confirm-title"), "Uninstall 2 apps?");
     // The question names every place that goes, as the plans gave them.
     EXPECT_EQ(road.txt("apps-confirm-text"),
