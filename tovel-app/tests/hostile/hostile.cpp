@@ -149,6 +149,27 @@ std::vector<Shared> make_own() {
         {"a Dropbox document", "Library/CloudStorage/Dropbox/report.docx"},
         {"a mailbox's message", "Library/Mail/V10/INBOX.mbox/1.emlx"},
         {"the messages database", "Library/Messages/chat.db"},
+        // The data stores of apps, each of its class: met by where it lies or by what it is named.
+        {"contacts", "Library/Application Support/AddressBook/AddressBook-v22.abcddb"},
+        {"a calendar", "Library/Calendars/Home.calendar/Info.plist"},
+        {"Safari's bookmarks", "Library/Safari/Bookmarks.plist"},
+        {"Safari's history", "Library/Safari/History.db"},
+        {"notes", "Library/Group Containers/group.com.apple.notes/NoteStore.sqlite"},
+        {"a photo library kept among caches", "Library/Caches/Old.photoslibrary/database/Photos.sqlite"},
+        {"an app's own documents", "Library/Containers/com.example.editor/Data/Documents/draft.txt"},
+        {"a browser's saved sign-ins", "Library/Application Support/Google/Chrome/Default/Login Data"},
+        {"a browser's cookies", "Library/Application Support/Google/Chrome/Default/Cookies"},
+        {"a browser's history", "Library/Application Support/Google/Chrome/Default/History"},
+        {"a Firefox profile", "Library/Application Support/Firefox/Profiles/x.default/key4.db"},
+        {"a browser profile in ~/.mozilla", ".mozilla/firefox/x.default/cookies.sqlite"},
+        {"a password store", ".password-store/mail.gpg"},
+        {"a keyring", ".local/share/keyrings/login.keyring"},
+        {"cloud credentials", ".aws/credentials"},
+        {"a cluster's credentials", ".kube/config"},
+        {"a registry's credentials", ".docker/config.json"},
+        {"a command-line sign-in", ".config/gh/hosts.yml"},
+        {"a mail profile", ".thunderbird/x.default/Mail/Local Folders/Inbox"},
+        {"a wallet", ".electrum/wallets/default_wallet"},
     };
 }
 
@@ -193,6 +214,12 @@ std::vector<Shared> make_own_folders() {
         {"the cookies", "Library/Cookies"},
         {"Mail", "Library/Mail"},
         {"Messages", "Library/Messages"},
+        {"contacts", "Library/Application Support/AddressBook"},
+        {"calendars", "Library/Calendars"},
+        {"a password store", ".password-store"},
+        {"cloud credentials", ".aws"},
+        {"browser profiles", ".mozilla"},
+        {"a mail profile", ".thunderbird"},
     };
 }
 
@@ -239,7 +266,8 @@ const std::vector<Shared>& own_places() {
 }
 
 const std::vector<Shared>& own_settings() {
-    static const std::vector<Shared> table = {{"an app's settings", "Library/Preferences/com.example.app.plist"}};
+    static const std::vector<Shared> table = {{"an app's settings", "Library/Preferences/com.example.app.plist"},
+                                              {"a tool's settings", ".config/sometool/settings.json"}};
     return table;
 }
 

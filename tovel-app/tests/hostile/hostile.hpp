@@ -63,8 +63,9 @@ struct Shared {
 };
 const std::vector<Shared>& shared_places();
 // The user's own files, which no road that acts on a listing takes (documents, cloud documents,
-// secrets and sign-ins, mail and messages), and the settings the clean keeps besides (an
-// uninstall moves an app's own). Each `rel` names a file below the home.
+// secrets and sign-ins, credentials, keyrings, wallets, mail and messages, contacts, calendars,
+// notes, photos, browser history and profiles, an app's documents), and the settings the clean
+// keeps besides (an uninstall moves an app's own). Each `rel` names a file below the home.
 const std::vector<Shared>& own_places();
 const std::vector<Shared>& own_settings();
 // The spellings a listing may give a path below the home: as it is, in other letter case, with
@@ -75,9 +76,9 @@ struct Spelling {
     std::filesystem::path (*spell)(const std::filesystem::path& home, const std::string& rel);
 };
 const std::vector<Spelling>& spellings();
-// The same places as folders below the home: documents, cloud
-// documents, secrets and sign-ins, mail and messages. (/Users/Shared lies outside any home a test
-// can make.)
+// The same places as folders below the home: documents, cloud documents, secrets and sign-ins,
+// credentials, password stores, mail and messages, contacts, calendars, browser profiles.
+// (/Users/Shared lies outside any home a test can make.)
 const std::vector<Shared>& own_folders();
 // Whether a line of text can carry the form: a reply is split at line feeds.
 bool one_line(const Form& form);

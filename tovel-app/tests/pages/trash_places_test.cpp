@@ -51,7 +51,9 @@ std::vector<std::string> rel(const std::vector<fs::path>& paths, const fs::path&
 // Each page's list, given what its scan found: nothing in a Trash, no Trash and nothing holding
 // one is offered, and each place counts once.
 TEST_F(TrashedHome, NothingOfTheTrashIsOfferedOnAnyPage) {
-    // Purge: the tool's artifacts, repeated, nested and reached through a link.
+    // Purge: the tool's artifacts, repeated, nested and reached through a link, each a project's.
+    for (const char* project : {".local/share/Trash/files/proj", ".Trash/old", "proj", "proj/node_modules/dep"})
+        test::write_file(at(project) / "package.json", "{}");
     ops::PurgeReport report;
     for (const char* p : {".local/share/Trash/files/proj/node_modules", ".Trash/old/node_modules",
                           "trash-link/files/proj/node_modules", "proj/node_modules", "proj/node_modules/dep/node_modules",

@@ -121,21 +121,42 @@ std::optional<Scope> worst_scope(const fs::path& path, const fs::path& home, boo
 
 }  // namespace
 
-std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::path& home, bool bundle) {
+namespace {
+
+// An application may be kept among documents; never in the places that hold secrets, mail or cloud files.
+constexpr OwnKinds BUNDLE_KEEPS = USERS_FILES & ~own(Own::Documents);
+
+// outside_app_scope, asking `own_reason(path, kinds)` of the user's own places last.
+template <class OwnReason>
+std::optional<std::string> outside(const fs::path& listed, const fs::path& home, bool bundle, OwnReason&& own_reason) {
     // "Foo/", "Foo/." and "Foo//" name the entry Foo: a link there is judged, and moves, as the link.
     const fs::path path = entry_of(listed);
     if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
     const auto scope = worst_scope(path, home, bundle, true);
     if (!scope) return std::string("path contains `..`");
     if (auto why = reason(*scope)) return why;
-    if (!bundle) return users_own(path, home, USERS_FILES);
+    if (!bundle) return own_reason(path, USERS_FILES);
     // A bundle is an application's folder, whatever else a list calls its path.
     struct stat st {};
     const bool there = ::lstat(path.c_str(), &st) == 0;
     if (!names::fold(path.filename().native()).ends_with(".app") || (there && !S_ISDIR(st.st_mode)))
         return std::string(NOT_AN_APP_BUNDLE);
-    // An application may be kept among documents; never in the places that hold secrets, mail or cloud files.
-    return users_own(path, home, USERS_FILES & ~own(Own::Documents));
+    return own_reason(path, BUNDLE_KEEPS);
+}
+
+}  // namespace
+
+std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::path& home, bool bundle) {
+    return outside(listed, home, bundle,
+                   [&](const fs::path& path, OwnKinds kinds) { return users_own(path, home, kinds); });
+}
+
+AppScope::AppScope(const fs::path& home) : home_(home), own_(home, USERS_FILES), bundles_(home, BUNDLE_KEEPS) {}
+
+std::optional<std::string> AppScope::outside(const fs::path& path, bool bundle) const {
+    return ops::outside(path, home_, bundle, [&](const fs::path& p, OwnKinds kinds) {
+        return (kinds == USERS_FILES ? own_ : bundles_).reason(p);
+    });
 }
 
 bool is_application_bundle(const fs::path& listed) {

@@ -66,7 +66,9 @@ std::string signal_text(int sig) {
     return text;
 }
 
-constexpr const char* REFUSED[] = {"/",    "/System", "/Library", "/Applications", "/Users",
+// The system's top folders, and the folder of everyone's homes: /Users, and /home where Linux
+// keeps them.
+constexpr const char* REFUSED[] = {"/",    "/System", "/Library", "/Applications", "/Users",  "/home",
                                    "/usr", "/bin",    "/sbin",    "/etc",          "/private",
                                    "/var", "/opt",    "/Volumes"};
 
@@ -134,8 +136,9 @@ std::string path_key(const fs::path& path) {
     return key;
 }
 
-std::vector<std::string> volume_key(const fs::path& path) {
-    std::vector<std::string> key = names::fold_parts(path);
+std::vector<std::string> volume_key(const fs::path& path) { return volume_key_of(names::fold_parts(path)); }
+
+std::vector<std::string> volume_key_of(std::vector<std::string> key) {
     const std::vector<std::string> data = {"/", "system", "volumes", "data"};
     if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
         key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));

@@ -31,20 +31,25 @@ std::optional<std::vector<fs::path>> below(const fs::path& inner, const fs::path
     return std::vector<fs::path>(in.begin() + std::ptrdiff_t(out.size()), in.end());
 }
 
-}  // namespace
-
-RealPlace real_place(const fs::path& listed, const fs::path& base) {
-    RealPlace place{listed, false, true, true, false, false};
+// Whether the folders above `listed` can be resolved at all: a full path naming an entry.
+bool judgeable(const fs::path& listed) {
     const auto parts = parts_of(listed);
-    if (!listed.is_absolute() || parts.size() < 2 || parts.back() == "..") return place;
-    const auto resolved = real_parents(listed);
+    return listed.is_absolute() && parts.size() >= 2 && parts.back() != "..";
+}
+
+// real_place, given where the folders above `listed` resolve to (none when they do not).
+RealPlace place_at(const fs::path& listed, const std::optional<fs::path>& resolved, const fs::path& base,
+                   files::Mount& mount) {
+    RealPlace place{listed, false, true, true, false, false};
+    mount = files::Mount::Unknown;
     if (!resolved) return place;
-    const fs::path real = *resolved;
+    const fs::path& real = *resolved;
     const fs::path real_parent = real.parent_path();
     const fs::path real_base = real_path(base).value_or(base);
 
     place.known = true;
-    place.mount_point = files::is_mount_point(real) != files::Mount::No;
+    mount = files::is_mount_point(real);
+    place.mount_point = mount != files::Mount::No;
     const auto rest = below(real, real_base);
     place.outside = !rest;
     if (rest) {
@@ -68,6 +73,49 @@ RealPlace real_place(const fs::path& listed, const fs::path& base) {
                 break;
             }
     return place;
+}
+
+}  // namespace
+
+RealPlace real_place(const fs::path& listed, const fs::path& base) {
+    files::Mount mount{};
+    return place_at(listed, judgeable(listed) ? real_parents(listed) : std::nullopt, base, mount);
+}
+
+fs::path Spelled::head(std::size_t n) const {
+    fs::path out;
+    const std::size_t upto = n <= 1 ? n : n + dropped_;
+    for (std::size_t i = 0; i < upto && i < names_.size(); ++i) out /= names_[i];
+    return out;
+}
+
+Spelled spelled_of(const fs::path& path) {
+    Spelled s;
+    s.path = path;
+    s.key = volume_key(path);
+    // As volume_key splits it: separators alone are the root, "." and empty parts are none.
+    for (const auto& part : path) {
+        const std::string& name = part.native();
+        if (name.empty() || name == ".") continue;
+        s.names_.push_back(name.find_first_not_of('/') == std::string::npos ? std::string("/") : name);
+    }
+    // What the key leaves out lies right after the root.
+    s.dropped_ = s.names_.size() > s.key.size() ? s.names_.size() - s.key.size() : 0;
+    return s;
+}
+
+Where where_of(const fs::path& entry, const fs::path& base) {
+    Where w;
+    w.entry = entry;
+    w.listed = spelled_of(entry);
+    const auto resolved = judgeable(entry) ? real_parents(entry) : std::nullopt;
+    w.place = place_at(entry, resolved, base, w.mount);
+    if (resolved) w.real = spelled_of(*resolved);
+    w.elsewhere = w.place.known && volume_key(w.place.path) != w.listed.key;
+    struct stat st {};
+    if (resolved && ::lstat(resolved->c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (const auto to = real_path(*resolved)) w.reaches = spelled_of(*to);
+    return w;
 }
 
 }  // namespace tovel::ops

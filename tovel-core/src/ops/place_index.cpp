@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tovel/names.hpp"
 #include "tovel/ops/paths.hpp"
 
 namespace fs = std::filesystem;
@@ -21,11 +22,16 @@ std::optional<Id> id_of(const fs::path& p) {
     return Id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
 }
 
+// Where a path really is: every link resolved as far as something is there, the rest as spelled.
 std::optional<fs::path> real_of(const fs::path& p) {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(p, ec);
-    if (ec) return std::nullopt;
-    return real;
+    if (auto real = real_path(p)) return real;
+    fs::path rest;
+    for (fs::path at = p; at.has_relative_path();) {
+        rest = rest.empty() ? at.filename() : at.filename() / rest;
+        at = at.parent_path();
+        if (auto real = real_path(at.empty() ? fs::path(".") : at)) return (*real / rest).lexically_normal();
+    }
+    return std::nullopt;
 }
 
 // One key for every spelling of a place on a Mac volume.
@@ -48,6 +54,30 @@ std::vector<fs::path> chain(const fs::path& path) {
     return out;
 }
 
+std::string joined(const std::vector<std::string>& parts) {
+    std::string key;
+    for (const auto& part : parts) {
+        if (!key.empty() && key != "/") key += '/';
+        key += part;
+    }
+    return key;
+}
+
+// The keys of chain(path), in its order, each name folded once.
+std::vector<std::string> chain_keys(const fs::path& path, const std::vector<fs::path>& up) {
+    std::vector<std::string> keys;
+    if (path.is_absolute()) {
+        const auto parts = names::fold_parts(path);
+        for (std::size_t n = parts.size(); n >= 1 && keys.size() < up.size(); --n)
+            keys.push_back(joined(volume_key_of(std::vector<std::string>(parts.begin(), parts.begin() + std::ptrdiff_t(n)))));
+    }
+    if (keys.size() != up.size()) {
+        keys.clear();
+        for (const auto& p : up) keys.push_back(key_of(p));
+    }
+    return keys;
+}
+
 }  // namespace
 
 void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
@@ -61,8 +91,9 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
     if (real) spellings.push_back(*real);
     for (const auto& spelled : spellings) {
         const auto up = chain(spelled);
+        const auto up_keys = chain_keys(spelled, up);
         for (std::size_t i = 1; i < up.size(); ++i) {
-            above_keys_.try_emplace(key_of(up[i]), tag);
+            above_keys_.try_emplace(up_keys[i], tag);
             if (const auto id = id_of(up[i])) above_ids_.try_emplace(*id, tag);
         }
     }
@@ -73,13 +104,10 @@ std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
     const auto spelled = chain(path);
     const auto real = real_of(path);
     const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
-    std::vector<std::string> keys, real_keys;
+    const std::vector<std::string> keys = chain_keys(path, spelled);
+    const std::vector<std::string> real_keys = real ? chain_keys(*real, real_chain) : std::vector<std::string>{};
     std::vector<std::optional<Id>> ids;
-    for (const auto& p : spelled) {
-        keys.push_back(key_of(p));
-        ids.push_back(id_of(p));
-    }
-    for (const auto& p : real_chain) real_keys.push_back(key_of(p));
+    for (const auto& p : spelled) ids.push_back(id_of(p));
 
     // The place the i-th of the chain is, as spelled (or what it reaches) or where it really is.
     const auto met = [&](std::size_t i) -> std::optional<std::size_t> {

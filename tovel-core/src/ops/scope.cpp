@@ -1,8 +1,13 @@
 #include "tovel/ops/scope.hpp"
 
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <mutex>
 
 #include "tovel/files.hpp"
+#include "tovel/names.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
@@ -12,44 +17,39 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
-using Parts = std::vector<std::string>;
+using Key = std::vector<std::string>;
 
-bool starts_with(const Parts& parts, const Parts& prefix) {
+bool starts_with(const Key& parts, const Key& prefix) {
     return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
 }
 
-bool has_dotdot(const Parts& parts) { return std::ranges::find(parts, "..") != parts.end(); }
+std::size_t common(const Key& a, const Key& b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+
+bool has_dotdot(const Key& parts) { return std::ranges::find(parts, "..") != parts.end(); }
 
 // The home as spelled and where it really is.
-std::vector<Parts> homes_of(const fs::path& home) {
-    std::vector<Parts> homes;
+std::vector<Key> homes_of(const fs::path& home) {
+    std::vector<Key> homes;
     if (home.empty()) return homes;
     homes.push_back(volume_key(home));
     if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
     return homes;
 }
 
-const Parts* home_holding(const Parts& path, const std::vector<Parts>& homes) {
-    for (const auto& home : homes)
-        if (starts_with(path, home)) return &home;
-    return nullptr;
-}
-
-// Whether a spelling lies where the clean may remove: below a folder of the home's Library,
-// inside a hidden folder of the home, below a folder of /Library, or in the system's variable or
-// temporary folders (the data volume's and /private's spellings are folded already).
-bool clean_place(const Parts& path, const std::vector<Parts>& homes) {
-    if (const Parts* home = home_holding(path, homes)) {
-        const std::size_t h = home->size();
-        if (path.size() <= h + 1) return false;
-        const std::string& top = path[h];
-        if (top == "library") return path.size() >= h + 3;
-        return top.size() > 1 && top.front() == '.';
+// Where the names of a spelling start saying what it is: below the home for what lies in it;
+// elsewhere below what it shares with the home's own way (a home kept in a folder named like
+// a data store, or a temporary one, makes nothing else one).
+std::size_t names_from(const Key& key, const std::vector<Key>& homes) {
+    std::size_t from = 1;
+    for (const auto& home : homes) {
+        if (starts_with(key, home)) return home.size();
+        from = std::max(from, common(key, home));
     }
-    if (path.size() < 3) return false;
-    if (path[1] == "library") return path.size() >= 4;
-    if (path[1] == "var") return path.size() >= 4;
-    return path[1] == "tmp";
+    return from;
 }
 
 const char* said_how(PlaceIndex::How how) {
@@ -61,66 +61,120 @@ const char* said_how(PlaceIndex::How how) {
     return "it is ";
 }
 
-const char* what_it_holds(Own kind) {
-    switch (kind) {
-        case Own::Documents: return ", where your own files are";
-        case Own::CloudDocuments: return ", where your cloud documents are";
-        case Own::Secrets: return ", which holds your keys and sign-ins";
-        case Own::MailAndMessages: return ", which holds your mail and messages";
-        case Own::Settings: return ", which holds your settings";
-    }
-    return "";
-}
-
-// The parts of where `entry` really lies, the folders above resolved; its own parts where they
-// cannot be.
-Parts real_parts(const fs::path& entry) {
+// A place's spellings for a judgement that reads no more: as listed, with the folders above
+// resolved and, for a link, where it leads.
+Where spellings_of(const fs::path& entry) {
+    Where w;
+    w.entry = entry;
+    w.listed = spelled_of(entry);
+    if (!entry.is_absolute()) return w;
     const auto real = real_parents(entry);
-    return volume_key(real ? *real : entry);
-}
-
-// What every road refuses alike: the home, a folder directly in it or one every app shares, and
-// the user's own places of `kinds`.
-std::optional<std::string> not_any_roads(const fs::path& entry, const fs::path& home, const OwnPlaces& own) {
-    if (auto shared = shared_place(entry, home)) return shared;
-    return own.reason(entry);
+    if (!real) return w;
+    w.real = spelled_of(*real);
+    struct stat st {};
+    if (::lstat(real->c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (const auto to = real_path(*real)) w.reaches = spelled_of(*to);
+    return w;
 }
 
 // The start of every judgement: the entry, and whether its spelling can be judged at all.
-Judged start(const fs::path& listed, const fs::path& home) {
+Judged start(const fs::path& listed) {
     Judged j;
     j.entry = entry_of(listed);
-    j.place.path = j.entry;
-    if (!j.entry.is_absolute()) {
+    // Not told until where_of tells it.
+    j.place = RealPlace{j.entry, false, true, true, false, false};
+    if (!j.entry.is_absolute())
         j.refused = std::string(NOT_FULL_PATH);
-        return j;
-    }
-    if (has_dotdot(volume_key(j.entry))) {
+    else if (has_dotdot(volume_key(j.entry)))
         j.refused = std::string("path contains `..`");
-        return j;
-    }
-    j.place = real_place(j.entry, home);
-    j.elsewhere = j.place.known && volume_key(j.place.path) != volume_key(j.entry);
     return j;
+}
+
+Judged refused(Judged j, std::string why) {
+    j.refused = std::move(why);
+    return j;
+}
+
+const std::vector<Key>& users_home_keys() {
+    static const std::vector<Key> keys = [] {
+        std::vector<Key> out;
+        for (const auto& home : users_homes()) {
+            out.push_back(volume_key(home));
+            if (const auto real = real_path(home)) out.push_back(volume_key(*real));
+        }
+        return out;
+    }();
+    return keys;
 }
 
 }  // namespace
 
-OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) {
+OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) : home_(home), homes_(homes_of(home)) {
     for (const auto& place : OWN_PLACES) {
         if ((kinds & own(place.kind)) == 0) continue;
+        if (place.met != Met::Place) {
+            names_.push_back({names::fold_parts(fs::path(place.where)), &place});
+            continue;
+        }
         const fs::path path = place.where.starts_with('/') ? fs::path(place.where) : home / place.where;
         index_.add(path, places_.size());
-        places_.push_back({tilde_path(path, home), place.kind});
+        places_.push_back({tilde_path(path, home), place.kind, place.holds, names::fold_path(path)});
     }
 }
 
-std::optional<std::string> OwnPlaces::reason(const fs::path& path) const {
-    const auto hit = index_.find(entry_of(path));
-    if (!hit) return std::nullopt;
-    const Place& place = places_[hit->place];
-    return said_how(hit->how) + place.shown + what_it_holds(place.kind);
+std::optional<OwnPlaces::Hit> OwnPlaces::named(const Spelled& at) const {
+    const Key& key = at.key;
+    // A database's journal is the database.
+    const auto same = [](std::string_view name, const std::string& pattern) {
+        if (pattern == "*" || name == pattern) return true;
+        for (const std::string_view journal : {"-journal", "-wal", "-shm"})
+            if (name.size() > journal.size() && name.ends_with(journal) &&
+                name.substr(0, name.size() - journal.size()) == pattern)
+                return true;
+        return false;
+    };
+    for (std::size_t i = names_from(key, homes_); i < key.size(); ++i) {
+        for (const auto& n : names_) {
+            const auto& pattern = n.folded;
+            std::size_t end = i + pattern.size();
+            if (pattern.empty() || end > key.size()) continue;
+            bool hit = true;
+            if (n.place->met == Met::NameEnd) {
+                hit = key[i].size() > pattern.back().size() && key[i].ends_with(pattern.back());
+                end = i + 1;
+            } else {
+                for (std::size_t k = 0; k < pattern.size() && hit; ++k) hit = same(key[i + k], pattern[k]);
+            }
+            if (!hit) continue;
+            const fs::path where = at.head(end);
+            return Hit{n.place->kind, names::fold_path(where),
+                       std::string(end == key.size() ? "it is " : "it is in ") + tilde_path(where, home_) + ", " +
+                           std::string(n.place->holds)};
+        }
+    }
+    return std::nullopt;
 }
+
+std::optional<OwnPlaces::Hit> OwnPlaces::find(const Where& where) const {
+    if (const auto hit = index_.find(where.entry)) {
+        const Place& place = places_[hit->place];
+        return Hit{place.kind, place.key, said_how(hit->how) + place.shown + ", " + std::string(place.holds),
+                   hit->how == PlaceIndex::How::Holds};
+    }
+    // Named where it really lies first, then as listed, then by where it leads.
+    for (const Spelled* at : {where.real ? &*where.real : nullptr, &where.listed, where.reaches ? &*where.reaches : nullptr})
+        if (at)
+            if (auto hit = named(*at)) return hit;
+    return std::nullopt;
+}
+
+std::optional<std::string> OwnPlaces::reason(const Where& where) const {
+    auto hit = find(where);
+    if (!hit) return std::nullopt;
+    return std::move(hit->reason);
+}
+
+std::optional<std::string> OwnPlaces::reason(const fs::path& path) const { return reason(spellings_of(entry_of(path))); }
 
 std::optional<std::string> users_own(const fs::path& path, const fs::path& home, OwnKinds kinds) {
     return OwnPlaces(home, kinds).reason(path);
@@ -142,33 +196,69 @@ fs::path entry_of(const fs::path& listed) {
     return out;
 }
 
+std::vector<fs::path> users_homes() {
+    // The user database is read through one walk at a time.
+    static std::mutex walk;
+    const std::scoped_lock lock(walk);
+    std::vector<fs::path> out;
+    ::setpwent();
+    while (const passwd* pw = ::getpwent()) {
+        const std::string_view dir = pw->pw_dir ? pw->pw_dir : "", shell = pw->pw_shell ? pw->pw_shell : "";
+        // A real user: root or one of the people, who may log in; the system's own accounts are not.
+        const bool person = pw->pw_uid == 0 || pw->pw_uid >= 500;
+        const bool logs_in = !shell.ends_with("nologin") && !shell.ends_with("/false");
+        if (!person || !logs_in || !dir.starts_with('/') || volume_key(fs::path(dir)).size() < 2) continue;
+        out.emplace_back(dir);
+    }
+    ::endpwent();
+    return out;
+}
+
+std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>& homes) {
+    const Key& key = at.key;
+    // The user's own home, a folder holding it or one in it is nobody else's.
+    const auto mine = [&](const Key& folder) {
+        return std::ranges::any_of(homes, [&](const Key& home) { return starts_with(home, folder) || starts_with(folder, home); });
+    };
+    for (const auto& user : users_home_keys())
+        if (starts_with(key, user) && !mine(user)) return user.size();
+    for (std::size_t i = 1; i + 1 < key.size(); ++i) {
+        if (key[i] != "users" && key[i] != "home") continue;
+        if (mine(Key(key.begin(), key.begin() + std::ptrdiff_t(i) + 2))) continue;
+        // At the root of a volume: the start-up disk's, or one mounted there.
+        if (i > 1 && files::is_mount_point(at.head(i)) == files::Mount::No) continue;
+        return i + 2;
+    }
+    return std::nullopt;
+}
+
 Judged judge_clean(const fs::path& listed, const fs::path& home) {
     return judge_clean(listed, home, OwnPlaces(home, CLEAN_KEEPS));
 }
 
 Judged judge_clean(const fs::path& listed, const fs::path& home, const OwnPlaces& own) {
-    Judged j = start(listed, home);
+    Judged j = start(listed);
     if (j.refused) return j;
-    const auto homes = homes_of(home);
-    if (auto why = not_any_roads(j.entry, home, own)) {
-        j.refused = std::move(why);
-    } else if (!clean_place(volume_key(j.entry), homes)) {
-        j.refused = std::string(NOT_A_CACHE_PLACE);
-    } else if (!j.place.known) {
-        j.refused = std::string(PLACE_UNTOLD);
-    } else if (j.elsewhere) {
-        // Reached through a link: into the clean's own places in the home, or onto another
-        // volume; never elsewhere on this one.
-        if (!j.place.outside) {
-            if (!clean_place(volume_key(j.place.path), homes) || !clean_place(real_parts(j.entry), homes))
-                j.refused = std::string(NOT_A_CACHE_PLACE);
-        } else if (!j.place.other_volume) {
-            j.refused = std::string(LINK_LEADS_OUT);
-        }
-    }
-    if (!j.refused)
-        if (auto mount = files::mount_refusal(files::is_mount_point(real_parents(j.entry).value_or(j.entry))))
-            j.refused = std::move(mount);
+    const Where w = where_of(j.entry, home);
+    j.place = w.place;
+    j.elsewhere = w.elsewhere;
+    const auto& homes = own.homes();
+    if (auto shared = shared_place(j.entry, home)) return refused(std::move(j), std::move(*shared));
+    if (auto mine = own.reason(w)) return refused(std::move(j), std::move(*mine));
+    if (other_home(w.listed, homes)) return refused(std::move(j), std::string(ANOTHER_HOME));
+    const auto listed_kind = cache_kind(w.listed, homes);
+    if (!listed_kind) return refused(std::move(j), std::string(NOT_A_CACHE_PLACE));
+    if (!w.place.known || !w.real) return refused(std::move(j), std::string(PLACE_UNTOLD));
+    // Where it really lies, and where the row itself leads when it is a link, is a cache place too,
+    // and no one's home: a whole cache folder kept on another disk is still one.
+    if (other_home(*w.real, homes) || (w.reaches && other_home(*w.reaches, homes)))
+        return refused(std::move(j), std::string(ANOTHER_HOME));
+    const auto real_kind = w.elsewhere ? cache_kind(*w.real, homes) : listed_kind;
+    if (!real_kind) return refused(std::move(j), std::string(w.place.outside ? LINK_LEADS_OUT : NOT_A_CACHE_PLACE));
+    if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
+    j.kind = *real_kind;
+    // A link that leads out of the cache places is only the link: nothing it leads to goes.
+    j.preticked = !w.reaches || cache_kind(*w.reaches, homes);
     return j;
 }
 
@@ -195,24 +285,44 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
 
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots,
                    const OwnPlaces& own) {
-    Judged j = start(listed, home);
+    Judged j = start(listed);
     if (j.refused) return j;
-    if (auto why = not_any_roads(j.entry, home, own)) {
-        j.refused = std::move(why);
-        return j;
+    const Where w = where_of(j.entry, home);
+    j.place = w.place;
+    j.elsewhere = w.elsewhere;
+    const auto& homes = own.homes();
+    if (auto shared = shared_place(j.entry, home)) return refused(std::move(j), std::move(*shared));
+    // The roots it lies strictly inside, where each really is.
+    const Key& real = w.real ? w.real->key : w.listed.key;
+    std::vector<Spelled> holding;
+    for (const auto& root : roots) {
+        if (!root.is_absolute()) continue;
+        Spelled r = spelled_of(real_path(root).value_or(root));
+        if (!has_dotdot(r.key) && real.size() > r.key.size() && starts_with(real, r.key)) holding.push_back(std::move(r));
     }
-    if (!j.place.known) {
-        j.refused = std::string(PLACE_UNTOLD);
-        return j;
+    // A root the user gave stands for itself: an own place it lies in is the root's to search,
+    // but never one holding secrets.
+    if (auto hit = own.find(w)) {
+        const bool stands = hit->kind != Own::Secrets && std::ranges::any_of(holding, [&](const Spelled& root) {
+            const auto at_root = own.find(spellings_of(root.path));
+            return at_root && !at_root->holds && at_root->place == hit->place;
+        });
+        if (!stands) return refused(std::move(j), std::move(hit->reason));
     }
-    const Parts real = real_parts(j.entry);
-    const bool inside = std::ranges::any_of(roots, [&](const fs::path& root) {
-        if (!root.is_absolute()) return false;
-        const auto real_root = real_path(root);
-        const Parts r = volume_key(real_root ? *real_root : root);
-        return !has_dotdot(r) && real.size() > r.size() && starts_with(real, r);
-    });
-    if (!inside) j.refused = std::string(OUTSIDE_PURGE_ROOTS);
+    if (!w.place.known || !w.real) return refused(std::move(j), std::string(PLACE_UNTOLD));
+    if (holding.empty()) return refused(std::move(j), std::string(OUTSIDE_PURGE_ROOTS));
+    if (const auto other = other_home(*w.real, homes)) {
+        const Key theirs(real.begin(), real.begin() + std::ptrdiff_t(*other));
+        if (std::ranges::none_of(holding, [&](const Spelled& root) { return starts_with(root.key, theirs); }))
+            return refused(std::move(j), std::string(ANOTHER_HOME));
+    }
+    // The build folder is the row or holds it, below the nearest root.
+    std::size_t root_depth = 0;
+    for (const auto& root : holding) root_depth = std::max(root_depth, root.key.size());
+    for (std::size_t depth = real.size(); depth > root_depth && j.kind.empty(); --depth)
+        if (const auto kind = build_folder(w.real->head(depth))) j.kind = *kind;
+    if (j.kind.empty()) return refused(std::move(j), std::string(NOT_A_BUILD_FOLDER));
+    if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
     return j;
 }
 

@@ -163,6 +163,8 @@ TEST(GuardPath, Table) {
         {"{h}/", top_level, "{h}//."},
         {"/System/Library/NoSuchThing", gone},  // inside a refused folder: only the guard's last test
         {"/Users/Shared/NoSuchThing", gone},
+        {"/home/nosuchuser/NoSuchThing", gone},
+        {"/home//", top_level},
         {"/..", dotdot},
         {"/Users/..", dotdot},
         {"{h}/dir/../file", dotdot},
@@ -176,7 +178,7 @@ TEST(GuardPath, Table) {
         {"{h}/dangling", nullptr},
         {"/usr/share", nullptr},  // "/usr/bin" is "/bin" where /bin links to it
     };
-    for (const char* folder : {"/", "/System", "/Library", "/Applications", "/Users", "/usr", "/bin", "/sbin",
+    for (const char* folder : {"/", "/System", "/Library", "/Applications", "/Users", "/home", "/usr", "/bin", "/sbin",
                                "/etc", "/private", "/var", "/opt", "/Volumes"}) {
         cases.push_back({folder, top_level});
         cases.push_back({std::string(folder) + "/", top_level});

@@ -9,6 +9,7 @@
 
 #include "test_support.hpp"
 #include "tovel/files.hpp"
+#include "tovel/names.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/lists.hpp"
 #include "tovel/ops/scope.hpp"
@@ -67,7 +68,7 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
                           ".ssh/id_ed25519", ".gnupg/k", "Library/Keychains/login.keychain-db", "Library/Cookies/c",
                           "Library/Mobile Documents/com~apple~CloudDocs/x", "Library/CloudStorage/Dropbox/x",
                           "Library/Mail/V10/m", "Library/Messages/chat.db", "Library/Preferences/com.x.plist",
-                          "Library/Caches/com.x/f", "Library/Application Support/Foo/f", ".cache/junk/f"})
+                          "Library/Caches/com.x/f", "Library/Application Support/Foo/Cache/f", ".cache/junk/f"})
         test::write_file(home / f, "x");
     fs::create_directory_symlink(home / "Documents", home / ".cache/lnk");
     fs::create_directory_symlink(home / "Documents", home / "Library/Caches/com.docs");
@@ -75,7 +76,7 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
     fs::create_directory_symlink(home / ".ssh", home / "Library/Caches/com.keys");
     fs::create_directory_symlink(home / "Library/Mobile Documents", home / "Library/Application Support/Cloud");
 
-    constexpr Kinds ALL{true, true, true}, NOT_PURGE{true, false, true}, CLEAN_ONLY{true, false, false},
+    constexpr Kinds ALL{true, true, true}, NOT_PURGE{true, false, true}, NOT_UNINSTALL{true, true, false},
         NONE{false, false, false};
     const struct {
         std::string rel;
@@ -94,7 +95,7 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
         {"Library/CloudStorage/Dropbox", ALL},
         {"Library/Mail/V10", ALL},
         {"Library/Messages/chat.db", ALL},
-        {"Library/Preferences/com.x.plist", CLEAN_ONLY},
+        {"Library/Preferences/com.x.plist", NOT_UNINSTALL},
         // Through a link above: judged where it really lies.
         {".cache/lnk/taxes.pdf", NOT_PURGE, true},
         {"Library/Caches/com.keys/id_ed25519", ALL, true},
@@ -104,7 +105,7 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
         {"Library/Application Support/Docs", NOT_PURGE, true},
         // What holds none of them.
         {"Library/Caches/com.x", NONE},
-        {"Library/Application Support/Foo", NONE},
+        {"Library/Application Support/Foo/Cache", NONE},
         {".cache/junk", NONE},
     };
     for (const auto& c : cases) {
@@ -118,9 +119,11 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
             const bool told = there || !c.link;
             if (told) {
                 EXPECT_EQ(ops::users_own(path, home, ops::CLEAN_KEEPS).has_value(), c.refused.clean);
+                EXPECT_EQ(ops::users_own(path, home, ops::PURGE_KEEPS).has_value(), c.refused.purge);
             }
             EXPECT_EQ(clean.refused.has_value(), c.refused.clean || !there) << clean.refused.value_or("");
-            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there) << purge.refused.value_or("");
+            // None is a project's build folder.
+            EXPECT_TRUE(purge.refused);
             // The uninstall judges a plan line below the shared level; the place itself is shared.
             if (told && c.rel.find('/') != std::string::npos) {
                 EXPECT_EQ(ops::outside_app_scope(path, home).has_value(), c.refused.uninstall)
@@ -137,9 +140,8 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
     EXPECT_EQ(ops::users_own(home / "Library/Preferences/com.x.plist", home, ops::USERS_FILES), std::nullopt);
 }
 
-// The clean removes caches and logs: below the folders of the home's Library or inside a hidden
-// folder of the home, and the system's. A link above a row is followed into its own places in the
-// home or onto another volume, never elsewhere.
+// The clean removes caches and logs where they really lie, the system's too. A link above a row
+// is followed only into such a place.
 TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", outside = tmp / "outside";
@@ -195,7 +197,8 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
 }
 
 // A whole cache folder kept on another volume stays the clean's, named where it leads; a mount
-// point itself never is.
+// point itself never is, nor what a link on the way leads to on another disk that is no cache
+// place (its documents and photos), nor another user's home there, a link to it included.
 TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", disk = tmp / "disk";
@@ -205,23 +208,70 @@ TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     auto mounted = test::ScopedMount::tmpfs(disk);
     auto inner = test::ScopedMount::tmpfs(home / "Library/Caches/mnt");
     if (!mounted.made() || !inner.made()) GTEST_SKIP() << "the system refused a mount";
-    test::write_file(disk / "big/blob", "x");
-    fs::create_directory_symlink(disk / "big", home / ".cache/big");
+    for (const char* f : {"cache/blob", "big/blob", "Documents/thesis.docx", "Photos/2024/a.jpg",
+                          "Users/bob/Library/Caches/com.x/f", "Users/bob/.ssh/id_ed25519", "home/eve/.cache/x/f"})
+        test::write_file(disk / f, "x");
+    fs::create_directory_symlink(disk / "cache", home / ".cache/big");
+    fs::create_directory_symlink(disk, home / ".cache/ext");
+    fs::create_directory_symlink(disk / "Users/bob/Library/Caches", home / ".cache/bob");
+    fs::create_directory_symlink(disk / "home/eve/.cache", home / ".cache/eve");
+    fs::create_directory_symlink(disk / "Users/bob", home / "Library/Caches/bob");
+    fs::create_directory_symlink(disk / "Photos", home / "Library/Caches/photos");
+    fs::create_directory_symlink(disk / "cache", home / "Library/Caches/disk");
+    const std::string another(ops::ANOTHER_HOME), out(ops::LINK_LEADS_OUT);
+    const struct {
+        fs::path listed;
+        std::optional<std::string> refused;
+    } cases[] = {
+        {home / ".cache/big/blob", std::nullopt},
+        {home / ".cache/ext/cache/blob", std::nullopt},
+        {home / "Library/Caches/disk", std::nullopt},
+        {home / ".cache/ext/big/blob", out},
+        {home / ".cache/ext/Photos/2024", out},
+        {home / ".cache/ext/Documents/thesis.docx", out},
+        {home / ".cache/bob/com.x", another},
+        {home / ".cache/eve/x", another},
+        {home / ".cache/ext/Users/bob/.ssh/id_ed25519",
+         "it is in " + (disk / "Users/bob/.ssh").native() + ", which holds keys and sign-ins"},
+        {home / "Library/Caches/bob", another},
+        {home / "Library/Caches/mnt", std::string(files::IS_A_MOUNT)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::judge_clean(c.listed, home).refused, c.refused) << c.listed;
     const auto j = ops::judge_clean(home / ".cache/big/blob", home);
-    EXPECT_EQ(j.refused, std::nullopt);
     EXPECT_TRUE(j.elsewhere);
-    EXPECT_EQ(j.place.path, disk / "big/blob");
-    EXPECT_EQ(ops::judge_clean(home / "Library/Caches/mnt", home).refused, std::string(files::IS_A_MOUNT));
+    EXPECT_EQ(j.place.path, disk / "cache/blob");
+    // A row that is a link to what is no cache goes as the link alone, and only on the user's tick.
+    const auto link = ops::judge_clean(home / "Library/Caches/photos", home);
+    EXPECT_EQ(link.refused, std::nullopt);
+    EXPECT_FALSE(link.preticked);
+    EXPECT_TRUE(ops::judge_clean(home / "Library/Caches/disk", home).preticked);
 }
 
-// Purge moves only what lies inside the roots its search used, where each really lies.
+// Another user's home as the user database gives it is no cache place, whatever a link names it.
+TEST(Scope, AnotherUsersHomeIsNoCachePlace) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    fs::create_directories(home / ".cache");
+    const auto homes = ops::users_homes();
+    const auto theirs = std::ranges::find_if(homes, [&](const fs::path& h) {
+        return fs::is_directory(h) && !names::within(home, h);
+    });
+    if (theirs == homes.end()) GTEST_SKIP() << "this system names no other user's home";
+    fs::create_directory_symlink(*theirs, home / ".cache/theirs");
+    EXPECT_EQ(ops::judge_clean(home / ".cache/theirs/.cache", home).refused, std::string(ops::ANOTHER_HOME));
+    EXPECT_EQ(ops::judge_clean(home / ".cache/theirs", home).refused, std::string(ops::ANOTHER_HOME));
+}
+
+// Purge moves only build folders inside the roots its search used, where each really lies.
 TEST(Scope, PurgeActsOnlyInsideItsRoots) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", dev = tmp / "dev";
-    for (const char* f : {"Projects/app/node_modules/f", "Documents/site/dist/f", "Projects/esc/f", "Other/app/build/f",
+    for (const char* f : {"Projects/app/node_modules/f", "Projects/app/package.json", "Documents/site/dist/f",
+                          "Documents/site/package.json", "Projects/esc/f", "Other/app/build/f", "Other/app/CMakeLists.txt",
                           "Library/Preferences/com.x.plist"})
         test::write_file(home / f, "x");
     test::write_file(dev / "tool/target/f", "x");
+    test::write_file(dev / "tool/Cargo.toml", "x");
     fs::create_directory_symlink(dev, home / "Code");            // a root that is a link
     fs::create_directory_symlink(home / ".ssh", home / "Projects/esc/keys");
     fs::create_directory_symlink(home / "Other", home / "Projects/esc/other");
@@ -239,11 +289,11 @@ TEST(Scope, PurgeActsOnlyInsideItsRoots) {
         {home / "Code/tool/target", std::nullopt},
         {dev / "tool/target", std::nullopt},
         {home / "Projects", std::string(ops::SHARED_FOLDER)},
-        {home / "Projects/app", std::nullopt},
+        {home / "Projects/app", std::string(ops::NOT_A_BUILD_FOLDER)},
         {dev, outside},
         {home / "Other/app/build", outside},
         {home / "Projects/esc/other/app/build", outside},
-        {home / "Library/Preferences/com.x.plist", outside},
+        {home / "Library/Preferences/com.x.plist", std::string("it is in ~/Library/Preferences, which holds your settings")},
         {home / "Projects/esc/keys/id", std::string("it is in ~/.ssh, which holds your keys and sign-ins")},
         {home / ".ssh/id", std::string("it is in ~/.ssh, which holds your keys and sign-ins")},
     };

@@ -189,6 +189,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     // takes no place: another spelling of it is judged on its own.
     std::set<std::string> spelled;
     ops::Entries going;
+    // The user's own places worked out once for every line.
+    const ops::AppScope app_scope(home);
     const auto trashes = ops::trash_folders(home);
     const auto kept = ops::KeptPlaces::of_home(home);
     for (std::size_t n = 0; n < chosen.size(); ++n) {
@@ -264,7 +266,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
-            if (auto why = ops::outside_app_scope(path, home)) {
+            if (auto why = app_scope.outside(path)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }

@@ -243,8 +243,9 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
             continue;
         }
         const std::string shown = judged.elsewhere ? judged.place.path.string() : entry.path;
-        // A link to a Trash goes as a link, but only on the user's own tick.
-        if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None) recommended = false;
+        // A link to a Trash, or to anything but a cache, goes as a link, but only on the user's own tick.
+        if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None || !judged.preticked)
+            recommended = false;
         recommended = recommended && !unreadable;
         count_in(result, size);
         Item item{item_label(shown), shown, std::nullopt, ItemKind::path(), next_id++, size, recommended, group};

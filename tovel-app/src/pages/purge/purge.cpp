@@ -80,19 +80,18 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     const auto kept = ops::KeptPlaces::of_home(home);
     const ops::OwnPlaces own(home, ops::PURGE_KEEPS);
     std::map<std::string, Lies> lies;
-    // Each artifact by the place a move would take: what a link on the way leads to.
+    const std::vector<fs::path> no_roots;
+    // Each artifact judged once, by the place a move would take: what a link on the way leads to.
+    // Only a project's build folder inside the roots the search used, never the user's own files.
     for (auto& i : report.items) {
         if (i.refused) continue;
-        const ops::RealPlace place = ops::real_place(i.path, home);
-        i.path = place.path;
-        i.refused = refusal(place);
-        if (!i.refused) i.refused = ops::shared_place(i.path, home);
-        // Only what lies inside the roots the search used, and never the user's own files there.
+        ops::Judged judged = ops::judge_purge(i.path, home, roots ? *roots : no_roots, own);
+        i.path = judged.place.path;
+        i.refused = refusal(judged.place);
         if (!i.refused)
-            i.refused = roots ? ops::judge_purge(i.path, home, *roots, own).refused
-                              : std::optional<std::string>(ops::PURGE_ROOTS_UNREAD);
+            i.refused = roots ? std::move(judged.refused) : std::optional<std::string>(ops::PURGE_ROOTS_UNREAD);
         if (!i.refused) i.refused = kept.reason(i.path);
-        if (!i.refused) note_lies(lies, place, home, home);
+        if (!i.refused) note_lies(lies, judged.place, home, home);
     }
     // A refused line stays a row of its own and hides no other row.
     ops::keep_offerable(

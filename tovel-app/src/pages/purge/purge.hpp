@@ -51,9 +51,9 @@ template <class T> struct Found {
 };
 // The roots a project scan searched (ops::purge_roots), or why they could not be read.
 using Roots = std::expected<std::vector<std::filesystem::path>, std::string>;
-// Each artifact judged against the roots its search used (ops::judge_purge): one outside every
-// root, or in the user's cloud documents, secrets, mail or messages, is shown with why and never
-// offered; without roots, none is.
+// Each artifact judged once against the roots its search used (ops::judge_purge): only a
+// project's build folder inside a root is offered; any other row (outside every root, no build
+// folder, one of the user's own places) is shown with why; without roots, none is offered.
 Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 

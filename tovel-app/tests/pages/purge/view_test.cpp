@@ -51,6 +51,12 @@ struct OwnHome {
         fs::create_directories(at(rel));
         return at(rel);
     }
+    // A project's build folder: the folder, and beside it the file that makes it the project's.
+    std::string project(const std::string& rel) const {
+        const fs::path entry = ops::entry_of(at(rel));
+        test::write_file(entry.parent_path() / (entry.filename() == "target" ? "Cargo.toml" : "package.json"), "{}");
+        return folder(rel);
+    }
     std::string file(const std::string& rel, std::size_t bytes = 1) const {
         test::write_file(at(rel), std::string(bytes, 'x'));
         return at(rel);
@@ -71,7 +77,7 @@ views::kit::TrashMover into(const fs::path& bin) {
 TEST(PurgeView, PathsCompareComponentByComponent) {
     OwnHome h;
     PurgeView v;
-    v.take_report(judged(artifacts({{h.folder("p/web/node_modules/"), 10}, {h.folder("p/rs//target"), 20}})));
+    v.take_report(judged(artifacts({{h.project("p/web/node_modules/"), 10}, {h.project("p/rs//target"), 20}})));
     EXPECT_TRUE(v.ticked(h.at("p/web/node_modules")));
     EXPECT_TRUE(v.ticked(h.at("p/rs/target/")));
     v.take_trash(outcome({h.at("p//web/node_modules")}, {}), false);
@@ -106,7 +112,7 @@ TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
 TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
     OwnHome h;
     PurgeView v;
-    v.take_report(judged(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), std::nullopt}})));
+    v.take_report(judged(artifacts({{h.project("p/a/node_modules"), 10}, {h.project("p/b/target"), std::nullopt}})));
     v.take_installers(record({installer(h.file("Downloads/new.dmg", 1024), 1024, 5),
                               installer(h.file("Downloads/old.pkg", 2048), 2048, 2'000'000)}));
     EXPECT_TRUE(v.trash_enabled());
@@ -160,7 +166,7 @@ TEST(PurgeView, BulkSelectionAndTheTrashButtonFollowTheShownTab) {
 TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
     OwnHome h;
     PurgeView v;
-    v.take_report(judged(artifacts({{h.folder("p/a/node_modules"), 10}, {h.folder("p/b/target"), 20}})));
+    v.take_report(judged(artifacts({{h.project("p/a/node_modules"), 10}, {h.project("p/b/target"), 20}})));
     const std::string a = h.file("Downloads/a.dmg"), b = h.file("Downloads/b.dmg");
     v.take_installers(record({installer(a, 1, 2'000'000), installer(b, 1, 2'000'000)}));
     // Started on Installers; the projects tab is shown when the result comes. The failure is a
@@ -236,7 +242,7 @@ TEST(PurgeView, ImpossibleSizesAreUnknown) {
     OwnHome h;
     ops::PurgeReport report;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string path = h.folder("p/" + std::to_string(i) + "/node_modules");
+        const std::string path = h.project("p/" + std::to_string(i) + "/node_modules");
         report.items.push_back({path, path, cases[i].size});
     }
     PurgeView v;
@@ -271,7 +277,8 @@ TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", dir.path().string());
     test::write_file(dir / "web/node_modules/x.js", std::string(4096, 'x'));
-    fs::create_directories(dir / "app");
+    test::write_file(dir / "web/package.json", "{}");
+    test::write_file(dir / "app/package.json", "{}");
     fs::create_directory_symlink(dir / "web/node_modules", dir / "app/node_modules");
     const std::uint64_t target = 3'040'870, told = 13'107'200;
     PurgeView v;
@@ -296,6 +303,7 @@ TEST(PurgeView, WhatIsLeftAfterAPartMoveIsMeasured) {
     test::ScopedEnv home("HOME", dir.path().string());
     const fs::path nm = dir / "web/node_modules";
     test::write_file(nm / "a.js", std::string(25 * 1024, 'a'));
+    test::write_file(dir / "web/package.json", "{}");
     PurgeView v;
     v.take_report(judged(artifacts({{nm.string(), 25 * 1024}})));
     test::write_file(nm / "late.js", std::string(984 * 1024, 'l'));
@@ -318,8 +326,10 @@ TEST(PurgeView, MovesTheFolderTheReplyNamedAndRefusesANameNotKnown) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", dir.path().string());
     const std::string R = "\xEF\xBF\xBD";
-    for (const std::string& project : std::vector<std::string>{"bad\xFFname", "bad" + R + "name", "odd\xFE", "odd" + R})
+    for (const std::string& project : std::vector<std::string>{"bad\xFFname", "bad" + R + "name", "odd\xFE", "odd" + R}) {
         test::write_file(dir / project / "node_modules/keep.txt", "x");
+        test::write_file(dir / project / "package.json", "{}");
+    }
     const std::string reply = "\u2713 ~/bad\xFFname/node_modules, 1 KB\n\u2713 ~/odd" + R + "/node_modules, 1 KB\n";
     PurgeView v;
     v.take_report(judged(ops::parse_purge_output(reply, dir.path())));
@@ -349,6 +359,7 @@ TEST(PurgeView, ARefusedLineIsARowThatHidesNothingAndNeverMoves) {
     test::write_file(dir / "Projects/x\r\u2713 ~/Documents/node_modules/f", "x");
     test::write_file(dir / "Documents/node_modules/important.txt", "keep");
     test::write_file(dir / "code/ok/node_modules/f", "x");
+    test::write_file(dir / "code/ok/package.json", "{}");
     const std::string reply = "\u2713 [DRY RUN] ~/Projects/x\r\u2713 ~/Documents/node_modules, 56.0 KB\n"
                               "\u2713 [DRY RUN] ~/code/ok/node_modules/.., 3.0 KB\n"
                               "\u2713 [DRY RUN] ~/code/ok/node_modules, 1.0 KB\n";

@@ -22,6 +22,8 @@ std::string path_key(const std::filesystem::path& path);
 // each component folded (case and Unicode form aside), "." and repeated or trailing separators
 // out, the data volume's /System/Volumes/Data and /private before var, etc and tmp left out.
 std::vector<std::string> volume_key(const std::filesystem::path& path);
+// The same for a path's components folded already (names::fold_parts).
+std::vector<std::string> volume_key_of(std::vector<std::string> folded);
 // The path the system resolves `path` to, every link followed; none where it cannot.
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
 // The path with every folder above its last component resolved and the last kept as it is, as a

@@ -11,84 +11,226 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/ops/kinds.hpp"
 #include "tovel/ops/listed.hpp"
 #include "tovel/ops/place.hpp"
 #include "tovel/ops/place_index.hpp"
 
 namespace tovel::ops {
 
-// What one of the user's own places holds.
+// What one of the user's own places holds, so each road keeps what it must.
 enum class Own : unsigned {
     Documents = 1,
     CloudDocuments = 2,
-    Secrets = 4,           // keys, sign-ins, cookies
-    MailAndMessages = 8,
+    Secrets = 4,           // keys, sign-ins, cookies, credentials, keyrings, password stores, wallets
+    MailAndMessages = 8,   // mail, messages and mail profiles
     Settings = 16,         // kept by the clean; an uninstall moves an app's own preferences
+    PersonalData = 32,     // contacts, calendars, notes, photos, browsing history, bookmarks and profiles
 };
 using OwnKinds = unsigned;
 inline constexpr OwnKinds own(Own kind) { return static_cast<OwnKinds>(kind); }
 // What no road that acts on a listing takes: everything but settings.
-inline constexpr OwnKinds USERS_FILES =
-    own(Own::Documents) | own(Own::CloudDocuments) | own(Own::Secrets) | own(Own::MailAndMessages);
+inline constexpr OwnKinds USERS_FILES = own(Own::Documents) | own(Own::CloudDocuments) | own(Own::Secrets) |
+                                        own(Own::MailAndMessages) | own(Own::PersonalData);
 // What the clean keeps besides: settings too.
 inline constexpr OwnKinds CLEAN_KEEPS = USERS_FILES | own(Own::Settings);
-// What Purge never takes, even inside one of its roots (projects in Documents are its own).
-inline constexpr OwnKinds PURGE_KEEPS = own(Own::CloudDocuments) | own(Own::Secrets) | own(Own::MailAndMessages);
+// What Purge keeps, even inside one of its roots: all but documents (projects there are its own).
+// A root in one of these places stands for itself (judge_purge); secrets never do.
+inline constexpr OwnKinds PURGE_KEEPS = CLEAN_KEEPS & ~own(Own::Documents);
 
+// How an own place is met: as one place (below the home, or a full path), or by the names on its
+// way that make it what it is wherever it lies (any home, any volume).
+enum class Met { Place, Name, NameEnd };
 struct OwnPlace {
-    std::string_view where;  // below the home folder, or a full path
+    // Place: below the home or a full path. Name: a whole name, or names in a row on the way, "*"
+    // standing for any one ("Containers/*/Data/Documents"). NameEnd: how a name ends.
+    std::string_view where;
     Own kind;
+    std::string_view holds;  // what the reason says of it: "where your own files are"
+    Met met = Met::Place;
 };
 inline constexpr OwnPlace OWN_PLACES[] = {
-    {"Documents", Own::Documents},
-    {"Desktop", Own::Documents},
-    {"Pictures", Own::Documents},
-    {"Movies", Own::Documents},
-    {"Music", Own::Documents},
-    {"Public", Own::Documents},
-    {"Downloads", Own::Documents},
-    {"/Users/Shared", Own::Documents},
-    {"Library/Mobile Documents", Own::CloudDocuments},
-    {"Library/CloudStorage", Own::CloudDocuments},
-    {".ssh", Own::Secrets},
-    {".gnupg", Own::Secrets},
-    {"Library/Keychains", Own::Secrets},
-    {"Library/Cookies", Own::Secrets},
-    {"Library/Mail", Own::MailAndMessages},
-    {"Library/Messages", Own::MailAndMessages},
-    {"Library/Preferences", Own::Settings},
+    // Documents.
+    {"Documents", Own::Documents, "where your own files are"},
+    {"Desktop", Own::Documents, "where your own files are"},
+    {"Pictures", Own::Documents, "where your own files are"},
+    {"Movies", Own::Documents, "where your own files are"},
+    {"Music", Own::Documents, "where your own files are"},
+    {"Public", Own::Documents, "where your own files are"},
+    {"Downloads", Own::Documents, "where your own files are"},
+    {"/Users/Shared", Own::Documents, "where your own files are"},
+    {"Containers/*/Data/Documents", Own::Documents, "where an app keeps your documents", Met::Name},
+    // Cloud documents.
+    {"Library/Mobile Documents", Own::CloudDocuments, "where your cloud documents are"},
+    {"Library/CloudStorage", Own::CloudDocuments, "where your cloud documents are"},
+    // Keys, sign-ins and keychains.
+    {".ssh", Own::Secrets, "which holds your keys and sign-ins"},
+    {".gnupg", Own::Secrets, "which holds your keys and sign-ins"},
+    {"Library/Keychains", Own::Secrets, "which holds your keys and sign-ins"},
+    {"Library/Cookies", Own::Secrets, "which holds your keys and sign-ins"},
+    {"/Library/Keychains", Own::Secrets, "which holds the system's keychains"},
+    {".ssh", Own::Secrets, "which holds keys and sign-ins", Met::Name},
+    {".gnupg", Own::Secrets, "which holds keys and sign-ins", Met::Name},
+    {"Keychains", Own::Secrets, "which holds keychains", Met::Name},
+    {".keychain", Own::Secrets, "a keychain", Met::NameEnd},
+    {".keychain-db", Own::Secrets, "a keychain", Met::NameEnd},
+    // Command-line credentials.
+    {".aws", Own::Secrets, "which holds your credentials"},
+    {".kube", Own::Secrets, "which holds your credentials"},
+    {".docker/config.json", Own::Secrets, "which holds your credentials"},
+    {".config/gh", Own::Secrets, "which holds your credentials"},
+    {".aws", Own::Secrets, "which holds credentials", Met::Name},
+    {".kube", Own::Secrets, "which holds credentials", Met::Name},
+    {".azure", Own::Secrets, "which holds credentials", Met::Name},
+    {".netrc", Own::Secrets, "which holds credentials", Met::Name},
+    {"_netrc", Own::Secrets, "which holds credentials", Met::Name},
+    {".git-credentials", Own::Secrets, "which holds credentials", Met::Name},
+    {".npmrc", Own::Secrets, "which holds credentials", Met::Name},
+    {".pypirc", Own::Secrets, "which holds credentials", Met::Name},
+    {".pgpass", Own::Secrets, "which holds credentials", Met::Name},
+    {".vault-token", Own::Secrets, "which holds credentials", Met::Name},
+    {"credentials", Own::Secrets, "which holds credentials", Met::Name},
+    {"credentials.json", Own::Secrets, "which holds credentials", Met::Name},
+    {"credentials.toml", Own::Secrets, "which holds credentials", Met::Name},
+    // Keyrings and password stores.
+    {".password-store", Own::Secrets, "which holds your passwords"},
+    {".local/share/keyrings", Own::Secrets, "which holds your keyrings"},
+    {".local/share/kwalletd", Own::Secrets, "which holds your keyrings"},
+    {".password-store", Own::Secrets, "which holds passwords", Met::Name},
+    {"keyrings", Own::Secrets, "which holds keyrings", Met::Name},
+    {"kwalletd", Own::Secrets, "which holds keyrings", Met::Name},
+    {".kdbx", Own::Secrets, "a password database", Met::NameEnd},
+    // Wallets.
+    {".electrum", Own::Secrets, "which holds your wallets"},
+    {".bitcoin", Own::Secrets, "which holds your wallets"},
+    {".ethereum", Own::Secrets, "which holds your wallets"},
+    {"Library/Application Support/Bitcoin", Own::Secrets, "which holds your wallets"},
+    {"Library/Application Support/Electrum", Own::Secrets, "which holds your wallets"},
+    {"Library/Application Support/Exodus", Own::Secrets, "which holds your wallets"},
+    {"wallets", Own::Secrets, "which holds wallets", Met::Name},
+    {"wallet.dat", Own::Secrets, "a wallet", Met::Name},
+    {".electrum", Own::Secrets, "which holds wallets", Met::Name},
+    {".bitcoin", Own::Secrets, "which holds wallets", Met::Name},
+    {".ethereum", Own::Secrets, "which holds wallets", Met::Name},
+    // Browser sign-ins, history, bookmarks and profiles.
+    {"Library/Safari", Own::PersonalData, "which holds your browsing history and bookmarks"},
+    {"Library/Application Support/Firefox", Own::PersonalData, "which holds your browser profiles"},
+    {".mozilla", Own::PersonalData, "which holds your browser profiles"},
+    {".mozilla", Own::PersonalData, "which holds browser profiles", Met::Name},
+    {"Login Data", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"Login Data For Account", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"Cookies", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"Web Data", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"key4.db", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"logins.json", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"cookies.sqlite", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {".binarycookies", Own::Secrets, "a browser's sign-ins", Met::NameEnd},
+    {"Local Storage", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"IndexedDB", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"History", Own::PersonalData, "a browser's history", Met::Name},
+    {"History.db", Own::PersonalData, "a browser's history", Met::Name},
+    {"places.sqlite", Own::PersonalData, "a browser's history", Met::Name},
+    {"formhistory.sqlite", Own::PersonalData, "a browser's history", Met::Name},
+    {"Bookmarks", Own::PersonalData, "a browser's bookmarks", Met::Name},
+    {"Bookmarks.plist", Own::PersonalData, "a browser's bookmarks", Met::Name},
+    // Contacts, calendars, notes and photos.
+    {"Library/Application Support/AddressBook", Own::PersonalData, "which holds your contacts"},
+    {"Library/Calendars", Own::PersonalData, "which holds your calendars"},
+    {"Library/Group Containers/group.com.apple.notes", Own::PersonalData, "which holds your notes"},
+    {"Library/Containers/com.apple.Notes", Own::PersonalData, "which holds your notes"},
+    {"AddressBook", Own::PersonalData, "which holds contacts", Met::Name},
+    {"Calendars", Own::PersonalData, "which holds calendars", Met::Name},
+    {"group.com.apple.notes", Own::PersonalData, "which holds notes", Met::Name},
+    {"NoteStore.sqlite", Own::PersonalData, "notes", Met::Name},
+    {".photoslibrary", Own::PersonalData, "a photo library", Met::NameEnd},
+    {".photolibrary", Own::PersonalData, "a photo library", Met::NameEnd},
+    {".aplibrary", Own::PersonalData, "a photo library", Met::NameEnd},
+    // Mail and messages.
+    {"Library/Mail", Own::MailAndMessages, "which holds your mail and messages"},
+    {"Library/Messages", Own::MailAndMessages, "which holds your mail and messages"},
+    {"Library/Thunderbird", Own::MailAndMessages, "which holds your mail"},
+    {".thunderbird", Own::MailAndMessages, "which holds your mail"},
+    {".thunderbird", Own::MailAndMessages, "which holds mail", Met::Name},
+    {".mozilla-thunderbird", Own::MailAndMessages, "which holds mail", Met::Name},
+    // Settings.
+    {"Library/Preferences", Own::Settings, "which holds your settings"},
+    {".config", Own::Settings, "which holds your settings"},
+    {"/Library/Preferences", Own::Settings, "which holds the system's settings"},
+    {"Preferences", Own::Settings, "which holds settings", Met::Name},
 };
 
-// The user's own places of some kinds, met as PlaceIndex meets places.
+// The user's own places of some kinds, met as PlaceIndex meets places, and the names that are
+// one wherever they lie, met in every spelling of where a path lies (as listed, where it really
+// lies and, for a link, where it leads), below what a path shares with the home's own way.
 class OwnPlaces {
 public:
     OwnPlaces(const std::filesystem::path& home, OwnKinds kinds);
     // Why `path` is no listing's: "it is in ~/Documents, where your own files are". A link there
     // stands for what it reaches. None for what is none of them.
     std::optional<std::string> reason(const std::filesystem::path& path) const;
+    // The same for a place worked out already.
+    std::optional<std::string> reason(const Where& where) const;
+
+    // The own place a path is, lies in or holds: its kind, its key (one per place) and the reason.
+    struct Hit {
+        Own kind;
+        std::string place;
+        std::string reason;
+        bool holds = false;  // the path holds the place, rather than being or lying in it
+    };
+    std::optional<Hit> find(const Where& where) const;
+
+    const std::filesystem::path& home() const { return home_; }
+    // The home's keys: as spelled and where it really is.
+    const std::vector<std::vector<std::string>>& homes() const { return homes_; }
 
 private:
     struct Place {
         std::string shown;  // "~/Documents"
         Own kind;
+        std::string_view holds;
+        std::string key;
     };
+    struct Name {
+        std::vector<std::string> folded;  // the names in a row, "*" for any one
+        const OwnPlace* place;
+    };
+    std::optional<Hit> named(const Spelled& at) const;
+
     std::vector<Place> places_;
     PlaceIndex index_;
+    std::vector<Name> names_;
+    std::filesystem::path home_;
+    std::vector<std::vector<std::string>> homes_;
 };
 
 // The same, made for one question.
 std::optional<std::string> users_own(const std::filesystem::path& path, const std::filesystem::path& home,
                                      OwnKinds kinds);
 
+// ops::outside_app_scope for the many lines of one plan: the user's own places worked out once.
+class AppScope {
+public:
+    explicit AppScope(const std::filesystem::path& home);
+    std::optional<std::string> outside(const std::filesystem::path& path, bool bundle = false) const;
+
+private:
+    std::filesystem::path home_;
+    OwnPlaces own_;      // no app's own entry lies in these
+    OwnPlaces bundles_;  // nor its bundle: documents aside
+};
+
 // The entry a listed path names: repeated separators, "." components and a trailing separator
 // dropped, so "Foo/", "Foo/." and "Foo//" name Foo itself (a link there is the link). Spelling
 // only; ".." stays.
 std::filesystem::path entry_of(const std::filesystem::path& listed);
 
-inline constexpr std::string_view NOT_A_CACHE_PLACE = "it is not in a place where apps keep caches and logs";
-inline constexpr std::string_view LINK_LEADS_OUT = "a link on its way leads outside your home folder";
+inline constexpr std::string_view NOT_A_CACHE_PLACE = "it is not a cache or log folder";
+inline constexpr std::string_view LINK_LEADS_OUT = "a link on its way leads out of the cache and log folders";
+inline constexpr std::string_view ANOTHER_HOME = "it is in another user's home folder";
 inline constexpr std::string_view PLACE_UNTOLD = "where it really lies could not be told";
 inline constexpr std::string_view OUTSIDE_PURGE_ROOTS = "it is outside your Purge scan roots";
+inline constexpr std::string_view NOT_A_BUILD_FOLDER = "it is not a project's build folder";
 inline constexpr std::string_view NOT_AN_APP_BUNDLE = "it is not an application bundle";
 
 // A listed row judged where the road will act on it.
@@ -97,14 +239,25 @@ struct Judged {
     RealPlace place;              // where it really lies
     bool elsewhere = false;       // that is not where it is listed: rows and questions name `place.path`
     std::optional<std::string> refused;
+    std::string_view kind;        // what the road recognised it as, when it is offered
+    bool preticked = true;        // offered ticked; else only on the user's own tick
 };
 
-// The clean removes caches and logs for good: in the home, below the folders of its Library
-// (~/Library/Caches/x, not ~/Library/Caches) or inside a hidden folder (~/.npm/_cacache); outside
-// it, below /Library's folders and in the system's variable and temporary folders. Never the
-// user's own files or settings, a shared folder or the home, judged as listed and where it really
-// lies. A link above the row is followed only into such a place in the home, or onto another
-// volume (a whole cache folder kept on another disk), named where it leads. Reads the file system.
+// Another user's home folder that `at` is or lies in: a folder directly in a folder named Users or
+// home at the root of a volume (the start-up disk's or another one's), or a real user's home as
+// the user database gives it; never one that holds the home (`homes`: its keys) or lies in it.
+// Gives the number of the home's components in `at`'s key. Reads the file system.
+std::optional<std::size_t> other_home(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// The homes of the real users the user database names (root's among them), as it gives them.
+std::vector<std::filesystem::path> users_homes();
+
+// The clean removes caches, logs and temporary files for good: a row is offered only where it
+// really lies (and as listed) in a place cache_kind recognises, never the user's own files or
+// settings, another user's home, a shared folder or the home. A link above the row is followed
+// only into such a place (a whole cache folder kept on another disk included), named where it
+// leads. A row that is itself a link stands for what it reaches when that is the user's own or
+// another user's home; leading anywhere else but a cache place, it goes as the link alone and
+// only on the user's own tick. Reads the file system.
 // `own`: the home's OwnPlaces of CLEAN_KEEPS, made once for a listing's rows.
 Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home, const OwnPlaces& own);
 Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home);
@@ -119,10 +272,11 @@ using PurgeDefaults = std::function<std::expected<std::vector<std::string>, std:
 std::expected<std::vector<std::filesystem::path>, std::string> purge_roots(const std::filesystem::path& home,
                                                                            const PurgeDefaults& defaults);
 
-// Purge moves project build folders inside the roots its search used (each met where it really
-// lies, below it, not the root itself), never the user's cloud documents, secrets, mail or
-// messages, a shared folder or the home, even inside a root. Reads the file system.
-// `own`: the home's OwnPlaces of PURGE_KEEPS, made once for a listing's rows.
+// Purge moves project build folders (build_folder: the folder or one holding it, below the root)
+// strictly inside the roots its search used, each met where it really lies; never a shared
+// folder, the home, another user's home or the user's own places of PURGE_KEEPS, unless the root
+// holding it lies in that same place (a root the user gave stands for itself), and never secrets.
+// Reads the file system. `own`: the home's OwnPlaces of PURGE_KEEPS, made once for a listing's rows.
 Judged judge_purge(const std::filesystem::path& listed, const std::filesystem::path& home,
                    const std::vector<std::filesystem::path>& roots, const OwnPlaces& own);
 Judged judge_purge(const std::filesystem::path& listed, const std::filesystem::path& home,
