@@ -903,7 +903,7 @@ TEST(HostileFigures, DoctorRepliesInEveryLineForm) {
         tools::set_override(tools::sudo_local, (dir / "sudo_local").string());
         for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
         const views::kit::BoundOverride whole(views::kit::QUERY_BOUND, LONG);
-        views::doctor::DoctorView view([] { return views::doctor::run_checks(LONG); });
+        views::doctor::DoctorView view([](auto) { return views::doctor::run_checks(LONG); });
         view.run();
         ASSERT_TRUE(wait_until([&] { return !view.running(); }, WAIT_MS));
         const auto rows = view.checks().value_or(std::vector<views::doctor::Check>{});
