@@ -18,22 +18,18 @@ namespace {
 
 using Parts = std::vector<std::string>;
 
-bool starts_with(const Parts& parts, const Parts& prefix) {
-    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
-}
-
 enum class Scope { Own, HomeOrAbove, Shared, Elsewhere };
 
 // Where one spelling stands among the places apps keep their files.
 Scope scope_of(const Parts& path, const std::vector<Parts>& homes) {
     for (const auto& home : homes)
-        if (starts_with(home, path)) return Scope::HomeOrAbove;
+        if (parts_start_with(home, path)) return Scope::HomeOrAbove;
     // Below `base`: shared at `shared` components, the app's own deeper.
     const auto level = [&](std::size_t base, std::size_t shared) {
         return path.size() <= base + shared ? Scope::Shared : Scope::Own;
     };
     for (const auto& home : homes) {
-        if (!starts_with(path, home)) continue;
+        if (!parts_start_with(path, home)) continue;
         const std::size_t h = home.size();
         if (path.size() == h + 1) return Scope::Shared;  // a folder directly in the home
         const std::string& top = path[h];
