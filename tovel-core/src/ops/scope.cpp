@@ -70,7 +70,7 @@ Where spellings_of(const fs::path& entry) {
 // The start of every judgement: the entry, and whether its spelling can be judged at all.
 Judged start(const fs::path& listed) {
     Judged j;
-    j.entry = entry_of(listed);
+    j.entry = listed_entry(listed);
     // Not told until where_of tells it.
     j.place = RealPlace{j.entry, false, true, true, false, false};
     if (!j.entry.is_absolute())
@@ -164,13 +164,15 @@ std::optional<std::string> OwnPlaces::reason(const Where& where) const {
     return std::move(hit->reason);
 }
 
-std::optional<std::string> OwnPlaces::reason(const fs::path& path) const { return reason(spellings_of(entry_of(path))); }
+std::optional<std::string> OwnPlaces::reason(const fs::path& path) const {
+    return reason(spellings_of(listed_entry(path)));
+}
 
 std::optional<std::string> users_own(const fs::path& path, const fs::path& home, OwnKinds kinds) {
     return OwnPlaces(home, kinds).reason(path);
 }
 
-fs::path entry_of(const fs::path& listed) {
+fs::path listed_entry(const fs::path& listed) {
     fs::path out;
     for (const auto& part : listed) {
         const std::string& s = part.native();
