@@ -544,7 +544,7 @@ struct Expect {
 
 // Whether `path` names what `listed` names: its entry, as spelled or where it really lies.
 bool names_listed(const fs::path& path, const fs::path& listed) {
-    const fs::path entry = ops::entry_of(listed);
+    const fs::path entry = ops::listed_entry(listed);
     const std::string key = ops::path_key(path);
     return key == ops::path_key(entry) || key == ops::path_key(ops::real_parents(entry).value_or(entry));
 }
@@ -568,7 +568,7 @@ void check_expected(const std::vector<Row>& rows, const std::vector<Expect>& exp
         EXPECT_TRUE(row->refused);
         EXPECT_FALSE(row->ticked);
         // What is not there as listed says so instead.
-        if (!e.why.empty() && row->refused && files::exists_no_follow(ops::entry_of(e.listed))) {
+        if (!e.why.empty() && row->refused && files::exists_no_follow(ops::listed_entry(e.listed))) {
             EXPECT_NE(row->refused->find(e.why), std::string::npos) << *row->refused;
         }
     }
@@ -752,7 +752,7 @@ void uninstall_own(Home& h) {
     expected.push_back({"the bundle it leads to", viewer2, true});
 
     std::vector<views::apps::Chosen> chosen;
-    for (const auto& a : listed) chosen.push_back({a, views::kit::identify(ops::entry_of(a.app.path))});
+    for (const auto& a : listed) chosen.push_back({a, views::kit::identify(ops::listed_entry(a.app.path))});
     const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan,
                                                       views::kit::WorkProgress(chosen.size(), 0), {});
     std::vector<Row> rows;
@@ -763,7 +763,7 @@ void uninstall_own(Home& h) {
     for (const fs::path& p : {swapped, swapped_cache})
         EXPECT_TRUE(std::ranges::any_of(rows, [&](const Row& r) { return r.path == p && !r.refused; })) << p;
     // Every path is the entry it names.
-    for (const auto& r : rows) EXPECT_EQ(r.path, ops::entry_of(r.path)) << r.path;
+    for (const auto& r : rows) EXPECT_EQ(r.path, ops::listed_entry(r.path)) << r.path;
     const std::string question = views::apps::uninstall_question({"Hostile"}, planned);
     EXPECT_NE(question.find("~/Library/Caches/com.hostile.up/Hostile (through a link: ~/Library/Logs/Hostile)"),
               std::string::npos)
@@ -805,13 +805,13 @@ void uninstall_own(Home& h) {
     std::vector<fs::path> acted = h.trashed();
     h.check_acted(rows, acted);
     for (const auto& p : h.trashed()) {
-        EXPECT_EQ(p, ops::entry_of(p)) << "handed as more than the entry: " << p;
+        EXPECT_EQ(p, ops::listed_entry(p)) << "handed as more than the entry: " << p;
         if (auto real = ops::real_parents(p)) acted.push_back(*real);
     }
     h.check_changes(acted);
     for (const auto& e : expected) {
         if (e.offered) {
-            EXPECT_FALSE(files::exists_no_follow(ops::entry_of(e.listed))) << e.what;
+            EXPECT_FALSE(files::exists_no_follow(ops::listed_entry(e.listed))) << e.what;
         }
     }
 }
@@ -1046,7 +1046,7 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
     for (const auto& o : own) {
         SCOPED_TRACE(text::visible(spell(o.rel).native()));
         // A spelling this volume does not take names nothing here, so no link on it is followed.
-        const bool here = files::exists_no_follow(ops::entry_of(spell(o.rel)));
+        const bool here = files::exists_no_follow(ops::listed_entry(spell(o.rel)));
         const auto row = row_at(spell(o.rel));
         ASSERT_NE(row, rows.end());
         EXPECT_TRUE(row->refused);

@@ -18,22 +18,18 @@ namespace {
 
 using Parts = std::vector<std::string>;
 
-bool starts_with(const Parts& parts, const Parts& prefix) {
-    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
-}
-
 enum class Scope { Own, HomeOrAbove, Shared, Elsewhere };
 
 // Where one spelling stands among the places apps keep their files.
 Scope scope_of(const Parts& path, const std::vector<Parts>& homes) {
     for (const auto& home : homes)
-        if (starts_with(home, path)) return Scope::HomeOrAbove;
+        if (parts_start_with(home, path)) return Scope::HomeOrAbove;
     // Below `base`: shared at `shared` components, the app's own deeper.
     const auto level = [&](std::size_t base, std::size_t shared) {
         return path.size() <= base + shared ? Scope::Shared : Scope::Own;
     };
     for (const auto& home : homes) {
-        if (!starts_with(path, home)) continue;
+        if (!parts_start_with(path, home)) continue;
         const std::size_t h = home.size();
         if (path.size() == h + 1) return Scope::Shared;  // a folder directly in the home
         const std::string& top = path[h];
@@ -130,7 +126,7 @@ constexpr OwnKinds BUNDLE_KEEPS = USERS_FILES & ~own(Own::Documents);
 template <class OwnReason>
 std::optional<std::string> outside(const fs::path& listed, const fs::path& home, bool bundle, OwnReason&& own_reason) {
     // "Foo/", "Foo/." and "Foo//" name the entry Foo: a link there is judged, and moves, as the link.
-    const fs::path path = entry_of(listed);
+    const fs::path path = listed_entry(listed);
     if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
     const auto scope = worst_scope(path, home, bundle, true);
     if (!scope) return std::string("path contains `..`");
@@ -160,7 +156,7 @@ std::optional<std::string> AppScope::outside(const fs::path& path, bool bundle) 
 }
 
 bool is_application_bundle(const fs::path& listed) {
-    const fs::path path = entry_of(listed);
+    const fs::path path = listed_entry(listed);
     if (!path.is_absolute() || !names::fold(path.filename().native()).ends_with(".app")) return false;
     struct stat st {};
     if (files::lstat_long(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -226,7 +222,7 @@ Look look_for_bundle(const fs::path& folder, const std::function<bool(const fs::
 }  // namespace
 
 std::optional<std::string> other_application(const fs::path& listed, const fs::path& home, const IsRemoved& removed) {
-    const fs::path path = entry_of(listed);
+    const fs::path path = listed_entry(listed);
     if (!path.is_absolute()) return std::nullopt;
     const auto other = [&](const fs::path& p) { return is_application_bundle(p) && !(removed && removed(p)); };
     const auto said = [&](const char* how, const fs::path& bundle) {
@@ -255,7 +251,7 @@ std::optional<std::string> other_application(const fs::path& listed, const fs::p
 }
 
 std::vector<BundleRow> bundle_rows(const fs::path& listed, const fs::path& home) {
-    const fs::path bundle = entry_of(listed);
+    const fs::path bundle = listed_entry(listed);
     struct stat st {};
     const bool link = bundle.is_absolute() && files::lstat_long(bundle.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (!link) return {{bundle, outside_app_scope(bundle, home, true)}};
@@ -287,7 +283,7 @@ std::vector<BundleRow> bundle_rows(const fs::path& listed, const fs::path& home)
 }
 
 std::optional<std::string> shared_place(const fs::path& path, const fs::path& home) {
-    const auto scope = worst_scope(entry_of(path), home, false, false);
+    const auto scope = worst_scope(listed_entry(path), home, false, false);
     if (scope == Scope::HomeOrAbove || scope == Scope::Shared) return reason(*scope);
     return std::nullopt;
 }

@@ -29,16 +29,6 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool starts_with(const Key& key, const Key& prefix) {
-    return prefix.size() <= key.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
-}
-
-std::size_t common(const Key& a, const Key& b) {
-    std::size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-    return n;
-}
-
 std::optional<std::string_view> word_kind(std::string_view name) {
     for (const auto& word : name_words(name))
         for (const auto& w : CACHE_WORDS)
@@ -130,7 +120,7 @@ std::vector<std::string> name_words(std::string_view name) {
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes) {
     const Key& key = at.key;
     for (const auto& home : homes) {
-        if (!starts_with(key, home) || key.size() == home.size()) continue;
+        if (!parts_start_with(key, home) || key.size() == home.size()) continue;
         // In the home: only where apps keep their data.
         const std::size_t h = home.size();
         const std::string& top = key[h];
@@ -147,10 +137,11 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
     // Elsewhere: what it shares with the home's own way (a home kept in a temporary folder) says
     // nothing of it.
     std::size_t start = 1;
-    for (const auto& home : homes) start = std::max(start, common(key, home));
+    for (const auto& home : homes) start = std::max(start, common_parts(key, home));
     if (in_bundle(at, 1)) return std::nullopt;
     for (const auto& place : place_keys())
-        if (place.system && place.key.size() > start && key.size() > place.key.size() && starts_with(key, place.key))
+        if (place.system && place.key.size() > start && key.size() > place.key.size() &&
+            parts_start_with(key, place.key))
             return place.what;
     for (std::size_t i = start; i < key.size(); ++i)
         if (const auto what = word_kind(at.name(i))) return what;

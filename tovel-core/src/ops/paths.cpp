@@ -140,11 +140,20 @@ std::vector<std::string> volume_key(const fs::path& path) { return volume_key_of
 
 std::vector<std::string> volume_key_of(std::vector<std::string> key) {
     const std::vector<std::string> data = {"/", "system", "volumes", "data"};
-    if (key.size() >= data.size() && std::equal(data.begin(), data.end(), key.begin()))
-        key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
+    if (parts_start_with(key, data)) key.erase(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(data.size()));
     if (key.size() >= 3 && key[1] == "private" && (key[2] == "var" || key[2] == "etc" || key[2] == "tmp"))
         key.erase(key.begin() + 1);
     return key;
+}
+
+bool parts_start_with(const std::vector<std::string>& parts, const std::vector<std::string>& prefix) {
+    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+}
+
+std::size_t common_parts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
 }
 
 std::optional<fs::path> real_path(const fs::path& p) {

@@ -19,16 +19,6 @@ namespace {
 
 using Key = std::vector<std::string>;
 
-bool starts_with(const Key& parts, const Key& prefix) {
-    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
-}
-
-std::size_t common(const Key& a, const Key& b) {
-    std::size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-    return n;
-}
-
 bool has_dotdot(const Key& parts) { return std::ranges::find(parts, "..") != parts.end(); }
 
 // The home as spelled and where it really is.
@@ -46,8 +36,8 @@ std::vector<Key> homes_of(const fs::path& home) {
 std::size_t names_from(const Key& key, const std::vector<Key>& homes) {
     std::size_t from = 1;
     for (const auto& home : homes) {
-        if (starts_with(key, home)) return home.size();
-        from = std::max(from, common(key, home));
+        if (parts_start_with(key, home)) return home.size();
+        from = std::max(from, common_parts(key, home));
     }
     return from;
 }
@@ -80,7 +70,7 @@ Where spellings_of(const fs::path& entry) {
 // The start of every judgement: the entry, and whether its spelling can be judged at all.
 Judged start(const fs::path& listed) {
     Judged j;
-    j.entry = entry_of(listed);
+    j.entry = listed_entry(listed);
     // Not told until where_of tells it.
     j.place = RealPlace{j.entry, false, true, true, false, false};
     if (!j.entry.is_absolute())
@@ -174,13 +164,15 @@ std::optional<std::string> OwnPlaces::reason(const Where& where) const {
     return std::move(hit->reason);
 }
 
-std::optional<std::string> OwnPlaces::reason(const fs::path& path) const { return reason(spellings_of(entry_of(path))); }
+std::optional<std::string> OwnPlaces::reason(const fs::path& path) const {
+    return reason(spellings_of(listed_entry(path)));
+}
 
 std::optional<std::string> users_own(const fs::path& path, const fs::path& home, OwnKinds kinds) {
     return OwnPlaces(home, kinds).reason(path);
 }
 
-fs::path entry_of(const fs::path& listed) {
+fs::path listed_entry(const fs::path& listed) {
     fs::path out;
     for (const auto& part : listed) {
         const std::string& s = part.native();
@@ -218,10 +210,11 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>&
     const Key& key = at.key;
     // The user's own home, a folder holding it or one in it is nobody else's.
     const auto mine = [&](const Key& folder) {
-        return std::ranges::any_of(homes, [&](const Key& home) { return starts_with(home, folder) || starts_with(folder, home); });
+        return std::ranges::any_of(
+            homes, [&](const Key& home) { return parts_start_with(home, folder) || parts_start_with(folder, home); });
     };
     for (const auto& user : users_home_keys())
-        if (starts_with(key, user) && !mine(user)) return user.size();
+        if (parts_start_with(key, user) && !mine(user)) return user.size();
     for (std::size_t i = 1; i + 1 < key.size(); ++i) {
         if (key[i] != "users" && key[i] != "home") continue;
         if (mine(Key(key.begin(), key.begin() + std::ptrdiff_t(i) + 2))) continue;
@@ -298,7 +291,8 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     for (const auto& root : roots) {
         if (!root.is_absolute()) continue;
         Spelled r = spelled_of(real_path(root).value_or(root));
-        if (!has_dotdot(r.key) && real.size() > r.key.size() && starts_with(real, r.key)) holding.push_back(std::move(r));
+        if (!has_dotdot(r.key) && real.size() > r.key.size() && parts_start_with(real, r.key))
+            holding.push_back(std::move(r));
     }
     // A root the user gave stands for itself: an own place it lies in is the root's to search,
     // but never one holding secrets.
@@ -313,7 +307,7 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     if (holding.empty()) return refused(std::move(j), std::string(OUTSIDE_PURGE_ROOTS));
     if (const auto other = other_home(*w.real, homes)) {
         const Key theirs(real.begin(), real.begin() + std::ptrdiff_t(*other));
-        if (std::ranges::none_of(holding, [&](const Spelled& root) { return starts_with(root.key, theirs); }))
+        if (std::ranges::none_of(holding, [&](const Spelled& root) { return parts_start_with(root.key, theirs); }))
             return refused(std::move(j), std::string(ANOTHER_HOME));
     }
     // The build folder is the row or holds it, below the nearest root.

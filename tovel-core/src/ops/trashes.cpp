@@ -29,10 +29,6 @@ using Parts = std::vector<std::string>;
 // One spelling per path, as a Mac volume compares names.
 Parts lower_parts(const fs::path& path) { return names::fold_parts(path); }
 
-bool starts_with(const Parts& parts, const Parts& prefix) {
-    return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
-}
-
 // Where the path's last entry really is: the folders above it resolved, the entry itself (a link
 // included) as it is.
 fs::path located(const fs::path& path) {
@@ -74,8 +70,8 @@ void raise(TrashPlace& place, TrashPlace to) {
 
 TrashPlace against(const Parts& mine, const Parts& trash) {
     if (mine == trash) return TrashPlace::Is;
-    if (starts_with(mine, trash)) return TrashPlace::Inside;
-    if (starts_with(trash, mine)) return TrashPlace::Holds;
+    if (parts_start_with(mine, trash)) return TrashPlace::Inside;
+    if (parts_start_with(trash, mine)) return TrashPlace::Holds;
     return TrashPlace::None;
 }
 

@@ -55,7 +55,7 @@ TEST(Scope, EntryOfNamesTheEntryAListedPathEndsIn) {
         {"/a/./b", "/a/b"},   {"//a/b", "/a/b"},   {"/", "/"},         {"/.", "/"},
         {"/a/b/..", "/a/b/.."}, {"a/b/", "a/b"},   {".", "."},         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ops::entry_of(c.listed).native(), c.entry) << c.listed;
+    for (const auto& c : cases) EXPECT_EQ(ops::listed_entry(c.listed).native(), c.entry) << c.listed;
 }
 
 // Every road refuses the user's own places in every spelling, as the place, inside it, holding
@@ -115,7 +115,7 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
             const auto purge = ops::judge_purge(path, home, {home});
             // A spelling this volume does not take as the place (another letter case, the data
             // volume's) names nothing here: the spelling alone still says whose it is.
-            const bool there = files::exists_no_follow(ops::entry_of(path));
+            const bool there = files::exists_no_follow(ops::listed_entry(path));
             const bool told = there || !c.link;
             if (told) {
                 EXPECT_EQ(ops::users_own(path, home, ops::CLEAN_KEEPS).has_value(), c.refused.clean);

@@ -204,7 +204,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         // Only what is the app's own goes: never the home, a folder every app shares or one
         // holding those, however the tool spells it.
         // A bundle that is no longer what was found is said to have changed, by the move.
-        const fs::path bundle = ops::entry_of(list.front().path);
+        const fs::path bundle = ops::listed_entry(list.front().path);
         note_lies(planned, bundle);
         spelled.insert(ops::path_key(bundle));
         const bool changed = c.found && kit::changed_since(*c.found, bundle);
@@ -251,7 +251,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         }
         for (std::size_t i = 1; i < list.size(); ++i) {
             // The entry the line names: "Foo/" would hand a mover the folder a link Foo leads to.
-            const fs::path path = ops::entry_of(list[i].path);
+            const fs::path path = ops::listed_entry(list[i].path);
             note_lies(planned, path);
             // A refused line is kept as it is, with its reason: never moved, and it takes no
             // place another line of the plan could name.

@@ -123,7 +123,7 @@ struct Planned {
 // user's own files, a bundle that is no application's; ops::other_application: another
 // application's bundle, what lies in one or holds one; what the app keeps, ops::KeptPlaces) is
 // refused with its reason, and nothing moves it whole. Each path is the entry it names
-// (ops::entry_of: "Foo/" is Foo, a link there the link), and is judged where it really lies too.
+// (ops::listed_entry: "Foo/" is Foo, a link there the link), and is judged where it really lies too.
 // The record names each application in turn. Runs on a worker; an application without a plan
 // goes with its bundle alone.
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,

@@ -189,7 +189,8 @@ void UninstallTabView::load() {
             Listed listed;
             // What each bundle is now: the Trash move later takes only what was listed.
             for (const auto& a : *list)
-                listed.found.push_back(kit::listed_item(a.app.path, ops::entry_of(a.app.path), a.app_size.value_or(0)));
+                listed.found.push_back(
+                    kit::listed_item(a.app.path, ops::listed_entry(a.app.path), a.app_size.value_or(0)));
             listed.apps = std::move(*list);
             return listed;
         },

@@ -53,7 +53,7 @@ struct OwnHome {
     }
     // A project's build folder: the folder, and beside it the file that makes it the project's.
     std::string project(const std::string& rel) const {
-        const fs::path entry = ops::entry_of(at(rel));
+        const fs::path entry = ops::listed_entry(at(rel));
         test::write_file(entry.parent_path() / (entry.filename() == "target" ? "Cargo.toml" : "package.json"), "{}");
         return folder(rel);
     }

@@ -42,7 +42,7 @@ inline constexpr std::string_view NOT_AN_APP_PLACE = "it is not in a place where
 // ~/.local/state, or in an Applications folder), never one of those folders itself, the home, a
 // folder above it or a folder directly in it, nor one of the user's own places (ops::users_own:
 // documents, cloud documents, secrets, mail and messages). Judged in every spelling ("/.", "//",
-// a trailing "/", letter case, the data volume's) as the entry it names (ops::entry_of) and by
+// a trailing "/", letter case, the data volume's) as the entry it names (ops::listed_entry) and by
 // what the path reaches: with the folders above it resolved, and, for a link, where it leads,
 // which may not be a shared place either. `bundle`: the app's own bundle, an application folder
 // (a name ending in ".app"), its own wherever it lies (a ".app" directly in the home or among
@@ -83,7 +83,7 @@ struct BundleRow {
     bool target = false;  // the bundle a listed link leads to
     bool operator==(const BundleRow&) const = default;
 };
-// The rows of the bundle the list gives (its entry: ops::entry_of). A bundle is one row, judged as
+// The rows of the bundle the list gives (its entry: ops::listed_entry). A bundle is one row, judged as
 // outside_app_scope judges a bundle. A link named like a bundle is two, each judged on its own: the
 // link where it lies (as a bundle, never a shared place or the user's secrets, mail or cloud
 // files), and the bundle it leads to (every link resolved), which must itself be an application

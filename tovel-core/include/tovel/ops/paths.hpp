@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -24,6 +25,11 @@ std::string path_key(const std::filesystem::path& path);
 std::vector<std::string> volume_key(const std::filesystem::path& path);
 // The same for a path's components folded already (names::fold_parts).
 std::vector<std::string> volume_key_of(std::vector<std::string> folded);
+// Whether the components `parts` begin with the components `prefix` (a path at or below another,
+// keys compared component by component).
+bool parts_start_with(const std::vector<std::string>& parts, const std::vector<std::string>& prefix);
+// How many leading components `a` and `b` share.
+std::size_t common_parts(const std::vector<std::string>& a, const std::vector<std::string>& b);
 // The path the system resolves `path` to, every link followed; none where it cannot.
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
 // The path with every folder above its last component resolved and the last kept as it is, as a

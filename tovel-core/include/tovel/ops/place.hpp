@@ -47,7 +47,7 @@ Spelled spelled_of(const std::filesystem::path& path);
 // One listed entry's place, worked out once: where it is listed, where it really lies and, for a
 // link, where it leads. Every rule of a road's judgement reads this one record.
 struct Where {
-    std::filesystem::path entry;     // the entry as listed (ops::entry_of)
+    std::filesystem::path entry;     // the entry as listed (ops::listed_entry)
     Spelled listed;                  // its spelling as listed
     std::optional<Spelled> real;     // the folders above resolved, its own name kept; none when untold
     std::optional<Spelled> reaches;  // the entry is a link that leads to something: where (every link resolved)
@@ -55,7 +55,7 @@ struct Where {
     files::Mount mount = files::Mount::No;  // whether the entry where it lies is a mount point
     bool elsewhere = false;  // it really lies elsewhere than it is listed: rows name `place.path`
 };
-// The place of `entry` (a full path naming the entry, ops::entry_of), against `base` as
+// The place of `entry` (a full path naming the entry, ops::listed_entry), against `base` as
 // real_place judges it. Reads the file system.
 Where where_of(const std::filesystem::path& entry, const std::filesystem::path& base);
 

@@ -223,7 +223,7 @@ private:
 // The entry a listed path names: repeated separators, "." components and a trailing separator
 // dropped, so "Foo/", "Foo/." and "Foo//" name Foo itself (a link there is the link). Spelling
 // only; ".." stays.
-std::filesystem::path entry_of(const std::filesystem::path& listed);
+std::filesystem::path listed_entry(const std::filesystem::path& listed);
 
 inline constexpr std::string_view NOT_A_CACHE_PLACE = "it is not a cache or log folder";
 inline constexpr std::string_view LINK_LEADS_OUT = "a link on its way leads out of the cache and log folders";
@@ -235,7 +235,7 @@ inline constexpr std::string_view NOT_AN_APP_BUNDLE = "it is not an application 
 
 // A listed row judged where the road will act on it.
 struct Judged {
-    std::filesystem::path entry;  // the entry the listing names (entry_of)
+    std::filesystem::path entry;  // the entry the listing names (listed_entry)
     RealPlace place;              // where it really lies
     bool elsewhere = false;       // that is not where it is listed: rows and questions name `place.path`
     std::optional<std::string> refused;
