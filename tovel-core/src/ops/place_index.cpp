@@ -1,7 +1,5 @@
 #include "tovel/ops/place_index.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -13,14 +11,6 @@ namespace fs = std::filesystem;
 
 namespace tovel::ops {
 namespace {
-
-using Id = std::pair<std::uint64_t, std::uint64_t>;
-
-std::optional<Id> id_of(const fs::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-    return Id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-}
 
 // Where a path really is: every link resolved as far as something is there, the rest as spelled.
 std::optional<fs::path> real_of(const fs::path& p) {
@@ -84,9 +74,8 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
     const auto real = real_of(folder);
     self_keys_.try_emplace(key_of(folder), tag);
     if (real) self_keys_.try_emplace(key_of(*real), tag);
-    if (const auto id = id_of(folder)) self_ids_.try_emplace(*id, tag);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return;
+    if (const auto id = file_id(folder)) self_ids_.try_emplace(*id, tag);
+    if (!file_id(folder, false)) return;
     std::vector<fs::path> spellings{folder};
     if (real) spellings.push_back(*real);
     for (const auto& spelled : spellings) {
@@ -94,7 +83,7 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
         const auto up_keys = chain_keys(spelled, up);
         for (std::size_t i = 1; i < up.size(); ++i) {
             above_keys_.try_emplace(up_keys[i], tag);
-            if (const auto id = id_of(up[i])) above_ids_.try_emplace(*id, tag);
+            if (const auto id = file_id(up[i])) above_ids_.try_emplace(*id, tag);
         }
     }
 }
@@ -106,8 +95,8 @@ std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
     const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
     const std::vector<std::string> keys = chain_keys(path, spelled);
     const std::vector<std::string> real_keys = real ? chain_keys(*real, real_chain) : std::vector<std::string>{};
-    std::vector<std::optional<Id>> ids;
-    for (const auto& p : spelled) ids.push_back(id_of(p));
+    std::vector<std::optional<FileId>> ids;
+    for (const auto& p : spelled) ids.push_back(file_id(p));
 
     // The place the i-th of the chain is, as spelled (or what it reaches) or where it really is.
     const auto met = [&](std::size_t i) -> std::optional<std::size_t> {

@@ -36,6 +36,12 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& path
 // move acts on it; none where the folders above cannot be resolved or there are none.
 std::optional<std::filesystem::path> real_parents(const std::filesystem::path& path);
 
+// What the file system knows an entry by, whatever way it is reached: its device and inode.
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+// The id of what `path` reaches, a final link followed, or with `follow_link` false of the entry
+// itself; none where it cannot be looked up.
+std::optional<FileId> file_id(const std::filesystem::path& path, bool follow_link = true);
+
 // A set of paths met by what they reach. Where a path and a member both exist, their device and
 // inode (links followed) decide, so a spelling through a link or with ".." meets it and two
 // entries spelled alike ("Foo" and "foo" on a volume that tells case) stay two. Only where one of
@@ -48,7 +54,7 @@ public:
 private:
     std::set<std::string> spellings_;  // every member, folded
     std::set<std::string> unreached_;  // the members that could not be looked up, folded
-    std::set<std::pair<std::uint64_t, std::uint64_t>> reached_;
+    std::set<FileId> reached_;
 };
 
 // A typed path with "$HOME", "${HOME}" or a leading "~" made real ("~" joined as join_home does).
