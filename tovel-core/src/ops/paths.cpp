@@ -149,6 +149,17 @@ std::optional<fs::path> real_path(const fs::path& p) {
     return fs::path(buf);
 }
 
+std::optional<fs::path> resolved_as_far(const fs::path& p) {
+    if (auto real = real_path(p)) return real;
+    fs::path rest;
+    for (fs::path at = p; at.has_relative_path();) {
+        rest = rest.empty() ? at.filename() : at.filename() / rest;
+        at = at.parent_path();
+        if (auto real = real_path(at.empty() ? fs::path(".") : at)) return (*real / rest).lexically_normal();
+    }
+    return std::nullopt;
+}
+
 std::optional<fs::path> real_parents(const fs::path& p) {
     auto parts = components(p);
     if (parts.size() < 2) return std::nullopt;

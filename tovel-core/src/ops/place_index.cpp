@@ -1,7 +1,6 @@
 #include "tovel/ops/place_index.hpp"
 
 #include <algorithm>
-#include <system_error>
 #include <vector>
 
 #include "tovel/names.hpp"
@@ -11,18 +10,6 @@ namespace fs = std::filesystem;
 
 namespace tovel::ops {
 namespace {
-
-// Where a path really is: every link resolved as far as something is there, the rest as spelled.
-std::optional<fs::path> real_of(const fs::path& p) {
-    if (auto real = real_path(p)) return real;
-    fs::path rest;
-    for (fs::path at = p; at.has_relative_path();) {
-        rest = rest.empty() ? at.filename() : at.filename() / rest;
-        at = at.parent_path();
-        if (auto real = real_path(at.empty() ? fs::path(".") : at)) return (*real / rest).lexically_normal();
-    }
-    return std::nullopt;
-}
 
 // One key for every spelling of a place on a Mac volume.
 std::string key_of(const fs::path& p) {
@@ -71,7 +58,7 @@ std::vector<std::string> chain_keys(const fs::path& path, const std::vector<fs::
 }  // namespace
 
 void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
-    const auto real = real_of(folder);
+    const auto real = resolved_as_far(folder);
     self_keys_.try_emplace(key_of(folder), tag);
     if (real) self_keys_.try_emplace(key_of(*real), tag);
     if (const auto id = file_id(folder)) self_ids_.try_emplace(*id, tag);
@@ -91,7 +78,7 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
 std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
     if (!path.is_absolute()) return std::nullopt;
     const auto spelled = chain(path);
-    const auto real = real_of(path);
+    const auto real = resolved_as_far(path);
     const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
     const std::vector<std::string> keys = chain_keys(path, spelled);
     const std::vector<std::string> real_keys = real ? chain_keys(*real, real_chain) : std::vector<std::string>{};

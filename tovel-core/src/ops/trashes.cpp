@@ -34,16 +34,8 @@ Parts lower_parts(const fs::path& path) { return names::fold_parts(path); }
 fs::path located(const fs::path& path) {
     const fs::path p(path_key(path));
     if (!p.has_relative_path() || !p.has_parent_path()) return p;
-    std::error_code ec;
-    fs::path parent = fs::weakly_canonical(p.parent_path(), ec);
-    if (ec) return p;
-    return parent / p.filename();
-}
-
-fs::path fully_resolved(const fs::path& path) {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(path, ec);
-    return ec ? path : real;
+    const auto parent = resolved_as_far(p.parent_path());
+    return parent ? *parent / p.filename() : p;
 }
 
 bool folded_trash_name(std::string_view lower) {
@@ -244,7 +236,7 @@ TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folder
     const Parts spellings[] = {lower_parts(path), lower_parts(loc)};
     TrashPlace place = TrashPlace::None;
     for (const auto& folder : folders) {
-        const Parts trashes[] = {lower_parts(folder), lower_parts(fully_resolved(folder))};
+        const Parts trashes[] = {lower_parts(folder), lower_parts(resolved_as_far(folder).value_or(folder))};
         for (const auto& mine : spellings)
             for (const auto& trash : trashes) raise(place, against(mine, trash));
     }
