@@ -94,16 +94,6 @@ std::vector<Token> tokens(std::string_view pattern) {
 
 bool is_glob(std::string_view entry) { return entry.find_first_of("*?[") != std::string_view::npos; }
 
-// The path and each folder above it, as spelled.
-std::vector<fs::path> chain(const fs::path& path) {
-    std::vector<fs::path> out;
-    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
-        out.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    return out;
-}
-
 }  // namespace
 
 namespace {
@@ -291,11 +281,11 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     // and where it leads.
     const auto real = resolved_as_far(path);
     std::vector<std::string> keys, lies_keys, real_keys;
-    for (const auto& p : chain(path)) keys.push_back(names::fold_path(p));
+    for (const auto& p : path_and_above(path)) keys.push_back(names::fold_path(p));
     if (elsewhere)
-        for (const auto& p : chain(*lies)) lies_keys.push_back(names::fold_path(p));
+        for (const auto& p : path_and_above(*lies)) lies_keys.push_back(names::fold_path(p));
     if (real)
-        for (const auto& p : chain(*real)) real_keys.push_back(names::fold_path(p));
+        for (const auto& p : path_and_above(*real)) real_keys.push_back(names::fold_path(p));
     // What a glob may match below the path: looked for inside the folder where it really is.
     std::vector<std::string> belows;
     for (const auto* texts : {&keys, &lies_keys, &real_keys})

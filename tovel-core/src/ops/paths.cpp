@@ -133,6 +133,15 @@ std::vector<std::string> volume_key_of(std::vector<std::string> key) {
     return key;
 }
 
+std::vector<fs::path> path_and_above(const fs::path& path) {
+    std::vector<fs::path> out;
+    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
+        out.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    return out;
+}
+
 bool parts_start_with(const std::vector<std::string>& parts, const std::vector<std::string>& prefix) {
     return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
 }

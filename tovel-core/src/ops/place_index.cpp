@@ -11,26 +11,6 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
-// One key for every spelling of a place on a Mac volume.
-std::string key_of(const fs::path& p) {
-    std::string key;
-    for (const auto& part : volume_key(p)) {
-        if (!key.empty() && key != "/") key += '/';
-        key += part;
-    }
-    return key;
-}
-
-// The path and each folder above it, as spelled.
-std::vector<fs::path> chain(const fs::path& path) {
-    std::vector<fs::path> out;
-    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
-        out.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& parts) {
     std::string key;
     for (const auto& part : parts) {
@@ -40,7 +20,10 @@ std::string joined(const std::vector<std::string>& parts) {
     return key;
 }
 
-// The keys of chain(path), in its order, each name folded once.
+// One key for every spelling of a place on a Mac volume.
+std::string key_of(const fs::path& p) { return joined(volume_key(p)); }
+
+// The keys of path_and_above(path), in its order, each name folded once.
 std::vector<std::string> chain_keys(const fs::path& path, const std::vector<fs::path>& up) {
     std::vector<std::string> keys;
     if (path.is_absolute()) {
@@ -66,7 +49,7 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
     std::vector<fs::path> spellings{folder};
     if (real) spellings.push_back(*real);
     for (const auto& spelled : spellings) {
-        const auto up = chain(spelled);
+        const auto up = path_and_above(spelled);
         const auto up_keys = chain_keys(spelled, up);
         for (std::size_t i = 1; i < up.size(); ++i) {
             above_keys_.try_emplace(up_keys[i], tag);
@@ -77,9 +60,9 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
 
 std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
     if (!path.is_absolute()) return std::nullopt;
-    const auto spelled = chain(path);
+    const auto spelled = path_and_above(path);
     const auto real = resolved_as_far(path);
-    const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
+    const auto real_chain = real ? path_and_above(*real) : std::vector<fs::path>{};
     const std::vector<std::string> keys = chain_keys(path, spelled);
     const std::vector<std::string> real_keys = real ? chain_keys(*real, real_chain) : std::vector<std::string>{};
     std::vector<std::optional<FileId>> ids;

@@ -18,6 +18,8 @@ std::string tilde_path(const std::filesystem::path& path, const std::filesystem:
 // One spelling of a path for comparing paths component by component: repeated and trailing
 // separators and "." references drop out ("/a//b/" and "/a/b" give one key).
 std::string path_key(const std::filesystem::path& path);
+// The path (spelled as path_key spells it) and each folder above it, up to the first, as spelled.
+std::vector<std::filesystem::path> path_and_above(const std::filesystem::path& path);
 
 // The spelling under which a path names one place on a Mac volume, as the volume compares names:
 // each component folded (case and Unicode form aside), "." and repeated or trailing separators
