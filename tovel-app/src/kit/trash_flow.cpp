@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <set>
 
 #include "kit/actions.hpp"
@@ -14,6 +12,7 @@
 #include "kit/tasks.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/process.hpp"
 #include "tovel/utf8.hpp"
@@ -25,11 +24,7 @@ namespace {
 
 std::string real_folder(const fs::path& path) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real) return {};
-    std::string out(real);
-    std::free(real);
-    return out;
+    return ops::real_path(folder).value_or(fs::path()).native();
 }
 
 // A reason is shown whole on one line, so that a name holding a line end cannot leave only its

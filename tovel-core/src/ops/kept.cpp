@@ -94,16 +94,6 @@ std::vector<Token> tokens(std::string_view pattern) {
 
 bool is_glob(std::string_view entry) { return entry.find_first_of("*?[") != std::string_view::npos; }
 
-// The path and each folder above it, as spelled.
-std::vector<fs::path> chain(const fs::path& path) {
-    std::vector<fs::path> out;
-    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
-        out.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    return out;
-}
-
 }  // namespace
 
 namespace {
@@ -289,14 +279,13 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
 
     // Whitelist globs, against the path and the folders above it as spelled, where the entry lies
     // and where it leads.
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(path, ec);
+    const auto real = resolved_as_far(path);
     std::vector<std::string> keys, lies_keys, real_keys;
-    for (const auto& p : chain(path)) keys.push_back(names::fold_path(p));
+    for (const auto& p : path_and_above(path)) keys.push_back(names::fold_path(p));
     if (elsewhere)
-        for (const auto& p : chain(*lies)) lies_keys.push_back(names::fold_path(p));
-    if (!ec)
-        for (const auto& p : chain(real)) real_keys.push_back(names::fold_path(p));
+        for (const auto& p : path_and_above(*lies)) lies_keys.push_back(names::fold_path(p));
+    if (real)
+        for (const auto& p : path_and_above(*real)) real_keys.push_back(names::fold_path(p));
     // What a glob may match below the path: looked for inside the folder where it really is.
     std::vector<std::string> belows;
     for (const auto* texts : {&keys, &lies_keys, &real_keys})
@@ -314,7 +303,7 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     for (const auto& [glob, at] : globs_) {
         if (std::ranges::none_of(belows, [&](const std::string& below) { return glob_matches(glob, below, true); }))
             continue;
-        switch (look_inside(ec ? path : real, belows, glob)) {
+        switch (look_inside(real.value_or(path), belows, glob)) {
             case Look::Found: return said(at, How::Holds);
             case Look::Unfinished: return said_unfinished(at);
             case Look::None: break;

@@ -87,24 +87,11 @@ std::vector<Key> spellings(const fs::path& p) {
     return keys;
 }
 
-struct Place {
-    dev_t dev;
-    ino_t ino;
-    bool operator==(const Place&) const = default;
-};
-
-std::optional<Place> place(const fs::path& p, bool follow) {
-    struct stat st {};
-    if ((follow ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0) return std::nullopt;
-    return Place{st.st_dev, st.st_ino};
-}
-
 // Whether the moved entry (`mine`, or its spellings) is `folder` or a link standing for it. Where
 // both are there, the file system says (device and inode); otherwise their spellings are compared.
-bool names_folder(const std::optional<Place>& mine, const std::vector<Key>& my_keys,
-                  const fs::path& folder) {
+bool names_folder(const std::optional<FileId>& mine, const std::vector<Key>& my_keys, const fs::path& folder) {
     if (mine) {
-        const auto reached = place(folder, true), own = place(folder, false);
+        const auto reached = file_id(folder), own = file_id(folder, false);
         if (reached || own) return mine == reached || mine == own;
     }
     const auto theirs = spellings(folder);
@@ -116,7 +103,7 @@ bool is_refused(const fs::path& path, const fs::path& home) {
     // A path with ".." is refused by the next test; here it is judged by its spelling alone.
     const auto parts = components(path);
     const bool dotdot = std::ranges::find(parts, "..") != parts.end();
-    const auto mine = dotdot ? std::nullopt : place(path, false);
+    const auto mine = dotdot ? std::nullopt : file_id(path, false);
     std::vector<Key> my_keys;
     add_keys(my_keys, path);
     if (auto real = real_parents(path)) add_keys(my_keys, *real);
@@ -146,6 +133,15 @@ std::vector<std::string> volume_key_of(std::vector<std::string> key) {
     return key;
 }
 
+std::vector<fs::path> path_and_above(const fs::path& path) {
+    std::vector<fs::path> out;
+    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
+        out.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    return out;
+}
+
 bool parts_start_with(const std::vector<std::string>& parts, const std::vector<std::string>& prefix) {
     return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
 }
@@ -160,6 +156,17 @@ std::optional<fs::path> real_path(const fs::path& p) {
     char buf[PATH_MAX];
     if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
     return fs::path(buf);
+}
+
+std::optional<fs::path> resolved_as_far(const fs::path& p) {
+    if (auto real = real_path(p)) return real;
+    fs::path rest;
+    for (fs::path at = p; at.has_relative_path();) {
+        rest = rest.empty() ? at.filename() : at.filename() / rest;
+        at = at.parent_path();
+        if (auto real = real_path(at.empty() ? fs::path(".") : at)) return (*real / rest).lexically_normal();
+    }
+    return std::nullopt;
 }
 
 std::optional<fs::path> real_parents(const fs::path& p) {
@@ -184,10 +191,16 @@ std::string tilde_path(const fs::path& path, const fs::path& home) {
     return "~/" + cli::display_path(rest);
 }
 
+std::optional<FileId> file_id(const fs::path& path, bool follow_link) {
+    struct stat st {};
+    if ((follow_link ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return std::nullopt;
+    return FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
 void Places::insert(const fs::path& path) {
     std::string spelled = names::fold_path(path);
-    if (const auto at = place(path, true))
-        reached_.insert({std::uint64_t(at->dev), std::uint64_t(at->ino)});
+    if (const auto at = file_id(path))
+        reached_.insert(*at);
     else
         unreached_.insert(spelled);
     spellings_.insert(std::move(spelled));
@@ -196,9 +209,7 @@ void Places::insert(const fs::path& path) {
 bool Places::contains(const fs::path& path) const {
     // Two entries that are both there are told apart by the file system, however alike they are
     // spelled: on a volume that tells case, "Foo" and "foo" are two.
-    if (const auto at = place(path, true))
-        return reached_.contains({std::uint64_t(at->dev), std::uint64_t(at->ino)}) ||
-               unreached_.contains(names::fold_path(path));
+    if (const auto at = file_id(path)) return reached_.contains(*at) || unreached_.contains(names::fold_path(path));
     return spellings_.contains(names::fold_path(path));
 }
 

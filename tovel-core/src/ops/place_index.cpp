@@ -1,9 +1,6 @@
 #include "tovel/ops/place_index.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <system_error>
 #include <vector>
 
 #include "tovel/names.hpp"
@@ -14,46 +11,6 @@ namespace fs = std::filesystem;
 namespace tovel::ops {
 namespace {
 
-using Id = std::pair<std::uint64_t, std::uint64_t>;
-
-std::optional<Id> id_of(const fs::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-    return Id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-}
-
-// Where a path really is: every link resolved as far as something is there, the rest as spelled.
-std::optional<fs::path> real_of(const fs::path& p) {
-    if (auto real = real_path(p)) return real;
-    fs::path rest;
-    for (fs::path at = p; at.has_relative_path();) {
-        rest = rest.empty() ? at.filename() : at.filename() / rest;
-        at = at.parent_path();
-        if (auto real = real_path(at.empty() ? fs::path(".") : at)) return (*real / rest).lexically_normal();
-    }
-    return std::nullopt;
-}
-
-// One key for every spelling of a place on a Mac volume.
-std::string key_of(const fs::path& p) {
-    std::string key;
-    for (const auto& part : volume_key(p)) {
-        if (!key.empty() && key != "/") key += '/';
-        key += part;
-    }
-    return key;
-}
-
-// The path and each folder above it, as spelled.
-std::vector<fs::path> chain(const fs::path& path) {
-    std::vector<fs::path> out;
-    for (fs::path p(path_key(path)); !p.empty(); p = p.parent_path()) {
-        out.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& parts) {
     std::string key;
     for (const auto& part : parts) {
@@ -63,7 +20,10 @@ std::string joined(const std::vector<std::string>& parts) {
     return key;
 }
 
-// The keys of chain(path), in its order, each name folded once.
+// One key for every spelling of a place on a Mac volume.
+std::string key_of(const fs::path& p) { return joined(volume_key(p)); }
+
+// The keys of path_and_above(path), in its order, each name folded once.
 std::vector<std::string> chain_keys(const fs::path& path, const std::vector<fs::path>& up) {
     std::vector<std::string> keys;
     if (path.is_absolute()) {
@@ -81,33 +41,32 @@ std::vector<std::string> chain_keys(const fs::path& path, const std::vector<fs::
 }  // namespace
 
 void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
-    const auto real = real_of(folder);
+    const auto real = resolved_as_far(folder);
     self_keys_.try_emplace(key_of(folder), tag);
     if (real) self_keys_.try_emplace(key_of(*real), tag);
-    if (const auto id = id_of(folder)) self_ids_.try_emplace(*id, tag);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return;
+    if (const auto id = file_id(folder)) self_ids_.try_emplace(*id, tag);
+    if (!file_id(folder, false)) return;
     std::vector<fs::path> spellings{folder};
     if (real) spellings.push_back(*real);
     for (const auto& spelled : spellings) {
-        const auto up = chain(spelled);
+        const auto up = path_and_above(spelled);
         const auto up_keys = chain_keys(spelled, up);
         for (std::size_t i = 1; i < up.size(); ++i) {
             above_keys_.try_emplace(up_keys[i], tag);
-            if (const auto id = id_of(up[i])) above_ids_.try_emplace(*id, tag);
+            if (const auto id = file_id(up[i])) above_ids_.try_emplace(*id, tag);
         }
     }
 }
 
 std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
     if (!path.is_absolute()) return std::nullopt;
-    const auto spelled = chain(path);
-    const auto real = real_of(path);
-    const auto real_chain = real ? chain(*real) : std::vector<fs::path>{};
+    const auto spelled = path_and_above(path);
+    const auto real = resolved_as_far(path);
+    const auto real_chain = real ? path_and_above(*real) : std::vector<fs::path>{};
     const std::vector<std::string> keys = chain_keys(path, spelled);
     const std::vector<std::string> real_keys = real ? chain_keys(*real, real_chain) : std::vector<std::string>{};
-    std::vector<std::optional<Id>> ids;
-    for (const auto& p : spelled) ids.push_back(id_of(p));
+    std::vector<std::optional<FileId>> ids;
+    for (const auto& p : spelled) ids.push_back(file_id(p));
 
     // The place the i-th of the chain is, as spelled (or what it reaches) or where it really is.
     const auto met = [&](std::size_t i) -> std::optional<std::size_t> {

@@ -34,16 +34,8 @@ Parts lower_parts(const fs::path& path) { return names::fold_parts(path); }
 fs::path located(const fs::path& path) {
     const fs::path p(path_key(path));
     if (!p.has_relative_path() || !p.has_parent_path()) return p;
-    std::error_code ec;
-    fs::path parent = fs::weakly_canonical(p.parent_path(), ec);
-    if (ec) return p;
-    return parent / p.filename();
-}
-
-fs::path fully_resolved(const fs::path& path) {
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(path, ec);
-    return ec ? path : real;
+    const auto parent = resolved_as_far(p.parent_path());
+    return parent ? *parent / p.filename() : p;
 }
 
 bool folded_trash_name(std::string_view lower) {
@@ -143,27 +135,18 @@ bool holds_volume_trash(const fs::path& folder) {
 }
 
 struct Spot {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
     std::string key;
-    std::set<std::pair<dev_t, ino_t>> above;  // the folders it lies in, as the file system knows them
-    std::vector<std::string> above_keys;      // the same, spelled, for what is not there
+    std::optional<FileId> id;             // where it is there: the entry itself, a link as the link
+    std::set<FileId> above;               // the folders it lies in, as the file system knows them
+    std::vector<std::string> above_keys;  // the same, spelled, for what is not there
 };
 
 Spot spot_of(const fs::path& path) {
-    Spot s;
     const fs::path loc = located(path);
-    s.key = path_key(loc);
-    struct stat st {};
-    if (::lstat(loc.c_str(), &st) == 0) {
-        s.exists = true;
-        s.device = st.st_dev;
-        s.inode = st.st_ino;
-    }
+    Spot s{path_key(loc), file_id(loc, false), {}, {}};
     for (fs::path up = loc.parent_path(); !up.empty(); up = up.parent_path()) {
         s.above_keys.push_back(path_key(up));
-        if (::stat(up.c_str(), &st) == 0) s.above.insert({st.st_dev, st.st_ino});
+        if (const auto id = file_id(up)) s.above.insert(*id);
         if (up == up.parent_path()) break;
     }
     return s;
@@ -193,7 +176,7 @@ std::map<std::string, files::EntryId> entries_of(int dir) {
 }
 
 bool same(const Spot& a, const Spot& b) {
-    if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+    if (a.id && b.id) return a.id == b.id;
     return a.key == b.key;
 }
 
@@ -253,7 +236,7 @@ TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folder
     const Parts spellings[] = {lower_parts(path), lower_parts(loc)};
     TrashPlace place = TrashPlace::None;
     for (const auto& folder : folders) {
-        const Parts trashes[] = {lower_parts(folder), lower_parts(fully_resolved(folder))};
+        const Parts trashes[] = {lower_parts(folder), lower_parts(resolved_as_far(folder).value_or(folder))};
         for (const auto& mine : spellings)
             for (const auto& trash : trashes) raise(place, against(mine, trash));
     }
@@ -279,20 +262,20 @@ std::vector<std::size_t> counted_once(const std::vector<fs::path>& paths) {
     for (const auto& p : paths) spots.push_back(spot_of(p));
     // Every spot by what it reaches and by its spelling, so each path looks only at its own
     // folders and its own twins, not at every other path.
-    std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> by_id;
+    std::map<FileId, std::vector<std::size_t>> by_id;
     std::unordered_map<std::string, std::vector<std::size_t>> by_key;
     std::unordered_map<std::string, std::size_t> first_missing;
     for (std::size_t i = 0; i < spots.size(); ++i) {
-        if (spots[i].exists) by_id[{spots[i].device, spots[i].inode}].push_back(i);
+        if (spots[i].id) by_id[*spots[i].id].push_back(i);
         by_key[spots[i].key].push_back(i);
-        if (!spots[i].exists) first_missing.try_emplace(spots[i].key, i);
+        if (!spots[i].id) first_missing.try_emplace(spots[i].key, i);
     }
     const auto earlier_twin = [&](std::size_t j) {
         const Spot& s = spots[j];
         const auto missing = first_missing.find(s.key);
         if (missing != first_missing.end() && missing->second < j) return true;
-        if (!s.exists) return by_key.at(s.key).front() < j;
-        return by_id.at({s.device, s.inode}).front() < j;
+        if (!s.id) return by_key.at(s.key).front() < j;
+        return by_id.at(*s.id).front() < j;
     };
     // Some other path, not the same, that holds `j`: one that exists among the folders it lies
     // in, or one spelled as one of them.
@@ -317,23 +300,22 @@ std::vector<std::size_t> counted_once(const std::vector<fs::path>& paths) {
 namespace {
 
 // An entry as Entries meets it: its device and inode, or its spelling where nothing is there.
-std::variant<std::pair<std::uint64_t, std::uint64_t>, std::string> entry_of(const fs::path& path) {
+std::variant<FileId, std::string> entry_identity(const fs::path& path) {
     const fs::path loc = located(path);
-    struct stat st {};
-    if (::lstat(loc.c_str(), &st) == 0) return std::pair{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    if (const auto id = file_id(loc, false)) return *id;
     return path_key(loc);
 }
 
 }  // namespace
 
 bool Entries::insert(const fs::path& path) {
-    auto entry = entry_of(path);
+    auto entry = entry_identity(path);
     if (auto* id = std::get_if<0>(&entry)) return there_.insert(*id).second;
     return missing_.insert(std::get<1>(std::move(entry))).second;
 }
 
 bool Entries::contains(const fs::path& path) const {
-    const auto entry = entry_of(path);
+    const auto entry = entry_identity(path);
     if (const auto* id = std::get_if<0>(&entry)) return there_.contains(*id);
     return missing_.contains(std::get<1>(entry));
 }

@@ -46,11 +46,7 @@ constexpr const char* AI_MARKERS[] = {
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 // Where a path really is, links resolved as far as something exists; the path itself when that fails.
-fs::path real_location(const fs::path& path) {
-    std::error_code ec;
-    auto real = fs::weakly_canonical(path, ec);
-    return ec ? path : real;
-}
+fs::path real_location(const fs::path& path) { return ops::resolved_as_far(path).value_or(path); }
 
 // What a Trash holds, measured where it really is (a Trash reached through a link included).
 // A Trash that is not there holds nothing; one du could not measure is unknown.

@@ -18,6 +18,8 @@ std::string tilde_path(const std::filesystem::path& path, const std::filesystem:
 // One spelling of a path for comparing paths component by component: repeated and trailing
 // separators and "." references drop out ("/a//b/" and "/a/b" give one key).
 std::string path_key(const std::filesystem::path& path);
+// The path (spelled as path_key spells it) and each folder above it, up to the first, as spelled.
+std::vector<std::filesystem::path> path_and_above(const std::filesystem::path& path);
 
 // The spelling under which a path names one place on a Mac volume, as the volume compares names:
 // each component folded (case and Unicode form aside), "." and repeated or trailing separators
@@ -32,9 +34,18 @@ bool parts_start_with(const std::vector<std::string>& parts, const std::vector<s
 std::size_t common_parts(const std::vector<std::string>& a, const std::vector<std::string>& b);
 // The path the system resolves `path` to, every link followed; none where it cannot.
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
+// The path with every link resolved as far as something is there and the rest as spelled (a ".."
+// in the rest taken by its spelling); none where not even the folder it starts from resolves.
+std::optional<std::filesystem::path> resolved_as_far(const std::filesystem::path& path);
 // The path with every folder above its last component resolved and the last kept as it is, as a
 // move acts on it; none where the folders above cannot be resolved or there are none.
 std::optional<std::filesystem::path> real_parents(const std::filesystem::path& path);
+
+// What the file system knows an entry by, whatever way it is reached: its device and inode.
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+// The id of what `path` reaches, a final link followed, or with `follow_link` false of the entry
+// itself; none where it cannot be looked up.
+std::optional<FileId> file_id(const std::filesystem::path& path, bool follow_link = true);
 
 // A set of paths met by what they reach. Where a path and a member both exist, their device and
 // inode (links followed) decide, so a spelling through a link or with ".." meets it and two
@@ -48,7 +59,7 @@ public:
 private:
     std::set<std::string> spellings_;  // every member, folded
     std::set<std::string> unreached_;  // the members that could not be looked up, folded
-    std::set<std::pair<std::uint64_t, std::uint64_t>> reached_;
+    std::set<FileId> reached_;
 };
 
 // A typed path with "$HOME", "${HOME}" or a leading "~" made real ("~" joined as join_home does).

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "tovel/ops/paths.hpp"
+
 namespace tovel::ops {
 
 class PlaceIndex {
@@ -30,9 +32,8 @@ public:
     std::optional<Hit> find(const std::filesystem::path& path) const;
 
 private:
-    using Id = std::pair<std::uint64_t, std::uint64_t>;
     std::map<std::string, std::size_t> self_keys_, above_keys_;
-    std::map<Id, std::size_t> self_ids_, above_ids_;
+    std::map<FileId, std::size_t> self_ids_, above_ids_;
 };
 
 }  // namespace tovel::ops

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
 
 // Where the Trashes are, how a path stands to them, and how one is emptied. Every page that lists,
 // moves or deletes asks here, so nothing in a Trash is offered and nothing holding one goes whole.
@@ -76,7 +77,7 @@ public:
     bool contains(const std::filesystem::path& path) const;
 
 private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> there_;
+    std::set<FileId> there_;
     std::set<std::string> missing_;
 };
 
