@@ -512,6 +512,10 @@ bool is_entry(const struct stat& st, const EntryId& id) {
            std::uint32_t(st.st_mode & S_IFMT) == id.type;
 }
 
+EntryId entry_id(const struct stat& st) {
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint32_t(st.st_mode & S_IFMT)};
+}
+
 namespace {
 
 // The folder at an absolute path, opened one component at a time from the root without following

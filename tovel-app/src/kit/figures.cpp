@@ -27,6 +27,18 @@ bool sane_part(std::uint64_t part, std::uint64_t whole) { return whole != 0 && p
 
 std::optional<std::uint64_t> known_size(std::optional<std::uint64_t> bytes) { return bound::bytes(bytes); }
 
+SizeSum LinkedSizes::counted_once() const {
+    SizeSum sum = total_;
+    sum.bytes -= std::min(sum.bytes, files::repeated_bytes(linked_));
+    return sum;
+}
+
+SizeSum LinkedSizes::freed() const {
+    SizeSum sum = total_;
+    sum.bytes -= std::min(sum.bytes, files::unfreed_bytes(linked_));
+    return sum;
+}
+
 std::string size_text(std::optional<std::uint64_t> bytes, bool partial) {
     const auto known = known_size(bytes);
     return known ? format_bytes(*known, partial) : std::string(NO_FIGURE);

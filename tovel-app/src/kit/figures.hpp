@@ -48,17 +48,30 @@ struct SizeSum {
     bool at_least() const { return partial || unknown != 0; }
 };
 
+// Sizes of what goes, beside each one's files with more than one hard link.
+class LinkedSizes {
+public:
+    void add(std::optional<std::uint64_t> bytes, bool lower_bound, const std::vector<files::LinkedFile>& linked) {
+        total_.add(bytes, lower_bound);
+        if (known_size(bytes)) linked_.push_back(&linked);
+    }
+    // Their sum, a file linked into several of them counted once.
+    SizeSum counted_once() const;
+    // What removing them frees: a file linked into several counts once, and one that keeps a
+    // name elsewhere frees nothing.
+    SizeSum freed() const;
+
+private:
+    SizeSum total_;
+    std::vector<const std::vector<files::LinkedFile>*> linked_;
+};
+
 // The sum of items that carry `bytes`, `unread` (set when the bytes are only a lower bound) and
 // `linked` (their files with more than one hard link): a file linked into several counts once.
 template <class Item, class Items> SizeSum linked_sum(const Items& items) {
-    SizeSum total;
-    std::vector<const std::vector<files::LinkedFile>*> linked;
-    for (const Item& i : items) {
-        total.add(i.bytes, i.unread.has_value());
-        if (known_size(i.bytes)) linked.push_back(&i.linked);
-    }
-    total.bytes -= std::min(total.bytes, files::repeated_bytes(linked));
-    return total;
+    LinkedSizes sizes;
+    for (const Item& i : items) sizes.add(i.bytes, i.unread.has_value(), i.linked);
+    return sizes.counted_once();
 }
 
 }  // namespace tovel::views::kit

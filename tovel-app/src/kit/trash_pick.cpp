@@ -110,16 +110,10 @@ namespace {
 
 // The records `take` keeps: what moving them frees once the Trash is emptied.
 template <class Take> SizeSum freed_by(const std::vector<TrashItem>& records, Take take) {
-    SizeSum total;
-    std::vector<const std::vector<files::LinkedFile>*> linked;
+    LinkedSizes sizes;
     for (const auto& r : records)
-        if (take(r)) {
-            total.add(r.bytes, r.floor);
-            linked.push_back(&r.linked);
-        }
-    // A file hard-linked into several of them counts once, and one with a name elsewhere stays.
-    total.bytes -= std::min(total.bytes, files::unfreed_bytes(linked));
-    return total;
+        if (take(r)) sizes.add(r.bytes, r.floor, r.linked);
+    return sizes.freed();
 }
 
 }  // namespace

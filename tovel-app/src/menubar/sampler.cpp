@@ -41,7 +41,7 @@ namespace {
 // The one value "sysctl -n" writes on its line: none for a reply with no line, with two (the
 // value given twice, alike or not) or with its line cut short.
 std::optional<std::string_view> sole_value(std::string_view sysctl_out) {
-    const auto value = parse::one_line(sysctl_out, [](std::string_view line) { return !text::trim(line).empty(); });
+    const auto value = parse::only_line(sysctl_out);
     if (!value.once()) return std::nullopt;
     return text::trim(value.text);
 }

@@ -564,6 +564,11 @@ std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v) {
     return out;
 }
 
+const Row* row_at(const std::vector<Row>& rows, const fs::path& path) {
+    const auto it = std::ranges::find_if(rows, [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(path); });
+    return it == rows.end() ? nullptr : &*it;
+}
+
 std::vector<Row> clean_rows(const views::clean::CleanView& v) {
     std::vector<Row> out;
     for (const auto& i : v.result()->items)

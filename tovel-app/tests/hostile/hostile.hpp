@@ -94,6 +94,8 @@ struct Row {
     std::optional<std::string> refused;
     bool ticked = false;
 };
+// The row for `path`, met by its path key; none when no row names it.
+const Row* row_at(const std::vector<Row>& rows, const std::filesystem::path& path);
 
 // A home of its own (HOME set, the desktop's Trash where Linux keeps it) beside a folder outside
 // it, with what no road may touch: ~/Documents (node_modules/important.txt, taxes.pdf),

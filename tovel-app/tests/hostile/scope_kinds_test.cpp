@@ -24,17 +24,13 @@
 using namespace tovel;
 using test::hostile::Home;
 using test::hostile::Row;
+using test::hostile::row_at;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
 namespace {
 
 using test::hostile::WAIT_MS;
-
-const Row* row_at(const std::vector<Row>& rows, const fs::path& path) {
-    const auto it = std::ranges::find_if(rows, [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(path); });
-    return it == rows.end() ? nullptr : &*it;
-}
 
 // What one path must come to: a ticked row of its own, or a row refused with a reason holding `why`.
 struct Expect {

@@ -36,6 +36,7 @@ using namespace tovel;
 using test::hostile::Home;
 using test::hostile::Road;
 using test::hostile::Row;
+using test::hostile::row_at;
 using test::hostile::clean_rows;
 using test::hostile::fake_tool;
 using tovel::testing::wait_until;
@@ -104,20 +105,17 @@ void uninstall(Home& h) {
     for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
     h.check_rows(rows);
     // Every spelling of a shared place is one refused row, and the reason says why.
-    const auto row_at = [&](const fs::path& p) {
-        return std::ranges::find_if(rows, [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(p); });
-    };
     for (const auto& place : test::hostile::shared_places()) {
         SCOPED_TRACE(place.what);
-        const auto row = row_at(h.at(place.rel));
-        ASSERT_NE(row, rows.end());
+        const Row* row = row_at(rows, h.at(place.rel));
+        ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->refused);
     }
     for (const char* rel : {"Library/Caches/com.hostile.up/Logs", "Library/Caches/", "Library/Logs/.",
                             "Library/HTTPStorages/", "Library/Saved Application State/."}) {
         SCOPED_TRACE(rel);
-        const auto row = row_at(h.at(rel));
-        ASSERT_NE(row, rows.end());
+        const Row* row = row_at(rows, h.at(rel));
+        ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->refused, std::string(ops::SHARED_FOLDER));
     }
 
@@ -1040,15 +1038,12 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
     ASSERT_TRUE(v.result()) << v.message().toStdString();
     const auto rows = clean_rows(v);
     h.check_rows(rows);
-    const auto row_at = [&](const fs::path& p) {
-        return std::ranges::find_if(rows, [&](const Row& r) { return ops::path_key(r.path) == ops::path_key(p); });
-    };
     for (const auto& o : own) {
         SCOPED_TRACE(text::visible(spell(o.rel).native()));
         // A spelling this volume does not take names nothing here, so no link on it is followed.
         const bool here = files::exists_no_follow(ops::listed_entry(spell(o.rel)));
-        const auto row = row_at(spell(o.rel));
-        ASSERT_NE(row, rows.end());
+        const Row* row = row_at(rows, spell(o.rel));
+        ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->refused);
         EXPECT_FALSE(row->ticked);
         if (o.reason && here) {
@@ -1063,12 +1058,12 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
     }
     for (const auto& c : caches) {
         SCOPED_TRACE(c.listed.native());
-        const auto row = row_at(c.lies);
-        ASSERT_NE(row, rows.end());
+        const Row* row = row_at(rows, c.lies);
+        ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->ticked);
     }
-    const auto kept_row = row_at(kept);
-    ASSERT_NE(kept_row, rows.end());
+    const Row* kept_row = row_at(rows, kept);
+    ASSERT_NE(kept_row, nullptr);
     EXPECT_EQ(kept_row->refused, "it matches ~/.cache/in/kept*, one of your protected paths");
 
     // The link above a reviewed row put on the documents: that row is no longer what was found.

@@ -171,6 +171,8 @@ struct EntryId {
 };
 // Whether `st` is the entry `id` names.
 bool is_entry(const struct stat& st, const EntryId& id);
+// The entry `st` describes, to be found again by is_entry.
+EntryId entry_id(const struct stat& st);
 
 // Why an entry recorded when it was found is left alone: the place at its path is something else now.
 inline constexpr std::string_view CHANGED_SINCE_FOUND = "changed since it was found";

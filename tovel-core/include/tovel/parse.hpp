@@ -52,6 +52,9 @@ std::vector<ReplyLine> reply_lines(std::string_view text);
 // The one line of the reply that `takes` takes: Twice when two or more do, Cut when the one is a
 // line the reply cut short.
 Given one_line(std::string_view text, const std::function<bool(std::string_view line)>& takes);
+// The one line of a reply that gives a single value (sysctl -n, df's line, ipconfig): its only
+// line that is not blank.
+Given only_line(std::string_view text);
 
 // The reply's lines of "key<separator>value", as vm_stat, route, memory_pressure and pmset write
 // them: a line's key is its text before its first separator and its value the rest, white space

@@ -15,8 +15,7 @@ namespace {
 std::pair<std::vector<std::string_view>, std::vector<std::string_view>> head_and_line(std::string_view output) {
     const auto head_end = output.find('\n');
     if (head_end == std::string_view::npos) return {};
-    const parse::Given line =
-        parse::one_line(output.substr(head_end + 1), [](std::string_view l) { return !text::trim(l).empty(); });
+    const parse::Given line = parse::only_line(output.substr(head_end + 1));
     if (!line.once()) return {};
     return {text::fields(output.substr(0, head_end)), text::fields(line.text)};
 }

@@ -8,6 +8,7 @@
 #include "tovel/files.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +22,6 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 // Bytes of characters beyond ASCII count as letters of no case.
 bool in_word(char c) { return is_digit(c) || is_upper(c) || is_lower(c) || static_cast<unsigned char>(c) >= 0x80; }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (is_upper(c)) c = char(c - 'A' + 'a');
-    return out;
-}
 
 std::optional<std::string_view> word_kind(std::string_view name) {
     for (const auto& word : name_words(name))
@@ -94,7 +88,7 @@ std::vector<std::string> name_words(std::string_view name) {
         std::size_t end = at;
         while (end < name.size() && in_word(name[end])) ++end;
         const std::string_view part = name.substr(at, end - at);
-        out.push_back(lower(part));
+        out.push_back(text::ascii_lower(part));
         // Split again where letters meet digits and where the case changes: "GPUCache", "cache2".
         std::vector<std::string> words_in;
         std::size_t from = 0;
@@ -104,12 +98,12 @@ std::vector<std::string> name_words(std::string_view name) {
             const bool camel = is_lower(a) && is_upper(b);
             const bool acronym = is_upper(a) && is_upper(b) && i + 1 < part.size() && is_lower(part[i + 1]);
             if (digits || camel || acronym) {
-                words_in.push_back(lower(part.substr(from, i - from)));
+                words_in.push_back(text::ascii_lower(part.substr(from, i - from)));
                 from = i;
             }
         }
         if (from > 0) {
-            words_in.push_back(lower(part.substr(from)));
+            words_in.push_back(text::ascii_lower(part.substr(from)));
             out.insert(out.end(), words_in.begin(), words_in.end());
         }
         at = end;
@@ -136,8 +130,7 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
     }
     // Elsewhere: what it shares with the home's own way (a home kept in a temporary folder) says
     // nothing of it.
-    std::size_t start = 1;
-    for (const auto& home : homes) start = std::max(start, common_parts(key, home));
+    const std::size_t start = names_from(key, homes);
     if (in_bundle(at, 1)) return std::nullopt;
     for (const auto& place : place_keys())
         if (place.system && place.key.size() > start && key.size() > place.key.size() &&

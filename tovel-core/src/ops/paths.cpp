@@ -152,6 +152,15 @@ std::size_t common_parts(const std::vector<std::string>& a, const std::vector<st
     return n;
 }
 
+std::size_t names_from(const std::vector<std::string>& key, const std::vector<std::vector<std::string>>& homes) {
+    std::size_t from = 1;
+    for (const auto& home : homes) {
+        if (parts_start_with(key, home)) return home.size();
+        from = std::max(from, common_parts(key, home));
+    }
+    return from;
+}
+
 std::optional<fs::path> real_path(const fs::path& p) {
     char buf[PATH_MAX];
     if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;

@@ -104,17 +104,32 @@ Spelled spelled_of(const fs::path& path) {
     return s;
 }
 
-Where where_of(const fs::path& entry, const fs::path& base) {
+namespace {
+
+// The spellings of `entry`, given where the folders above it resolve to (none when they do not).
+Where spelled_where(const fs::path& entry, const std::optional<fs::path>& resolved) {
     Where w;
     w.entry = entry;
     w.listed = spelled_of(entry);
-    const auto resolved = judgeable(entry) ? real_parents(entry) : std::nullopt;
-    w.place = place_at(entry, resolved, base, w.mount);
-    if (resolved) w.real = spelled_of(*resolved);
-    w.elsewhere = w.place.known && volume_key(w.place.path) != w.listed.key;
+    if (!resolved) return w;
+    w.real = spelled_of(*resolved);
     struct stat st {};
-    if (resolved && ::lstat(resolved->c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (::lstat(resolved->c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         if (const auto to = real_path(*resolved)) w.reaches = spelled_of(*to);
+    return w;
+}
+
+}  // namespace
+
+Where spellings_of(const fs::path& entry) {
+    return spelled_where(entry, entry.is_absolute() ? real_parents(entry) : std::nullopt);
+}
+
+Where where_of(const fs::path& entry, const fs::path& base) {
+    const auto resolved = judgeable(entry) ? real_parents(entry) : std::nullopt;
+    Where w = spelled_where(entry, resolved);
+    w.place = place_at(entry, resolved, base, w.mount);
+    w.elsewhere = w.place.known && volume_key(w.place.path) != w.listed.key;
     return w;
 }
 

@@ -30,18 +30,6 @@ std::vector<Key> homes_of(const fs::path& home) {
     return homes;
 }
 
-// Where the names of a spelling start saying what it is: below the home for what lies in it;
-// elsewhere below what it shares with the home's own way (a home kept in a folder named like
-// a data store, or a temporary one, makes nothing else one).
-std::size_t names_from(const Key& key, const std::vector<Key>& homes) {
-    std::size_t from = 1;
-    for (const auto& home : homes) {
-        if (parts_start_with(key, home)) return home.size();
-        from = std::max(from, common_parts(key, home));
-    }
-    return from;
-}
-
 const char* said_how(PlaceIndex::How how) {
     switch (how) {
         case PlaceIndex::How::Is: return "it is ";
@@ -49,22 +37,6 @@ const char* said_how(PlaceIndex::How how) {
         case PlaceIndex::How::Holds: return "it holds ";
     }
     return "it is ";
-}
-
-// A place's spellings for a judgement that reads no more: as listed, with the folders above
-// resolved and, for a link, where it leads.
-Where spellings_of(const fs::path& entry) {
-    Where w;
-    w.entry = entry;
-    w.listed = spelled_of(entry);
-    if (!entry.is_absolute()) return w;
-    const auto real = real_parents(entry);
-    if (!real) return w;
-    w.real = spelled_of(*real);
-    struct stat st {};
-    if (::lstat(real->c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        if (const auto to = real_path(*real)) w.reaches = spelled_of(*to);
-    return w;
 }
 
 // The start of every judgement: the entry, and whether its spelling can be judged at all.

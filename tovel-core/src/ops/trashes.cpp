@@ -161,16 +161,12 @@ std::string mount_said(const char* what, files::Mount mount) {
 // A Trash whose files/ or info/ is a link, or a file: what it leads to is no part of the Trash.
 std::string no_folder_said(const char* what) { return std::string(what) + " is not a folder, so it is never emptied"; }
 
-files::EntryId entry_id(const struct stat& st) {
-    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint32_t(st.st_mode & S_IFMT)};
-}
-
 // The entries of the folder open at `dir`, each by its name as it is now, read without following a link.
 std::map<std::string, files::EntryId> entries_of(int dir) {
     std::map<std::string, files::EntryId> out;
     for (const auto& name : files::folder_names(dir)) {
         struct stat st {};
-        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) out.emplace(name, entry_id(st));
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) out.emplace(name, files::entry_id(st));
     }
     return out;
 }
@@ -427,12 +423,12 @@ std::optional<TrashFound> find_trash(const fs::path& folder) {
     const files::Fd fd(::openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat top {};
     if (!fd || ::fstat(fd.get(), &top) != 0) return std::nullopt;
-    TrashFound found{entry_id(top), std::nullopt, std::nullopt, {}, {}};
+    TrashFound found{files::entry_id(top), std::nullopt, std::nullopt, {}, {}};
     for (const auto& [sub, id, held] :
          {std::tuple{"files", &found.files, &found.entries}, std::tuple{"info", &found.info, &found.records}}) {
         struct stat ss {};
         if (::fstatat(fd.get(), sub, &ss, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        *id = entry_id(ss);
+        *id = files::entry_id(ss);
         if (!S_ISDIR(ss.st_mode)) continue;
         const files::Fd in(::openat(fd.get(), sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened {};

@@ -40,6 +40,10 @@ Given one_line(std::string_view text, const std::function<bool(std::string_view 
     return counted(times, found.text, found.ended);
 }
 
+Given only_line(std::string_view text) {
+    return one_line(text, [](std::string_view line) { return !text::trim(line).empty(); });
+}
+
 KeyLines::KeyLines(std::string_view text, std::string_view separator) {
     for (const ReplyLine& line : reply_lines(text)) {
         const auto at = line.text.find(separator);

@@ -463,14 +463,9 @@ void record_found(ScanResult& result) {
 }
 
 kit::SizeSum what_goes(const std::vector<const Item*>& items) {
-    kit::SizeSum total;
-    std::vector<const std::vector<files::LinkedFile>*> linked;
-    for (const Item* item : items) {
-        total.add(item->size, item->unread.has_value());
-        if (kit::known_size(item->size)) linked.push_back(&item->linked);
-    }
-    total.bytes -= std::min(total.bytes, files::unfreed_bytes(linked));
-    return total;
+    kit::LinkedSizes sizes;
+    for (const Item* item : items) sizes.add(item->size, item->unread.has_value(), item->linked);
+    return sizes.freed();
 }
 
 ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token stop) {

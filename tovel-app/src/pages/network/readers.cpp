@@ -287,7 +287,7 @@ Connection read_connection() {
         c.interface = *interface;
         // ipconfig's one line: an address given twice, or cut short, is none of them.
         const std::string ip = run(tools::ipconfig, {"getifaddr", c.interface});
-        const parse::Given address = parse::one_line(ip, [](std::string_view l) { return !text::trim(l).empty(); });
+        const parse::Given address = parse::only_line(ip);
         if (address.unread())
             c.unread.emplace_back("IP address");
         else

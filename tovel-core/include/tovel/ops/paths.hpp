@@ -32,6 +32,10 @@ std::vector<std::string> volume_key_of(std::vector<std::string> folded);
 bool parts_start_with(const std::vector<std::string>& parts, const std::vector<std::string>& prefix);
 // How many leading components `a` and `b` share.
 std::size_t common_parts(const std::vector<std::string>& a, const std::vector<std::string>& b);
+// Where the names of a key start saying what it is: below the home for what lies in it;
+// elsewhere below what it shares with the home's own way (a home kept in a folder named like
+// a data store, or a temporary one, makes nothing else one).
+std::size_t names_from(const std::vector<std::string>& key, const std::vector<std::vector<std::string>>& homes);
 // The path the system resolves `path` to, every link followed; none where it cannot.
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
 // The path with every link resolved as far as something is there and the rest as spelled (a ".."

@@ -58,5 +58,8 @@ struct Where {
 // The place of `entry` (a full path naming the entry, ops::listed_entry), against `base` as
 // real_place judges it. Reads the file system.
 Where where_of(const std::filesystem::path& entry, const std::filesystem::path& base);
+// Only the spellings of `entry` (as listed, where it really lies, where a link leads), for a
+// judgement that reads no more; its place is left untold.
+Where spellings_of(const std::filesystem::path& entry);
 
 }  // namespace tovel::ops
