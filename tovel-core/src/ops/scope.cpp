@@ -52,6 +52,18 @@ Judged start(const fs::path& listed) {
     return j;
 }
 
+// The entry judged where it really lies, up to what every road refuses alike: a listing that names
+// no one entry, and a shared folder or the home.
+std::pair<Judged, Where> placed(const fs::path& listed, const fs::path& home) {
+    Judged j = start(listed);
+    if (j.refused) return {std::move(j), Where{}};
+    Where w = where_of(j.entry, home);
+    j.place = w.place;
+    j.elsewhere = w.elsewhere;
+    if (auto shared = shared_place(j.entry, home)) j.refused = std::move(*shared);
+    return {std::move(j), std::move(w)};
+}
+
 Judged refused(Judged j, std::string why) {
     j.refused = std::move(why);
     return j;
@@ -202,13 +214,9 @@ Judged judge_clean(const fs::path& listed, const fs::path& home) {
 }
 
 Judged judge_clean(const fs::path& listed, const fs::path& home, const OwnPlaces& own) {
-    Judged j = start(listed);
+    auto [j, w] = placed(listed, home);
     if (j.refused) return j;
-    const Where w = where_of(j.entry, home);
-    j.place = w.place;
-    j.elsewhere = w.elsewhere;
     const auto& homes = own.homes();
-    if (auto shared = shared_place(j.entry, home)) return refused(std::move(j), std::move(*shared));
     if (auto mine = own.reason(w)) return refused(std::move(j), std::move(*mine));
     if (other_home(w.listed, homes)) return refused(std::move(j), std::string(ANOTHER_HOME));
     const auto listed_kind = cache_kind(w.listed, homes);
@@ -250,13 +258,9 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
 
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots,
                    const OwnPlaces& own) {
-    Judged j = start(listed);
+    auto [j, w] = placed(listed, home);
     if (j.refused) return j;
-    const Where w = where_of(j.entry, home);
-    j.place = w.place;
-    j.elsewhere = w.elsewhere;
     const auto& homes = own.homes();
-    if (auto shared = shared_place(j.entry, home)) return refused(std::move(j), std::move(*shared));
     // The roots it lies strictly inside, where each really is.
     const Key& real = w.real ? w.real->key : w.listed.key;
     std::vector<Spelled> holding;

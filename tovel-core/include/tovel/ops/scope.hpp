@@ -241,6 +241,7 @@ struct Judged {
     std::optional<std::string> refused;
     std::string_view kind;        // what the road recognised it as, when it is offered
     bool preticked = true;        // offered ticked; else only on the user's own tick
+    std::optional<std::string> unticked;  // why an offered row waits for the user's own tick
 };
 
 // Another user's home folder that `at` is or lies in: a folder directly in a folder named Users or
