@@ -142,21 +142,30 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
 }
 
 std::optional<std::string_view> build_folder(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const std::string name = names::fold(path.filename().native());
     const fs::path beside = path.parent_path();
-    struct stat st {};
-    const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // A marker inside is the tool's own only where it is no link: a link could name anything.
+    const auto holds = [](const fs::path& folder, std::string_view marker) {
+        if (marker.empty()) return false;
+        if (marker.starts_with("*.")) return any_ending(folder, marker.substr(1));
+        struct stat m {};
+        return ::lstat((folder / marker).c_str(), &m) == 0 && !S_ISLNK(m.st_mode);
+    };
     for (const auto& b : BUILD_FOLDERS) {
-        if (names::fold(b.name) != name) continue;
+        const bool any_name = b.name == "*";
+        if (!any_name && names::fold(b.name) != name) continue;
+        bool known = std::ranges::any_of(b.inside, [&](std::string_view m) { return holds(path, m); });
         for (const auto marker : b.beside) {
-            if (marker.empty()) continue;
-            if (marker.starts_with("*.") ? any_ending(beside, marker.substr(1))
-                                         : files::exists_no_follow(beside / marker))
-                return b.what;
+            if (known || marker.empty()) continue;
+            known = marker.starts_with("*.") ? any_ending(beside, marker.substr(1))
+                                             : files::exists_no_follow(beside / marker);
         }
-        if (folder)
-            for (const auto marker : b.inside)
-                if (!marker.empty() && files::exists_no_follow(path / marker)) return b.what;
+        if (!known) continue;
+        if (any_name && std::ranges::any_of(PROJECT_FILES, [&](std::string_view m) { return holds(path, m); }))
+            continue;
+        return b.what;
     }
     return std::nullopt;
 }

@@ -291,8 +291,12 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     for (const auto& root : holding) root_depth = std::max(root_depth, root.key.size());
     for (std::size_t depth = real.size(); depth > root_depth && j.kind.empty(); --depth)
         if (const auto kind = build_folder(w.real->head(depth))) j.kind = *kind;
-    if (j.kind.empty()) return refused(std::move(j), std::string(NOT_A_BUILD_FOLDER));
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
+    // Inside a root and none of the user's own: what is not recognised is the user's to tick.
+    if (j.kind.empty()) {
+        j.preticked = false;
+        j.unticked = std::string(NOT_A_KNOWN_BUILD_FOLDER);
+    }
     return j;
 }
 

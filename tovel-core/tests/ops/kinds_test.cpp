@@ -255,90 +255,190 @@ TEST(Kinds, WhatHoldsTheHomeSaysNothingOfAPlace) {
     EXPECT_EQ(ops::judge_clean(tmp / "Caches/keyrings/other/f", home).refused, std::string(ops::NOT_A_CACHE_PLACE));
 }
 
-// Purge offers a project's build folder (the stand-in tool's rows among them) inside a root,
-// wherever the root lies; never a folder merely named like one, what is no build folder, nor the
-// user's data stores or secrets, even under a root that is the home.
-TEST(Kinds, PurgeOffersOnlyProjectBuildFoldersInsideItsRoots) {
+namespace {
+
+// Makes each entry below `base`: a folder where it ends with "/", else a small file.
+void make_all(const fs::path& base, const std::vector<std::string>& entries) {
+    for (const auto& e : entries)
+        if (e.ends_with('/'))
+            fs::create_directories(base / e);
+        else
+            test::write_file(base / e, "x");
+}
+
+}  // namespace
+
+// A build folder is known by what its tool always writes inside it, whatever its name where the
+// tool lets it be named, and a name only a tool uses also by its project's file beside it; a
+// name people give their own folders too is never known by what lies beside it, and neither is a
+// file, a link, a folder whose marker is a link, or a project's own folder a tool was run in.
+TEST(Kinds, BuildFoldersAreKnownByWhatTheirToolWrites) {
+    test::TempDir tmp;
+    const struct {
+        std::string rel;                  // the folder judged
+        std::vector<std::string> made;    // below the project holding it
+        std::optional<std::string> what;  // none: not a build folder
+    } cases[] = {
+        {"web/node_modules", {"package.json", "node_modules/left-pad/"}, "a Node.js project's packages"},
+        {"pnpm/node_modules", {"node_modules/.modules.yaml"}, "a Node.js project's packages"},
+        {"crate/target", {"Cargo.toml", "target/CACHEDIR.TAG"}, "a Rust project's build output"},
+        {"old-crate/target", {"target/.rustc_info.json"}, "a Rust project's build output"},
+        {"java/target", {"pom.xml", "target/maven-status/"}, "a Maven project's build output"},
+        {"scala/target", {"build.sbt", "target/streams/"}, "an sbt project's build output"},
+        {"scala/project/target", {"build.properties", "target/config-classes/"}, "an sbt project's build output"},
+        {"clion/cmake-build-debug", {"CMakeLists.txt", "cmake-build-debug/CMakeCache.txt"}, "a CMake build folder"},
+        {"qt/build-debug", {"CMakeLists.txt", "build-debug/CMakeCache.txt"}, "a CMake build folder"},
+        {"c/build", {"CMakeLists.txt", "build/CMakeCache.txt"}, "a CMake build folder"},
+        {"vs/out/build/x64-Debug", {"x64-Debug/CMakeCache.txt"}, "a CMake build folder"},
+        {"m/builddir", {"meson.build", "builddir/meson-private/"}, "a Meson build folder"},
+        {"py/env", {"requirements.txt", "env/pyvenv.cfg", "env/bin/"}, "a Python virtual environment"},
+        {"py/.venv", {".venv/pyvenv.cfg"}, "a Python virtual environment"},
+        {"tools-3.12", {"tools-3.12/pyvenv.cfg"}, "a Python virtual environment"},
+        {"uv/.venv", {"pyproject.toml", ".venv/lib/"}, "a Python project's environment"},
+        {"ios/build", {"App.xcodeproj/project.pbxproj", "build/XCBuildData/", "build/Release/"},
+         "an Xcode project's build output"},
+        {"net/obj", {"App.csproj", "obj/project.assets.json"}, "a .NET project's intermediate build files"},
+        {"lib/__pycache__", {"mod.py", "__pycache__/mod.cpython-312.pyc"}, "a Python project's compiled files"},
+        {"pods/Pods", {"Pods/Manifest.lock"}, "an Xcode project's pods"},
+        {"CASE/NODE_MODULES", {"package.json", "NODE_MODULES/"}, "a Node.js project's packages"},
+        // Names people use too, with nothing of a tool's inside.
+        {"go/build", {"Makefile", "build/ci/", "build/package/"}, std::nullopt},
+        {"go/build/ci", {"Makefile", "build/ci/"}, std::nullopt},
+        {"web/dist", {"package.json", "dist/index.html"}, std::nullopt},
+        {"lib/dist", {"setup.py", "dist/lib-1.0.tar.gz"}, std::nullopt},
+        {"gradle/build", {"build.gradle", "build/libs/"}, std::nullopt},
+        {"net/bin", {"App.csproj", "bin/Debug/"}, std::nullopt},
+        {"ex/deps", {"mix.exs", "deps/jason/"}, std::nullopt},
+        {"rs/target", {"Cargo.toml", "target/debug/"}, std::nullopt},
+        {"py/envs", {"pyproject.toml", "envs/"}, std::nullopt},
+        {"photos/build", {"build/2024/"}, std::nullopt},
+        // Files so named, beside what would have made a folder one.
+        {"f1/build", {"Makefile", "build"}, std::nullopt},
+        {"f2/dist", {"package.json", "dist"}, std::nullopt},
+        {"f3/target", {"Cargo.toml", "target"}, std::nullopt},
+        {"f4/node_modules", {"package.json", "node_modules"}, std::nullopt},
+        // A project's own folder a tool was run in: its sources are there too.
+        {"insource", {"insource/CMakeLists.txt", "insource/CMakeCache.txt", "insource/main.c"}, std::nullopt},
+        {"venv-here", {"venv-here/pyvenv.cfg", "venv-here/.git/"}, std::nullopt},
+        {"scraper", {"scraper/pyvenv.cfg", "scraper/scrape.py"}, std::nullopt},
+        {"node-venv", {"node-venv/pyvenv.cfg", "node-venv/package.json"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        const fs::path project = tmp / ("p-" + std::to_string(&c - cases)) / fs::path(c.rel).parent_path();
+        fs::create_directories(project);
+        make_all(project, c.made);
+        const auto what = ops::build_folder(project / fs::path(c.rel).filename());
+        EXPECT_EQ(what ? std::optional<std::string>(*what) : std::nullopt, c.what);
+    }
+    // Links: one named like a build folder, and a folder whose marker is a link.
+    const fs::path p = tmp / "links";
+    make_all(p, {"package.json", "real/.package-lock.json", "cmake-build-x/", "CMakeCache.txt"});
+    fs::create_directory_symlink(p / "real", p / "node_modules");
+    fs::create_symlink(p / "CMakeCache.txt", p / "cmake-build-x/CMakeCache.txt");
+    EXPECT_EQ(ops::build_folder(p / "node_modules"), std::nullopt);
+    EXPECT_EQ(ops::build_folder(p / "cmake-build-x"), std::nullopt);
+    EXPECT_EQ(ops::build_folder(p / "gone"), std::nullopt);
+}
+
+// Purge ticks a project's build folder (the stand-in tool's rows among them) inside a root,
+// wherever the root lies; leaves anything else inside a root, with its reason, to the user's own
+// tick; and never offers what lies outside every root, the user's data stores or secrets, even
+// under a root that is the home.
+TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
     test::TempDir tmp;
     const fs::path home = tmp / "home";
-    const auto file = [&](const std::string& rel) { test::write_file(home / rel, "x"); };
-    for (const char* marker : {"Projects/web/package.json", "Projects/crate/Cargo.toml", "Projects/java/pom.xml",
-                               "Projects/py/pyproject.toml", "Projects/c/CMakeLists.txt", "Projects/lib/setup.py",
-                               "Projects/lib/mod.py", "Documents/site/package.json",
-                               "Library/Mobile Documents/com~apple~CloudDocs/app/package.json",
-                               "Library/Mobile Documents/com~apple~CloudDocs/other/package.json",
-                               "Projects/net/App.csproj", ".ssh/keys/package.json", ".config/coc/extensions/package.json",
-                               "Library/Application Support/AddressBook/x/package.json"})
-        file(marker);
-    file("Projects/venv-only/.venv/pyvenv.cfg");
-    for (const char* dir : {"Projects/web/node_modules/left-pad", "Projects/crate/target/debug", "Projects/java/target/classes",
-                            "Projects/py/.venv/bin", "Projects/c/build/CMakeFiles", "Projects/lib/__pycache__",
-                            "Projects/lib/dist", "Documents/site/node_modules/x", "Projects/net/bin/Debug",
-                            "Library/Mobile Documents/com~apple~CloudDocs/app/node_modules/x",
-                            "Library/Mobile Documents/com~apple~CloudDocs/other/node_modules/x",
-                            "Projects/photos/build/2024", "Projects/notes/dist/todo", "Projects/web/src/components",
-                            ".ssh/keys/node_modules/x", ".config/coc/extensions/node_modules/x",
-                            "Library/Application Support/AddressBook/x/node_modules/y"})
-        fs::create_directories(home / dir);
-    file("Documents/taxes.pdf");
-    file("Library/Calendars/Home.calendar/Info.plist");
+    make_all(home, {"Projects/web/package.json", "Projects/web/node_modules/left-pad/", "Projects/web/src/components/",
+                    "Projects/web/dist/index.html", "Projects/crate/Cargo.toml", "Projects/crate/target/CACHEDIR.TAG",
+                    "Projects/crate/target/debug/", "Projects/java/pom.xml", "Projects/java/target/maven-status/",
+                    "Projects/py/pyproject.toml", "Projects/py/.venv/pyvenv.cfg", "Projects/py/env/pyvenv.cfg",
+                    "Projects/c/CMakeLists.txt", "Projects/c/cmake-build-debug/CMakeCache.txt",
+                    "Projects/c/build-debug/CMakeCache.txt", "Projects/ios/App.xcodeproj/project.pbxproj",
+                    "Projects/ios/build/XCBuildData/", "Projects/scala/build.sbt",
+                    "Projects/scala/project/target/config-classes/", "Projects/lib/mod.py", "Projects/lib/__pycache__/",
+                    "Projects/go/Makefile", "Projects/go/build/ci/", "Projects/go/build/package/",
+                    "Projects/net/App.csproj", "Projects/net/bin/Debug/", "Projects/photos/build/2024/",
+                    "Projects/files/Makefile", "Projects/files/build", "Projects/files/package.json",
+                    "Projects/files/node_modules", "Projects/files/dist", "Projects/files/target",
+                    "Documents/site/package.json", "Documents/site/node_modules/x/", "Documents/taxes.pdf",
+                    "Library/Mobile Documents/com~apple~CloudDocs/app/package.json",
+                    "Library/Mobile Documents/com~apple~CloudDocs/app/node_modules/x/",
+                    "Library/Mobile Documents/com~apple~CloudDocs/other/package.json",
+                    "Library/Mobile Documents/com~apple~CloudDocs/other/node_modules/x/", ".ssh/keys/package.json",
+                    ".ssh/keys/node_modules/x/", ".config/coc/extensions/package.json",
+                    ".config/coc/extensions/node_modules/x/", "Library/Application Support/AddressBook/x/package.json",
+                    "Library/Application Support/AddressBook/x/node_modules/y/",
+                    "Library/Calendars/Home.calendar/Info.plist"});
     const fs::path icloud = home / "Library/Mobile Documents/com~apple~CloudDocs";
     const std::vector<fs::path> roots{home / "Projects", home / "Documents", icloud / "app"};
-    const std::vector<fs::path> whole_home{home};
-    const std::string not_build(ops::NOT_A_BUILD_FOLDER), outside(ops::OUTSIDE_PURGE_ROOTS);
+    const std::vector<fs::path> whole_home{home}, documents{home / "Documents"}, keys{home / ".ssh/keys"};
+    enum class Is { Ticked, Waits, Refused };
+    const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER), outside(ops::OUTSIDE_PURGE_ROOTS);
     const struct {
         std::string rel;
         const std::vector<fs::path>& roots;
-        std::optional<std::string> why;  // a part of the reason; none: offered
+        Is is;
+        std::string why = {};  // a part of the reason
     } cases[] = {
         // The stand-in tool's rows, and the other build folders.
-        {"Projects/web/node_modules", roots, {}},
-        {"Projects/crate/target", roots, {}},
-        {"Projects/java/target", roots, {}},
-        {"Projects/py/.venv", roots, {}},
-        {"Projects/venv-only/.venv", roots, {}},
-        {"Projects/c/build", roots, {}},
-        {"Projects/lib/__pycache__", roots, {}},
-        {"Projects/lib/dist", roots, {}},
-        {"Projects/net/bin", roots, {}},
+        {"Projects/web/node_modules", roots, Is::Ticked},
+        {"Projects/crate/target", roots, Is::Ticked},
+        {"Projects/java/target", roots, Is::Ticked},
+        {"Projects/py/.venv", roots, Is::Ticked},
+        {"Projects/py/env", roots, Is::Ticked},
+        {"Projects/c/cmake-build-debug", roots, Is::Ticked},
+        {"Projects/c/build-debug", roots, Is::Ticked},
+        {"Projects/ios/build", roots, Is::Ticked},
+        {"Projects/scala/project/target", roots, Is::Ticked},
+        {"Projects/lib/__pycache__", roots, Is::Ticked},
         // What lies in one is its build's too.
-        {"Projects/crate/target/debug", roots, {}},
+        {"Projects/crate/target/debug", roots, Is::Ticked},
         // A project in Documents, and in the cloud folder the user gave as a root.
-        {"Documents/site/node_modules", roots, {}},
-        {"Library/Mobile Documents/com~apple~CloudDocs/app/node_modules", roots, {}},
-        // Named like a build folder with no project beside it, or no build folder at all.
-        {"Projects/photos/build", roots, not_build},
-        {"Projects/notes/dist", roots, not_build},
-        {"Projects/web/src", roots, not_build},
-        {"Projects/web", roots, not_build},
-        {"Projects/web/package.json", roots, not_build},
+        {"Documents/site/node_modules", roots, Is::Ticked},
+        {"Library/Mobile Documents/com~apple~CloudDocs/app/node_modules", roots, Is::Ticked},
+        // Inside a root but not known as a build folder: the user's to tick.
+        {"Projects/go/build", roots, Is::Waits, waits},
+        {"Projects/go/build/ci", roots, Is::Waits, waits},
+        {"Projects/go/build/package", roots, Is::Waits, waits},
+        {"Projects/web/dist", roots, Is::Waits, waits},
+        {"Projects/net/bin", roots, Is::Waits, waits},
+        {"Projects/photos/build", roots, Is::Waits, waits},
+        {"Projects/web/src", roots, Is::Waits, waits},
+        {"Projects/web", roots, Is::Waits, waits},
+        {"Projects/web/package.json", roots, Is::Waits, waits},
+        {"Projects/files/build", roots, Is::Waits, waits},
+        {"Projects/files/node_modules", roots, Is::Waits, waits},
+        {"Projects/files/dist", roots, Is::Waits, waits},
+        {"Projects/files/target", roots, Is::Waits, waits},
         // Outside every root, though a build folder.
-        {"Library/Mobile Documents/com~apple~CloudDocs/other/node_modules", roots, "where your cloud documents are"},
-        // A root that is the home offers build folders and nothing else.
-        {"Projects/web/node_modules", whole_home, {}},
-        {"Documents/site/node_modules", whole_home, {}},
-        {"Documents/taxes.pdf", whole_home, not_build},
-        {"Library/Calendars/Home.calendar", whole_home, "which holds your calendars"},
-        {"Library/Mobile Documents/com~apple~CloudDocs/app/node_modules", whole_home, "where your cloud documents are"},
-        {".ssh/keys/node_modules", whole_home, "which holds your keys and sign-ins"},
-        {".config/coc/extensions/node_modules", whole_home, "which holds your settings"},
-        {"Library/Application Support/AddressBook/x/node_modules", whole_home, "which holds your contacts"},
-        {"Documents", whole_home, std::string(ops::SHARED_FOLDER)},
+        {"Library/Mobile Documents/com~apple~CloudDocs/other/node_modules", roots, Is::Refused,
+         "where your cloud documents are"},
+        {"Projects/web/node_modules", documents, Is::Refused, outside},
+        // A root that is the home ticks build folders only, and never offers the user's own.
+        {"Projects/web/node_modules", whole_home, Is::Ticked},
+        {"Documents/site/node_modules", whole_home, Is::Ticked},
+        {"Documents/taxes.pdf", whole_home, Is::Waits, waits},
+        {"Library/Calendars/Home.calendar", whole_home, Is::Refused, "which holds your calendars"},
+        {"Library/Mobile Documents/com~apple~CloudDocs/app/node_modules", whole_home, Is::Refused,
+         "where your cloud documents are"},
+        {".ssh/keys/node_modules", whole_home, Is::Refused, "which holds your keys and sign-ins"},
+        {".config/coc/extensions/node_modules", whole_home, Is::Refused, "which holds your settings"},
+        {"Library/Application Support/AddressBook/x/node_modules", whole_home, Is::Refused, "which holds your contacts"},
+        {"Documents", whole_home, Is::Refused, std::string(ops::SHARED_FOLDER)},
+        // Secrets are never Purge's, whatever root holds them.
+        {".ssh/keys/node_modules", keys, Is::Refused, "which holds your keys and sign-ins"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rel + (&c.roots == &whole_home ? " (the home a root)" : ""));
         const auto j = ops::judge_purge(home / c.rel, home, c.roots);
-        if (!c.why) {
-            EXPECT_EQ(j.refused, std::nullopt);
-            EXPECT_FALSE(j.kind.empty());
-        } else {
+        if (c.is == Is::Refused) {
             ASSERT_TRUE(j.refused);
-            EXPECT_NE(j.refused->find(*c.why), std::string::npos) << *j.refused;
+            EXPECT_NE(j.refused->find(c.why), std::string::npos) << *j.refused;
+            continue;
         }
+        EXPECT_EQ(j.refused, std::nullopt);
+        EXPECT_EQ(j.preticked, c.is == Is::Ticked);
+        EXPECT_EQ(j.kind.empty(), c.is == Is::Waits);
+        EXPECT_EQ(j.unticked, c.is == Is::Waits ? std::optional<std::string>(c.why) : std::nullopt);
     }
-    // Secrets are never Purge's, whatever root holds them.
-    const auto in_keys = ops::judge_purge(home / ".ssh/keys/node_modules", home, {home / ".ssh/keys"});
-    ASSERT_TRUE(in_keys.refused);
-    EXPECT_NE(in_keys.refused->find("which holds your keys and sign-ins"), std::string::npos) << *in_keys.refused;
-    EXPECT_EQ(ops::judge_purge(home / "Projects/web/node_modules", home, {home / "Documents"}).refused, outside);
 }

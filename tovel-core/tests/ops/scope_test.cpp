@@ -122,8 +122,10 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
                 EXPECT_EQ(ops::users_own(path, home, ops::PURGE_KEEPS).has_value(), c.refused.purge);
             }
             EXPECT_EQ(clean.refused.has_value(), c.refused.clean || !there) << clean.refused.value_or("");
-            // None is a project's build folder.
-            EXPECT_TRUE(purge.refused);
+            // None is a project's build folder: what Purge keeps is refused, the rest waits for
+            // the user's own tick.
+            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there) << purge.refused.value_or("");
+            EXPECT_TRUE(purge.refused || !purge.preticked);
             // The uninstall judges a plan line below the shared level; the place itself is shared.
             if (told && c.rel.find('/') != std::string::npos) {
                 EXPECT_EQ(ops::outside_app_scope(path, home).has_value(), c.refused.uninstall)
@@ -262,7 +264,7 @@ TEST(Scope, AnotherUsersHomeIsNoCachePlace) {
     EXPECT_EQ(ops::judge_clean(home / ".cache/theirs", home).refused, std::string(ops::ANOTHER_HOME));
 }
 
-// Purge moves only build folders inside the roots its search used, where each really lies.
+// Purge moves only what lies inside the roots its search used, where each really lies.
 TEST(Scope, PurgeActsOnlyInsideItsRoots) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", dev = tmp / "dev";
@@ -270,7 +272,7 @@ TEST(Scope, PurgeActsOnlyInsideItsRoots) {
                           "Documents/site/package.json", "Projects/esc/f", "Other/app/build/f", "Other/app/CMakeLists.txt",
                           "Library/Preferences/com.x.plist"})
         test::write_file(home / f, "x");
-    test::write_file(dev / "tool/target/f", "x");
+    test::write_file(dev / "tool/target/CACHEDIR.TAG", "x");
     test::write_file(dev / "tool/Cargo.toml", "x");
     fs::create_directory_symlink(dev, home / "Code");            // a root that is a link
     fs::create_directory_symlink(home / ".ssh", home / "Projects/esc/keys");
@@ -289,7 +291,7 @@ TEST(Scope, PurgeActsOnlyInsideItsRoots) {
         {home / "Code/tool/target", std::nullopt},
         {dev / "tool/target", std::nullopt},
         {home / "Projects", std::string(ops::SHARED_FOLDER)},
-        {home / "Projects/app", std::string(ops::NOT_A_BUILD_FOLDER)},
+        {home / "Projects/app", std::nullopt},  // no build folder: offered for the user's own tick
         {dev, outside},
         {home / "Other/app/build", outside},
         {home / "Projects/esc/other/app/build", outside},

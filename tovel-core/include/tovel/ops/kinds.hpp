@@ -103,25 +103,33 @@ inline constexpr CachePlace CACHE_PLACES[] = {
 // named for caches or logs (CACHE_WORDS), or one of CACHE_PLACES. None for any other place.
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 
-// A folder a project's build makes, told from a user's folder of the same name by a file of the
-// project beside it (a name, or "*.ext" for any name ending so) or a file of its own inside it.
+// A folder a project's build makes, told from a user's folder of the same name. A name only a
+// tool uses counts with a file of its project beside it (a name, or "*.ext" for any name ending
+// so); a name people use for their own folders too ("build", "dist", "target", "bin", "env", …)
+// counts only by what its tool always writes inside it, never by what lies beside it. "*" as the
+// name: a folder of any name holding such a file of its tool's, unless it is a project's own
+// folder (PROJECT_FILES): a tool run in the project itself made it there.
 struct BuildFolder {
     std::string_view name;
     std::array<std::string_view, 6> beside;
-    std::array<std::string_view, 2> inside;
+    std::array<std::string_view, 3> inside;
     std::string_view what;
 };
 inline constexpr BuildFolder BUILD_FOLDERS[] = {
-    {"node_modules", {"package.json"}, {".package-lock.json", ".modules.yaml"}, "a Node.js project's packages"},
-    {"target", {"Cargo.toml", "pom.xml", "build.sbt", "project.clj"}, {"CACHEDIR.TAG"}, "a project's build output"},
-    {".venv", {"pyproject.toml", "requirements.txt", "setup.py", "setup.cfg", "Pipfile", "poetry.lock"}, {"pyvenv.cfg"},
+    {"node_modules", {"package.json"}, {".package-lock.json", ".modules.yaml", ".yarn-integrity"},
+     "a Node.js project's packages"},
+    {"target", {}, {"CACHEDIR.TAG", ".rustc_info.json"}, "a Rust project's build output"},
+    {"target", {}, {"maven-status", "maven-archiver"}, "a Maven project's build output"},
+    {"target", {}, {"streams", "config-classes"}, "an sbt project's build output"},
+    {"build", {}, {"XCBuildData"}, "an Xcode project's build output"},
+    {"obj", {}, {"project.assets.json"}, "a .NET project's intermediate build files"},
+    {"*", {}, {"pyvenv.cfg"}, "a Python virtual environment"},
+    {"*", {}, {"CMakeCache.txt"}, "a CMake build folder"},
+    {"*", {}, {"meson-private"}, "a Meson build folder"},
+    {".venv", {"pyproject.toml", "requirements.txt", "setup.py", "setup.cfg", "Pipfile", "poetry.lock"}, {},
      "a Python project's environment"},
-    {"venv", {"pyproject.toml", "requirements.txt", "setup.py", "setup.cfg", "Pipfile", "poetry.lock"}, {"pyvenv.cfg"},
+    {"venv", {"pyproject.toml", "requirements.txt", "setup.py", "setup.cfg", "Pipfile", "poetry.lock"}, {},
      "a Python project's environment"},
-    {"build", {"CMakeLists.txt", "build.gradle", "build.gradle.kts", "package.json", "pyproject.toml", "setup.py"}, {},
-     "a project's build output"},
-    {"build", {"meson.build", "pubspec.yaml", "Makefile"}, {"CMakeCache.txt"}, "a project's build output"},
-    {"dist", {"package.json", "pyproject.toml", "setup.py", "setup.cfg"}, {}, "a project's build output"},
     {".next", {"package.json"}, {}, "a web project's build output"},
     {".nuxt", {"package.json"}, {}, "a web project's build output"},
     {".svelte-kit", {"package.json"}, {}, "a web project's build output"},
@@ -139,23 +147,25 @@ inline constexpr BuildFolder BUILD_FOLDERS[] = {
      "a Gradle project's build cache"},
     {".cxx", {"build.gradle", "build.gradle.kts"}, {}, "an Android project's native build"},
     {".build", {"Package.swift"}, {}, "a Swift package's build output"},
-    {"Pods", {"Podfile"}, {}, "an Xcode project's pods"},
+    {"Pods", {"Podfile"}, {"Manifest.lock"}, "an Xcode project's pods"},
     {"DerivedData", {"*.xcodeproj", "*.xcworkspace"}, {}, "an Xcode project's build products"},
     {".dart_tool", {"pubspec.yaml"}, {}, "a Dart project's tool files"},
     {"_build", {"mix.exs", "dune-project", "rebar.config"}, {}, "a project's build output"},
-    {"deps", {"mix.exs"}, {}, "an Elixir project's dependencies"},
     {".stack-work", {"stack.yaml"}, {}, "a Haskell project's build output"},
     {"dist-newstyle", {"cabal.project", "*.cabal"}, {}, "a Haskell project's build output"},
     {"zig-out", {"build.zig"}, {}, "a Zig project's build output"},
     {"zig-cache", {"build.zig"}, {}, "a Zig project's build cache"},
     {".zig-cache", {"build.zig"}, {}, "a Zig project's build cache"},
-    {"bin", {"*.csproj", "*.fsproj", "*.vbproj"}, {}, "a .NET project's build output"},
-    {"obj", {"*.csproj", "*.fsproj", "*.vbproj"}, {}, "a .NET project's build output"},
 };
 
-// Whether the folder at `path` (where it really lies) is a project's build folder, and what it
-// holds: its name is one of BUILD_FOLDERS' and a file of that project lies beside it or one of its
-// own inside it. Reads the file system.
+// What a project's own folder holds and a build folder never does.
+inline constexpr std::string_view PROJECT_FILES[] = {
+    ".git", "CMakeLists.txt", "meson.build", "pyproject.toml", "setup.py", "Cargo.toml", "package.json",
+    "go.mod", "pom.xml", "build.sbt", "build.gradle", "build.gradle.kts", "*.py",
+};
+
+// Whether `path` (where it really lies) is a project's build folder, and what it holds: a folder,
+// itself no link, that one of BUILD_FOLDERS recognises. Reads the file system.
 std::optional<std::string_view> build_folder(const std::filesystem::path& path);
 
 }  // namespace tovel::ops
