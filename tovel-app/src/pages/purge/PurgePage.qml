@@ -222,6 +222,7 @@ Item {
             required property var badges
             required property string reason
             required property string detail
+            required property string note
             width: list.width
             rowIndex: index
             titleText: title
@@ -231,6 +232,7 @@ Item {
             badgeList: badges
             reasonText: reason
             detailText: detail
+            noteText: note
             last: index === page.rowCount - 1
             onToggle: page.view.toggle(index)
             onReveal: page.view.reveal(index)

@@ -14,6 +14,8 @@ Item {
     property var badgeList: []
     property string reasonText
     property string detailText
+    // Why it waits for the user's own tick.
+    property string noteText
     property bool last: false
     signal toggle()
     signal reveal()
@@ -65,6 +67,14 @@ Item {
         subtitleLabel.elide: Text.ElideMiddle
         subtitleLabel.color: Ui.textMuted
         onToggled: root.toggle()
+        Small {
+            objectName: "purge-note:" + root.rowIndex
+            visible: text !== ""
+            width: parent.width
+            elide: Text.ElideRight
+            text: root.noteText
+            color: Ui.amber
+        }
         trailing: [
             Row {
                 anchors.verticalCenter: parent.verticalCenter

@@ -32,7 +32,7 @@ constexpr std::size_t TITLE_CHARS = 90;
 // The rows' roles, named once for the model and its rows.
 namespace role {
 const QString key("key"), title("title"), subtitle("subtitle"), size("size"), checked("checked"), badges("badges"),
-    reason("reason"), detail("detail");
+    reason("reason"), detail("detail"), note("note");
 }  // namespace role
 
 // The known sizes; one that is unknown adds nothing and makes the sum a floor, and a refused
@@ -80,9 +80,11 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     const auto kept = ops::KeptPlaces::of_home(home);
     const ops::OwnPlaces own(home, ops::PURGE_KEEPS);
     std::map<std::string, Lies> lies;
+    std::map<std::string, std::string> waits;
     const std::vector<fs::path> no_roots;
     // Each artifact judged once, by the place a move would take: what a link on the way leads to.
-    // Only a project's build folder inside the roots the search used, never the user's own files.
+    // Only what lies inside the roots the search used, never the user's own files; what is no
+    // project's build folder waits for the user's tick.
     for (auto& i : report.items) {
         if (i.refused) continue;
         ops::Judged judged = ops::judge_purge(i.path, home, roots ? *roots : no_roots, own);
@@ -91,7 +93,9 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
         if (!i.refused)
             i.refused = roots ? std::move(judged.refused) : std::optional<std::string>(ops::PURGE_ROOTS_UNREAD);
         if (!i.refused) i.refused = kept.reason(i.path);
-        if (!i.refused) note_lies(lies, judged.place, home, home);
+        if (i.refused) continue;
+        note_lies(lies, judged.place, home, home);
+        if (judged.unticked) waits[ops::path_key(i.path)] = std::move(*judged.unticked);
     }
     // A refused line stays a row of its own and hides no other row.
     ops::keep_offerable(
@@ -112,7 +116,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     for (const auto& i : report.items)
         items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0), i.refused));
     return {std::move(report), std::move(items), {}, std::move(lies),
-            roots ? std::nullopt : std::optional<std::string>(roots.error())};
+            roots ? std::nullopt : std::optional<std::string>(roots.error()), std::move(waits)};
 }
 
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread) {
@@ -147,7 +151,8 @@ Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> fi
 PurgeView::PurgeView(QObject* parent)
     : PageView(parent),
       rows_(new kit::ListModel(
-          {role::key, role::title, role::subtitle, role::size, role::checked, role::badges, role::reason, role::detail},
+          {role::key, role::title, role::subtitle, role::size, role::checked, role::badges, role::reason, role::detail,
+           role::note},
           role::key, this)) {}
 
 // ---- scans and the move ----
@@ -218,20 +223,22 @@ void PurgeView::start_trash(kit::TrashMover mover) {
 
 void PurgeView::take_report(Found<ops::PurgeReport> found) {
     // A listing the tool did not finish is shown for what it is, with nothing ticked for the user;
-    // nor is an artifact whose size is unknown, or that lies outside the home or on another volume.
-    take_lies(std::move(found.lies), found.items);
+    // nor is an artifact whose size is unknown, that lies outside the home or on another volume,
+    // or that is not recognised as a build folder.
+    take_notes(std::move(found.lies), std::move(found.waits), found.items);
     pick_.record_more(std::move(found.items));
     roots_unread_ = std::move(found.roots_unread);
     if (!found.value.failure)
         for (const auto& item : found.value.items)
-            if (kit::known_size(item.size) && !held_back(item.path)) pick_.tick(ops::path_key(item.path), true);
+            if (kit::known_size(item.size) && !held_back(item.path) && !waits(item.path))
+                pick_.tick(ops::path_key(item.path), true);
     report_ = std::move(found.value);
     sync_rows();
     notify();
 }
 
 void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
-    take_lies(std::move(found.lies), found.items);
+    take_notes(std::move(found.lies), {}, found.items);
     pick_.record_more(std::move(found.items));
     for (const auto& file : found.value)
         if (preselected(file) && kit::known_size(file.size) && !held_back(file.path))
@@ -250,14 +257,24 @@ void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
 }
 
 // Each entry a scan records replaces what its place was known as.
-void PurgeView::take_lies(std::map<std::string, Lies> lies, const std::vector<kit::TrashItem>& items) {
-    for (const auto& i : items) lies_.erase(i.key);
+void PurgeView::take_notes(std::map<std::string, Lies> lies, std::map<std::string, std::string> waits,
+                           const std::vector<kit::TrashItem>& items) {
+    for (const auto& i : items) {
+        lies_.erase(i.key);
+        waits_.erase(i.key);
+    }
     lies_.merge(lies);
+    waits_.merge(waits);
 }
 
 const Lies* PurgeView::lies(const fs::path& path) const {
     const auto it = lies_.find(ops::path_key(path));
     return it == lies_.end() ? nullptr : &it->second;
+}
+
+const std::string* PurgeView::waits(const fs::path& path) const {
+    const auto it = waits_.find(ops::path_key(path));
+    return it == waits_.end() ? nullptr : &it->second;
 }
 
 bool PurgeView::held_back(const fs::path& path) const {
@@ -435,6 +452,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
             badges.push_back(QVariantMap{{"text", QStringLiteral("another volume")}, {"color", colours.amber}});
     }
     const kit::TrashReason* failed = pick_.reason(ops::path_key(path));
+    const std::string* waiting = tab_ ? nullptr : waits(path);
     return {
         {role::key, to_qstring(utf8::decode_lossy(path.native()))},
         {role::title, to_qstring(views::kit::middle_truncate(title, TITLE_CHARS))},
@@ -444,6 +462,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         {role::badges, badges},
         {role::reason, failed ? to_qstring(failed->line) : QString()},
         {role::detail, failed ? to_qstring(failed->detail) : QString()},
+        {role::note, waiting ? to_qstring(*waiting) : QString()},
     };
 }
 

@@ -48,12 +48,14 @@ template <class T> struct Found {
     files::Unreads unread;  // folders the scan could not read
     std::map<std::string, Lies> lies;  // by path key, the entries that lie elsewhere
     std::optional<std::string> roots_unread;  // why the search's roots could not be told: nothing is offered
+    std::map<std::string, std::string> waits;  // by path key, the entries offered only on the user's tick, with why
 };
 // The roots a project scan searched (ops::purge_roots), or why they could not be read.
 using Roots = std::expected<std::vector<std::filesystem::path>, std::string>;
-// Each artifact judged once against the roots its search used (ops::judge_purge): only a
-// project's build folder inside a root is offered; any other row (outside every root, no build
-// folder, one of the user's own places) is shown with why; without roots, none is offered.
+// Each artifact judged once against the roots its search used (ops::judge_purge): a project's
+// build folder inside a root is offered ticked, anything else inside a root only on the user's
+// tick, with why; a row outside every root or in one of the user's own places is shown with why
+// and never offered; without roots, none is.
 Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 
@@ -130,6 +132,8 @@ public:
     // Whether it lies outside the place it was found under or on another volume: never ticked
     // for the user.
     bool held_back(const std::filesystem::path& path) const;
+    // Why an entry is offered only on the user's own tick (not recognised); null otherwise.
+    const std::string* waits(const std::filesystem::path& path) const;
     std::vector<Entry> entries(bool tab) const;
     std::vector<Entry> checked_entries() const;
     // Moves the ticked entries of the shown tab with this mover (the Trash when none is given).
@@ -142,13 +146,15 @@ private:
     QVariantMap row_map(std::size_t index, const std::filesystem::path& home) const;
     void sync_rows();
     void drop_moved(const kit::TrashReport& report, bool tab);
-    void take_lies(std::map<std::string, Lies> lies, const std::vector<kit::TrashItem>& items);
+    void take_notes(std::map<std::string, Lies> lies, std::map<std::string, std::string> waits,
+                    const std::vector<kit::TrashItem>& items);
     std::string through_links(const std::vector<Entry>& checked) const;
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;
     files::Unreads installers_unread_;
     std::map<std::string, Lies> lies_;  // by path key
+    std::map<std::string, std::string> waits_;  // by path key
     std::optional<std::string> roots_unread_;  // the last project scan's roots could not be read
     // By path key; a path listed twice is one item.
     kit::TrashPick pick_{*this, trash_, kit::TrashWording::Items, [this] {

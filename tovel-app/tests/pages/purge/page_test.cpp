@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QQuickWindow>
+#include <algorithm>
 #include <chrono>
 
 #include "frame/app.hpp"
@@ -9,6 +10,7 @@
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 #include "pages/purge/purge.hpp"
+#include "tovel/ops/scope.hpp"
 #include "kit/bounds.hpp"
 
 using namespace tovel;
@@ -208,6 +210,43 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     // The moved rows are gone: nothing of them is drawn over the row that stays.
     EXPECT_EQ(stale_rows(road.window->contentItem()), "");
     road.shot("purge-moved");
+}
+
+// A folder the search lists that is not known as a build folder (a Go project's build beside its
+// Makefile) is shown unticked with why; ticked by hand, it goes with the rest.
+TEST(PurgePage, ARowNotKnownAsABuildFolderIsTheUsersToTick) {
+    PurgeRoad road;
+    test::write_file(road.home / "Projects/go/Makefile", "all:\n");
+    test::write_file(road.home / "Projects/go/build/ci/run.sh", "echo\n");
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
+    const auto& items = view->report()->items;
+    ASSERT_EQ(items.size(), 4u);
+    const auto go = std::ranges::find(items, road.home / "Projects/go/build", &ops::PurgeItem::path);
+    ASSERT_NE(go, items.end());
+    const int row = int(go - items.begin());
+    const QString note = QStringLiteral("purge-note:%1").arg(row);
+    ASSERT_TRUE(wait_until([&] { return road.shown(QStringLiteral("purge-row:%1").arg(row)); }));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(road.checked(i), i != row) << i;
+        EXPECT_EQ(road.shown(QStringLiteral("purge-note:%1").arg(i)), i == row) << i;
+    }
+    EXPECT_EQ(road.text(note).toStdString(), ops::NOT_A_KNOWN_BUILD_FOLDER);
+    road.shot("purge-waiting");
+
+    road.click(QStringLiteral("purge-row:%1").arg(row));
+    EXPECT_TRUE(road.checked(row));
+    road.click("purge-trash");
+    QObject* dialog = road.dialog("purge-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Move 4 item(s) to the Trash?");
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && !view->message().isEmpty(); }));
+    EXPECT_TRUE(view->message().startsWith("Moved 3 item(s) to the Trash.")) << view->message().toStdString();
+    EXPECT_FALSE(fs::exists(road.home / "Projects/go/build"));
+    EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/build/ci/run.sh"));
+    EXPECT_TRUE(fs::exists(road.home / "Projects/go/Makefile"));
 }
 
 TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {

@@ -51,10 +51,13 @@ struct OwnHome {
         fs::create_directories(at(rel));
         return at(rel);
     }
-    // A project's build folder: the folder, and beside it the file that makes it the project's.
+    // A project's build folder: the folder, with what makes it the project's (a Cargo target's
+    // tag inside it, a package.json beside node_modules).
     std::string project(const std::string& rel) const {
         const fs::path entry = ops::listed_entry(at(rel));
-        test::write_file(entry.parent_path() / (entry.filename() == "target" ? "Cargo.toml" : "package.json"), "{}");
+        const bool cargo = entry.filename() == "target";
+        test::write_file(entry.parent_path() / (cargo ? "Cargo.toml" : "package.json"), "{}");
+        if (cargo) test::write_file(entry / "CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
         return folder(rel);
     }
     std::string file(const std::string& rel, std::size_t bytes = 1) const {
@@ -85,6 +88,35 @@ TEST(PurgeView, PathsCompareComponentByComponent) {
     EXPECT_EQ(ops::path_key(v.report()->items[0].path), ops::path_key(h.at("p/rs/target")));
     EXPECT_EQ(v.report()->items[0].display, h.at("p/rs//target"));
     EXPECT_FALSE(v.ticked(h.at("p/web/node_modules")));
+}
+
+// A row inside the roots that is not known as a build folder is offered with why and waits for
+// the user's own tick; once its tool has written what marks it, a rescan knows it and ticks it.
+TEST(PurgeView, ARowNotKnownAsABuildFolderWaitsForTheUsersTick) {
+    OwnHome h;
+    h.file("p/go/Makefile");
+    const std::string build = h.folder("p/go/build/ci");
+    const auto report = [&] { return judged(artifacts({{h.at("p/go/build"), 10}, {h.project("p/web/node_modules"), 20}})); };
+    PurgeView v;
+    v.take_report(report());
+    const auto rows = static_cast<views::kit::ListModel*>(v.rows());
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_FALSE(rows->row(0)["checked"].toBool());
+    EXPECT_EQ(rows->row(0)["note"].toString().toStdString(), ops::NOT_A_KNOWN_BUILD_FOLDER);
+    EXPECT_EQ(rows->row(0)["reason"].toString(), "");
+    EXPECT_TRUE(rows->row(1)["checked"].toBool());
+    EXPECT_EQ(rows->row(1)["note"].toString(), "");
+    EXPECT_EQ(v.summary()["listNote"].toString(), "1 of 2 selected");
+    EXPECT_EQ(v.summary()["found"].toString(), "30 B");
+    v.toggle(0);
+    EXPECT_TRUE(rows->row(0)["checked"].toBool());
+    EXPECT_EQ(v.summary()["selected"].toString(), "30 B");
+    v.toggle(0);
+
+    h.file("p/go/build/CMakeCache.txt");
+    v.take_report(report());
+    EXPECT_TRUE(rows->row(0)["checked"].toBool());
+    EXPECT_EQ(rows->row(0)["note"].toString(), "");
 }
 
 TEST(PurgeView, InstallersUntouchedForTwoWeeksArePreselected) {
@@ -391,6 +423,7 @@ protected:
         test::write_file(home / "Projects/web/package.json", "{}");
         test::write_file(home / "Projects/web/node_modules/lodash/index.js", std::string(5000, 'x'));
         test::write_file(home / "Projects/rs/Cargo.toml", "");
+        test::write_file(home / "Projects/rs/target/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
         test::write_file(home / "Projects/rs/target/debug/app", std::string(3000, 'y'));
         use_tool("");
     }
