@@ -50,6 +50,12 @@ protected:
         file("Projects/web/node_modules/lodash/i.js", 100000);
         file("Projects/rs/target/debug/bin", 70000);
         file("Projects/notes/target/x", 10);  // no Cargo.toml beside it: not a build folder
+        file("Projects/notes/build/x", 10);   // nor is this build, with nothing beside or in it
+        file("Projects/c/cmake-build-debug/CMakeCache.txt", 10);
+        file("Projects/py/env/pyvenv.cfg", 10);
+        file("Projects/py/envs/x", 10);
+        file("Projects/go/Makefile", 10);
+        file("Projects/go/build/ci/x", 10);
         test::write_file(home() / "Projects/web/package.json", "{}");
         test::write_file(home() / "Projects/rs/Cargo.toml", "");
         test::write_file(home() / "Applications/My App.app/Contents/Info.plist",
@@ -100,7 +106,11 @@ TEST_F(StandinTool, TextRepliesReadAndNothingIsRemoved) {
     EXPECT_TRUE(purge->skipped.empty());
     std::map<std::string, std::optional<std::uint64_t>> found;
     for (const auto& item : purge->items) found[item.display] = item.size;
-    ASSERT_EQ(found.size(), 2u);
+    std::set<std::string> listed;
+    for (const auto& [display, size] : found) listed.insert(display);
+    EXPECT_EQ(listed, (std::set<std::string>{"~/Projects/web/node_modules", "~/Projects/rs/target",
+                                             "~/Projects/c/cmake-build-debug", "~/Projects/py/env",
+                                             "~/Projects/go/build"}));
     expect_sane(found["~/Projects/web/node_modules"], 100000, "node_modules");
     expect_sane(found["~/Projects/rs/target"], 70000, "target");
     expect_sane(purge->freed, 170000, "freed");

@@ -192,13 +192,19 @@ TEST(CleanKinds, LinksIntoOtherHomesAndDisksAreNeverFollowed) {
 
 namespace {
 
-// Scans the Purge page with a reply listing `listed` (paths as the tool writes them), checks the
-// rows against `expected`, moves every ticked row and checks that only those moved.
-void purge_listing(Home& h, const std::vector<fs::path>& listed, const std::vector<Expect>& expected) {
-    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
-    for (const auto& p : listed) reply += "\u2713 [DRY RUN] " + p.native() + ", 4.0 KB\n";
-    reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
-    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", test::hostile::fake_tool(h, reply).string());
+// What Purge must make of one path: a ticked row, a row offered for the user's own tick with
+// why, or a row refused with a reason holding `why`.
+enum class Is { Ticked, Waits, Refused };
+struct PurgeExpect {
+    fs::path path;
+    Is is;
+    std::string why = {};
+};
+
+// Scans the Purge page with the tool in `tool_root`, checks that each row is one of `expected`
+// and is what it must be, moves what the scan ticked by itself and checks that only that moved.
+void purge_and_check(Home& h, const fs::path& tool_root, const std::vector<PurgeExpect>& expected) {
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", tool_root.string());
     h.fake_trash();
     views::purge::PurgeView v;
     v.scan();
@@ -207,24 +213,116 @@ void purge_listing(Home& h, const std::vector<fs::path>& listed, const std::vect
     std::vector<Row> rows;
     for (const auto& i : v.report()->items) rows.push_back({i.path, i.refused, v.ticked(i.path)});
     h.check_rows(rows);
-    check_expected(rows, expected);
+    for (const auto& r : rows)
+        EXPECT_TRUE(std::ranges::any_of(expected, [&](const PurgeExpect& e) { return ops::path_key(e.path) == ops::path_key(r.path); }))
+            << "a row no one expects: " << text::visible(r.path.native());
+    for (const auto& e : expected) {
+        SCOPED_TRACE(text::visible(e.path.native()));
+        const Row* row = row_at(rows, e.path);
+        ASSERT_TRUE(row) << "no row";
+        const std::string* waits = v.waits(e.path);
+        if (e.is == Is::Refused) {
+            ASSERT_TRUE(row->refused);
+            EXPECT_FALSE(row->ticked);
+            EXPECT_NE(row->refused->find(e.why), std::string::npos) << *row->refused;
+            continue;
+        }
+        EXPECT_FALSE(row->refused) << *row->refused;
+        EXPECT_EQ(row->ticked, e.is == Is::Ticked);
+        EXPECT_EQ(waits ? std::optional<std::string>(*waits) : std::nullopt,
+                  e.is == Is::Waits ? std::optional<std::string>(e.why) : std::nullopt);
+    }
     h.snapshot();
     v.start_trash();
     ASSERT_TRUE(wait_until([&] { return !v.busy(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     for (const auto& e : expected)
-        if (!e.why) {
+        if (e.is == Is::Ticked) {
             EXPECT_TRUE(std::ranges::any_of(h.trashed(), [&](const fs::path& p) { return ops::path_key(p) == ops::path_key(e.path); }))
                 << e.path;
         }
 }
 
+// The same with a reply listing `listed` (paths as the tool writes them).
+void purge_listing(Home& h, const std::vector<fs::path>& listed, const std::vector<PurgeExpect>& expected) {
+    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
+    for (const auto& p : listed) reply += "\u2713 [DRY RUN] " + p.native() + ", 4.0 KB\n";
+    reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
+    purge_and_check(h, test::hostile::fake_tool(h, reply), expected);
+}
+
+const std::string WAITS(ops::NOT_A_KNOWN_BUILD_FOLDER);
+
 }  // namespace
 
+// The stand-in tool over projects of every kind: each build folder its tool marks (a Cargo,
+// Maven or sbt target, sbt's project/target, CMake trees whatever their name, Python virtual
+// environments whatever their name, an Xcode project's build, __pycache__, node_modules) is
+// ticked and moved; a folder it lists by a name people use too, with nothing of its tool's
+// inside (a Go project's build beside its Makefile, dist, a Gradle build, an untagged target),
+// is offered with why and stays.
+TEST(PurgeKinds, EveryMarkedBuildFolderIsTickedAndTheRestWaitsForTheUser) {
+    Home h;
+    for (const char* f : {"Projects/web/package.json", "Projects/crate/Cargo.toml", "Projects/crate/target/CACHEDIR.TAG",
+                          "Projects/java/pom.xml", "Projects/java/target/maven-status/x.lst", "Projects/scala/build.sbt",
+                          "Projects/scala/target/streams/x", "Projects/scala/project/build.properties",
+                          "Projects/scala/project/target/config-classes/x", "Projects/c/CMakeLists.txt",
+                          "Projects/c/cmake-build-debug/CMakeCache.txt", "Projects/c/build-debug/CMakeCache.txt",
+                          "Projects/c/build/CMakeCache.txt", "Projects/py/pyproject.toml", "Projects/py/env/pyvenv.cfg",
+                          "Projects/py/.venv/pyvenv.cfg", "Projects/ios/App.xcodeproj/project.pbxproj",
+                          "Projects/ios/build/XCBuildData/x", "Projects/lib/mod.py", "Projects/lib/__pycache__/mod.pyc",
+                          "Projects/go/Makefile", "Projects/go/build/ci/run.sh", "Projects/go/build/package/Dockerfile",
+                          "Projects/web/dist/index.html", "Projects/gradle/build.gradle", "Projects/gradle/build/libs/app.jar",
+                          "Projects/rs/Cargo.toml", "Projects/rs/target/debug/app"})
+        test::write_file(h.at(f), "x");
+    std::vector<PurgeExpect> expected;
+    for (const char* rel : {"Projects/web/node_modules", "Projects/crate/target", "Projects/java/target",
+                            "Projects/scala/target", "Projects/scala/project/target", "Projects/c/cmake-build-debug",
+                            "Projects/c/build-debug", "Projects/c/build", "Projects/py/env", "Projects/py/.venv",
+                            "Projects/ios/build", "Projects/lib/__pycache__"})
+        expected.push_back({h.entry_folder(h.at(rel)), Is::Ticked});
+    for (const char* rel : {"Projects/go/build", "Projects/web/dist", "Projects/gradle/build", "Projects/rs/target"}) {
+        h.entry(h.at(rel));
+        h.protect(h.at(rel));
+        expected.push_back({h.at(rel), Is::Waits, WAITS});
+    }
+    purge_and_check(h, TOVEL_VENDOR_DIR, expected);
+}
+
+// A reply naming what lies in a folder that is no build folder (a Go project's tracked build/ci
+// and build/package), files named like build folders beside their project's files, and links so
+// named: each is offered with why and stays; a link into the user's keys is refused.
+TEST(PurgeKinds, FilesLinksAndWhatLiesInNoBuildFolderWaitForTheUser) {
+    Home h;
+    test::write_file(ops::purge_paths_file(h.home()), "~/Projects\n");
+    for (const char* f : {"Projects/go/Makefile", "Projects/go/build/ci/run.sh", "Projects/go/build/package/Dockerfile",
+                          "Projects/f/Makefile", "Projects/f/package.json", "Projects/f/Cargo.toml", "Projects/f/build",
+                          "Projects/f/dist", "Projects/f/target", "Projects/f/node_modules", "Projects/l/package.json",
+                          "Projects/l/real/.package-lock.json"})
+        test::write_file(h.at(f), "x");
+    fs::create_directory_symlink(h.at("Projects/l/real"), h.at("Projects/l/node_modules"));
+    fs::create_directories(h.at("Projects/k"));
+    test::write_file(h.at("Projects/k/package.json"), "{}");
+    fs::create_directory_symlink(h.at(".ssh"), h.at("Projects/k/node_modules"));
+    std::vector<fs::path> listed;
+    std::vector<PurgeExpect> expected;
+    for (const char* rel : {"Projects/go/build/ci", "Projects/go/build/package", "Projects/f/build", "Projects/f/dist",
+                            "Projects/f/target", "Projects/f/node_modules", "Projects/l/node_modules"}) {
+        h.entry(h.at(rel));
+        h.protect(h.at(rel));
+        listed.push_back(h.at(rel));
+        expected.push_back({h.at(rel), Is::Waits, WAITS});
+    }
+    listed.push_back(h.at("Projects/k/node_modules"));
+    expected.push_back({h.at("Projects/k/node_modules"), Is::Refused, "which holds your keys and sign-ins"});
+    purge_listing(h, listed, expected);
+}
+
 // A root that is the home, or a link to it: the tool's rows name the user's contacts, calendars,
-// settings, documents, keyrings and browser profiles beside project build folders. Only the build
-// folders are offered and moved; every other row says why and stays.
-TEST(PurgeKinds, ARootThatIsTheHomeOffersOnlyBuildFolders) {
+// settings, documents, keyrings and browser profiles beside project build folders. The build
+// folders are ticked and moved; the user's own that Purge keeps are refused; what else lies in
+// the home is offered with why and stays.
+TEST(PurgeKinds, ARootThatIsTheHomeTicksOnlyBuildFolders) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "a root that is a link to the home" : "the home as a root");
         Home h;
@@ -236,29 +334,33 @@ TEST(PurgeKinds, ARootThatIsTheHomeOffersOnlyBuildFolders) {
         test::write_file(h.at("Documents/site/Cargo.toml"), "");
         h.entry_folder(h.at("Projects/app/node_modules"));
         h.entry_folder(h.at("Documents/site/target"));
+        test::write_file(h.at("Documents/site/target/CACHEDIR.TAG"), "Signature: 8a477f597d28d172789f06886806bc55\n");
         test::write_file(h.at("Music/build/song.mp3"), "song");
         test::write_file(h.at("Documents/photos/1.jpg"), "photo");
         h.protect(h.at("Music"));
         h.protect(h.at("Documents/photos"));
         std::vector<fs::path> listed;
-        std::vector<Expect> expected;
-        const auto list = [&](const std::string& rel, std::optional<std::string> why) {
+        std::vector<PurgeExpect> expected;
+        const auto list = [&](const std::string& rel, Is is, std::string why = {}) {
             listed.push_back(h.at(base + rel));
-            expected.push_back({h.at(rel), std::move(why)});
+            if (is == Is::Waits) h.entry(h.at(rel));
+            expected.push_back({h.at(rel), is, std::move(why)});
         };
-        list("Projects/app/node_modules", std::nullopt);
-        list("Documents/site/target", std::nullopt);
-        const std::string not_build(ops::NOT_A_BUILD_FOLDER);
+        list("Projects/app/node_modules", Is::Ticked);
+        list("Documents/site/target", Is::Ticked);
         for (const auto& [what, rel] : test::hostile::own_places()) {
             const auto kept = ops::users_own(h.at(rel), h.home(), ops::PURGE_KEEPS);
-            list(rel, kept ? *kept : not_build);
+            if (kept)
+                list(rel, Is::Refused, *kept);
+            else
+                list(rel, Is::Waits, WAITS);
         }
-        list("Library/Preferences/com.example.app.plist", "which holds your settings");
-        list("Library/Application Support/AddressBook", "which holds your contacts");
-        list("Library/Calendars/Home.calendar", "which holds your calendars");
-        list("Documents/photos", not_build);
-        list("Documents/node_modules", not_build);
-        list("Music/build", not_build);
+        list("Library/Preferences/com.example.app.plist", Is::Refused, "which holds your settings");
+        list("Library/Application Support/AddressBook", Is::Refused, "which holds your contacts");
+        list("Library/Calendars/Home.calendar", Is::Refused, "which holds your calendars");
+        list("Documents/photos", Is::Waits, WAITS);
+        list("Documents/node_modules", Is::Waits, WAITS);
+        list("Music/build", Is::Waits, WAITS);
         purge_listing(h, listed, expected);
     }
 }
@@ -277,5 +379,5 @@ TEST(PurgeKinds, AProjectInACloudRootTheUserGaveIsOffered) {
     test::write_file(other / "f", "x");
     h.protect(h.at(cloud + "Other"));
     purge_listing(h, {in_root, in_documents, other},
-                  {{in_root, std::nullopt}, {in_documents, std::nullopt}, {other, "where your cloud documents are"}});
+                  {{in_root, Is::Ticked}, {in_documents, Is::Ticked}, {other, Is::Refused, "where your cloud documents are"}});
 }
