@@ -39,6 +39,20 @@ protected:
         fs::create_symlink(home / ".local/share", home / "share-link");
         folders = ops::trash_folders(home, (home / "xdg").string());
     }
+    // The Trash at `rel` under the home, made anew holding the files `made`.
+    fs::path fresh_trash(const char* rel, const std::vector<const char*>& made) {
+        const fs::path t = home / rel;
+        fs::remove_all(t);
+        fs::create_directories(t);
+        for (const char* f : made) test::write_file(t / f, "x");
+        return t;
+    }
+    // What lies under `folder`, spelled from it.
+    static std::set<fs::path> under(const fs::path& folder) {
+        std::set<fs::path> out;
+        for (const auto& [path, what] : test::tree(folder)) out.insert(path.lexically_relative(folder));
+        return out;
+    }
     test::TempDir tmp;
     fs::path home = tmp / "home";
     // The user emptying is the one whose home this is.
@@ -192,10 +206,7 @@ TEST_F(TrashHome, ATrashIsEmptiedByItsOwnLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path t = home / c.trash;
-        fs::remove_all(t);
-        fs::create_directories(t);
-        for (const char* f : c.made) test::write_file(t / f, "x");
+        const fs::path t = fresh_trash(c.trash, c.made);
         EXPECT_EQ(ops::mounted_trash(t), std::nullopt);
         const auto found = ops::find_trash(t);
         ASSERT_TRUE(found);
@@ -207,9 +218,7 @@ TEST_F(TrashHome, ATrashIsEmptiedByItsOwnLayout) {
 
         EXPECT_EQ(emptied.reason, std::nullopt);
         EXPECT_EQ(emptied.entries, c.entries);
-        std::set<fs::path> left;
-        for (const auto& [path, what] : test::tree(t)) left.insert(path.lexically_relative(t));
-        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(under(t), c.left);
         // Nothing outside the Trash changed.
         auto want = before;
         std::erase_if(want, [&](const auto& e) {
@@ -250,10 +259,7 @@ TEST_F(TrashHome, WhatStaysInATrashIsSaid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path t = home / c.trash;
-        fs::remove_all(t);
-        fs::create_directories(t);
-        for (const char* f : c.made) test::write_file(t / f, "x");
+        const fs::path t = fresh_trash(c.trash, c.made);
         std::optional<test::ScopedMount> mount;
         if (c.mount) {
             if (!test::can_mount()) continue;
@@ -276,9 +282,7 @@ TEST_F(TrashHome, WhatStaysInATrashIsSaid) {
         ASSERT_TRUE(emptied.reason);
         EXPECT_TRUE(emptied.reason->starts_with(c.says)) << *emptied.reason;
         EXPECT_FALSE(emptied.stopped);
-        std::set<fs::path> left;
-        for (const auto& [path, what] : test::tree(t)) left.insert(path.lexically_relative(t));
-        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(under(t), c.left);
     }
 }
 
