@@ -546,6 +546,8 @@ std::vector<std::string> folder_names(int folder) {
         ::close(fd);
         return out;
     }
+    // The copy shares the folder's read position: each listing starts from the first name.
+    ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view n = e->d_name;
         if (n != "." && n != "..") out.emplace_back(n);

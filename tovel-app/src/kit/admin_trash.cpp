@@ -123,10 +123,24 @@ std::expected<std::string, std::string> admin_trash_script(const std::vector<Adm
         "echo 'Nothing else is moved or removed. Enter your password when asked.'\n"
         "status=0\n"
         "move=" + shell_quote(move_command(layout)) + "\n";
+    // The Trash and its folders are made here, as the user, before anything runs as the
+    // administrator: one the administrator made would be the administrator's, and the user's own
+    // moves to the Trash would fail afterwards. Into a Trash that is not a folder of the user's own
+    // (a link, another's), nothing is moved.
+    std::string folders = shell_quote(trash.native());
     if (layout == TrashLayout::Desktop)
-        script += shell_quote(tools::path(tools::mkdir)) + " -p -m 700 -- " + shell_quote((trash / "files").native()) + " " +
-                  shell_quote((trash / "info").native()) + " || status=1\n";
-    script += steps +
+        folders += " " + shell_quote((trash / "files").native()) + " " + shell_quote((trash / "info").native());
+    // Each is made and judged before the next, so nothing is made through a Trash that is a link.
+    script += "for d in " + folders + "; do\n"
+              "  [ -e \"$d\" ] || [ -L \"$d\" ] || " + shell_quote(tools::path(tools::mkdir)) + " -p -m 700 -- \"$d\" 2>/dev/null\n"
+              "  if [ ! -d \"$d\" ] || [ -L \"$d\" ] || [ ! -O \"$d\" ]; then status=1; break; fi\n"
+              "done\n"
+              "if [ \"$status\" = 0 ]; then\n" +
+              steps +
+              "else\n"
+              "  echo\n"
+              "  echo 'Your Trash is not a folder of your own, so nothing was moved.'\n"
+              "fi\n"
               "echo\n"
               "echo \"[Tidyvane] finished with status $status \u2014 you can close this window.\"\n"
               "exit \"$status\"\n";

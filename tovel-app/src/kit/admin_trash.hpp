@@ -31,9 +31,11 @@ enum class TrashLayout { Mac, Desktop };
 // quoted for the shell and passed as an argument to one fixed command, never read as a command;
 // run as the administrator, that command moves the entry only while its device and inode are
 // the ones found, its kind unchanged and on the Trash's own volume, under a name the Trash does
-// not hold yet, and says what it did. The Terminal shows each path with its control characters
-// made visible. The error says why no script is made: a path that is not a full path, or an
-// entry that is neither a folder nor a link.
+// not hold yet, and says what it did. The Trash and its folders are made first, by the user who
+// runs the script, never by the administrator; into a Trash that is not a folder of that user's
+// own (a link, another's), nothing is moved. The Terminal shows each path with its control
+// characters made visible. The error says why no script is made: a path that is not a full path,
+// or an entry that is neither a folder nor a link.
 std::expected<std::string, std::string> admin_trash_script(const std::vector<AdminMove>& moves,
                                                           const std::filesystem::path& trash, TrashLayout layout);
 

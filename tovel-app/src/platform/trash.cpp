@@ -38,18 +38,32 @@ ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::fi
             return out;
         }
         const auto before = ops::du(folder);
+        const auto found = ops::find_trash(folder);
         const auto r = tools::run(tools::osascript, {"-e", "tell application \"Finder\" to empty trash"});
         if (!r.started) {
             out.stopped = r.err == proc::STOPPED;
             out.reason = r.err;
-        } else if (r.code != 0) {
+            return out;
+        }
+        if (r.code != 0) {
             std::string why(text::trim(r.err));
             out.reason = why.empty() ? "the Finder did not empty the Trash (exit status " + std::to_string(r.code) + ")" : why;
-        } else if (const auto after = ops::du(folder);
-                   before && after && before->bytes && after->bytes && !before->partial() && !after->partial()) {
+            return out;
+        }
+        if (const auto after = ops::du(folder);
+            before && after && before->bytes && after->bytes && !before->partial() && !after->partial()) {
             // What went is what the Trash holds less, as du counts both.
             out.removed.bytes = *before->bytes - std::min(*before->bytes, *after->bytes);
             out.counted = true;
+        }
+        // What the Trash holds now is what stayed, whatever the Finder answered; the Finder's own
+        // view settings of the folder are no trashed item.
+        auto now = ops::find_trash(folder);
+        if (now) now->entries.erase(".DS_Store");
+        if (now && !now->entries.empty()) {
+            if (found)
+                for (const auto& [name, id] : found->entries) out.entries += name != ".DS_Store" && !now->entries.contains(name);
+            out.reason = ops::stayed_in_trash(now->entries.size(), now->entries.begin()->first, "the Finder left it there");
         }
         return out;
     }

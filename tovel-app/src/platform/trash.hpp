@@ -18,8 +18,9 @@ std::filesystem::path trash_folder(const std::filesystem::path& home);
 // and with `expect` only the Trash found, with its files/ and info/, is emptied (ops::empty_trash_folder;
 // else `changed`).
 // On macOS the Finder empties the user's own Trash, once the folder at its path is checked just
-// before (ops::trash_unfit); what went is then measured before and after, where du can. Any other
-// Trash (the desktop's, or one a tool line names) loses each entry with its record.
+// before (ops::trash_unfit); what went is then measured before and after, where du can, and what
+// the Finder left there is said. Any other Trash (the desktop's, or one a tool line names) is
+// emptied by its layout (ops::empty_trash_folder).
 ops::TrashEmptied empty_trash(const std::filesystem::path& folder, const std::filesystem::path& home,
                               const std::optional<ops::TrashFound>& expect = std::nullopt, std::stop_token stop = {});
 

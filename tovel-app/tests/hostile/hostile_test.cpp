@@ -150,6 +150,28 @@ void clean_list(Home& h) {
     scan_and_clean(h, h.tools() / "cli", made, true);
 }
 
+// The clean page's Trash rows: each form as an entry of the Finder's Trash, which a tool line
+// names, and as an entry of the desktop's files/ with its record. Each Trash is emptied by its
+// layout, whatever its entries are called: both hold nothing afterwards, and nothing else changed.
+void trash_rows(Home& h) {
+    const fs::path finder = h.at(".Trash"), desktop = h.trash();
+    for (const auto& form : test::hostile::forms()) {
+        test::write_file(fs::path(finder.native() + "/" + form.rel) / "f", "x");
+        const fs::path at((desktop / "files").native() + "/" + form.rel);
+        test::write_file(at / "f", "x");
+        const fs::path entry = top_below(desktop / "files", at);
+        test::write_file(desktop / "info" / (entry.filename().native() + ".trashinfo"), "[Trash Info]\n");
+    }
+    h.entry(finder);
+    h.entry(desktop);
+    scan_and_clean(h, fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n",
+                                "# Tovel clean list\n=== User essentials ===\n" + finder.native() + "  # 4.0 KB\n"),
+                   {}, false);
+    EXPECT_TRUE(fs::is_empty(finder));
+    EXPECT_TRUE(fs::is_empty(desktop / "files"));
+    EXPECT_TRUE(fs::is_empty(desktop / "info"));
+}
+
 // An uninstall plan naming each form as a support file in the app's cache folder, "~" and all:
 // an app chooses its own file names. The reply is split at line feeds.
 void uninstall(Home& h) {
@@ -562,6 +584,7 @@ const Road ROADS[] = {
     {"Purge", purge},
     {"Clean", clean},
     {"CleanList", clean_list},
+    {"TrashRows", trash_rows},
     {"Uninstall", uninstall},
     {"UninstallHandedToAnAdministrator", admin_hand_off},
     {"Duplicates", duplicates},

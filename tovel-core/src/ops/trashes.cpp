@@ -184,9 +184,42 @@ bool volume_trash_name(std::string_view name) {
     return folded_trash_name(names::fold(name));
 }
 
+namespace {
+
+struct OwnTrash {
+    fs::path path;
+    TrashLayout layout;
+};
+
+std::vector<OwnTrash> own_trashes(const fs::path& home, std::string_view xdg_data_home) {
+    std::vector<OwnTrash> out{{home / ".Trash", TrashLayout::Flat}, {home / ".local/share/Trash", TrashLayout::Desktop}};
+    if (const fs::path xdg(xdg_data_home); xdg.is_absolute()) out.push_back({xdg / "Trash", TrashLayout::Desktop});
+    return out;
+}
+
+std::vector<OwnTrash> user_trashes() {
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    return own_trashes(home && *home ? home : "/", xdg ? xdg : "");
+}
+
+// The layout of the user's own Trash that is the folder `id`, by which of them it is; none when it
+// is none of them, or two that keep their entries differently.
+std::optional<TrashLayout> own_layout(std::pair<dev_t, ino_t> id) {
+    std::optional<TrashLayout> out;
+    for (const auto& own : user_trashes())
+        if (real_folder(own.path) == id) {
+            if (out && *out != own.layout) return std::nullopt;
+            out = own.layout;
+        }
+    return out;
+}
+
+}  // namespace
+
 std::vector<fs::path> trash_folders(const fs::path& home, std::string_view xdg_data_home) {
-    std::vector<fs::path> out{home / ".Trash", home / ".local/share/Trash"};
-    if (const fs::path xdg(xdg_data_home); xdg.is_absolute()) out.push_back(xdg / "Trash");
+    std::vector<fs::path> out;
+    for (auto& own : own_trashes(home, xdg_data_home)) out.push_back(std::move(own.path));
     return out;
 }
 
@@ -215,6 +248,8 @@ std::optional<std::string> mounted_trash(const fs::path& folder) {
     if (const auto mount = files::is_mount_point(trash); mount != files::Mount::No)
         return mount_said("the Trash", mount);
     if (!there) return std::nullopt;
+    // In the Finder's Trash, files and info are trashed entries like any other.
+    if (const auto id = real_folder(folder); id && own_layout(*id) == TrashLayout::Flat) return std::nullopt;
     for (const auto& [name, what] : {std::pair{"files", "its files folder"}, std::pair{"info", "its info folder"}}) {
         const fs::path p = trash / name;
         struct stat st {};
@@ -341,7 +376,8 @@ namespace {
 struct OpenedTrash {
     fs::path path;  // where it is, the folders above it resolved
     files::Fd fd;
-    files::Fd files, info;  // its files/ and info/, where it has them
+    TrashLayout layout = TrashLayout::Flat;
+    files::Fd files, info;  // a desktop Trash's files/ and info/, where it has them
     bool changed = false;
     std::optional<std::string> refused;
 };
@@ -383,11 +419,13 @@ OpenedTrash open_trash(const fs::path& folder, const std::optional<TrashFound>& 
     if (const auto mount = files::is_mount_point_at(t.fd.get(), "", t.path); mount != files::Mount::No)
         return refuse(mount_said("the Trash", mount));
     if (expect && !files::is_entry(top, expect->folder)) return changed();
-    // One of the user's own Trash folders, by the folder opened: a link or a copy is none.
-    if (std::ranges::none_of(user_trash_folders(), [&](const fs::path& f) {
-            return real_folder(f) == std::pair{top.st_dev, top.st_ino};
-        }))
-        return refuse(std::string(NOT_OWN_TRASH));
+    // One of the user's own Trash folders, by the folder opened: a link or a copy is none. Which
+    // one it is tells how it keeps its entries.
+    const auto layout = own_layout({top.st_dev, top.st_ino});
+    if (!layout) return refuse(std::string(NOT_OWN_TRASH));
+    t.layout = *layout;
+    if (expect && expect->layout != t.layout) return changed();
+    if (t.layout == TrashLayout::Flat) return t;
     for (const auto& [sub, what, into, was] :
          {std::tuple{"files", "its files folder", &t.files, expect ? &expect->files : nullptr},
           std::tuple{"info", "its info folder", &t.info, expect ? &expect->info : nullptr}}) {
@@ -423,7 +461,13 @@ std::optional<TrashFound> find_trash(const fs::path& folder) {
     const files::Fd fd(::openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat top {};
     if (!fd || ::fstat(fd.get(), &top) != 0) return std::nullopt;
-    TrashFound found{files::entry_id(top), std::nullopt, std::nullopt, {}, {}};
+    const auto layout = own_layout({top.st_dev, top.st_ino});
+    if (!layout) return std::nullopt;
+    TrashFound found{files::entry_id(top), *layout, std::nullopt, std::nullopt, {}, {}};
+    if (found.layout == TrashLayout::Flat) {
+        found.entries = entries_of(fd.get());
+        return found;
+    }
     for (const auto& [sub, id, held] :
          {std::tuple{"files", &found.files, &found.entries}, std::tuple{"info", &found.info, &found.records}}) {
         struct stat ss {};
@@ -436,8 +480,12 @@ std::optional<TrashFound> find_trash(const fs::path& folder) {
         if (!in || ::fstat(in.get(), &opened) != 0 || !files::is_entry(opened, **id)) continue;
         *held = entries_of(in.get());
     }
-    if (!found.files && !found.info) found.entries = entries_of(fd.get());
     return found;
+}
+
+std::string stayed_in_trash(std::size_t count, const std::string& first, std::string_view why) {
+    return std::to_string(count) + (count == 1 ? " item" : " items") + " stayed in the Trash: " +
+           files::display_path(first) + " (" + std::string(why) + ")";
 }
 
 std::optional<std::string> trash_unfit(const fs::path& folder, const std::optional<TrashFound>& expect, bool* changed) {
@@ -467,9 +515,14 @@ TrashEmptied empty_trash_folder(const fs::path& folder, const std::optional<Tras
         out.removed.linked = bound::add_sat(out.removed.linked, r.linked);
     };
     std::size_t stayed = 0;
-    std::string first;
-    const auto stays = [&](const std::string& name, const std::string& why) {
-        if (!stayed++) first = files::display_path(name) + " (" + why + ")";
+    std::string first, first_why;
+    // What was said to stay, by the folder it is in and its name.
+    std::set<std::pair<int, std::string>> said;
+    const auto stays = [&](const files::Fd& in, const std::string& name, const std::string& why) {
+        if (said.emplace(in.get(), name).second && !stayed++) {
+            first = name;
+            first_why = why;
+        }
         return false;
     };
     // An entry found when the Trash was is removed only while it is still that one; one put in
@@ -488,22 +541,31 @@ TrashEmptied empty_trash_folder(const fs::path& folder, const std::optional<Tras
         count(why.removed);
         if (why.kept.empty() && why.error == std::errc::no_such_file_or_directory) return true;
         const bool untouched = why.removed == files::Removed{};
-        return stays(name, !why.kept.empty()        ? files::kept_reason(why.kept)
-                           : why.changed && was && untouched ? std::string(files::CHANGED_SINCE_FOUND)
-                           : why.changed            ? std::string("changed while it was emptied")
-                                                    : why.error.message());
+        return stays(in, name, !why.kept.empty()        ? files::kept_reason(why.kept)
+                               : why.changed && was && untouched ? std::string(files::CHANGED_SINCE_FOUND)
+                               : why.changed            ? std::string("changed while it was emptied")
+                                                        : why.error.message());
     };
-    // A record is a file: a folder under a record's name is none, and stays. Each is tried once.
+    constexpr std::string_view SUFFIX = ".trashinfo";
+    // A record is a file named for its entry: anything else in info/ is none, and stays. Each is
+    // tried once.
     std::set<std::string> records_tried;
     const auto remove_record = [&](const std::string& name) {
         if (!records_tried.insert(name).second) return false;
+        if (!name.ends_with(SUFFIX)) return stays(t.info, name, "not a record of the Trash");
         struct stat st {};
         if (::fstatat(t.info.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-            return stays(name, "a folder, not a record of the Trash");
+            return stays(t.info, name, "a folder, not a record of the Trash");
         return remove(t.info, t.path / "info", name, expect ? &expect->records : nullptr);
     };
+    const auto in_files = [&](const std::string& record) {
+        struct stat st {};
+        const std::string entry = record.substr(0, record.size() - std::min(record.size(), SUFFIX.size()));
+        return t.files && record.ends_with(SUFFIX) &&
+               ::fstatat(t.files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    };
     const auto* entries = expect ? &expect->entries : nullptr;
-    if (!t.files && !t.info) {
+    if (t.layout == TrashLayout::Flat) {
         for (const auto& name : files::folder_names(t.fd.get())) {
             if (stop.stop_requested()) break;
             if (remove(t.fd, t.path, name, entries)) ++out.entries;
@@ -516,25 +578,32 @@ TrashEmptied empty_trash_folder(const fs::path& folder, const std::optional<Tras
                 if (stop.stop_requested()) break;
                 if (!remove(t.files, t.path / "files", name, entries)) continue;
                 ++out.entries;
-                if (t.info) remove_record(name + ".trashinfo");
+                if (t.info) remove_record(name + std::string(SUFFIX));
             }
         if (t.info)
             for (const auto& name : files::folder_names(t.info.get())) {
                 if (stop.stop_requested()) break;
-                constexpr std::string_view SUFFIX = ".trashinfo";
-                if (!name.ends_with(SUFFIX)) continue;
-                struct stat st {};
-                const std::string entry = name.substr(0, name.size() - SUFFIX.size());
-                if (!t.files || ::fstatat(t.files.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    remove_record(name);
+                if (!in_files(name)) remove_record(name);
             }
     }
     if (stop.stop_requested()) {
         out.stopped = true;
         out.reason = "stopped before the Trash was empty";
-    } else if (stayed != 0) {
-        out.reason = std::to_string(stayed) + (stayed == 1 ? " item" : " items") + " stayed in the Trash: " + first;
+        return out;
     }
+    // What is there now is what stayed, whatever kept it: an entry put in the Trash as it was
+    // emptied is said too. A record stays with its entry and is said with it.
+    const auto still = [&](const files::Fd& in, bool records) {
+        for (const auto& name : files::folder_names(in.get()))
+            if (!(records && in_files(name))) stays(in, name, "put in the Trash while it was emptied");
+    };
+    if (t.layout == TrashLayout::Flat) {
+        still(t.fd, false);
+    } else {
+        if (t.files) still(t.files, false);
+        if (t.info) still(t.info, true);
+    }
+    if (stayed != 0) out.reason = stayed_in_trash(stayed, first, first_why);
     return out;
 }
 

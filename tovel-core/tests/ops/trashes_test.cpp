@@ -39,6 +39,20 @@ protected:
         fs::create_symlink(home / ".local/share", home / "share-link");
         folders = ops::trash_folders(home, (home / "xdg").string());
     }
+    // The Trash at `rel` under the home, made anew holding the files `made`.
+    fs::path fresh_trash(const char* rel, const std::vector<const char*>& made) {
+        const fs::path t = home / rel;
+        fs::remove_all(t);
+        fs::create_directories(t);
+        for (const char* f : made) test::write_file(t / f, "x");
+        return t;
+    }
+    // What lies under `folder`, spelled from it.
+    static std::set<fs::path> under(const fs::path& folder) {
+        std::set<fs::path> out;
+        for (const auto& [path, what] : test::tree(folder)) out.insert(path.lexically_relative(folder));
+        return out;
+    }
     test::TempDir tmp;
     fs::path home = tmp / "home";
     // The user emptying is the one whose home this is.
@@ -159,6 +173,117 @@ TEST_F(TrashHome, ATrashIsEmptiedEntryWithItsRecord) {
     EXPECT_EQ(ops::empty_trash_folder(home / ".Trash").reason, std::nullopt);
     EXPECT_TRUE(fs::is_empty(home / ".Trash"));
     EXPECT_EQ(ops::empty_trash_folder(home / "no-such-trash").reason, std::nullopt);
+}
+
+// A Trash keeps its entries by which Trash it is, never by what they are called: ~/.Trash holds
+// them right in it, so folders or files named files or info are entries like any other and go;
+// the desktop's holds them in files/ with their records in info/, and what lies beside those two
+// is no entry of it and stays.
+TEST_F(TrashHome, ATrashIsEmptiedByItsOwnLayout) {
+    using L = ops::TrashLayout;
+    struct Case {
+        const char* what;
+        const char* trash;  // under the home
+        L layout;
+        std::vector<const char*> made;   // files written under the Trash
+        std::size_t entries;             // the entries that go
+        std::set<fs::path> left;         // what is under the Trash afterwards
+    };
+    const Case cases[] = {
+        {"folders named files and info in the Finder's Trash", ".Trash", L::Flat,
+         {"files/a.txt", "files/sub/b", "info/x.trashinfo", "old.txt"}, 3, {}},
+        {"a file named files in the Finder's Trash", ".Trash", L::Flat, {"files", "report.pdf"}, 2, {}},
+        {"a file named info beside a folder named files", ".Trash", L::Flat,
+         {"info", "files/c", "files.trashinfo"}, 3, {}},
+        {"a file named files beside a folder named info", ".Trash", L::Flat, {"files", "info/d"}, 2, {}},
+        {"entries named files and info in the desktop's Trash", ".local/share/Trash", L::Desktop,
+         {"files/files/a.txt", "files/info", "info/files.trashinfo", "info/info.trashinfo", "directorysizes"}, 2,
+         {"files", "info", "directorysizes"}},
+        {"a desktop Trash with neither files/ nor info/", ".local/share/Trash", L::Desktop,
+         {"loose.txt", "old/x"}, 0, {"loose.txt", "old", "old/x"}},
+        {"an entry named files in $XDG_DATA_HOME's Trash", "xdg/Trash", L::Desktop,
+         {"files/files", "info/files.trashinfo"}, 1, {"files", "info"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path t = fresh_trash(c.trash, c.made);
+        EXPECT_EQ(ops::mounted_trash(t), std::nullopt);
+        const auto found = ops::find_trash(t);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->layout, c.layout);
+        EXPECT_EQ(ops::trash_unfit(t, found), std::nullopt);
+        const auto before = test::tree(tmp.path());
+
+        const auto emptied = ops::empty_trash_folder(t, found);
+
+        EXPECT_EQ(emptied.reason, std::nullopt);
+        EXPECT_EQ(emptied.entries, c.entries);
+        EXPECT_EQ(under(t), c.left);
+        // Nothing outside the Trash changed.
+        auto want = before;
+        std::erase_if(want, [&](const auto& e) {
+            const auto rel = e.first.lexically_relative(t);
+            return rel != "." && *rel.begin() != ".." && !c.left.contains(rel);
+        });
+        EXPECT_EQ(test::tree(tmp.path()), want);
+    }
+}
+
+// Whatever stays in a Trash is said, in either layout: an entry that would not go, one put in the
+// Trash while it was emptied (with its record), a file in info/ that is no record, a mount point
+// named files; the rest goes.
+TEST_F(TrashHome, WhatStaysInATrashIsSaid) {
+    struct Case {
+        const char* what;
+        const char* trash;  // under the home
+        std::vector<const char*> made;
+        const char* locked = nullptr;  // a file that will not go
+        std::vector<const char*> late;  // written as the first entry goes
+        const char* says = nullptr;     // how the reason begins
+        std::set<fs::path> left;        // what is under the Trash afterwards
+        bool mount = false;             // a tmpfs on the Trash's "files"
+    };
+    const Case cases[] = {
+        {"an entry named files that will not go", ".Trash", {"files/locked.txt", "files/other", "info/x", "old.txt"},
+         "locked.txt", {}, "1 item stayed in the Trash: files (", {"files", "files/locked.txt"}},
+        {"an entry put in the Finder's Trash as it is emptied", ".Trash", {"files/a", "info"}, nullptr, {"late.txt"},
+         "1 item stayed in the Trash: late.txt (put in the Trash while it was emptied)", {"late.txt"}},
+        {"an entry put in the desktop's Trash as it is emptied", ".local/share/Trash",
+         {"files/files", "info/files.trashinfo"}, nullptr, {"files/late.txt", "info/late.txt.trashinfo"},
+         "1 item stayed in the Trash: late.txt (put in the Trash while it was emptied)",
+         {"files", "info", "files/late.txt", "info/late.txt.trashinfo"}},
+        {"a file in info/ that is no record", ".local/share/Trash", {"files/info", "info/info.trashinfo", "info/notes.txt"},
+         nullptr, {}, "1 item stayed in the Trash: notes.txt (not a record of the Trash)", {"files", "info", "info/notes.txt"}},
+        {"a mount point named files in the Finder's Trash", ".Trash", {"old.txt"}, nullptr, {},
+         "1 item stayed in the Trash: files (kept files (a mount point))", {"files", "files/inside.txt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path t = fresh_trash(c.trash, c.made);
+        std::optional<test::ScopedMount> mount;
+        if (c.mount) {
+            if (!test::can_mount()) continue;
+            fs::create_directories(t / "files");
+            mount.emplace(test::ScopedMount::tmpfs(t / "files"));
+            ASSERT_TRUE(mount->made());
+            test::write_file(t / "files/inside.txt", "kept");
+        }
+        bool put = false;
+        files::testing::on_remove([&](const std::string& name) {
+            if (!put) {
+                put = true;
+                for (const char* f : c.late) test::write_file(t / f, "late");
+            }
+            return c.locked && name == c.locked ? EACCES : 0;
+        });
+        const auto emptied = ops::empty_trash_folder(t, ops::find_trash(t));
+        files::testing::on_remove({});
+
+        ASSERT_TRUE(emptied.reason);
+        EXPECT_TRUE(emptied.reason->starts_with(c.says)) << *emptied.reason;
+        EXPECT_FALSE(emptied.stopped);
+        EXPECT_EQ(under(t), c.left);
+    }
 }
 
 // A Trash emptied in part counts what went, entries and records with the files in them, whether
@@ -332,7 +457,7 @@ TEST_F(TrashHome, EveryFolderTheEmptyingOpensIsTheOneFound) {
         {"Documents renamed into the place of an entry", [&] { swap_in(t / "files/proj"); }, nullptr, Proj,
          "1 item stayed in the Trash: proj (changed since it was found)"},
         {"Documents renamed into the place of a record", [&] { swap_in(t / "info/proj.trashinfo"); }, nullptr, Proj,
-         "1 item stayed in the Trash: proj.trashinfo ("},
+         "2 items stayed in the Trash: proj.trashinfo ("},
         {"Documents renamed into the place of the Trash while it is emptied", [] {}, "old.txt", Nothing},
         {"Documents renamed into the place of a folder inside an entry while it is emptied", [] {}, "sub", Proj,
          "1 item stayed in the Trash: proj (changed while it was emptied)"},

@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "app_test_support.hpp"
 #include "frame/shell.hpp"
 #include "test_support.hpp"
+#include "tovel/files.hpp"
 #include "tovel/tools.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/home/junk.hpp"
@@ -55,7 +57,7 @@ struct CleanRoad : tovel::testing::PageRoad {
         tools::set_override(tools::osascript, test::write_script(bin / "osascript",
             "echo \"$@\" >> '" + (bin / "osascript.log").string() + "'\n"
             // Emptying the Trash takes a moment, so the clean can be seen on its way.
-            "case \"$*\" in *'empty trash'*) sleep 3 ;; esac\n").string());
+            "case \"$*\" in *'empty trash'*) sleep 3; find \"$HOME/.Trash\" -mindepth 1 -delete ;; esac\n").string());
         open_window(size.width(), size.height());
     }
     ~CleanRoad() {
@@ -477,6 +479,44 @@ TEST(CleanPage, TheHomeFigureIsAFloorWhileARowOfUnreadSizeStays) {
         EXPECT_EQ(view->junk()->bytes(), 0u) << c.what;
         EXPECT_EQ(view->junk()->at_least(), c.left_at_least) << c.what;
     }
+}
+
+// The Trash rows on the page, each emptied by its layout: the Finder's Trash (folders named files
+// and info, a file) goes whole; from the desktop's, an entry named files that will not go stays
+// with its record, and its row says so instead of reading as cleaned.
+TEST(CleanPage, ATrashRowWithEntriesLeftIsNeverShownAsCleaned) {
+    using views::clean::Group;
+    using views::clean::ItemKind;
+    CleanRoad road(false, platform::System::Linux);
+    test::ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+    auto* view = road.open();
+    const fs::path home = road.home.path();
+    const fs::path desktop = home / ".local/share/Trash";
+    for (const char* f : {".Trash/files/a.txt", ".Trash/info/b.trashinfo", ".local/share/Trash/files/files/locked.txt",
+                          ".local/share/Trash/files/old.txt"})
+        test::write_file(home / f, std::string(3000, 'x'));
+    for (const char* f : {"files.trashinfo", "old.txt.trashinfo"}) test::write_file(desktop / "info" / f, "[Trash Info]\n");
+    views::clean::ScanResult result;
+    result.items = {
+        {"Trash", (home / ".Trash").string(), std::nullopt, ItemKind::trash(), 0, 6000, false, Group::Trash},
+        {"Trash", desktop.string(), std::nullopt, ItemKind::trash(), 1, 6000, false, Group::Trash},
+    };
+    result.total_bytes = 12000;
+    views::clean::record_found(result);
+    view->accept_scan(result);
+    files::testing::on_remove([](const std::string& name) { return name == "locked.txt" ? EACCES : 0; });
+    view->start_clean(result.items);
+    ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }));
+    files::testing::on_remove({});
+    ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
+    EXPECT_EQ(road.text("clean-line"), "1 item(s) cleaned \u00B7 1 partly done");
+    EXPECT_EQ(road.text("clean-skipped-path:0"), "~/.local/share/Trash");
+    EXPECT_TRUE(road.text("clean-skipped-reason:0").endsWith("1 item stayed in the Trash: files (Permission denied)"))
+        << road.text("clean-skipped-reason:0").toStdString();
+    EXPECT_TRUE(fs::is_empty(home / ".Trash"));
+    EXPECT_TRUE(fs::exists(desktop / "files/files/locked.txt"));
+    EXPECT_TRUE(fs::exists(desktop / "info/files.trashinfo"));
+    EXPECT_FALSE(fs::exists(desktop / "files/old.txt"));
 }
 
 TEST(CleanPage, AClickOnAGroupsMarkNeverOpensItsCard) {

@@ -430,6 +430,115 @@ TEST(CleanScan, WhatWentOfAPartlyCleanedItemIsCounted) {
     EXPECT_TRUE(fs::exists(deep / "a/b/c/.Trash-0/files/f"));
 }
 
+// The Trash rows of a scan, each emptied by the layout of the Trash it is: the Finder's, named by
+// a tool line, holds its entries right in it, whatever they are called (folders named files and
+// info, a file named files); the desktop's own holds them in files/ with their records in info/,
+// entries named files and info among them. A row counts as cleaned only when its Trash is empty;
+// what stays is said on its row.
+TEST(CleanScan, EachTrashRowIsEmptiedByItsLayoutAndWhatStaysIsSaid) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> made;  // under the home
+        const char* locked;             // a file that will not go
+        const char* line;
+        std::map<std::string, std::string> failures;  // a row under the home, how its reason ends
+        std::set<fs::path> left;                       // what stays in the two Trashes, under the home
+    };
+    const std::set<fs::path> bare{".Trash", ".local/share/Trash", ".local/share/Trash/files", ".local/share/Trash/info"};
+    const auto with = [&](std::set<fs::path> more) {
+        more.insert(bare.begin(), bare.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"folders named files and info in the Finder's Trash",
+         {".Trash/files/a.txt", ".Trash/info/b.trashinfo", ".Trash/old.txt", ".local/share/Trash/files/x",
+          ".local/share/Trash/info/x.trashinfo"},
+         nullptr, "2 item(s) cleaned", {}, bare},
+        {"a file named files in the Finder's Trash, entries named files and info in the desktop's",
+         {".Trash/files", ".Trash/notes", ".local/share/Trash/files/files", ".local/share/Trash/files/info/y",
+          ".local/share/Trash/info/files.trashinfo", ".local/share/Trash/info/info.trashinfo"},
+         nullptr, "2 item(s) cleaned", {}, bare},
+        {"an entry of each that will not go",
+         {".Trash/files/locked.txt", ".Trash/files/other", ".Trash/info", ".local/share/Trash/files/info/locked.txt",
+          ".local/share/Trash/files/info/other", ".local/share/Trash/info/info.trashinfo",
+          ".local/share/Trash/files/gone", ".local/share/Trash/info/gone.trashinfo"},
+         "locked.txt", "0 item(s) cleaned \u00B7 2 partly done",
+         {{".Trash", "; 1 item stayed in the Trash: files (Permission denied)"},
+          {".local/share/Trash", "; 1 item stayed in the Trash: info (Permission denied)"}},
+         with({".Trash/files", ".Trash/files/locked.txt", ".local/share/Trash/files/info",
+               ".local/share/Trash/files/info/locked.txt", ".local/share/Trash/info/info.trashinfo"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolHome at;
+        const fs::path& h = at.h;
+        for (const char* f : c.made) test::write_file(h / f, "x");
+        test::write_file(h / "Documents/keep.txt", "mine");
+        tool_lists(at.tool.path(), "=== User essentials ===\n" + (h / ".Trash").string() + "  # 4 KB\n");
+        const auto r = run_scan(views::clean_progress::DryRunTracker::create());
+        ASSERT_TRUE(r.has_value()) << r.error();
+        std::vector<Item> trashes;
+        for (const auto& i : r->items)
+            if (i.group == Group::Trash) trashes.push_back(i);
+        ASSERT_EQ(trashes.size(), 2u);
+        for (const auto& t : trashes) {
+            EXPECT_EQ(t.kind, ItemKind::trash()) << t.path;
+            EXPECT_EQ(t.hint, std::nullopt) << t.path;
+        }
+        files::testing::on_remove([&](const std::string& name) { return c.locked && name == c.locked ? EACCES : 0; });
+        const auto outcome = run_clean(trashes, views::kit::WorkProgress(trashes.size(), 1), {});
+        files::testing::on_remove({});
+
+        EXPECT_EQ(outcome_line(outcome), c.line);
+        std::map<std::string, std::string> failures;
+        for (const auto& [path, why] : outcome.failures) failures[fs::path(path).lexically_relative(h).string()] = why;
+        EXPECT_EQ(failures.size(), c.failures.size());
+        for (const auto& [row, ends] : c.failures) EXPECT_TRUE(failures[row].ends_with(ends)) << row << ": " << failures[row];
+        std::set<fs::path> left;
+        for (const fs::path& trash : {h / ".Trash", at.own}) {
+            left.insert(trash.lexically_relative(h));
+            for (const auto& [path, what] : test::tree(trash)) left.insert(path.lexically_relative(h));
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(test::read_file(h / "Documents/keep.txt"), "mine");
+    }
+}
+
+// The Finder empties the Finder's Trash; what it leaves there is said on the row, never a success.
+// Its own view settings of the folder are no trashed item.
+TEST(CleanScan, WhatTheFinderLeavesInTheTrashIsSaid) {
+    const struct {
+        const char* what;
+        const char* finder;  // what the Finder removes, as find(1) selects it below ~/.Trash
+        std::optional<std::string> ends;
+    } cases[] = {
+        {"every entry went", "", std::nullopt},
+        {"a folder named files stayed", "! -name files", "1 item stayed in the Trash: files (the Finder left it there)"},
+        {"nothing went", "-name nothing", "2 items stayed in the Trash: files (the Finder left it there)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir home;
+        test::TempDir bin;
+        const ForSystem mac(platform::System::Mac);
+        const test::ScopedEnv home_env("HOME", home.path().string());
+        test::write_file(home / ".Trash/files/a.txt", std::string(9000, 'a'));
+        test::write_file(home / ".Trash/old.txt", std::string(9000, 'o'));
+        test::write_file(home / ".Trash/.DS_Store", "view");
+        tools::set_override(tools::osascript, test::write_script(bin / "osascript",
+            "find \"$HOME/.Trash\" -mindepth 1 -maxdepth 1 ! -name .DS_Store " + std::string(c.finder) +
+            " -exec rm -rf {} +\n").string());
+        const auto done = clean_one(found("Trash", home / ".Trash", 18000, ItemKind::trash()), home.path());
+        tools::clear_overrides();
+        if (c.ends) {
+            ASSERT_TRUE(done.reason);
+            EXPECT_TRUE(done.reason->ends_with(*c.ends)) << *done.reason;
+        } else {
+            EXPECT_EQ(done.reason, std::nullopt) << *done.reason;
+        }
+    }
+}
+
 // Entries named like a Trash, listed by the tool, through the page's scan and a permanent clean
 // of every row that can be ticked: a Trash row is only the user's own Trash. A link, whatever its
 // name, goes as the link, or folds into the Trash row when it reaches the user's Trash; another

@@ -18,6 +18,11 @@
 // moves or deletes asks here, so nothing in a Trash is offered and nothing holding one goes whole.
 namespace tovel::ops {
 
+// How a Trash holds what is in it, known from which Trash it is and never from the names inside
+// it: the Finder's (~/.Trash) holds each entry right in it; the desktop's (~/.local/share/Trash,
+// $XDG_DATA_HOME/Trash) holds them in files/, each with its record in info/.
+enum class TrashLayout { Flat, Desktop };
+
 // The user's Trash folders: ~/.Trash, ~/.local/share/Trash and, when it is an absolute path,
 // $XDG_DATA_HOME/Trash.
 std::vector<std::filesystem::path> trash_folders(const std::filesystem::path& home, std::string_view xdg_data_home);
@@ -36,10 +41,12 @@ std::optional<std::filesystem::path> own_trash(const std::filesystem::path& path
 inline constexpr std::string_view NOT_OWN_TRASH = "it is not one of your Trash folders, so it is never emptied";
 
 // Why the Trash at `folder` (links above it resolved) is shown for its size and never emptied: it,
-// or its files/ or info/ folder, is a mount point, or whether it is could not be told (a bind mount
-// carries the device and inode of the folder it mounts, so own_trash alone cannot tell); or its
-// files/ or info/ is no folder (a link to one leads elsewhere, and what it leads to is no part of
-// the Trash). None when it may be emptied.
+// or the files/ or info/ folder of a desktop Trash, is a mount point, or whether it is could not be
+// told (a bind mount carries the device and inode of the folder it mounts, so own_trash alone
+// cannot tell); or that files/ or info/ is no folder (a link to one leads elsewhere, and what it
+// leads to is no part of the Trash). In the Finder's Trash, files and info are entries like any
+// other. A folder that is none of the user's own Trash folders is judged as a desktop Trash. None
+// when it may be emptied.
 std::optional<std::string> mounted_trash(const std::filesystem::path& folder);
 
 // Whether a volume keeps its Trash under this name: .Trashes, .Trash or .Trash-<digits> (any
@@ -126,42 +133,50 @@ struct TrashEmptied {
     bool changed = false;               // the folder at its path is not the Trash found: nothing went
 };
 
-// What a Trash was when it was found: the folder itself, its files/ and info/ folders (none where
-// it had none), and what they held, each entry by its name: of files/ (of the folder itself when it
-// has no files/), and the records of info/.
+// What a Trash was when it was found: the folder itself, its layout, the files/ and info/ folders
+// of a desktop Trash (none where it had none), and its entries, each by its name (of the folder
+// itself in the Finder's Trash, of files/ in the desktop's), with the records of info/.
 struct TrashFound {
     files::EntryId folder;
+    TrashLayout layout = TrashLayout::Flat;
     std::optional<files::EntryId> files, info;
     std::map<std::string, files::EntryId> entries, records;
 };
 // The Trash at `folder` (links above it resolved) as it is now, read without following a link;
-// none when no folder is there.
+// none when no folder is there or it is none of the user's own Trash folders.
 std::optional<TrashFound> find_trash(const std::filesystem::path& folder);
 
-// Empties the Trash at `folder` (links above it resolved) one entry at a time, each as one unit:
-// an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone, so no
-// record is left without its entry or an entry kept without its record; a record whose entry is
-// missing goes too. A Trash without files/ (the Finder's) loses each of its entries. Nothing is
-// followed through a link, no mount point is entered and nothing on another file system than the
-// Trash's goes. Only one of the user's own Trash folders (own_trash of user_trash_folders) is
-// emptied, and never one that is or holds a mount in its own place (mounted_trash): for any other
-// folder, a link included, nothing goes and the reason says why. The space counted is what went
-// (files::Removed): a file whose other name stays outside frees nothing.
+// How what stays in a Trash is said: "2 items stayed in the Trash: NAME (why)", NAME the first.
+std::string stayed_in_trash(std::size_t count, const std::string& first, std::string_view why);
+
+// Empties the Trash at `folder` (links above it resolved) one entry at a time, each as one unit, by
+// its layout: the Finder's Trash loses each of its entries, whatever they are called; in the
+// desktop's, an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone,
+// so no record is left without its entry or an entry kept without its record; a record whose entry
+// is missing goes too, and nothing beside files/ and info/ is touched. Whatever is still there
+// afterwards is said in the reason (an entry that would not go, one put in the Trash meanwhile, a
+// file in info/ that is no record). Nothing is followed through a link, no mount point is entered
+// and nothing on another file system than the Trash's goes. Only one of the user's own Trash
+// folders (own_trash of user_trash_folders) is emptied, and never one that is or holds a mount in
+// its own place (mounted_trash): for any other folder, a link included, nothing goes and the reason
+// says why. The space counted is what went (files::Removed): a file whose other name stays outside
+// frees nothing.
 // The Trash is opened once, and every check and every entry goes through that opened folder (its
 // files/ and info/ opened from it, no link followed), so a folder renamed into its place meanwhile
-// is never what is emptied. With `expect`, every folder it opens is the one found: the Trash, its
-// files/ and info/ (one it did not have then counts as a change too), or nothing goes (`changed`,
-// files::CHANGED_SINCE_FOUND); an entry or record found then that is something else now stays, with
-// that reason, and one put in the Trash since goes with the rest. A record is a file: a folder
-// under a record's name is no record and stays. Within an entry, a folder put in the place of one
-// just looked at stays with all it holds.
+// is never what is emptied. With `expect`, every folder it opens is the one found: the Trash (of
+// the layout found), its files/ and info/ (one it did not have then counts as a change too), or
+// nothing goes (`changed`, files::CHANGED_SINCE_FOUND); an entry or record found then that is
+// something else now stays, with that reason, and one put in the Trash since goes with the rest. A
+// record is a file: a folder under a record's name is no record and stays. Within an entry, a
+// folder put in the place of one just looked at stays with all it holds.
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, const std::optional<TrashFound>& expect,
                                 std::stop_token stop = {});
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, std::stop_token stop = {});
 
 // The checks of empty_trash_folder, for a Trash another program empties: none when the folder at
 // `folder` is there, one of the user's own Trash folders, the one found with its files/ and info/
-// (`expect`), and neither it nor its files/ or info/ a mount point or anything but a folder; else
+// (`expect`), and neither it nor the files/ or info/ of a desktop Trash a mount point or anything
+// but a folder; else
 // why not (with `changed` set when it is not the one found). Nothing there is no refusal unless it
 // was found.
 std::optional<std::string> trash_unfit(const std::filesystem::path& folder, const std::optional<TrashFound>& expect,
