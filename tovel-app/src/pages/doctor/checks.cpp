@@ -106,7 +106,11 @@ Probe sh(std::string_view program, const std::vector<std::string>& args) {
     if (!child) return {false, child.error(), false, file_name(program) + " is not available: " + child.error()};
     // Ended past the thread's deadline, or stopped: it said nothing that can be judged.
     auto run = proc::collect(*child);
-    if (!run) return {false, {}, true, file_name(program) + " did not finish: " + run.error()};
+    if (!run) {
+        // A reply past its byte bound is no reply, however it would have ended.
+        if (proc::is_too_much(run.error())) return {false, {}, true, run.error()};
+        return {false, {}, true, file_name(program) + " did not finish: " + run.error()};
+    }
     const std::string err = utf8::decode_lossy(run->err);
     Probe probe{run->code == 0, std::string(trim(utf8::decode_lossy(run->out))), true};
     if (run->signal == 0) probe.exit_code = run->code;

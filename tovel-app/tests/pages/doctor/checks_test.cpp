@@ -391,6 +391,8 @@ TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
     fake(tools::sysctl, "echo 'unknown oid'");
     fake(tools::du, "exit 1");
     fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'; echo 'socketfilterfw: no access' >&2; exit 3");
+    // A flood of the status line is no status: the probe is ended long before its end.
+    fake(tools::spctl, "yes 'assessments enabled' | head -c 419430400");
     test::write_file(dir / "sudo_local", "auth sufficient pam_tid.so\n");
     test::write_file(dir / "usr-local-brew", "");
     tools::set_override(tovel::brew::brew_paths[1], (dir / "usr-local-brew").string());
@@ -413,6 +415,7 @@ TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
         {3, "Could not be read: memory_pressure exited with status 1"},
         {4, "Could not be read: sysctl's reply could not be read"},
         {7, "Could not be read: socketfilterfw: no access"},
+        {8, "Could not be read: spctl wrote more than 8 MB and was stopped"},
         {12, "Could not be read: du exited with status 1"},
     };
     for (const auto& [row, detail] : unread) {
