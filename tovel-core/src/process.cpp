@@ -76,7 +76,11 @@ std::vector<std::string> merged_env(const Options& options) {
 namespace {
 thread_local std::stop_token current_stop_token;
 thread_local std::chrono::milliseconds current_bound{0};
+thread_local bool end_groups = false;
 }
+
+GroupEndScope::GroupEndScope() : previous_(std::exchange(end_groups, true)) {}
+GroupEndScope::~GroupEndScope() { end_groups = previous_; }
 
 DeadlineScope::DeadlineScope(std::chrono::milliseconds bound) : previous_(std::exchange(current_bound, bound)) {}
 DeadlineScope::~DeadlineScope() { current_bound = previous_; }
@@ -379,7 +383,17 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
         return true;
     };
 
+    const bool end_group = end_groups && child.group();
     const auto reap_if_gone = [&] {
+        if (end_group) {
+            // Ended while it is still a zombie, whose id no other group can take meanwhile.
+            siginfo_t info{};
+            int r;
+            while ((r = ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+            }
+            if (r != 0 || info.si_pid != child.pid()) return;
+            ::kill(-child.pid(), SIGKILL);
+        }
         int st = 0;
         pid_t r;
         while ((r = ::waitpid(child.pid(), &st, WNOHANG)) < 0 && errno == EINTR) {

@@ -72,6 +72,20 @@ private:
     std::chrono::milliseconds previous_;
 };
 
+// While alive, a child collected on this thread that leads its own group has that group ended as
+// soon as it has exited: what it left running in the background (holding its output or not) does
+// not outlive its answer.
+class GroupEndScope {
+public:
+    GroupEndScope();
+    ~GroupEndScope();
+    GroupEndScope(const GroupEndScope&) = delete;
+    GroupEndScope& operator=(const GroupEndScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 inline constexpr std::string_view STOPPED = "stopped";
 // "timed out after 5 s" (whole seconds, at least 1).
 std::string timed_out(std::chrono::milliseconds bound);
