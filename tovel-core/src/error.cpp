@@ -1,5 +1,6 @@
 #include "tovel/error.hpp"
 
+#include "tovel/process.hpp"
 #include "tovel/unicode_case.hpp"
 
 #include <array>
@@ -20,6 +21,11 @@ constexpr const char* NO_ACCESS =
     "\u203A Privacy & Security, then try again.";
 constexpr const char* DISK_FULL =
     "Your disk is completely full, so this couldn't run. Empty the Trash or delete a large file, then try again.";
+std::string too_long() {
+    return std::string("Tidyvane's cleaning engine wrote far more than it should, so it was stopped. Try again. If it "
+                       "keeps happening, get help at ") +
+           SUPPORT_ADDRESS + ".";
+}
 std::string generic() {
     return std::string("Something went wrong, so this didn't finish. Try again. If it keeps happening, get help at ") +
            SUPPORT_ADDRESS + ".";
@@ -66,7 +72,10 @@ std::string TovelError::user_message() const {
                     return NO_ACCESS;
                 return generic();
             },
-            [](const Spawn& e) { return from_text(e.reason); },
+            [](const Spawn& e) {
+                if (proc::is_too_much(e.reason)) return too_long();
+                return from_text(e.reason);
+            },
         },
         value_);
 }

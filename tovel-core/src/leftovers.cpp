@@ -256,7 +256,8 @@ Installed installed_apps() {
     Installed installed;
     auto& ids = installed.ids;
     if (auto r = proc::run_text(tools::path(tools::mdfind),
-                                {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"})) {
+                                {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"},
+                                {.max_bytes = proc::LISTING_BYTES})) {
         auto reply = read_spotlight(r->out);
         for (const auto& id : reply.ids) ids.insert(names::fold(id));
         if (r->code != 0)

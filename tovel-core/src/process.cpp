@@ -76,7 +76,11 @@ std::vector<std::string> merged_env(const Options& options) {
 namespace {
 thread_local std::stop_token current_stop_token;
 thread_local std::chrono::milliseconds current_bound{0};
+thread_local bool end_groups = false;
 }
+
+GroupEndScope::GroupEndScope() : previous_(std::exchange(end_groups, true)) {}
+GroupEndScope::~GroupEndScope() { end_groups = previous_; }
 
 DeadlineScope::DeadlineScope(std::chrono::milliseconds bound) : previous_(std::exchange(current_bound, bound)) {}
 DeadlineScope::~DeadlineScope() { current_bound = previous_; }
@@ -90,12 +94,28 @@ std::string timed_out(std::chrono::milliseconds bound) {
     return "timed out after " + std::to_string(secs) + " s";
 }
 
+std::string too_much(std::string_view program, std::size_t bound) {
+    const auto slash = program.rfind('/');
+    const std::string name(slash == std::string_view::npos ? program : program.substr(slash + 1));
+    const std::string amount = bound % (1 << 20) == 0 ? std::to_string(bound >> 20) + " MB"
+                               : bound % (1 << 10) == 0 ? std::to_string(bound >> 10) + " KB"
+                                                        : std::to_string(bound) + " bytes";
+    return name + " wrote more than " + amount + " and was stopped";
+}
+
+bool is_too_much(std::string_view error) {
+    const auto at = error.find(" wrote more than ");
+    return at != std::string_view::npos && error.find(" and was stopped", at) != std::string_view::npos;
+}
+
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       out_(std::exchange(other.out_, -1)),
       err_(std::exchange(other.err_, -1)),
       group_(other.group_),
-      timeout_(other.timeout_) {}
+      timeout_(other.timeout_),
+      max_bytes_(other.max_bytes_),
+      program_(std::move(other.program_)) {}
 
 Child& Child::operator=(Child&& other) noexcept {
     if (this != &other) {
@@ -106,6 +126,8 @@ Child& Child::operator=(Child&& other) noexcept {
         err_ = std::exchange(other.err_, -1);
         group_ = other.group_;
         timeout_ = other.timeout_;
+        max_bytes_ = other.max_bytes_;
+        program_ = std::move(other.program_);
     }
     return *this;
 }
@@ -206,7 +228,8 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
     auto pid = launch(exe, args, actions, options.new_group ? POSIX_SPAWN_SETPGROUP : 0, env, false);
     if (!pid) return std::unexpected(pid.error());
     note_started(*pid, options.new_group);
-    return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1), options.new_group, options.timeout);
+    return Child(*pid, std::exchange(out.r, -1), std::exchange(err.r, -1), options.new_group, options.timeout,
+                 options.max_bytes, exe);
 }
 
 std::string exit_failure(std::string_view program, int status) {
@@ -333,6 +356,7 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     std::string failure;
     std::optional<int> status;  // set once the child is reaped
     std::size_t after_exit = 0;
+    std::size_t written = 0;  // by the child, on both streams
     char buf[16384];
     const std::stop_token stop = current_stop();
     const auto started = std::chrono::steady_clock::now();
@@ -344,7 +368,32 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
         return std::nullopt;
     };
 
+    // Kills and reaps the child (with its group) unless it is reaped already.
+    const auto end_child = [&] {
+        child.close_out();
+        child.close_err();
+        if (status) return;
+        if (child.group()) kill_group_and_reap(child.pid());
+        else kill_and_reap(child.pid());
+    };
+    // Past its byte bound, even once it has exited: a reply that long is no reply.
+    const auto past_bound = [&] {
+        if (child.max_bytes() == 0 || written <= child.max_bytes()) return false;
+        end_child();
+        return true;
+    };
+
+    const bool end_group = end_groups && child.group();
     const auto reap_if_gone = [&] {
+        if (end_group) {
+            // Ended while it is still a zombie, whose id no other group can take meanwhile.
+            siginfo_t info{};
+            int r;
+            while ((r = ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+            }
+            if (r != 0 || info.si_pid != child.pid()) return;
+            ::kill(-child.pid(), SIGKILL);
+        }
         int st = 0;
         pid_t r;
         while ((r = ::waitpid(child.pid(), &st, WNOHANG)) < 0 && errno == EINTR) {
@@ -356,12 +405,10 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
     };
     try {
         while (open_count > 0 && failure.empty() && after_exit < after_exit_bytes) {
+            if (past_bound()) return std::unexpected(too_much(child.program(), child.max_bytes()));
             if (!status) {
                 if (auto why = ended_by_us()) {
-                    child.close_out();
-                    child.close_err();
-                    if (child.group()) kill_group_and_reap(child.pid());
-                    else kill_and_reap(child.pid());
+                    end_child();
                     return std::unexpected(*why);
                 }
             }
@@ -380,6 +427,7 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
                 if (fds[i].fd < 0 || fds[i].revents == 0) continue;
                 const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
                 if (n > 0) {
+                    written += static_cast<std::size_t>(n);
                     if (status) after_exit += static_cast<std::size_t>(n);
                     if (i == 0 && on_out) {
                         if (!on_out({buf, static_cast<std::size_t>(n)})) {
@@ -399,21 +447,16 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
             if (!status && open_count > 0) reap_if_gone();
         }
     } catch (...) {
-        child.close_out();
-        child.close_err();
-        if (!status) {
-            if (child.group()) kill_group_and_reap(child.pid());
-            else kill_and_reap(child.pid());
-        }
+        end_child();
         throw;
     }
+    if (past_bound()) return std::unexpected(too_much(child.program(), child.max_bytes()));
     child.close_out();
     child.close_err();
     // Both pipes closed while the child runs on: wait for it, still within its bound.
     while (!status && failure.empty()) {
         if (auto why = ended_by_us()) {
-            if (child.group()) kill_group_and_reap(child.pid());
-            else kill_and_reap(child.pid());
+            end_child();
             return std::unexpected(*why);
         }
         reap_if_gone();

@@ -17,6 +17,9 @@ const std::string NO_ACCESS =
     "\u203A Privacy & Security, then try again.";
 const std::string DISK_FULL =
     "Your disk is completely full, so this couldn't run. Empty the Trash or delete a large file, then try again.";
+const std::string TOO_LONG =
+    "Tidyvane's cleaning engine wrote far more than it should, so it was stopped. Try again. If it keeps happening, "
+    "get help at tidyvane.app/support.";
 const std::string GENERIC =
     "Something went wrong, so this didn't finish. Try again. If it keeps happening, get help at "
     "tidyvane.app/support.";
@@ -43,6 +46,7 @@ TEST(TovelError, UserMessageRules) {
         {TovelError::Failed{"boom", 1}, GENERIC},
         {TovelError::Spawn{"/a/tov: No such file or directory (os error 2)"}, MISSING},
         {TovelError::Spawn{"Permission denied"}, NO_ACCESS},
+        {TovelError::Spawn{"/a/tov: tov wrote more than 64 MB and was stopped"}, TOO_LONG},
         {TovelError::Parse{"no JSON array"}, UNREADABLE},
         {TovelError::io(std::make_error_code(std::errc::no_such_file_or_directory)), MISSING},
         {TovelError::io(std::make_error_code(std::errc::permission_denied)), NO_ACCESS},

@@ -161,6 +161,14 @@ inline bool running(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// Shell for a fake that waits until `file` is there (`until_there`) or gone, polling within a bound
+// of a few minutes: a fake whose test ended without letting it go (its folder removed first, a
+// failed check) still ends on its own. No line end, so it fits inside a line of shell.
+inline std::string wait_for_file(const std::filesystem::path& file, bool until_there = true) {
+    return std::string("i=0; while [ ") + (until_there ? "! " : "") + "-e '" + file.string() +
+           "' ] && [ $i -lt 6000 ]; do sleep 0.05; i=$((i+1)); done";
+}
+
 // A line of shell that appends the script's arguments to `log` as "[a][b]...", then a line feed.
 inline std::string log_args(const std::filesystem::path& log) {
     return "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n";

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -14,6 +15,25 @@
 #include "tovel/utf8.hpp"
 
 using namespace tovel;
+
+namespace {
+
+// Polls the predicate for up to a minute, however busy the machine is; whether it came true.
+template <class Pred> bool until(Pred pred) {
+    for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pred();
+}
+
+// A figure of /proc/self/status in bytes ("VmHWM", the peak resident size; "VmRSS", the resident
+// size now); zero when it cannot be read.
+std::size_t status_bytes(std::string_view key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(std::string(key) + ":")) return std::stoull(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
+}  // namespace
 
 TEST(Utf8, DecodeLossyReplacesEachMaximalInvalidSequence) {
     struct Case { std::string in, out; };
@@ -148,10 +168,6 @@ TEST(Process, AStoppedChildTakesItsOwnChildrenWithIt) {
         proc::StopScope scope(stop.get_token());
         r = proc::run(script.string(), {});
     });
-    const auto until = [](auto pred) {
-        for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return pred();
-    };
     ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
     const pid_t grandchild = std::stoi(test::read_file(pid_file));
     stop.request_stop();
@@ -182,10 +198,6 @@ TEST(Process, KillAllChildrenEndsLiveChildrenAndTheirGroups) {
     const auto script = test::write_script(dir / "starter", "sleep 1000 &\necho $! > '" + pid_file.string() + "'\nwait\n");
     auto child = proc::spawn(script.string(), {});
     ASSERT_TRUE(child.has_value());
-    const auto until = [](auto pred) {
-        for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return pred();
-    };
     ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
     const pid_t grandchild = std::stoi(test::read_file(pid_file));
 
@@ -194,4 +206,74 @@ TEST(Process, KillAllChildrenEndsLiveChildrenAndTheirGroups) {
     const bool gone = until([&] { return !test::running(grandchild); });
     if (!gone) ::kill(grandchild, SIGKILL);
     EXPECT_TRUE(gone);
+}
+
+// A tool that floods its output is ended once it has written past its byte bound, with what it
+// started: its reply is no reply and says so, and what the app holds of it stays near the bound
+// however much the tool would have written.
+TEST(Process, AFloodIsEndedAtItsByteBoundWithWhatItStarted) {
+    test::TempDir dir;
+    const auto writer = dir / "writer";
+    // The writing is left to a process the tool started: ending the tool alone would not stop it.
+    const auto tool = test::write_script(dir / "flooder", "head -c 536870912 /dev/zero &\necho $! > '" +
+                                                              writer.string() + "'\nwait\n");
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";  // the peak resident size starts again from now
+        clear.flush();
+        if (!clear) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    }
+    const std::size_t before = status_bytes("VmRSS");
+    const auto r = proc::run(tool.string(), {});
+    const std::size_t peak = status_bytes("VmHWM");
+    ASSERT_GT(peak, 0u);
+    EXPECT_LT(peak - before, std::size_t(128) << 20) << "held of a flood of 512 MB";
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "flooder wrote more than 8 MB and was stopped");
+    EXPECT_TRUE(proc::is_too_much(r.error()));
+    ASSERT_TRUE(until([&] { return !test::read_file(writer).empty(); }));
+    const pid_t pid = std::stoi(test::read_file(writer));
+    const bool gone = until([&] { return !test::running(pid); });
+    if (!gone) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(gone);
+}
+
+// The bound counts both streams together, and what goes to an output sink too; a reply of the
+// bound's size is whole, and a caller that bounds its own output may set none.
+TEST(Process, TheByteBoundCountsEveryByteTheToolWrote) {
+    test::TempDir dir;
+    constexpr std::size_t bound = 1 << 20;
+    const struct {
+        const char* what;
+        const char* body;
+        std::size_t max_bytes;
+        bool to_sink;
+        std::optional<std::size_t> read;  // none: ended at the bound
+    } cases[] = {
+        {"standard output past the bound", "head -c 1048577 /dev/zero", bound, false, std::nullopt},
+        {"standard error past the bound", "head -c 2000000 /dev/zero >&2", bound, false, std::nullopt},
+        {"each stream within it, both past it", "head -c 600000 /dev/zero; head -c 600000 /dev/zero >&2", bound, false,
+         std::nullopt},
+        {"into an output sink", "head -c 2000000 /dev/zero", bound, true, std::nullopt},
+        {"the bound exactly", "head -c 1048576 /dev/zero", bound, false, bound},
+        {"the bound exactly, into a sink", "head -c 1048576 /dev/zero", bound, true, bound},
+        {"no bound", "head -c 2000000 /dev/zero", 0, false, 2000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tool = test::write_script(dir / "tool", std::string(c.body) + "\n");
+        auto child = proc::spawn(tool.string(), {}, {.max_bytes = c.max_bytes});
+        ASSERT_TRUE(child.has_value());
+        std::size_t sunk = 0;
+        const auto r = c.to_sink ? proc::collect(*child, [&](std::string_view bytes) { sunk += bytes.size(); return true; })
+                                 : proc::collect(*child);
+        if (!c.read) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), "tool wrote more than 1 MB and was stopped");
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(c.to_sink ? sunk : r->out.size() + r->err.size(), *c.read);
+        EXPECT_EQ(r->code, 0);
+    }
 }

@@ -22,8 +22,6 @@
 namespace tovel::views::kit {
 
 inline constexpr std::chrono::milliseconds PROGRESS_INTERVAL{150};
-// How long leaving waits for a stopped worker to end before letting it finish on its own.
-inline constexpr std::chrono::milliseconds STOP_WAIT{3000};
 
 namespace detail {
 

@@ -1,8 +1,11 @@
 #include "kit/tasks.hpp"
 
+#include <condition_variable>
 #include <cstdio>
+#include <stop_token>
 
 #include "tovel/ops/listed.hpp"
+#include "tovel/process.hpp"
 #include "tovel/text.hpp"
 #include "tovel/threads.hpp"
 #include "kit/actions.hpp"
@@ -16,6 +19,89 @@ void name_worker_thread() { threads::set_name(THREAD_NAME); }
 
 std::string thread_start_failure(const std::system_error& e) {
     return "cannot start a background task: " + e.code().message();
+}
+
+namespace {
+
+// What the steps of one run share with it. A step stuck in a call that cannot be ended (a folder
+// on a mount that stopped answering) holds it past the run, so it is shared, not the run's own.
+struct Board {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<StepEnd> ends;
+    std::vector<char> gone;  // the step's worker has let go of everything it holds
+    std::size_t running = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool judged = false;    // the run has taken its answers: a later one is dropped
+    std::stop_source stop;  // ends whatever the steps still wait on
+};
+
+}  // namespace
+
+std::vector<StepEnd> side_by_side(std::vector<std::function<void()>> steps, std::chrono::milliseconds bound) {
+    using clock = std::chrono::steady_clock;
+    auto board = std::make_shared<Board>();
+    board->ends.resize(steps.size());
+    board->gone.resize(steps.size());
+    board->deadline = clock::now() + bound;
+    std::vector<std::thread> workers(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        {
+            std::lock_guard g(board->lock);
+            ++board->running;
+        }
+        try {
+            workers[i] = std::thread([board, i, bound, step = std::move(steps[i])]() mutable {
+                name_worker_thread();
+                {
+                    const proc::StopScope stop(board->stop.get_token());
+                    // A tool the step runs is ended at the bound, even if the run is late to end it.
+                    const proc::DeadlineScope deadline(bound);
+                    step();
+                }
+                step = nullptr;  // what the step captured goes on this thread
+                std::lock_guard g(board->lock);
+                // A tool ended at the bound answers at or past the deadline: it did not finish.
+                if (!board->judged && clock::now() < board->deadline) board->ends[i].answered = true;
+                board->gone[i] = true;
+                --board->running;
+                board->changed.notify_all();
+            });
+        } catch (const std::system_error& e) {
+            std::lock_guard g(board->lock);
+            board->ends[i].not_started = thread_start_failure(e);
+            board->gone[i] = true;
+            --board->running;
+        }
+    }
+
+    {
+        // The calling worker's stop (its page is gone) ends the run at once. Made and dropped
+        // outside the lock, which the callback takes.
+        const std::stop_callback forward(proc::current_stop(), [&board = *board] {
+            std::lock_guard g(board.lock);
+            board.stop.request_stop();
+            board.changed.notify_all();
+        });
+        std::unique_lock g(board->lock);
+        board->changed.wait_until(g, board->deadline,
+                                  [&] { return board->running == 0 || board->stop.stop_requested(); });
+    }
+    std::unique_lock g(board->lock);
+    board->judged = true;
+    const std::vector<StepEnd> ends = board->ends;
+    // Whatever the late steps still wait on is ended now; a call that cannot be ended is left to
+    // return on its own.
+    board->stop.request_stop();
+    board->changed.wait_for(g, STOP_WAIT, [&] { return board->running == 0; });
+    const std::vector<char> gone = board->gone;
+    g.unlock();
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        if (!workers[i].joinable()) continue;
+        if (gone[i]) workers[i].join();
+        else workers[i].detach();
+    }
+    return ends;
 }
 
 }  // namespace detail

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "tovel/cli.hpp"
 #include "tovel/error.hpp"
@@ -27,13 +29,53 @@ template <class T> using TaskResult = std::expected<T, std::string>;
 
 inline constexpr std::string_view PANICKED = "the background task panicked";
 inline constexpr std::string_view THREAD_NAME = "tovel-cli-worker";
+// How long leaving waits for a stopped worker to end before letting it finish on its own.
+inline constexpr std::chrono::milliseconds STOP_WAIT{3000};
 
 namespace detail {
 
 void name_worker_thread();
 std::string thread_start_failure(const std::system_error& e);
 
+// How one step of side_by_side ended: within the bound, or not; or why it never started.
+struct StepEnd {
+    bool answered = false;
+    std::optional<std::string> not_started;
+};
+// side_by_side over steps that keep their own answers.
+std::vector<StepEnd> side_by_side(std::vector<std::function<void()>> steps, std::chrono::milliseconds bound);
+
 }  // namespace detail
+
+// Runs the steps side by side, each on a worker of its own, and waits until every one has
+// answered, `bound` has passed, or the calling worker is stopped. Every tool a step runs is ended
+// at the bound or the stop, so a step that waits on one ends with it; what is still running then
+// is waited for a while (STOP_WAIT) and otherwise left to end on its own. Each step's answer, in
+// order: its value when it came within the bound, the sentence when it panicked or could not
+// start, none when it did not answer in time.
+template <class T>
+std::vector<std::optional<TaskResult<T>>> side_by_side(std::vector<std::function<T()>> steps,
+                                                       std::chrono::milliseconds bound) {
+    // Shared with the workers: one that answers late still has its place to write to.
+    auto answers = std::make_shared<std::vector<std::optional<TaskResult<T>>>>(steps.size());
+    std::vector<std::function<void()>> kept;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        kept.push_back([answers, i, step = std::move(steps[i])] {
+            try {
+                (*answers)[i] = TaskResult<T>(step());
+            } catch (...) {
+                (*answers)[i] = TaskResult<T>(std::unexpected(std::string(PANICKED)));
+            }
+        });
+    }
+    const auto ends = detail::side_by_side(std::move(kept), bound);
+    std::vector<std::optional<TaskResult<T>>> out(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i].answered) out[i] = std::move((*answers)[i]);
+        else if (ends[i].not_started) out[i] = TaskResult<T>(std::unexpected(*ends[i].not_started));
+    }
+    return out;
+}
 
 // Writes "tidyvane: tovel error: ..." with the technical text to standard error; returns the
 // sentence for the user.

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 #ifndef __APPLE__
@@ -30,10 +31,15 @@ void set_notification_response(NotificationResponse response);
 void show_notification(const Notification& notification, std::function<void()> unavailable);
 
 #ifndef __APPLE__
+// How long the notification service has to take a notification before the fallback runs.
+inline constexpr std::chrono::milliseconds NOTIFY_BOUND{5000};
+
 class FreedesktopNotifications final : public QObject {
     Q_OBJECT
 public:
     explicit FreedesktopNotifications(const QDBusConnection& bus, QObject* parent = nullptr);
+    // `unavailable` runs when the bus is not connected, the service refuses the notification, or
+    // it has not taken it within NOTIFY_BOUND.
     void set_response(NotificationResponse response) { response_ = std::move(response); }
     void show(const Notification& notification, std::function<void()> unavailable);
 

@@ -28,13 +28,19 @@ FreedesktopNotifications::FreedesktopNotifications(const QDBusConnection& bus, Q
 }
 
 void FreedesktopNotifications::show(const Notification& n, std::function<void()> unavailable) {
+    // A call on a bus that is not connected never finishes, so it would never fall back.
+    if (!bus_.isConnected()) {
+        if (unavailable) unavailable();
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(SERVICE), QString::fromLatin1(PATH),
                                                        QString::fromLatin1(INTERFACE), QStringLiteral("Notify"));
     // "default" is a click on the notification itself.
     const QStringList actions{n.action_id, n.action_title, QStringLiteral("default"), n.action_title};
     call << QStringLiteral("Tidyvane") << uint(0) << QString() << n.title << n.body << actions << QVariantMap()
          << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    // A reply that does not come within the bound is an error like any other.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, int(NOTIFY_BOUND.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, id = n.id, unavailable = std::move(unavailable)](QDBusPendingCallWatcher* w) {
                 QDBusPendingReply<uint> reply = *w;

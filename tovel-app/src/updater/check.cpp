@@ -209,6 +209,8 @@ std::expected<Check, std::string> check(std::chrono::milliseconds bound) {
                          {"-fsSL", "--max-time", "20", "-H", "Cache-Control: no-cache", manifest_url()},
                          {.timeout = bound});
     if (!out && out.error() == proc::timed_out(bound)) return std::unexpected(std::string(REACH));
+    // A manifest is a few hundred bytes: one past the byte bound is no manifest.
+    if (!out && proc::is_too_much(out.error())) return std::unexpected("update information is unreadable: " + out.error());
     if (!out) return std::unexpected("couldn't run curl: " + out.error());
     if (out->code != 0) return std::unexpected(friendly_curl_error(curl_failure(out->err, out->code, out->signal)));
     return read_manifest(out->out);

@@ -86,8 +86,10 @@ fs::path swap_note() { return update_cache() / "swap-failed.txt"; }
 
 // Starts a step's tool; its whole process group is ended once it runs past `bound`.
 std::expected<proc::Child, std::string> start_tool(std::string_view tool, const std::vector<std::string>& args,
-                                                   std::chrono::milliseconds bound) {
-    return proc::spawn(tools::path(tool), args, {.input = proc::Input::Null, .new_group = true, .timeout = bound});
+                                                   std::chrono::milliseconds bound,
+                                                   std::size_t max_bytes = proc::REPLY_BYTES) {
+    return proc::spawn(tools::path(tool), args,
+                       {.input = proc::Input::Null, .new_group = true, .timeout = bound, .max_bytes = max_bytes});
 }
 
 // Waits for a started tool. Past its bound it is ended, and the error says which step timed out.
@@ -127,7 +129,8 @@ std::expected<void, std::string> download(const Release& release, const fs::path
                                           std::chrono::milliseconds bound) {
     files::Fd file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!file) return std::unexpected("couldn't start the download: " + proc::reason(errno));
-    auto child = start_tool(tools::curl, {"-fsSL", "--max-time", "1800", release.url}, bound);
+    // The image goes to its file, not to memory, and is held to its size below.
+    auto child = start_tool(tools::curl, {"-fsSL", "--max-time", "1800", release.url}, bound, 0);
     if (!child) return std::unexpected("couldn't start the download: " + child.error());
     struct PastSize {};  // ends curl from inside the sink
     const std::uint64_t size = release.size;  // 0: none given, nothing to hold it to

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
@@ -294,7 +296,7 @@ TEST(UpdateDialogs, ACancelAsTheCopyIsStagedStillStopsTheUpdate) {
     const auto reached = world.root / "reached", go = world.root / "go";
     tools::set_override(tools::hdiutil, test::write_script(world.root / "hdiutil",
         "if [ \"$1\" = detach ] && [ -e '" + (world.root / "attached").string() + "' ]; then echo $$ > '" +
-        reached.string() + "'; while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done; fi\n"
+        reached.string() + "'; " + test::wait_for_file(go) + "; fi\n"
         "[ \"$1\" = attach ] && : > '" + (world.root / "attached").string() + "'\n" + test::FAKE_HDIUTIL).string());
     QuitRecorder quit;
     Window w;
@@ -325,9 +327,9 @@ TEST(UpdateDialogs, OnceTheSwapStartsTheDialogOffersNoCancelAndTheAppQuits) {
     for (const bool close_window : {false, true}) {
         SCOPED_TRACE(close_window ? "window closed" : "Cancel tried");
         UpdateWorld world;
-        const auto swap_log = world.root / "swap", go = world.root / "go";
+        const auto swap_log = world.root / "swap", go = world.root / "go", swap_pid = world.root / "swap-pid";
         tools::set_override(tools::sh, test::write_script(world.root / "sh",
-            test::log_args(swap_log) + "while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\n").string());
+            "echo $$ > '" + swap_pid.string() + "'\n" + test::log_args(swap_log) + test::wait_for_file(go) + "\n").string());
         QuitRecorder quit;
         auto w = std::make_unique<Window>();
         ASSERT_TRUE(w->window);
@@ -357,5 +359,11 @@ TEST(UpdateDialogs, OnceTheSwapStartsTheDialogOffersNoCancelAndTheAppQuits) {
         if (w) {
             EXPECT_EQ(w->kind(), QStringLiteral("restarting"));
         }
+        // The swap runs on its own past the app: the test waits for it to have seen "go" and
+        // ended before its folder goes.
+        const pid_t swap = std::stoi(test::read_file(swap_pid));
+        const bool ended = wait_until([&] { return !test::running(swap); });
+        if (!ended) ::kill(swap, SIGKILL);
+        EXPECT_TRUE(ended);
     }
 }

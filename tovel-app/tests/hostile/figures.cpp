@@ -126,6 +126,15 @@ const std::vector<Answer>& answers() {
     return all;
 }
 
+const std::vector<Answer>& answers_and_flood() {
+    static const std::vector<Answer> all = [] {
+        auto ways = answers();
+        ways.push_back(Answer::Floods);
+        return ways;
+    }();
+    return all;
+}
+
 std::string_view answer_name(Answer answer) {
     switch (answer) {
         case Answer::Replies: return "replies";
@@ -133,6 +142,7 @@ std::string_view answer_name(Answer answer) {
         case Answer::FailsWithReply: return "fails with a good-looking reply";
         case Answer::Missing: return "is missing";
         case Answer::NeverEnds: return "never ends";
+        case Answer::Floods: return "floods its output";
     }
     return "?";
 }
@@ -148,6 +158,7 @@ fs::path fake_command(const fs::path& at, const std::string& reply, Answer answe
     std::string script = "cat '" + body.string() + "'" + (answer == Answer::RepliesOnStderr ? " >&2" : "") + "\n";
     if (answer == Answer::FailsWithReply) script += "exit 1\n";
     if (answer == Answer::NeverEnds) script += "exec sleep 100000\n";
+    if (answer == Answer::Floods) script += "head -c 419430400 /dev/zero\n";
     return write_script(at, script);
 }
 

@@ -49,9 +49,12 @@ enum class Answer {
     FailsWithReply,   // writes a good-looking reply and exits 1
     Missing,          // is not there to start
     NeverEnds,        // writes its reply and never exits
+    Floods,           // writes its reply, then hundreds of megabytes more (not among answers())
 };
-// Every way, in order; and each by name, for a test's trace.
+// Every way but Floods, in order; and each by name, for a test's trace.
 const std::vector<Answer>& answers();
+// Every way and Floods: for the readers a flood is tried on.
+const std::vector<Answer>& answers_and_flood();
 std::string_view answer_name(Answer answer);
 
 // How long a test waits on a command that answers as `answer` says: one that never ends, a short

@@ -204,15 +204,15 @@ TEST(HostileFiguresUpdater, AManifestMemberGivenTwiceOrCutShortIsNoReading) {
     }
 }
 
-// curl that replies, replies on the wrong stream, fails with a good-looking manifest, is missing or
-// never ends: the check gives the release only from a curl that succeeded with it, and every other
-// way ends with a sentence.
+// curl that replies, replies on the wrong stream, fails with a good-looking manifest, is missing,
+// never ends or floods: the check gives the release only from a curl that succeeded with it, and
+// every other way ends with a sentence.
 TEST(HostileFiguresUpdater, TheCheckEndsWithASentenceWhateverCurlDoes) {
     test::TempDir dir;
     test::ToolsReset reset;
     test::ScopedEnv url{"TIDYVANE_UPDATE_URL", "https://x.test/latest.json"};
     const std::string good = manifest(R"("2.0.0")", R"(,"size":1000)");
-    for (const Answer answer : test::hostile::answers()) {
+    for (const Answer answer : test::hostile::answers_and_flood()) {
         SCOPED_TRACE(std::string(test::hostile::answer_name(answer)));
         tools::set_override(tools::curl, test::hostile::fake_command(dir / "curl", good, answer).string());
         const std::string got = outcome(updater::check(std::chrono::seconds(3)));
@@ -223,6 +223,9 @@ TEST(HostileFiguresUpdater, TheCheckEndsWithASentenceWhateverCurlDoes) {
             case Answer::Missing: EXPECT_TRUE(got.starts_with("couldn't run curl: ")) << got; break;
             case Answer::NeverEnds:
                 EXPECT_EQ(got, "Couldn't reach the update server. Check your internet connection.");
+                break;
+            case Answer::Floods:
+                EXPECT_EQ(got, "update information is unreadable: curl wrote more than 8 MB and was stopped");
                 break;
         }
     }
@@ -292,10 +295,11 @@ TEST(HostileFiguresUpdater, ADownloadStopsAtTheManifestsSize) {
     }
 }
 
-// The download's curl replies, fails with the whole image, is missing or never ends: only a curl
-// that succeeded gives a staged copy, and every other way ends with a sentence.
+// The download's curl replies, fails with the whole image, is missing, never ends or writes on past
+// the image: only a curl that succeeded gives a staged copy, and every other way ends with a
+// sentence. The image goes to its file, so a flood is held by the manifest's size.
 TEST(HostileFiguresUpdater, TheDownloadEndsWithASentenceWhateverCurlDoes) {
-    for (const Answer answer : test::hostile::answers()) {
+    for (const Answer answer : test::hostile::answers_and_flood()) {
         SCOPED_TRACE(std::string(test::hostile::answer_name(answer)));
         test::UpdateWorld w;
         const updater::Release release = w.release();
@@ -308,6 +312,7 @@ TEST(HostileFiguresUpdater, TheDownloadEndsWithASentenceWhateverCurlDoes) {
         switch (answer) {
             case Answer::Replies: EXPECT_TRUE(staged) << staged.error(); break;
             case Answer::RepliesOnStderr:
+            case Answer::Floods:
                 ASSERT_FALSE(staged);
                 EXPECT_EQ(staged.error(), MISMATCH);
                 break;

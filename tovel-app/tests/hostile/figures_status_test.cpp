@@ -913,6 +913,8 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
          "Couldn't read: GPU"},
         {"ioreg writes text", "", Answer::Replies, "{\"Device Utilization %\"=high,\n", Answer::Replies, "Normal", "--",
          "Couldn't read: GPU"},
+        {"ioreg floods its output", "", Answer::Replies, "{\"Device Utilization %\"=12,\n", Answer::Floods, "Normal",
+         "--", "Couldn't read: GPU"},
         // A state pmset gives beside the figures is no normal.
         {"pmset says throttled", "CPU_Speed_Limit = 80\n", Answer::Replies, "", Answer::Replies, "Throttled", "--",
          "CPU is slowed down by heat"},

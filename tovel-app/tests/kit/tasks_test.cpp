@@ -3,16 +3,96 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "app_test_support.hpp"
 #include "kit/figures.hpp"
 #include "kit/tasks.hpp"
 #include "kit/view.hpp"
+#include "test_support.hpp"
+#include "tovel/process.hpp"
 
 using namespace tovel;
+using tovel::testing::wait_until;
+
+namespace {
+
+// A step that runs a tool which never ends, and the tool's process id once it has started.
+struct Hang {
+    std::filesystem::path pid_file;
+    std::filesystem::path tool;
+    explicit Hang(const test::TempDir& dir)
+        : pid_file(dir / "pid"),
+          tool(test::write_script(dir / "hang", "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n")) {}
+    std::function<std::string()> step(std::shared_ptr<int> held) const {
+        return [tool = tool, held] {
+            (void)held;  // kept by the step until its worker lets go of it
+            const auto r = proc::run(tool.string(), {});
+            return r ? std::string("ended on its own") : r.error();
+        };
+    }
+    // Whether the tool started and is gone by now (killed when it is not).
+    bool started_and_gone() const {
+        if (!wait_until([&] { return test::read_file(pid_file).ends_with("\n"); })) return false;
+        const pid_t pid = std::stoi(test::read_file(pid_file));
+        const bool gone = wait_until([&] { return !test::running(pid); });
+        if (!gone) ::kill(pid, SIGKILL);
+        return gone;
+    }
+};
+
+}  // namespace
+
+// Steps run side by side within one bound: each answer as it came, a step that panicked said as
+// such, and one that waits on a tool that never ends has none. Its tool is ended at the bound and
+// its worker lets go of what it held: nothing stays for the life of the app.
+TEST(SideBySide, EachStepAnswersWithinTheBoundOrHasNone) {
+    test::TempDir dir;
+    const Hang hang(dir);
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    std::vector<std::function<std::string()>> steps = {
+        [] { return std::string("first"); },
+        []() -> std::string { throw std::runtime_error("broken"); },
+        hang.step(std::move(held)),
+        [] { return std::string("last"); },
+    };
+    const auto answers = views::kit::side_by_side(std::move(steps), std::chrono::milliseconds(5000));
+    using Answer = std::optional<views::kit::TaskResult<std::string>>;
+    EXPECT_EQ(answers, (std::vector<Answer>{std::string("first"),
+                                            std::unexpected(std::string(views::kit::PANICKED)), std::nullopt,
+                                            std::string("last")}));
+    EXPECT_TRUE(hang.started_and_gone());
+    EXPECT_TRUE(wait_until([&] { return watch.expired(); }));
+}
+
+// The calling worker's stop ends the run at once, with what its steps wait on; the bound is far off.
+TEST(SideBySide, TheCallersStopEndsTheRunAndItsTools) {
+    test::TempDir dir;
+    const Hang hang(dir);
+    std::stop_source stop;
+    std::atomic<bool> returned = false;
+    std::vector<std::optional<views::kit::TaskResult<std::string>>> answers;
+    std::thread caller([&] {
+        const proc::StopScope scope(stop.get_token());
+        answers = views::kit::side_by_side(std::vector<std::function<std::string()>>{hang.step(nullptr)},
+                                           std::chrono::minutes(10));
+        returned = true;
+    });
+    ASSERT_TRUE(wait_until([&] { return test::read_file(hang.pid_file).ends_with("\n"); }));
+    stop.request_stop();
+    const bool ended = wait_until([&] { return returned.load(); });
+    caller.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(answers, (std::vector<std::optional<views::kit::TaskResult<std::string>>>{std::nullopt}));
+    EXPECT_TRUE(hang.started_and_gone());
+}
 
 TEST(WithCli, AFailureIsLoggedAndBecomesTheUserMessage) {
     ::testing::internal::CaptureStderr();

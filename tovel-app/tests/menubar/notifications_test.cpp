@@ -1,6 +1,7 @@
 #ifndef __APPLE__
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QProcess>
 #include <QVariantMap>
@@ -29,16 +30,87 @@ public slots:
     }
 };
 
+// A notification service that takes every call and never answers it.
+class SilentService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    int calls = 0;
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString&, const QStringList&,
+                const QVariantMap&, int) {
+        ++calls;
+        setDelayedReply(true);
+        return 0;
+    }
+};
+
+// A private session bus for one test, ended with it.
+struct PrivateBus {
+    QProcess daemon;
+    QString address;
+    PrivateBus() {
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address=1")});
+        if (daemon.waitForStarted() && wait_until([&] { return daemon.canReadLine(); }))
+            address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+};
+
 }  // namespace
+
+// Without a bus to reach, or with a service that never takes the call, the notification falls
+// back: nothing is lost without a word.
+TEST(Notifications, FallBackWhenNothingTakesThem) {
+    const tovel::platform::Notification n{"tidyvane-low-space", "Low", "Only 5.0 GB free.", "clean", "Clean Up"};
+    {
+        SCOPED_TRACE("no bus at all");
+        tovel::platform::FreedesktopNotifications notifications(QDBusConnection(QStringLiteral("tidyvane-never-made")));
+        int unavailable = 0;
+        notifications.show(n, [&] { ++unavailable; });
+        EXPECT_TRUE(wait_until([&] { return unavailable == 1; }));
+    }
+    {
+        SCOPED_TRACE("a bus that cannot be reached");
+        const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                      QStringLiteral("tidyvane-nowhere"));
+        ASSERT_FALSE(nowhere.isConnected());
+        tovel::platform::FreedesktopNotifications notifications(nowhere);
+        int unavailable = 0;
+        notifications.show(n, [&] { ++unavailable; });
+        EXPECT_TRUE(wait_until([&] { return unavailable == 1; }));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("tidyvane-nowhere"));
+
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon is needed";
+    {
+        SCOPED_TRACE("a service that never answers");
+        QDBusConnection server = QDBusConnection::connectToBus(bus.address, QStringLiteral("tidyvane-silent"));
+        SilentService service;
+        ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                          QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("tidyvane-client"));
+        tovel::platform::FreedesktopNotifications notifications(client);
+        int unavailable = 0;
+        notifications.show(n, [&] { ++unavailable; });
+        EXPECT_TRUE(wait_until([&] { return unavailable == 1; }));
+        EXPECT_EQ(service.calls, 1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("tidyvane-client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("tidyvane-silent"));
+}
 
 // One private session bus: no service at first, then a stand-in that answers and is clicked.
 TEST(Notifications, GoThroughTheSessionBusServiceOrFallBack) {
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(daemon.waitForStarted()) << "dbus-daemon is needed";
-    ASSERT_TRUE(wait_until([&] { return daemon.canReadLine(); }));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon is needed";
+    const QString& address = bus.address;
     {
         QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("tidyvane-client"));
         ASSERT_TRUE(client.isConnected());
@@ -78,8 +150,6 @@ TEST(Notifications, GoThroughTheSessionBusServiceOrFallBack) {
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("tidyvane-client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("tidyvane-server"));
-    daemon.kill();
-    daemon.waitForFinished();
 }
 
 #include "notifications_test.moc"

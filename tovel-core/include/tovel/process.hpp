@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <string>
@@ -14,6 +15,13 @@
 // Running child processes: always directly (never through a shell), arguments as separate items,
 // every descriptor of ours close-on-exec, default signal dispositions in the child.
 namespace tovel::proc {
+
+// What a reply may hold, both streams together, unless its caller says otherwise: far more than a
+// system tool answers, far less than a tool that writes without end would cost the app.
+inline constexpr std::size_t REPLY_BYTES = std::size_t(8) << 20;
+// For the replies that list a whole disk's worth: the Tovel tool's previews and listings, du over
+// many places, brew's listings and the log of what it does.
+inline constexpr std::size_t LISTING_BYTES = std::size_t(64) << 20;
 
 enum class Input {
     ClosedPipe,  // a pipe whose write end is closed at once: reads give end of input
@@ -30,6 +38,9 @@ struct Options {
     bool new_group = true;
     // Ends the child (and its group when new_group) once it has run this long; zero: no bound.
     std::chrono::milliseconds timeout{0};
+    // Ends the child (and its group when new_group) once it has written more than this, both
+    // streams together and what goes to an output sink too; zero: no bound.
+    std::size_t max_bytes = REPLY_BYTES;
 };
 
 // While alive, every child this thread collects is ended as soon as the token asks to stop, and
@@ -61,9 +72,27 @@ private:
     std::chrono::milliseconds previous_;
 };
 
+// While alive, a child collected on this thread that leads its own group has that group ended as
+// soon as it has exited: what it left running in the background (holding its output or not) does
+// not outlive its answer.
+class GroupEndScope {
+public:
+    GroupEndScope();
+    ~GroupEndScope();
+    GroupEndScope(const GroupEndScope&) = delete;
+    GroupEndScope& operator=(const GroupEndScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 inline constexpr std::string_view STOPPED = "stopped";
 // "timed out after 5 s" (whole seconds, at least 1).
 std::string timed_out(std::chrono::milliseconds bound);
+// "du wrote more than 8 MB and was stopped", by the program's file name.
+std::string too_much(std::string_view program, std::size_t bound);
+// Whether an error text holds too_much's sentence.
+bool is_too_much(std::string_view error);
 
 // A started child. Owns its pipe ends; the destructor closes them but never waits: callers
 // wait (or kill_and_reap) themselves.
@@ -71,8 +100,10 @@ class Child {
 public:
     Child() = default;
     Child(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_(out_fd), err_(err_fd) {}
-    Child(pid_t pid, int out_fd, int err_fd, bool group, std::chrono::milliseconds timeout)
-        : pid_(pid), out_(out_fd), err_(err_fd), group_(group), timeout_(timeout) {}
+    Child(pid_t pid, int out_fd, int err_fd, bool group, std::chrono::milliseconds timeout, std::size_t max_bytes,
+          std::string program)
+        : pid_(pid), out_(out_fd), err_(err_fd), group_(group), timeout_(timeout), max_bytes_(max_bytes),
+          program_(std::move(program)) {}
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
     Child(const Child&) = delete;
@@ -82,6 +113,9 @@ public:
     pid_t pid() const { return pid_; }
     bool group() const { return group_; }
     std::chrono::milliseconds timeout() const { return timeout_; }
+    std::size_t max_bytes() const { return max_bytes_; }
+    // The path it was started from.
+    const std::string& program() const { return program_; }
     int out_fd() const { return out_; }
     int err_fd() const { return err_; }
     // Hands the descriptor over to the caller, who then closes it.
@@ -96,6 +130,8 @@ private:
     int err_ = -1;
     bool group_ = false;
     std::chrono::milliseconds timeout_{0};
+    std::size_t max_bytes_ = 0;
+    std::string program_;
 };
 
 // Starts `exe` with `args` (argv[0] is `exe`). The error is the system's reason, or STOPPED when
@@ -148,8 +184,9 @@ using OutSink = std::function<bool(std::string_view bytes)>;
 // Reads both pipes at once until the child has exited and what it left in them is read, then
 // reaps it. A process the child started that keeps the pipes open is not waited for. With
 // `on_out`, standard output goes there instead of into the result; when it throws, the child is
-// killed and reaped and the exception passes on. A child past its timeout, or one whose thread's
-// StopScope asks to stop, is killed and reaped: the error is then timed_out(...) or STOPPED.
+// killed and reaped and the exception passes on. A child past its timeout or its byte bound, or one
+// whose thread's StopScope asks to stop, is killed and reaped: the error is then timed_out(...),
+// too_much(...) or STOPPED.
 std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_out = {});
 
 // spawn + collect.

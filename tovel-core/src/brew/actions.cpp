@@ -63,6 +63,7 @@ std::expected<void, std::string> run(const fs::path& brew, const Action& action,
     const proc::Options options{
         .input = proc::Input::Null,
         .env = {{"HOMEBREW_NO_ENV_HINTS", "1"}, {"HOMEBREW_COLOR", "0"}, {"NONINTERACTIVE", "1"}},
+        .max_bytes = proc::LISTING_BYTES,  // its log keeps every line
     };
     for (const auto& args : action.commands()) {
         on_line("$ brew " + text::join(args, " "));

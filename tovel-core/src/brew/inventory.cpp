@@ -115,7 +115,8 @@ std::optional<fs::path> find_brew(std::span<const std::string_view> places) {
 }
 
 std::expected<std::string, std::string> read(const fs::path& brew, const std::vector<std::string>& args) {
-    auto raw = proc::run(brew.native(), args, {.input = proc::Input::Null, .env = READ_ENV});
+    auto raw =
+        proc::run(brew.native(), args, {.input = proc::Input::Null, .env = READ_ENV, .max_bytes = proc::LISTING_BYTES});
     if (!raw) return std::unexpected("couldn't run brew: " + raw.error());
     // Some brew commands exit with a failure yet print a usable reply.
     if (raw->code == 0 || !raw->out.empty()) return utf8::decode_lossy(raw->out);
@@ -161,7 +162,7 @@ std::expected<std::vector<Outdated>, std::string> parse_outdated(std::string_vie
 }
 
 std::expected<std::vector<Outdated>, std::string> outdated(const fs::path& brew) {
-    auto out = proc::run_text(brew.native(), {"outdated", "--json=v2"});
+    auto out = proc::run_text(brew.native(), {"outdated", "--json=v2"}, {.max_bytes = proc::LISTING_BYTES});
     if (!out) return std::unexpected(out.error());
     return parse_outdated(utf8::decode_lossy(out->out));  // JSON is text
 }
@@ -237,7 +238,7 @@ std::vector<std::unordered_map<std::string, std::uint64_t>> dir_sizes(
         }
     }
     if (args.size() == 1) return sizes;
-    auto out = proc::run_text(tools::path(tools::du), args);
+    auto out = proc::run_text(tools::path(tools::du), args, {.max_bytes = proc::LISTING_BYTES});
     if (!out) return sizes;
     // du prints each path as it was given: a line goes to the folder it starts with.
     std::vector<std::string> heads;  // as the output reads them: its bytes, and on the error stream decoded
@@ -326,7 +327,8 @@ std::expected<Inventory, std::string> load() {
     // The space a clean-up frees is read only from a dry run that succeeded.
     Inventory inventory{*brew, std::move(*packages), std::nullopt, std::nullopt};
     const std::vector<std::string> dry_run = {"cleanup", "--dry-run", "--prune=all"};
-    if (auto raw = proc::run(brew->native(), dry_run, {.input = proc::Input::Null, .env = READ_ENV})) {
+    if (auto raw = proc::run(brew->native(), dry_run,
+                             {.input = proc::Input::Null, .env = READ_ENV, .max_bytes = proc::LISTING_BYTES})) {
         if (raw->code == 0)
             inventory.cleanup = parse_cleanup(utf8::decode_lossy(raw->out));
         else

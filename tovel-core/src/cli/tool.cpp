@@ -126,7 +126,7 @@ Result<CommandOutput> TovelCli::run(const std::vector<std::string>& args) const 
 Result<CommandOutput> TovelCli::run_os(const std::vector<std::string>& args) const {
     const fs::path exe = executable();
     if (!holds_tool(root)) return std::unexpected(error::TovelError::NotFound{display_path(exe)});
-    auto raw = proc::run(exe.native(), args);
+    auto raw = proc::run(exe.native(), args, {.max_bytes = proc::LISTING_BYTES});
     if (!raw) return std::unexpected(spawn_error(exe, raw.error()));
     return CommandOutput{std::move(raw->out), std::move(raw->err), raw->code};
 }
@@ -137,6 +137,7 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
     if (!holds_tool(root)) return std::unexpected(error::TovelError::NotFound{display_path(exe)});
     proc::Options options;
     options.input = proc::Input::Null;
+    options.max_bytes = proc::LISTING_BYTES;  // every line is kept, as well as shown
     auto child = proc::spawn(exe.native(), args, options);
     if (!child) return std::unexpected(spawn_error(exe, child.error()));
 

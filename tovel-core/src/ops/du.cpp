@@ -32,7 +32,8 @@ std::optional<std::uint64_t> parse_du(std::string_view output) {
 std::optional<Usage> du(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()});
+    // A big tree may hold many places du names on its error stream as unreadable.
+    auto out = proc::run_text(tools::path(tools::du), {"-sk", path.native()}, {.max_bytes = proc::LISTING_BYTES});
     if (!out) return std::nullopt;
     const auto bytes = parse_du(out->out);
     // A du that succeeded without a size it could give is a failure on the place, never a size.

@@ -24,7 +24,7 @@ namespace {
 // A ZIP counts when it holds an application, package or disk image at its top or one folder down.
 // A ZIP zipinfo could not list is noted in `unread`: whether it holds one is not known.
 bool zip_holds_installer(const fs::path& file, files::Unreads* unread) {
-    const auto run = proc::run_text(tools::path(tools::zipinfo), {"-1", file.string()});
+    const auto run = proc::run_text(tools::path(tools::zipinfo), {"-1", file.string()}, {.max_bytes = proc::LISTING_BYTES});
     if (!run) return false;
     if (run->code != 0) {
         if (unread) unread->push_back({file, tools::failure(tools::zipinfo, run->code, run->err)});

@@ -105,10 +105,11 @@ pid_t child_of(pid_t parent) {
 
 class StatusStream : public ::testing::Test {
 protected:
-    // A fake helper; `wait_for NAME` blocks until the test opens gate NAME.
+    // A fake helper; `wait_for NAME` blocks until the test opens gate NAME, within a bound.
     cli::TovelCli helper(const std::string& body) {
-        test::write_script(tmp / "root/bin/status-go",
-                           "wait_for() { while [ ! -e '" + tmp.path().string() + "/'\"$1\" ]; do sleep 0.01; done; }\n" + body);
+        test::write_script(tmp / "root/bin/status-go", "wait_for() { i=0; while [ ! -e '" + tmp.path().string() +
+                                                           "/'\"$1\" ] && [ $i -lt 30000 ]; do sleep 0.01; "
+                                                           "i=$((i+1)); done; }\n" + body);
         return cli::TovelCli{tmp / "root"};
     }
     void open_gate(const std::string& name) { test::write_file(tmp / name, ""); }

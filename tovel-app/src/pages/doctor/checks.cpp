@@ -7,14 +7,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <stop_token>
-#include <thread>
 
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
@@ -106,7 +101,11 @@ Probe sh(std::string_view program, const std::vector<std::string>& args) {
     if (!child) return {false, child.error(), false, file_name(program) + " is not available: " + child.error()};
     // Ended past the thread's deadline, or stopped: it said nothing that can be judged.
     auto run = proc::collect(*child);
-    if (!run) return {false, {}, true, file_name(program) + " did not finish: " + run.error()};
+    if (!run) {
+        // A reply past its byte bound is no reply, however it would have ended.
+        if (proc::is_too_much(run.error())) return {false, {}, true, run.error()};
+        return {false, {}, true, file_name(program) + " did not finish: " + run.error()};
+    }
     const std::string err = utf8::decode_lossy(run->err);
     Probe probe{run->code == 0, std::string(trim(utf8::decode_lossy(run->out))), true};
     if (run->signal == 0) probe.exit_code = run->code;
@@ -326,86 +325,6 @@ struct Step {
     std::function<Check()> probe;
 };
 
-// What the probes of one run share with it. A probe stuck in a call that cannot be ended (a folder
-// on a mount that stopped answering) holds it past the run, so it is shared, not the run's own.
-struct Board {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::optional<Check>> rows;  // a probe's row, once it answered within the bound
-    std::size_t running = 0;                 // probes whose thread has not ended
-    std::chrono::steady_clock::time_point deadline;
-    bool judged = false;    // the run has taken its rows: a later answer is dropped
-    std::stop_source stop;  // ends whatever the probes still wait on
-};
-
-// Runs each step on a thread of its own, within `bound` from now. A step that has not answered by
-// then is an unfinished row, whatever the others did, and what it started is ended: one that
-// hangs costs its own row only.
-std::vector<Check> run_side_by_side(std::vector<Step> steps, std::chrono::milliseconds bound) {
-    using clock = std::chrono::steady_clock;
-    auto board = std::make_shared<Board>();
-    board->rows.resize(steps.size());
-    board->deadline = clock::now() + bound;
-    std::vector<std::optional<std::string>> not_started(steps.size());
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        {
-            std::lock_guard g(board->lock);
-            ++board->running;
-        }
-        try {
-            std::thread([board, i, bound, probe = std::move(steps[i].probe), name = steps[i].name] {
-                kit::detail::name_worker_thread();
-                std::optional<Check> row;
-                {
-                    const proc::StopScope stop(board->stop.get_token());
-                    // A tool the probe runs is ended at the bound, even if the run is late to end it.
-                    const proc::DeadlineScope deadline(bound);
-                    try {
-                        row = probe();
-                    } catch (...) {
-                        row = unread_check(name, kit::PANICKED);
-                    }
-                }
-                std::lock_guard g(board->lock);
-                // A tool ended at the bound answers at or past the deadline: it did not finish.
-                if (!board->judged && clock::now() < board->deadline) board->rows[i] = std::move(row);
-                --board->running;
-                board->changed.notify_all();
-            }).detach();
-        } catch (const std::system_error& e) {
-            not_started[i] = kit::detail::thread_start_failure(e);
-            std::lock_guard g(board->lock);
-            --board->running;
-        }
-    }
-
-    {
-        // The job's own stop (its page is gone) ends the run at once; its rows go unseen. Made and
-        // dropped outside the lock, which the callback takes.
-        const std::stop_callback forward(proc::current_stop(), [&board = *board] {
-            std::lock_guard g(board.lock);
-            board.stop.request_stop();
-            board.changed.notify_all();
-        });
-        std::unique_lock g(board->lock);
-        board->changed.wait_until(g, board->deadline,
-                                  [&] { return board->running == 0 || board->stop.stop_requested(); });
-    }
-    std::unique_lock g(board->lock);
-    board->judged = true;
-    std::vector<Check> out;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (board->rows[i]) out.push_back(std::move(*board->rows[i]));
-        else if (not_started[i]) out.push_back(unread_check(steps[i].name, *not_started[i]));
-        else out.push_back(unfinished_check(steps[i].name, bound));
-    }
-    // Whatever the late probes still wait on is ended now; a call that cannot be ended is left to
-    // return on its own.
-    board->stop.request_stop();
-    board->changed.wait_for(g, PROBE_END_WAIT, [&] { return board->running == 0; });
-    return out;
-}
-
 // A probe that could not run, failed, or whose reply cannot be read, is said on its row: never a
 // verdict, and never a row left out for a summary to read as healthy.
 template <class Verdict>
@@ -470,7 +389,22 @@ std::vector<Check> run_checks(std::chrono::milliseconds probe_bound) {
                          return judged("Trash", tools::du, sh(tools::du, {"-sk", (home / ".Trash").string()}),
                                        trash_verdict);
                      }});
-    return run_side_by_side(std::move(steps), probe_bound);
+    std::vector<std::function<Check()>> probes;
+    for (auto& step : steps) {
+        probes.push_back([probe = std::move(step.probe)] {
+            // A probe that has answered leaves nothing running behind it.
+            const proc::GroupEndScope ends;
+            return probe();
+        });
+    }
+    auto answers = kit::side_by_side(std::move(probes), probe_bound);
+    std::vector<Check> rows;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!answers[i]) rows.push_back(unfinished_check(steps[i].name, probe_bound));
+        else if (!*answers[i]) rows.push_back(unread_check(steps[i].name, answers[i]->error()));
+        else rows.push_back(std::move(**answers[i]));
+    }
+    return rows;
 }
 
 }  // namespace tovel::views::doctor

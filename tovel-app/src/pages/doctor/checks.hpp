@@ -57,8 +57,6 @@ struct Probe {
 
 // How long one probe may run before it is ended and its row says it did not finish.
 inline constexpr std::chrono::milliseconds PROBE_BOUND{8000};
-// How long a run waits, past the bound, for what its probes started to be ended.
-inline constexpr std::chrono::milliseconds PROBE_END_WAIT{3000};
 
 // The row of a check whose probe started but gave nothing to judge: it failed, or its reply
 // could not be read. Never a verdict on the Mac.
@@ -105,9 +103,9 @@ FolderState folder_state(const std::string& path);
 Check unfinished_check(std::string_view name, std::chrono::milliseconds bound);
 
 // Every check, in order, 13 rows; a probe that cannot be run or fails is said on its row, and one
-// that has not answered within `probe_bound` is an unfinished row, whatever the others did. Each
-// probe runs on a thread of its own; what a probe started is ended before this returns (within
-// PROBE_END_WAIT past the bound). Never fails.
+// that has not answered within `probe_bound` is an unfinished row, whatever the others did. The
+// probes run side by side as the kit's background work; what a probe started is ended once it has
+// answered, or at the bound (waited for up to kit::STOP_WAIT past it). Never fails.
 std::vector<Check> run_checks(std::chrono::milliseconds probe_bound = PROBE_BOUND);
 
 }  // namespace tovel::views::doctor

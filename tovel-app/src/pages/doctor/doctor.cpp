@@ -84,7 +84,7 @@ void DoctorView::run() {
     // a backstop well past it.
     const auto query = kit::timeout_of(kit::QUERY_BOUND);
     const auto bound = query.count() > 0 ? std::min(PROBE_BOUND, query) : PROBE_BOUND;
-    checks_job_.set_timeout(2 * (bound + PROBE_END_WAIT));
+    checks_job_.set_timeout(2 * (bound + kit::STOP_WAIT));
     checks_job_.start([runner = runner_, bound]() -> kit::TaskResult<std::vector<Check>> { return runner(bound); },
                       [this](kit::TaskResult<std::vector<Check>> r) {
                           if (r) {

@@ -48,7 +48,7 @@ TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
     test::ToolsReset reset;
     const fs::path hold = home / "hold";
     tools::set_override(tools::du, test::write_script(home / "bin/du",
-        "while [ -e '" + hold.string() + "' ]; do sleep 0.05; done\nexec /usr/bin/du \"$@\"\n").string());
+        test::wait_for_file(hold, false) + "\nexec /usr/bin/du \"$@\"\n").string());
     tools::set_override(tools::trash, test::write_script(home / "bin/trash",
         "case \"$1\" in */.cache/uv) echo 'in use' >&2; exit 1;; esac\n"
         "mkdir -p \"$HOME/.Trash\" && mv \"$1\" \"$HOME/.Trash/\"\n").string());
@@ -198,7 +198,7 @@ TEST(AiToolsPage, StopEndsAScanAndAMoveThatHang) {
     const fs::path hold = road.home / "hold", du_pid = road.home / "du.pid";
     test::write_file(hold, "");
     tools::set_override(tools::du, test::write_script(road.home / "bin/du",
-        "echo $$ > '" + du_pid.string() + "'\nwhile [ -e '" + hold.string() + "' ]; do sleep 0.05; done\n"
+        "echo $$ > '" + du_pid.string() + "'\n" + test::wait_for_file(hold, false) + "\n"
         "exec /usr/bin/du \"$@\"\n").string());
     const auto started = [&](const fs::path& pid_file, const char* stop) {
         return wait_until([&] {

@@ -62,7 +62,7 @@ struct AppsPageRoad : tovel::testing::PageRoad {
         const auto fake = [&](std::string_view tool, const std::string& name, const std::string& body) {
             tools::set_override(tool, test::write_script(home / ("fake/" + name), logging + body).string());
         };
-        fake(tools::du, "du", "while [ -e '" + held.string() + "' ]; do sleep 0.05; done\nexec /usr/bin/du \"$@\"\n");
+        fake(tools::du, "du", test::wait_for_file(held, false) + "\nexec /usr/bin/du \"$@\"\n");
         fake(tools::trash, "trash", "case \"$1\" in *Big.app) printf 'Operation not permitted\\nTraceback (most recent "
                                     "call last):\\n  line 2\\n' >&2; exit 1 ;; esac\n"
                                     "exec /usr/bin/trash \"$@\"\n");

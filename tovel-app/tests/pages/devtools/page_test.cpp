@@ -34,7 +34,7 @@ void fake_du(const fs::path& home, const std::vector<std::pair<std::string, int>
     }
     table.close();
     const std::string wait =
-        hold.empty() ? "" : "case \"$2\" in " + hold + ") echo $$ > \"$HOME/du.pid\"; while [ ! -e '" + gate.string() + "' ]; do sleep 0.05; done;; esac\n";
+        hold.empty() ? "" : "case \"$2\" in " + hold + ") echo $$ > \"$HOME/du.pid\"; " + test::wait_for_file(gate) + ";; esac\n";
     tools::set_override(tools::du, test::write_script(home / "bin/du", wait +
         "awk -F '\\t' -v p=\"$2\" '$1 == p { print $2 \"\\t\" p }' '" + sizes.string() + "'\n").string());
 }

@@ -391,6 +391,8 @@ TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
     fake(tools::sysctl, "echo 'unknown oid'");
     fake(tools::du, "exit 1");
     fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'; echo 'socketfilterfw: no access' >&2; exit 3");
+    // A flood of the status line is no status: the probe is ended long before its end.
+    fake(tools::spctl, "yes 'assessments enabled' | head -c 419430400");
     test::write_file(dir / "sudo_local", "auth sufficient pam_tid.so\n");
     test::write_file(dir / "usr-local-brew", "");
     tools::set_override(tovel::brew::brew_paths[1], (dir / "usr-local-brew").string());
@@ -413,6 +415,7 @@ TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
         {3, "Could not be read: memory_pressure exited with status 1"},
         {4, "Could not be read: sysctl's reply could not be read"},
         {7, "Could not be read: socketfilterfw: no access"},
+        {8, "Could not be read: spctl wrote more than 8 MB and was stopped"},
         {12, "Could not be read: du exited with status 1"},
     };
     for (const auto& [row, detail] : unread) {
@@ -472,4 +475,38 @@ TEST_F(DoctorRun, AProbeThatNeverEndsCostsOnlyItsOwnRow) {
     EXPECT_EQ(started.size(), unfinished.size() + 3);
     for (const pid_t pid : started)
         EXPECT_TRUE(tovel::testing::wait_until([&] { return !test::running(pid); }, 30000)) << pid;
+}
+
+// A probe that answers but leaves a process of its own behind, holding its output, gets its row as
+// it answered; what it left goes once it has answered, whichever road ran it.
+TEST_F(DoctorRun, AProbeThatAnswersLeavesNothingRunning) {
+    const auto answered = run_checks();
+    ASSERT_EQ(answered.size(), 13u);
+
+    const fs::path pids = dir / "pids";
+    const std::string leave = "sleep 600 & echo $! >> '" + pids.string() + "'; ";
+    test::write_script(dir / "leaving-tool/tov", leave + "exec '" + TOVEL_VENDOR_DIR + "/tov' \"$@\"\n");
+    test::ScopedEnv leaving_tool{"TOVEL_GUI_CLI_ROOT", (dir / "leaving-tool").string()};
+    fake(tools::df, leave + std::string("printf '") + DF_HEADER + "/dev/disk1 1000 1 500 50%% /\\n'");
+    fake(tools::csrutil, leave + "echo 'System Integrity Protection status: enabled.'");
+    fake(tools::du, leave + "echo \"12\t$2\"");
+    const std::pair<std::size_t, std::string> leaving[] = {
+        {0, "the Tovel tool"}, {2, "df"}, {5, "csrutil"}, {12, "du"}};
+
+    auto expected = answered;
+    // The same version, from where this tool lies.
+    expected[0].detail = expected[0].detail.substr(0, expected[0].detail.find(" at ")) + " at " +
+                         (dir / "leaving-tool").string();
+    const auto rows = run_checks();
+    ASSERT_EQ(rows.size(), 13u);
+    for (const auto& [row, what] : leaving) EXPECT_EQ(rows[row], expected[row]) << what;
+    std::vector<pid_t> left;
+    std::istringstream in(test::read_file(pids));
+    for (pid_t pid; in >> pid;) left.push_back(pid);
+    EXPECT_EQ(left.size(), std::size(leaving));
+    for (const pid_t pid : left) {
+        const bool gone = tovel::testing::wait_until([&] { return !test::running(pid); });
+        if (!gone) ::kill(pid, SIGKILL);
+        EXPECT_TRUE(gone) << pid;
+    }
 }

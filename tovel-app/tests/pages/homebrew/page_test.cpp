@@ -41,7 +41,7 @@ struct BrewPage : tovel::testing::PageRoad {
                                "autoremove) printf '==> Would autoremove 1 unneeded formula:\\nlibyaml\\n' ;;\n"
                                "cleanup) [ \"$2\" = --dry-run ] && echo 'This operation would free approximately 12MB of disk space.' ;;\n"
                                // Holds on after its first line until the test lets it finish.
-                               "uninstall) echo $$ > '" + pid.string() + "'; for name; do :; done; echo \"Uninstalling $name\"; while [ ! -e '" + (prefix / "go").string() + "' ]; do sleep 0.05; done; [ ! -e '" + (prefix / "fail").string() + "' ] ;;\n"
+                               "uninstall) echo $$ > '" + pid.string() + "'; for name; do :; done; echo \"Uninstalling $name\"; " + test::wait_for_file(prefix / "go") + "; [ ! -e '" + (prefix / "fail").string() + "' ] ;;\n"
                                "esac\n");
         }
         tools::set_override(brew::brew_paths[0], (prefix / "bin/brew").string());

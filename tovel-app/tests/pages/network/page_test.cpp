@@ -86,7 +86,7 @@ struct NetworkRoad {
         fake(tools::nettop, "nettop", "printf '" + nettop + "'\n");
         // The speed test answers what the file "reply" holds once the file "go" exists.
         fake(tools::network_quality, "nq",
-             "while [ ! -e '" + (bin / "go").string() + "' ]; do sleep 0.05; done\nrm '" + (bin / "go").string() +
+             test::wait_for_file(bin / "go") + "\nrm '" + (bin / "go").string() +
                  "'\ncat '" + (bin / "reply").string() + "'\ncat '" + (bin / "err").string() + "' >&2\n. '" +
                  (bin / "tail").string() + "'\n");
     }
