@@ -115,7 +115,7 @@ TEST(LeftoversView, AFailedSpotlightTicksNothing) {
 
     test::TempDir bin;
     tools::set_override(tools::mdfind, test::write_script(bin / "mdfind",
-        "echo 'kMDItemCFBundleIdentifier = com.Found.App'\necho 'mdfind: index unavailable' >&2\nexit 2\n").string());
+        "echo '/Found.app   kMDItemCFBundleIdentifier = com.Found.App'\necho 'mdfind: index unavailable' >&2\nexit 2\n").string());
     const auto in = tovel::leftovers::installed_apps();
     tools::set_override(tools::mdfind, test::write_script(bin / "mdfind", "echo '/A.app   kMDItemCFBundleIdentifier = com.a.app'\n").string());
     const auto fine = tovel::leftovers::installed_apps();
