@@ -16,6 +16,7 @@
 #include "tovel/tools.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/listed.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::leftovers {
@@ -158,14 +159,11 @@ std::optional<FolderId> folder_id_no_follow(const fs::path& path) {
 // The folder a path reaches and every folder above where it really lies: whatever moves one of
 // them moves what the path holds.
 std::vector<FolderId> folders_holding(const fs::path& path) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    if (ec) return {};
+    const auto real = ops::real_path(path);
+    if (!real) return {};
     std::vector<FolderId> out;
-    for (fs::path p = real;; p = p.parent_path()) {
-        if (const auto id = folder_id(p)) out.push_back(*id);
-        if (p == p.parent_path()) break;
-    }
+    for (const auto& folder : ops::path_and_above(*real))
+        if (const auto id = folder_id(folder)) out.push_back(*id);
     return out;
 }
 
@@ -373,6 +371,14 @@ std::optional<std::string> bundle_id_of(std::string_view name) {
     const bool country = first.size() == 2 && ascii_letter(first[0]) && ascii_letter(first[1]);
     if (!country && !tlds.contains(first)) return std::nullopt;
     return s;
+}
+
+std::optional<std::string> app_of_place(const fs::path& below_home) {
+    for (const auto& part : below_home) {
+        auto id = bundle_id_of(files::display_path(part));
+        if (id && std::ranges::count(*id, '.') >= 2) return id;
+    }
+    return std::nullopt;
 }
 
 std::string vendor(std::string_view id) {

@@ -66,6 +66,24 @@ TEST(BundleIdOf, Table) {
     for (const auto& [name, want] : cases) EXPECT_EQ(leftovers::bundle_id_of(name), want) << name;
 }
 
+// The app a place below the home is kept for, as its way names it: the first folder whose name
+// carries an app's identifier; none where only a vendor's identifier or none is named.
+TEST(Leftovers, TheAppAPlaceIsKeptFor) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"Library/Containers/com.docker.docker/Data", "com.docker.docker"},
+        {"Library/Containers/com.utmapp.UTM/Data/Documents", "com.utmapp.UTM"},
+        {"Library/Group Containers/ABCDE12345.com.one.shared/Data", "com.one.shared"},
+        {"Library/Application Support/com.one.app/sub/org.two.app", "com.one.app"},
+        {"Library/Preferences/com.one.app.plist", "com.one.app"},
+        {"Library/Application Support/Claude/vm_bundles", std::nullopt},
+        {"Library/Application Support/MobileSync/Backup", std::nullopt},
+        {"Library/Application Support/com.vendor/x", std::nullopt},
+        {".orbstack", std::nullopt},
+        {"VirtualBox VMs", std::nullopt},
+    };
+    for (const auto& [place, app] : cases) EXPECT_EQ(leftovers::app_of_place(place), app) << place;
+}
+
 TEST(Leftovers, VendorAndOwnership) {
     EXPECT_EQ(leftovers::vendor("com.example.App"), "com.example");
     EXPECT_EQ(leftovers::vendor("Solo"), "solo");

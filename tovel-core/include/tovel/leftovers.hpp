@@ -84,6 +84,11 @@ std::optional<std::string> bundle_id_of(std::string_view name);
 // in; its shape is not judged ("com.café.app" stays whole, though `bundle_id_of` reads none).
 std::string id_spelling(std::string_view name);
 
+// The app a place below the home is kept for, where its way names one: the first folder on it
+// whose name carries an app's identifier (bundle_id_of, three parts or more), so
+// "Library/Containers/com.docker.docker/Data" is com.docker.docker's. None where no folder does.
+std::optional<std::string> app_of_place(const std::filesystem::path& below_home);
+
 // The first two components of an identifier, folded.
 std::string vendor(std::string_view id);
 
