@@ -14,16 +14,25 @@ using tovel::testing::find_item;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
+namespace {
+
+// Five installed apps in the home's Applications folder; plutil answers with the bundle id each
+// fake Info.plist holds.
+void install_five_apps(const fs::path& home) {
+    for (int i = 0; i < 5; ++i)
+        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
+                         "com.installed.app" + std::to_string(i));
+    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+}
+
+}  // namespace
+
 // Five installed apps in the home's Applications folder and one removed app's files in its Library.
 TEST(LeftoversPage, IntroductionScanAndResults) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
-    for (int i = 0; i < 5; ++i) {
-        const std::string id = "com.installed.app" + std::to_string(i);
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
-    }
-    // plutil answers with the bundle id the fake Info.plist holds; Spotlight finds one of them.
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
+    // Spotlight finds one of them.
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "sleep 0.5\necho '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     for (const char* f : {"Caches/org.removed.editor/a", "Preferences/org.removed.editor.plist",
                           "Application Support/org.removed.editor/b", "Logs/org.removed.editor/c",
@@ -73,11 +82,7 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
     test::ToolsReset reset;
-    for (int i = 0; i < 5; ++i) {
-        const std::string id = "com.installed.app" + std::to_string(i);
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
-    }
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     for (const char* f : {"Caches/org.removed.editor/a", "Logs/org.removed.editor/c"})
         test::write_file(home / ("Library/" + std::string(f)), std::string(4096, 'x'));
@@ -146,10 +151,7 @@ TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
     test::ToolsReset reset;
-    for (int i = 0; i < 5; ++i)
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
-                         "com.installed.app" + std::to_string(i));
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     // Old files only: every row is ticked, so the footer's button takes the focus too.
     const auto leftover = [&](const std::string& id, std::size_t size) {
@@ -202,10 +204,7 @@ TEST(LeftoversPage, SpotlightLinesInAnotherFormOfferNoGroup) {
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
     test::ToolsReset reset;
-    for (int i = 0; i < 5; ++i)
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
-                         "com.installed.app" + std::to_string(i));
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
     const fs::path reply = home / "bin/reply", calls = home / "bin/calls";
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo >> '" + calls.string() +
                                                                                    "'\ncat '" + reply.string() + "'\n")
