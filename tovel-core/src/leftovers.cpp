@@ -194,7 +194,8 @@ std::array<bool, LIBRARY_FOLDERS.size()> reached_elsewhere(const fs::path& libra
 
 namespace {
 
-// A character no identifier holds though it is not ASCII: a space or an invisible one.
+// A character beyond ASCII that no identifier holds: a control or Latin-1 sign (below U+00C0), a
+// space, or an invisible one.
 bool unicode_blank(char32_t c) {
     return c < 0xC0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
            c == 0x205F || c == 0x3000 || c == 0xFEFF;
