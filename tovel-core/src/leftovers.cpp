@@ -16,6 +16,7 @@
 #include "tovel/tools.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/listed.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/utf8.hpp"
 
 namespace tovel::leftovers {
@@ -158,14 +159,11 @@ std::optional<FolderId> folder_id_no_follow(const fs::path& path) {
 // The folder a path reaches and every folder above where it really lies: whatever moves one of
 // them moves what the path holds.
 std::vector<FolderId> folders_holding(const fs::path& path) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    if (ec) return {};
+    const auto real = ops::real_path(path);
+    if (!real) return {};
     std::vector<FolderId> out;
-    for (fs::path p = real;; p = p.parent_path()) {
-        if (const auto id = folder_id(p)) out.push_back(*id);
-        if (p == p.parent_path()) break;
-    }
+    for (const auto& folder : ops::path_and_above(*real))
+        if (const auto id = folder_id(folder)) out.push_back(*id);
     return out;
 }
 
@@ -194,8 +192,34 @@ std::array<bool, LIBRARY_FOLDERS.size()> reached_elsewhere(const fs::path& libra
 
 }  // namespace
 
+namespace {
+
+// A character beyond ASCII that no identifier holds: a control or Latin-1 sign (below U+00C0), a
+// space, or an invisible one.
+bool unicode_blank(char32_t c) {
+    return c < 0xC0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// One identifier as Spotlight prints it: letters, digits, "-" and "_" in parts that dots join,
+// none of them empty. Other punctuation, a quote of another kind or a space is another form.
+bool one_identifier(std::string_view id) {
+    if (id.empty() || id.front() == '.' || id.back() == '.' || id.find("..") != std::string_view::npos) return false;
+    for (std::size_t i = 0; i < id.size();) {
+        const char c = id[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (unicode_blank(utf8::next_char(id, i))) return false;
+            continue;
+        }
+        if (!(ascii_letter(c) || ascii_digit(c) || c == '-' || c == '_' || c == '.')) return false;
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::expected<std::optional<std::string>, std::string> spotlight_value(std::string_view value) {
-    value = trim(value);
     if (!utf8::is_valid(value) || ops::holds_control(value)) return std::unexpected("it is no text");
     if (value.empty()) return std::unexpected("it gives nothing");
     if (value == "(null)") return std::nullopt;
@@ -206,11 +230,7 @@ std::expected<std::optional<std::string>, std::string> spotlight_value(std::stri
         word = value.substr(1, value.size() - 2);
         if (word.empty()) return std::unexpected("it gives nothing");
     }
-    // One word, no quote or escape inside: a quote, backslash, comma or bracket is another form.
-    if (std::ranges::any_of(word, [](char c) {
-            return text::is_space(c) || c == '"' || c == '\\' || c == ',' || c == '(' || c == ')';
-        }))
-        return std::unexpected("it is not one word");
+    if (!one_identifier(word)) return std::unexpected("it is not one identifier");
     return std::string(word);
 }
 
@@ -222,9 +242,16 @@ SpotlightReply read_spotlight(std::string_view text) {
     };
     std::vector<Line> read;
     std::map<std::string, std::size_t> times;  // how often each app is named
+    bool known = true;                         // every line in its one form
     for (const auto line : text::lines(text)) {
-        const auto at = line.rfind(marker);
-        if (at == std::string_view::npos) continue;
+        // A path, a space, the key and "= " once, then the value: any other line is a form the
+        // reader does not know.
+        const auto at = line.find(marker);
+        if (at == std::string_view::npos || at == 0 || line[at - 1] != ' ' || !line.starts_with('/') ||
+            line.find(marker, at + 1) != std::string_view::npos) {
+            known = false;
+            continue;
+        }
         std::string app(trim(line.substr(0, at)));
         ++times[app];
         read.push_back({std::move(app), spotlight_value(line.substr(at + marker.size()))});
@@ -235,16 +262,19 @@ SpotlightReply read_spotlight(std::string_view text) {
             reply.unreadable.push_back({fs::path(app), "Spotlight gave no identifier that can be read (" + std::string(why) + ")"});
         };
         if (!value) {
+            known = false;
             unread(value.error());
         } else if (times.at(app) > 1) {
             // Given twice, with one value or two: neither is its identifier.
             if (std::ranges::none_of(reply.unreadable, [&](const files::Unread& u) { return u.path == fs::path(app); }))
                 unread("it is given twice");
-        } else {
-            reply.read = true;
-            if (*value) reply.ids.push_back(**value);
+        } else if (*value) {
+            reply.ids.push_back(**value);
         }
     }
+    // One line it does not know makes the whole answer count for nothing.
+    reply.read = known && !read.empty();
+    if (!reply.read) reply.ids.clear();
     return reply;
 }
 
@@ -262,10 +292,10 @@ Installed installed_apps() {
         for (const auto& id : reply.ids) ids.insert(names::fold(id));
         if (r->code != 0)
             installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
-        else if (!reply.read && reply.unreadable.empty())
-            installed.spotlight_failed = std::string(SPOTLIGHT_UNREADABLE);
         else if (!reply.unreadable.empty())
             installed.spotlight_failed = std::string(SPOTLIGHT_APP_UNREAD);
+        else if (!reply.read)
+            installed.spotlight_failed = std::string(SPOTLIGHT_UNREADABLE);
         installed.apps_unread = std::move(reply.unreadable);
     }
 
@@ -343,6 +373,14 @@ std::optional<std::string> bundle_id_of(std::string_view name) {
     const bool country = first.size() == 2 && ascii_letter(first[0]) && ascii_letter(first[1]);
     if (!country && !tlds.contains(first)) return std::nullopt;
     return s;
+}
+
+std::optional<std::string> app_of_place(const fs::path& below_home) {
+    for (const auto& part : below_home) {
+        auto id = bundle_id_of(files::display_path(part));
+        if (id && std::ranges::count(*id, '.') >= 2) return id;
+    }
+    return std::nullopt;
 }
 
 std::string vendor(std::string_view id) {

@@ -66,6 +66,24 @@ TEST(BundleIdOf, Table) {
     for (const auto& [name, want] : cases) EXPECT_EQ(leftovers::bundle_id_of(name), want) << name;
 }
 
+// The app a place below the home is kept for, as its way names it: the first folder whose name
+// carries an app's identifier; none where only a vendor's identifier or none is named.
+TEST(Leftovers, TheAppAPlaceIsKeptFor) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"Library/Containers/com.docker.docker/Data", "com.docker.docker"},
+        {"Library/Containers/com.utmapp.UTM/Data/Documents", "com.utmapp.UTM"},
+        {"Library/Group Containers/ABCDE12345.com.one.shared/Data", "com.one.shared"},
+        {"Library/Application Support/com.one.app/sub/org.two.app", "com.one.app"},
+        {"Library/Preferences/com.one.app.plist", "com.one.app"},
+        {"Library/Application Support/Claude/vm_bundles", std::nullopt},
+        {"Library/Application Support/MobileSync/Backup", std::nullopt},
+        {"Library/Application Support/com.vendor/x", std::nullopt},
+        {".orbstack", std::nullopt},
+        {"VirtualBox VMs", std::nullopt},
+    };
+    for (const auto& [place, app] : cases) EXPECT_EQ(leftovers::app_of_place(place), app) << place;
+}
+
 TEST(Leftovers, VendorAndOwnership) {
     EXPECT_EQ(leftovers::vendor("com.example.App"), "com.example");
     EXPECT_EQ(leftovers::vendor("Solo"), "solo");
@@ -105,9 +123,9 @@ TEST(Leftovers, VendorAndOwnership) {
     }
 }
 
-// Each form a Spotlight value is printed in gives the identifier or is unreadable: a bare word, a
-// quoted one unquoted once and "(null)" are read; a list, a quote cut short or left inside, words
-// with spaces, nothing and bytes that are no text are not.
+// Each form a Spotlight value is printed in gives the identifier or is unreadable: one identifier
+// bare, one in double quotes unquoted once, and "(null)" are read; a list, a quote cut short, left
+// inside or of another kind, spaces, punctuation, nothing and bytes that are no text are not.
 TEST(Leftovers, SpotlightValueForms) {
     using Value = std::optional<std::string>;
     struct Case {
@@ -117,11 +135,26 @@ TEST(Leftovers, SpotlightValueForms) {
     };
     const Case cases[] = {
         {"bare", "com.one.a", Value("com.one.a")},
-        {"bare, spaces around", "  com.one.a \r", Value("com.one.a")},
         {"quoted", "\"com.one.a\"", Value("com.one.a")},
         {"quoted, case kept", "\"Com.One.A\"", Value("Com.One.A")},
-        {"quoted, spaces around", " \"com.one.a\"  ", Value("com.one.a")},
+        {"digits, hyphens and underscores", "org.my-app_2.Tool3", Value("org.my-app_2.Tool3")},
+        {"letters beyond ASCII", "com.caf\xC3\xA9.app", Value("com.caf\xC3\xA9.app")},
+        {"one part", "Steam", Value("Steam")},
         {"null", "(null)", Value()},
+        {"spaces around", "  com.one.a ", std::nullopt},
+        {"a space before", " com.one.a", std::nullopt},
+        {"a carriage return after", "com.one.a\r", std::nullopt},
+        {"quoted, spaces around", " \"com.one.a\"  ", std::nullopt},
+        {"a space inside the quotes", "\" com.one.a\"", std::nullopt},
+        {"single quotes", "'com.one.a'", std::nullopt},
+        {"a comma after", "com.one.a,", std::nullopt},
+        {"a semicolon after", "com.one.a;", std::nullopt},
+        {"punctuation inside", "com.one!.a", std::nullopt},
+        {"a slash", "com/one.a", std::nullopt},
+        {"a dot at the end", "com.one.a.", std::nullopt},
+        {"a dot at the start", ".com.one.a", std::nullopt},
+        {"an empty part", "com..one", std::nullopt},
+        {"a no-break space inside", "com.one\xC2\xA0.a", std::nullopt},
         {"a quoted null is a word", "\"(null)\"", std::nullopt},
         {"a list of two", "(\"com.one.a\", \"com.two.b\")", std::nullopt},
         {"a list of one", "(\"com.one.a\")", std::nullopt},
@@ -134,6 +167,7 @@ TEST(Leftovers, SpotlightValueForms) {
         {"closing quote only", "com.one.a\"", std::nullopt},
         {"two words", "com.one.a com.two.b", std::nullopt},
         {"two quoted words", "\"com.one.a\" \"com.two.b\"", std::nullopt},
+        {"a tab then the word", "\tcom.one.a", std::nullopt},
         {"nothing", "", std::nullopt},
         {"blanks", "   ", std::nullopt},
         {"not UTF-8", "com.one.\xFF", std::nullopt},
@@ -151,13 +185,15 @@ TEST(Leftovers, SpotlightValueForms) {
     }
 }
 
-// A reply: the identifiers of the lines read, the apps whose line cannot be read (or is given
-// twice) named, and whether any line was in its form at all. A reply with no such line cannot be
-// read, whatever it exits with.
+// A reply is read only when every line is in its one form: a path, a space, the key, "= " and a
+// value. The identifiers of such a reply, the apps whose value cannot be read (or that are named
+// twice) named; a line in any other form beside good ones makes the whole answer count for
+// nothing, whatever it exits with.
 TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
     const auto unread = [](const char* app, const char* why) {
         return files::Unread{app, std::string("Spotlight gave no identifier that can be read (") + why + ")"};
     };
+    const std::string good = "/Applications/B.app   kMDItemCFBundleIdentifier = org.b.app\n";
     struct Case {
         std::string what, reply;
         bool read;
@@ -165,38 +201,59 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         files::Unreads unreadable = {};
     };
     const Case cases[] = {
-        {"nothing", "", false, {}},
-        {"the server is off", "Spotlight server is disabled.\n", false, {}},
-        {"bytes that are no ids", "\xFF\xFE\x01garbage\n\x1b[0m\n", false, {}},
+        // The forms a Mac prints.
         {"only apps without ids", "/A.app   kMDItemCFBundleIdentifier = (null)\n", true, {}},
         {"an id", "/A.app   kMDItemCFBundleIdentifier = com.example.a\n", true, {"com.example.a"}},
         {"a quoted id", "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", true, {"com.one.a"}},
-        {"lines of every form",
-         "/Applications/A.app   kMDItemCFBundleIdentifier = com.example.a\n"
+        {"one space before the key, no line end", "/A.app kMDItemCFBundleIdentifier = com.one.a", true, {"com.one.a"}},
+        {"lines of every form, a path with spaces, CRLF",
+         "/Applications/A.app   kMDItemCFBundleIdentifier = com.example.a\r\n"
          "/Applications/B.app   kMDItemCFBundleIdentifier = (null)\n"
-         "/Applications/Q.app   kMDItemCFBundleIdentifier = \"org.quoted.q\"\n"
-         "/Apps/kMDItemCFBundleIdentifier = x.app   kMDItemCFBundleIdentifier = Com.Example.D \r\n"
-         "no marker here\n"
-         "kMDItemCFBundleIdentifier = last.one.app",
-         true, {"com.example.a", "org.quoted.q", "Com.Example.D", "last.one.app"}},
-        {"ids that are not text", "/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = a\x01.b\n",
-         false, {}, {unread("/A.app", "it is no text"), unread("/B.app", "it is no text")}},
-        {"one id among them", "Spotlight says hi\n/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = org.b.app\n",
-         true, {"org.b.app"}, {unread("/A.app", "it is no text")}},
-        {"a quote cut short beside a good line",
-         "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\n/B.app   kMDItemCFBundleIdentifier = org.b.app\n", true,
-         {"org.b.app"}, {unread("/A.app", "its quote is left open")}},
-        {"a list", "/A.app   kMDItemCFBundleIdentifier = (\n    \"com.one.a\",\n    \"com.two.b\"\n)\n", false, {},
-         {unread("/A.app", "it gives a list")}},
-        {"nothing after the marker", "/C.app   kMDItemCFBundleIdentifier =    \n", false, {},
-         {unread("/C.app", "it gives nothing")}},
+         "/Applications/My Q.app   kMDItemCFBundleIdentifier = \"org.quoted.q\"\n"
+         "/Users/ann/Apps/D.app   kMDItemCFBundleIdentifier = Com.Example.D\n",
+         true, {"com.example.a", "org.quoted.q", "Com.Example.D"}},
         {"one app given twice, two values",
-         "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = com.two.b\n"
-         "/B.app   kMDItemCFBundleIdentifier = org.b.app\n",
+         "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = com.two.b\n" + good,
          true, {"org.b.app"}, {unread("/A.app", "it is given twice")}},
         {"one app given twice, one value",
-         "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", false, {},
+         "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", true, {},
          {unread("/A.app", "it is given twice")}},
+        // No answer at all.
+        {"nothing", "", false, {}},
+        {"the server is off", "Spotlight server is disabled.\n", false, {}},
+        {"bytes that are no ids", "\xFF\xFE\x01garbage\n\x1b[0m\n", false, {}},
+        // A line in another form beside a good one: the whole answer is unread.
+        {"a chatty line", "Spotlight says hi\n" + good, false, {}},
+        {"a blank line", good + "\n/C.app   kMDItemCFBundleIdentifier = org.c.app\n", false, {}},
+        {"no path", "kMDItemCFBundleIdentifier = com.one.a\n" + good, false, {}},
+        {"a path that is not a full path", "A.app   kMDItemCFBundleIdentifier = com.one.a\n" + good, false, {}},
+        {"no space before the key", "/A.appkMDItemCFBundleIdentifier = com.one.a\n" + good, false, {}},
+        {"two identifiers on one line",
+         "/A.app   kMDItemCFBundleIdentifier = com.one.a   kMDItemCFBundleIdentifier = com.two.b\n" + good, false, {}},
+        {"the key inside the path", "/Apps/kMDItemCFBundleIdentifier = x.app   kMDItemCFBundleIdentifier = com.d.e\n" + good,
+         false, {}},
+        {"a tab after =", "/A.app   kMDItemCFBundleIdentifier =\tcom.one.a\n" + good, false, {}},
+        {"no space after =", "/A.app   kMDItemCFBundleIdentifier =com.one.a\n" + good, false, {}},
+        {"no spaces around =", "/A.app   kMDItemCFBundleIdentifier=com.one.a\n" + good, false, {}},
+        {"two spaces before =", "/A.app   kMDItemCFBundleIdentifier  = com.one.a\n" + good, false, {}},
+        {"a lower-case key", "/A.app   kmditemcfbundleidentifier = com.one.a\n" + good, false, {}},
+        {"another key", "/A.app   kMDItemDisplayName = One\n" + good, false, {}},
+        {"single quotes", "/A.app   kMDItemCFBundleIdentifier = 'com.one.a'\n" + good, false, {},
+         {unread("/A.app", "it is not one identifier")}},
+        {"punctuation kept", "/A.app   kMDItemCFBundleIdentifier = com.one.a;\n" + good, false, {},
+         {unread("/A.app", "it is not one identifier")}},
+        {"two spaces after =", "/A.app   kMDItemCFBundleIdentifier =  com.one.a\n" + good, false, {},
+         {unread("/A.app", "it is not one identifier")}},
+        {"a space after the value", "/A.app   kMDItemCFBundleIdentifier = com.one.a \n" + good, false, {},
+         {unread("/A.app", "it is not one identifier")}},
+        {"ids that are not text", "/A.app   kMDItemCFBundleIdentifier = com.\xFF\n/B.app   kMDItemCFBundleIdentifier = a\x01.b\n",
+         false, {}, {unread("/A.app", "it is no text"), unread("/B.app", "it is no text")}},
+        {"a quote cut short beside a good line", "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\n" + good, false, {},
+         {unread("/A.app", "its quote is left open")}},
+        {"a list", "/A.app   kMDItemCFBundleIdentifier = (\n    \"com.one.a\",\n    \"com.two.b\"\n)\n", false, {},
+         {unread("/A.app", "it gives a list")}},
+        {"nothing after the marker", "/C.app   kMDItemCFBundleIdentifier = \n", false, {},
+         {unread("/C.app", "it gives nothing")}},
     };
     for (const auto& c : cases) {
         const auto reply = leftovers::read_spotlight(c.reply);
@@ -214,6 +271,8 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
     const std::pair<std::string, std::optional<std::string>> runs[] = {
         {"echo 'Spotlight server is disabled.'", std::string(leftovers::SPOTLIGHT_UNREADABLE)},
         {"true", std::string(leftovers::SPOTLIGHT_UNREADABLE)},
+        {"printf '/A.app kMDItemCFBundleIdentifier = com.a.b\\n/B.app kMDItemCFBundleIdentifier =\\tcom.b.c\\n'",
+         std::string(leftovers::SPOTLIGHT_UNREADABLE)},
         {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'; echo 'Index off' >&2; exit 1", "Index off"},
         {"echo '/A.app kMDItemCFBundleIdentifier = com.a.b'", std::nullopt},
         {"echo '/A.app kMDItemCFBundleIdentifier = \"com.a.b\"'", std::nullopt},

@@ -1,7 +1,6 @@
 #include "kit/kept.hpp"
 
 #include "kit/actions.hpp"
-#include "tovel/ops/kept.hpp"
 
 namespace tovel::views::kit {
 
@@ -14,7 +13,9 @@ void refuse(std::vector<TrashItem>& items, const ops::KeptPlaces& kept) {
 
 }  // namespace
 
-void refuse_kept(std::vector<TrashItem>& items) { refuse(items, ops::KeptPlaces::of_home(home_or_root())); }
+void refuse_kept(std::vector<TrashItem>& items, const ops::KeptPlaces::GivenUp& given_up) {
+    refuse(items, ops::KeptPlaces::of_home(home_or_root(), given_up));
+}
 
 void refuse_protected(std::vector<TrashItem>& items) {
     refuse(items, ops::KeptPlaces::protected_of_home(home_or_root()));

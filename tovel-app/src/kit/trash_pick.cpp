@@ -57,7 +57,12 @@ void TrashPick::note_refusals() {
             left_alone_.erase(key);
         } else if (!seen.offered) {
             left_alone_.erase(key);
-            refused_.try_emplace(key, *seen.refused.front()->refused);
+            // What was found now says why, not what an earlier finding said.
+            const std::string& why = *seen.refused.front()->refused;
+            if (const auto [at, fresh] = refused_.try_emplace(key, why); !fresh && at->second != why) {
+                at->second = why;
+                reasons_.erase(key);
+            }
         } else {
             refused_.erase(key);
             const fs::path home = home_or_root();
@@ -67,7 +72,9 @@ void TrashPick::note_refusals() {
             line = "Left alone: " + ops::tilde_path(seen.refused.front()->path, home) + " (" +
                    one_line(*seen.refused.front()->refused) + ")";
             if (seen.refused.size() > 1) line += " and " + std::to_string(seen.refused.size() - 1) + " more";
-            left_alone_[key] = {std::move(line), "Left alone:\n" + detail};
+            auto& left = left_alone_[key];
+            if (left.line != line || left.detail != "Left alone:\n" + detail) reasons_.erase(key);
+            left = {std::move(line), "Left alone:\n" + detail};
         }
     }
     std::erase_if(refused_, [&](const auto& e) { return !keys.contains(e.first); });

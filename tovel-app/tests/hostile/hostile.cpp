@@ -535,11 +535,11 @@ void Home::check_changes(const std::vector<fs::path>& acted) const {
     }
 }
 
-std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h) {
+std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h, const std::set<std::string>& also) {
     const fs::path library = h.at("Library");
     return std::make_unique<views::leftovers::LeftoversView>(
-        [] {
-            std::set<std::string> ids;
+        [also] {
+            std::set<std::string> ids = also;
             for (const char* id : {"com.a.one", "com.a.two", "com.a.three", "com.a.four", "com.a.five"}) ids.insert(id);
             return tovel::leftovers::Installed(ids);
         },

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -220,8 +221,9 @@ std::string road_name(const Info& info) {
     return info.param.name;
 }
 
-// The Leftovers page over the home's Library, with five apps installed that own none of it.
-std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h);
+// The Leftovers page over the home's Library, with five apps installed that own none of it, and
+// the apps `also` installed.
+std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h, const std::set<std::string>& also = {});
 // Scans `v` and ticks every group, as a user would: a group is new, so nothing starts ticked.
 void scan_ticking_every_group(views::leftovers::LeftoversView& v);
 // The Leftovers page's rows, one per entry of a group: an entry refused shows why and is never

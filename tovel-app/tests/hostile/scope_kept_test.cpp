@@ -443,29 +443,57 @@ TEST(ScopeKept, AiToolsOfferTheirOwnRowsAndRefuseWhatTheAppKeeps) {
                                              went.text() + ", to the Trash; 1 skipped.");
 }
 
-// Leftovers: a removed app's container holding Docker's data and a protected cache are refused
-// with why; the rest goes, but a leftover swapped for ~/Documents after the question.
-TEST(ScopeKept, LeftoversRefuseWhatTheAppKeeps) {
-    Home h;
-    test::write_file(h.at("Library/Containers/com.docker.docker/Data/vm.raw"), "vm");
-    test::write_file(h.at("Library/Caches/com.gone.keep/f"), "keep");
-    h.protect(h.at("Library/Containers/com.docker.docker"));
-    h.protect(h.at("Library/Caches/com.gone.keep"));
-    h.entry_folder(h.at("Library/Caches/com.gone.plain"));
-    h.entry_folder(h.at("Library/Caches/com.gone.swapped"));
-    test::write_file(ops::whitelist_file(h.home()), "~/Library/Caches/com.gone.keep\n");
-    h.fake_trash();
+// Leftovers: a protected cache, a removed app's link to a place kept for no app its way names
+// (Ollama's models) and a removed UTM's container holding its virtual machines (documents, the
+// user's own) are refused with why. A removed Docker's container, though it holds what the clean
+// page shows apart, is its leftover like any other: offered, ticked when old, and moved. With
+// Docker installed its container is no leftover. The rest goes, but a leftover swapped for
+// ~/Documents after the question.
+TEST(ScopeKept, LeftoversRefuseWhatTheAppKeepsButARemovedAppsOwnFolder) {
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "Docker installed" : "Docker removed");
+        Home h;
+        const fs::path docker = h.at("Library/Containers/com.docker.docker");
+        test::write_file(docker / "Data/vm.raw", std::string(4096, 'v'));
+        for (const fs::path& p : {docker / "Data/vm.raw", docker / "Data", docker}) test::set_mtime(p, 1'600'000'000);
+        test::write_file(h.at("Library/Containers/com.utmapp.UTM/Data/Documents/Linux.utm/disk.img"), "disk");
+        test::write_file(h.at(".ollama/models/blobs/b"), "model");
+        fs::create_directories(h.at("Library/Caches"));
+        fs::create_directory_symlink(h.at(".ollama/models"), h.at("Library/Caches/com.gone.models"));
+        test::write_file(h.at("Library/Caches/com.gone.keep/f"), "keep");
+        for (const char* rel : {"Library/Containers/com.utmapp.UTM", ".ollama", "Library/Caches/com.gone.keep"})
+            h.protect(h.at(rel));
+        if (installed)
+            h.protect(docker);
+        else
+            h.entry(docker);
+        h.entry_folder(h.at("Library/Caches/com.gone.plain"));
+        h.entry_folder(h.at("Library/Caches/com.gone.swapped"));
+        test::write_file(ops::whitelist_file(h.home()), "~/Library/Caches/com.gone.keep\n");
+        h.fake_trash();
 
-    const auto view = test::hostile::leftovers_view(h);
-    auto& v = *view;
-    test::hostile::scan_ticking_every_group(v);
-    ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    ASSERT_EQ(v.leftovers()->size(), 4u);
-    const auto why = reasons(v.rowModel());
-    EXPECT_TRUE(says(why, "it holds Docker data, which Tidyvane won't clean"));
-    EXPECT_TRUE(says(why, "it is ~/Library/Caches/com.gone.keep, one of your protected paths"));
-    const auto rows = test::hostile::leftover_rows(v);
-    h.check_rows(rows);
-    EXPECT_EQ(v.selected().size(), 2u);
-    trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash, h.at("Library/Caches/com.gone.swapped"));
+        const auto view = test::hostile::leftovers_view(h, installed ? std::set<std::string>{"com.docker.docker"}
+                                                                     : std::set<std::string>{});
+        auto& v = *view;
+        v.startScan();
+        ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
+        ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
+        const auto group = std::ranges::find(*v.leftovers(), std::string("com.docker.docker"),
+                                             &tovel::leftovers::Leftover::bundle_id);
+        EXPECT_EQ(group == v.leftovers()->end(), installed);
+        EXPECT_EQ(v.selected(), installed ? std::set<std::string>{} : std::set<std::string>{"com.docker.docker"});
+        ASSERT_EQ(v.leftovers()->size(), installed ? 5u : 6u);
+        const auto why = reasons(v.rowModel());
+        EXPECT_TRUE(says(why, "it holds UTM virtual machines, which Tidyvane won't clean"));
+        EXPECT_TRUE(says(why, "it is Ollama models, which Tidyvane won't clean"));
+        EXPECT_TRUE(says(why, "it is ~/Library/Caches/com.gone.keep, one of your protected paths"));
+        EXPECT_FALSE(says(why, "Docker data"));
+        for (int i = 0; i < v.rowCount(); ++i)
+            if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
+        const auto rows = test::hostile::leftover_rows(v);
+        h.check_rows(rows);
+        EXPECT_EQ(v.selected().size(), installed ? 2u : 3u);
+        trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash, h.at("Library/Caches/com.gone.swapped"));
+        EXPECT_EQ(files::exists_no_follow(docker), installed);
+    }
 }

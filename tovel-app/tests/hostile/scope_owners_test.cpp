@@ -97,6 +97,13 @@ TEST(ScopeOwners, LeftoversWithAnUnreadableOwnerAndAPlaceReachedTwice) {
         {"a null beside an unreadable line",
          "printf '/Elsewhere/Null.app   kMDItemCFBundleIdentifier = (null)\\n'; " + spot + "\"com.spot.app\\n'", false, true},
         {"nothing at all", "true", false, false},
+        // A line in a form the reader does not know beside one it does.
+        {"single quotes", spot + "\\047com.spot.app\\047\\n'", false, true},
+        {"punctuation kept", spot + "com.spot.app;\\n'", false, true},
+        {"two identifiers on one line", spot + "com.other.app   kMDItemCFBundleIdentifier = com.spot.app\\n'", false, false},
+        {"a tab after =", "printf '/Elsewhere/Spot.app   kMDItemCFBundleIdentifier =\\tcom.spot.app\\n'", false, false},
+        {"a lower-case key", "printf '/Elsewhere/Spot.app   kmditemcfbundleidentifier = com.spot.app\\n'", false, false},
+        {"a chatty line", spot + "com.spot.app\\n'; echo 'Spotlight says hi'", false, false},
     };
     for (const auto& reply : replies) {
         SCOPED_TRACE(reply.what);

@@ -55,10 +55,11 @@ bool handed(const Home& h, const fs::path& path) {
 std::string plan_line(const std::string& rel) { return "\u2713 ~/" + rel + ", 4.0 KB\n"; }
 
 // Uninstall: "Hostile", whose plan lists every spelling of the home and its shared folders, a
-// folder reached through a link above it (its cache folder links to the Library), and a mount
-// point in its cache folder; and an app named "." with an empty identifier, whose plan lines end
-// at the shared folders themselves. Only each app's own entries go; the question names what goes
-// and what is left alone; the outcome names every refused line.
+// folder reached through a link above it (its cache folder links to the Library), a mount point
+// in its cache folder, and its own cookie file beside another app's; and an app named "." with
+// an empty identifier, whose plan lines end at the shared folders themselves. Only each app's
+// own entries go, its cookie file among them; the question names what goes and what is left
+// alone; the outcome names every refused line.
 void uninstall(Home& h) {
     HOSTILE_NEEDS_MOUNTS();
     h.make_shared_places();
@@ -70,11 +71,17 @@ void uninstall(Home& h) {
     fs::create_directory_symlink(h.at("Library"), h.at("Library/Caches/com.hostile.up"));
     const bool bound = h.bind_outside(h.at("Library/Caches/com.hostile.bound"));
     if (bound) h.entry(h.at("Library/Caches/com.hostile.bound"));
+    const fs::path cookie = h.at("Library/Cookies/com.hostile.app.binarycookies");
+    test::write_file(cookie, "its own");
+    h.entry(cookie);
+    test::write_file(h.at("Library/Cookies/com.other.app.binarycookies"), "another app's");
 
     std::string hostile_plan = "DRY RUN MODE: nothing will be removed\nFiles to be removed:\n\u2713 " + hostile.native() +
                                ", 4.0 KB\n" + plan_line("Library/Caches/com.hostile.app") + plan_line("Library/Logs/Hostile");
     for (const auto& place : test::hostile::shared_places()) hostile_plan += plan_line(place.rel);
-    hostile_plan += plan_line("Library/Caches/com.hostile.up/Logs") + plan_line("Library/Caches/com.hostile.bound");
+    hostile_plan += plan_line("Library/Caches/com.hostile.up/Logs") + plan_line("Library/Caches/com.hostile.bound") +
+                    plan_line("Library/Cookies/com.hostile.app.binarycookies") +
+                    plan_line("Library/Cookies/com.other.app.binarycookies");
     // What a tool makes of a name "." and an empty identifier.
     const std::string dot_plan = "Files to be removed:\n\u2713 " + dot.native() + ", 4.0 KB\n" +
                                  plan_line("Library/Caches/") + plan_line("Library/Logs/.") +
@@ -118,6 +125,11 @@ void uninstall(Home& h) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->refused, std::string(ops::SHARED_FOLDER));
     }
+    ASSERT_NE(row_at(rows, cookie), nullptr);
+    EXPECT_EQ(row_at(rows, cookie)->refused, std::nullopt);
+    const Row* other_cookie = row_at(rows, h.at("Library/Cookies/com.other.app.binarycookies"));
+    ASSERT_NE(other_cookie, nullptr);
+    EXPECT_EQ(other_cookie->refused, "it is in ~/Library/Cookies, which holds your keys and sign-ins");
 
     // The page: the question names what goes and what is left alone; then the move.
     views::apps::AppsSources s;
@@ -148,6 +160,7 @@ void uninstall(Home& h) {
 
     h.check_acted_only(rows, h.trashed());
     EXPECT_FALSE(files::exists_no_follow(own));
+    EXPECT_FALSE(files::exists_no_follow(cookie));
     EXPECT_FALSE(files::exists_no_follow(hostile));
     EXPECT_FALSE(files::exists_no_follow(dot));
     EXPECT_FALSE(handed(h, h.at("Library/Caches/com.hostile.bound")));

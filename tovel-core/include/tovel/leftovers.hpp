@@ -55,8 +55,8 @@ std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups);
 std::set<std::string> installed_bundle_ids();
 
 // The same, with why Spotlight's answer is not wholly known when it ran and failed, answered with
-// no line in its form, or named an app whose identifier could not be read: the set then may lack
-// an installed app, so any group may be one of its.
+// a line not in its form (or none), or named an app whose identifier could not be read: the set
+// then may lack an installed app, so any group may be one of its.
 struct Installed {
     std::set<std::string> ids;
     std::optional<std::string> spotlight_failed;
@@ -84,6 +84,11 @@ std::optional<std::string> bundle_id_of(std::string_view name);
 // in; its shape is not judged ("com.café.app" stays whole, though `bundle_id_of` reads none).
 std::string id_spelling(std::string_view name);
 
+// The app a place below the home is kept for, where its way names one: the first folder on it
+// whose name carries an app's identifier (bundle_id_of, three parts or more), so
+// "Library/Containers/com.docker.docker/Data" is com.docker.docker's. None where no folder does.
+std::optional<std::string> app_of_place(const std::filesystem::path& below_home);
+
 // The first two components of an identifier, folded.
 std::string vendor(std::string_view id);
 
@@ -102,16 +107,19 @@ bool owned_by_id(std::string_view id, const std::set<std::string>& installed);
 // form): such entries belong to macOS, whatever is or is not installed.
 bool owned_by_macos(std::string_view id);
 
-// One value of a Spotlight attribute as mdfind and mdls print it, read in its own form: a bare
-// word as it is, or a quoted text unquoted once. "(null)" is no value (none). Anything else cannot
-// be read, and the reason says so: nothing, a list (two readings or one in another form), a quote
-// left open or one inside, words with spaces, bytes that are not UTF-8 or a control character.
+// One value of a Spotlight attribute as mdfind prints it, read in its own form: one identifier
+// (letters, digits, "-" and "_" in parts that dots join) bare or in double quotes, unquoted once;
+// "(null)" is no value (none). Anything else cannot be read, and the reason says so: nothing, a
+// list, a quote left open, spaces around or inside it, a quote of another kind or other
+// punctuation, bytes that are not UTF-8 or a control character.
 std::expected<std::optional<std::string>, std::string> spotlight_value(std::string_view value);
 
-// Spotlight's "-attr kMDItemCFBundleIdentifier" output, read: the identifiers it gives (case
-// kept), the apps whose line gives a value that cannot be read (spotlight_value) or that is given
-// twice, and whether any line was in its form at all (an identifier or "(null)" after the marker).
-// A reply with no such line cannot be read, whatever its exit status.
+// Spotlight's "-attr kMDItemCFBundleIdentifier" output, read in its one form: each line a path, a
+// space, "kMDItemCFBundleIdentifier = " once and a value (spotlight_value). The identifiers it
+// gives (case kept), the apps whose line gives a value that cannot be read or that is named twice,
+// and whether the answer was read: every line in that form, and one at least. A line in any other
+// form (the key in another case, other spacing, a value that cannot be read) makes the whole
+// answer count for nothing: no identifier is given, whatever its exit status.
 struct SpotlightReply {
     std::vector<std::string> ids;
     files::Unreads unreadable;
@@ -120,7 +128,7 @@ struct SpotlightReply {
 SpotlightReply read_spotlight(std::string_view text);
 // Its identifiers alone.
 std::vector<std::string> parse_spotlight_ids(std::string_view text);
-// Why Spotlight's answer counts for nothing when it exited 0 with no line in its form.
+// Why Spotlight's answer counts for nothing when it exited 0 with a line not in its form, or none.
 inline constexpr std::string_view SPOTLIGHT_UNREADABLE = "its reply could not be read";
 // Why Spotlight's answer counts for nothing when it named an app whose identifier could not be read.
 inline constexpr std::string_view SPOTLIGHT_APP_UNREAD = "it named an app whose identifier could not be read";

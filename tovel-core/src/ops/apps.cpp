@@ -82,77 +82,123 @@ model::DeResult<std::vector<InstalledApp>> read_installed_apps(std::string_view 
 
 namespace {
 
-// The worst place any spelling of `path` stands in, and none when it cannot be judged (a "..",
-// not a full path): its spelling as written, with the folders above it resolved, and, for a link,
-// with `follow`, where a link leads (only a shared place or the home counts there: the link moves
-// as the link, but one standing for a shared place is no app's own file).
-std::optional<Scope> worst_scope(const fs::path& path, const fs::path& home, bool bundle, bool follow) {
-    if (!path.is_absolute()) return std::nullopt;
-    const Parts spelled = volume_key(path);
-    if (std::ranges::find(spelled, "..") != spelled.end()) return std::nullopt;
+// The home as spelled and where it really is.
+std::vector<Parts> homes_of(const fs::path& home) {
     std::vector<Parts> homes;
-    if (!home.empty()) {
-        homes.push_back(volume_key(home));
-        if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
-    }
-    std::vector<Parts> spellings{spelled};
-    if (const auto real = real_parents(path)) spellings.push_back(volume_key(*real));
-    Scope worst = Scope::Own;
-    const auto rank = [](Scope s) { return s == Scope::HomeOrAbove ? 3 : s == Scope::Shared ? 2 : s == Scope::Elsewhere ? 1 : 0; };
-    for (const auto& spelling : spellings) {
-        Scope s = scope_of(spelling, homes);
-        // A bundle is its own wherever it lies, a folder named like one in a shared place too.
-        if (bundle && (s == Scope::Elsewhere || (s == Scope::Shared && spelling.back().ends_with(".app")))) s = Scope::Own;
-        if (rank(s) > rank(worst)) worst = s;
-    }
-    if (worst != Scope::Own || !follow) return worst;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        if (const auto real = real_path(path)) {
-            const Scope s = scope_of(volume_key(*real), homes);
-            if (s == Scope::HomeOrAbove || s == Scope::Shared) return s;
-        }
-    return worst;
+    if (home.empty()) return homes;
+    homes.push_back(volume_key(home));
+    if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
+    return homes;
 }
 
-}  // namespace
-
-namespace {
+// The worst place any spelling of an entry (`w`, its spellings worked out once) stands in, and
+// none when it cannot be judged (a "..", not a full path): as written, with the folders above it
+// resolved, and, with `follow`, where a link leads (only a shared place or the home counts there:
+// the link moves as the link, but one standing for a shared place is no app's own file).
+std::optional<Scope> worst_scope(const Where& w, const std::vector<Parts>& homes, bool bundle, bool follow) {
+    if (!w.entry.is_absolute() || std::ranges::find(w.listed.key, "..") != w.listed.key.end()) return std::nullopt;
+    Scope worst = Scope::Own;
+    const auto rank = [](Scope s) { return s == Scope::HomeOrAbove ? 3 : s == Scope::Shared ? 2 : s == Scope::Elsewhere ? 1 : 0; };
+    for (const Spelled* at : {&w.listed, w.real ? &*w.real : nullptr}) {
+        if (!at) continue;
+        Scope s = scope_of(at->key, homes);
+        // A bundle is its own wherever it lies, a folder named like one in a shared place too.
+        if (bundle && (s == Scope::Elsewhere || (s == Scope::Shared && at->key.back().ends_with(".app")))) s = Scope::Own;
+        if (rank(s) > rank(worst)) worst = s;
+    }
+    if (worst != Scope::Own || !follow || !w.reaches) return worst;
+    const Scope s = scope_of(w.reaches->key, homes);
+    return s == Scope::HomeOrAbove || s == Scope::Shared ? s : worst;
+}
 
 // An application may be kept among documents; never in the places that hold secrets, mail or cloud files.
 constexpr OwnKinds BUNDLE_KEEPS = USERS_FILES & ~own(Own::Documents);
 
-// outside_app_scope, asking `own_reason(path, kinds)` of the user's own places last.
-template <class OwnReason>
-std::optional<std::string> outside(const fs::path& listed, const fs::path& home, bool bundle, OwnReason&& own_reason) {
-    // "Foo/", "Foo/." and "Foo//" name the entry Foo: a link there is judged, and moves, as the link.
-    const fs::path path = listed_entry(listed);
-    if (!path.is_absolute()) return std::string(NOT_AN_APP_PLACE);
-    const auto scope = worst_scope(path, home, bundle, true);
-    if (!scope) return std::string("path contains `..`");
-    if (auto why = reason(*scope)) return why;
-    if (!bundle) return own_reason(path, USERS_FILES);
-    // A bundle is an application's folder, whatever else a list calls its path.
+constexpr std::string_view COOKIE_FILE = ".binarycookies";
+
+// Whether `id` reads as an application's identifier: three dotted parts or more, none empty, and
+// nothing that could name another place ("Cookies" alone names the shared cookie file).
+bool app_identifier(std::string_view id) {
+    if (std::ranges::count(id, '.') < 2 || id.front() == '.' || id.back() == '.' || id.find("..") != id.npos) return false;
+    return std::ranges::none_of(id, [](char c) { return c == '/' || static_cast<unsigned char>(c) < 0x20; });
+}
+
+// The app's own cookie file: a file (no link, no folder) named "<app_id>.binarycookies" right in
+// ~/Library/Cookies, where it really lies.
+bool own_cookie(const Where& w, const std::vector<Parts>& homes, std::string_view app_id) {
+    if (!app_identifier(app_id) || !w.real || w.reaches || w.real->key.empty()) return false;
+    const Parts& key = w.real->key;
+    if (key.back() != names::fold(std::string(app_id) + std::string(COOKIE_FILE))) return false;
+    const bool in_cookies = std::ranges::any_of(homes, [&](const Parts& home) {
+        return key.size() == home.size() + 3 && parts_start_with(key, home) && key[home.size()] == "library" &&
+               key[home.size() + 1] == "cookies";
+    });
     struct stat st {};
-    const bool there = ::lstat(path.c_str(), &st) == 0;
-    if (!names::fold(path.filename().native()).ends_with(".app") || (there && !S_ISDIR(st.st_mode)))
-        return std::string(NOT_AN_APP_BUNDLE);
-    return own_reason(path, BUNDLE_KEEPS);
+    return in_cookies && files::lstat_long(w.real->path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::path& home, bool bundle) {
-    return outside(listed, home, bundle,
-                   [&](const fs::path& path, OwnKinds kinds) { return users_own(path, home, kinds); });
-}
-
 AppScope::AppScope(const fs::path& home) : home_(home), own_(home, USERS_FILES), bundles_(home, BUNDLE_KEEPS) {}
 
+std::optional<std::string> AppScope::judge(const Where& w, bool bundle, std::string_view app_id) const {
+    if (!w.entry.is_absolute()) return std::string(NOT_AN_APP_PLACE);
+    const auto scope = worst_scope(w, own_.homes(), bundle, true);
+    if (!scope) return std::string("path contains `..`");
+    if (auto why = reason(*scope)) return why;
+    if (!bundle) return own_cookie(w, own_.homes(), app_id) ? std::nullopt : own_.reason(w);
+    // A bundle is an application's folder, whatever else a list calls its path.
+    struct stat st {};
+    const bool there = ::lstat(w.entry.c_str(), &st) == 0;
+    if (!names::fold(w.entry.filename().native()).ends_with(".app") || (there && !S_ISDIR(st.st_mode)))
+        return std::string(NOT_AN_APP_BUNDLE);
+    return bundles_.reason(w);
+}
+
 std::optional<std::string> AppScope::outside(const fs::path& path, bool bundle) const {
-    return ops::outside(path, home_, bundle, [&](const fs::path& p, OwnKinds kinds) {
-        return (kinds == USERS_FILES ? own_ : bundles_).reason(p);
-    });
+    // "Foo/", "Foo/." and "Foo//" name the entry Foo: a link there is judged, and moves, as the link.
+    return judge(spellings_of(listed_entry(path)), bundle, {});
+}
+
+std::optional<std::string> AppScope::outside_of(const fs::path& path, std::string_view app_id) const {
+    return judge(spellings_of(listed_entry(path)), false, app_id);
+}
+
+std::vector<BundleRow> AppScope::bundle_rows(const fs::path& listed) const {
+    const fs::path bundle = listed_entry(listed);
+    struct stat st {};
+    const bool link = bundle.is_absolute() && files::lstat_long(bundle.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    const Where w = spellings_of(bundle);
+    if (!link) return {{bundle, judge(w, true, {})}};
+
+    // The link moves as itself: judged where it lies, as a bundle's place.
+    BundleRow row{bundle, std::nullopt};
+    if (!names::fold(bundle.filename().native()).ends_with(".app")) {
+        row.refused = std::string(NOT_AN_APP_BUNDLE);
+        return {row};
+    }
+    if (const auto scope = worst_scope(w, own_.homes(), true, false); !scope)
+        row.refused = std::string("path contains `..`");
+    else if (auto why = reason(*scope))
+        row.refused = std::move(why);
+    else
+        row.refused = bundles_.reason(w);
+    const auto target = real_path(bundle);
+    if (!target || !is_application_bundle(*target)) {
+        if (!row.refused)
+            row.refused = target ? "it is a link to " + tilde_path(*target, home_) + ", which is not an application bundle"
+                                 : std::string(LINK_TO_NOTHING);
+        return {row};
+    }
+    // What it leads to is a bundle of its own place, and never among the user's own files.
+    const Where to_w = spellings_of(*target);
+    BundleRow to{*target, judge(to_w, true, {}), true};
+    if (!to.refused) to.refused = own_.reason(to_w);
+    return {row, to};
+}
+
+std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::path& home, bool bundle) {
+    return AppScope(home).outside(listed, bundle);
 }
 
 bool is_application_bundle(const fs::path& listed) {
@@ -251,39 +297,11 @@ std::optional<std::string> other_application(const fs::path& listed, const fs::p
 }
 
 std::vector<BundleRow> bundle_rows(const fs::path& listed, const fs::path& home) {
-    const fs::path bundle = listed_entry(listed);
-    struct stat st {};
-    const bool link = bundle.is_absolute() && files::lstat_long(bundle.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    if (!link) return {{bundle, outside_app_scope(bundle, home, true)}};
-
-    // The link moves as itself: judged where it lies, as a bundle's place.
-    BundleRow row{bundle, std::nullopt};
-    if (!names::fold(bundle.filename().native()).ends_with(".app")) {
-        row.refused = std::string(NOT_AN_APP_BUNDLE);
-        return {row};
-    }
-    if (const auto scope = worst_scope(bundle, home, true, false); !scope) {
-        row.refused = std::string("path contains `..`");
-    } else if (auto why = reason(*scope)) {
-        row.refused = std::move(why);
-    } else {
-        row.refused = users_own(bundle, home, USERS_FILES & ~own(Own::Documents));
-    }
-    const auto target = real_path(bundle);
-    if (!target || !is_application_bundle(*target)) {
-        if (!row.refused)
-            row.refused = target ? "it is a link to " + tilde_path(*target, home) + ", which is not an application bundle"
-                                 : std::string(LINK_TO_NOTHING);
-        return {row};
-    }
-    // What it leads to is a bundle of its own place, and never among the user's own files.
-    BundleRow to{*target, outside_app_scope(*target, home, true), true};
-    if (!to.refused) to.refused = users_own(*target, home, USERS_FILES);
-    return {row, to};
+    return AppScope(home).bundle_rows(listed);
 }
 
 std::optional<std::string> shared_place(const fs::path& path, const fs::path& home) {
-    const auto scope = worst_scope(listed_entry(path), home, false, false);
+    const auto scope = worst_scope(spellings_of(listed_entry(path)), homes_of(home), false, false);
     if (scope == Scope::HomeOrAbove || scope == Scope::Shared) return reason(*scope);
     return std::nullopt;
 }

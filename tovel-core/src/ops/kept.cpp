@@ -215,16 +215,17 @@ std::string stamp_of(const fs::path& file) {
 
 bool KeptPlaces::outdated() const { return whitelist_ && stamp_of(*whitelist_) != stamp_; }
 
-KeptPlaces KeptPlaces::of_home(const fs::path& home) { return read(home, true); }
+KeptPlaces KeptPlaces::of_home(const fs::path& home, const GivenUp& given_up) { return read(home, true, given_up); }
 
-KeptPlaces KeptPlaces::protected_of_home(const fs::path& home) { return read(home, false); }
+KeptPlaces KeptPlaces::protected_of_home(const fs::path& home) { return read(home, false, {}); }
 
-KeptPlaces KeptPlaces::read(const fs::path& home, bool separate) {
+KeptPlaces KeptPlaces::read(const fs::path& home, bool separate, const GivenUp& given_up) {
     KeptPlaces kept;
     kept.whitelist_ = whitelist_file(home);
     kept.stamp_ = stamp_of(*kept.whitelist_);
     if (separate)
-        for (const auto& row : SEPARATE_ITEMS) kept.add_separate(home / row.folder, row.label, row.hint);
+        for (const auto& row : SEPARATE_ITEMS)
+            if (!given_up || !given_up(row)) kept.add_separate(home / row.folder, row.label, row.hint);
     auto list = read_config_entries(whitelist_file(home));
     if (!list) {
         kept.unread_ = std::string(WHITELIST_UNREAD) + " (" + list.error().display() + ")";

@@ -127,9 +127,60 @@ TEST(AppScope, WhatThePathReachesIsJudgedAsWellAsItsSpelling) {
     for (const auto& c : cases) EXPECT_EQ(ops::outside_app_scope(c.path, home), c.refused) << c.path;
 }
 
-namespace {
+// An uninstall takes the app's own cookie file, a file named after its identifier right in
+// ~/Library/Cookies where it really lies, in any letter case; every other cookie, a cookie of
+// that name elsewhere or as a folder or link, the Cookies folder itself and an identifier that is
+// no app's stay as any plan line is judged.
+TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
+    test::TempDir tmp;
+    const fs::path real_home = tmp / "real/ann";
+    const fs::path home = tmp / "home";
+    const fs::path cookies = home / "Library/Cookies";
+    for (const char* f : {"Library/Cookies/com.gone.app.binarycookies", "Library/Cookies/com.other.app.binarycookies",
+                          "Library/Cookies/Cookies.binarycookies", "Library/Cookies/com.vendor.binarycookies",
+                          "Library/Cookies/sub/com.gone.app.binarycookies", "Library/Cookies/com.dir.app.binarycookies/c",
+                          "Library/Application Support/x/com.gone.app.binarycookies", ".ssh/id"})
+        test::write_file(real_home / f, "x");
+    fs::create_directory_symlink(real_home, home);
+    fs::create_symlink(real_home / ".ssh/id", real_home / "Library/Cookies/com.link.app.binarycookies");
+    fs::create_directories(real_home / "Library/Caches");
+    fs::create_directory_symlink(real_home / "Library/Cookies", real_home / "Library/Caches/com.up.app");
+    const ops::AppScope scope(home);
+    const struct {
+        fs::path path;
+        std::string app_id;
+        bool own;
+    } cases[] = {
+        {cookies / "com.gone.app.binarycookies", "com.gone.app", true},
+        {cookies / "com.gone.app.binarycookies", "COM.Gone.App", true},
+        {real_home / "Library/Cookies/com.gone.app.binarycookies", "com.gone.app", true},
+        {home / "Library/Caches/com.up.app/com.gone.app.binarycookies", "com.gone.app", true},
+        {cookies / "com.gone.app.binarycookies", "com.other.app", false},
+        {cookies / "com.gone.app.binarycookies", "", false},
+        {cookies / "com.gone.app.binarycookies", "com.gone", false},
+        {cookies / "com.other.app.binarycookies", "com.gone.app", false},
+        {cookies / "Cookies.binarycookies", "Cookies", false},
+        {cookies / "com.vendor.binarycookies", "com.vendor", false},
+        {cookies / "com.dir.app.binarycookies", "com.dir.app", false},
+        {cookies / "com.link.app.binarycookies", "com.link.app", false},
+        {cookies / "sub/com.gone.app.binarycookies", "com.gone.app", false},
+        {home / "Library/Application Support/x/com.gone.app.binarycookies", "com.gone.app", false},
+        {cookies, "com.gone.app", false},
+        {cookies / "", "com.gone.app", false},
+    };
+    for (const auto& c : cases) {
+        const auto why = scope.outside_of(c.path, c.app_id);
+        if (c.own) {
+            EXPECT_EQ(why, std::nullopt) << c.path << " of " << c.app_id;
+            // Without its app it is a sign-in like any other.
+            EXPECT_NE(scope.outside(c.path), std::nullopt) << c.path;
+        } else {
+            EXPECT_NE(why, std::nullopt) << c.path << " of " << c.app_id;
+            EXPECT_EQ(why, scope.outside(c.path)) << c.path << " of " << c.app_id;
+        }
+    }
+}
 
-}  // namespace
 
 namespace tovel::ops {
 void PrintTo(const BundleRow& row, std::ostream* os) {

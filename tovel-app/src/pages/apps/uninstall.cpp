@@ -171,12 +171,14 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (!chosen_bundle(o.path)) owners.push_back(std::move(o));
     owners = met_where_they_lie(std::move(owners));
 
+    // The user's own places worked out once for every line.
+    const ops::AppScope app_scope(home);
     // Each application's bundle rows, judged before any plan line, so that what a link leads to
     // counts as removed for every plan.
     ops::Entries bundles = picked;
     std::vector<std::vector<ops::BundleRow>> rows_of;
     for (const auto& c : chosen) {
-        auto rows = ops::bundle_rows(c.info.app.path, home);
+        auto rows = app_scope.bundle_rows(c.info.app.path);
         for (const auto& r : rows)
             if (r.target && !r.refused && !bundle_owner(r.path, owners)) bundles.insert(r.path);
         rows_of.push_back(std::move(rows));
@@ -189,8 +191,6 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     // takes no place: another spelling of it is judged on its own.
     std::set<std::string> spelled;
     ops::Entries going;
-    // The user's own places worked out once for every line.
-    const ops::AppScope app_scope(home);
     const auto trashes = ops::trash_folders(home);
     const auto kept = ops::KeptPlaces::of_home(home);
     for (std::size_t n = 0; n < chosen.size(); ++n) {
@@ -266,7 +266,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
-            if (auto why = app_scope.outside(path)) {
+            // Its own cookie file is its own entry; every other cookie stays the user's.
+            if (auto why = app_scope.outside_of(path, c.info.app.bundle_id)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }

@@ -120,7 +120,8 @@ struct Planned {
 // files of its plan, recorded now, less those an application in `staying` or in the system
 // folders owns (met where they really lie) and those that belong to macOS. A path that is not the
 // app's own (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in, the
-// user's own files, a bundle that is no application's; ops::other_application: another
+// user's own files but the app's own cookie file (ops::AppScope::outside_of), a bundle that is
+// no application's; ops::other_application: another
 // application's bundle, what lies in one or holds one; what the app keeps, ops::KeptPlaces) is
 // refused with its reason, and nothing moves it whole. Each path is the entry it names
 // (ops::listed_entry: "Foo/" is Foo, a link there the link), and is judged where it really lies too.

@@ -14,6 +14,7 @@
 #include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/names.hpp"
 #include "tovel/time.hpp"
 
 namespace tovel::views::leftovers {
@@ -97,8 +98,15 @@ Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owne
             l.parts.push_back(std::move(e.part));
         }
     }
-    // What the app keeps is left alone too, each entry apart.
-    kit::refuse_kept(items);
+    // What the app keeps is left alone too, each entry apart; but the Manage Separately folder of
+    // an app that is gone (its group is here) is its leftover like any other, unless it is the
+    // user's own (an app's documents).
+    std::set<std::string> gone;
+    for (const auto& l : list) gone.insert(names::fold(l.bundle_id));
+    kit::refuse_kept(items, [&](const ops::SeparateItem& row) {
+        const auto app = tovel::leftovers::app_of_place(row.folder);
+        return app && gone.contains(names::fold(*app)) && !own.reason(home / row.folder);
+    });
     for (std::size_t g = 0; g < list.size(); ++g) {
         std::vector<bool> refused;
         for (std::size_t i = first[g]; i < first[g] + list[g].paths.size(); ++i) refused.push_back(items[i].refused.has_value());

@@ -50,7 +50,9 @@ std::string spotlight_line(std::string_view why);
 // Why each entry is refused then.
 std::string unknown_owner(std::string_view why);
 // Records each group's entries as found (on the scan's worker), each with its own measure, and
-// refuses each entry that may not go: the user's own files, what the app keeps, or every entry
+// refuses each entry that may not go: the user's own files, what the app keeps (but the Manage
+// Separately folder of an app whose group is among them, its leftover like any other unless it is
+// the user's own), or every entry
 // when `unknown_owner` says why no group may be called a leftover. A group's figures then count
 // what will go of it (all of it when nothing may).
 Found record(std::vector<tovel::leftovers::Leftover> list, std::optional<std::string> unknown_owner = std::nullopt);

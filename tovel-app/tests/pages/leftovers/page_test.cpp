@@ -14,16 +14,25 @@ using tovel::testing::find_item;
 using tovel::testing::wait_until;
 namespace fs = std::filesystem;
 
+namespace {
+
+// Five installed apps in the home's Applications folder; plutil answers with the bundle id each
+// fake Info.plist holds.
+void install_five_apps(const fs::path& home) {
+    for (int i = 0; i < 5; ++i)
+        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
+                         "com.installed.app" + std::to_string(i));
+    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+}
+
+}  // namespace
+
 // Five installed apps in the home's Applications folder and one removed app's files in its Library.
 TEST(LeftoversPage, IntroductionScanAndResults) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
-    for (int i = 0; i < 5; ++i) {
-        const std::string id = "com.installed.app" + std::to_string(i);
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
-    }
-    // plutil answers with the bundle id the fake Info.plist holds; Spotlight finds one of them.
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
+    // Spotlight finds one of them.
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "sleep 0.5\necho '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     for (const char* f : {"Caches/org.removed.editor/a", "Preferences/org.removed.editor.plist",
                           "Application Support/org.removed.editor/b", "Logs/org.removed.editor/c",
@@ -73,11 +82,7 @@ TEST(LeftoversPage, KeysScanTickAndMoveToTheTrash) {
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
     test::ToolsReset reset;
-    for (int i = 0; i < 5; ++i) {
-        const std::string id = "com.installed.app" + std::to_string(i);
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"), id);
-    }
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     for (const char* f : {"Caches/org.removed.editor/a", "Logs/org.removed.editor/c"})
         test::write_file(home / ("Library/" + std::string(f)), std::string(4096, 'x'));
@@ -146,10 +151,7 @@ TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
     test::ToolsReset reset;
-    for (int i = 0; i < 5; ++i)
-        test::write_file(home / ("Applications/App" + std::to_string(i) + ".app/Contents/Info.plist"),
-                         "com.installed.app" + std::to_string(i));
-    tools::set_override(tools::plutil, test::write_script(home / "bin/plutil", "cat \"$6\"\n").string());
+    install_five_apps(home.path());
     tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo '/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0'\n").string());
     // Old files only: every row is ticked, so the footer's button takes the focus too.
     const auto leftover = [&](const std::string& id, std::size_t size) {
@@ -190,5 +192,85 @@ TEST(LeftoversPage, TabFollowsTheScreenAfterARescan) {
     road.press_key(Qt::Key_Tab);
     road.press_key(Qt::Key_Right);
     EXPECT_TRUE(focused("lo-reveal:0"));
+    road.close_window();
+}
+
+// One.app is known only to Spotlight, and its files are old enough to be ticked. Spotlight's reply
+// in its one form keeps them out of the list; a line in any other form offers no group: each row
+// says why, nothing can be ticked and nothing moves, and the page says Spotlight could not be
+// searched. Each rescan's rows say that scan's reason.
+TEST(LeftoversPage, SpotlightLinesInAnotherFormOfferNoGroup) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ScopedEnv data_env("XDG_DATA_HOME", std::nullopt);
+    test::ToolsReset reset;
+    install_five_apps(home.path());
+    const fs::path reply = home / "bin/reply", calls = home / "bin/calls";
+    tools::set_override(tools::mdfind, test::write_script(home / "bin/mdfind", "echo >> '" + calls.string() +
+                                                                                   "'\ncat '" + reply.string() + "'\n")
+                                           .string());
+    std::vector<fs::path> one;
+    for (const char* f : {"Caches/com.one.a/c", "Application Support/com.one.a/s", "Preferences/org.gone.app.plist"}) {
+        const fs::path file = home / ("Library/" + std::string(f));
+        test::write_file(file, std::string(4096, 'x'));
+        test::set_mtime(file, 1'600'000'000);
+        if (file.parent_path().filename() != "Preferences") {
+            test::set_mtime(file.parent_path(), 1'600'000'000);
+            one.push_back(file);
+        }
+    }
+
+    using tovel::leftovers::SPOTLIGHT_APP_UNREAD, tovel::leftovers::SPOTLIGHT_UNREADABLE;
+    const std::string line = "/Elsewhere/One.app   kMDItemCFBundleIdentifier = ";
+    const struct {
+        const char* what;
+        std::string reply;
+        std::optional<std::string_view> why;  // none: read
+    } replies[] = {
+        {"single quotes", line + "'com.one.a'", SPOTLIGHT_APP_UNREAD},
+        {"a bare identifier", line + "com.one.a", std::nullopt},
+        {"two identifiers on one line", line + "com.one.b   kMDItemCFBundleIdentifier = com.one.a", SPOTLIGHT_UNREADABLE},
+        {"a quoted identifier", line + "\"com.one.a\"", std::nullopt},
+        {"a tab after =", "/Elsewhere/One.app   kMDItemCFBundleIdentifier =\tcom.one.a", SPOTLIGHT_UNREADABLE},
+        {"punctuation kept", line + "com.one.a,", SPOTLIGHT_APP_UNREAD},
+        {"a lower-case key", "/Elsewhere/One.app   kmditemcfbundleidentifier = com.one.a", SPOTLIGHT_UNREADABLE},
+        {"odd spacing", "/Elsewhere/One.app   kMDItemCFBundleIdentifier  =  com.one.a", SPOTLIGHT_UNREADABLE},
+    };
+
+    tovel::testing::PageRoad road;
+    road.open_window();
+    road.app()->set_page(app::Page::Leftovers);
+    auto* view = qobject_cast<views::leftovers::LeftoversView*>(road.app()->view_slot(app::Page::Leftovers));
+    ASSERT_NE(view, nullptr);
+    const auto text = [&](const std::string& name) { return road.text(QString::fromStdString(name)).toStdString(); };
+    for (std::size_t n = 0; n < std::size(replies); ++n) {
+        const auto& r = replies[n];
+        SCOPED_TRACE(r.what);
+        test::write_file(reply, "/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0\n" + r.reply + "\n");
+        road.click(QString::fromLatin1(n == 0 ? "lo-scan" : "lo-rescan"));
+        ASSERT_TRUE(wait_until([&] {
+            return fs::exists(calls) && test::read_file(calls).size() == n + 1 && !view->scanning() &&
+                   view->showResults() && road.item("lo-row:0");
+        })) << text("lo-hero-message");
+        std::set<std::string> ids;
+        for (const auto& l : *view->leftovers()) ids.insert(l.bundle_id);
+        if (!r.why) {
+            EXPECT_EQ(ids, std::set<std::string>{"org.gone.app"});
+            EXPECT_EQ(view->selected(), std::set<std::string>{"org.gone.app"});
+            EXPECT_EQ(text("lo-reason:0"), "");
+            EXPECT_TRUE(road.item("lo-trash")->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(ids, (std::set<std::string>{"org.gone.app", "com.one.a"}));
+        EXPECT_EQ(text("lo-message"), views::leftovers::spotlight_line(*r.why));
+        for (int i = 0; i < 2; ++i) {
+            const std::string at = ":" + std::to_string(i);
+            EXPECT_EQ(text("lo-reason" + at), views::leftovers::unknown_owner(*r.why));
+            road.click(QString::fromStdString("lo-check" + at));
+        }
+        EXPECT_TRUE(view->selected().empty());
+        EXPECT_FALSE(road.item("lo-trash")->isEnabled());
+    }
+    for (const auto& f : one) EXPECT_TRUE(fs::exists(f)) << f;
     road.close_window();
 }

@@ -115,7 +115,7 @@ TEST(LeftoversView, AFailedSpotlightTicksNothing) {
 
     test::TempDir bin;
     tools::set_override(tools::mdfind, test::write_script(bin / "mdfind",
-        "echo 'kMDItemCFBundleIdentifier = com.Found.App'\necho 'mdfind: index unavailable' >&2\nexit 2\n").string());
+        "echo '/Found.app   kMDItemCFBundleIdentifier = com.Found.App'\necho 'mdfind: index unavailable' >&2\nexit 2\n").string());
     const auto in = tovel::leftovers::installed_apps();
     tools::set_override(tools::mdfind, test::write_script(bin / "mdfind", "echo '/A.app   kMDItemCFBundleIdentifier = com.a.app'\n").string());
     const auto fine = tovel::leftovers::installed_apps();
@@ -385,4 +385,50 @@ TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
         QString::fromStdString("About " + views::kit::format_bytes(total) + " is freed")))
         << asked[0][0].toMap()["body"].toString().toStdString();
     EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move leftovers of 3 app(s) to the Trash?");
+}
+
+// A rescan's rows say that scan's reasons, never an earlier one's: a group refused on two scans
+// for two reasons, one left alone in part, protected in part, and refused again.
+TEST(LeftoversView, ARescansRowsSayThatScansReasons) {
+    test::TempDir dir;
+    const fs::path home = dir / "home";
+    test::ScopedEnv home_env("HOME", home.string());
+    const fs::path lib = home / "Library";
+    test::write_file(lib / "Caches/com.mixed.app/blob", std::string(300, 'x'));
+    test::write_file(lib / "Cookies/com.mixed.app.binarycookies", "c");
+    const Leftover mixed = leftover("com.mixed.app", {lib / "Caches/com.mixed.app", lib / "Cookies/com.mixed.app.binarycookies"},
+                                    301, time::now_secs() - 2 * RECENT_SECONDS);
+    std::optional<std::string> failed;
+    LeftoversView v(
+        [&] {
+            tovel::leftovers::Installed in(apps(5));
+            in.spotlight_failed = failed;
+            return in;
+        },
+        [&](const std::set<std::string>&) { return std::vector<Leftover>{mixed}; });
+    const struct {
+        std::optional<std::string> failed;
+        std::string whitelist;
+        std::string reason;  // how the row's line begins
+        bool offered;
+    } scans[] = {
+        {"mdfind: index unavailable", "", unknown_owner("mdfind: index unavailable"), false},
+        {std::string(tovel::leftovers::SPOTLIGHT_UNREADABLE), "", unknown_owner(tovel::leftovers::SPOTLIGHT_UNREADABLE),
+         false},
+        {std::nullopt, "", "Left alone: ~/Library/Cookies/com.mixed.app.binarycookies (it is in ~/Library/Cookies", true},
+        {std::nullopt, "~/Library/Caches/com.mixed.app\n", "it is ~/Library/Caches/com.mixed.app, one of your protected paths",
+         false},
+        {"mdfind: index unavailable", "", unknown_owner("mdfind: index unavailable"), false},
+    };
+    for (const auto& scan : scans) {
+        SCOPED_TRACE(scan.reason);
+        failed = scan.failed;
+        test::write_file(ops::whitelist_file(home), scan.whitelist);
+        v.startScan();
+        ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+        ASSERT_EQ(v.rowCount(), 1);
+        const QString reason = static_cast<views::kit::ListModel*>(v.rowModel())->row(0)["reason"].toString();
+        EXPECT_TRUE(reason.startsWith(QString::fromStdString(scan.reason))) << reason.toStdString();
+        EXPECT_EQ(v.selected().contains("com.mixed.app"), scan.offered);
+    }
 }

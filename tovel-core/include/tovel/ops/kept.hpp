@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,8 +74,11 @@ class KeptPlaces {
 public:
     // The home's Manage Separately folders and its whitelist's entries that read one way, as the
     // file is now. A whitelist that exists and cannot be read keeps everything, with why. What a
-    // listing (a tool's, a scan's of what apps left) can reach meets these.
-    static KeptPlaces of_home(const std::filesystem::path& home);
+    // listing (a tool's, a scan's of what apps left) can reach meets these. A Manage Separately
+    // row that `given_up` names is not kept: the folder of an app that is gone is its leftover
+    // like any other. What the user protected stays protected.
+    using GivenUp = std::function<bool(const SeparateItem&)>;
+    static KeptPlaces of_home(const std::filesystem::path& home, const GivenUp& given_up = {});
     // The whitelist alone: what a page's own fixed rows meet. Those rows are offered as the page
     // gives them, even where the clean page shows the same folder apart; what the user protected
     // stays protected.
@@ -94,7 +98,7 @@ public:
     bool outdated() const;
 
 private:
-    static KeptPlaces read(const std::filesystem::path& home, bool separate);
+    static KeptPlaces read(const std::filesystem::path& home, bool separate, const GivenUp& given_up);
 
     struct Place {
         std::string label;  // what the reason names

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tovel/ops/apps.hpp"
 #include "tovel/ops/kinds.hpp"
 #include "tovel/ops/listed.hpp"
 #include "tovel/ops/place.hpp"
@@ -208,13 +209,23 @@ private:
 std::optional<std::string> users_own(const std::filesystem::path& path, const std::filesystem::path& home,
                                      OwnKinds kinds);
 
-// ops::outside_app_scope for the many lines of one plan: the user's own places worked out once.
+// ops::outside_app_scope and ops::bundle_rows for the many lines of one plan: the user's own
+// places and the home's spellings worked out once, each line's spellings once.
 class AppScope {
 public:
     explicit AppScope(const std::filesystem::path& home);
     std::optional<std::string> outside(const std::filesystem::path& path, bool bundle = false) const;
+    // A plan line of the app whose identifier is `app_id`, judged as `outside` judges it, but the
+    // app's own cookie file is its own entry: a file (not a link or a folder) named
+    // "<app_id>.binarycookies", the identifier compared as the system compares names, right in
+    // ~/Library/Cookies where it really lies. Every other cookie and the Cookies folder stay the
+    // user's; an `app_id` of fewer than three dotted parts owns no cookie file.
+    std::optional<std::string> outside_of(const std::filesystem::path& path, std::string_view app_id) const;
+    std::vector<BundleRow> bundle_rows(const std::filesystem::path& listed) const;
 
 private:
+    std::optional<std::string> judge(const Where& where, bool bundle, std::string_view app_id) const;
+
     std::filesystem::path home_;
     OwnPlaces own_;      // no app's own entry lies in these
     OwnPlaces bundles_;  // nor its bundle: documents aside
