@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto procs = parse_ps(text);
     const auto top = parse_top(text);
-    // A reply cut short inside a line says no state; a load read is a percent, and the same reply
-    // given twice (each accelerator listed twice) gives none.
+    // A reply cut short inside a line says no state; a load read is a percent, and the same whole
+    // reply given twice (each accelerator listed twice) gives none.
     if (!text.empty() && !text.ends_with('\n')) check(parse_thermal(text) == "--");
     if (const auto gpu = parse_gpu(text); gpu && !gpu_unread(gpu)) {
         check(*gpu >= 0 && *gpu <= 100);
-        check(gpu_unread(parse_gpu(std::string(text) + std::string(text))));
+        if (text.ends_with('\n')) check(gpu_unread(parse_gpu(std::string(text) + std::string(text))));
     }
     (void)top_memory(text.substr(0, 16));
     const auto rows = group_processes(procs, top, 1);
