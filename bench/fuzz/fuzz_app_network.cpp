@@ -2,7 +2,7 @@
 // summary, nettop's traffic and networkQuality's reply. Properties: at most three distinct
 // servers; traffic rows come largest known total first, then those that cannot be read; every
 // count is within the one bound; ping's average, when read, is a round trip as ping prints one,
-// and "no reply" is never said beside a summary line.
+// and "no reply" is never said beside a summary line nor by a reply cut short.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(dns.size() <= 3);
     check(std::set(dns.begin(), dns.end()).size() == dns.size());
     if (const auto ms = ping_average(text); !ms) {
-        check(text.find("min/avg/max") == std::string_view::npos);
+        // "No reply" is said only by a whole reply.
+        check(text.find("min/avg/max") == std::string_view::npos && (text.empty() || text.ends_with('\n')));
     } else if (!std::isnan(*ms)) {
         check(std::isfinite(*ms) && *ms >= 0);
     }

@@ -3,7 +3,8 @@
 // a whole number from 0 to 100, and no card figure grows with the numbers it was given; no calm
 // verdict stands beside a figure that could not be read or one shown in a warning's colour, and a
 // member left out or given more than once, a word outside its set or a load that cannot be read
-// shows as "--", named, never as its default nor one of its values.
+// shows as "--", named, never as its default nor one of its values. A pmset reply cut short inside
+// a line is no state; a GPU load is a percent, and none once its accelerators are listed twice.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto procs = parse_ps(text);
     const auto top = parse_top(text);
-    (void)parse_thermal(text);
-    (void)parse_gpu(text);
+    // A reply cut short inside a line says no state; a load read is a percent, and the same whole
+    // reply given twice (each accelerator listed twice) gives none.
+    if (!text.empty() && !text.ends_with('\n')) check(parse_thermal(text) == "--");
+    if (const auto gpu = parse_gpu(text); gpu && !gpu_unread(gpu)) {
+        check(*gpu >= 0 && *gpu <= 100);
+        if (text.ends_with('\n')) check(gpu_unread(parse_gpu(std::string(text) + std::string(text))));
+    }
     (void)top_memory(text.substr(0, 16));
     const auto rows = group_processes(procs, top, 1);
 

@@ -42,6 +42,13 @@ namespace {
 constexpr double GiB = 1024.0 * 1024 * 1024;
 constexpr double MAX_BYTES = double(bound::MAX_BYTES);
 constexpr double INT32_TOP = 2147483647;
+// One accelerator as ioreg lists it, its properties up to the line of its load.
+const char* const IOREG_HEAD = "+-o AGXAcceleratorG13X  <class AGXAcceleratorG13X, id 0x1000002a1, registered>\n    {\n";
+// An accelerator whose load is `figure`, written where ioreg writes it.
+std::string ioreg_reply(std::string_view figure) {
+    return IOREG_HEAD + std::string("      \"PerformanceStatistics\" = {\"Device Utilization %\"=") + std::string(figure) +
+           ",\"Renderer Utilization %\"=30}\n    }\n";
+}
 
 // A calm sample that every card reads: each field below is replaced in it, one at a time.
 const char* const BASE = R"({"health_score":88,"uptime_seconds":3600,"procs":300,"trash_size":1024,
@@ -248,7 +255,7 @@ struct HelperBench {
         fs::create_directories(dir / "bin");
         tools::set_override(tools::top, test::write_script(dir / "top", "echo PID MEM POWER\necho PID MEM POWER\n").string());
         tools::set_override(tools::pmset, test::write_script(dir / "pmset", "echo 'No thermal warning level has been recorded'\n").string());
-        tools::set_override(tools::ioreg, test::write_script(dir / "ioreg", "echo '\"Device Utilization %\"=12,'\n").string());
+        tools::set_override(tools::ioreg, hostile::fake_command(dir / "ioreg", ioreg_reply("12"), Answer::Replies).string());
     }
     void helper_writes(const std::string& line) {
         test::write_file(dir / "line.json", line + "\n");
@@ -680,7 +687,7 @@ TEST(HostileFiguresStatus, GpuLoad) {
     test::TempDir dir;
     const auto load = [](platform::ToolGate& gate) { return gpu_utilization(gate); };
     for (const Figure& f : hostile::figures()) {
-        const std::string reply = hostile::with_figure("  \"PerformanceStatistics\" = {\"Device Utilization %\"={},\"x\"=1}\n", f.text);
+        const std::string reply = ioreg_reply(f.text);
         const auto got = with_command(tools::ioreg, dir.path(), reply, Answer::Replies, load);
         ASSERT_TRUE(got.has_value()) << f.what;
         if (hostile::readable(f, 0, 100)) {
@@ -689,10 +696,12 @@ TEST(HostileFiguresStatus, GpuLoad) {
             EXPECT_TRUE(gpu_unread(got)) << f.what;
         }
     }
-    EXPECT_EQ(with_command(tools::ioreg, dir.path(), "{\"Renderer Utilization %\"=35}\n", Answer::Replies, load), std::nullopt);
+    EXPECT_EQ(with_command(tools::ioreg, dir.path(), IOREG_HEAD + std::string("      \"PerformanceStatistics\" = {\"Renderer Utilization %\"=35}\n    }\n"),
+                           Answer::Replies, load),
+              std::nullopt);
     EXPECT_EQ(with_command(tools::ioreg, dir.path(), "", Answer::Replies, load), std::nullopt);
     for (Answer answer : hostile::answers()) {
-        const auto got = with_command(tools::ioreg, dir.path(), "{\"Device Utilization %\"=37}\n", answer, load);
+        const auto got = with_command(tools::ioreg, dir.path(), ioreg_reply("37"), answer, load);
         if (answer == Answer::Replies) {
             EXPECT_EQ(got, 37.0);
         } else if (answer == Answer::RepliesOnStderr) {
@@ -889,6 +898,15 @@ TEST(HostileFiguresStatus, EveryLineReaderInEveryLineForm) {
     }
 }
 
+// The second accelerator of a Mac with integrated and discrete graphics.
+const char* const DISCRETE_GPU = "+-o AMDRadeonX5000  <class AMDRadeonX5000, id 0x1000006f2, registered>\n    {\n"
+                                 "      \"PerformanceStatistics\" = {\"Device Utilization %\"=63}\n    }\n";
+// A throttled Mac's pmset that stops inside the line of its speed limit, and exits 0.
+const char* const THROTTLED_CUT = "Note: No thermal warning level has been recorded\n"
+                                  "Note: No performance warning level has been recorded\n"
+                                  "2026-12-14 10:00:00 +0000 CPU Power notify\n\tCPU_Scheduler_Limit \t= 100\n"
+                                  "\tCPU_Available_CPUs \t= 10\n\tCPU_";
+
 // The page's own readers beside a sound sample: a thermal state or GPU load that could not be read
 // shows "--" and is named in the verdict line; an empty pmset reply is "Normal".
 TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
@@ -896,25 +914,29 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
         const char* what;
         const char* pmset;  // reply; nullptr: missing
         Answer pmset_answer;
-        const char* ioreg;
+        std::string ioreg;
         Answer ioreg_answer;
         const char* chip;  // the thermal card's chip
         const char* gpu;   // the GPU card's figure
         const char* verdict;
     } cases[] = {
-        {"both read", "", Answer::Replies, "{\"Device Utilization %\"=12,\n", Answer::Replies, "Normal", "12",
+        {"both read", "", Answer::Replies, ioreg_reply("12"), Answer::Replies, "Normal", "12", "All systems normal"},
+        // Integrated and discrete graphics: two accelerators, each with its load; the first is shown.
+        {"two accelerators", "", Answer::Replies, ioreg_reply("12") + DISCRETE_GPU, Answer::Replies, "Normal", "12",
          "All systems normal"},
+        {"one accelerator listed twice", "", Answer::Replies, ioreg_reply("12") + ioreg_reply("12"), Answer::Replies, "Normal",
+         "--", "Couldn't read: GPU"},
+        {"a throttled Mac's pmset cut short", THROTTLED_CUT, Answer::Replies, ioreg_reply("12"), Answer::Replies, "--", "12",
+         "Couldn't read: thermal state"},
         {"pmset fails", "No thermal warning level has been recorded\n", Answer::FailsWithReply, "", Answer::Replies, "--",
          "--", "Couldn't read: thermal state"},
         {"pmset is missing", "", Answer::Missing, "", Answer::Replies, "--", "--", "Couldn't read: thermal state"},
         {"pmset writes garbage", "garbage\n", Answer::Replies, "", Answer::Replies, "--", "--",
          "Couldn't read: thermal state"},
-        {"ioreg fails", "", Answer::Replies, "{\"Device Utilization %\"=12,\n", Answer::FailsWithReply, "Normal", "--",
+        {"ioreg fails", "", Answer::Replies, ioreg_reply("12"), Answer::FailsWithReply, "Normal", "--", "Couldn't read: GPU"},
+        {"ioreg writes text", "", Answer::Replies, ioreg_reply("high"), Answer::Replies, "Normal", "--", "Couldn't read: GPU"},
+        {"ioreg floods its output", "", Answer::Replies, ioreg_reply("12"), Answer::Floods, "Normal", "--",
          "Couldn't read: GPU"},
-        {"ioreg writes text", "", Answer::Replies, "{\"Device Utilization %\"=high,\n", Answer::Replies, "Normal", "--",
-         "Couldn't read: GPU"},
-        {"ioreg floods its output", "", Answer::Replies, "{\"Device Utilization %\"=12,\n", Answer::Floods, "Normal",
-         "--", "Couldn't read: GPU"},
         // A state pmset gives beside the figures is no normal.
         {"pmset says throttled", "CPU_Speed_Limit = 80\n", Answer::Replies, "", Answer::Replies, "Throttled", "--",
          "CPU is slowed down by heat"},
@@ -938,6 +960,30 @@ TEST(HostileFiguresStatus, ReadersThatFailAreNamedBesideASoundSample) {
         if (std::string_view(c.chip) == "--") {
             EXPECT_NE(card_text(view.cards(), "thermal/color"), "#5FD08A") << c.what;
         }
+    }
+}
+
+// A status line holding a number in a form JSON has none for is said in the app's words, where
+// the line stops being JSON; no figure of it is shown.
+TEST(HostileFiguresStatus, AStatusLineThatIsNotJsonIsSaidInPlainWords) {
+    const std::string sound = model::Json::parse(BASE).dump();
+    const std::string figure = "\"health_score\":88";
+    const struct {
+        const char* value;
+        std::size_t bad;  // where in it the line stops being JSON
+    } cases[] = {{"NaN", 0}, {"Infinity", 0}, {"-Infinity", 1}, {"01", 1}, {"-0.5e", 5}};
+    for (const auto& c : cases) {
+        std::string line = sound;
+        const std::size_t at = line.find(figure) + figure.size() - 2;
+        line.replace(at, 2, c.value);
+        HelperBench bench;
+        bench.helper_writes(line);
+        StatusView view;
+        view.drawn();
+        ASSERT_TRUE(wait_until([&] { view.drawn(); return view.watch_error().has_value(); })) << c.value;
+        EXPECT_EQ(view.waitingText().toStdString(), "bad status sample: not JSON at byte " + std::to_string(at + c.bad + 1))
+            << c.value;
+        EXPECT_FALSE(view.hasSample()) << c.value;
     }
 }
 

@@ -97,6 +97,9 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
         "Pages occupied by compressor:               3.\n"
         "Swapins:                                    0.\n";
     EXPECT_EQ(menubar::memory_used(vm_stat), 4096u * 123);
+    // The other "Pages …" lines are figures of their own; a line cut short that cannot begin one the
+    // sum needs leaves it whole.
+    EXPECT_EQ(menubar::memory_used(vm_stat + "Pages speculative: 7.\nPages stored in compressor: 9.\nSwapou"), 4096u * 123);
     EXPECT_EQ(menubar::memory_used("Mach Virtual Memory Statistics: (page size of 16384 bytes)\r\nPages active: 2.\r\n"
                                    "Pages wired down: 0.\r\nPages occupied by compressor: 1.\r\n"),
               16384u * 3);
@@ -121,6 +124,7 @@ TEST(MenuBarReaders, ReadTheToolsOutputOrFallBack) {
         vm_stat.substr(0, vm_stat.find("Pages wired")),  // cut short half way
         vm_stat.substr(0, vm_stat.find("Pages occupied") + 40),  // cut short inside a count
         vm_stat.substr(0, vm_stat.find("Swapins") - 1),           // cut short before its last line feed
+        vm_stat + "Pages wir",                                    // cut short where one may stand again
         vm_stat + vm_stat,                                        // given twice
         with("Pages active", "Pages active: 100.\nPages active: 100.\n"),
         with("Pages active", "Pages active: 100.\nPages active: 9999.\n"),

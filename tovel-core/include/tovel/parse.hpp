@@ -50,15 +50,19 @@ struct ReplyLine {
 std::vector<ReplyLine> reply_lines(std::string_view text);
 
 // The one line of the reply that `takes` takes: Twice when two or more do, Cut when the one is a
-// line the reply cut short.
-Given one_line(std::string_view text, const std::function<bool(std::string_view line)>& takes);
+// line the reply cut short. A last line cut short that `takes` does not take may be the start of
+// one it would: unless two lines are taken, that is Cut too where `could_be` says the cut line may
+// begin such a line (without `could_be`, any may: a line is taken for what it holds anywhere).
+Given one_line(std::string_view text, const std::function<bool(std::string_view line)>& takes,
+               const std::function<bool(std::string_view cut)>& could_be = {});
 // The one line of a reply that gives a single value (sysctl -n, df's line, ipconfig): its only
 // line that is not blank.
 Given only_line(std::string_view text);
 
 // The reply's lines of "key<separator>value", as vm_stat, route, memory_pressure and pmset write
 // them: a line's key is its text before its first separator and its value the rest, white space
-// trimmed from both. A line without the separator has no key.
+// trimmed from both. A line without the separator has no key; cut short, it may be the start of
+// the line of any key it begins, which is then Cut.
 class KeyLines {
 public:
     KeyLines(std::string_view text, std::string_view separator);
@@ -71,10 +75,23 @@ private:
         bool ended;
     };
     std::vector<Entry> entries_;
+    std::string_view separator_;
+    // A last line cut short before its separator: the key of one line or another.
+    std::optional<std::string_view> cut_;
 };
 
+// A reply that lists several things (accelerators, hardware ports, resolvers), cut into its
+// records: each opens at a line `opens` takes and runs to the next such line. Each record's text
+// keeps its line feeds, so the one the reply cut short ends without one. What comes before the
+// first record is no record's.
+struct Records {
+    std::string_view before;
+    std::vector<std::string_view> each;
+};
+Records records(std::string_view text, const std::function<bool(std::string_view line)>& opens);
+
 // What follows `needle` to the end of the reply, where it stands once; Twice where it stands more
-// than once (ioreg writes a dictionary's keys on one line or several).
+// than once (a dictionary's keys may stand on one line or several).
 Given one_place(std::string_view text, std::string_view needle);
 
 }  // namespace tovel::parse

@@ -4,6 +4,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "tovel/text.hpp"
+
 namespace tovel::model::de {
 namespace {
 
@@ -42,6 +44,8 @@ void mark_repeated_keys(Json& object) {
 // Builds the decoded value like the library's own parser, except for a repeated key (above).
 class Builder {
 public:
+    explicit Builder(std::string_view text) : text_(text) {}
+
     Json root;
     std::string error;
 
@@ -60,8 +64,12 @@ public:
     bool end_object() { return close(); }
     bool start_array(std::size_t) { return open(Json::array()); }
     bool end_array() { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        error = e.what();
+    // The library's own wording names its internals (and NaN, Infinity and a leading zero are
+    // not JSON's numbers): the error says where the text stops being JSON, in plain words.
+    bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception&) {
+        if (text::trim(text_).empty()) error = "no JSON text";
+        else if (at > text_.size()) error = "the JSON text ends part way";  // the end was read too
+        else error = "not JSON at byte " + std::to_string(at);
         return false;
     }
 
@@ -100,6 +108,7 @@ private:
         return true;
     }
 
+    std::string_view text_;
     std::vector<Json*> stack_;
     std::string key_;
 };
@@ -145,7 +154,7 @@ bool is_given_twice(const Json& value) {
 }
 
 DeResult<Json> parse(std::string_view text) {
-    Builder builder;
+    Builder builder(text);
     if (!Json::sax_parse(text.begin(), text.end(), &builder)) return std::unexpected(std::move(builder.error));
     return std::move(builder.root);
 }

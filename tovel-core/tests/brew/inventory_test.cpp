@@ -102,9 +102,9 @@ TEST(BrewParse, InstalledListReadsFormulaeThenCasksLeniently) {
 TEST(BrewParse, InstalledListDocumentShapes) {
     struct Case { std::string json; std::optional<std::string> error_part; std::size_t count; };
     const Case cases[] = {
-        {"", "unexpected end of input", 0},
-        {"{\"formulae\": []} x", "parse error", 0},
-        {"{\"formulae\": [", "parse error", 0},
+        {"", "no JSON text", 0},
+        {"{\"formulae\": []} x", "not JSON at byte 18", 0},
+        {"{\"formulae\": [", "the JSON text ends part way", 0},
         {"  {\"formulae\": [{\"name\": \"a\"}]}\n\t ", std::nullopt, 1},
         {"[1, 2]", std::nullopt, 0},
         {"{\"formulae\": 5, \"casks\": {\"token\": \"x\"}}", std::nullopt, 0},
@@ -351,7 +351,7 @@ TEST_F(BrewScan, InfoFailures) {
         ASSERT_FALSE(inv.has_value()) << c.before;
         EXPECT_TRUE(inv.error().starts_with(*c.error)) << inv.error();
         if (c.error->ends_with(": ")) {
-            EXPECT_NE(inv.error().find("unexpected end of input"), std::string::npos) << inv.error();
+            EXPECT_NE(inv.error().find("no JSON text"), std::string::npos) << inv.error();
         }
         // Nothing after a failed info command runs.
         EXPECT_LE(log_lines(log).size(), 1u) << c.before;

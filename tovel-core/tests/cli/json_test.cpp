@@ -72,7 +72,7 @@ TEST(CliJson, HistoryParseErrorQuotesTheFirst160Characters) {
     const std::string suffix = " (stdout starts with " + quoted + ")";
     ASSERT_GT(p->text.size(), suffix.size());
     EXPECT_EQ(p->text.substr(p->text.size() - suffix.size()), suffix);
-    EXPECT_NE(p->text.find("parse error"), std::string::npos) << p->text;
+    EXPECT_TRUE(p->text.starts_with("not JSON at byte ")) << p->text;
 }
 
 TEST(CliJson, HistoryQuotesControlCharacters) {
@@ -115,8 +115,8 @@ TEST(CliJson, InstalledApps) {
             for (const auto& app : *r) got += app.name + ",";
         } else {
             got = failure(r.error());
-            // The decoder's own wording for text that is not one array.
-            if (got.starts_with("Parse [[json.exception.parse_error")) got = "unreadable";
+            // The decoder's wording for text that is not one array.
+            if (got.starts_with("Parse [not JSON at byte ")) got = "unreadable";
         }
         EXPECT_EQ(got, c.want) << c.reply.out;
     }

@@ -125,8 +125,14 @@ TEST(HistoryReport, UnreadableReplies) {
     for (const auto& [text, error] : cases) EXPECT_EQ(error_of(model::read_history_report(text)), error) << text;
 
     // Text that is not one JSON value gets the decoder's own error.
-    for (const char* text : {"", "{} {}", "{} x", "{\"limit\": 1,}", "{"})
-        EXPECT_NE(error_of(model::read_history_report(text)).find("parse error"), std::string::npos) << text;
+    const std::pair<const char*, const char*> not_json[] = {
+        {"", "no JSON text"},
+        {"{} {}", "not JSON at byte 4"},
+        {"{} x", "not JSON at byte 4"},
+        {"{\"limit\": 1,}", "not JSON at byte 13"},
+        {"{", "the JSON text ends part way"},
+    };
+    for (const auto& [text, error] : not_json) EXPECT_EQ(error_of(model::read_history_report(text)), error) << text;
 }
 
 TEST(InstalledApps, ReadsInOrderWithTextMembers) {
@@ -374,6 +380,34 @@ TEST(JsonDecoder, AKeyGivenMoreThanOnceHasNoOneReading) {
     EXPECT_FALSE(twice.is_null() || twice.is_number() || twice.is_string() || twice.is_boolean() || twice.is_array() ||
                  twice.is_object());
     EXPECT_FALSE(model::de::is_given_twice(Json::binary({})));
+}
+
+// Text that is not JSON (numbers JSON has no form for among it) fails in the decoder's own plain
+// words, saying the byte where it found so: never the library's message, its codes or what it last
+// read.
+TEST(JsonDecoder, TextThatIsNotJsonSaysWhereInPlainWords) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"cpu":{"usage":NaN}})", "not JSON at byte 17"},
+        {R"({"cpu":{"usage":nan}})", "not JSON at byte 18"},
+        {R"({"cpu":{"usage":Infinity}})", "not JSON at byte 17"},
+        {R"({"cpu":{"usage":-Infinity}})", "not JSON at byte 18"},
+        {R"({"cpu":{"usage":01}})", "not JSON at byte 18"},
+        {R"({"cpu":{"usage":-01.5}})", "not JSON at byte 21"},
+        {R"({"cpu":{"usage":+1}})", "not JSON at byte 17"},
+        {R"({"cpu":{"usage":.5}})", "not JSON at byte 17"},
+        {R"({"a":1} x)", "not JSON at byte 9"},
+        {"{\"a\":\"\xff\"}", "not JSON at byte 7"},
+        {R"({"a":1)", "the JSON text ends part way"},
+        {R"({"a":"1)", "the JSON text ends part way"},
+        {R"({"a":-)", "the JSON text ends part way"},
+        {"", "no JSON text"},
+        {" \r\n\t", "no JSON text"},
+    };
+    for (const auto& [text, said] : cases) {
+        const auto value = model::de::parse(text);
+        ASSERT_FALSE(value) << text;
+        EXPECT_EQ(value.error(), said) << text;
+    }
 }
 
 // In a sample, a member given more than once is noted as not given, and as given twice, in the

@@ -32,7 +32,9 @@ std::optional<double> read_double(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> key_lookup(std::string_view text, std::string_view key) {
-    const parse::Given line = parse::one_line(text, [key](std::string_view l) { return text::trim(l).starts_with(key); });
+    const parse::Given line = parse::one_line(
+        text, [key](std::string_view l) { return text::trim(l).starts_with(key); },
+        [key](std::string_view cut) { return key.starts_with(text::trim(cut)); });
     if (line.unread()) return std::nullopt;
     if (line.absent()) return std::string();
     return std::string(text::trim(text::trim(line.text).substr(key.size())));
@@ -43,33 +45,41 @@ std::optional<std::string> port_name(std::string_view listing, std::string_view 
     const auto names_it = [interface](std::string_view line) {
         return line.starts_with(DEVICE) && line.substr(DEVICE.size()) == interface;
     };
-    const parse::Given device = parse::one_line(listing, names_it);
+    const std::string named = std::string(DEVICE) + std::string(interface);
+    const auto may_name_it = [&named](std::string_view cut) { return std::string_view(named).starts_with(cut); };
+    const parse::Given device = parse::one_line(listing, names_it, may_name_it);
     if (device.unread()) return std::nullopt;
     if (device.absent()) return std::string("Network");
-    // The port of the hardware-port line last before the device line.
-    std::string current;
-    for (const parse::ReplyLine& line : parse::reply_lines(listing)) {
-        if (line.text.starts_with(PORT))
-            current = line.text.substr(PORT.size());
-        else if (names_it(line.text))
-            break;
+    // Each port is a record from its port line on, with its one device: a device line outside
+    // every port, or a port that names two devices, gives no port.
+    const parse::Records ports = parse::records(listing, [](std::string_view l) { return l.starts_with(PORT); });
+    for (const std::string_view port : ports.each) {
+        if (parse::one_line(port, names_it, may_name_it).absent()) continue;
+        if (!parse::one_line(port, [](std::string_view l) { return l.starts_with(DEVICE); }).once()) return std::nullopt;
+        return std::string(parse::reply_lines(port).front().text.substr(PORT.size()));
     }
-    return current;
+    return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> dns_servers(std::string_view report) {
-    constexpr std::string_view FIRST = "nameserver[0] : ";
-    // A server on a line the report cut short may be a part of its address.
-    if (const auto last = report.substr(report.rfind('\n') + 1); text::trim(last).starts_with(FIRST)) return std::nullopt;
+    static constexpr std::string_view FIRST = "nameserver[0] : ";
+    const auto names_first = [](std::string_view l) { return text::trim(l).starts_with(FIRST); };
+    const auto may_name_first = [](std::string_view cut) { return FIRST.starts_with(text::trim(cut)); };
+    // Each resolver is a record with its own first server, which several resolvers may share; one
+    // that gives it twice or on a line the report cut short, or a server outside every resolver,
+    // leaves the servers unknown.
+    const parse::Records resolvers =
+        parse::records(report, [](std::string_view l) { return text::trim(l).starts_with("resolver #"); });
+    if (!parse::one_line(resolvers.before, names_first, may_name_first).absent()) return std::nullopt;
     std::vector<std::string> servers;
-    for (std::string_view line : text::lines(report)) {
-        line = text::trim(line);
-        if (!line.starts_with(FIRST)) continue;
-        const std::string_view server = line.substr(FIRST.size());
-        if (std::find(servers.begin(), servers.end(), server) == servers.end()) servers.emplace_back(server);
-        // Only the first three distinct servers are kept: later lines cannot change them, and
-        // stopping here keeps each look-up to three comparisons.
-        if (servers.size() == 3) break;
+    for (const std::string_view resolver : resolvers.each) {
+        const parse::Given first = parse::one_line(resolver, names_first, may_name_first);
+        if (first.absent()) continue;
+        if (!first.once()) return std::nullopt;
+        const std::string_view server = text::trim(first.text).substr(FIRST.size());
+        // Only the first three distinct servers are shown.
+        if (servers.size() < 3 && std::find(servers.begin(), servers.end(), server) == servers.end())
+            servers.emplace_back(server);
     }
     return servers;
 }

@@ -77,10 +77,12 @@ struct TrafficHistory {
 // it is unread.
 std::optional<std::string> key_lookup(std::string_view text, std::string_view key);
 // The hardware port whose device line names the interface, from networksetup's listing; none
-// when two device lines name it (alike or not) or its line was cut short.
+// when two device lines name it (alike or not), its line was cut short, or it stands in no port's
+// record or in one that names two devices.
 std::optional<std::string> port_name(std::string_view listing, std::string_view interface);
 // The resolvers' first servers from scutil's report (a server several resolvers list is one);
-// none when a server's line was cut short.
+// none when a resolver gives its first server twice or on a line cut short, or one stands outside
+// every resolver.
 std::optional<std::vector<std::string>> dns_servers(std::string_view report);
 // The average round trip of ping's summary line, in milliseconds; none when no reply came (no
 // summary, and no count of replies but 0); not a number (unknown) when replies came and the

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "kit/figures.hpp"
 #include "kit/icons.hpp"
@@ -125,9 +126,11 @@ std::optional<int> speed_limit(std::string_view rest) {
 
 std::string parse_thermal(std::string_view output) {
     static constexpr std::string_view LIMIT = "CPU_Speed_Limit";
-    if (text::trim(output).empty()) return std::string(THERMAL_NORMAL);
+    // Nothing at all is a state; blanks the reply cut short may begin any line.
+    if (text::trim(output).empty() && (output.empty() || output.ends_with('\n'))) return std::string(THERMAL_NORMAL);
     // Only pmset's own lines are read, each whole and once: a reply with none of them, one of them
-    // in another form, given twice (alike or not) or cut short says nothing of the state.
+    // in another form, given twice (alike or not) or cut short says nothing of the state. A reply
+    // that stops inside any line may have lost one of them there.
     const auto limit_line = parse::one_line(output, [](std::string_view l) { return l.find(LIMIT) != std::string_view::npos; });
     const auto warning_line = parse::one_line(
         output, [](std::string_view l) { return text::ascii_lower(l).find("thermal warning level") != std::string::npos; });
@@ -149,26 +152,50 @@ std::string parse_thermal(std::string_view output) {
     return std::string(warm ? THERMAL_WARM : THERMAL_NORMAL);
 }
 
-std::optional<double> parse_gpu(std::string_view output) {
-    static constexpr std::string_view KEY = "\"Device Utilization %\"=";
-    // A load given twice (one accelerator's key twice, or two accelerators), alike or not, is
-    // no reading of the load, never the first or the last.
-    const parse::Given given = parse::one_place(output, KEY);
-    if (given.absent()) return std::nullopt;
-    if (!given.once()) return GPU_UNREAD;
-    // The figure runs to the end of the dictionary or of the line, or to a comma before the next
-    // quoted key or the line's end; it is a percent or unread. A reply that ends inside it was cut
-    // short: unread.
-    const std::string_view rest = given.text;
-    const std::size_t end = rest.find_first_of(",}\n");
-    if (end == std::string_view::npos || rest.find('\n') == std::string_view::npos) return GPU_UNREAD;
-    std::string_view figure = rest.substr(0, end);
-    if (figure.ends_with('\r') && end != std::string_view::npos && rest[end] == '\n') figure.remove_suffix(1);
-    const std::string_view after = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    const bool next_key = end == std::string_view::npos || rest[end] != ',' || after.empty() ||
-                          after.starts_with('"') || after.starts_with('\n') || after.starts_with("\r\n");
+namespace {
+
+// ioreg draws each object it lists from a line "+-o Name  <class …>", below the bars of the
+// objects it lies in; the object's properties follow, up to the next such line.
+bool opens_object(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '|')) line.remove_prefix(1);
+    return line.starts_with("+-o ");
+}
+
+// The load an accelerator's properties give once: what follows the key runs to the end of its
+// dictionary or of the line, or to a comma before the next quoted key or the line's end; it is a
+// percent or unread.
+double object_load(std::string_view rest) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t end = line.find_first_of(",}");
+    const std::string_view figure = line.substr(0, end);
+    const std::string_view after = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+    const bool next_key = end == std::string_view::npos || line[end] == '}' || after.empty() || after.starts_with('"');
     const auto load = next_key ? kit::sane(parse_decimal(figure), 0, 100) : std::nullopt;
     return load ? *load : GPU_UNREAD;
+}
+
+}  // namespace
+
+std::optional<double> parse_gpu(std::string_view output) {
+    static constexpr std::string_view KEY = "\"Device Utilization %\"=";
+    // Each accelerator is an object of its own, with its own load: the first object that gives
+    // the key gives the load. Within one object the key given twice, alike or not, is no reading;
+    // so is an object listed twice, a key outside every object, and an object the reply cut short.
+    const parse::Records objects = parse::records(output, opens_object);
+    if (!parse::one_place(objects.before, KEY).absent()) return GPU_UNREAD;
+    std::set<std::string_view> heads;
+    for (const std::string_view object : objects.each)
+        if (!heads.insert(text::trim(object.substr(0, object.find('\n')))).second) return GPU_UNREAD;
+    for (const std::string_view object : objects.each) {
+        const parse::Given given = parse::one_place(object, KEY);
+        if (given.absent()) continue;
+        if (!given.once() || !object.ends_with('\n')) return GPU_UNREAD;
+        return object_load(given.text);
+    }
+    // A reply cut short may have lost the key on the line it ends inside.
+    if (!output.empty() && !output.ends_with('\n')) return GPU_UNREAD;
+    return std::nullopt;
 }
 
 std::vector<RawProc> read_ps() { return raw_procs(platform::read_ps_listing()); }

@@ -75,8 +75,9 @@ struct NetworkRoad {
         fake(tools::ipconfig, "ipconfig", "echo ' 192.168.1.20'\n");
         fake(tools::networksetup, "networksetup", "cat '" + (fixtures / "hardware_ports.txt").string() + "'\n");
         std::string resolvers;
+        int n = 0;
         for (const char* s : {"10.0.0.1", "10.0.0.1", "1.1.1.1", "9.9.9.9", "8.8.8.8"})
-            resolvers += std::string("resolver\\n  nameserver[0] : ") + s + "\\n";
+            resolvers += "resolver #" + std::to_string(++n) + "\\n  nameserver[0] : " + s + "\\n";
         fake(tools::scutil, "scutil", "printf '" + resolvers + "'\n");
         fake(tools::ping, "ping", "cat '" + (fixtures / "ping.txt").string() + "'\n");
         std::string nettop = ",bytes_in,bytes_out,\\n";

@@ -34,6 +34,11 @@ TEST(NetworkReaders, RouteKeysAreTheRestOfTheFirstTrimmedLineThatStartsWithThem)
     EXPECT_EQ(key_lookup("gateway: 10.0.0.1\ngateway: 10.0.0.1\n", "gateway:"), std::nullopt);
     EXPECT_EQ(key_lookup("gateway: 10.0.0.1\ninterface: en", "interface:"), std::nullopt);
     EXPECT_EQ(key_lookup("gateway: 10.0.0.1\ninterface: en", "gateway:"), "10.0.0.1");
+    // A line cut short before its key is whole may be that key's: given once more, or at all.
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\n  interf", "interface:"), std::nullopt);
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\n  gate", "gateway:"), std::nullopt);
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\n  ", "gateway:"), std::nullopt);
+    EXPECT_EQ(key_lookup("gateway: 10.0.0.1\n  flags: <U", "gateway:"), "10.0.0.1");
 }
 
 TEST(NetworkReaders, PortNameFollowsTheDeviceLineOfTheInterface) {
@@ -46,15 +51,21 @@ TEST(NetworkReaders, PortNameFollowsTheDeviceLineOfTheInterface) {
         {listing, "en9", "Network"},
         {listing, "", "Network"},
         {"Hardware Port: Wi-Fi\nDevice: \n", "", "Wi-Fi"},
-        {"Device: en0\nHardware Port: Wi-Fi\n", "en0", ""},  // before any port line
         {"Hardware Port: A\n Device: en0\nDevice: en0 \n", "en0", "Network"},  // lines are not trimmed
         {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en1\n", "en1", "B"},
         {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en1", "en0", "A"},
+        // Each port is its record: its own device line names it, wherever the port stands.
+        {"Hardware Port: A\nDevice: en1\n\nHardware Port: B\nDevice: en0\nEthernet Address: N/A\n", "en0", "B"},
+        {"Hardware Port: A\n\nHardware Port: B\nDevice: en0\n", "en0", "B"},
     };
     for (const Case& c : cases) EXPECT_EQ(port_name(c.listing, c.interface), c.port) << c.listing;
-    // The interface's device line given twice, under one port or two, or cut short: no port.
+    // The interface's device line given twice, under one port or two, or cut short (in its line or
+    // in one that may begin it), outside every port, or in a port that names two devices: no port.
     for (const char* twice : {"Hardware Port: A\nDevice: en0\nHardware Port: B\nDevice: en0\n",
-                              "Hardware Port: A\nDevice: en0\nDevice: en0\n", "Hardware Port: A\nDevice: en0"})
+                              "Hardware Port: A\nDevice: en0\nDevice: en0\n", "Hardware Port: A\nDevice: en0",
+                              "Hardware Port: A\nDevice: en1\n\nHardware Port: B\nDevi",
+                              "Hardware Port: A\nDevice: en0\n\nHardware Port: B\nDevice: en",
+                              "Device: en0\nHardware Port: Wi-Fi\n", "Hardware Port: A\nDevice: en1\nDevice: en0\n"})
         EXPECT_EQ(port_name(twice, "en0"), std::nullopt) << twice;
 }
 
@@ -62,12 +73,19 @@ TEST(NetworkReaders, DnsKeepsTheFirstThreeDistinctFirstServers) {
     EXPECT_EQ(dns_servers(fixture("dns.txt")), (std::vector<std::string>{"192.168.1.1"}));
     std::string five;
     for (const char* s : {"1.1.1.1", "8.8.8.8", "1.1.1.1", "9.9.9.9", "4.4.4.4", "5.5.5.5"})
-        five += std::string("resolver\n  nameserver[0] : ") + s + "\n  nameserver[1] : 7.7.7.7\n";
+        five += std::string("resolver #1\n  nameserver[0] : ") + s + "\n  nameserver[1] : 7.7.7.7\n";
     EXPECT_EQ(dns_servers(five), (std::vector<std::string>{"1.1.1.1", "8.8.8.8", "9.9.9.9"}));
     EXPECT_EQ(dns_servers(""), std::vector<std::string>{});
-    // A server on a line scutil cut short may be a part of an address.
-    EXPECT_EQ(dns_servers("resolver #1\n  nameserver[0] : 192.168.1.1\n  nameserver[0] : 10.0"), std::nullopt);
     EXPECT_EQ(dns_servers("resolver #1\n  nameserver[0] : 192.168.1.1\n  flags"), (std::vector<std::string>{"192.168.1.1"}));
+    // Each resolver gives its first server once: twice in one resolver (alike or not), on a line
+    // scutil cut short or on one that may begin it, or outside every resolver, it is no reading.
+    for (const char* unread : {"resolver #1\n  nameserver[0] : 192.168.1.1\n  nameserver[0] : 10.0",
+                               "resolver #1\n  nameserver[0] : 192.168.1.1\n  nameserver[0] : 192.168.1.1\n",
+                               "resolver #1\n  nameserver[0] : 192.168.1.1\n  nameserver[0] : 10.0.0.1\n",
+                               "resolver #1\n  nameserver[0] : 192.168.1.1\nresolver #2\n  names",
+                               "resolver #1\n  nameserver[0] : 192.168.1.1\n  nameserver[0] :",
+                               "DNS configuration\n  nameserver[0] : 192.168.1.1\nresolver #1\n  nameserver[0] : 10.0.0.1\n"})
+        EXPECT_EQ(dns_servers(unread), std::nullopt) << unread;
 }
 
 TEST(NetworkReaders, DnsReadsAHugeReportInOnePass) {
@@ -81,10 +99,11 @@ TEST(NetworkReaders, DnsReadsAHugeReportInOnePass) {
         {"repeats, then a second and third far down", {}, {"9.9.9.9", "1.0.0.1", "8.8.4.4"}},
     };
     for (int i = 0; i < 40'000; ++i) {
-        cases[0].report += "nameserver[0] : 10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + "\n";
-        cases[1].report += "nameserver[0] : 9.9.9.9\n";
+        cases[0].report += "resolver #1\nnameserver[0] : 10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + "\n";
+        cases[1].report += "resolver #1\nnameserver[0] : 9.9.9.9\n";
     }
-    cases[2].report = cases[1].report + "nameserver[0] : 1.0.0.1\n" + cases[1].report + "nameserver[0] : 8.8.4.4\n";
+    cases[2].report = cases[1].report + "resolver #2\nnameserver[0] : 1.0.0.1\n" + cases[1].report +
+                      "resolver #3\nnameserver[0] : 8.8.4.4\n";
     for (const Case& c : cases) EXPECT_EQ(dns_servers(c.report), c.servers) << c.what;
 }
 
@@ -125,6 +144,14 @@ TEST(NetworkReaders, PingAverageIsTheSecondFigureOfTheSummary) {
         {"3 packets transmitted, 0 packets received", unread},
         {"Request timeout for icmp_seq 0\n100.0% packet loss\n", std::nullopt},
         {"", std::nullopt},
+        // The lines of each packet are records of their own, a lost one too; a reply that stops
+        // inside one may have lost the summary: unknown, never "no reply".
+        {"PING 1.1.1.1 (1.1.1.1): 56 data bytes\n64 bytes from 1.1.1.1: icmp_seq=0 ttl=57 time=11.2 ms\n"
+         "Request timeout for icmp_seq 1\n64 bytes from 1.1.1.1: icmp_seq=2 ttl=57 time=13.8 ms\n\n"
+         "--- 1.1.1.1 ping statistics ---\n3 packets transmitted, 2 packets received, 33.3% packet loss\n"
+         "round-trip min/avg/max/stddev = 11.2/12.5/13.8/1.3 ms\n", 12.5},
+        {"PING 1.1.1.1 (1.1.1.1): 56 data bytes\n64 bytes from 1.1.1.1: icmp_seq=0 ttl=57 time=11", unread},
+        {"PING 1.1.1.1 (1.1.1.1): 56 data bytes\nRequest timeout for icmp_seq 0\n--- 1.1.1.1 ping stat", unread},
     };
     for (const Case& c : cases) {
         const auto got = ping_average(c.text);

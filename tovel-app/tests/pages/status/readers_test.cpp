@@ -125,21 +125,83 @@ TEST(StatusReaders, ThermalState) {
         {"CPU_Scheduler_Limit = 100\n", "--"},  // cut before its speed limit
     };
     for (const auto& c : cases) EXPECT_EQ(parse_thermal(c.text), c.state) << c.text;
+
+    // A reply that stops inside any line may have lost the speed limit or a warning there: no state,
+    // whatever the lines before it say.
+    const std::string notes = fixture("pmset-normal.txt"), throttled = notes + fixture("pmset-throttled.txt");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* state;
+    } cut[] = {
+        {"whole", throttled, "Throttled"},
+        {"after \"\\tCPU_\"", throttled.substr(0, throttled.rfind("CPU_") + 4), "--"},
+        {"inside the second note", notes.substr(0, notes.find("No performance") + 6), "--"},
+        {"inside the notice of a change", throttled.substr(0, throttled.find("CPU Power")), "--"},
+        {"inside another limit", throttled.substr(0, throttled.find("CPU_Available") + 8), "--"},
+        {"in blanks", "  ", "--"},
+        {"before its last line feed", throttled.substr(0, throttled.size() - 1), "--"},
+        {"notes only, whole", notes, "Normal"},
+    };
+    for (const auto& c : cut) EXPECT_EQ(parse_thermal(c.text), c.state) << c.what;
 }
 
+// Each accelerator is a record of its own: two give two loads, and the first object that gives
+// one is read. A key twice inside one object, an object listed twice, a key outside every object
+// and an object the reply cut short are no reading; another object cut short is not this one.
 TEST(StatusReaders, GpuUtilisation) {
-    EXPECT_EQ(parse_gpu(fixture("ioreg.txt")), 37.0);
-    // The key with no load after it: a load in another form, not a Mac that reports none.
-    EXPECT_TRUE(gpu_unread(parse_gpu("{\"Device Utilization %\"=,\"x\"=1}")));
-    EXPECT_EQ(parse_gpu("{\"Renderer Utilization %\"=35}"), std::nullopt);
-    EXPECT_EQ(parse_gpu(""), std::nullopt);
-    // A load given twice (one key twice, or two accelerators), alike or not, or cut short inside
-    // the figure: unread, never the first or the last.
-    for (const std::string& text : {fixture("ioreg.txt") + fixture("ioreg.txt"),
-                                    std::string("{\"Device Utilization %\"=37,\"Device Utilization %\"=37}\n"),
-                                    std::string("{\"Device Utilization %\"=37}\n{\"Device Utilization %\"=90}\n"),
-                                    std::string("{\"Device Utilization %\"=3")})
-        EXPECT_TRUE(gpu_unread(parse_gpu(text))) << text;
+    const std::string two = fixture("ioreg-two.txt");
+    const auto object = [](const std::string& name, const std::string& stats) {
+        return "+-o " + name + "  <class " + name + ", id 0x1" + std::to_string(name.size()) + ", registered>\n    {\n" +
+               "      \"IOClass\" = \"" + name + "\"\n" + stats + "    }\n";
+    };
+    const auto stats = [](const std::string& dict) { return "      \"PerformanceStatistics\" = {" + dict + "}\n"; };
+    const std::string a = object("IntelAccelerator", stats("\"Device Utilization %\"=4,\"x\"=1"));
+    const std::string b = object("AMDRadeonAccelerator", stats("\"Device Utilization %\"=63"));
+    const std::string bare = object("AGXAcceleratorG13X", "      \"gpu-core-count\" = 8\n");
+    // A child drawn below its parent, the parent's lines behind its bar.
+    const std::string nested = "+-o Parent  <class Parent, id 0x10>\n  | {\n"
+                               "  |   \"PerformanceStatistics\" = {\"Device Utilization %\"=20}\n  | }\n  | \n"
+                               "  +-o Child  <class Child, id 0x11>\n      {\n"
+                               "        \"PerformanceStatistics\" = {\"Device Utilization %\"=90}\n      }\n";
+    const double unread = GPU_UNREAD;
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<double> load;  // NaN: unread
+    } cases[] = {
+        {"one accelerator", fixture("ioreg.txt"), 37},
+        {"two accelerators", two, 4},
+        {"two, the first without a load", bare + b, 63},
+        {"a parent and its child", nested, 20},
+        {"no load at all", bare, std::nullopt},
+        {"nothing", "", std::nullopt},
+        {"the load under another key", object("A", stats("\"Renderer Utilization %\"=35")), std::nullopt},
+        // Not read, never the first or the last:
+        {"the key twice in one dictionary", object("A", stats("\"Device Utilization %\"=37,\"Device Utilization %\"=37")), unread},
+        {"the key on two lines of one object", object("A", stats("\"Device Utilization %\"=37") + stats("\"Device Utilization %\"=90")), unread},
+        {"the first object's key twice", object("A", stats("\"Device Utilization %\"=4,\"Device Utilization %\"=9")) + b, unread},
+        {"one object listed twice", fixture("ioreg.txt") + fixture("ioreg.txt"), unread},
+        {"an object listed twice, the second without its load", a + b + a.substr(0, a.find('\n') + 1), unread},
+        {"the first's load in another form", object("A", stats("\"Device Utilization %\"=high")) + b, unread},
+        {"no load after the key", object("A", stats("\"Device Utilization %\"=,\"x\"=1")), unread},
+        {"a key outside every object", "{\"Device Utilization %\"=37}\n", unread},
+        {"a key before the objects", "\"Device Utilization %\"=37\n" + b, unread},
+        // A reply cut short: inside the figure, inside the object that gives it, or before any
+        // object gave one, is no reading; inside a later object, the first's is whole.
+        {"cut inside the figure", two.substr(0, two.find("=4,") + 2), unread},
+        {"cut inside the load's object", two.substr(0, two.find("\"IOMatchCategory\"") + 4), unread},
+        {"cut before any load", two.substr(0, two.find("\"PerformanceStatistics\"") + 5), unread},
+        {"cut before its last line feed", bare.substr(0, bare.size() - 1), unread},
+        {"cut inside the second object", two.substr(0, two.find("=63") + 2), 4},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse_gpu(c.text);
+        if (c.load && std::isnan(*c.load))
+            EXPECT_TRUE(gpu_unread(got)) << c.what;
+        else
+            EXPECT_EQ(got, c.load) << c.what;
+    }
 }
 
 // The readers run their tools through the tool table; a missing tool gives no figure: "--" for the

@@ -34,7 +34,8 @@ struct Bench {
     Bench() {
         tools::set_override(tools::top, test::write_script(bin / "top", "echo PID MEM POWER\necho PID MEM POWER\n").string());
         tools::set_override(tools::pmset, test::write_script(bin / "pmset", "echo 'No thermal warning level has been recorded'\n").string());
-        tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "echo '\"Device Utilization %\"=12,'\n").string());
+        tools::set_override(tools::ioreg, test::write_script(bin / "ioreg", "echo '+-o GPU  <class GPU>'\n"
+                                                                   "echo '  \"PerformanceStatistics\" = {\"Device Utilization %\"=12,\"x\"=1}'\n").string());
         view.set_clock([this] { return base + offset; });
     }
 };

@@ -49,6 +49,8 @@ namespace de {
 // Decodes JSON text: the one decoder of every JSON reply. A key written more than once in one
 // object, with one value or several, is no one reading of that member: it stands once, in its
 // first place, holding given_twice(). Text nested deeper than a fixed, generous limit is not read.
+// Text that is not JSON fails in the reader's own words: "no JSON text", "the JSON text ends part
+// way", or "not JSON at byte N" (counted from 1: the last byte read before it was found not to be).
 DeResult<Json> parse(std::string_view text);
 
 // What a member given more than once holds after parse. It is of no JSON type (it is neither null,
