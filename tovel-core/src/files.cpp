@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "tovel/bound.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/utf8.hpp"
 
@@ -471,9 +472,9 @@ Mount is_mount_point(const std::filesystem::path& path) {
     std::filesystem::path p = path.lexically_normal();
     if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
     if (p == p.root_path()) return p.has_root_directory() ? Mount::Yes : Mount::No;
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::weakly_canonical(p.parent_path(), ec);
-    if (ec) return Mount::Unknown;
+    const auto resolved = ops::resolved_as_far(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."));
+    if (!resolved) return Mount::Unknown;
+    const std::filesystem::path& parent = *resolved;
     const Fd folder = open_long(parent.c_str(), SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC);
     // Where nothing is, nothing is mounted; a folder that cannot be opened hides what is.
     if (!folder) return errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown;

@@ -175,19 +175,28 @@ TEST_F(StandinTool, JsonRepliesHaveTheirForms) {
 TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     test::ScopedEnv env("HOME", home().string());
     const auto before = snapshot(home());
+    // A large file, its bytes never written: kept out of the snapshots.
+    const fs::path large = home() / "Projects/disk.iso";
+    test::write_file(large, "");
+    fs::resize_file(large, 600ull << 20);
     std::vector<std::string> headers;
     const auto output = tool_.run_streaming({"clean", "--dry-run"}, [&](const std::string& line) {
         if (line.starts_with("\u27A4 ")) headers.push_back(line.substr(4));
     });
     ASSERT_TRUE(output);
     ASSERT_TRUE(cli::require_success(*output));
-    const std::vector<std::string> sections{"User essentials", "App caches", "Browsers", "Developer tools"};
+    const std::vector<std::string> sections{
+        "User essentials", "App caches",    "Browsers",    "Cloud & Office",        "Developer tools",
+        "Apps & utilities", "Virtualization", "Application Support", "App leftovers", "Apple Silicon updates",
+        "Device backups & firmware", "Time Machine", "Large files", "Project artifacts"};
     EXPECT_EQ(headers, sections);
 
     const fs::path list_path = cli::TovelCli::clean_list_path();
     ASSERT_EQ(list_path, home() / ".config/tovel/clean-list.txt");
     const auto preview = parse::parse_clean_list(test::read_file(list_path));
-    EXPECT_EQ(preview.sections, std::vector<std::string>(sections.begin() + 1, sections.end()));  // nothing essential here
+    // Only the sections this home has something for.
+    EXPECT_EQ(preview.sections,
+              (std::vector<std::string>{"App caches", "Browsers", "Developer tools", "Large files", "Project artifacts"}));
     EXPECT_FALSE(preview.has_unknown);
 
     std::map<std::string, model::CleanPreviewItem> items;
@@ -212,8 +221,12 @@ TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     expect_item("Library/Caches/com.my.app", "App caches", 700);
     expect_item(".cache/mozilla", "Browsers", 300000);
     expect_item(".npm/_cacache", "Developer tools", 20000);
+    expect_item("Projects/disk.iso", "Large files", 0);
+    expect_item("Projects/web/node_modules", "Project artifacts", 100000);
+    expect_item("Projects/rs/target", "Project artifacts", 70000);
     EXPECT_TRUE(items.empty()) << items.begin()->first;  // nothing else, the protected folder neither
 
+    fs::remove(large);
     auto after = snapshot(home());
     after.erase(list_path.string());
     EXPECT_EQ(after, before);

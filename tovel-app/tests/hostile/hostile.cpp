@@ -469,6 +469,11 @@ void Home::check_rows(const std::vector<Row>& rows) const {
             EXPECT_FALSE(row.ticked);
             continue;
         }
+        if (row.waits) {
+            EXPECT_FALSE(row.waits->empty());
+            EXPECT_TRUE(files::exists_no_follow(row.path)) << "offered, and not there";
+            continue;
+        }
         EXPECT_NE(std::ranges::find(entries_, ops::path_key(row.path)), entries_.end()) << "offered, and no entry made";
         EXPECT_TRUE(files::exists_no_follow(row.path)) << "offered, and not there";
     }
@@ -572,7 +577,8 @@ const Row* row_at(const std::vector<Row>& rows, const fs::path& path) {
 std::vector<Row> clean_rows(const views::clean::CleanView& v) {
     std::vector<Row> out;
     for (const auto& i : v.result()->items)
-        out.push_back({i.path, i.selectable() ? std::nullopt : std::optional(i.hint.value_or("")), v.selected().contains(i.id)});
+        out.push_back({i.path, i.selectable() ? std::nullopt : std::optional(i.hint.value_or("")), v.selected().contains(i.id),
+                       i.own_tick ? i.hint : std::nullopt});
     return out;
 }
 

@@ -94,6 +94,8 @@ struct Row {
     std::filesystem::path path;
     std::optional<std::string> refused;
     bool ticked = false;
+    // Offered only on the user's own tick, and why.
+    std::optional<std::string> waits = std::nullopt;
 };
 // The row for `path`, met by its path key; none when no row names it.
 const Row* row_at(const std::vector<Row>& rows, const std::filesystem::path& path);
@@ -179,7 +181,8 @@ public:
     // count; a file's bytes, a link's target): compared after the road acted.
     void snapshot();
     // Every row is one of the entries (compared as path_key does, so "~//x" meets "~/x"), there
-    // on disk and not refused; or refused with a reason shown and never ticked. No entry is two rows.
+    // on disk and not refused; or refused with a reason shown and never ticked; or there on disk,
+    // waiting for the user's own tick with why. No entry is two rows.
     void check_rows(const std::vector<Row>& rows) const;
     // The rows of a listing that met `made` (place_forms): check_rows, and a made entry with a
     // plain form is a row, offered; with `all_listed`, every made entry gave a row.
@@ -230,7 +233,8 @@ void scan_ticking_every_group(views::leftovers::LeftoversView& v);
 // ticked, whatever its group; the others are ticked with their group.
 std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v);
 
-// The clean page's rows of its scan: a row shown for its size only is refused, with its hint.
+// The clean page's rows of its scan: a row shown for its size only is refused, with its hint; one
+// offered only on the user's own tick waits, with its hint.
 std::vector<Row> clean_rows(const views::clean::CleanView& v);
 // Cleans for good every row the clean page has selected and waits for the end; gives the rows as
 // they stood and the paths handed to the clean.

@@ -1,8 +1,9 @@
-// Each road offers by default only what it recognises as its own kind, where it really lies: the
-// clean every cache, log and temporary place the app names, the stand-in tool lists and apps
-// ordinarily keep, and none of the user's data stores, nor another user's home or a disk's own
-// files reached through a link; Purge a project's build folders inside its roots, wherever a root
-// lies, and nothing else, even when a root is the home.
+// Each road ticks by default only what it recognises as its own kind, where it really lies: the
+// clean every cache, log, temporary, package and firmware place the app names, the stand-in tool
+// lists and apps ordinarily keep, leaving what is no one's data and not recognised to the user's
+// own tick, and refusing the user's data stores, another user's home and the system's own places;
+// Purge a project's build folders inside its roots, wherever a root lies, and nothing else, even
+// when a root is the home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/scope.hpp"
 #include "tovel/text.hpp"
+#include "tovel/tools.hpp"
 
 using namespace tovel;
 using test::hostile::Home;
@@ -54,54 +56,357 @@ void check_expected(const std::vector<Row>& rows, const std::vector<Expect>& exp
     }
 }
 
-// Scans the clean page with the tool in `tool_root`, checks the rows, cleans for good what the
-// scan ticked by itself and checks that only that changed; gives the rows as the scan left them.
-std::vector<Row> scan_and_clean_ticked(Home& h, const fs::path& tool_root, const std::vector<Expect>& expected) {
+// What a clean row must come to: ticked, offered and waiting for the user's own tick, or refused;
+// `why` is a part of the reason shown.
+enum class Comes { Ticked, Waits, Refused };
+struct Want {
+    fs::path path;
+    Comes comes;
+    std::string why = {};
+};
+
+void check_wanted(const std::vector<Row>& rows, const std::vector<Want>& wanted) {
+    for (const auto& w : wanted) {
+        SCOPED_TRACE(text::visible(w.path.native()));
+        const Row* row = row_at(rows, w.path);
+        ASSERT_TRUE(row) << "no row";
+        switch (w.comes) {
+            case Comes::Ticked:
+                EXPECT_FALSE(row->refused) << *row->refused;
+                EXPECT_FALSE(row->waits) << *row->waits;
+                EXPECT_TRUE(row->ticked);
+                break;
+            case Comes::Waits:
+                EXPECT_FALSE(row->refused) << *row->refused;
+                EXPECT_FALSE(row->ticked);
+                ASSERT_TRUE(row->waits);
+                EXPECT_NE(row->waits->find(w.why), std::string::npos) << *row->waits;
+                break;
+            case Comes::Refused:
+                ASSERT_TRUE(row->refused);
+                EXPECT_FALSE(row->ticked);
+                EXPECT_NE(row->refused->find(w.why), std::string::npos) << *row->refused;
+                break;
+        }
+    }
+}
+
+// Scans the clean page with the tool in `tool_root` and checks the rows against `wanted`.
+void scan(views::clean::CleanView& v, Home& h, const fs::path& tool_root, const std::vector<Want>& wanted) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", tool_root.string());
-    views::clean::CleanView v;
     v.scan();
     EXPECT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
-    if (!v.result()) {
-        ADD_FAILURE() << v.message().toStdString();
-        return {};
-    }
+    ASSERT_TRUE(v.result()) << v.message().toStdString();
     const auto rows = test::hostile::clean_rows(v);
     h.check_rows(rows);
-    check_expected(rows, expected);
+    check_wanted(rows, wanted);
+}
+
+// Cleans for good what is selected and checks that only that changed: every ticked row of
+// `wanted` is gone, every other is there.
+void clean_and_check(views::clean::CleanView& v, Home& h, const std::vector<Want>& wanted) {
     h.snapshot();
     const auto cleaned = test::hostile::clean_selected(v);
     h.check_acted_only(cleaned.rows, cleaned.acted);
-    for (const auto& e : expected)
-        if (!e.why) {
-            EXPECT_FALSE(files::exists_no_follow(e.path)) << e.path;
-        }
+    for (const auto& w : wanted)
+        EXPECT_EQ(files::exists_no_follow(w.path), w.comes != Comes::Ticked) << w.path;
+}
+
+// Scans with the tool in `tool_root`, checks the rows and cleans for good what the scan ticked.
+std::vector<Row> scan_and_clean_ticked(Home& h, const fs::path& tool_root, const std::vector<Want>& wanted) {
+    views::clean::CleanView v;
+    scan(v, h, tool_root, wanted);
+    if (!v.result()) return {};
+    const auto rows = test::hostile::clean_rows(v);
+    clean_and_check(v, h, wanted);
     return rows;
+}
+
+// A clean list of `sections`, each row at 4 KB.
+std::string clean_list(const std::vector<std::pair<std::string, std::vector<fs::path>>>& sections) {
+    std::string list = "# Tovel clean list\n";
+    for (const auto& [section, paths] : sections) {
+        list += "=== " + section + " ===\n";
+        for (const auto& p : paths) list += p.native() + "  # 4.0 KB\n";
+    }
+    return list;
+}
+
+constexpr const char* DRY_RUN = "Clean\nDRY RUN MODE: nothing will be removed\n";
+
+// Spotlight names five installed apps, com.installed.app among them.
+void five_apps_installed(Home& h) {
+    std::string reply;
+    for (const char* id : {"com.installed.app", "org.one.a", "org.two.b", "org.three.c", "org.four.d"})
+        reply += std::string("printf '/Applications/") + id + ".app   kMDItemCFBundleIdentifier = " + id + "\\n'\n";
+    tools::set_override(tools::mdfind, test::write_script(h.tools() / "mdfind", reply).string());
 }
 
 }  // namespace
 
-// Every row the stand-in tool's clean lists, over a home holding one of each, is offered, ticked
-// and cleaned.
-TEST(CleanKinds, EveryRowOfTheStandInToolIsOffered) {
+// Every kind of row the stand-in tool's clean lists, over a home holding one of each: what a
+// table recognises is ticked and cleaned; an uninstalled app's entries wait for the user's tick
+// (the installed apps cannot be read here); a cache holding local models and conversations, and a
+// firmware download in ~/Downloads, are refused; nothing else changes.
+TEST(CleanKinds, EveryRowOfTheStandInToolIsJudged) {
     Home h;
-    std::vector<Expect> expected;
-    for (const char* rel : {"Library/Logs/App", ".cache/thumbnails", "Library/Caches/com.example.app", ".cache/junk",
-                            "Library/Caches/Google", "Library/Caches/Firefox", "Library/Caches/com.apple.Safari",
-                            ".cache/mozilla", ".cache/google-chrome", ".cache/chromium", ".npm/_cacache", ".cache/pip",
-                            "Library/Caches/pip", ".cache/go-build", "Library/Caches/go-build", ".gradle/caches",
-                            ".cargo/registry/cache", "Library/Developer/Xcode/DerivedData"})
-        expected.push_back({h.entry_folder(h.at(rel)), std::nullopt});
+    std::vector<Want> wanted;
+    for (const char* rel :
+         {"Library/Logs/App", ".cache/thumbnails", "Library/Caches/com.example.app", ".cache/junk", "Library/Caches/Google",
+          "Library/Caches/Firefox", "Library/Caches/com.apple.Safari", ".cache/mozilla", ".cache/google-chrome",
+          ".cache/chromium", ".npm/_cacache", ".cache/pip", "Library/Caches/pip", ".cache/go-build", "Library/Caches/go-build",
+          ".gradle/caches", ".cargo/registry/cache", "Library/Developer/Xcode/DerivedData", "go/pkg/mod", ".nuget/packages",
+          ".gradle/wrapper/dists", ".cargo/registry/src", ".cargo/git/db", ".rustup/downloads", ".conda/pkgs",
+          "Library/Containers/com.example.app/Data/Library/Caches", "Library/Group Containers/group.com.example/Library/Caches",
+          "Library/Application Support/Google/Chrome/Default/Cache", "Library/Application Support/Google/Chrome/Crash Reports",
+          "Library/Application Support/Firefox/Profiles/x.default-release/shader-cache", "Dropbox/.dropbox.cache",
+          "Library/Application Support/Steam/appcache", "Library/Application Support/Steam/htmlcache",
+          "Library/Application Support/Steam/depotcache", "Library/Application Support/Code/Cache",
+          "Library/Application Support/Slack/logs", "Library/Application Support/Slack/Crash Reports",
+          "Library/iTunes/iPhone Software Updates/iPhone_17.4.ipsw", "Library/Containers/com.utmapp.UTM/Data/Library/Caches"})
+        wanted.push_back({h.entry_folder(h.at(rel)), Comes::Ticked});
+    test::write_file(h.at("Projects/web/package.json"), "{}");
+    wanted.push_back({h.entry_folder(h.at("Projects/web/node_modules")), Comes::Ticked});
+    // The installed apps cannot be read here: an app's own entries wait.
+    const std::string unread(ops::APPS_UNREAD);
+    for (const char* rel : {"Library/Application Support/com.gone.app", "Library/Saved Application State/com.gone.app.savedState",
+                            "Library/WebKit/com.gone.app"})
+        wanted.push_back({h.entry_folder(h.at(rel)), Comes::Waits, unread});
+    test::write_file(h.at("Library/Preferences/com.gone.app.plist"), "settings");
+    wanted.push_back({h.at("Library/Preferences/com.gone.app.plist"), Comes::Waits, unread});
+    // Installed, so the tool lists none of their entries as left behind.
+    for (const auto& [app, id] : {std::pair{"Example", "com.example.app"}, std::pair{"UTM", "com.utmapp.UTM"}})
+        test::write_file(h.at(std::string("Applications/") + app + ".app/Contents/Info.plist"),
+                         std::string("<plist><dict>\n<key>CFBundleIdentifier</key>\n<string>") + id +
+                             "</string>\n</dict></plist>\n");
+    for (const char* f : {".cache/lm-studio/models/m.gguf", ".cache/lm-studio/conversations/1.json",
+                          "Downloads/UniversalMac_14.4_Restore.ipsw"})
+        test::write_file(h.at(f), "mine");
+    h.protect(h.at(".cache/lm-studio"));
+    wanted.push_back({h.at(".cache/lm-studio"), Comes::Refused, "it holds ~/.cache/lm-studio/"});
+    wanted.push_back({h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Comes::Refused, "where your own files are"});
     h.entry(h.trash());
-    scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
+    scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, wanted);
+}
+
+// A realistic list of every section the tool writes, with rows of the kinds and others of
+// them: in each section the rows a table recognises are ticked and go; the rows that are no one's
+// data and not recognised wait for the user's tick; the user's own, the system's own places and
+// another app's entries are refused with why; nothing else changes.
+TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
+    Home h;
+    five_apps_installed(h);
+    const fs::path disk = h.root() / "disk";
+    h.other_volume(disk);
+    const std::string not_recognised(ops::NOT_RECOGNISED);
+    std::vector<std::pair<std::string, std::vector<fs::path>>> sections;
+    std::vector<Want> wanted;
+    // Each row: made (a folder holding `f`, or a file where `file`), listed under `section` and wanted.
+    const auto row = [&](const std::string& section, const fs::path& path, Comes comes, std::string why = {},
+                         bool file = false) {
+        if (sections.empty() || sections.back().first != section) sections.push_back({section, {}});
+        sections.back().second.push_back(path);
+        if (!files::exists_no_follow(path)) {
+            if (file)
+                test::write_file(path, "x");
+            else
+                test::write_file(path / "f", "x");
+        }
+        if (comes == Comes::Ticked)
+            h.entry(path);
+        else
+            h.protect(path);
+        wanted.push_back({path, comes, std::move(why)});
+    };
+    const auto in = [&](const std::string& rel, const std::string& inner) { test::write_file(h.at(rel) / inner, "mine"); };
+
+    row("User essentials", h.at("Library/Logs/com.example.app"), Comes::Ticked);
+    row("User essentials", h.at(".cache/thumbnails"), Comes::Ticked);
+    row("User essentials", h.at("Library/Application Support/Work Log"), Comes::Waits, not_recognised);
+    in("Library/Logs/Journal", "NoteStore.sqlite");
+    row("User essentials", h.at("Library/Logs/Journal"), Comes::Refused, "it holds ~/Library/Logs/Journal/NoteStore.sqlite");
+
+    row("App caches", h.at("Library/Caches/com.example.app"), Comes::Ticked);
+    row("App caches", h.at("Library/Containers/com.example.app/Data/Library/Caches/com.example.app"), Comes::Ticked);
+    row("App caches", h.at("Library/Group Containers/group.com.example/Library/Caches/x"), Comes::Ticked);
+    row("App caches", h.at("Library/Application Support/Flight Log/logbook.sqlite"), Comes::Waits, not_recognised, true);
+    row("App caches", h.at("Library/Application Support/DiaryApp/Temp Drafts"), Comes::Waits, not_recognised);
+    row("App caches", h.at("Library/Application Support/Thesis/cache-of-my-thesis.docx"), Comes::Waits, not_recognised, true);
+    row("App caches", h.at("Library/Application Support/LogMeIn"), Comes::Waits, not_recognised);
+    in(".cache/lm-studio", "models/lmstudio-community/m.gguf");
+    in(".cache/lm-studio", "conversations/1.json");
+    row("App caches", h.at(".cache/lm-studio"), Comes::Refused, "it holds ~/.cache/lm-studio/");
+    row("App caches", h.at("Library/Group Containers/group.com.example.diary/Data/Documents/Temp"), Comes::Refused,
+        "where an app keeps your documents");
+
+    const std::string chrome = "Library/Application Support/Google/Chrome/Default/";
+    row("Browsers", h.at(chrome + "Cache"), Comes::Ticked);
+    row("Browsers", h.at("Library/Application Support/Firefox/Profiles/x.default-release/shader-cache"), Comes::Ticked);
+    row("Browsers", h.at("Library/Application Support/Firefox/Crash Reports"), Comes::Ticked);
+    row("Browsers", h.at("Library/Application Support/BraveSoftware/Brave-Browser/Default/VideoDecodeStats"), Comes::Waits,
+        not_recognised);
+    row("Browsers", h.at(chrome + "Local Extension Settings/nkbihfbeogaeaoehlefnkodbefgpgknn/000003.log"), Comes::Refused,
+        "a browser extension's data", true);
+    row("Browsers", h.at(chrome + "Session Storage/000004.log"), Comes::Refused, "a browser's sign-ins", true);
+    row("Browsers", h.at("Library/Application Support/Firefox/Profiles/x.default-release/places.sqlite"), Comes::Refused,
+        "which holds your browser profiles", true);
+
+    row("Cloud & Office", h.at("Dropbox/.dropbox.cache"), Comes::Ticked);
+    row("Cloud & Office", h.at("Library/Containers/com.microsoft.Word/Data/Library/Caches"), Comes::Ticked);
+    row("Cloud & Office", h.at("Library/Application Support/Microsoft/Office/Temp Files"), Comes::Waits, not_recognised);
+    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox/.dropbox.cache"), Comes::Refused, "your cloud documents");
+    row("Cloud & Office", h.at("Library/Mobile Documents/com~apple~CloudDocs/Temp"), Comes::Refused, "your cloud documents");
+
+    for (const char* rel : {"go/pkg/mod", ".nuget/packages", ".gradle/wrapper/dists", ".cargo/registry/src", ".cargo/git/db",
+                            ".cargo/git/checkouts", ".rustup/downloads", ".conda/pkgs", "Library/Caches/go-build"})
+        row("Developer tools", h.at(rel), Comes::Ticked);
+    row("Developer tools", h.at("go/pkg/sumdb"), Comes::Waits, not_recognised);
+    row("Developer tools", h.at(".claude/skills/big"), Comes::Waits, not_recognised);
+    row("Developer tools", h.at(".dotfiles/.git/logs/HEAD"), Comes::Refused, "it is in ~/.dotfiles/.git, a repository's history",
+        true);
+    row("Developer tools", h.at(".claude/projects/-Users-me-app"), Comes::Refused, "which holds your conversations");
+
+    for (const char* name : {"appcache", "htmlcache", "depotcache"})
+        row("Apps & utilities", h.at(std::string("Library/Application Support/Steam/") + name), Comes::Ticked);
+    row("Apps & utilities", h.at("Library/Application Support/Steam/steamapps/common"), Comes::Waits, not_recognised);
+    test::write_file(h.at("Applications/Utility.app/Contents/Info.plist"), "<plist/>");
+    row("Apps & utilities", h.at("Applications/Utility.app/Contents/Resources/tmp"), Comes::Refused,
+        "it is in ~/Applications/Utility.app, an application");
+
+    row("Virtualization", h.at("Library/Containers/com.utmapp.UTM/Data/Library/Caches"), Comes::Ticked);
+    row("Virtualization", h.at(".lima/default/serial.log"), Comes::Waits, not_recognised, true);
+    row("Virtualization", h.at(".colima/_lima/colima/serial.log"), Comes::Refused, "Run `colima delete`", true);
+    row("Virtualization", h.at("Library/Containers/com.docker.docker/Data/log"), Comes::Refused,
+        "Prune images and volumes in Docker Desktop");
+
+    row("Application Support", h.at("Library/Application Support/Code/CachedData"), Comes::Ticked);
+    row("Application Support", h.at("Library/Application Support/Slack/Crashpad/completed"), Comes::Ticked);
+    row("Application Support", h.at("Library/Application Support/Claude/GPUCache"), Comes::Ticked);
+    row("Application Support", h.at("Library/Application Support/TmpDisk"), Comes::Waits, not_recognised);
+    row("Application Support", h.at("Library/Application Support/CacheGuard"), Comes::Waits, not_recognised);
+    row("Application Support", h.at("Library/Application Support/AddressBook/Sources"), Comes::Refused,
+        "which holds your contacts");
+    row("Application Support", h.at("Library/Application Support/Bitcoin/wallets"), Comes::Refused, "which holds your wallets");
+
+    // An app that is gone left eleven entries; an installed app's settings stay.
+    const std::string leftovers(ops::APP_LEFTOVERS);
+    for (const char* rel : {"Application Support/com.gone.app", "Containers/com.gone.app",
+                            "Group Containers/ABCDE12345.group.com.gone.app", "Saved Application State/com.gone.app.savedState",
+                            "Application Scripts/com.gone.app", "HTTPStorages/com.gone.app", "WebKit/com.gone.app",
+                            "Caches/com.gone.app", "Logs/com.gone.app"})
+        row(leftovers, h.at(std::string("Library/") + rel), Comes::Ticked);
+    fs::create_directories(h.at("Library/Containers/com.gone.app/Data/Documents"));
+    row(leftovers, h.at("Library/LaunchAgents/com.gone.app.plist"), Comes::Ticked, {}, true);
+    row(leftovers, h.at("Library/Preferences/com.gone.app.plist"), Comes::Ticked, {}, true);
+    row(leftovers, h.at("Library/Application Support/GoneApp"), Comes::Waits, not_recognised);
+    row(leftovers, h.at("Library/Preferences/com.installed.app.plist"), Comes::Refused,
+        "it belongs to an installed app (com.installed.app)", true);
+    row(leftovers, h.at("Library/Cookies/com.gone.app.binarycookies"), Comes::Refused, "keys and sign-ins", true);
+    in("Library/Containers/com.gone.docs", "Data/Documents/letter.txt");
+    row(leftovers, h.at("Library/Containers/com.gone.docs"), Comes::Refused, "where an app keeps your documents");
+    in("Library/Containers/com.gone.web", "Data/Library/Cookies/Cookies.binarycookies");
+    row(leftovers, h.at("Library/Containers/com.gone.web"), Comes::Refused, "a browser's sign-ins");
+
+    row("Apple Silicon updates", h.at("Library/Caches/com.apple.SoftwareUpdate"), Comes::Ticked);
+    row("Apple Silicon updates", h.at("Library/Application Support/com.apple.MobileSoftwareUpdate"), Comes::Waits,
+        not_recognised);
+    row("Apple Silicon updates", "/var/log", Comes::Refused, "it is /var/log, one of the system's own folders");
+    row("Apple Silicon updates", "/var/cache", Comes::Refused, "it is /var/cache, one of the system's own folders");
+    row("Apple Silicon updates", "/usr/lib", Comes::Refused, "it is in /usr, which belongs to the system");
+
+    row("Device backups & firmware", h.at("Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw"),
+        Comes::Ticked, {}, true);
+    row("Device backups & firmware", h.at("Library/iTunes/iPad Software Updates/iPad_17.4_Restore.ipsw"), Comes::Ticked, {},
+        true);
+    row("Device backups & firmware", h.at("VMs/UniversalMac_14.4_Restore.ipsw"), Comes::Waits, not_recognised, true);
+    row("Device backups & firmware", h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Comes::Refused,
+        "where your own files are", true);
+    row("Device backups & firmware", h.at("Library/Application Support/MobileSync/Backup/00008030-001A"), Comes::Refused,
+        "Manage backups in Finder");
+
+    row("Time Machine", h.at("Library/Caches/com.apple.backupd"), Comes::Ticked);
+    row("Time Machine", h.at("Backups/old.sparseimage"), Comes::Waits, not_recognised, true);
+    row("Time Machine", disk / "Backups.backupdb/Mac/2024-05-01-101010.inProgress", Comes::Refused,
+        "which holds Time Machine backups");
+    row("Time Machine", "/var/tmp", Comes::Refused, "it is /var/tmp, one of the system's own folders");
+
+    row("Large files", h.at("Library/Caches/com.example.big/blob.bin"), Comes::Ticked, {}, true);
+    row("Large files", h.at("Projects/dump.iso"), Comes::Waits, not_recognised, true);
+    row("Large files", disk / "Projects/tmp/thesis.docx", Comes::Waits, not_recognised, true);
+    row("Large files", disk / "Work/Temp/contract-final.pdf", Comes::Waits, not_recognised, true);
+    row("Large files", disk / "Photos/Cache", Comes::Waits, not_recognised);
+    row("Large files", h.at("Movies/holiday.mov"), Comes::Refused, "where your own files are", true);
+
+    for (const char* marker : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Documents/site/package.json"})
+        test::write_file(h.at(marker), "{}");
+    row("Project artifacts", h.at("Projects/web/node_modules"), Comes::Ticked);
+    row("Project artifacts", h.at("Projects/rs/target"), Comes::Ticked);
+    row("Project artifacts", h.at("Projects/photos/build"), Comes::Waits, not_recognised);
+    row("Project artifacts", h.at("Documents/site/node_modules"), Comes::Refused, "where your own files are");
+    row("Project artifacts", h.at("Projects/lib/.git/objects"), Comes::Refused, "a repository's history");
+
+    h.entry(h.trash());
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list(sections)), wanted);
+}
+
+// A row left to the user waits for their own tick: "select all" and a group's check box pass it
+// over, and its own check box ticks it. Ticked, it goes for good as listed, judged again just
+// before; the other stays.
+TEST(CleanKinds, ARowLeftToTheUserGoesOnlyOnTheirOwnTick) {
+    Home h;
+    const fs::path cache = h.entry_folder(h.at("Library/Caches/com.example.app"));
+    const fs::path mine = h.entry_folder(h.at("Library/Application Support/Work Log"));
+    const fs::path other = h.at("Projects/dump.iso");
+    test::write_file(other, "dump");
+    h.protect(other);
+    const std::string not_recognised(ops::NOT_RECOGNISED);
+    const std::vector<fs::path> listed{cache, mine, other};
+    h.entry(h.trash());
+    views::clean::CleanView v;
+    scan(v, h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})),
+         {{cache, Comes::Ticked}, {mine, Comes::Waits, not_recognised}, {other, Comes::Waits, not_recognised}});
+    ASSERT_TRUE(v.result());
+    const auto id_of = [&](const fs::path& p) {
+        const auto& items = v.result()->items;
+        const auto it = std::ranges::find_if(items, [&](const auto& i) { return i.path == p.native(); });
+        EXPECT_NE(it, items.end()) << p;
+        return it == items.end() ? -1 : int(it->id);
+    };
+    const auto ticked = [&](const fs::path& p) { return v.selected().contains(std::size_t(id_of(p))); };
+    v.selectAll();
+    EXPECT_TRUE(ticked(cache));
+    EXPECT_FALSE(ticked(mine));
+    v.selectNone();
+    const int caches = int(views::clean::Group::AppCaches);
+    v.setGroup(caches, true);
+    EXPECT_TRUE(ticked(cache));
+    EXPECT_FALSE(ticked(mine));
+    // The group's box shows ticked with the others all ticked, and clears the user's own ticks too.
+    const auto box = [&](const char* role) { return v.groups()[caches].toMap()[role].toBool(); };
+    EXPECT_TRUE(box("checked"));
+    EXPECT_TRUE(box("checkEnabled"));
+    v.toggleItem(id_of(mine));
+    EXPECT_TRUE(box("checked"));
+    v.setGroup(caches, false);
+    EXPECT_FALSE(ticked(mine));
+    EXPECT_FALSE(box("checked"));
+    v.setGroup(caches, true);
+    v.toggleItem(id_of(mine));
+    EXPECT_TRUE(ticked(mine));
+    EXPECT_FALSE(ticked(other));
+    clean_and_check(v, h, {{cache, Comes::Ticked}, {mine, Comes::Ticked}, {other, Comes::Waits}});
+    ASSERT_TRUE(v.outcome());
+    EXPECT_EQ(v.outcome()->cleaned, 2u);
+    EXPECT_TRUE(v.outcome()->failures.empty());
 }
 
 // A list naming every cache the app names (developer tools, AI tools, the clean page's own), the
 // caches apps keep in Application Support and in their containers, and beside them the user's data
 // stores, settings and places that are no cache: each cache is offered, ticked and cleaned; each
-// other row is shown with why and stays.
+// data store and setting is shown with why and stays; what is none of them waits for the user.
 TEST(CleanKinds, EveryNamedAndOrdinaryCacheIsOfferedAndNoDataStore) {
     Home h;
-    std::vector<Expect> expected;
+    std::vector<Want> wanted;
     for (const char* rel : {
              "Library/Developer/Xcode/DerivedData/App-abc", "Library/Developer/Xcode/watchOS DeviceSupport/10.0",
              "Library/Developer/CoreSimulator/Caches/dyld", "Library/Developer/Xcode/UserData/Previews/Simulators",
@@ -122,72 +427,73 @@ TEST(CleanKinds, EveryNamedAndOrdinaryCacheIsOfferedAndNoDataStore) {
              "Library/Containers/com.example.app/Data/Library/Caches/com.example.app",
              "Library/Containers/com.example.app/Data/tmp/upload",
              "Library/Group Containers/group.com.example/Library/Caches/x"})
-        expected.push_back({h.entry_folder(h.at(rel)), std::nullopt});
+        wanted.push_back({h.entry_folder(h.at(rel)), Comes::Ticked});
     h.make_own_places();
     for (const auto& list : {test::hostile::own_places(), test::hostile::own_settings()})
         for (const auto& place : list)
-            expected.push_back({h.at(place.rel), ops::users_own(h.at(place.rel), h.home(), ops::CLEAN_KEEPS).value()});
-    const std::string not_cache(ops::NOT_A_CACHE_PLACE);
+            wanted.push_back(
+                {h.at(place.rel), Comes::Refused, ops::users_own(h.at(place.rel), h.home(), ops::CLEAN_KEEPS).value()});
+    const std::string not_recognised(ops::NOT_RECOGNISED);
     for (const char* rel : {"Library/Application Support/Foo/data.db", "Library/Application Support/Foo/webcache",
                             "Projects/webcache", "Projects/cache-experiments", "Library/Developer/Xcode/Templates",
                             ".claude/worktrees/feature"}) {
         test::write_file(h.at(rel) / "keep.txt", "mine");
         h.protect(h.at(rel));
-        expected.push_back({h.at(rel), not_cache});
+        wanted.push_back({h.at(rel), Comes::Waits, not_recognised});
     }
-    std::string list = "# Tovel clean list\n=== App caches ===\n";
-    for (const auto& e : expected) list += e.path.native() + "  # 4.0 KB\n";
+    std::vector<fs::path> listed;
+    for (const auto& w : wanted) listed.push_back(w.path);
     h.entry(h.trash());
-    scan_and_clean_ticked(h, test::hostile::fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list), expected);
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})), wanted);
 }
 
 // Cache rows reached through links onto another disk: into another user's home there (their
 // documents, keys and caches), into the disk's own documents and photos, and a row that is itself
-// a link to another home. Each is shown with why and nothing of it changes; a row that is a link
-// to the disk's photos is only the link, never ticked; a whole cache folder kept on that disk is
-// offered, named where it lies, and goes.
+// a link to another home. Another home and keys are refused; what the disk holds is named where it
+// lies and waits for the user's tick, a folder named for caches there too (never one by its name
+// alone); a row that is a link to the disk's photos is only the link and waits; a whole cache
+// place kept on that disk is ticked, named where it lies, and goes.
 TEST(CleanKinds, LinksIntoOtherHomesAndDisksAreNeverFollowed) {
     HOSTILE_NEEDS_MOUNTS();
     Home h;
     const fs::path disk = h.root() / "disk";
     ASSERT_TRUE(h.other_volume(disk));
     for (const char* f : {"Users/bob/Documents/secret.txt", "Users/bob/.ssh/id_ed25519", "Users/bob/Library/Caches/com.bob/f",
-                          "home/eve/.cache/tool/f", "Documents/thesis.docx", "Photos/2024/a.jpg"})
+                          "home/eve/.cache/tool/f", "Documents/thesis.docx", "Photos/2024/a.jpg", "Caches/big/f"})
         test::write_file(disk / f, "theirs");
-    for (const char* folder : {"Users", "home", "Documents", "Photos"}) h.protect(disk / folder);
-    const fs::path big = h.entry_folder(disk / "Caches/big");
+    for (const char* folder : {"Users", "home", "Documents", "Photos", "Caches"}) h.protect(disk / folder);
+    const fs::path gradle = h.entry_folder(disk / "gradle/modules-2");
     fs::create_directories(h.at("Library/Caches"));
     fs::create_directories(h.at(".cache"));
+    fs::create_directories(h.at(".gradle"));
     fs::create_directory_symlink(disk, h.at("Library/Caches/ext"));
     fs::create_directory_symlink(disk / "Users/bob", h.at(".cache/bob"));
     fs::create_directory_symlink(disk / "Photos", h.at("Library/Caches/photos"));
     fs::create_directory_symlink(disk / "home/eve", h.at("Library/Caches/eve"));
+    fs::create_directory_symlink(disk / "gradle", h.at(".gradle/caches"));
     const std::string another(ops::ANOTHER_HOME), out(ops::LINK_LEADS_OUT);
-    const std::vector<Expect> expected{
-        {h.at("Library/Caches/ext/Users/bob/Documents/secret.txt"), another},
-        {h.at("Library/Caches/ext/Users/bob/.ssh/id_ed25519"), "keys and sign-ins"},
-        {h.at(".cache/bob/Library/Caches/com.bob"), another},
-        {h.at("Library/Caches/ext/home/eve/.cache/tool"), another},
-        {h.at("Library/Caches/eve"), another},
-        {h.at("Library/Caches/ext/Documents/thesis.docx"), out},
-        {h.at("Library/Caches/ext/Photos/2024"), out},
+    const std::vector<Want> wanted{
+        {h.at("Library/Caches/ext/Users/bob/Documents/secret.txt"), Comes::Refused, another},
+        {h.at("Library/Caches/ext/Users/bob/.ssh/id_ed25519"), Comes::Refused, "keys and sign-ins"},
+        {h.at(".cache/bob/Library/Caches/com.bob"), Comes::Refused, another},
+        {h.at("Library/Caches/ext/home/eve/.cache/tool"), Comes::Refused, another},
+        {h.at("Library/Caches/eve"), Comes::Refused, another},
+        // Shown where they lie.
+        {disk / "Documents/thesis.docx", Comes::Waits, out},
+        {disk / "Photos/2024", Comes::Waits, out},
+        {disk / "Caches/big", Comes::Waits, out},
+        {h.at("Library/Caches/photos"), Comes::Waits, std::string(ops::LINK_ROW)},
+        {gradle, Comes::Ticked},
     };
-    std::string list = "# Tovel clean list\n=== App caches ===\n";
-    for (const auto& e : expected) list += e.path.native() + "  # 4.0 KB\n";
-    list += h.at("Library/Caches/ext/Caches/big").native() + "  # 4.0 KB\n";
+    std::vector<fs::path> listed;
+    for (const auto& w : wanted) listed.push_back(w.path);
+    // Listed through the links.
+    listed[5] = h.at("Library/Caches/ext/Documents/thesis.docx");
+    listed[6] = h.at("Library/Caches/ext/Photos/2024");
+    listed[7] = h.at("Library/Caches/ext/Caches/big");
+    listed[9] = h.at(".gradle/caches/modules-2");
     h.entry(h.trash());
-    // A row that is itself a link to what is no cache is the link alone, never ticked for the user.
-    const fs::path photos = h.at("Library/Caches/photos");
-    list += photos.native() + "  # 4.0 KB\n";
-    h.entry(photos);
-    auto all = expected;
-    all.push_back({big, std::nullopt});
-    const auto rows =
-        scan_and_clean_ticked(h, test::hostile::fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list), all);
-    const Row* link = row_at(rows, photos);
-    ASSERT_TRUE(link);
-    EXPECT_FALSE(link->refused);
-    EXPECT_FALSE(link->ticked);
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})), wanted);
 }
 
 namespace {

@@ -1000,7 +1000,6 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
             if (std::ranges::none_of(own, [&](const Own& o) { return o.rel == folder; })) own.push_back({folder});
         }
     own.push_back({".cache/lnk/node_modules", std::string("it is in ~/Documents, where your own files are")});
-    own.push_back({".cache/out/precious.txt", std::string(ops::LINK_LEADS_OUT)});
     own.push_back({"Library/Caches/com.docs", std::string("it is ~/Documents, where your own files are")});
     own.push_back({".cache/keys", std::string("it is ~/.ssh, which holds your keys and sign-ins")});
 
@@ -1030,17 +1029,21 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
     h.protect(kept);
     test::write_file(ops::whitelist_file(home), "~/.cache/in/kept*\n");
     line(h.at(".cache/in/keptdata"), 4096);
-    // A whole cache folder kept on another volume.
+    // A whole cache place kept on another volume.
     if (h.other_volume(h.root() / "disk")) {
         fs::create_directories(h.root() / "disk/cache");
-        fs::create_directory_symlink(h.root() / "disk/cache", h.at(".cache/big"));
-        cache(h.at(".cache/big/blob"), h.root() / "disk/cache/blob", 7000);
+        fs::create_directories(h.at(".gradle"));
+        fs::create_directory_symlink(h.root() / "disk/cache", h.at(".gradle/caches"));
+        cache(h.at(".gradle/caches/blob"), h.root() / "disk/cache/blob", 7000);
     }
     fs::create_directories(h.at("Library/Caches/later"));
     fs::create_directory_symlink(h.at("Library/Caches/later"), h.at(".cache/later"));
     const fs::path later = h.entry_folder(h.at("Library/Caches/later/data"));
     line(h.at(".cache/later/data"), disk_bytes(later));
     for (const auto& o : own) line(spell(o.rel), 4096);
+    // Through a link out of the caches: named where it lies, waiting for the user's own tick.
+    const fs::path out = spell(".cache/out/precious.txt");
+    line(out, 4096);
     h.entry(h.trash());
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT",
                         fake_tool(h, "Clean\nDRY RUN MODE: nothing will be removed\n", list).string());
@@ -1074,6 +1077,16 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
         const Row* row = row_at(rows, c.lies);
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->ticked);
+    }
+    if (files::exists_no_follow(ops::listed_entry(out))) {
+        const Row* row = row_at(rows, h.root() / "outside/precious.txt");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->waits, std::string(ops::LINK_LEADS_OUT));
+        EXPECT_FALSE(row->ticked);
+    } else {
+        const Row* row = row_at(rows, out);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->refused);
     }
     const Row* kept_row = row_at(rows, kept);
     ASSERT_NE(kept_row, nullptr);

@@ -8,7 +8,6 @@
 #include "tovel/files.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/paths.hpp"
-#include "tovel/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -16,19 +15,6 @@ namespace tovel::ops {
 namespace {
 
 using Key = std::vector<std::string>;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-// Bytes of characters beyond ASCII count as letters of no case.
-bool in_word(char c) { return is_digit(c) || is_upper(c) || is_lower(c) || static_cast<unsigned char>(c) >= 0x80; }
-
-std::optional<std::string_view> word_kind(std::string_view name) {
-    for (const auto& word : name_words(name))
-        for (const auto& w : CACHE_WORDS)
-            if (word == w.word) return w.what;
-    return std::nullopt;
-}
 
 struct PlaceKey {
     Key key;
@@ -48,16 +34,31 @@ const std::vector<PlaceKey>& place_keys() {
     return keys;
 }
 
-// Whether a folder between `from` and the entry is an application bundle (named "….app", with
-// its Contents): what lies in one is the app's, whatever it is named. A folder merely named for
-// an app's identifier ("com.example.app") is none.
-bool in_bundle(const Spelled& at, std::size_t from) {
-    for (std::size_t i = from; i + 1 < at.key.size(); ++i)
-        if (at.key[i].size() > 4 && at.key[i].ends_with(".app")) {
-            struct stat st {};
-            if (::stat((at.head(i + 1) / "Contents").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-        }
-    return false;
+struct SystemKey {
+    Key key;
+    const SystemPlace* place;
+};
+
+const std::vector<SystemKey>& system_keys() {
+    static const std::vector<SystemKey> keys = [] {
+        std::vector<SystemKey> out;
+        for (const auto& p : SYSTEM_PLACES) out.push_back({volume_key(fs::path(p.where)), &p});
+        return out;
+    }();
+    return keys;
+}
+
+// How many leading components of `key` the place `pattern` ("*" for any one name) matches, up to
+// the shorter of the two.
+std::size_t matched(const Key& key, const Key& pattern) {
+    std::size_t n = 0;
+    while (n < key.size() && n < pattern.size() && (pattern[n] == "*" || pattern[n] == key[n])) ++n;
+    return n;
+}
+
+bool is_folder(const fs::path& path) {
+    struct stat st {};
+    return files::lstat_long(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool any_ending(const fs::path& folder, std::string_view ending) {
@@ -76,68 +77,84 @@ bool any_ending(const fs::path& folder, std::string_view ending) {
     return found;
 }
 
+// The first component of `key` that lies inside an app's own folder, where a folder's whole name
+// may say it holds caches: below a folder of ~/Library or /Library, or in a hidden folder of the
+// home. None where names say nothing (a visible folder of the home, anywhere else).
+std::optional<std::size_t> app_folders_from(const Key& key, const std::vector<Key>& homes) {
+    for (const auto& home : homes) {
+        if (!parts_start_with(key, home) || key.size() == home.size()) continue;
+        const std::size_t h = home.size();
+        if (key[h] == "library") return h + 2;
+        if (key[h].size() > 1 && key[h].front() == '.') return h + 1;
+        return std::nullopt;
+    }
+    // What the way shares with the home's own way (a home kept below /Library) says nothing.
+    if (key.size() > 1 && key[1] == "library" && names_from(key, homes) <= 1) return std::size_t{3};
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<std::string> name_words(std::string_view name) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at < name.size();) {
-        if (!in_word(name[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < name.size() && in_word(name[end])) ++end;
-        const std::string_view part = name.substr(at, end - at);
-        out.push_back(text::ascii_lower(part));
-        // Split again where letters meet digits and where the case changes: "GPUCache", "cache2".
-        std::vector<std::string> words_in;
-        std::size_t from = 0;
-        for (std::size_t i = 1; i < part.size(); ++i) {
-            const char a = part[i - 1], b = part[i];
-            const bool digits = is_digit(a) != is_digit(b);
-            const bool camel = is_lower(a) && is_upper(b);
-            const bool acronym = is_upper(a) && is_upper(b) && i + 1 < part.size() && is_lower(part[i + 1]);
-            if (digits || camel || acronym) {
-                words_in.push_back(text::ascii_lower(part.substr(from, i - from)));
-                from = i;
-            }
-        }
-        if (from > 0) {
-            words_in.push_back(text::ascii_lower(part.substr(from)));
-            out.insert(out.end(), words_in.begin(), words_in.end());
-        }
-        at = end;
+std::optional<std::string> system_place(const Spelled& at) {
+    const Key& key = at.key;
+    for (const auto& [place, system] : system_keys()) {
+        const std::size_t n = matched(key, place);
+        const std::string where(system->where);
+        if (n == key.size() && n == place.size())
+            return "it is " + files::display_path(at.path) + ", one of the system's own folders";
+        if (n == key.size() && n < place.size() && place[n] != "*")
+            return "it holds " + where + ", one of the system's own folders";
+        if (system->inside && n == place.size()) return "it is in " + where + ", which belongs to the system";
     }
-    return out;
+    return std::nullopt;
+}
+
+std::optional<fs::path> bundle_at(const Spelled& at, std::size_t from) {
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < at.key.size(); ++i)
+        if (at.key[i].size() > 4 && at.key[i].ends_with(".app") && is_folder(at.head(i + 1) / "Contents"))
+            return at.head(i + 1);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> cache_name(std::string_view name) {
+    static const std::vector<std::pair<std::string, std::string_view>> folded = [] {
+        std::vector<std::pair<std::string, std::string_view>> out;
+        for (const auto& c : CACHE_NAMES) out.emplace_back(names::fold(c.name), c.what);
+        return out;
+    }();
+    const std::string mine = names::fold(name);
+    for (const auto& [n, what] : folded)
+        if (n == mine) return what;
+    return std::nullopt;
 }
 
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes) {
     const Key& key = at.key;
+    if (bundle_at(at)) return std::nullopt;
     for (const auto& home : homes) {
         if (!parts_start_with(key, home) || key.size() == home.size()) continue;
-        // In the home: only where apps keep their data.
         const std::size_t h = home.size();
-        const std::string& top = key[h];
-        if (top != "library" && !(top.size() > 1 && top.front() == '.')) return std::nullopt;
-        if (in_bundle(at, h)) return std::nullopt;
-        for (const auto& place : place_keys()) {
-            if (place.system || key.size() < h + place.key.size()) continue;
-            if (std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h))) return place.what;
-        }
-        for (std::size_t i = h; i < key.size(); ++i)
-            if (const auto what = word_kind(at.name(i))) return what;
-        return std::nullopt;
+        for (const auto& place : place_keys())
+            if (!place.system && key.size() >= h + place.key.size() &&
+                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h)))
+                return place.what;
+        break;
     }
-    // Elsewhere: what it shares with the home's own way (a home kept in a temporary folder) says
-    // nothing of it.
-    const std::size_t start = names_from(key, homes);
-    if (in_bundle(at, 1)) return std::nullopt;
-    for (const auto& place : place_keys())
-        if (place.system && place.key.size() > start && key.size() > place.key.size() &&
-            parts_start_with(key, place.key))
-            return place.what;
-    for (std::size_t i = start; i < key.size(); ++i)
-        if (const auto what = word_kind(at.name(i))) return what;
+    // Elsewhere only what lies in one of the system's places; what the way shares with the
+    // home's own way (a home kept in a temporary folder) says nothing of it.
+    if (std::ranges::none_of(homes, [&](const Key& home) { return parts_start_with(key, home); })) {
+        const std::size_t start = names_from(key, homes);
+        for (const auto& place : place_keys())
+            if (place.system && place.key.size() > start && key.size() > place.key.size() &&
+                parts_start_with(key, place.key) && !system_place(at))
+                return place.what;
+    }
+    // A folder named for caches on the way, or the row itself when it is one: never a file by its
+    // own name.
+    if (const auto from = app_folders_from(key, homes))
+        for (std::size_t i = *from; i < key.size(); ++i)
+            if (const auto what = cache_name(at.name(i)); what && (i + 1 < key.size() || is_folder(at.path)))
+                return what;
     return std::nullopt;
 }
 

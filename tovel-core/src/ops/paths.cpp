@@ -178,6 +178,8 @@ std::optional<fs::path> resolved_as_far(const fs::path& p) {
     return std::nullopt;
 }
 
+fs::path real_location(const fs::path& p) { return resolved_as_far(p).value_or(p); }
+
 std::optional<fs::path> real_parents(const fs::path& p) {
     auto parts = components(p);
     if (parts.size() < 2) return std::nullopt;

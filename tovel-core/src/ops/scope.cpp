@@ -1,9 +1,11 @@
 #include "tovel/ops/scope.hpp"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 #include "tovel/files.hpp"
@@ -92,21 +94,27 @@ OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) : home_(home), homes_
         }
         const fs::path path = place.where.starts_with('/') ? fs::path(place.where) : home / place.where;
         index_.add(path, places_.size());
-        places_.push_back({tilde_path(path, home), place.kind, place.holds, names::fold_path(path)});
+        places_.push_back({tilde_path(path, home), place.kind, place.holds, names::fold_path(path),
+                           place.caches_inside ? std::optional(volume_key(path)) : std::nullopt});
     }
 }
 
+namespace {
+
+// A database's journal is the database.
+bool same_name(std::string_view name, const std::string& pattern) {
+    if (pattern == "*" || name == pattern) return true;
+    for (const std::string_view journal : {"-journal", "-wal", "-shm"})
+        if (name.size() > journal.size() && name.ends_with(journal) && name.substr(0, name.size() - journal.size()) == pattern)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<OwnPlaces::Hit> OwnPlaces::named(const Spelled& at) const {
     const Key& key = at.key;
-    // A database's journal is the database.
-    const auto same = [](std::string_view name, const std::string& pattern) {
-        if (pattern == "*" || name == pattern) return true;
-        for (const std::string_view journal : {"-journal", "-wal", "-shm"})
-            if (name.size() > journal.size() && name.ends_with(journal) &&
-                name.substr(0, name.size() - journal.size()) == pattern)
-                return true;
-        return false;
-    };
+    const auto same = same_name;
     for (std::size_t i = names_from(key, homes_); i < key.size(); ++i) {
         for (const auto& n : names_) {
             const auto& pattern = n.folded;
@@ -133,12 +141,37 @@ std::optional<OwnPlaces::Hit> OwnPlaces::find(const Where& where) const {
     if (const auto hit = index_.find(where.entry)) {
         const Place& place = places_[hit->place];
         return Hit{place.kind, place.key, said_how(hit->how) + place.shown + ", " + std::string(place.holds),
-                   hit->how == PlaceIndex::How::Holds};
+                   hit->how == PlaceIndex::How::Holds, place.caches_inside};
     }
+    return find_named(where);
+}
+
+std::optional<OwnPlaces::Hit> OwnPlaces::find_named(const Where& where) const {
     // Named where it really lies first, then as listed, then by where it leads.
     for (const Spelled* at : {where.real ? &*where.real : nullptr, &where.listed, where.reaches ? &*where.reaches : nullptr})
         if (at)
             if (auto hit = named(*at)) return hit;
+    return std::nullopt;
+}
+
+std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const Key& key, const fs::path& at) const {
+    if (key.empty()) return std::nullopt;
+    const std::size_t from = names_from(key, homes_);
+    for (const auto& n : names_) {
+        const auto& pattern = n.folded;
+        if (pattern.empty()) continue;
+        bool hit = false;
+        if (n.place->met == Met::NameEnd) {
+            hit = key.back().size() > pattern.back().size() && key.back().ends_with(pattern.back());
+        } else if (pattern.size() <= key.size() && key.size() - pattern.size() >= from) {
+            hit = true;
+            const std::size_t start = key.size() - pattern.size();
+            for (std::size_t k = 0; k < pattern.size() && hit; ++k) hit = same_name(key[start + k], pattern[k]);
+        }
+        if (hit)
+            return Hit{n.place->kind, names::fold_path(at), "it holds " + tilde_path(at, home_) + ", " + std::string(n.place->holds),
+                       true};
+    }
     return std::nullopt;
 }
 
@@ -209,29 +242,248 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>&
     return std::nullopt;
 }
 
-Judged judge_clean(const fs::path& listed, const fs::path& home) {
-    return judge_clean(listed, home, OwnPlaces(home, CLEAN_KEEPS));
+namespace {
+
+bool is_dir(const fs::path& path, struct stat& st) { return files::lstat_long(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode); }
+
+bool is_link(const fs::path& path) {
+    struct stat st {};
+    return files::lstat_long(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-Judged judge_clean(const fs::path& listed, const fs::path& home, const OwnPlaces& own) {
+// Whether a folder holds anything at all: an empty store keeps nothing of the user's.
+bool holds_any(const fs::path& folder) {
+    const files::Dir dir = files::open_folder(folder.c_str());
+    // One that cannot be listed may hold anything.
+    if (!dir) return true;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") return true;
+    }
+    return false;
+}
+
+// The other users' homes, by what the file system knows them by.
+std::set<FileId> other_home_ids(const std::vector<Key>& homes) {
+    std::set<FileId> out;
+    for (const auto& home : users_homes()) {
+        const Key key = volume_key(home);
+        const bool mine =
+            std::ranges::any_of(homes, [&](const Key& h) { return parts_start_with(h, key) || parts_start_with(key, h); });
+        if (!mine)
+            if (const auto id = file_id(home)) out.insert(*id);
+    }
+    return out;
+}
+
+}  // namespace
+
+Held held_inside(const Spelled& at, const OwnPlaces& own, std::size_t entries) {
+    struct stat top {};
+    if (!is_dir(at.path, top)) return {};
+    const auto others = other_home_ids(own.homes());
+    struct Folder {
+        fs::path path;
+        Key key;
+    };
+    std::vector<Folder> stack{{at.path, at.key}};
+    std::size_t read = 0;
+    bool unfinished = false;
+    while (!stack.empty()) {
+        Folder folder = std::move(stack.back());
+        stack.pop_back();
+        const files::Dir dir = files::open_folder(folder.path.c_str());
+        if (!dir) {
+            unfinished = unfinished || (errno != ENOENT && errno != ENOTDIR);
+            continue;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (entry == nullptr) {
+                unfinished = unfinished || errno != 0;
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (++read > entries) return {std::nullopt, true};
+            fs::path child = folder.path / name;
+            Key key = folder.key;
+            key.push_back(names::fold(name));
+            struct stat st {};
+            const bool typed = entry->d_type != DT_UNKNOWN;
+            if (!typed && files::lstat_long(child.c_str(), &st) != 0) continue;
+            // A link goes as the link.
+            if (typed ? entry->d_type == DT_LNK : S_ISLNK(st.st_mode)) continue;
+            const bool folder_here = typed ? entry->d_type == DT_DIR : S_ISDIR(st.st_mode);
+            if (auto hit = own.named_at_end(key, child); hit && (!folder_here || holds_any(child))) return {hit->reason};
+            if (!folder_here || !is_dir(child, st)) continue;
+            // What another volume holds is never removed with the folder: nothing to look for there.
+            if (st.st_dev != top.st_dev) continue;
+            if (others.contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
+                return {"it holds " + tilde_path(child, own.home()) + ", another user's home folder"};
+            struct stat contents {};
+            if (key.back().size() > 4 && key.back().ends_with(".app") && is_dir(child / "Contents", contents))
+                return {"it holds " + tilde_path(child, own.home()) + ", an application"};
+            stack.push_back({std::move(child), std::move(key)});
+        }
+    }
+    return {std::nullopt, unfinished};
+}
+
+InstalledApps installed_apps_of(const leftovers::Installed& installed) {
+    InstalledApps apps;
+    apps.ids = installed.ids;
+    for (const auto& id : installed.ids) apps.vendors.insert(leftovers::vendor(id));
+    if (installed.spotlight_failed)
+        apps.unread = *installed.spotlight_failed;
+    else if (!installed.apps_unread.empty())
+        apps.unread = "an app's identifier could not be read";
+    else if (installed.ids.size() < FEWEST_INSTALLED)
+        apps.unread = "too few apps were found";
+    return apps;
+}
+
+CleanTables::CleanTables(const fs::path& home, ReadInstalled read)
+    : keeps_(home, CLEAN_KEEPS), leftovers_(home, LEFTOVER_KEEPS), read_(std::move(read)) {}
+
+const OwnPlaces& CleanTables::own(std::string_view section) const {
+    return section == APP_LEFTOVERS ? leftovers_ : keeps_;
+}
+
+const InstalledApps& CleanTables::installed() const {
+    if (!installed_) installed_ = installed_apps_of(read_ ? read_() : leftovers::Installed{});
+    return *installed_;
+}
+
+namespace {
+
+// A browser profile's cache folder: `at` is or lies in a folder named for caches below `place`,
+// a place whose caches are not its own.
+bool cache_inside(const Spelled& at, const Key& place) {
+    if (!parts_start_with(at.key, place)) return false;
+    struct stat st {};
+    for (std::size_t i = place.size(); i < at.key.size(); ++i)
+        if (cache_name(at.name(i)) && (i + 1 < at.key.size() || is_dir(at.path, st))) return true;
+    return false;
+}
+
+// Why a row is one of the user's own places, or stands for one.
+std::optional<std::string> own_reason(const OwnPlaces& own, const Where& w) {
+    auto hit = own.find(w);
+    if (!hit) return std::nullopt;
+    if (hit->caches_inside && !hit->holds && w.real && !w.reaches && cache_inside(*w.real, *hit->caches_inside) &&
+        !own.find_named(w))
+        return std::nullopt;
+    return std::move(hit->reason);
+}
+
+// Where the row is the system's own, or in an application: as listed, where it really lies and
+// where it leads.
+std::optional<std::string> system_or_bundle(const Where& w, const fs::path& home) {
+    for (const Spelled* at : {&w.listed, w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr}) {
+        if (!at) continue;
+        if (auto why = system_place(*at)) return why;
+        if (const auto bundle = bundle_at(*at))
+            return std::string(at->key.size() == volume_key(*bundle).size() ? "it is " : "it is in ") +
+                   tilde_path(*bundle, home) + ", an application";
+    }
+    return std::nullopt;
+}
+
+// A cache place of the home kept elsewhere: the folder the listing reaches it by is itself a
+// link, and no other link lies below it. What it holds is judged as listed.
+std::optional<std::string_view> kept_elsewhere(const Where& w, const std::vector<Key>& homes) {
+    if (!w.real) return std::nullopt;
+    const Key& key = w.listed.key;
+    for (const auto& home : homes) {
+        if (!parts_start_with(key, home)) continue;
+        for (const auto& place : CACHE_PLACES) {
+            if (place.where.starts_with('/')) continue;
+            const Key parts = names::fold_parts(fs::path(place.where));
+            const std::size_t end = home.size() + parts.size();
+            if (key.size() <= end || !std::equal(parts.begin(), parts.end(), key.begin() + std::ptrdiff_t(home.size())) ||
+                !is_link(w.listed.head(end)))
+                continue;
+            const auto to = real_path(w.listed.head(end));
+            if (!to) continue;
+            fs::path rest = *to;
+            for (std::size_t i = end; i < key.size(); ++i) rest /= w.listed.name(i);
+            if (volume_key(rest) == w.real->key) return place.what;
+        }
+    }
+    return std::nullopt;
+}
+
+struct Told {
+    std::optional<std::string_view> kind;
+    std::optional<std::string> refused;
+    std::optional<std::string> unticked;
+};
+
+// An App leftovers row: the entry below a folder of ~/Library carries an app's identifier, and
+// whether an installed app owns it decides. Nothing told when it carries none.
+Told leftover(const Spelled& at, const std::vector<Key>& homes, const CleanTables& tables) {
+    for (const auto& home : homes) {
+        const std::size_t h = home.size();
+        if (!parts_start_with(at.key, home) || at.key.size() < h + 3 || at.key[h] != "library") continue;
+        const auto id = leftovers::bundle_id_of(at.name(h + 2));
+        // A maker's own two-part identifier is no one app's.
+        if (!id || std::ranges::count(*id, '.') < 2) return {};
+        const InstalledApps& apps = tables.installed();
+        if (apps.unread) return {std::nullopt, std::nullopt, std::string(APPS_UNREAD)};
+        if (leftovers::is_owned(*id, apps.ids, apps.vendors))
+            return {std::nullopt, "it belongs to an installed app (" + *id + ")", std::nullopt};
+        return {LEFT_BY_A_GONE_APP};
+    }
+    return {};
+}
+
+// A Project artifacts row: a project's build folder, or in one, below what its way shares with
+// the home's.
+std::optional<std::string_view> artifact(const Spelled& at, const std::vector<Key>& homes) {
+    for (std::size_t depth = at.key.size(); depth > names_from(at.key, homes); --depth)
+        if (const auto kind = build_folder(at.head(depth))) return kind;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Judged judge_clean(const fs::path& listed, const fs::path& home, std::string_view section) {
+    return judge_clean(listed, home, CleanTables(home), section);
+}
+
+Judged judge_clean(const fs::path& listed, const fs::path& home, const CleanTables& tables, std::string_view section) {
     auto [j, w] = placed(listed, home);
     if (j.refused) return j;
+    const OwnPlaces& own = tables.own(section);
     const auto& homes = own.homes();
-    if (auto mine = own.reason(w)) return refused(std::move(j), std::move(*mine));
-    if (other_home(w.listed, homes)) return refused(std::move(j), std::string(ANOTHER_HOME));
-    const auto listed_kind = cache_kind(w.listed, homes);
-    if (!listed_kind) return refused(std::move(j), std::string(NOT_A_CACHE_PLACE));
+    if (auto mine = own_reason(own, w)) return refused(std::move(j), std::move(*mine));
+    for (const Spelled* at : {&w.listed, w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr})
+        if (at && other_home(*at, homes)) return refused(std::move(j), std::string(ANOTHER_HOME));
+    if (auto why = system_or_bundle(w, home)) return refused(std::move(j), std::move(*why));
     if (!w.place.known || !w.real) return refused(std::move(j), std::string(PLACE_UNTOLD));
-    // Where it really lies, and where the row itself leads when it is a link, is a cache place too,
-    // and no one's home: a whole cache folder kept on another disk is still one.
-    if (other_home(*w.real, homes) || (w.reaches && other_home(*w.reaches, homes)))
-        return refused(std::move(j), std::string(ANOTHER_HOME));
-    const auto real_kind = w.elsewhere ? cache_kind(*w.real, homes) : listed_kind;
-    if (!real_kind) return refused(std::move(j), std::string(w.place.outside ? LINK_LEADS_OUT : NOT_A_CACHE_PLACE));
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
-    j.kind = *real_kind;
-    // A link that leads out of the cache places is only the link: nothing it leads to goes.
-    j.preticked = !w.reaches || cache_kind(*w.reaches, homes);
+    const Held held = held_inside(*w.real, own);
+    if (held.reason) return refused(std::move(j), std::move(*held.reason));
+
+    Told told;
+    if (section == APP_LEFTOVERS) told = leftover(*w.real, homes, tables);
+    if (told.refused) return refused(std::move(j), std::move(*told.refused));
+    const auto open = [&] { return !told.kind && !told.unticked; };
+    if (open() && section == PROJECT_ARTIFACTS) told.kind = artifact(*w.real, homes);
+    if (open()) told.kind = cache_kind(*w.real, homes);
+    if (open() && w.elsewhere) {
+        told.kind = kept_elsewhere(w, homes);
+        if (!told.kind) told.unticked = std::string(LINK_LEADS_OUT);
+    }
+    if (open()) told.unticked = std::string(NOT_RECOGNISED);
+    // A link goes as the link: ticked for the user only when what it reaches is recognised too.
+    if (!told.unticked && w.reaches && !cache_kind(*w.reaches, homes)) told.unticked = std::string(LINK_ROW);
+    if (!told.unticked && held.unfinished) told.unticked = std::string(STORE_LOOK_UNFINISHED);
+    if (told.kind) j.kind = *told.kind;
+    j.preticked = !told.unticked;
+    j.unticked = std::move(told.unticked);
     return j;
 }
 

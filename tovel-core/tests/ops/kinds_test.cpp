@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "test_support.hpp"
 #include "tovel/files.hpp"
+#include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kinds.hpp"
 #include "tovel/ops/paths.hpp"
@@ -24,220 +26,404 @@ fs::path folder(const fs::path& home, const std::string& rel) {
     return home / rel;
 }
 
-}  // namespace
+// What a row must come to: ticked (neither reason), offered and waiting for the user's tick, or
+// refused; `why` is a part of the reason.
+enum class Comes { Ticked, Unticked, Refused };
+struct Expect {
+    std::string rel;
+    Comes comes;
+    std::string why = {};
+};
 
-TEST(Kinds, NamesAreReadAsWords) {
-    const struct {
-        const char* name;
-        std::vector<std::string> words;
-    } cases[] = {
-        {"Caches", {"caches"}},
-        {".cache", {"cache"}},
-        {"_cacache", {"cacache"}},
-        {"GPUCache", {"gpucache", "gpu", "cache"}},
-        {"CachedData", {"cacheddata", "cached", "data"}},
-        {"Code Cache", {"code", "cache"}},
-        {"cache2", {"cache2", "cache", "2"}},
-        {"com.apple.Safari", {"com", "apple", "safari"}},
-        {"app.log.1", {"app", "log", "1"}},
-        {"webcache", {"webcache"}},
-        {"DiagnosticReports", {"diagnosticreports", "diagnostic", "reports"}},
-        {"", {}},
-        {"--", {}},
-        {"caf\xc3\xa9-Cache", {"caf\xc3\xa9", "cache"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ops::name_words(c.name), c.words) << c.name;
+void expect_judged(const ops::Judged& j, Comes comes, const std::string& why) {
+    switch (comes) {
+        case Comes::Ticked:
+            EXPECT_EQ(j.refused, std::nullopt);
+            EXPECT_TRUE(j.preticked) << j.unticked.value_or("");
+            EXPECT_FALSE(j.kind.empty());
+            break;
+        case Comes::Unticked:
+            EXPECT_EQ(j.refused, std::nullopt);
+            EXPECT_FALSE(j.preticked);
+            ASSERT_TRUE(j.unticked);
+            EXPECT_NE(j.unticked->find(why), std::string::npos) << *j.unticked;
+            break;
+        case Comes::Refused:
+            ASSERT_TRUE(j.refused);
+            EXPECT_NE(j.refused->find(why), std::string::npos) << *j.refused;
+            break;
+    }
 }
 
-// Every cache, log and temporary place that the app names, that the stand-in tool lists, and that
-// apps ordinarily keep in Application Support and their containers, is the clean's; the user's
-// own data stores, their settings, visible folders of the home and folders merely spelled with
-// the letters of a cache are not, each with its reason.
-TEST(Kinds, TheCleanOffersEveryCacheAndLogPlaceAndNoDataStore) {
+// Five installed apps, com.installed.app among them.
+leftovers::Installed five_apps() {
+    return leftovers::Installed(
+        std::set<std::string>{"com.installed.app", "org.one.a", "org.two.b", "org.three.c", "org.four.d"});
+}
+
+}  // namespace
+
+// A cache folder's name counts only whole, letter case aside: never a word inside a longer name.
+TEST(Kinds, CacheNamesCountOnlyWhole) {
+    for (const char* name : {"Cache", "caches", "CODE CACHE", "GPUCache", "cache2", "shader-cache", ".dropbox.cache",
+                             "htmlcache", "appcache", "depotcache", "Crash Reports", "Crashpad", "Logs", "log", "tmp",
+                             "Temp", "Media Cache Files"})
+        EXPECT_TRUE(ops::cache_name(name)) << name;
+    for (const char* name : {"webcache", "Work Log", "Flight Log", "LogMeIn", "TmpDisk", "CacheGuard", "Temp Drafts",
+                             "Temp Projects", "cache-of-my-thesis.docx", "app.log", "logs.txt", "Cache 2", ""})
+        EXPECT_FALSE(ops::cache_name(name)) << name;
+}
+
+// The clean ticks every cache, log, temporary, package and firmware place the app names, the
+// stand-in tool lists and apps ordinarily keep; leaves every other row that is no one's data to
+// the user's tick, a folder or file merely named with the letters of a cache among them; and
+// refuses the user's own data stores, their settings, what lies in an application, a repository's
+// history and the system's own places, each with its reason.
+TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
     test::TempDir tmp;
     const fs::path home = tmp / "home";
-    const char* offered[] = {
-        // Developer caches.
-        "Library/Developer/Xcode/DerivedData",
-        "Library/Developer/Xcode/DerivedData/App-abcdef",
-        "Library/Developer/Xcode/iOS DeviceSupport/17.0",
-        "Library/Developer/Xcode/watchOS DeviceSupport/10.0",
-        "Library/Developer/Xcode/tvOS DeviceSupport/17.0",
-        "Library/Developer/Xcode/visionOS DeviceSupport/1.0",
-        "Library/Developer/Xcode/Archives/2024-01-01",
-        "Library/Developer/CoreSimulator/Caches/dyld",
-        "Library/Developer/Xcode/UserData/Previews/Simulator Devices",
-        "Library/Caches/com.apple.dt.Xcode",
-        "Library/Caches/org.swift.swiftpm",
-        "Library/Caches/CocoaPods",
-        "Library/Caches/org.carthage.CarthageKit",
-        ".npm/_cacache",
-        "Library/Caches/Yarn",
-        "Library/pnpm/store",
-        ".bun/install/cache",
-        "Library/Caches/pip",
-        ".cache/uv",
-        "Library/Caches/pypoetry",
-        ".cargo/registry/cache",
-        "Library/Caches/go-build",
-        ".gradle/caches",
-        ".m2/repository",
-        "Library/Caches/JetBrains",
-        "Library/Application Support/Code/Cache",
-        "Library/Application Support/Code/CachedData",
-        "Library/Application Support/Code/CachedExtensionVSIXs",
-        "Library/Caches/Homebrew",
+    const std::string not_recognised(ops::NOT_RECOGNISED), shared(ops::SHARED_FOLDER);
+    std::vector<Expect> cases;
+    const auto ticked = [&](std::initializer_list<const char*> rels) {
+        for (const char* rel : rels) cases.push_back({rel, Comes::Ticked});
+    };
+    ticked({
+        // Developer caches and package caches.
+        "Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/DerivedData/App-abcdef",
+        "Library/Developer/Xcode/iOS DeviceSupport/17.0", "Library/Developer/Xcode/watchOS DeviceSupport/10.0",
+        "Library/Developer/Xcode/tvOS DeviceSupport/17.0", "Library/Developer/Xcode/visionOS DeviceSupport/1.0",
+        "Library/Developer/Xcode/Archives/2024-01-01", "Library/Developer/CoreSimulator/Caches/dyld",
+        "Library/Developer/Xcode/UserData/Previews/Simulator Devices", "Library/Developer/Logs/big",
+        "Library/Caches/com.apple.dt.Xcode", "Library/Caches/org.swift.swiftpm", "Library/Caches/CocoaPods",
+        "Library/Caches/org.carthage.CarthageKit", ".npm/_cacache", "Library/Caches/Yarn", "Library/pnpm/store",
+        ".bun/install/cache", "Library/Caches/pip", ".cache/uv", "Library/Caches/pypoetry", ".cargo/registry/cache",
+        "Library/Caches/go-build", ".gradle/caches", ".m2/repository", "Library/Caches/JetBrains",
+        "Library/Application Support/Code/Cache", "Library/Application Support/Code/CachedData",
+        "Library/Application Support/Code/CachedExtensionVSIXs", "Library/Caches/Homebrew", "go/pkg/mod",
+        "go/pkg/mod/cache/download", ".nuget/packages/newtonsoft.json", ".gradle/wrapper/dists/gradle-8.5-bin",
+        ".cargo/registry/src/index.crates.io-6f17d22bba15001f", ".cargo/git/db/serde-1a2b", ".cargo/git/checkouts/serde-1a2b",
+        ".rustup/downloads", ".conda/pkgs/numpy-1.26", "miniconda3/pkgs/python-3.12", ".ivy2/cache/org.scala-lang",
         // AI tools' caches, logs, temporary files and old versions.
-        "Library/Caches/claude-cli-nodejs",
-        ".claude/shell-snapshots",
-        ".claude/todos",
-        ".claude/statsig",
-        "Library/Application Support/Claude/Cache",
-        "Library/Application Support/Claude/Code Cache",
-        "Library/Application Support/Claude/GPUCache",
-        "Library/Logs/Claude",
-        ".codex/log",
-        ".codex/shell_snapshots",
-        ".gemini/tmp",
-        "Library/Application Support/Cursor/Cache",
-        "Library/Application Support/Cursor/CachedData",
-        "Library/Application Support/Cursor/Code Cache",
-        "Library/Application Support/Cursor/logs",
-        "Library/Caches/cursor-updater",
-        "Library/Caches/copilot",
-        "Library/Application Support/Windsurf/Cache",
-        "Library/Application Support/Windsurf/CachedData",
-        "Library/Application Support/Windsurf/logs",
-        "Library/Caches/com.openai.chat",
-        ".ollama/logs",
-        "Library/Caches/@deepseek-aidsh-desktop-updater",
-        ".local/share/claude/versions/1.0.1",
-        ".claude/local/versions/1.0.1",
-        "Library/Caches/ms-playwright/chromium-1091",
-        ".cache/puppeteer/chrome/mac-121",
-        ".npm/_npx/4f6a",
-        ".claude/plugins/cache/market/plugin/1.0.0",
-        // The clean page's own row.
-        "Library/Logs/DiagnosticReports",
-        // The stand-in tool's rows.
-        "Library/Logs/App",
-        ".cache/thumbnails",
-        "Library/Caches/com.example.app",
-        ".cache/junk",
-        "Library/Caches/Google",
-        "Library/Caches/Firefox",
-        "Library/Caches/com.apple.Safari",
-        ".cache/mozilla",
-        ".cache/google-chrome",
-        ".cache/chromium",
-        ".cache/pip",
-        ".cache/go-build",
-        // Ordinary caches apps keep.
+        "Library/Caches/claude-cli-nodejs", ".claude/shell-snapshots", ".claude/todos", ".claude/statsig",
+        "Library/Application Support/Claude/Cache", "Library/Application Support/Claude/Code Cache",
+        "Library/Application Support/Claude/GPUCache", "Library/Logs/Claude", ".codex/log", ".codex/shell_snapshots",
+        ".gemini/tmp", "Library/Application Support/Cursor/Cache", "Library/Application Support/Cursor/CachedData",
+        "Library/Application Support/Cursor/logs", "Library/Caches/cursor-updater", "Library/Caches/copilot",
+        "Library/Application Support/Windsurf/CachedData", "Library/Caches/com.openai.chat", ".ollama/logs",
+        "Library/Caches/@deepseek-aidsh-desktop-updater", ".local/share/claude/versions/1.0.1",
+        ".claude/local/versions/1.0.1", "Library/Caches/ms-playwright/chromium-1091", ".cache/puppeteer/chrome/mac-121",
+        ".npm/_npx/4f6a", ".claude/plugins/cache/market/plugin/1.0.0",
+        // The clean page's own row, and the stand-in tool's.
+        "Library/Logs/DiagnosticReports", "Library/Logs/App", ".cache/thumbnails", "Library/Caches/com.example.app",
+        ".cache/junk", "Library/Caches/Google", "Library/Caches/Firefox", "Library/Caches/com.apple.Safari",
+        ".cache/mozilla", ".cache/google-chrome", ".cache/chromium", ".cache/pip", ".cache/go-build",
+        // Ordinary caches apps keep, in their own folders, containers and group containers.
         "Library/Application Support/Google/Chrome/Default/Cache",
         "Library/Application Support/Google/Chrome/Default/Code Cache/js",
         "Library/Application Support/Google/Chrome/Default/GPUCache",
         "Library/Application Support/Google/Chrome/Default/Service Worker/CacheStorage",
-        "Library/Application Support/Slack/Cache/Cache_Data",
-        "Library/Application Support/Slack/logs",
-        "Library/Application Support/Slack/Crashpad/completed",
-        "Library/Application Support/Foo/app.log",
+        "Library/Application Support/Google/Chrome/Crash Reports", "Library/Application Support/Slack/Cache/Cache_Data",
+        "Library/Application Support/Slack/logs", "Library/Application Support/Slack/Crashpad/completed",
         "Library/Containers/com.example.app/Data/Library/Caches/com.example.app",
-        "Library/Containers/com.example.app/Data/Library/Logs",
-        "Library/Containers/com.example.app/Data/tmp/upload",
-        "Library/Group Containers/group.com.example/Library/Caches/x",
-        "Library/Caches/Firefox/Profiles/x.default/cache2",
+        "Library/Containers/com.example.app/Data/Library/Logs", "Library/Containers/com.example.app/Data/tmp/upload",
+        "Library/Group Containers/group.com.example/Library/Caches/x", "Library/Caches/Firefox/Profiles/x.default/cache2",
         "Library/Caches/Thunderbird/Profiles/x.default/cache2",
+        "Library/Application Support/Steam/appcache", "Library/Application Support/Steam/htmlcache",
+        "Library/Application Support/Steam/depotcache", "Library/Application Support/Adobe/Common/Media Cache Files",
+        "Dropbox/.dropbox.cache", "Library/Application Support/Dropbox/.dropbox.cache",
+        // A browser profile's own caches and crash reports.
+        "Library/Application Support/Firefox/Profiles/x.default-release/shader-cache",
+        "Library/Application Support/Firefox/Profiles/x.default-release/startupCache",
+        "Library/Application Support/Firefox/Crash Reports/pending",
+        // Firmware downloads and saved window state.
+        "Library/iTunes/iPhone Software Updates", "Library/iTunes/iPad Software Updates/iPad_17.4.ipsw.d",
+        "Library/iTunes/iPod Software Updates", "Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw",
+        "Library/Saved Application State/com.example.app.savedState",
+    });
+    const auto unticked = [&](std::initializer_list<const char*> rels) {
+        for (const char* rel : rels) cases.push_back({rel, Comes::Unticked, not_recognised});
     };
-    for (const std::string rel : offered) {
-        SCOPED_TRACE(rel);
-        folder(home, rel);
-        const auto j = ops::judge_clean(home / rel, home);
-        EXPECT_EQ(j.refused, std::nullopt);
-        EXPECT_FALSE(j.kind.empty());
-    }
-
-    const std::string not_cache(ops::NOT_A_CACHE_PLACE), shared(ops::SHARED_FOLDER);
-    const struct {
-        std::string rel;
-        std::string why;  // a part of the reason
-    } refused[] = {
-        {"Library/Application Support/AddressBook/AddressBook-v22.abcddb", "which holds your contacts"},
-        {"Library/Calendars/Home.calendar", "which holds your calendars"},
-        {"Library/Safari/Bookmarks.plist", "which holds your browsing history and bookmarks"},
-        {"Library/Safari/History.db", "which holds your browsing history and bookmarks"},
-        {"Library/Group Containers/group.com.apple.notes/NoteStore.sqlite", "which holds your notes"},
-        {"Library/Caches/Old Photos.photoslibrary/database", "a photo library"},
-        {"Pictures/Photos Library.photoslibrary", "where your own files are"},
-        {"Library/Containers/com.example.editor/Data/Documents/draft.txt", "where an app keeps your documents"},
-        {"Library/Application Support/Google/Chrome/Default/Login Data", "a browser's sign-ins"},
-        {"Library/Application Support/Google/Chrome/Default/Login Data-journal", "a browser's sign-ins"},
-        {"Library/Application Support/Google/Chrome/Default/Cookies", "a browser's sign-ins"},
-        {"Library/Application Support/Google/Chrome/Default/Web Data", "a browser's sign-ins"},
-        {"Library/Application Support/Google/Chrome/Default/History", "a browser's history"},
-        {"Library/Application Support/Google/Chrome/Default/Bookmarks", "a browser's bookmarks"},
-        {"Library/Application Support/Firefox/Profiles/x.default/key4.db", "which holds your browser profiles"},
-        {".mozilla/firefox/x.default/cookies.sqlite", "which holds your browser profiles"},
-        {".password-store/mail.gpg", "which holds your passwords"},
-        {".local/share/keyrings/login.keyring", "which holds your keyrings"},
-        {".aws/credentials", "which holds your credentials"},
-        {".kube/config", "which holds your credentials"},
-        {".docker/config.json", "which holds your credentials"},
-        {".config/gh/hosts.yml", "which holds your credentials"},
-        {"Library/Application Support/Foo/.netrc", "which holds credentials"},
-        {".config/someapp/settings.json", "which holds your settings"},
-        {"Library/Preferences/com.example.app.plist", "which holds your settings"},
-        {"Library/Containers/com.example.app/Data/Library/Preferences/com.example.app.plist", "which holds settings"},
-        {".thunderbird/x.default/Mail", "which holds your mail"},
-        {".electrum/wallets/default_wallet", "which holds your wallets"},
-        {"Library/Application Support/Bitcoin/wallets", "which holds your wallets"},
-        {"Library/Keychains/login.keychain-db", "which holds your keys and sign-ins"},
+    unticked({
+        // A word in a longer name, a file by its own name or extension: no one's data, not recognised.
+        "Library/Application Support/Work Log", "Library/Application Support/Flight Log/logbook.sqlite",
+        "Library/Application Support/DiaryApp/Temp Drafts", "Library/Application Support/Temp Projects",
+        "Library/Application Support/Thesis/cache-of-my-thesis.docx", "Library/Application Support/LogMeIn",
+        "Library/Application Support/TmpDisk", "Library/Application Support/CacheGuard",
+        "Library/Application Support/Foo/app.log", "Library/Application Support/Foo/data.db",
+        "Library/Application Support/Foo/webcache/doc.txt", "Library/Application Support/MobileSync/Backup",
+        "Library/Developer/Xcode/Projects",
+        // Names in the home's visible folders say nothing.
+        "Projects/webcache", "Projects/cache-experiments/thesis.tex", "Projects/app/logs", "Projects/tmp/thesis.docx",
+        "tmp/scratch.txt", "Work/Temp/contract-final.pdf",
+        // Beside a package cache, not in one; an AI tool's own files.
+        "go/pkg", ".cargo/registry", ".claude/skills/big",
+        // An app's container, outside the App leftovers section.
+        "Library/Containers/com.example.gone",
+    });
+    const std::vector<Expect> refused{
+        {"Library/Application Support/AddressBook/AddressBook-v22.abcddb", Comes::Refused, "which holds your contacts"},
+        {"Library/Calendars/Home.calendar", Comes::Refused, "which holds your calendars"},
+        {"Library/Safari/Bookmarks.plist", Comes::Refused, "which holds your browsing history and bookmarks"},
+        {"Library/Safari/History.db", Comes::Refused, "which holds your browsing history and bookmarks"},
+        {"Library/Group Containers/group.com.apple.notes/NoteStore.sqlite", Comes::Refused, "which holds your notes"},
+        {"Library/Caches/Old Photos.photoslibrary/database", Comes::Refused, "a photo library"},
+        {"Pictures/Photos Library.photoslibrary", Comes::Refused, "where your own files are"},
+        {"Library/Containers/com.example.editor/Data/Documents/draft.txt", Comes::Refused,
+         "where an app keeps your documents"},
+        {"Library/Group Containers/group.com.example.diary/Data/Documents/Temp", Comes::Refused,
+         "where an app keeps your documents"},
+        {"Library/Group Containers/ABCDE12345.com.example.notes/Documents/Temp", Comes::Refused,
+         "where an app keeps your documents"},
+        {"Library/Application Support/Google/Chrome/Default/Login Data", Comes::Refused, "a browser's sign-ins"},
+        {"Library/Application Support/Google/Chrome/Default/Login Data-journal", Comes::Refused, "a browser's sign-ins"},
+        {"Library/Application Support/Google/Chrome/Default/Cookies", Comes::Refused, "a browser's sign-ins"},
+        {"Library/Application Support/Google/Chrome/Default/Web Data", Comes::Refused, "a browser's sign-ins"},
+        {"Library/Application Support/Google/Chrome/Default/History", Comes::Refused, "a browser's history"},
+        {"Library/Application Support/Google/Chrome/Default/Bookmarks", Comes::Refused, "a browser's bookmarks"},
+        {"Library/Application Support/Google/Chrome/Default/Local Extension Settings/nkbihfbeog/000003.log",
+         Comes::Refused, "a browser extension's data"},
+        {"Library/Application Support/Google/Chrome/Default/Session Storage/000004.log", Comes::Refused,
+         "a browser's sign-ins"},
+        {"Library/Application Support/Firefox/Profiles/x.default/key4.db", Comes::Refused,
+         "which holds your browser profiles"},
+        {"Library/Application Support/Firefox/Profiles/x.default/storage/default/https+++example.com/idb",
+         Comes::Refused, "which holds your browser profiles"},
+        {".mozilla/firefox/x.default/cookies.sqlite", Comes::Refused, "which holds your browser profiles"},
+        {".password-store/mail.gpg", Comes::Refused, "which holds your passwords"},
+        {".local/share/keyrings/login.keyring", Comes::Refused, "which holds your keyrings"},
+        {".aws/credentials", Comes::Refused, "which holds your credentials"},
+        {".kube/config", Comes::Refused, "which holds your credentials"},
+        {".docker/config.json", Comes::Refused, "which holds your credentials"},
+        {".config/gh/hosts.yml", Comes::Refused, "which holds your credentials"},
+        {"Library/Application Support/Foo/.netrc", Comes::Refused, "which holds credentials"},
+        {".config/someapp/settings.json", Comes::Refused, "which holds your settings"},
+        {"Library/Preferences/com.example.app.plist", Comes::Refused, "which holds your settings"},
+        {"Library/Containers/com.example.app/Data/Library/Preferences/com.example.app.plist", Comes::Refused,
+         "which holds settings"},
+        {".thunderbird/x.default/Mail", Comes::Refused, "which holds your mail"},
+        {".electrum/wallets/default_wallet", Comes::Refused, "which holds your wallets"},
+        {"Library/Application Support/Bitcoin/wallets", Comes::Refused, "which holds your wallets"},
+        {"Library/Keychains/login.keychain-db", Comes::Refused, "which holds your keys and sign-ins"},
+        // A repository's history, and local models and conversations, wherever they lie.
+        {".dotfiles/.git/logs/HEAD", Comes::Refused, "it is in ~/.dotfiles/.git, a repository's history"},
+        {"Library/Caches/com.example.vcs/repo/.git", Comes::Refused, "a repository's history"},
+        {".lmstudio/models/lmstudio-community", Comes::Refused, "which holds local models"},
+        {".cache/lm-studio/conversations/1.json", Comes::Refused, "which holds conversations"},
+        {"Library/Caches/com.example.ai/model.gguf", Comes::Refused, "a local model"},
+        {".claude/projects/-Users-me-app", Comes::Refused, "which holds your conversations"},
+        {".codex/sessions/2025", Comes::Refused, "which holds your conversations"},
         // A data store inside a cache folder is still one.
-        {"Library/Caches/com.example.app/Cookies", "a browser's sign-ins"},
-        {".cache/tool/keyrings", "which holds keyrings"},
-        {".cache/tool/wallet.dat", "a wallet"},
-        // Not a cache, log or temporary place.
-        {"Library/Application Support/Foo/data.db", not_cache},
-        {"Library/Application Support/Foo/webcache/doc.txt", not_cache},
-        {"Library/Application Support/MobileSync/Backup", not_cache},
-        {"Library/Developer/Xcode/Projects", not_cache},
-        {"Projects/webcache", not_cache},
-        {"Projects/cache-experiments/thesis.tex", not_cache},
-        {"Projects/app/logs", not_cache},
-        {"tmp/scratch.txt", not_cache},
-        {"Applications/Foo.app/Contents/Resources/cache", not_cache},
-        {"Library/Application Support/Foo/Foo.app/Contents/cache", not_cache},
-        {".claude/worktrees/feature", not_cache},
-        {".claude/skills/big", not_cache},
+        {"Library/Caches/com.example.cookies/Cookies", Comes::Refused, "a browser's sign-ins"},
+        {".cache/tool/keyrings", Comes::Refused, "which holds keyrings"},
+        {".cache/tool/wallet.dat", Comes::Refused, "a wallet"},
+        // What lies in an application.
+        {"Applications/Foo.app/Contents/Resources/cache", Comes::Refused, "it is in ~/Applications/Foo.app, an application"},
+        {"Library/Application Support/Foo/Foo.app/Contents/cache", Comes::Refused, "an application"},
         // The places themselves.
-        {"Library/Caches", shared},
-        {".cache", shared},
-        {".npm", shared},
+        {"Library/Caches", Comes::Refused, shared},
+        {".cache", Comes::Refused, shared},
+        {".npm", Comes::Refused, shared},
+        {"Library/Saved Application State", Comes::Refused, shared},
+        {"go", Comes::Refused, shared},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.rel);
-        folder(home, c.rel);
-        const auto j = ops::judge_clean(home / c.rel, home);
-        ASSERT_TRUE(j.refused);
-        EXPECT_NE(j.refused->find(c.why), std::string::npos) << *j.refused;
+    cases.insert(cases.end(), refused.begin(), refused.end());
+    // A Time Machine backup on another disk, by what it is.
+    const fs::path disk = tmp / "disk";
+    for (const auto& c : cases) folder(home, c.rel);
+    folder(disk, "Backups.backupdb/Mac/2024-01-01-101010.inProgress");
+    // A file where a row is one: judged as the file.
+    for (const char* file : {"Library/Application Support/Thesis/cache-of-my-thesis.docx",
+                             "Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw",
+                             "Library/Application Support/Foo/app.log", "Library/Caches/com.example.ai/model.gguf"}) {
+        fs::remove_all(home / file);
+        test::write_file(home / file, "mine");
     }
-    // The system's own, where this system has none: judged by the spelling the list gives.
+    const ops::CleanTables tables(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        expect_judged(ops::judge_clean(home / c.rel, home, tables), c.comes, c.why);
+    }
+    expect_judged(ops::judge_clean(disk / "Backups.backupdb/Mac/2024-01-01-101010.inProgress", home, tables),
+                  Comes::Refused, "which holds Time Machine backups");
+    // The system's own, judged by the spelling the list gives where this system has none: what
+    // lies in its cache, log and temporary places is the clean's, never the place itself.
     for (const char* system : {"/System/Volumes/Data/private/var/folders/zz/xy/C/com.example.app", "/private/tmp/x",
                                "/Library/Caches/com.apple.x", "/Library/Logs/DiagnosticReports/x.crash",
                                "/private/var/log/install.log", "/var/tmp/x"}) {
         SCOPED_TRACE(system);
         EXPECT_TRUE(ops::cache_kind(ops::spelled_of(system), {ops::volume_key("/Users/ann")}));
     }
-    for (const char* system : {"/tmp", "/private/var/folders", "/Library/Preferences/com.apple.x.plist",
-                               "/Library/Keychains/System.keychain", "/usr/local/lib/x", "/Applications/X.app/Contents/tmp/x"}) {
-        SCOPED_TRACE(system);
-        const auto j = ops::judge_clean(system, home);
-        ASSERT_TRUE(j.refused);
-        EXPECT_EQ(j.kind, std::string_view());
+    // A home that holds none of them (the test's own lies in the system's temporary folder).
+    const fs::path ann = "/Users/ann";
+    const ops::CleanTables anns(ann);
+    const struct {
+        const char* path;
+        const char* why;
+    } system[] = {
+        {"/tmp", "it is /tmp, one of the system's own folders"},
+        {"/private/tmp", "it is /private/tmp, one of the system's own folders"},
+        {"/var/log", "it is /var/log, one of the system's own folders"},
+        {"/private/var/log", "it is /private/var/log, one of the system's own folders"},
+        {"/var/tmp", "it is /var/tmp, one of the system's own folders"},
+        {"/var/cache", "it is /var/cache, one of the system's own folders"},
+        {"/private/var/folders", "it is /private/var/folders, one of the system's own folders"},
+        {"/var/folders/zz/xy/C", "it is /var/folders/zz/xy/C, one of the system's own folders"},
+        {"/var/folders/zz", "it is /var/folders/zz, one of the system's own folders"},
+        {"/private/var", "it is /private/var, one of the system's own folders"},
+        {"/usr/local/lib/x", "it is in /usr, which belongs to the system"},
+        {"/System/Library/Caches/com.apple.x", "it is in /System, which belongs to the system"},
+        {"/Library/Caches", shared.c_str()},
+        {"/Library/Preferences/com.apple.x.plist", "it is in /Library/Preferences, which holds the system's settings"},
+        {"/Library/Keychains/System.keychain", "it is in /Library/Keychains, which holds the system's keychains"},
+        {"/Applications/X.app/Contents/tmp/x", ""},
+    };
+    for (const auto& c : system) {
+        SCOPED_TRACE(c.path);
+        expect_judged(ops::judge_clean(c.path, ann, anns), Comes::Refused, c.why);
     }
-    EXPECT_EQ(ops::judge_clean("/Library/Preferences/com.apple.x.plist", home).refused,
-              "it is in /Library/Preferences, which holds the system's settings");
-    EXPECT_EQ(ops::judge_clean("/Library/Keychains/System.keychain", home).refused,
-              "it is in /Library/Keychains, which holds the system's keychains");
+}
+
+// A row that holds one of the user's own stores, an application or another user's home is never
+// taken whole: looked for inside it where it really is, links never followed. An empty store
+// keeps nothing.
+TEST(Kinds, ARowHoldingTheUsersOwnIsNeverTakenWhole) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const auto file = [&](const std::string& rel) { test::write_file(home / rel, "mine"); };
+    for (const char* f : {".cache/lm-studio/models/lmstudio-community/m.gguf", ".cache/lm-studio/conversations/1.json",
+                          ".cache/tool/x/Local Extension Settings/abc/000003.log", "Library/Caches/com.example.web/WebKit/IndexedDB/x",
+                          "Library/Caches/com.example.inst/Foo.app/Contents/Info.plist", "Library/Caches/com.example.repo/src/.git/HEAD",
+                          "Library/Caches/com.example.link/blob", "Documents/letter.txt",
+                          ".cache/worktree/src/main.c", ".cache/big/a/b/c/d"})
+        file(f);
+    file(".cache/worktree/.git");  // a worktree's link to its repository
+    fs::create_directories(home / "Library/Caches/com.example.ok/IndexedDB");
+    fs::create_directory_symlink(home / "Documents", home / "Library/Caches/com.example.link/docs");
+    const struct {
+        const char* rel;
+        std::optional<std::string> why;  // none: ticked
+    } cases[] = {
+        {".cache/lm-studio", "it holds ~/.cache/lm-studio/"},
+        {".cache/tool", "it holds ~/.cache/tool/x/Local Extension Settings, a browser extension's data"},
+        {"Library/Caches/com.example.web", "it holds ~/Library/Caches/com.example.web/WebKit/IndexedDB"},
+        {"Library/Caches/com.example.inst", "it holds ~/Library/Caches/com.example.inst/Foo.app, an application"},
+        {"Library/Caches/com.example.repo", "it holds ~/Library/Caches/com.example.repo/src/.git, a repository's history"},
+        {".cache/worktree", "it holds ~/.cache/worktree/.git, a repository's history"},
+        {"Library/Caches/com.example.ok", std::nullopt},
+        {"Library/Caches/com.example.link", std::nullopt},
+    };
+    const ops::CleanTables tables(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        const auto j = ops::judge_clean(home / c.rel, home, tables);
+        if (c.why) {
+            ASSERT_TRUE(j.refused);
+            EXPECT_TRUE(j.refused->starts_with(*c.why)) << *j.refused;
+        } else {
+            EXPECT_EQ(j.refused, std::nullopt);
+            EXPECT_TRUE(j.preticked);
+        }
+    }
+    // A look that cannot read it all says so, and the row waits for the user's tick.
+    const ops::OwnPlaces own(home, ops::CLEAN_KEEPS);
+    EXPECT_TRUE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, 3).unfinished);
+    EXPECT_FALSE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, 5).unfinished);
+    // What another volume inside holds is never entered nor taken with the row.
+    const fs::path mnt = home / "Library/Caches/com.example.mnt/disk";
+    fs::create_directories(mnt);
+    auto mounted = test::ScopedMount::tmpfs(mnt);
+    if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
+    test::write_file(mnt / "models/m.gguf", "theirs");
+    EXPECT_EQ(ops::judge_clean(home / "Library/Caches/com.example.mnt", home, tables).refused, std::nullopt);
+}
+
+// The section a row came from reaches its judgement: a Project artifacts row is a project's build
+// folder; an App leftovers row is an app's entry that no installed app owns, where the installed
+// apps can be read, its settings going with it; anything else is judged as every row is.
+TEST(Kinds, TheSectionReachesTheJudgement) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const auto dir = [&](const std::string& rel) { folder(home, rel); };
+    const auto file = [&](const std::string& rel) { test::write_file(home / rel, "x"); };
+    for (const char* f : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Library/LaunchAgents/com.gone.app.plist",
+                          "Library/Preferences/com.gone.app.plist", "Library/Preferences/com.installed.app.plist",
+                          "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt"})
+        file(f);
+    for (const char* d : {"Projects/web/node_modules/left-pad", "Projects/rs/target/debug", "Projects/photos/build",
+                          "Library/Application Support/com.gone.app", "Library/Containers/com.gone.app/Data/Library/Caches",
+                          "Library/Group Containers/ABCDE12345.group.com.gone.app/Library",
+                          "Library/Saved Application State/com.gone.app.savedState", "Library/Application Scripts/com.gone.app",
+                          "Library/HTTPStorages/com.gone.app", "Library/WebKit/com.gone.app/WebsiteData",
+                          "Library/Caches/com.gone.app", "Library/Logs/com.gone.app", "Library/Caches/com.installed.app.helper",
+                          "Library/Application Support/com.installed.other", "Library/Application Support/GoneApp",
+                          "Library/Logs/GoneApp", "Library/Application Support/com.gone"})
+        dir(d);
+    fs::create_directories(home / "Library/Containers/com.gone.app/Data/Documents");
+    const std::string artifacts(ops::PROJECT_ARTIFACTS), leftovers(ops::APP_LEFTOVERS), not_recognised(ops::NOT_RECOGNISED);
+    const std::string gone(ops::LEFT_BY_A_GONE_APP), unread(ops::APPS_UNREAD);
+    const struct {
+        std::string rel;
+        std::string section;
+        Comes readable;  // with the installed apps read
+        std::string why;
+        Comes unreadable;  // when they cannot be
+    } cases[] = {
+        {"Projects/web/node_modules", artifacts, Comes::Ticked, "", Comes::Ticked},
+        {"Projects/web/node_modules/left-pad", artifacts, Comes::Ticked, "", Comes::Ticked},
+        {"Projects/rs/target", artifacts, Comes::Ticked, "", Comes::Ticked},
+        {"Projects/photos/build", artifacts, Comes::Unticked, not_recognised, Comes::Unticked},
+        {"Projects/web/node_modules", "Large files", Comes::Unticked, not_recognised, Comes::Unticked},
+        {"Library/Application Support/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Containers/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Group Containers/ABCDE12345.group.com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Saved Application State/com.gone.app.savedState", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Application Scripts/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/HTTPStorages/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/WebKit/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/LaunchAgents/com.gone.app.plist", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Preferences/com.gone.app.plist", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Caches/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Logs/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        {"Library/Preferences/com.installed.app.plist", leftovers, Comes::Refused,
+         "it belongs to an installed app (com.installed.app)", Comes::Unticked},
+        {"Library/Caches/com.installed.app.helper", leftovers, Comes::Refused, "an installed app", Comes::Unticked},
+        {"Library/Application Support/com.installed.other", leftovers, Comes::Refused, "an installed app", Comes::Unticked},
+        // The user's own go nowhere, whoever is installed.
+        {"Library/Cookies/com.gone.app.binarycookies", leftovers, Comes::Refused, "keys and sign-ins", Comes::Refused},
+        {"Library/Containers/com.gone.docs", leftovers, Comes::Refused, "where an app keeps your documents", Comes::Refused},
+        // No app's identifier: judged as every row is.
+        {"Library/Application Support/GoneApp", leftovers, Comes::Unticked, not_recognised, Comes::Unticked},
+        {"Library/Application Support/com.gone", leftovers, Comes::Unticked, not_recognised, Comes::Unticked},
+        {"Library/Logs/GoneApp", leftovers, Comes::Ticked, "", Comes::Ticked},
+        // Outside App leftovers an app's settings stay.
+        {"Library/Preferences/com.gone.app.plist", "App caches", Comes::Refused, "which holds your settings", Comes::Refused},
+    };
+    int reads = 0;
+    const ops::CleanTables readable(home, [&] {
+        ++reads;
+        return five_apps();
+    });
+    leftovers::Installed failed = five_apps();
+    failed.spotlight_failed = "mdfind exited with status 1";
+    const ops::CleanTables unreadable(home, [&] { return failed; });
+    const ops::CleanTables too_few(home, [] { return leftovers::Installed(std::set<std::string>{"com.installed.app"}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel + " (" + c.section + ")");
+        const auto j = ops::judge_clean(home / c.rel, home, readable, c.section);
+        expect_judged(j, c.readable, c.why);
+        for (const auto* tables : {&unreadable, &too_few})
+            expect_judged(ops::judge_clean(home / c.rel, home, *tables, c.section), c.unreadable,
+                          c.unreadable == Comes::Unticked && c.readable != Comes::Unticked ? unread : c.why);
+    }
+    EXPECT_EQ(ops::judge_clean(home / "Library/Caches/com.gone.app", home, readable, leftovers).kind, gone);
+    // The installed apps are read once for every row of a clean, and only when a row asks.
+    EXPECT_EQ(reads, 1);
+    const ops::CleanTables unasked(home, [&] {
+        ++reads;
+        return five_apps();
+    });
+    ops::judge_clean(home / "Library/Caches/com.gone.app", home, unasked, "App caches");
+    EXPECT_EQ(reads, 1);
 }
 
 // A home kept in a temporary folder, or below folders named like a cache or a data store, makes
@@ -249,10 +435,12 @@ TEST(Kinds, WhatHoldsTheHomeSaysNothingOfAPlace) {
     const std::vector<std::vector<std::string>> homes{ops::volume_key(home)};
     // The test's home lies in the system's temporary folder too: a folder beside it is no temporary one.
     EXPECT_FALSE(ops::cache_kind(ops::spelled_of(tmp / "Caches/keyrings/other/f"), homes));
-    EXPECT_TRUE(ops::cache_kind(ops::spelled_of(tmp / "Caches/keyrings/other/Logs/f"), homes));
     EXPECT_EQ(ops::users_own(tmp / "Caches/keyrings/other/f", home, ops::USERS_FILES), std::nullopt);
     EXPECT_TRUE(ops::users_own(tmp / "Caches/keyrings/other/keyrings/f", home, ops::USERS_FILES));
-    EXPECT_EQ(ops::judge_clean(tmp / "Caches/keyrings/other/f", home).refused, std::string(ops::NOT_A_CACHE_PLACE));
+    test::write_file(tmp / "Caches/keyrings/other/f", "x");
+    const auto j = ops::judge_clean(tmp / "Caches/keyrings/other/f", home);
+    EXPECT_EQ(j.refused, std::nullopt);
+    EXPECT_EQ(j.unticked, std::string(ops::NOT_RECOGNISED));
 }
 
 namespace {

@@ -142,8 +142,8 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
     EXPECT_EQ(ops::users_own(home / "Library/Preferences/com.x.plist", home, ops::USERS_FILES), std::nullopt);
 }
 
-// The clean removes caches and logs where they really lie, the system's too. A link above a row
-// is followed only into such a place.
+// The clean ticks caches and logs where they really lie, the system's too. A link above a row
+// that leads out of such a place leaves the row to the user's tick, named where it lies.
 TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", outside = tmp / "outside";
@@ -155,13 +155,14 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
     fs::create_directory_symlink(outside, home / ".cache/out");
     fs::create_directory_symlink(home / "Library/Caches/real", home / ".cache/in");
     fs::create_directory_symlink(home / "Projects", home / ".cache/proj");
-    const std::string not_cache(ops::NOT_A_CACHE_PLACE), link_out(ops::LINK_LEADS_OUT),
+    const std::string not_recognised(ops::NOT_RECOGNISED), link_out(ops::LINK_LEADS_OUT),
         shared(ops::SHARED_FOLDER), home_or_above(ops::HOME_OR_ABOVE), not_full(ops::NOT_FULL_PATH),
         untold(ops::PLACE_UNTOLD);
     const struct {
         fs::path listed;
         std::optional<std::string> refused;
         std::optional<fs::path> lies = std::nullopt;  // where it is named, when not where listed
+        std::optional<std::string> unticked = std::nullopt;
     } cases[] = {
         {home / "Library/Caches/com.x", std::nullopt},
         {home / "Library/Caches/com.x/f", std::nullopt},
@@ -173,15 +174,15 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
         {home / "Library/Caches", shared},
         {home / ".npm", shared},
         {home, home_or_above},
-        {home / "Projects/app", not_cache},
-        {home / "Applications/X.app", not_cache},
-        {"/Applications/X.app", not_cache},
-        {"/usr/local/lib/x", not_cache},
+        {home / "Projects/app", std::nullopt, std::nullopt, not_recognised},
+        {home / "Applications/X.app", std::nullopt, std::nullopt, not_recognised},
+        {"/Applications/X.app", untold},
+        {"/usr/local/lib/x", "it is in /usr, which belongs to the system"},
         {"/Library/Caches", shared},
         {"~/.cache/x", not_full},
         {"~", not_full},
-        {home / ".cache/out/file", link_out},
-        {home / ".cache/proj/app", not_cache},
+        {home / ".cache/out/file", std::nullopt, outside / "file", link_out},
+        {home / ".cache/proj/app", std::nullopt, home / "Projects/app", link_out},
         {home / ".cache/in/f", std::nullopt, home / "Library/Caches/real/f"},
         {home / ".cache/in/f/", std::nullopt, home / "Library/Caches/real/f"},
     };
@@ -189,6 +190,7 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
         SCOPED_TRACE(c.listed.native());
         const auto j = ops::judge_clean(c.listed, home);
         EXPECT_EQ(j.refused, c.refused);
+        EXPECT_EQ(j.unticked, c.unticked);
         if (c.lies) {
             EXPECT_TRUE(j.elsewhere);
             EXPECT_EQ(j.place.path, *c.lies);
@@ -198,9 +200,10 @@ TEST(Scope, TheCleanTakesCachesAndLogsWhereTheyReallyLie) {
     }
 }
 
-// A whole cache folder kept on another volume stays the clean's, named where it leads; a mount
-// point itself never is, nor what a link on the way leads to on another disk that is no cache
-// place (its documents and photos), nor another user's home there, a link to it included.
+// A whole cache place kept on another volume stays the clean's, named where it leads; a folder
+// there is never one by its name alone, so what a link on the way leads to on another disk (a
+// folder named for caches, its documents and photos) waits for the user's tick; a mount point
+// itself is never the clean's, nor another user's home there, a link to it included.
 TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", disk = tmp / "disk";
@@ -220,17 +223,22 @@ TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
     fs::create_directory_symlink(disk / "Users/bob", home / "Library/Caches/bob");
     fs::create_directory_symlink(disk / "Photos", home / "Library/Caches/photos");
     fs::create_directory_symlink(disk / "cache", home / "Library/Caches/disk");
+    test::write_file(disk / "gradle/modules-2/f", "x");
+    fs::create_directories(home / ".gradle");
+    fs::create_directory_symlink(disk / "gradle", home / ".gradle/caches");
     const std::string another(ops::ANOTHER_HOME), out(ops::LINK_LEADS_OUT);
     const struct {
         fs::path listed;
         std::optional<std::string> refused;
+        std::optional<std::string> unticked = std::nullopt;
     } cases[] = {
-        {home / ".cache/big/blob", std::nullopt},
-        {home / ".cache/ext/cache/blob", std::nullopt},
-        {home / "Library/Caches/disk", std::nullopt},
-        {home / ".cache/ext/big/blob", out},
-        {home / ".cache/ext/Photos/2024", out},
-        {home / ".cache/ext/Documents/thesis.docx", out},
+        {home / ".gradle/caches/modules-2", std::nullopt},
+        {home / ".cache/big/blob", std::nullopt, out},
+        {home / ".cache/ext/cache/blob", std::nullopt, out},
+        {home / "Library/Caches/disk", std::nullopt, std::string(ops::LINK_ROW)},
+        {home / ".cache/ext/big/blob", std::nullopt, out},
+        {home / ".cache/ext/Photos/2024", std::nullopt, out},
+        {home / ".cache/ext/Documents/thesis.docx", std::nullopt, out},
         {home / ".cache/bob/com.x", another},
         {home / ".cache/eve/x", another},
         {home / ".cache/ext/Users/bob/.ssh/id_ed25519",
@@ -238,15 +246,22 @@ TEST(Scope, ACacheFolderOnAnotherVolumeStaysCleanable) {
         {home / "Library/Caches/bob", another},
         {home / "Library/Caches/mnt", std::string(files::IS_A_MOUNT)},
     };
-    for (const auto& c : cases) EXPECT_EQ(ops::judge_clean(c.listed, home).refused, c.refused) << c.listed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed.native());
+        const auto j = ops::judge_clean(c.listed, home);
+        EXPECT_EQ(j.refused, c.refused);
+        EXPECT_EQ(j.unticked, c.unticked);
+    }
     const auto j = ops::judge_clean(home / ".cache/big/blob", home);
     EXPECT_TRUE(j.elsewhere);
     EXPECT_EQ(j.place.path, disk / "cache/blob");
+    const auto kept = ops::judge_clean(home / ".gradle/caches/modules-2", home);
+    EXPECT_TRUE(kept.elsewhere);
+    EXPECT_EQ(kept.place.path, disk / "gradle/modules-2");
     // A row that is a link to what is no cache goes as the link alone, and only on the user's tick.
     const auto link = ops::judge_clean(home / "Library/Caches/photos", home);
     EXPECT_EQ(link.refused, std::nullopt);
-    EXPECT_FALSE(link.preticked);
-    EXPECT_TRUE(ops::judge_clean(home / "Library/Caches/disk", home).preticked);
+    EXPECT_EQ(link.unticked, std::string(ops::LINK_ROW));
 }
 
 // Another user's home as the user database gives it is no cache place, whatever a link names it.

@@ -114,16 +114,10 @@ std::vector<std::string> names_where(const fs::path& folder, files::Unreads* unr
 // Whether what `path` reaches (links followed) is `folder` or lies in it, judged by device and
 // inode, so every spelling of the folder and every link into it counts.
 bool reaches_into(const fs::path& path, const fs::path& folder) {
-    struct stat target {};
-    if (::stat(folder.c_str(), &target) != 0) return false;
-    std::error_code ec;
-    const auto real = fs::canonical(path, ec);
-    if (ec) return false;
-    for (auto at = real;; at = at.parent_path()) {
-        struct stat st {};
-        if (::stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
-        if (at == at.parent_path()) return false;
-    }
+    const auto target = ops::file_id(folder);
+    const auto real = ops::real_path(path);
+    if (!target || !real) return false;
+    return std::ranges::any_of(ops::path_and_above(*real), [&](const fs::path& at) { return ops::file_id(at) == target; });
 }
 
 // Whether the launcher is the version `path` or runs it: it reaches into it through its links, or

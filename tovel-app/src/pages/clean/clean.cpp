@@ -197,7 +197,7 @@ void CleanView::selectAll() {
     selected_.clear();
     if (result_)
         for (const auto& item : result_->items)
-            if (item.selectable()) selected_.insert(item.id);
+            if (item.ticked_with_others()) selected_.insert(item.id);
     notify();
 }
 
@@ -217,7 +217,8 @@ void CleanView::selectNone() {
 void CleanView::setGroup(int group, bool on) {
     if (group < 0 || group > 5) return;
     for (const Item* item : group_items(static_cast<Group>(group))) {
-        if (!item->selectable()) continue;
+        // Clearing takes every tick; a row waiting for the user's own tick is never ticked with others.
+        if (on ? !item->ticked_with_others() : !item->selectable()) continue;
         if (on)
             selected_.insert(item->id);
         else
@@ -354,22 +355,24 @@ QString CleanView::cleanLabel() const {
 QVariantMap CleanView::group_card(Group g) const {
     const auto items = group_items(g);
     kit::SizeSum sum, sel_sum;
-    std::size_t selectable = 0, sel_count = 0;
+    // The check box ticks the rows that go with others; one the user ticked alone counts as ticked.
+    std::size_t sel_count = 0, with_others = 0, with_others_on = 0;
     for (const Item* item : items) {
         sum.add(item->size, item->unread.has_value());
         const bool on = selected_.contains(item->id);
         if (on) sel_sum.add(item->size, item->unread.has_value());
-        if (item->selectable()) {
-            ++selectable;
-            if (on) ++sel_count;
+        if (on && item->selectable()) ++sel_count;
+        if (item->ticked_with_others()) {
+            ++with_others;
+            if (on) ++with_others_on;
         }
     }
-    const bool all = selectable > 0 && sel_count == selectable;
+    const bool all = with_others > 0 && with_others_on == with_others;
     const bool partial = sel_count > 0 && !all;
     std::string size;
     if (items.empty())
         size = "0 KB";
-    else if (g == Group::Separate || (all && selectable == items.size()))
+    else if (g == Group::Separate || (all && sel_count == items.size()))
         size = sum.text();
     else if (sel_count == 0 && sum.bytes == 0 && !sum.unknown)
         size = sel_sum.text();
@@ -384,7 +387,7 @@ QVariantMap CleanView::group_card(Group g) const {
         {role::sizeLabel, to_qstring(size)},
         {role::mark, g == Group::Separate ? "separate" : partial ? "partial" : "check"},
         {role::checked, all},
-        {role::checkEnabled, selectable > 0},
+        {role::checkEnabled, with_others > 0},
         {role::expanded, open},
         {"empty", items.empty()},
     };

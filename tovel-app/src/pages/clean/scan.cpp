@@ -45,13 +45,10 @@ constexpr const char* AI_MARKERS[] = {
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
-// Where a path really is, links resolved as far as something exists; the path itself when that fails.
-fs::path real_location(const fs::path& path) { return ops::resolved_as_far(path).value_or(path); }
-
 // What a Trash holds, measured where it really is (a Trash reached through a link included).
 // A Trash that is not there holds nothing; one du could not measure is unknown.
 ops::Usage trash_bytes(const fs::path& trash) {
-    const fs::path real = real_location(trash);
+    const fs::path real = ops::real_location(trash);
     if (auto usage = ops::du(real)) return *usage;
     return {files::exists_no_follow(real) ? std::nullopt : std::optional<std::uint64_t>(0), std::nullopt};
 }
@@ -165,7 +162,7 @@ std::string item_label(std::string_view path) {
 void add_preview_items(const model::CleanPreview& preview, const std::vector<fs::path>& trash, ScanResult& result,
                        std::size_t& next_id) {
     const fs::path home = kit::home_or_root();
-    const ops::OwnPlaces own_places(home, ops::CLEAN_KEEPS);
+    const ops::CleanTables tables(home);
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
         // A line that gives no one path (a control character, "..", bytes that are not known,
@@ -197,7 +194,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         // A Trash row is one of the user's own Trash folders, whatever the line calls it. A link
         // reaching one folds into that Trash's row; any other link goes as the link.
         if (link || place == ops::TrashPlace::Is) {
-            if (const auto own = ops::own_trash(link ? real_location(path) : path, trash)) {
+            if (const auto own = ops::own_trash(link ? ops::real_location(path) : path, trash)) {
                 if (link) size = trash_bytes(*own).bytes;
                 // A Trash that is a mount would empty what is mounted there: shown, never emptied.
                 if (auto mounted = ops::mounted_trash(*own)) {
@@ -232,7 +229,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         // settings, the home, a shared folder, what lies elsewhere than such places or is a mount
         // point are shown as listed, with why (a reason may be about the listing itself). A row
         // the clean may remove is named where it really lies.
-        ops::Judged judged = ops::judge_clean(entry.path, home, own_places);
+        ops::Judged judged = ops::judge_clean(entry.path, home, tables, entry.section);
         if (judged.refused) {
             result.items.push_back({item_label(entry.path), entry.path, std::move(*judged.refused),
                                     ItemKind::size_only(), next_id++, size, false, group});
@@ -240,12 +237,15 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         }
         const std::string shown = judged.elsewhere ? judged.place.path.string() : entry.path;
         // A link to a Trash, or to anything but a cache, goes as a link, but only on the user's own tick.
-        if (ops::trash_place(real_location(path), trash) != ops::TrashPlace::None || !judged.preticked)
+        if (ops::trash_place(ops::real_location(path), trash) != ops::TrashPlace::None || !judged.preticked)
             recommended = false;
         recommended = recommended && !unreadable;
         count_in(result, size);
-        Item item{item_label(shown), shown, std::nullopt, ItemKind::path(), next_id++, size, recommended, group};
+        Item item{item_label(shown), shown, std::move(judged.unticked), ItemKind::path(), next_id++, size, recommended,
+                  group};
         if (judged.elsewhere) item.listed = entry.path;
+        item.section = entry.section;
+        item.own_tick = !judged.preticked && item.hint.has_value();
         result.items.push_back(std::move(item));
     }
 }
@@ -299,7 +299,7 @@ void count_once(ScanResult& result) {
     for (const std::size_t i : rows) {
         const Item& item = result.items[i];
         const fs::path path = entry_path(item.path);
-        paths.push_back(item.kind.tag == ItemKind::Tag::Trash ? real_location(path) : path);
+        paths.push_back(item.kind.tag == ItemKind::Tag::Trash ? ops::real_location(path) : path);
     }
     std::vector<bool> keep(result.items.size(), true);
     for (const std::size_t i : rows) keep[i] = false;
@@ -469,10 +469,11 @@ kit::SizeSum what_goes(const std::vector<const Item*>& items) {
 }
 
 ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token stop) {
-    return clean_one(item, home, ops::KeptPlaces::of_home(home), stop);
+    return clean_one(item, home, ops::KeptPlaces::of_home(home), ops::CleanTables(home), stop);
 }
 
-ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPlaces& kept, std::stop_token stop) {
+ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPlaces& kept, const ops::CleanTables& tables,
+                      std::stop_token stop) {
     const auto said = [](std::optional<std::string> reason) {
         const bool cut = reason == CUT_WHILE_RUNNING;
         return ItemCleaned{std::move(reason), {}, cut};
@@ -527,7 +528,7 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPla
     if (auto changed = kit::changed_since(*item.found, path)) return said(changed);
     // Judged again where its listing leads now: a link on the way put elsewhere since is a change,
     // and what is no longer the clean's there stays.
-    auto judged = ops::judge_clean(item.listed.value_or(item.path), home);
+    auto judged = ops::judge_clean(item.listed.value_or(item.path), home, tables, item.section);
     if (ops::volume_key(judged.place.path) != ops::volume_key(path)) return said(std::string(kit::CHANGED_SINCE_FOUND));
     if (judged.refused) return said(std::move(judged.refused));
     if (auto why = kept_reason(kept, item)) return said(std::move(why));

@@ -17,6 +17,7 @@
 #include "tovel/outcome.hpp"
 #include "tovel/model/clean.hpp"
 #include "tovel/ops/kept.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 
 // What the clean page finds and removes: the worker-side half of the page, free of any UI.
@@ -63,8 +64,14 @@ struct Item {
     // The path as the tool listed it, when a link on its way leads elsewhere (`path` is where it
     // really lies): the clean judges it again just before it removes.
     std::optional<std::string> listed;
+    // The tool's section it was listed in: it is judged again by that section's test.
+    std::string section;
+    // Offered only on the user's own tick, `hint` saying why: no selection of many ticks it.
+    bool own_tick = false;
 
     bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
+    // Ticked by "select all" and a group's check box.
+    bool ticked_with_others() const { return selectable() && !own_tick; }
 };
 
 struct RunningApp {
@@ -110,8 +117,9 @@ std::string item_label(std::string_view path);
 // folder named like a Trash, and a folder holding one, is shown for its size only, with the
 // reason. A link is a link whatever its name: measured and removed as the link, or, when it
 // reaches one of the `trash` folders, a Trash row for that folder (count_once folds it).
-// Every other row is judged as the clean's (ops::judge_clean): what is not a cache or a log where
-// it really lies is shown for its size only, with why; one reached through a link is named where
+// Every other row is judged as the clean's (ops::judge_clean, by the section it was listed in): the
+// user's own and what is no one's to take are shown for their size only, with why; what no table
+// recognises is offered unticked, with why as its hint; one reached through a link is named where
 // it lies.
 void add_preview_items(const model::CleanPreview& preview, const std::vector<std::filesystem::path>& trash,
                        ScanResult& result, std::size_t& next_id);
@@ -166,13 +174,13 @@ struct ItemCleaned {
     bool partly() const { return reason && (cut || removed.files > 0); }
 };
 
-// Cleans one item. A path item goes only while it is still what the scan found and still the
-// clean's where its listing leads now (ops::judge_clean), and is removed without following any
-// link; neither it nor a Trash goes while the app keeps it (`kept`, read just before; the home's
-// as they are now when not given).
+// Cleans one item. A path item goes only while it is still what the scan found and, where its
+// listing leads now, not refused to the clean (ops::judge_clean by `tables`, made once for a
+// run), and is removed without following any link; neither it nor a Trash goes while the app
+// keeps it (`kept`, read just before; the home's as they are now when not given).
 ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
 ItemCleaned clean_one(const Item& item, const std::filesystem::path& home, const ops::KeptPlaces& kept,
-                      std::stop_token stop = {});
+                      const ops::CleanTables& tables, std::stop_token stop = {});
 // The same, for the reason alone.
 std::optional<std::string> clean_item(const Item& item, const std::filesystem::path& home, std::stop_token stop = {});
 

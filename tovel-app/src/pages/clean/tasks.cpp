@@ -48,9 +48,9 @@ std::uint64_t freed_by(const ItemCleaned& done, bool& partial) {
 
 // clean_one, whatever it meets: a failure is that item's own, and the rest still go.
 ItemCleaned cleaned(const Item& item, const std::filesystem::path& home, const ops::KeptPlaces& kept,
-                    std::stop_token stop) {
+                    const ops::CleanTables& tables, std::stop_token stop) {
     try {
-        return clean_one(item, home, kept, stop);
+        return clean_one(item, home, kept, tables, stop);
     } catch (const std::exception& e) {
         return {std::string(e.what()), {}, false, false};
     }
@@ -63,6 +63,8 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
     const std::filesystem::path home = kit::home_or_root();
     // What the app keeps as it is now, read again before an item whenever the whitelist changed.
     auto kept = ops::KeptPlaces::of_home(home);
+    // The user's own places and the installed apps, worked out once for the whole run.
+    const ops::CleanTables tables(home);
     for (const auto& item : items) {
         if (!item.selectable()) continue;
         // What a stop leaves is listed too, so the outcome accounts for every item.
@@ -73,7 +75,7 @@ CleanOutcome run_clean(const std::vector<Item>& items, const kit::WorkProgress& 
         }
         progress.begin(item.label);
         if (kept.outdated()) kept = ops::KeptPlaces::of_home(home);
-        if (auto done = cleaned(item, home, kept, stop); done.reason) {
+        if (auto done = cleaned(item, home, kept, tables, stop); done.reason) {
             // What went of an item cut part-way is freed all the same.
             outcome.partly += done.partly();
             outcome.not_started += *done.reason == STOPPED_BEFORE_CLEAN;

@@ -13,48 +13,10 @@
 
 namespace tovel::ops {
 
-// The words of a name, lower-cased: its parts between separators (anything but a letter or a
-// digit) each whole, and each again split where letters meet digits and where the letter case
-// changes ("GPUCache": gpucache, gpu, cache; "cache2": cache2, cache, 2). So a word is met as a
-// word, never as letters inside another ("webcache" holds no word "cache").
-std::vector<std::string> name_words(std::string_view name);
-
-// A word that names a folder or file for caches, logs or temporary files, wherever it stands on
-// the way to a row, and what such a place holds.
-struct CacheWord {
-    std::string_view word;  // lower-case; a compound ("cacheddata") is met spelled in one case too
-    std::string_view what;
-};
-inline constexpr CacheWord CACHE_WORDS[] = {
-    {"cache", "a cache"},
-    {"caches", "caches"},
-    {"cached", "cached data"},
-    {"cacache", "a package cache"},
-    {"cachedata", "cached data"},
-    {"cacheddata", "cached data"},
-    {"cachestorage", "a cache"},
-    {"codecache", "a code cache"},
-    {"gpucache", "a graphics cache"},
-    {"shadercache", "a graphics cache"},
-    {"grshadercache", "a graphics cache"},
-    {"dawncache", "a graphics cache"},
-    {"scriptcache", "a script cache"},
-    {"modulecache", "a module cache"},
-    {"deriveddata", "build products"},
-    {"log", "logs"},
-    {"logs", "logs"},
-    {"diagnosticreports", "diagnostic reports"},
-    {"crashpad", "crash reports"},
-    {"crashreporter", "crash reports"},
-    {"tmp", "temporary files"},
-    {"temp", "temporary files"},
-    {"temporary", "temporary files"},
-    {"temporaryitems", "temporary files"},
-};
-
-// Places that hold caches, logs or temporary files whatever their names say: below the home
-// ("Library/Caches": one of them, or in one), or the system's (a full path: only what lies in
-// one, never the folder itself, nor one that holds the home).
+// Places that hold caches, logs, temporary files, downloaded packages, firmware downloads or saved
+// window state, whatever their names say. Below the home ("Library/Caches"): the place and what
+// lies in it (a folder every app shares is refused before, as such). The system's (a full path):
+// only what lies in one, never the folder itself (SYSTEM_PLACES).
 struct CachePlace {
     std::string_view where;
     std::string_view what;
@@ -69,6 +31,7 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {"/Library/Logs", "the system's logs"},
     {"Library/Caches", "your apps' caches"},
     {"Library/Logs", "your apps' logs"},
+    {"Library/Saved Application State", "saved window state"},
     {".cache", "your tools' caches"},
     {"Library/Developer/Xcode/DerivedData", "Xcode's build products"},
     {"Library/Developer/Xcode/iOS DeviceSupport", "symbols Xcode copied from devices"},
@@ -78,15 +41,40 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {"Library/Developer/Xcode/UserData/Previews", "Xcode's preview builds"},
     {"Library/Developer/Xcode/Archives", "builds archived by Xcode"},
     {"Library/Developer/CoreSimulator/Caches", "the simulators' caches"},
+    // Developer tools' package caches: what they downloaded and can download again.
     {"Library/pnpm/store", "downloaded packages"},
     {".pnpm-store", "downloaded packages"},
     {".npm/_cacache", "downloaded packages"},
     {".npm/_npx", "downloaded packages"},
     {".npm/_logs", "logs"},
     {".bun/install/cache", "downloaded packages"},
+    {".yarn/berry/cache", "downloaded packages"},
     {".cargo/registry/cache", "downloaded crate archives"},
+    {".cargo/registry/src", "unpacked crate sources"},
+    {".cargo/registry/index", "the crate index"},
+    {".cargo/git/db", "downloaded crate repositories"},
+    {".cargo/git/checkouts", "checked-out crate sources"},
+    {".rustup/downloads", "downloaded Rust toolchains"},
+    {".rustup/tmp", "temporary files"},
+    {"go/pkg/mod", "downloaded Go modules"},
+    {".nuget/packages", "downloaded NuGet packages"},
     {".gradle/caches", "downloaded dependencies and build caches"},
+    {".gradle/wrapper/dists", "downloaded Gradle versions"},
     {".m2/repository", "downloaded Java libraries"},
+    {".ivy2/cache", "downloaded Java libraries"},
+    {".conda/pkgs", "downloaded conda packages"},
+    {"miniconda3/pkgs", "downloaded conda packages"},
+    {"anaconda3/pkgs", "downloaded conda packages"},
+    {"miniforge3/pkgs", "downloaded conda packages"},
+    {".pub-cache/hosted", "downloaded Dart packages"},
+    {".android/cache", "the Android tools' caches"},
+    // Firmware the Finder and iTunes downloaded for devices.
+    {"Library/iTunes/iPhone Software Updates", "downloaded device firmware"},
+    {"Library/iTunes/iPad Software Updates", "downloaded device firmware"},
+    {"Library/iTunes/iPod Software Updates", "downloaded device firmware"},
+    {"Library/iTunes/Apple TV Software Updates", "downloaded device firmware"},
+    {"Dropbox/.dropbox.cache", "Dropbox's cache"},
+    // AI tools' leftovers the app names.
     {".claude/shell-snapshots", "an AI tool's shell snapshots"},
     {".codex/shell_snapshots", "an AI tool's shell snapshots"},
     {".claude/todos", "an AI tool's stale todo lists"},
@@ -95,12 +83,84 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {".claude/local/versions", "an AI tool's old versions"},
 };
 
-// Whether `at` is a cache, log or temporary place, and what it holds: in the home (`homes`: the
-// home's keys, as spelled and where it really is) only where apps keep their data (below
-// ~/Library or in a hidden folder of the home) and never inside an application bundle (a
-// "….app" folder with its Contents); on the
-// way to it, below the home or below what it shares with the home's own way, a folder or file
-// named for caches or logs (CACHE_WORDS), or one of CACHE_PLACES. None for any other place.
+// The whole names of the folders apps keep caches, logs, crash reports and temporary files in,
+// compared whole as the volume compares names (letter case aside). Only a folder so named inside
+// an app's own folder counts, with what lies in it; a name that merely holds one of these
+// ("Work Log", "cache-of-my-thesis.docx", "LogMeIn") is none.
+struct CacheName {
+    std::string_view name;
+    std::string_view what;
+};
+inline constexpr CacheName CACHE_NAMES[] = {
+    {"Cache", "a cache"},
+    {"Caches", "caches"},
+    {"Code Cache", "a code cache"},
+    {"GPUCache", "a graphics cache"},
+    {"ShaderCache", "a graphics cache"},
+    {"GrShaderCache", "a graphics cache"},
+    {"GraphiteDawnCache", "a graphics cache"},
+    {"DawnCache", "a graphics cache"},
+    {"DawnGraphiteCache", "a graphics cache"},
+    {"DawnWebGPUCache", "a graphics cache"},
+    {"shader-cache", "a graphics cache"},
+    {"CachedData", "cached data"},
+    {"CachedExtensionVSIXs", "cached data"},
+    {"CachedProfilesData", "cached data"},
+    {"CacheStorage", "a cache"},
+    {"ScriptCache", "a script cache"},
+    {"htmlcache", "a web cache"},
+    {"appcache", "an app cache"},
+    {"depotcache", "a download cache"},
+    {"cache2", "a web cache"},
+    {"startupCache", "a start-up cache"},
+    {"component_crx_cache", "downloaded components"},
+    {"extensions_crx_cache", "downloaded extensions"},
+    {".dropbox.cache", "Dropbox's cache"},
+    {"Media Cache", "a media cache"},
+    {"Media Cache Files", "a media cache"},
+    {"Crash Reports", "crash reports"},
+    {"Crashpad", "crash reports"},
+    {"DiagnosticReports", "diagnostic reports"},
+    {"Logs", "logs"},
+    {"log", "logs"},
+    {"tmp", "temporary files"},
+    {"temp", "temporary files"},
+};
+
+// The system's own folders. Each is no listing's, nor a folder holding one; what lies in one is
+// the system's too where `inside` is set, else it may be a cache place's (CACHE_PLACES). "*"
+// stands for any one name.
+struct SystemPlace {
+    std::string_view where;
+    bool inside = false;
+};
+inline constexpr SystemPlace SYSTEM_PLACES[] = {
+    {"/"}, {"/private"}, {"/tmp"}, {"/var"}, {"/var/tmp"}, {"/var/cache"}, {"/var/log"},
+    // The per-user roots of the system's temporary files and caches, and their own folders.
+    {"/var/folders"}, {"/var/folders/*"}, {"/var/folders/*/*"}, {"/var/folders/*/*/*"},
+    {"/Library"}, {"/Library/Caches"}, {"/Library/Logs"}, {"/Applications"}, {"/Users"}, {"/home"},
+    {"/Volumes"}, {"/opt"},
+    {"/System", true}, {"/bin", true}, {"/sbin", true}, {"/usr", true}, {"/etc", true}, {"/dev", true},
+    {"/var/db", true}, {"/Library/Apple", true},
+};
+
+// Why `at` is, holds or lies in one of SYSTEM_PLACES, in every spelling volume_key meets: "it is
+// /var/log, one of the system's own folders". None for anything else.
+std::optional<std::string> system_place(const Spelled& at);
+
+// The application bundle `at` is or lies in (a "….app" folder with its Contents), at or below its
+// `from`-th component. Reads the file system.
+std::optional<std::filesystem::path> bundle_at(const Spelled& at, std::size_t from = 1);
+
+// What a folder whose whole name is one of CACHE_NAMES holds; none for any other name.
+std::optional<std::string_view> cache_name(std::string_view name);
+
+// Whether `at` (where a row really lies) is a cache, log, temporary, package or firmware place,
+// and what it holds: one of CACHE_PLACES or in one; or, inside an app's own folder (below a
+// folder of ~/Library or of /Library, or in a hidden folder of the home, `homes` giving the
+// home's keys), a folder whose whole name is one of CACHE_NAMES, or what lies in it. Never by a
+// name anywhere else (another disk, a visible folder of the home), a file by its own name, a
+// name inside a longer one, nor inside an application bundle. Reads the file system.
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 
 // A folder a project's build makes, told from a user's folder of the same name. A name only a

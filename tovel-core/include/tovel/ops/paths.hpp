@@ -41,6 +41,8 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& path
 // The path with every link resolved as far as something is there and the rest as spelled (a ".."
 // in the rest taken by its spelling); none where not even the folder it starts from resolves.
 std::optional<std::filesystem::path> resolved_as_far(const std::filesystem::path& path);
+// The same, or the path as given where not even that resolves.
+std::filesystem::path real_location(const std::filesystem::path& path);
 // The path with every folder above its last component resolved and the last kept as it is, as a
 // move acts on it; none where the folders above cannot be resolved or there are none.
 std::optional<std::filesystem::path> real_parents(const std::filesystem::path& path);

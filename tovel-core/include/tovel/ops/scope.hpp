@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kinds.hpp"
 #include "tovel/ops/listed.hpp"
@@ -27,17 +29,21 @@ enum class Own : unsigned {
     MailAndMessages = 8,   // mail, messages and mail profiles
     Settings = 16,         // kept by the clean; an uninstall moves an app's own preferences
     PersonalData = 32,     // contacts, calendars, notes, photos, browsing history, bookmarks and profiles
+    ModelsAndConversations = 64,  // an AI tool's local models and conversations, kept by the clean
 };
 using OwnKinds = unsigned;
 inline constexpr OwnKinds own(Own kind) { return static_cast<OwnKinds>(kind); }
 // What no road that acts on a listing takes: everything but settings.
 inline constexpr OwnKinds USERS_FILES = own(Own::Documents) | own(Own::CloudDocuments) | own(Own::Secrets) |
                                         own(Own::MailAndMessages) | own(Own::PersonalData);
-// What the clean keeps besides: settings too.
-inline constexpr OwnKinds CLEAN_KEEPS = USERS_FILES | own(Own::Settings);
-// What Purge keeps, even inside one of its roots: all but documents (projects there are its own).
-// A root in one of these places stands for itself (judge_purge); secrets never do.
-inline constexpr OwnKinds PURGE_KEEPS = CLEAN_KEEPS & ~own(Own::Documents);
+// What the clean keeps besides: settings, local models and conversations too.
+inline constexpr OwnKinds CLEAN_KEEPS = USERS_FILES | own(Own::Settings) | own(Own::ModelsAndConversations);
+// What the clean keeps of an app that is gone (an App leftovers row): its settings go with it.
+inline constexpr OwnKinds LEFTOVER_KEEPS = CLEAN_KEEPS & ~own(Own::Settings);
+// What Purge keeps, even inside one of its roots: the user's files and settings but documents
+// (projects there are its own). A root in one of these places stands for itself (judge_purge);
+// secrets never do.
+inline constexpr OwnKinds PURGE_KEEPS = (USERS_FILES | own(Own::Settings)) & ~own(Own::Documents);
 
 // How an own place is met: as one place (below the home, or a full path), or by the names on its
 // way that make it what it is wherever it lies (any home, any volume).
@@ -49,6 +55,9 @@ struct OwnPlace {
     Own kind;
     std::string_view holds;  // what the reason says of it: "where your own files are"
     Met met = Met::Place;
+    // A folder inside it whose whole name is a cache folder's (CACHE_NAMES) is the clean's all the
+    // same: a browser profile's shader cache and crash reports.
+    bool caches_inside = false;
 };
 inline constexpr OwnPlace OWN_PLACES[] = {
     // Documents.
@@ -61,6 +70,11 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {"Downloads", Own::Documents, "where your own files are"},
     {"/Users/Shared", Own::Documents, "where your own files are"},
     {"Containers/*/Data/Documents", Own::Documents, "where an app keeps your documents", Met::Name},
+    {"Group Containers/*/Data/Documents", Own::Documents, "where an app keeps your documents", Met::Name},
+    {"Group Containers/*/Documents", Own::Documents, "where an app keeps your documents", Met::Name},
+    {".git", Own::Documents, "a repository's history", Met::Name},
+    {"Backups.backupdb", Own::Documents, "which holds Time Machine backups", Met::Name},
+    {".backupbundle", Own::Documents, "a Time Machine backup", Met::NameEnd},
     // Cloud documents.
     {"Library/Mobile Documents", Own::CloudDocuments, "where your cloud documents are"},
     {"Library/CloudStorage", Own::CloudDocuments, "where your cloud documents are"},
@@ -115,7 +129,7 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {".ethereum", Own::Secrets, "which holds wallets", Met::Name},
     // Browser sign-ins, history, bookmarks and profiles.
     {"Library/Safari", Own::PersonalData, "which holds your browsing history and bookmarks"},
-    {"Library/Application Support/Firefox", Own::PersonalData, "which holds your browser profiles"},
+    {"Library/Application Support/Firefox", Own::PersonalData, "which holds your browser profiles", Met::Place, true},
     {".mozilla", Own::PersonalData, "which holds your browser profiles"},
     {".mozilla", Own::PersonalData, "which holds browser profiles", Met::Name},
     {"Login Data", Own::Secrets, "a browser's sign-ins", Met::Name},
@@ -128,6 +142,10 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {".binarycookies", Own::Secrets, "a browser's sign-ins", Met::NameEnd},
     {"Local Storage", Own::Secrets, "a browser's sign-ins", Met::Name},
     {"IndexedDB", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"Session Storage", Own::Secrets, "a browser's sign-ins", Met::Name},
+    {"Local Extension Settings", Own::Secrets, "a browser extension's data", Met::Name},
+    {"Sync Extension Settings", Own::Secrets, "a browser extension's data", Met::Name},
+    {"Managed Extension Settings", Own::Secrets, "a browser extension's data", Met::Name},
     {"History", Own::PersonalData, "a browser's history", Met::Name},
     {"History.db", Own::PersonalData, "a browser's history", Met::Name},
     {"places.sqlite", Own::PersonalData, "a browser's history", Met::Name},
@@ -153,6 +171,13 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {".thunderbird", Own::MailAndMessages, "which holds your mail"},
     {".thunderbird", Own::MailAndMessages, "which holds mail", Met::Name},
     {".mozilla-thunderbird", Own::MailAndMessages, "which holds mail", Met::Name},
+    // Local models and conversations of AI tools.
+    {".claude/projects", Own::ModelsAndConversations, "which holds your conversations"},
+    {".codex/sessions", Own::ModelsAndConversations, "which holds your conversations"},
+    {"models", Own::ModelsAndConversations, "which holds local models", Met::Name},
+    {"conversations", Own::ModelsAndConversations, "which holds conversations", Met::Name},
+    {".gguf", Own::ModelsAndConversations, "a local model", Met::NameEnd},
+    {".safetensors", Own::ModelsAndConversations, "a local model", Met::NameEnd},
     // Settings.
     {"Library/Preferences", Own::Settings, "which holds your settings"},
     {".config", Own::Settings, "which holds your settings"},
@@ -178,8 +203,15 @@ public:
         std::string place;
         std::string reason;
         bool holds = false;  // the path holds the place, rather than being or lying in it
+        // The place's key when folders named for caches inside it are not its own (caches_inside).
+        std::optional<std::vector<std::string>> caches_inside = std::nullopt;
     };
     std::optional<Hit> find(const Where& where) const;
+    // Only the names that are one wherever they lie (Met::Name, Met::NameEnd), in every spelling.
+    std::optional<Hit> find_named(const Where& where) const;
+    // The name among them that `key` (folded components) ends in, what lies in it aside: the
+    // entry's own name, or names in a row ending in it. `at` names the entry for the reason.
+    std::optional<Hit> named_at_end(const std::vector<std::string>& key, const std::filesystem::path& at) const;
 
     const std::filesystem::path& home() const { return home_; }
     // The home's keys: as spelled and where it really is.
@@ -191,6 +223,7 @@ private:
         Own kind;
         std::string_view holds;
         std::string key;
+        std::optional<std::vector<std::string>> caches_inside;
     };
     struct Name {
         std::vector<std::string> folded;  // the names in a row, "*" for any one
@@ -236,8 +269,16 @@ private:
 // only; ".." stays.
 std::filesystem::path listed_entry(const std::filesystem::path& listed);
 
-inline constexpr std::string_view NOT_A_CACHE_PLACE = "it is not a cache or log folder";
-inline constexpr std::string_view LINK_LEADS_OUT = "a link on its way leads out of the cache and log folders";
+// Why an offered row of the clean waits for the user's own tick.
+inline constexpr std::string_view NOT_RECOGNISED = "not recognised as a cache: check it before ticking";
+inline constexpr std::string_view LINK_LEADS_OUT =
+    "a link on its way leads out of the cache folders: check it before ticking";
+inline constexpr std::string_view LINK_ROW = "it is a link to a place not recognised as a cache: only the link goes";
+inline constexpr std::string_view STORE_LOOK_UNFINISHED =
+    "it could not be looked through for your own files: check it before ticking";
+inline constexpr std::string_view APPS_UNREAD =
+    "the installed apps could not all be read, so it may be an installed app's: check it before ticking";
+inline constexpr std::string_view LEFT_BY_A_GONE_APP = "left by an app that is no longer installed";
 inline constexpr std::string_view ANOTHER_HOME = "it is in another user's home folder";
 inline constexpr std::string_view PLACE_UNTOLD = "where it really lies could not be told";
 inline constexpr std::string_view OUTSIDE_PURGE_ROOTS = "it is outside your Purge scan roots";
@@ -263,16 +304,65 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<std::
 // The homes of the real users the user database names (root's among them), as it gives them.
 std::vector<std::filesystem::path> users_homes();
 
-// The clean removes caches, logs and temporary files for good: a row is offered only where it
-// really lies (and as listed) in a place cache_kind recognises, never the user's own files or
-// settings, another user's home, a shared folder or the home. A link above the row is followed
-// only into such a place (a whole cache folder kept on another disk included), named where it
-// leads. A row that is itself a link stands for what it reaches when that is the user's own or
-// another user's home; leading anywhere else but a cache place, it goes as the link alone and
-// only on the user's own tick. Reads the file system.
-// `own`: the home's OwnPlaces of CLEAN_KEEPS, made once for a listing's rows.
-Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home, const OwnPlaces& own);
-Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home);
+// What a folder holds that keeps it from being taken whole: one of the user's own stores met by
+// its name (OWN_PLACES' Met::Name and Met::NameEnd: a file, or a folder holding anything), an
+// application bundle or another user's home. Looked for inside it where it really is, links never
+// followed, another volume never entered, `entries` entries at most: `unfinished` when
+// the look could not read all of it. Reads the file system.
+inline constexpr std::size_t STORE_LOOK_ENTRIES = 500000;
+struct Held {
+    std::optional<std::string> reason;
+    bool unfinished = false;
+};
+Held held_inside(const Spelled& at, const OwnPlaces& own, std::size_t entries = STORE_LOOK_ENTRIES);
+
+// The sections of the tool's clean list whose rows are told by a test of their own.
+inline constexpr std::string_view APP_LEFTOVERS = "App leftovers";
+inline constexpr std::string_view PROJECT_ARTIFACTS = "Project artifacts";
+
+// The installed apps as an App leftovers row is judged by them: their identifiers and makers
+// (folded), or why the set may lack an installed app (Spotlight failed, an app's identifier could
+// not be read, fewer than FEWEST_INSTALLED were found).
+inline constexpr std::size_t FEWEST_INSTALLED = 5;
+struct InstalledApps {
+    std::set<std::string> ids;
+    std::set<std::string> vendors;
+    std::optional<std::string> unread;
+};
+InstalledApps installed_apps_of(const leftovers::Installed& installed);
+
+// What one clean judges its rows by, worked out once: the home's own places (CLEAN_KEEPS, and
+// LEFTOVER_KEEPS for an App leftovers row) and the installed apps, read when an App leftovers row
+// first asks. Not shared between threads.
+class CleanTables {
+public:
+    using ReadInstalled = std::function<leftovers::Installed()>;
+    explicit CleanTables(const std::filesystem::path& home, ReadInstalled read = leftovers::installed_apps);
+    const OwnPlaces& own(std::string_view section) const;
+    const InstalledApps& installed() const;
+
+private:
+    OwnPlaces keeps_, leftovers_;
+    ReadInstalled read_;
+    mutable std::optional<InstalledApps> installed_;
+};
+
+// The clean removes for good, so it preticks only what a table recognises where the row really
+// lies (the folders above resolved): a cache place or what lies in one, a folder named for caches
+// inside an app's own folder (cache_kind); for a row of `section` Project artifacts, a project's
+// build folder (build_folder); for App leftovers, an entry of an app's identifier that no
+// installed app owns. A place kept elsewhere through a link that is itself one of CACHE_PLACES is
+// judged as listed. What is none of the user's own and not recognised is offered unticked, with
+// why (`unticked`). Refused, never to be ticked: the user's own (OwnPlaces, and what a row that is
+// a link reaches among them), another user's home, a shared folder or the home, the system's own
+// places (system_place), what lies in an application bundle, a mount point, an App leftovers row
+// of an installed app, and a folder holding any of these (held_inside). A row that is a link goes
+// as the link, ticked only when what it reaches is recognised. Reads the file system.
+Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home, const CleanTables& tables,
+                   std::string_view section = {});
+// The same, made for one question.
+Judged judge_clean(const std::filesystem::path& listed, const std::filesystem::path& home,
+                   std::string_view section = {});
 
 // The roots a Purge search uses, as the tool reads them: the purge paths file's entries that read
 // one way ("~", "$HOME" and "${HOME}" made the home), or, when the file lists none, the tool's
