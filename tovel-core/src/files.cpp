@@ -201,6 +201,41 @@ Dir open_folder(const char* path) {
     return Dir(dir);
 }
 
+Looked look_inside(const std::filesystem::path& folder, std::size_t entries,
+                   const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet) {
+    std::vector<std::filesystem::path> stack{folder};
+    std::size_t read = 0;
+    Looked looked;
+    while (!stack.empty()) {
+        const std::filesystem::path at = std::move(stack.back());
+        stack.pop_back();
+        const Dir dir = open_folder(at.c_str());
+        if (!dir) {
+            looked.whole = looked.whole && (errno == ENOENT || errno == ENOTDIR);
+            continue;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (entry == nullptr) {
+                looked.whole = looked.whole && errno == 0;
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (++read > entries) return {false, false};
+            std::filesystem::path child = at / name;
+            switch (meet(child, entry->d_type)) {
+                case Step::Pass: break;
+                case Step::Enter: stack.push_back(std::move(child)); break;
+                case Step::Stop: looked.stopped = true; return looked;
+                case Step::Unread: looked.whole = false; break;
+            }
+        }
+    }
+    return looked;
+}
+
 void note_unread(Unreads* unread, const std::filesystem::path& folder, int errnum) {
     if (unread == nullptr || errnum == ENOENT || errnum == ENOTDIR) return;
     unread->push_back({folder, std::generic_category().message(errnum)});

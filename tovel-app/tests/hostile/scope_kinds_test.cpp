@@ -339,6 +339,8 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
 
     for (const char* marker : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Documents/site/package.json"})
         test::write_file(h.at(marker), "{}");
+    // A package's code named like an AI tool's store is no one's conversations.
+    test::write_file(h.at("Projects/web/node_modules/openai/resources/conversations/index.js"), "code");
     row("Project artifacts", h.at("Projects/web/node_modules"), Comes::Ticked);
     row("Project artifacts", h.at("Projects/rs/target"), Comes::Ticked);
     row("Project artifacts", h.at("Projects/photos/build"), Comes::Waits, not_recognised);

@@ -90,6 +90,17 @@ using Dir = std::unique_ptr<DIR, DirCloser>;
 // Paths of any length.
 Dir open_folder(const char* path);
 
+// A look inside a folder, depth first and bounded: what it does with each entry it meets (its
+// path and its type as the listing gives it, DT_UNKNOWN when not told). Unread passes the entry
+// over and counts the look as not whole.
+enum class Step { Pass, Enter, Stop, Unread };
+struct Looked {
+    bool stopped = false;  // the look was asked to stop
+    bool whole = true;     // false when a folder could not be read, or `entries` were not enough
+};
+Looked look_inside(const std::filesystem::path& folder, std::size_t entries,
+                   const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet);
+
 // A place a listing or a measurement could not read, and why: a page says so where its rows
 // would be, rather than showing less as if that were all.
 struct Unread {

@@ -222,47 +222,20 @@ enum class Look { None, Found, Unfinished };
 Look look_for_bundle(const fs::path& folder, const std::function<bool(const fs::path&)>& other, fs::path& found) {
     struct stat top {};
     if (files::lstat_long(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return Look::None;
-    std::vector<fs::path> stack{folder};
-    std::size_t read = 0;
-    bool unfinished = false;
-    while (!stack.empty()) {
-        const fs::path at = std::move(stack.back());
-        stack.pop_back();
-        const files::Dir dir = files::open_folder(at.c_str());
-        if (!dir) {
-            unfinished = unfinished || (errno != ENOENT && errno != ENOTDIR);
-            continue;
+    const files::Looked looked = files::look_inside(folder, APP_LOOK_ENTRIES, [&](const fs::path& child, unsigned char type) {
+        if (type != DT_DIR && type != DT_UNKNOWN) return files::Step::Pass;
+        struct stat st {};
+        if (files::lstat_long(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return files::Step::Pass;
+        if (names::fold(child.filename().native()).ends_with(".app") && is_application_bundle(child)) {
+            if (!other(child)) return files::Step::Pass;
+            found = child;
+            return files::Step::Stop;
         }
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (entry == nullptr) {
-                unfinished = unfinished || errno != 0;
-                break;
-            }
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (++read > APP_LOOK_ENTRIES) return Look::Unfinished;
-            if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
-            fs::path child = at / name;
-            struct stat st {};
-            if (files::lstat_long(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-            if (names::fold(name).ends_with(".app") && is_application_bundle(child)) {
-                if (other(child)) {
-                    found = std::move(child);
-                    return Look::Found;
-                }
-                continue;
-            }
-            // What another volume holds is not looked through: it may hold anything.
-            if (st.st_dev != top.st_dev) {
-                unfinished = true;
-                continue;
-            }
-            stack.push_back(std::move(child));
-        }
-    }
-    return unfinished ? Look::Unfinished : Look::None;
+        // What another volume holds is not looked through: it may hold anything.
+        return st.st_dev != top.st_dev ? files::Step::Unread : files::Step::Enter;
+    });
+    if (looked.stopped) return Look::Found;
+    return looked.whole ? Look::None : Look::Unfinished;
 }
 
 }  // namespace

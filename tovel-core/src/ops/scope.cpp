@@ -101,6 +101,23 @@ OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) : home_(home), homes_
 
 namespace {
 
+// Whether a folder before the `upto`-th component of `key` is an AI tool's own (AI_TOOLS).
+bool in_ai_tool(const Key& key, std::size_t upto, const std::vector<Key>& homes) {
+    const auto named = [](const std::string& name) {
+        return std::ranges::any_of(AI_TOOLS, [&](std::string_view tool) { return name.find(tool) != std::string::npos; });
+    };
+    for (const auto& home : homes) {
+        const std::size_t h = home.size();
+        if (!parts_start_with(key, home) || key.size() <= h) continue;
+        const std::string& top = key[h];
+        const std::size_t app = top == "library" || top == ".local" ? h + 2 : top == ".cache" || top == ".config" ? h + 1 : h;
+        return app < upto && named(key[app]);
+    }
+    for (std::size_t i = names_from(key, homes); i < upto && i < key.size(); ++i)
+        if (named(key[i])) return true;
+    return false;
+}
+
 // A database's journal is the database.
 bool same_name(std::string_view name, const std::string& pattern) {
     if (pattern == "*" || name == pattern) return true;
@@ -123,6 +140,9 @@ std::optional<OwnPlaces::Hit> OwnPlaces::named(const Spelled& at) const {
             bool hit = true;
             if (n.place->met == Met::NameEnd) {
                 hit = key[i].size() > pattern.back().size() && key[i].ends_with(pattern.back());
+                end = i + 1;
+            } else if (n.place->met == Met::NameInAiTool) {
+                hit = same(key[i], pattern.back()) && in_ai_tool(key, i, homes_);
                 end = i + 1;
             } else {
                 for (std::size_t k = 0; k < pattern.size() && hit; ++k) hit = same(key[i + k], pattern[k]);
@@ -154,8 +174,15 @@ std::optional<OwnPlaces::Hit> OwnPlaces::find_named(const Where& where) const {
     return std::nullopt;
 }
 
-std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const Key& key, const fs::path& at) const {
-    if (key.empty()) return std::nullopt;
+std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const fs::path& at) const {
+    // Most names are none: told by the last name alone before the whole path is read.
+    const std::string last = names::fold(at.filename().native());
+    const auto ends_one = [&](const Name& n) {
+        const std::string& end = n.folded.back();
+        return n.place->met == Met::NameEnd ? last.size() > end.size() && last.ends_with(end) : same_name(last, end);
+    };
+    if (std::ranges::none_of(names_, [&](const Name& n) { return !n.folded.empty() && ends_one(n); })) return std::nullopt;
+    const Key key = volume_key(at);
     const std::size_t from = names_from(key, homes_);
     for (const auto& n : names_) {
         const auto& pattern = n.folded;
@@ -163,6 +190,8 @@ std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const Key& key, const fs::
         bool hit = false;
         if (n.place->met == Met::NameEnd) {
             hit = key.back().size() > pattern.back().size() && key.back().ends_with(pattern.back());
+        } else if (n.place->met == Met::NameInAiTool) {
+            hit = same_name(key.back(), pattern.back()) && in_ai_tool(key, key.size() - 1, homes_);
         } else if (pattern.size() <= key.size() && key.size() - pattern.size() >= from) {
             hit = true;
             const std::size_t start = key.size() - pattern.size();
@@ -263,16 +292,18 @@ bool holds_any(const fs::path& folder) {
     return false;
 }
 
-// The other users' homes, by what the file system knows them by.
+// The other users' homes, by what the file system knows them by; the user database read once.
 std::set<FileId> other_home_ids(const std::vector<Key>& homes) {
+    static const std::vector<std::pair<Key, FileId>> users = [] {
+        std::vector<std::pair<Key, FileId>> out;
+        for (const auto& home : users_homes())
+            if (const auto id = file_id(home)) out.emplace_back(volume_key(home), *id);
+        return out;
+    }();
     std::set<FileId> out;
-    for (const auto& home : users_homes()) {
-        const Key key = volume_key(home);
-        const bool mine =
-            std::ranges::any_of(homes, [&](const Key& h) { return parts_start_with(h, key) || parts_start_with(key, h); });
-        if (!mine)
-            if (const auto id = file_id(home)) out.insert(*id);
-    }
+    for (const auto& [key, id] : users)
+        if (std::ranges::none_of(homes, [&](const Key& h) { return parts_start_with(h, key) || parts_start_with(key, h); }))
+            out.insert(id);
     return out;
 }
 
@@ -282,53 +313,27 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, std::size_t entries) {
     struct stat top {};
     if (!is_dir(at.path, top)) return {};
     const auto others = other_home_ids(own.homes());
-    struct Folder {
-        fs::path path;
-        Key key;
-    };
-    std::vector<Folder> stack{{at.path, at.key}};
-    std::size_t read = 0;
-    bool unfinished = false;
-    while (!stack.empty()) {
-        Folder folder = std::move(stack.back());
-        stack.pop_back();
-        const files::Dir dir = files::open_folder(folder.path.c_str());
-        if (!dir) {
-            unfinished = unfinished || (errno != ENOENT && errno != ENOTDIR);
-            continue;
+    std::optional<std::string> held;
+    const files::Looked looked = files::look_inside(at.path, entries, [&](const fs::path& child, unsigned char type) {
+        struct stat st {};
+        if (type == DT_UNKNOWN && files::lstat_long(child.c_str(), &st) != 0) return files::Step::Pass;
+        // A link goes as the link.
+        if (type == DT_UNKNOWN ? S_ISLNK(st.st_mode) : type == DT_LNK) return files::Step::Pass;
+        const bool folder = type == DT_UNKNOWN ? S_ISDIR(st.st_mode) : type == DT_DIR;
+        if (auto hit = own.named_at_end(child); hit && (!folder || holds_any(child))) {
+            held = std::move(hit->reason);
+            return files::Step::Stop;
         }
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (entry == nullptr) {
-                unfinished = unfinished || errno != 0;
-                break;
-            }
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (++read > entries) return {std::nullopt, true};
-            fs::path child = folder.path / name;
-            Key key = folder.key;
-            key.push_back(names::fold(name));
-            struct stat st {};
-            const bool typed = entry->d_type != DT_UNKNOWN;
-            if (!typed && files::lstat_long(child.c_str(), &st) != 0) continue;
-            // A link goes as the link.
-            if (typed ? entry->d_type == DT_LNK : S_ISLNK(st.st_mode)) continue;
-            const bool folder_here = typed ? entry->d_type == DT_DIR : S_ISDIR(st.st_mode);
-            if (auto hit = own.named_at_end(key, child); hit && (!folder_here || holds_any(child))) return {hit->reason};
-            if (!folder_here || !is_dir(child, st)) continue;
-            // What another volume holds is never removed with the folder: nothing to look for there.
-            if (st.st_dev != top.st_dev) continue;
-            if (others.contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
-                return {"it holds " + tilde_path(child, own.home()) + ", another user's home folder"};
-            struct stat contents {};
-            if (key.back().size() > 4 && key.back().ends_with(".app") && is_dir(child / "Contents", contents))
-                return {"it holds " + tilde_path(child, own.home()) + ", an application"};
-            stack.push_back({std::move(child), std::move(key)});
-        }
-    }
-    return {std::nullopt, unfinished};
+        // What another volume holds is never removed with the folder: nothing to look for there.
+        if (!folder || !is_dir(child, st) || st.st_dev != top.st_dev) return files::Step::Pass;
+        struct stat contents {};
+        if (others.contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
+            held = "it holds " + tilde_path(child, own.home()) + ", another user's home folder";
+        else if (names::fold(child.filename().native()).ends_with(".app") && is_dir(child / "Contents", contents))
+            held = "it holds " + tilde_path(child, own.home()) + ", an application";
+        return held ? files::Step::Stop : files::Step::Enter;
+    });
+    return {std::move(held), !looked.whole};
 }
 
 InstalledApps installed_apps_of(const leftovers::Installed& installed) {

@@ -138,6 +138,8 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
         // Firmware downloads and saved window state.
         "Library/iTunes/iPhone Software Updates", "Library/iTunes/iPad Software Updates/iPad_17.4.ipsw.d",
         "Library/iTunes/iPod Software Updates", "Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw",
+        // Named like an AI tool's store outside one: no one's models.
+        "Library/Caches/com.example.ml/models",
         "Library/Saved Application State/com.example.app.savedState",
     });
     const auto unticked = [&](std::initializer_list<const char*> rels) {
@@ -208,6 +210,8 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
         {".dotfiles/.git/logs/HEAD", Comes::Refused, "it is in ~/.dotfiles/.git, a repository's history"},
         {"Library/Caches/com.example.vcs/repo/.git", Comes::Refused, "a repository's history"},
         {".lmstudio/models/lmstudio-community", Comes::Refused, "which holds local models"},
+        {"jan/models/llama3-8b", Comes::Refused, "it is in ~/jan/models, which holds local models"},
+        {"Library/Application Support/LM Studio/conversations/1.json", Comes::Refused, "which holds conversations"},
         {".cache/lm-studio/conversations/1.json", Comes::Refused, "which holds conversations"},
         {"Library/Caches/com.example.ai/model.gguf", Comes::Refused, "a local model"},
         {".claude/projects/-Users-me-app", Comes::Refused, "which holds your conversations"},
@@ -294,7 +298,9 @@ TEST(Kinds, ARowHoldingTheUsersOwnIsNeverTakenWhole) {
                           ".cache/tool/x/Local Extension Settings/abc/000003.log", "Library/Caches/com.example.web/WebKit/IndexedDB/x",
                           "Library/Caches/com.example.inst/Foo.app/Contents/Info.plist", "Library/Caches/com.example.repo/src/.git/HEAD",
                           "Library/Caches/com.example.link/blob", "Documents/letter.txt",
-                          ".cache/worktree/src/main.c", ".cache/big/a/b/c/d"})
+                          ".cache/worktree/src/main.c", ".cache/big/a/b/c/d",
+                          "go/pkg/mod/github.com/openai/openai-go@v1.0.0/conversations/list.go",
+                          "go/pkg/mod/github.com/acme/api@v1.2.0/models/user.go"})
         file(f);
     file(".cache/worktree/.git");  // a worktree's link to its repository
     fs::create_directories(home / "Library/Caches/com.example.ok/IndexedDB");
@@ -310,6 +316,8 @@ TEST(Kinds, ARowHoldingTheUsersOwnIsNeverTakenWhole) {
         {"Library/Caches/com.example.repo", "it holds ~/Library/Caches/com.example.repo/src/.git, a repository's history"},
         {".cache/worktree", "it holds ~/.cache/worktree/.git, a repository's history"},
         {"Library/Caches/com.example.ok", std::nullopt},
+        // A package's code of an AI tool's names is no one's models or conversations.
+        {"go/pkg/mod", std::nullopt},
         {"Library/Caches/com.example.link", std::nullopt},
     };
     const ops::CleanTables tables(home);

@@ -596,7 +596,7 @@ TEST(CleanScan, ATrashRowIsOnlyTheUsersOwnTrash) {
         ASSERT_NE(row, r->items.end()) << e.rel;
         EXPECT_EQ(row->kind.tag, e.shown == Link ? ItemKind::Tag::Path : ItemKind::Tag::SizeOnly) << e.rel;
         EXPECT_EQ(row->recommended, e.ticked) << e.rel;
-        EXPECT_EQ(row->hint, e.shown == ForSize ? std::optional(std::string(e.why)) : std::nullopt) << e.rel;
+        EXPECT_EQ(row->hint, std::string(e.shown == ForSize ? e.why : ops::LINK_ROW)) << e.rel;
         if (e.shown == Link) {
             EXPECT_LT(row->size, 4096u) << e.rel;
         }

@@ -21,6 +21,17 @@
 
 namespace tovel::ops {
 
+// What an AI tool's own folder is named, met inside its whole name, letter case aside: in the home
+// a top folder, a folder of ~/Library's folders or of ~/.cache, ~/.config or ~/.local/share
+// ("~/.cache/lm-studio", "~/Library/Application Support/LM Studio", "~/jan"); elsewhere any
+// folder on the way. What it keeps as models and conversations is the user's own wherever it lies,
+// while a package's code of the same names (in a project's node_modules, a package cache) is not.
+inline constexpr std::string_view AI_TOOLS[] = {
+    "lm-studio", "lmstudio", "lm studio", "ollama",  "gpt4all", "nomic.ai", "jan",    "msty",
+    "huggingface", "llama",  "openai",    "chatgpt", "anthropic", "claude", "codex",  "gemini",
+    "cursor",    "windsurf", "copilot",   "perplexity", "deepseek", "mistral", "comfyui", "diffusionbee",
+};
+
 // What one of the user's own places holds, so each road keeps what it must.
 enum class Own : unsigned {
     Documents = 1,
@@ -47,10 +58,11 @@ inline constexpr OwnKinds PURGE_KEEPS = (USERS_FILES | own(Own::Settings)) & ~ow
 
 // How an own place is met: as one place (below the home, or a full path), or by the names on its
 // way that make it what it is wherever it lies (any home, any volume).
-enum class Met { Place, Name, NameEnd };
+enum class Met { Place, Name, NameEnd, NameInAiTool };
 struct OwnPlace {
     // Place: below the home or a full path. Name: a whole name, or names in a row on the way, "*"
-    // standing for any one ("Containers/*/Data/Documents"). NameEnd: how a name ends.
+    // standing for any one ("Containers/*/Data/Documents"). NameEnd: how a name ends. NameInAiTool:
+    // a whole name inside an AI tool's own folder (AI_TOOLS).
     std::string_view where;
     Own kind;
     std::string_view holds;  // what the reason says of it: "where your own files are"
@@ -174,8 +186,8 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     // Local models and conversations of AI tools.
     {".claude/projects", Own::ModelsAndConversations, "which holds your conversations"},
     {".codex/sessions", Own::ModelsAndConversations, "which holds your conversations"},
-    {"models", Own::ModelsAndConversations, "which holds local models", Met::Name},
-    {"conversations", Own::ModelsAndConversations, "which holds conversations", Met::Name},
+    {"models", Own::ModelsAndConversations, "which holds local models", Met::NameInAiTool},
+    {"conversations", Own::ModelsAndConversations, "which holds conversations", Met::NameInAiTool},
     {".gguf", Own::ModelsAndConversations, "a local model", Met::NameEnd},
     {".safetensors", Own::ModelsAndConversations, "a local model", Met::NameEnd},
     // Settings.
@@ -209,9 +221,9 @@ public:
     std::optional<Hit> find(const Where& where) const;
     // Only the names that are one wherever they lie (Met::Name, Met::NameEnd), in every spelling.
     std::optional<Hit> find_named(const Where& where) const;
-    // The name among them that `key` (folded components) ends in, what lies in it aside: the
-    // entry's own name, or names in a row ending in it. `at` names the entry for the reason.
-    std::optional<Hit> named_at_end(const std::vector<std::string>& key, const std::filesystem::path& at) const;
+    // The name among them that `at` ends in, what lies in it aside: the entry's own name, or names
+    // in a row ending in it. Reads no file.
+    std::optional<Hit> named_at_end(const std::filesystem::path& at) const;
 
     const std::filesystem::path& home() const { return home_; }
     // The home's keys: as spelled and where it really is.
