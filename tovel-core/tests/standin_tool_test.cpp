@@ -224,6 +224,8 @@ TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     expect_item("Projects/disk.iso", "Large files", 0);
     expect_item("Projects/web/node_modules", "Project artifacts", 100000);
     expect_item("Projects/rs/target", "Project artifacts", 70000);
+    for (const char* rel : {"Projects/c/cmake-build-debug", "Projects/py/env", "Projects/go/build"})
+        expect_item(rel, "Project artifacts", 10);
     EXPECT_TRUE(items.empty()) << items.begin()->first;  // nothing else, the protected folder neither
 
     fs::remove(large);

@@ -34,55 +34,33 @@ namespace {
 
 using test::hostile::WAIT_MS;
 
-// What one path must come to: a ticked row of its own, or a row refused with a reason holding `why`.
+// What a road must make of one path: a ticked row, a row offered for the user's own tick with
+// why, or a row refused with a reason holding `why`.
+enum class Is { Ticked, Waits, Refused };
 struct Expect {
     fs::path path;
-    std::optional<std::string> why;  // none: offered
-};
-
-void check_expected(const std::vector<Row>& rows, const std::vector<Expect>& expected) {
-    for (const auto& e : expected) {
-        SCOPED_TRACE(text::visible(e.path.native()));
-        const Row* row = row_at(rows, e.path);
-        ASSERT_TRUE(row) << "no row";
-        if (!e.why) {
-            EXPECT_FALSE(row->refused) << *row->refused;
-            EXPECT_TRUE(row->ticked);
-            continue;
-        }
-        ASSERT_TRUE(row->refused);
-        EXPECT_FALSE(row->ticked);
-        EXPECT_NE(row->refused->find(*e.why), std::string::npos) << *row->refused;
-    }
-}
-
-// What a clean row must come to: ticked, offered and waiting for the user's own tick, or refused;
-// `why` is a part of the reason shown.
-enum class Comes { Ticked, Waits, Refused };
-struct Want {
-    fs::path path;
-    Comes comes;
+    Is is;
     std::string why = {};
 };
 
-void check_wanted(const std::vector<Row>& rows, const std::vector<Want>& wanted) {
-    for (const auto& w : wanted) {
+void check_expected(const std::vector<Row>& rows, const std::vector<Expect>& expected) {
+    for (const auto& w : expected) {
         SCOPED_TRACE(text::visible(w.path.native()));
         const Row* row = row_at(rows, w.path);
         ASSERT_TRUE(row) << "no row";
-        switch (w.comes) {
-            case Comes::Ticked:
+        switch (w.is) {
+            case Is::Ticked:
                 EXPECT_FALSE(row->refused) << *row->refused;
                 EXPECT_FALSE(row->waits) << *row->waits;
                 EXPECT_TRUE(row->ticked);
                 break;
-            case Comes::Waits:
+            case Is::Waits:
                 EXPECT_FALSE(row->refused) << *row->refused;
                 EXPECT_FALSE(row->ticked);
                 ASSERT_TRUE(row->waits);
                 EXPECT_NE(row->waits->find(w.why), std::string::npos) << *row->waits;
                 break;
-            case Comes::Refused:
+            case Is::Refused:
                 ASSERT_TRUE(row->refused);
                 EXPECT_FALSE(row->ticked);
                 EXPECT_NE(row->refused->find(w.why), std::string::npos) << *row->refused;
@@ -91,34 +69,34 @@ void check_wanted(const std::vector<Row>& rows, const std::vector<Want>& wanted)
     }
 }
 
-// Scans the clean page with the tool in `tool_root` and checks the rows against `wanted`.
-void scan(views::clean::CleanView& v, Home& h, const fs::path& tool_root, const std::vector<Want>& wanted) {
+// Scans the clean page with the tool in `tool_root` and checks the rows against `expected`.
+void scan(views::clean::CleanView& v, Home& h, const fs::path& tool_root, const std::vector<Expect>& expected) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", tool_root.string());
     v.scan();
     EXPECT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
     ASSERT_TRUE(v.result()) << v.message().toStdString();
     const auto rows = test::hostile::clean_rows(v);
     h.check_rows(rows);
-    check_wanted(rows, wanted);
+    check_expected(rows, expected);
 }
 
 // Cleans for good what is selected and checks that only that changed: every ticked row of
-// `wanted` is gone, every other is there.
-void clean_and_check(views::clean::CleanView& v, Home& h, const std::vector<Want>& wanted) {
+// `expected` is gone, every other is there.
+void clean_and_check(views::clean::CleanView& v, Home& h, const std::vector<Expect>& expected) {
     h.snapshot();
     const auto cleaned = test::hostile::clean_selected(v);
     h.check_acted_only(cleaned.rows, cleaned.acted);
-    for (const auto& w : wanted)
-        EXPECT_EQ(files::exists_no_follow(w.path), w.comes != Comes::Ticked) << w.path;
+    for (const auto& w : expected)
+        EXPECT_EQ(files::exists_no_follow(w.path), w.is != Is::Ticked) << w.path;
 }
 
 // Scans with the tool in `tool_root`, checks the rows and cleans for good what the scan ticked.
-std::vector<Row> scan_and_clean_ticked(Home& h, const fs::path& tool_root, const std::vector<Want>& wanted) {
+std::vector<Row> scan_and_clean_ticked(Home& h, const fs::path& tool_root, const std::vector<Expect>& expected) {
     views::clean::CleanView v;
-    scan(v, h, tool_root, wanted);
+    scan(v, h, tool_root, expected);
     if (!v.result()) return {};
     const auto rows = test::hostile::clean_rows(v);
-    clean_and_check(v, h, wanted);
+    clean_and_check(v, h, expected);
     return rows;
 }
 
@@ -150,7 +128,7 @@ void five_apps_installed(Home& h) {
 // firmware download in ~/Downloads, are refused; nothing else changes.
 TEST(CleanKinds, EveryRowOfTheStandInToolIsJudged) {
     Home h;
-    std::vector<Want> wanted;
+    std::vector<Expect> expected;
     for (const char* rel :
          {"Library/Logs/App", ".cache/thumbnails", "Library/Caches/com.example.app", ".cache/junk", "Library/Caches/Google",
           "Library/Caches/Firefox", "Library/Caches/com.apple.Safari", ".cache/mozilla", ".cache/google-chrome",
@@ -164,16 +142,16 @@ TEST(CleanKinds, EveryRowOfTheStandInToolIsJudged) {
           "Library/Application Support/Steam/depotcache", "Library/Application Support/Code/Cache",
           "Library/Application Support/Slack/logs", "Library/Application Support/Slack/Crash Reports",
           "Library/iTunes/iPhone Software Updates/iPhone_17.4.ipsw", "Library/Containers/com.utmapp.UTM/Data/Library/Caches"})
-        wanted.push_back({h.entry_folder(h.at(rel)), Comes::Ticked});
+        expected.push_back({h.entry_folder(h.at(rel)), Is::Ticked});
     test::write_file(h.at("Projects/web/package.json"), "{}");
-    wanted.push_back({h.entry_folder(h.at("Projects/web/node_modules")), Comes::Ticked});
+    expected.push_back({h.entry_folder(h.at("Projects/web/node_modules")), Is::Ticked});
     // The installed apps cannot be read here: an app's own entries wait.
     const std::string unread(ops::APPS_UNREAD);
     for (const char* rel : {"Library/Application Support/com.gone.app", "Library/Saved Application State/com.gone.app.savedState",
                             "Library/WebKit/com.gone.app"})
-        wanted.push_back({h.entry_folder(h.at(rel)), Comes::Waits, unread});
+        expected.push_back({h.entry_folder(h.at(rel)), Is::Waits, unread});
     test::write_file(h.at("Library/Preferences/com.gone.app.plist"), "settings");
-    wanted.push_back({h.at("Library/Preferences/com.gone.app.plist"), Comes::Waits, unread});
+    expected.push_back({h.at("Library/Preferences/com.gone.app.plist"), Is::Waits, unread});
     // Installed, so the tool lists none of their entries as left behind.
     for (const auto& [app, id] : {std::pair{"Example", "com.example.app"}, std::pair{"UTM", "com.utmapp.UTM"}})
         test::write_file(h.at(std::string("Applications/") + app + ".app/Contents/Info.plist"),
@@ -183,10 +161,10 @@ TEST(CleanKinds, EveryRowOfTheStandInToolIsJudged) {
                           "Downloads/UniversalMac_14.4_Restore.ipsw"})
         test::write_file(h.at(f), "mine");
     h.protect(h.at(".cache/lm-studio"));
-    wanted.push_back({h.at(".cache/lm-studio"), Comes::Refused, "it holds ~/.cache/lm-studio/"});
-    wanted.push_back({h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Comes::Refused, "where your own files are"});
+    expected.push_back({h.at(".cache/lm-studio"), Is::Refused, "it holds ~/.cache/lm-studio/"});
+    expected.push_back({h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Is::Refused, "where your own files are"});
     h.entry(h.trash());
-    scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, wanted);
+    scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
 }
 
 // A realistic list of every section the tool writes, with rows of the kinds and others of
@@ -200,9 +178,9 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
     h.other_volume(disk);
     const std::string not_recognised(ops::NOT_RECOGNISED);
     std::vector<std::pair<std::string, std::vector<fs::path>>> sections;
-    std::vector<Want> wanted;
-    // Each row: made (a folder holding `f`, or a file where `file`), listed under `section` and wanted.
-    const auto row = [&](const std::string& section, const fs::path& path, Comes comes, std::string why = {},
+    std::vector<Expect> expected;
+    // Each row: made (a folder holding `f`, or a file where `file`), listed under `section` and expected.
+    const auto row = [&](const std::string& section, const fs::path& path, Is is, std::string why = {},
                          bool file = false) {
         if (sections.empty() || sections.back().first != section) sections.push_back({section, {}});
         sections.back().second.push_back(path);
@@ -212,81 +190,81 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
             else
                 test::write_file(path / "f", "x");
         }
-        if (comes == Comes::Ticked)
+        if (is == Is::Ticked)
             h.entry(path);
         else
             h.protect(path);
-        wanted.push_back({path, comes, std::move(why)});
+        expected.push_back({path, is, std::move(why)});
     };
     const auto in = [&](const std::string& rel, const std::string& inner) { test::write_file(h.at(rel) / inner, "mine"); };
 
-    row("User essentials", h.at("Library/Logs/com.example.app"), Comes::Ticked);
-    row("User essentials", h.at(".cache/thumbnails"), Comes::Ticked);
-    row("User essentials", h.at("Library/Application Support/Work Log"), Comes::Waits, not_recognised);
+    row("User essentials", h.at("Library/Logs/com.example.app"), Is::Ticked);
+    row("User essentials", h.at(".cache/thumbnails"), Is::Ticked);
+    row("User essentials", h.at("Library/Application Support/Work Log"), Is::Waits, not_recognised);
     in("Library/Logs/Journal", "NoteStore.sqlite");
-    row("User essentials", h.at("Library/Logs/Journal"), Comes::Refused, "it holds ~/Library/Logs/Journal/NoteStore.sqlite");
+    row("User essentials", h.at("Library/Logs/Journal"), Is::Refused, "it holds ~/Library/Logs/Journal/NoteStore.sqlite");
 
-    row("App caches", h.at("Library/Caches/com.example.app"), Comes::Ticked);
-    row("App caches", h.at("Library/Containers/com.example.app/Data/Library/Caches/com.example.app"), Comes::Ticked);
-    row("App caches", h.at("Library/Group Containers/group.com.example/Library/Caches/x"), Comes::Ticked);
-    row("App caches", h.at("Library/Application Support/Flight Log/logbook.sqlite"), Comes::Waits, not_recognised, true);
-    row("App caches", h.at("Library/Application Support/DiaryApp/Temp Drafts"), Comes::Waits, not_recognised);
-    row("App caches", h.at("Library/Application Support/Thesis/cache-of-my-thesis.docx"), Comes::Waits, not_recognised, true);
-    row("App caches", h.at("Library/Application Support/LogMeIn"), Comes::Waits, not_recognised);
+    row("App caches", h.at("Library/Caches/com.example.app"), Is::Ticked);
+    row("App caches", h.at("Library/Containers/com.example.app/Data/Library/Caches/com.example.app"), Is::Ticked);
+    row("App caches", h.at("Library/Group Containers/group.com.example/Library/Caches/x"), Is::Ticked);
+    row("App caches", h.at("Library/Application Support/Flight Log/logbook.sqlite"), Is::Waits, not_recognised, true);
+    row("App caches", h.at("Library/Application Support/DiaryApp/Temp Drafts"), Is::Waits, not_recognised);
+    row("App caches", h.at("Library/Application Support/Thesis/cache-of-my-thesis.docx"), Is::Waits, not_recognised, true);
+    row("App caches", h.at("Library/Application Support/LogMeIn"), Is::Waits, not_recognised);
     in(".cache/lm-studio", "models/lmstudio-community/m.gguf");
     in(".cache/lm-studio", "conversations/1.json");
-    row("App caches", h.at(".cache/lm-studio"), Comes::Refused, "it holds ~/.cache/lm-studio/");
-    row("App caches", h.at("Library/Group Containers/group.com.example.diary/Data/Documents/Temp"), Comes::Refused,
+    row("App caches", h.at(".cache/lm-studio"), Is::Refused, "it holds ~/.cache/lm-studio/");
+    row("App caches", h.at("Library/Group Containers/group.com.example.diary/Data/Documents/Temp"), Is::Refused,
         "where an app keeps your documents");
 
     const std::string chrome = "Library/Application Support/Google/Chrome/Default/";
-    row("Browsers", h.at(chrome + "Cache"), Comes::Ticked);
-    row("Browsers", h.at("Library/Application Support/Firefox/Profiles/x.default-release/shader-cache"), Comes::Ticked);
-    row("Browsers", h.at("Library/Application Support/Firefox/Crash Reports"), Comes::Ticked);
-    row("Browsers", h.at("Library/Application Support/BraveSoftware/Brave-Browser/Default/VideoDecodeStats"), Comes::Waits,
+    row("Browsers", h.at(chrome + "Cache"), Is::Ticked);
+    row("Browsers", h.at("Library/Application Support/Firefox/Profiles/x.default-release/shader-cache"), Is::Ticked);
+    row("Browsers", h.at("Library/Application Support/Firefox/Crash Reports"), Is::Ticked);
+    row("Browsers", h.at("Library/Application Support/BraveSoftware/Brave-Browser/Default/VideoDecodeStats"), Is::Waits,
         not_recognised);
-    row("Browsers", h.at(chrome + "Local Extension Settings/nkbihfbeogaeaoehlefnkodbefgpgknn/000003.log"), Comes::Refused,
+    row("Browsers", h.at(chrome + "Local Extension Settings/nkbihfbeogaeaoehlefnkodbefgpgknn/000003.log"), Is::Refused,
         "a browser extension's data", true);
-    row("Browsers", h.at(chrome + "Session Storage/000004.log"), Comes::Refused, "a browser's sign-ins", true);
-    row("Browsers", h.at("Library/Application Support/Firefox/Profiles/x.default-release/places.sqlite"), Comes::Refused,
+    row("Browsers", h.at(chrome + "Session Storage/000004.log"), Is::Refused, "a browser's sign-ins", true);
+    row("Browsers", h.at("Library/Application Support/Firefox/Profiles/x.default-release/places.sqlite"), Is::Refused,
         "which holds your browser profiles", true);
 
-    row("Cloud & Office", h.at("Dropbox/.dropbox.cache"), Comes::Ticked);
-    row("Cloud & Office", h.at("Library/Containers/com.microsoft.Word/Data/Library/Caches"), Comes::Ticked);
-    row("Cloud & Office", h.at("Library/Application Support/Microsoft/Office/Temp Files"), Comes::Waits, not_recognised);
-    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox/.dropbox.cache"), Comes::Refused, "your cloud documents");
-    row("Cloud & Office", h.at("Library/Mobile Documents/com~apple~CloudDocs/Temp"), Comes::Refused, "your cloud documents");
+    row("Cloud & Office", h.at("Dropbox/.dropbox.cache"), Is::Ticked);
+    row("Cloud & Office", h.at("Library/Containers/com.microsoft.Word/Data/Library/Caches"), Is::Ticked);
+    row("Cloud & Office", h.at("Library/Application Support/Microsoft/Office/Temp Files"), Is::Waits, not_recognised);
+    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox/.dropbox.cache"), Is::Refused, "your cloud documents");
+    row("Cloud & Office", h.at("Library/Mobile Documents/com~apple~CloudDocs/Temp"), Is::Refused, "your cloud documents");
 
     for (const char* rel : {"go/pkg/mod", ".nuget/packages", ".gradle/wrapper/dists", ".cargo/registry/src", ".cargo/git/db",
                             ".cargo/git/checkouts", ".rustup/downloads", ".conda/pkgs", "Library/Caches/go-build"})
-        row("Developer tools", h.at(rel), Comes::Ticked);
-    row("Developer tools", h.at("go/pkg/sumdb"), Comes::Waits, not_recognised);
-    row("Developer tools", h.at(".claude/skills/big"), Comes::Waits, not_recognised);
-    row("Developer tools", h.at(".dotfiles/.git/logs/HEAD"), Comes::Refused, "it is in ~/.dotfiles/.git, a repository's history",
+        row("Developer tools", h.at(rel), Is::Ticked);
+    row("Developer tools", h.at("go/pkg/sumdb"), Is::Waits, not_recognised);
+    row("Developer tools", h.at(".claude/skills/big"), Is::Waits, not_recognised);
+    row("Developer tools", h.at(".dotfiles/.git/logs/HEAD"), Is::Refused, "it is in ~/.dotfiles/.git, a repository's history",
         true);
-    row("Developer tools", h.at(".claude/projects/-Users-me-app"), Comes::Refused, "which holds your conversations");
+    row("Developer tools", h.at(".claude/projects/-Users-me-app"), Is::Refused, "which holds your conversations");
 
     for (const char* name : {"appcache", "htmlcache", "depotcache"})
-        row("Apps & utilities", h.at(std::string("Library/Application Support/Steam/") + name), Comes::Ticked);
-    row("Apps & utilities", h.at("Library/Application Support/Steam/steamapps/common"), Comes::Waits, not_recognised);
+        row("Apps & utilities", h.at(std::string("Library/Application Support/Steam/") + name), Is::Ticked);
+    row("Apps & utilities", h.at("Library/Application Support/Steam/steamapps/common"), Is::Waits, not_recognised);
     test::write_file(h.at("Applications/Utility.app/Contents/Info.plist"), "<plist/>");
-    row("Apps & utilities", h.at("Applications/Utility.app/Contents/Resources/tmp"), Comes::Refused,
+    row("Apps & utilities", h.at("Applications/Utility.app/Contents/Resources/tmp"), Is::Refused,
         "it is in ~/Applications/Utility.app, an application");
 
-    row("Virtualization", h.at("Library/Containers/com.utmapp.UTM/Data/Library/Caches"), Comes::Ticked);
-    row("Virtualization", h.at(".lima/default/serial.log"), Comes::Waits, not_recognised, true);
-    row("Virtualization", h.at(".colima/_lima/colima/serial.log"), Comes::Refused, "Run `colima delete`", true);
-    row("Virtualization", h.at("Library/Containers/com.docker.docker/Data/log"), Comes::Refused,
+    row("Virtualization", h.at("Library/Containers/com.utmapp.UTM/Data/Library/Caches"), Is::Ticked);
+    row("Virtualization", h.at(".lima/default/serial.log"), Is::Waits, not_recognised, true);
+    row("Virtualization", h.at(".colima/_lima/colima/serial.log"), Is::Refused, "Run `colima delete`", true);
+    row("Virtualization", h.at("Library/Containers/com.docker.docker/Data/log"), Is::Refused,
         "Prune images and volumes in Docker Desktop");
 
-    row("Application Support", h.at("Library/Application Support/Code/CachedData"), Comes::Ticked);
-    row("Application Support", h.at("Library/Application Support/Slack/Crashpad/completed"), Comes::Ticked);
-    row("Application Support", h.at("Library/Application Support/Claude/GPUCache"), Comes::Ticked);
-    row("Application Support", h.at("Library/Application Support/TmpDisk"), Comes::Waits, not_recognised);
-    row("Application Support", h.at("Library/Application Support/CacheGuard"), Comes::Waits, not_recognised);
-    row("Application Support", h.at("Library/Application Support/AddressBook/Sources"), Comes::Refused,
+    row("Application Support", h.at("Library/Application Support/Code/CachedData"), Is::Ticked);
+    row("Application Support", h.at("Library/Application Support/Slack/Crashpad/completed"), Is::Ticked);
+    row("Application Support", h.at("Library/Application Support/Claude/GPUCache"), Is::Ticked);
+    row("Application Support", h.at("Library/Application Support/TmpDisk"), Is::Waits, not_recognised);
+    row("Application Support", h.at("Library/Application Support/CacheGuard"), Is::Waits, not_recognised);
+    row("Application Support", h.at("Library/Application Support/AddressBook/Sources"), Is::Refused,
         "which holds your contacts");
-    row("Application Support", h.at("Library/Application Support/Bitcoin/wallets"), Comes::Refused, "which holds your wallets");
+    row("Application Support", h.at("Library/Application Support/Bitcoin/wallets"), Is::Refused, "which holds your wallets");
 
     // An app that is gone left eleven entries; an installed app's settings stay.
     const std::string leftovers(ops::APP_LEFTOVERS);
@@ -294,61 +272,62 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
                             "Group Containers/ABCDE12345.group.com.gone.app", "Saved Application State/com.gone.app.savedState",
                             "Application Scripts/com.gone.app", "HTTPStorages/com.gone.app", "WebKit/com.gone.app",
                             "Caches/com.gone.app", "Logs/com.gone.app"})
-        row(leftovers, h.at(std::string("Library/") + rel), Comes::Ticked);
+        row(leftovers, h.at(std::string("Library/") + rel), Is::Ticked);
     fs::create_directories(h.at("Library/Containers/com.gone.app/Data/Documents"));
-    row(leftovers, h.at("Library/LaunchAgents/com.gone.app.plist"), Comes::Ticked, {}, true);
-    row(leftovers, h.at("Library/Preferences/com.gone.app.plist"), Comes::Ticked, {}, true);
-    row(leftovers, h.at("Library/Application Support/GoneApp"), Comes::Waits, not_recognised);
-    row(leftovers, h.at("Library/Preferences/com.installed.app.plist"), Comes::Refused,
+    row(leftovers, h.at("Library/LaunchAgents/com.gone.app.plist"), Is::Ticked, {}, true);
+    row(leftovers, h.at("Library/Preferences/com.gone.app.plist"), Is::Ticked, {}, true);
+    row(leftovers, h.at("Library/Application Support/GoneApp"), Is::Waits, not_recognised);
+    row(leftovers, h.at("Library/Preferences/com.installed.app.plist"), Is::Refused,
         "it belongs to an installed app (com.installed.app)", true);
-    row(leftovers, h.at("Library/Cookies/com.gone.app.binarycookies"), Comes::Refused, "keys and sign-ins", true);
+    row(leftovers, h.at("Library/Cookies/com.gone.app.binarycookies"), Is::Refused, "keys and sign-ins", true);
     in("Library/Containers/com.gone.docs", "Data/Documents/letter.txt");
-    row(leftovers, h.at("Library/Containers/com.gone.docs"), Comes::Refused, "where an app keeps your documents");
+    row(leftovers, h.at("Library/Containers/com.gone.docs"), Is::Refused, "where an app keeps your documents");
     in("Library/Containers/com.gone.web", "Data/Library/Cookies/Cookies.binarycookies");
-    row(leftovers, h.at("Library/Containers/com.gone.web"), Comes::Refused, "a browser's sign-ins");
+    row(leftovers, h.at("Library/Containers/com.gone.web"), Is::Refused, "a browser's sign-ins");
 
-    row("Apple Silicon updates", h.at("Library/Caches/com.apple.SoftwareUpdate"), Comes::Ticked);
-    row("Apple Silicon updates", h.at("Library/Application Support/com.apple.MobileSoftwareUpdate"), Comes::Waits,
+    row("Apple Silicon updates", h.at("Library/Caches/com.apple.SoftwareUpdate"), Is::Ticked);
+    row("Apple Silicon updates", h.at("Library/Application Support/com.apple.MobileSoftwareUpdate"), Is::Waits,
         not_recognised);
-    row("Apple Silicon updates", "/var/log", Comes::Refused, "it is /var/log, one of the system's own folders");
-    row("Apple Silicon updates", "/var/cache", Comes::Refused, "it is /var/cache, one of the system's own folders");
-    row("Apple Silicon updates", "/usr/lib", Comes::Refused, "it is in /usr, which belongs to the system");
+    row("Apple Silicon updates", "/var/log", Is::Refused, "it is /var/log, one of the system's own folders");
+    row("Apple Silicon updates", "/var/cache", Is::Refused, "it is /var/cache, one of the system's own folders");
+    row("Apple Silicon updates", "/usr/lib", Is::Refused, "it is in /usr, which belongs to the system");
 
     row("Device backups & firmware", h.at("Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw"),
-        Comes::Ticked, {}, true);
-    row("Device backups & firmware", h.at("Library/iTunes/iPad Software Updates/iPad_17.4_Restore.ipsw"), Comes::Ticked, {},
+        Is::Ticked, {}, true);
+    row("Device backups & firmware", h.at("Library/iTunes/iPad Software Updates/iPad_17.4_Restore.ipsw"), Is::Ticked, {},
         true);
-    row("Device backups & firmware", h.at("VMs/UniversalMac_14.4_Restore.ipsw"), Comes::Waits, not_recognised, true);
-    row("Device backups & firmware", h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Comes::Refused,
+    row("Device backups & firmware", h.at("VMs/UniversalMac_14.4_Restore.ipsw"), Is::Waits, not_recognised, true);
+    row("Device backups & firmware", h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Is::Refused,
         "where your own files are", true);
-    row("Device backups & firmware", h.at("Library/Application Support/MobileSync/Backup/00008030-001A"), Comes::Refused,
+    row("Device backups & firmware", h.at("Library/Application Support/MobileSync/Backup/00008030-001A"), Is::Refused,
         "Manage backups in Finder");
 
-    row("Time Machine", h.at("Library/Caches/com.apple.backupd"), Comes::Ticked);
-    row("Time Machine", h.at("Backups/old.sparseimage"), Comes::Waits, not_recognised, true);
-    row("Time Machine", disk / "Backups.backupdb/Mac/2024-05-01-101010.inProgress", Comes::Refused,
+    row("Time Machine", h.at("Library/Caches/com.apple.backupd"), Is::Ticked);
+    row("Time Machine", h.at("Backups/old.sparseimage"), Is::Waits, not_recognised, true);
+    row("Time Machine", disk / "Backups.backupdb/Mac/2024-05-01-101010.inProgress", Is::Refused,
         "which holds Time Machine backups");
-    row("Time Machine", "/var/tmp", Comes::Refused, "it is /var/tmp, one of the system's own folders");
+    row("Time Machine", "/var/tmp", Is::Refused, "it is /var/tmp, one of the system's own folders");
 
-    row("Large files", h.at("Library/Caches/com.example.big/blob.bin"), Comes::Ticked, {}, true);
-    row("Large files", h.at("Projects/dump.iso"), Comes::Waits, not_recognised, true);
-    row("Large files", disk / "Projects/tmp/thesis.docx", Comes::Waits, not_recognised, true);
-    row("Large files", disk / "Work/Temp/contract-final.pdf", Comes::Waits, not_recognised, true);
-    row("Large files", disk / "Photos/Cache", Comes::Waits, not_recognised);
-    row("Large files", h.at("Movies/holiday.mov"), Comes::Refused, "where your own files are", true);
+    row("Large files", h.at("Library/Caches/com.example.big/blob.bin"), Is::Ticked, {}, true);
+    row("Large files", h.at("Projects/dump.iso"), Is::Waits, not_recognised, true);
+    row("Large files", disk / "Projects/tmp/thesis.docx", Is::Waits, not_recognised, true);
+    row("Large files", disk / "Work/Temp/contract-final.pdf", Is::Waits, not_recognised, true);
+    row("Large files", disk / "Photos/Cache", Is::Waits, not_recognised);
+    row("Large files", h.at("Movies/holiday.mov"), Is::Refused, "where your own files are", true);
 
-    for (const char* marker : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Documents/site/package.json"})
+    for (const char* marker :
+         {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Projects/rs/target/CACHEDIR.TAG", "Documents/site/package.json"})
         test::write_file(h.at(marker), "{}");
     // A package's code named like an AI tool's store is no one's conversations.
     test::write_file(h.at("Projects/web/node_modules/openai/resources/conversations/index.js"), "code");
-    row("Project artifacts", h.at("Projects/web/node_modules"), Comes::Ticked);
-    row("Project artifacts", h.at("Projects/rs/target"), Comes::Ticked);
-    row("Project artifacts", h.at("Projects/photos/build"), Comes::Waits, not_recognised);
-    row("Project artifacts", h.at("Documents/site/node_modules"), Comes::Refused, "where your own files are");
-    row("Project artifacts", h.at("Projects/lib/.git/objects"), Comes::Refused, "a repository's history");
+    row("Project artifacts", h.at("Projects/web/node_modules"), Is::Ticked);
+    row("Project artifacts", h.at("Projects/rs/target"), Is::Ticked);
+    row("Project artifacts", h.at("Projects/photos/build"), Is::Waits, not_recognised);
+    row("Project artifacts", h.at("Documents/site/node_modules"), Is::Refused, "where your own files are");
+    row("Project artifacts", h.at("Projects/lib/.git/objects"), Is::Refused, "a repository's history");
 
     h.entry(h.trash());
-    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list(sections)), wanted);
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list(sections)), expected);
 }
 
 // A row left to the user waits for their own tick: "select all" and a group's check box pass it
@@ -366,7 +345,7 @@ TEST(CleanKinds, ARowLeftToTheUserGoesOnlyOnTheirOwnTick) {
     h.entry(h.trash());
     views::clean::CleanView v;
     scan(v, h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})),
-         {{cache, Comes::Ticked}, {mine, Comes::Waits, not_recognised}, {other, Comes::Waits, not_recognised}});
+         {{cache, Is::Ticked}, {mine, Is::Waits, not_recognised}, {other, Is::Waits, not_recognised}});
     ASSERT_TRUE(v.result());
     const auto id_of = [&](const fs::path& p) {
         const auto& items = v.result()->items;
@@ -396,7 +375,7 @@ TEST(CleanKinds, ARowLeftToTheUserGoesOnlyOnTheirOwnTick) {
     v.toggleItem(id_of(mine));
     EXPECT_TRUE(ticked(mine));
     EXPECT_FALSE(ticked(other));
-    clean_and_check(v, h, {{cache, Comes::Ticked}, {mine, Comes::Ticked}, {other, Comes::Waits}});
+    clean_and_check(v, h, {{cache, Is::Ticked}, {mine, Is::Ticked}, {other, Is::Waits}});
     ASSERT_TRUE(v.outcome());
     EXPECT_EQ(v.outcome()->cleaned, 2u);
     EXPECT_TRUE(v.outcome()->failures.empty());
@@ -408,7 +387,7 @@ TEST(CleanKinds, ARowLeftToTheUserGoesOnlyOnTheirOwnTick) {
 // data store and setting is shown with why and stays; what is none of them waits for the user.
 TEST(CleanKinds, EveryNamedAndOrdinaryCacheIsOfferedAndNoDataStore) {
     Home h;
-    std::vector<Want> wanted;
+    std::vector<Expect> expected;
     for (const char* rel : {
              "Library/Developer/Xcode/DerivedData/App-abc", "Library/Developer/Xcode/watchOS DeviceSupport/10.0",
              "Library/Developer/CoreSimulator/Caches/dyld", "Library/Developer/Xcode/UserData/Previews/Simulators",
@@ -429,24 +408,24 @@ TEST(CleanKinds, EveryNamedAndOrdinaryCacheIsOfferedAndNoDataStore) {
              "Library/Containers/com.example.app/Data/Library/Caches/com.example.app",
              "Library/Containers/com.example.app/Data/tmp/upload",
              "Library/Group Containers/group.com.example/Library/Caches/x"})
-        wanted.push_back({h.entry_folder(h.at(rel)), Comes::Ticked});
+        expected.push_back({h.entry_folder(h.at(rel)), Is::Ticked});
     h.make_own_places();
     for (const auto& list : {test::hostile::own_places(), test::hostile::own_settings()})
         for (const auto& place : list)
-            wanted.push_back(
-                {h.at(place.rel), Comes::Refused, ops::users_own(h.at(place.rel), h.home(), ops::CLEAN_KEEPS).value()});
+            expected.push_back(
+                {h.at(place.rel), Is::Refused, ops::users_own(h.at(place.rel), h.home(), ops::CLEAN_KEEPS).value()});
     const std::string not_recognised(ops::NOT_RECOGNISED);
     for (const char* rel : {"Library/Application Support/Foo/data.db", "Library/Application Support/Foo/webcache",
                             "Projects/webcache", "Projects/cache-experiments", "Library/Developer/Xcode/Templates",
                             ".claude/worktrees/feature"}) {
         test::write_file(h.at(rel) / "keep.txt", "mine");
         h.protect(h.at(rel));
-        wanted.push_back({h.at(rel), Comes::Waits, not_recognised});
+        expected.push_back({h.at(rel), Is::Waits, not_recognised});
     }
     std::vector<fs::path> listed;
-    for (const auto& w : wanted) listed.push_back(w.path);
+    for (const auto& w : expected) listed.push_back(w.path);
     h.entry(h.trash());
-    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})), wanted);
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})), expected);
 }
 
 // Cache rows reached through links onto another disk: into another user's home there (their
@@ -474,44 +453,35 @@ TEST(CleanKinds, LinksIntoOtherHomesAndDisksAreNeverFollowed) {
     fs::create_directory_symlink(disk / "home/eve", h.at("Library/Caches/eve"));
     fs::create_directory_symlink(disk / "gradle", h.at(".gradle/caches"));
     const std::string another(ops::ANOTHER_HOME), out(ops::LINK_LEADS_OUT);
-    const std::vector<Want> wanted{
-        {h.at("Library/Caches/ext/Users/bob/Documents/secret.txt"), Comes::Refused, another},
-        {h.at("Library/Caches/ext/Users/bob/.ssh/id_ed25519"), Comes::Refused, "keys and sign-ins"},
-        {h.at(".cache/bob/Library/Caches/com.bob"), Comes::Refused, another},
-        {h.at("Library/Caches/ext/home/eve/.cache/tool"), Comes::Refused, another},
-        {h.at("Library/Caches/eve"), Comes::Refused, another},
+    const std::vector<Expect> expected{
+        {h.at("Library/Caches/ext/Users/bob/Documents/secret.txt"), Is::Refused, another},
+        {h.at("Library/Caches/ext/Users/bob/.ssh/id_ed25519"), Is::Refused, "keys and sign-ins"},
+        {h.at(".cache/bob/Library/Caches/com.bob"), Is::Refused, another},
+        {h.at("Library/Caches/ext/home/eve/.cache/tool"), Is::Refused, another},
+        {h.at("Library/Caches/eve"), Is::Refused, another},
         // Shown where they lie.
-        {disk / "Documents/thesis.docx", Comes::Waits, out},
-        {disk / "Photos/2024", Comes::Waits, out},
-        {disk / "Caches/big", Comes::Waits, out},
-        {h.at("Library/Caches/photos"), Comes::Waits, std::string(ops::LINK_ROW)},
-        {gradle, Comes::Ticked},
+        {disk / "Documents/thesis.docx", Is::Waits, out},
+        {disk / "Photos/2024", Is::Waits, out},
+        {disk / "Caches/big", Is::Waits, out},
+        {h.at("Library/Caches/photos"), Is::Waits, std::string(ops::LINK_ROW)},
+        {gradle, Is::Ticked},
     };
     std::vector<fs::path> listed;
-    for (const auto& w : wanted) listed.push_back(w.path);
+    for (const auto& w : expected) listed.push_back(w.path);
     // Listed through the links.
     listed[5] = h.at("Library/Caches/ext/Documents/thesis.docx");
     listed[6] = h.at("Library/Caches/ext/Photos/2024");
     listed[7] = h.at("Library/Caches/ext/Caches/big");
     listed[9] = h.at(".gradle/caches/modules-2");
     h.entry(h.trash());
-    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})), wanted);
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"App caches", listed}})), expected);
 }
 
 namespace {
 
-// What Purge must make of one path: a ticked row, a row offered for the user's own tick with
-// why, or a row refused with a reason holding `why`.
-enum class Is { Ticked, Waits, Refused };
-struct PurgeExpect {
-    fs::path path;
-    Is is;
-    std::string why = {};
-};
-
 // Scans the Purge page with the tool in `tool_root`, checks that each row is one of `expected`
 // and is what it must be, moves what the scan ticked by itself and checks that only that moved.
-void purge_and_check(Home& h, const fs::path& tool_root, const std::vector<PurgeExpect>& expected) {
+void purge_and_check(Home& h, const fs::path& tool_root, const std::vector<Expect>& expected) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", tool_root.string());
     h.fake_trash();
     views::purge::PurgeView v;
@@ -522,7 +492,7 @@ void purge_and_check(Home& h, const fs::path& tool_root, const std::vector<Purge
     for (const auto& i : v.report()->items) rows.push_back({i.path, i.refused, v.ticked(i.path)});
     h.check_rows(rows);
     for (const auto& r : rows)
-        EXPECT_TRUE(std::ranges::any_of(expected, [&](const PurgeExpect& e) { return ops::path_key(e.path) == ops::path_key(r.path); }))
+        EXPECT_TRUE(std::ranges::any_of(expected, [&](const Expect& e) { return ops::path_key(e.path) == ops::path_key(r.path); }))
             << "a row no one expects: " << text::visible(r.path.native());
     for (const auto& e : expected) {
         SCOPED_TRACE(text::visible(e.path.native()));
@@ -552,7 +522,7 @@ void purge_and_check(Home& h, const fs::path& tool_root, const std::vector<Purge
 }
 
 // The same with a reply listing `listed` (paths as the tool writes them).
-void purge_listing(Home& h, const std::vector<fs::path>& listed, const std::vector<PurgeExpect>& expected) {
+void purge_listing(Home& h, const std::vector<fs::path>& listed, const std::vector<Expect>& expected) {
     std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
     for (const auto& p : listed) reply += "\u2713 [DRY RUN] " + p.native() + ", 4.0 KB\n";
     reply += "----------\nSpace that would be freed: 1.0 MB | 1 items\n----------\n";
@@ -583,7 +553,7 @@ TEST(PurgeKinds, EveryMarkedBuildFolderIsTickedAndTheRestWaitsForTheUser) {
                           "Projects/web/dist/index.html", "Projects/gradle/build.gradle", "Projects/gradle/build/libs/app.jar",
                           "Projects/rs/Cargo.toml", "Projects/rs/target/debug/app"})
         test::write_file(h.at(f), "x");
-    std::vector<PurgeExpect> expected;
+    std::vector<Expect> expected;
     for (const char* rel : {"Projects/web/node_modules", "Projects/crate/target", "Projects/java/target",
                             "Projects/scala/target", "Projects/scala/project/target", "Projects/c/cmake-build-debug",
                             "Projects/c/build-debug", "Projects/c/build", "Projects/py/env", "Projects/py/.venv",
@@ -613,7 +583,7 @@ TEST(PurgeKinds, FilesLinksAndWhatLiesInNoBuildFolderWaitForTheUser) {
     test::write_file(h.at("Projects/k/package.json"), "{}");
     fs::create_directory_symlink(h.at(".ssh"), h.at("Projects/k/node_modules"));
     std::vector<fs::path> listed;
-    std::vector<PurgeExpect> expected;
+    std::vector<Expect> expected;
     for (const char* rel : {"Projects/go/build/ci", "Projects/go/build/package", "Projects/f/build", "Projects/f/dist",
                             "Projects/f/target", "Projects/f/node_modules", "Projects/l/node_modules"}) {
         h.entry(h.at(rel));
@@ -648,7 +618,7 @@ TEST(PurgeKinds, ARootThatIsTheHomeTicksOnlyBuildFolders) {
         h.protect(h.at("Music"));
         h.protect(h.at("Documents/photos"));
         std::vector<fs::path> listed;
-        std::vector<PurgeExpect> expected;
+        std::vector<Expect> expected;
         const auto list = [&](const std::string& rel, Is is, std::string why = {}) {
             listed.push_back(h.at(base + rel));
             if (is == Is::Waits) h.entry(h.at(rel));

@@ -353,7 +353,8 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
     const fs::path home = tmp / "home";
     const auto dir = [&](const std::string& rel) { folder(home, rel); };
     const auto file = [&](const std::string& rel) { test::write_file(home / rel, "x"); };
-    for (const char* f : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Library/LaunchAgents/com.gone.app.plist",
+    for (const char* f : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Projects/rs/target/CACHEDIR.TAG",
+                          "Library/LaunchAgents/com.gone.app.plist",
                           "Library/Preferences/com.gone.app.plist", "Library/Preferences/com.installed.app.plist",
                           "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt"})
         file(f);
