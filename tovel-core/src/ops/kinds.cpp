@@ -128,6 +128,12 @@ std::optional<std::string_view> cache_name(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> cache_folder_on_way(const Spelled& at, std::size_t from) {
+    for (std::size_t i = from; i < at.key.size(); ++i)
+        if (const auto what = cache_name(at.name(i)); what && (i + 1 < at.key.size() || is_folder(at.path))) return what;
+    return std::nullopt;
+}
+
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes) {
     const Key& key = at.key;
     if (bundle_at(at)) return std::nullopt;
@@ -149,12 +155,7 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
                 parts_start_with(key, place.key) && !system_place(at))
                 return place.what;
     }
-    // A folder named for caches on the way, or the row itself when it is one: never a file by its
-    // own name.
-    if (const auto from = app_folders_from(key, homes))
-        for (std::size_t i = *from; i < key.size(); ++i)
-            if (const auto what = cache_name(at.name(i)); what && (i + 1 < key.size() || is_folder(at.path)))
-                return what;
+    if (const auto from = app_folders_from(key, homes)) return cache_folder_on_way(at, *from);
     return std::nullopt;
 }
 

@@ -129,28 +129,33 @@ bool same_name(std::string_view name, const std::string& pattern) {
 
 }  // namespace
 
+std::optional<std::size_t> OwnPlaces::met_at(const Key& key, std::size_t i, const Name& n) const {
+    const auto& pattern = n.folded;
+    if (pattern.empty() || i + pattern.size() > key.size()) return std::nullopt;
+    switch (n.place->met) {
+        case Met::NameEnd:
+            if (key[i].size() > pattern.back().size() && key[i].ends_with(pattern.back())) return i + 1;
+            return std::nullopt;
+        case Met::NameInAiTool:
+            if (same_name(key[i], pattern.back()) && in_ai_tool(key, i, homes_)) return i + 1;
+            return std::nullopt;
+        case Met::Name:
+        case Met::Place: break;
+    }
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+        if (!same_name(key[i + k], pattern[k])) return std::nullopt;
+    return i + pattern.size();
+}
+
 std::optional<OwnPlaces::Hit> OwnPlaces::named(const Spelled& at) const {
     const Key& key = at.key;
-    const auto same = same_name;
     for (std::size_t i = names_from(key, homes_); i < key.size(); ++i) {
         for (const auto& n : names_) {
-            const auto& pattern = n.folded;
-            std::size_t end = i + pattern.size();
-            if (pattern.empty() || end > key.size()) continue;
-            bool hit = true;
-            if (n.place->met == Met::NameEnd) {
-                hit = key[i].size() > pattern.back().size() && key[i].ends_with(pattern.back());
-                end = i + 1;
-            } else if (n.place->met == Met::NameInAiTool) {
-                hit = same(key[i], pattern.back()) && in_ai_tool(key, i, homes_);
-                end = i + 1;
-            } else {
-                for (std::size_t k = 0; k < pattern.size() && hit; ++k) hit = same(key[i + k], pattern[k]);
-            }
-            if (!hit) continue;
-            const fs::path where = at.head(end);
+            const auto end = met_at(key, i, n);
+            if (!end) continue;
+            const fs::path where = at.head(*end);
             return Hit{n.place->kind, names::fold_path(where),
-                       std::string(end == key.size() ? "it is " : "it is in ") + tilde_path(where, home_) + ", " +
+                       std::string(*end == key.size() ? "it is " : "it is in ") + tilde_path(where, home_) + ", " +
                            std::string(n.place->holds)};
         }
     }
@@ -185,19 +190,10 @@ std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const fs::path& at) const 
     const Key key = volume_key(at);
     const std::size_t from = names_from(key, homes_);
     for (const auto& n : names_) {
-        const auto& pattern = n.folded;
-        if (pattern.empty()) continue;
-        bool hit = false;
-        if (n.place->met == Met::NameEnd) {
-            hit = key.back().size() > pattern.back().size() && key.back().ends_with(pattern.back());
-        } else if (n.place->met == Met::NameInAiTool) {
-            hit = same_name(key.back(), pattern.back()) && in_ai_tool(key, key.size() - 1, homes_);
-        } else if (pattern.size() <= key.size() && key.size() - pattern.size() >= from) {
-            hit = true;
-            const std::size_t start = key.size() - pattern.size();
-            for (std::size_t k = 0; k < pattern.size() && hit; ++k) hit = same_name(key[start + k], pattern[k]);
-        }
-        if (hit)
+        // Where it would begin to end at the entry.
+        const std::size_t width = n.place->met == Met::Name ? n.folded.size() : 1;
+        if (width > key.size() || key.size() - width < from) continue;
+        if (met_at(key, key.size() - width, n) == key.size())
             return Hit{n.place->kind, names::fold_path(at), "it holds " + tilde_path(at, home_) + ", " + std::string(n.place->holds),
                        true};
     }
@@ -363,22 +359,14 @@ const InstalledApps& CleanTables::installed() const {
 
 namespace {
 
-// A browser profile's cache folder: `at` is or lies in a folder named for caches below `place`,
-// a place whose caches are not its own.
-bool cache_inside(const Spelled& at, const Key& place) {
-    if (!parts_start_with(at.key, place)) return false;
-    struct stat st {};
-    for (std::size_t i = place.size(); i < at.key.size(); ++i)
-        if (cache_name(at.name(i)) && (i + 1 < at.key.size() || is_dir(at.path, st))) return true;
-    return false;
-}
-
 // Why a row is one of the user's own places, or stands for one.
 std::optional<std::string> own_reason(const OwnPlaces& own, const Where& w) {
     auto hit = own.find(w);
     if (!hit) return std::nullopt;
-    if (hit->caches_inside && !hit->holds && w.real && !w.reaches && cache_inside(*w.real, *hit->caches_inside) &&
-        !own.find_named(w))
+    // A browser profile's cache folder, below a place whose caches are not its own.
+    const auto& place = hit->caches_inside;
+    if (place && !hit->holds && w.real && !w.reaches && parts_start_with(w.real->key, *place) &&
+        cache_folder_on_way(*w.real, place->size()) && !own.find_named(w))
         return std::nullopt;
     return std::move(hit->reason);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What each road recognises as its own kind: the clean caches, logs and temporary files, Purge a
-// project's build folders. Each is a table with what its row holds; a road offers a row only where
-// a table recognises it, judged where the row really lies.
+// What each road recognises as its own kind: the clean caches, logs, temporary files, package
+// caches and firmware downloads, Purge a project's build folders. Each is a table with what its
+// row holds; a road ticks a row by itself only where a table recognises it, judged where the row
+// really lies.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -154,6 +155,9 @@ std::optional<std::filesystem::path> bundle_at(const Spelled& at, std::size_t fr
 
 // What a folder whose whole name is one of CACHE_NAMES holds; none for any other name.
 std::optional<std::string_view> cache_name(std::string_view name);
+// The same for such a folder at or after `at`'s `from`-th component: one on the way, or `at`
+// itself when it is a folder (never a file by its name). Reads the file system.
+std::optional<std::string_view> cache_folder_on_way(const Spelled& at, std::size_t from);
 
 // Whether `at` (where a row really lies) is a cache, log, temporary, package or firmware place,
 // and what it holds: one of CACHE_PLACES or in one; or, inside an app's own folder (below a

@@ -219,7 +219,7 @@ public:
         std::optional<std::vector<std::string>> caches_inside = std::nullopt;
     };
     std::optional<Hit> find(const Where& where) const;
-    // Only the names that are one wherever they lie (Met::Name, Met::NameEnd), in every spelling.
+    // Only the places met by their names wherever they lie (all but Met::Place), in every spelling.
     std::optional<Hit> find_named(const Where& where) const;
     // The name among them that `at` ends in, what lies in it aside: the entry's own name, or names
     // in a row ending in it. Reads no file.
@@ -242,6 +242,8 @@ private:
         const OwnPlace* place;
     };
     std::optional<Hit> named(const Spelled& at) const;
+    // Where the name `n` met at the `i`-th component of `key` ends; none when it is not met there.
+    std::optional<std::size_t> met_at(const std::vector<std::string>& key, std::size_t i, const Name& n) const;
 
     std::vector<Place> places_;
     PlaceIndex index_;
@@ -316,11 +318,11 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<std::
 // The homes of the real users the user database names (root's among them), as it gives them.
 std::vector<std::filesystem::path> users_homes();
 
-// What a folder holds that keeps it from being taken whole: one of the user's own stores met by
-// its name (OWN_PLACES' Met::Name and Met::NameEnd: a file, or a folder holding anything), an
-// application bundle or another user's home. Looked for inside it where it really is, links never
-// followed, another volume never entered, `entries` entries at most: `unfinished` when
-// the look could not read all of it. Reads the file system.
+// What a folder holds that keeps it from being taken whole: one of the user's own places met by
+// its name (a file, or a folder holding anything: an empty one keeps nothing), an application
+// bundle or another user's home. Looked for inside it where it really is, links never followed,
+// another volume never entered (nothing there goes with it), `entries` entries at most:
+// `unfinished` when the look could not read all of it. Reads the file system.
 inline constexpr std::size_t STORE_LOOK_ENTRIES = 500000;
 struct Held {
     std::optional<std::string> reason;
