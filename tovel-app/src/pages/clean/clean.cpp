@@ -44,7 +44,8 @@ constexpr std::size_t SKIPPED_SHOWN = 5;
 namespace role {
 const QString key("key"), kind("kind"), group("group"), title("title"), description("description"),
     sizeLabel("sizeLabel"), mark("mark"), checked("checked"), checkEnabled("checkEnabled"), expanded("expanded"),
-    id("id"), label("label"), second("second"), size("size"), selectable("selectable"), reveal("reveal"), last("last");
+    id("id"), label("label"), second("second"), size("size"), selectable("selectable"), reveal("reveal"), last("last"),
+    note("note");
 }  // namespace role
 
 }  // namespace
@@ -54,7 +55,7 @@ CleanView::CleanView(QObject* parent)
       review_rows_(
           new kit::ListModel({role::key, role::kind, role::group, role::title, role::description, role::sizeLabel,
                               role::mark, role::checked, role::checkEnabled, role::expanded, role::id, role::label,
-                              role::second, role::size, role::selectable, role::reveal, role::last},
+                              role::second, role::size, role::selectable, role::reveal, role::last, role::note},
                              role::key, this)) {
     connect(this, &View::changed, this, &CleanView::refresh_review);
     for (kit::JobBase* job : {static_cast<kit::JobBase*>(&scan_job_), static_cast<kit::JobBase*>(&clean_job_)})
@@ -405,8 +406,12 @@ QVariantMap CleanView::group_card(Group g) const {
                 {role::id, int(item->id)},
                 // A path ending in a separator names no last component: the row is named by its path.
                 {role::label, to_qstring(item->label.empty() ? place : text::visible(item->label))},
+                // A row left to the user's tick keeps its place in view beside why it waits; a row
+                // that cannot be ticked says only why.
                 {role::second, item->unread ? views::kit::reason_or_unread({}, item->unread)
-                                            : to_qstring(item->hint ? one_line(*item->hint) : place)},
+                               : item->hint && !item->selectable() ? to_qstring(one_line(*item->hint))
+                                                                   : to_qstring(place)},
+                {role::note, item->hint && item->selectable() ? to_qstring(one_line(*item->hint)) : QString()},
                 {role::size, to_qstring(kit::size_text(item->size, item->unread.has_value()))},
                 {role::selectable, item->selectable()},
                 {role::checked, selected_.contains(item->id)},

@@ -333,6 +333,42 @@ TEST(CleanPage, ToggledRowKeepsFocusAndOnlyItsRowChanges) {
     road.shot("clean-review-focus");
 }
 
+// A row left to the user's tick shows where it lies with why it waits beneath; a row that cannot
+// be ticked shows only why. A click ticks the waiting row.
+TEST(CleanPage, AWaitingRowShowsItsPlaceAndWhyItWaits) {
+    CleanRoad road(false);
+    auto* view = road.open();
+    ASSERT_NE(view, nullptr);
+    using views::clean::ItemKind;
+    const std::string waits = "not recognised as a cache: check it before ticking", refused = "it is in ~/Documents";
+    views::clean::ScanResult result;
+    result.items = {
+        {"cache", "/nowhere/Caches/a", std::nullopt, ItemKind::path(), 0, 3000, true, views::clean::Group::AppCaches},
+        {"odd", "/nowhere/Support/odd", waits, ItemKind::path(), 1, 2000, false, views::clean::Group::AppCaches},
+        {"mine", "/nowhere/Documents/mine", refused, ItemKind::size_only(), 2, 1000, false, views::clean::Group::AppCaches},
+    };
+    result.total_bytes = 6000;
+    view->accept_scan(result);
+    view->openReview();
+    ASSERT_TRUE(wait_until([&] { return road.shown("grp-head:0"); }));
+    road.click("grp-head:0");
+    ASSERT_TRUE(wait_until([&] { return road.shown("item-check:1"); }));
+    auto* model = qobject_cast<views::kit::ListModel*>(view->reviewRows());
+    ASSERT_NE(model, nullptr);
+    const QVariantMap odd = model->get(model->indexOf("r:1")), mine = model->get(model->indexOf("r:2"));
+    EXPECT_EQ(odd["second"].toString(), "/nowhere/Support/odd");
+    EXPECT_EQ(odd["note"].toString().toStdString(), waits);
+    EXPECT_EQ(mine["second"].toString().toStdString(), refused);
+    EXPECT_EQ(mine["note"].toString(), "");
+    EXPECT_TRUE(road.shown("item-note:1"));
+    EXPECT_EQ(road.text("item-note:1").toStdString(), waits);
+    EXPECT_FALSE(road.shown("item-note:2"));
+    EXPECT_FALSE(view->selected().contains(1));
+    road.click("item-check:1");
+    EXPECT_TRUE(view->selected().contains(1));
+    road.shot("clean-review-waiting");
+}
+
 namespace {
 
 // The process whose id the file holds has ended (gone, or only waiting to be reaped).
