@@ -174,6 +174,8 @@ TEST_F(StandinTool, JsonRepliesHaveTheirForms) {
 
 TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     test::ScopedEnv env("HOME", home().string());
+    // The cache of an app that is gone is an app cache and a leftover: listed, and counted, once.
+    test::write_file(home() / "Library/Caches/com.gone.tool/blob", std::string(300, 'g'));
     const auto before = snapshot(home());
     // A large file, its bytes never written: kept out of the snapshots.
     const fs::path large = home() / "Projects/disk.iso";
@@ -202,7 +204,7 @@ TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     std::map<std::string, model::CleanPreviewItem> items;
     std::uint64_t sum = 0;
     for (const auto& item : preview.items) {
-        items[item.path] = item;
+        EXPECT_TRUE(items.emplace(item.path, item).second) << item.path << " listed twice";
         sum += *item.size;
     }
     EXPECT_EQ(preview.total_bytes, sum);
@@ -219,6 +221,7 @@ TEST_F(StandinTool, CleanPreviewStreamsSectionsAndWritesTheList) {
     expect_item("Library/Caches/com.foo", "App caches", 6000, 2);
     expect_item("Library/Caches/Disk #2", "App caches", 100);
     expect_item("Library/Caches/com.my.app", "App caches", 700);
+    expect_item("Library/Caches/com.gone.tool", "App caches", 300);
     expect_item(".cache/mozilla", "Browsers", 300000);
     expect_item(".npm/_cacache", "Developer tools", 20000);
     expect_item("Projects/disk.iso", "Large files", 0);
