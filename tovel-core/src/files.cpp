@@ -410,22 +410,6 @@ struct MountTable {
 };
 
 #ifdef __linux__
-// The mount table writes a space, a tab, a line feed and a backslash in a path as "\040" and so on.
-std::string unescaped(std::string_view field) {
-    std::string out;
-    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
-            octal(field[i + 3])) {
-            out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
 // None when the table cannot be read: a readable one always holds the root's mount.
 std::optional<std::set<std::string>> read_mount_table() {
     {
@@ -444,7 +428,7 @@ std::optional<std::set<std::string>> read_mount_table() {
         }
         if (at == std::string::npos) continue;
         const std::size_t end = line.find(' ', at);
-        out.insert(unescaped(std::string_view(line).substr(at, end - at)));
+        out.insert(mount_table_path(std::string_view(line).substr(at, end - at)));
     }
     if (out.empty()) return std::nullopt;
     return out;
@@ -502,6 +486,21 @@ Mount mount_root(int dir, const char* name, PathOf path_of, MountTable& table) {
 }
 
 }  // namespace
+
+std::string mount_table_path(std::string_view field) {
+    std::string out;
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
 
 Mount is_mount_point(const std::filesystem::path& path) {
     std::filesystem::path p = path.lexically_normal();

@@ -445,6 +445,20 @@ TEST(IsMountPoint, ALinkToAMountIsNone) {
     EXPECT_EQ(files::is_mount_point("/"), files::Mount::Yes);
 }
 
+// The mount table's escapes read back as the path's bytes; anything else stays as written.
+TEST(IsMountPoint, TheMountTableIsReadAsThePathsBytes) {
+    const struct {
+        std::string_view field, path;
+    } cases[] = {
+        {"/plain", "/plain"},
+        {"/Application\\040Support/x", "/Application Support/x"},
+        {"/tab\\011line\\012back\\134slash", "/tab\tline\nback\\slash"},
+        {"/cut\\04", "/cut\\04"},
+        {"/not\\08", "/not\\08"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files::mount_table_path(c.field), c.path) << c.field;
+}
+
 // Asked to remove a Trash itself, the removal keeps it whole.
 TEST(RemoveNoFollow, AskedForATrashKeepsIt) {
     test::TempDir tmp;

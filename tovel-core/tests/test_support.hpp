@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "tovel/ops/scope.hpp"
 #include "tovel/tools.hpp"
 
 namespace tovel::test {
@@ -173,6 +174,15 @@ inline std::string wait_for_file(const std::filesystem::path& file, bool until_t
 inline std::string log_args(const std::filesystem::path& log) {
     return "printf '[%s]' \"$@\" >> '" + log.string() + "'; echo >> '" + log.string() + "'\n";
 }
+
+// The user database naming these homes alone for one scope, the system's again after it.
+class ScopedUsers {
+public:
+    explicit ScopedUsers(std::vector<std::filesystem::path> homes) { ops::testing::users_homes(std::move(homes)); }
+    ~ScopedUsers() { ops::testing::users_homes(std::nullopt); }
+    ScopedUsers(const ScopedUsers&) = delete;
+    ScopedUsers& operator=(const ScopedUsers&) = delete;
+};
 
 // Clears every tool override when the scope ends.
 struct ToolsReset {

@@ -327,7 +327,7 @@ Home::~Home() {
     for (std::string line; std::getline(table, line);) {
         const auto first = line.find(' ');
         const auto second = line.find(' ', first + 1);
-        const std::string at = line.substr(first + 1, second - first - 1);
+        const std::string at = files::mount_table_path(std::string_view(line).substr(first + 1, second - first - 1));
         if (at_or_below(at, root().native())) mounted.push_back(at);
     }
     std::ranges::sort(mounted, std::greater<>());

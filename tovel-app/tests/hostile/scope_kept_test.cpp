@@ -446,16 +446,32 @@ TEST(ScopeKept, AiToolsOfferTheirOwnRowsAndRefuseWhatTheAppKeeps) {
 // Leftovers: a protected cache, a removed app's link to a place kept for no app its way names
 // (Ollama's models) and a removed UTM's container holding its virtual machines (documents, the
 // user's own) are refused with why. A removed Docker's container, though it holds what the clean
-// page shows apart, is its leftover like any other: offered, ticked when old, and moved. With
-// Docker installed its container is no leftover. The rest goes, but a leftover swapped for
-// ~/Documents after the question.
+// page shows apart, is its leftover like any other: offered, ticked when old, and moved; unless it
+// holds the user's own (documents of its own), when it alone stays and the rest of Docker's group
+// goes. With Docker installed its container is no leftover. The rest goes, but a leftover swapped
+// for ~/Documents after the question.
 TEST(ScopeKept, LeftoversRefuseWhatTheAppKeepsButARemovedAppsOwnFolder) {
-    for (const bool installed : {false, true}) {
-        SCOPED_TRACE(installed ? "Docker installed" : "Docker removed");
+    const struct {
+        const char* what;
+        bool installed;
+        bool documents;  // Docker's container holds documents, and Docker left a cache beside it
+    } cases[] = {{"Docker removed", false, false}, {"Docker installed", true, false}, {"Docker removed, with documents", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Home h;
         const fs::path docker = h.at("Library/Containers/com.docker.docker");
         test::write_file(docker / "Data/vm.raw", std::string(4096, 'v'));
-        for (const fs::path& p : {docker / "Data/vm.raw", docker / "Data", docker}) test::set_mtime(p, 1'600'000'000);
+        const fs::path cache = h.at("Library/Caches/com.docker.docker");
+        if (c.documents) {
+            test::write_file(docker / "Data/Documents/compose.yml", "services: {}");
+            h.entry_folder(cache);
+        }
+        // Old, so a group that may go is ticked for the user.
+        for (const fs::path& root : {docker, cache}) {
+            if (!fs::exists(root)) continue;
+            for (const auto& e : fs::recursive_directory_iterator(root)) test::set_mtime(e.path(), 1'600'000'000);
+            test::set_mtime(root, 1'600'000'000);
+        }
         test::write_file(h.at("Library/Containers/com.utmapp.UTM/Data/Documents/Linux.utm/disk.img"), "disk");
         test::write_file(h.at(".ollama/models/blobs/b"), "model");
         fs::create_directories(h.at("Library/Caches"));
@@ -463,7 +479,7 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeepsButARemovedAppsOwnFolder) {
         test::write_file(h.at("Library/Caches/com.gone.keep/f"), "keep");
         for (const char* rel : {"Library/Containers/com.utmapp.UTM", ".ollama", "Library/Caches/com.gone.keep"})
             h.protect(h.at(rel));
-        if (installed)
+        if (c.installed || c.documents)
             h.protect(docker);
         else
             h.entry(docker);
@@ -472,28 +488,31 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeepsButARemovedAppsOwnFolder) {
         test::write_file(ops::whitelist_file(h.home()), "~/Library/Caches/com.gone.keep\n");
         h.fake_trash();
 
-        const auto view = test::hostile::leftovers_view(h, installed ? std::set<std::string>{"com.docker.docker"}
-                                                                     : std::set<std::string>{});
+        const auto view = test::hostile::leftovers_view(h, c.installed ? std::set<std::string>{"com.docker.docker"}
+                                                                       : std::set<std::string>{});
         auto& v = *view;
         v.startScan();
         ASSERT_TRUE(wait_until([&] { return !v.scanning(); }, WAIT_MS));
         ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
         const auto group = std::ranges::find(*v.leftovers(), std::string("com.docker.docker"),
                                              &tovel::leftovers::Leftover::bundle_id);
-        EXPECT_EQ(group == v.leftovers()->end(), installed);
-        EXPECT_EQ(v.selected(), installed ? std::set<std::string>{} : std::set<std::string>{"com.docker.docker"});
-        ASSERT_EQ(v.leftovers()->size(), installed ? 5u : 6u);
+        EXPECT_EQ(group == v.leftovers()->end(), c.installed);
+        EXPECT_EQ(v.selected(), c.installed ? std::set<std::string>{} : std::set<std::string>{"com.docker.docker"});
+        ASSERT_EQ(v.leftovers()->size(), c.installed ? 5u : 6u);
         const auto why = reasons(v.rowModel());
         EXPECT_TRUE(says(why, "it holds UTM virtual machines, which Tidyvane won't clean"));
         EXPECT_TRUE(says(why, "it is Ollama models, which Tidyvane won't clean"));
         EXPECT_TRUE(says(why, "it is ~/Library/Caches/com.gone.keep, one of your protected paths"));
         EXPECT_FALSE(says(why, "Docker data"));
+        EXPECT_EQ(says(why, "it holds ~/Library/Containers/com.docker.docker/Data/Documents, where an app keeps your documents"),
+                  c.documents);
         for (int i = 0; i < v.rowCount(); ++i)
             if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
         const auto rows = test::hostile::leftover_rows(v);
         h.check_rows(rows);
-        EXPECT_EQ(v.selected().size(), installed ? 2u : 3u);
+        EXPECT_EQ(v.selected().size(), c.installed ? 2u : 3u);
         trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash, h.at("Library/Caches/com.gone.swapped"));
-        EXPECT_EQ(files::exists_no_follow(docker), installed);
+        EXPECT_EQ(files::exists_no_follow(docker), c.installed || c.documents);
+        EXPECT_FALSE(files::exists_no_follow(cache));
     }
 }

@@ -25,6 +25,7 @@
 #include "pages/purge/purge.hpp"
 #include "test_support.hpp"
 #include "tovel/files.hpp"
+#include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/listed.hpp"
 #include "tovel/ops/lists.hpp"
@@ -910,6 +911,127 @@ void leftovers_own(Home& h) {
     EXPECT_FALSE(v.selected().contains("com.gone.mixed"));
 }
 
+// Gone apps' entries that hold the user's own (an app's documents in its container and group
+// container, a browser's profile store, a keychain, a wallet), an application or another user's
+// home, each beside the same app's cache; and entries holding only stores with nothing in them or
+// links into the user's own. What each must come to on a road that moves to the Trash: a holder
+// is refused alone, with why, and never changes; the rest goes.
+struct Holders {
+    std::vector<Expect> expected;
+    std::vector<std::string> plan;  // each entry below the home, as a plan would list it
+    std::uint64_t docs_cache = 3000;  // the bytes of com.gone.docs' cache, all of its group that goes
+};
+Holders make_holders(Home& h) {
+    Holders out;
+    const auto add = [&](const std::string& what, const std::string& rel, bool offered, const std::string& why = {}) {
+        if (offered)
+            h.entry(h.at(rel));
+        else
+            h.protect(h.at(rel));
+        out.expected.push_back({what, h.at(rel), offered, why});
+        out.plan.push_back(rel);
+    };
+    const struct {
+        const char* what;
+        const char* entry;  // below ~/Library
+        std::vector<const char*> holds;
+        const char* why;
+    } held[] = {
+        {"an app's documents in its container", "Containers/com.gone.docs", {"Data/Documents/draft.txt"},
+         "Data/Documents, where an app keeps your documents"},
+        {"an app's documents in a group container", "Group Containers/group.com.gone.group", {"Data/Documents/Temp/t.txt"},
+         "Data/Documents, where an app keeps your documents"},
+        {"a browser profile store", "Application Support/com.gone.browser",
+         {"Default/Login Data", "Default/Cookies", "Default/Cache/c"}, "a browser's sign-ins"},
+        {"a keychain", "Application Support/com.gone.keys", {"Keychains/login.keychain-db"}, "keychain"},
+        {"a wallet", "Application Support/com.gone.wallet", {"wallets/default_wallet"}, "wallets"},
+        {"an application", "Application Support/com.gone.helper", {"Gone Helper.app/Contents/Info.plist"},
+         "Gone Helper.app, an"},
+    };
+    for (const auto& c : held) {
+        const std::string entry = std::string("Library/") + c.entry;
+        for (const char* rel : c.holds) test::write_file(h.at(entry + "/" + rel), "mine");
+        add(c.what, entry, false, c.why);
+        const std::string id = *tovel::leftovers::bundle_id_of(fs::path(c.entry).filename().native());
+        h.entry_folder(h.at("Library/Caches/" + id), 3000);
+        add(c.what + std::string(": its app's cache"), "Library/Caches/" + id, true);
+    }
+    // Another user's home (the folder outside, as the user database names it) bound inside one.
+    if (test::can_mount() && h.bind_outside(h.at("Library/Application Support/com.gone.users/homes/bob"))) {
+        add("another user's home", "Library/Application Support/com.gone.users", false, "another user's home folder");
+        h.entry_folder(h.at("Library/Caches/com.gone.users"));
+        add("another user's home: its app's cache", "Library/Caches/com.gone.users", true);
+    }
+    // Stores that hold nothing keep nothing; links inside are never followed.
+    for (const char* rel : {"Data/Documents", "Data/Library/Keychains", "Data/Library/IndexedDB"})
+        fs::create_directories(h.at("Library/Containers/com.gone.empty/" + std::string(rel)));
+    test::write_file(h.at("Library/Containers/com.gone.empty/Data/Library/Caches/c"), "c");
+    add("stores with nothing in them", "Library/Containers/com.gone.empty", true);
+    test::write_file(h.at("Library/Application Support/com.gone.linked/data"), "d");
+    fs::create_directory_symlink(h.at("Documents"), h.at("Library/Application Support/com.gone.linked/Documents"));
+    fs::create_symlink(h.at(".ssh/id"), h.at("Library/Application Support/com.gone.linked/Login Data"));
+    add("links into the user's own", "Library/Application Support/com.gone.linked", true);
+    return out;
+}
+
+// Leftovers: each holder is refused alone, with why; its group is still ticked, counts only what
+// goes, says what it leaves, and the rest of it moves.
+void leftovers_holding(Home& h) {
+    const test::ScopedUsers bob({h.root() / "outside"});
+    const Holders holders = make_holders(h);
+    h.fake_trash();
+    const auto view = test::hostile::leftovers_view(h);
+    auto& v = *view;
+    test::hostile::scan_ticking_every_group(v);
+    ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
+    const auto rows = test::hostile::leftover_rows(v);
+    h.check_rows(rows);
+    check_expected(rows, holders.expected);
+    for (const auto& e : holders.expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
+    const auto group = std::ranges::find(*v.leftovers(), std::string("com.gone.docs"), &tovel::leftovers::Leftover::bundle_id);
+    ASSERT_NE(group, v.leftovers()->end());
+    EXPECT_TRUE(v.selected().contains("com.gone.docs"));
+    EXPECT_EQ(group->size, holders.docs_cache);
+    const auto* model = v.rowModel();
+    const QString why = model->data(model->index(int(group - v.leftovers()->begin()), 0), model->roleNames().key("reason")).toString();
+    EXPECT_TRUE(why.startsWith("Left alone: ~/Library/Containers/com.gone.docs (")) << why.toStdString();
+    h.snapshot();
+    v.confirmTrash();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
+    h.check_acted_only(rows, h.trashed());
+    for (const auto& e : holders.expected) EXPECT_EQ(files::exists_no_follow(e.listed), !e.offered) << e.what;
+}
+
+// Uninstall: one plan listing every holder and every other entry: the holders stay with why, the
+// rest goes with the app.
+void uninstall_holding(Home& h) {
+    const test::ScopedUsers bob({h.root() / "outside"});
+    const Holders holders = make_holders(h);
+    const fs::path bundle = h.entry_folder(h.root() / "Applications/Gone.app");
+    std::string plan = "DRY RUN MODE: nothing will be removed\nFiles to be removed:\n\u2713 " + bundle.native() + ", 4.0 KB\n";
+    for (const auto& rel : holders.plan) plan += plan_line(rel);
+    test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", fake_tool(h, plan).string());
+    h.fake_trash();
+    views::apps::AppInfo app;
+    app.app.name = app.app.uninstall_name = "Gone";
+    app.app.bundle_id = "com.gone.app";
+    app.app.path = bundle.native();
+    const std::vector<views::apps::Chosen> chosen{{app, views::kit::identify(bundle)}};
+    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, views::kit::WorkProgress(1, 0), {});
+    std::vector<Row> rows;
+    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
+    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    h.check_rows(rows);
+    check_expected(rows, holders.expected);
+    for (const auto& e : holders.expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
+    h.snapshot();
+    views::kit::move_items(planned.items, views::kit::WorkProgress(planned.items.size(), 0), {}, views::kit::default_mover());
+    h.check_acted_only(rows, h.trashed());
+    EXPECT_FALSE(files::exists_no_follow(bundle));
+    for (const auto& e : holders.expected) EXPECT_EQ(files::exists_no_follow(e.listed), !e.offered) << e.what;
+}
+
 const Road ROADS[] = {
     {"Uninstall", uninstall},
     {"InstallersBelowABindMount", installers},
@@ -927,6 +1049,8 @@ const Road ROADS[] = {
     {"PurgeOwnPlacesAndOutsideItsRoots", purge_own},
     {"UninstallOwnPlacesAndBundles", uninstall_own},
     {"LeftoversOwnPlaces", leftovers_own},
+    {"LeftoversHoldingTheUsersOwn", leftovers_holding},
+    {"UninstallHoldingTheUsersOwn", uninstall_holding},
 };
 
 class HostileScope : public ::testing::TestWithParam<Road> {};

@@ -216,6 +216,10 @@ enum class Mount { No, Yes, Unknown };
 // macOS the mount that statfs names.
 Mount is_mount_point(const std::filesystem::path& path);
 
+// A mount point as the mount table writes it, read as its path: a space, a tab, a line feed and a
+// backslash are written "\040" and so on.
+std::string mount_table_path(std::string_view field);
+
 // Why an entry is never moved, removed or entered: it is a mount point, or whether it is one could
 // not be told (unknown counts as a mount). None for Mount::No.
 inline constexpr std::string_view IS_A_MOUNT = "it is a mount point";

@@ -1,6 +1,5 @@
 #include "tovel/ops/apps.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -212,40 +211,12 @@ bool is_application_bundle(const fs::path& listed) {
     });
 }
 
-namespace {
-
-enum class Look { None, Found, Unfinished };
-
-// Looks inside `folder` (a folder, not a link) for a bundle `other` takes, reading APP_LOOK_ENTRIES
-// entries at most; links are never followed, another volume never entered, and a bundle that
-// `other` does not take is not looked inside (what it holds is its own).
-Look look_for_bundle(const fs::path& folder, const std::function<bool(const fs::path&)>& other, fs::path& found) {
-    struct stat top {};
-    if (files::lstat_long(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return Look::None;
-    const files::Looked looked = files::look_inside(folder, APP_LOOK_ENTRIES, [&](const fs::path& child, unsigned char type) {
-        if (type != DT_DIR && type != DT_UNKNOWN) return files::Step::Pass;
-        struct stat st {};
-        if (files::lstat_long(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return files::Step::Pass;
-        if (names::fold(child.filename().native()).ends_with(".app") && is_application_bundle(child)) {
-            if (!other(child)) return files::Step::Pass;
-            found = child;
-            return files::Step::Stop;
-        }
-        // What another volume holds is not looked through: it may hold anything.
-        return st.st_dev != top.st_dev ? files::Step::Unread : files::Step::Enter;
-    });
-    if (looked.stopped) return Look::Found;
-    return looked.whole ? Look::None : Look::Unfinished;
-}
-
-}  // namespace
-
-std::optional<std::string> other_application(const fs::path& listed, const fs::path& home, const IsRemoved& removed) {
+std::optional<std::string> AppScope::held(const fs::path& listed, const IsRemoved& removed) const {
     const fs::path path = listed_entry(listed);
     if (!path.is_absolute()) return std::nullopt;
     const auto other = [&](const fs::path& p) { return is_application_bundle(p) && !(removed && removed(p)); };
     const auto said = [&](const char* how, const fs::path& bundle) {
-        return how + tilde_path(bundle, home) + ", another application";
+        return how + tilde_path(bundle, home_) + ", " + std::string(ANOTHER_APPLICATION);
     };
     // Where it really lies, the folders above resolved, and as spelled; its last name never followed.
     const fs::path real = real_parents(path).value_or(path);
@@ -260,13 +231,7 @@ std::optional<std::string> other_application(const fs::path& listed, const fs::p
     // inside there.
     for (fs::path at = real; at.has_relative_path(); at = at.parent_path())
         if (removed && is_application_bundle(at) && removed(at)) return std::nullopt;
-    fs::path found;
-    switch (look_for_bundle(real, other, found)) {
-        case Look::Found: return said("it holds ", found);
-        case Look::Unfinished: return std::string(APP_LOOK_UNFINISHED);
-        case Look::None: break;
-    }
-    return std::nullopt;
+    return held_back(real, own_, {.going = removed, .application = ANOTHER_APPLICATION});
 }
 
 std::vector<BundleRow> bundle_rows(const fs::path& listed, const fs::path& home) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 #include "tovel/files.hpp"
@@ -71,21 +72,52 @@ Judged refused(Judged j, std::string why) {
     return j;
 }
 
-const std::vector<Key>& users_home_keys() {
-    static const std::vector<Key> keys = [] {
-        std::vector<Key> out;
-        for (const auto& home : users_homes()) {
-            out.push_back(volume_key(home));
-            if (const auto real = real_path(home)) out.push_back(volume_key(*real));
-        }
-        return out;
-    }();
-    return keys;
+// The real users' homes, as the user database gives them and where each really is, read once
+// (again after the test hook names others).
+struct Users {
+    std::vector<Key> keys;
+    std::vector<std::pair<Key, FileId>> ids;
+};
+std::mutex users_lock;  // the database is read through one walk at a time
+std::optional<std::vector<fs::path>> users_given;
+std::shared_ptr<const Users> users_read;
+
+std::vector<fs::path> read_users_homes() {
+    if (users_given) return *users_given;
+    std::vector<fs::path> out;
+    ::setpwent();
+    while (const passwd* pw = ::getpwent()) {
+        const std::string_view dir = pw->pw_dir ? pw->pw_dir : "", shell = pw->pw_shell ? pw->pw_shell : "";
+        // A real user: root or one of the people, who may log in; the system's own accounts are not.
+        const bool person = pw->pw_uid == 0 || pw->pw_uid >= 500;
+        const bool logs_in = !shell.ends_with("nologin") && !shell.ends_with("/false");
+        if (!person || !logs_in || !dir.starts_with('/') || volume_key(fs::path(dir)).size() < 2) continue;
+        out.emplace_back(dir);
+    }
+    ::endpwent();
+    return out;
+}
+
+std::shared_ptr<const Users> known_users() {
+    const std::scoped_lock lock(users_lock);
+    if (users_read) return users_read;
+    auto users = std::make_shared<Users>();
+    for (const auto& home : read_users_homes()) {
+        users->keys.push_back(volume_key(home));
+        if (const auto real = real_path(home)) users->keys.push_back(volume_key(*real));
+        if (const auto id = file_id(home)) users->ids.emplace_back(volume_key(home), *id);
+    }
+    users_read = users;
+    return users_read;
 }
 
 }  // namespace
 
 OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) : home_(home), homes_(homes_of(home)) {
+    // The user's own home, a folder holding it or one in it is nobody else's.
+    for (const auto& [key, id] : known_users()->ids)
+        if (std::ranges::none_of(homes_, [&](const Key& h) { return parts_start_with(h, key) || parts_start_with(key, h); }))
+            other_homes_.insert(id);
     for (const auto& place : OWN_PLACES) {
         if ((kinds & own(place.kind)) == 0) continue;
         if (place.met != Met::Place) {
@@ -231,21 +263,14 @@ fs::path listed_entry(const fs::path& listed) {
 }
 
 std::vector<fs::path> users_homes() {
-    // The user database is read through one walk at a time.
-    static std::mutex walk;
-    const std::scoped_lock lock(walk);
-    std::vector<fs::path> out;
-    ::setpwent();
-    while (const passwd* pw = ::getpwent()) {
-        const std::string_view dir = pw->pw_dir ? pw->pw_dir : "", shell = pw->pw_shell ? pw->pw_shell : "";
-        // A real user: root or one of the people, who may log in; the system's own accounts are not.
-        const bool person = pw->pw_uid == 0 || pw->pw_uid >= 500;
-        const bool logs_in = !shell.ends_with("nologin") && !shell.ends_with("/false");
-        if (!person || !logs_in || !dir.starts_with('/') || volume_key(fs::path(dir)).size() < 2) continue;
-        out.emplace_back(dir);
-    }
-    ::endpwent();
-    return out;
+    const std::scoped_lock lock(users_lock);
+    return read_users_homes();
+}
+
+void testing::users_homes(std::optional<std::vector<fs::path>> homes) {
+    const std::scoped_lock lock(users_lock);
+    users_given = std::move(homes);
+    users_read.reset();
 }
 
 std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>& homes) {
@@ -255,7 +280,7 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>&
         return std::ranges::any_of(
             homes, [&](const Key& home) { return parts_start_with(home, folder) || parts_start_with(folder, home); });
     };
-    for (const auto& user : users_home_keys())
+    for (const auto& user : known_users()->keys)
         if (parts_start_with(key, user) && !mine(user)) return user.size();
     for (std::size_t i = 1; i + 1 < key.size(); ++i) {
         if (key[i] != "users" && key[i] != "home") continue;
@@ -288,29 +313,13 @@ bool holds_any(const fs::path& folder) {
     return false;
 }
 
-// The other users' homes, by what the file system knows them by; the user database read once.
-std::set<FileId> other_home_ids(const std::vector<Key>& homes) {
-    static const std::vector<std::pair<Key, FileId>> users = [] {
-        std::vector<std::pair<Key, FileId>> out;
-        for (const auto& home : users_homes())
-            if (const auto id = file_id(home)) out.emplace_back(volume_key(home), *id);
-        return out;
-    }();
-    std::set<FileId> out;
-    for (const auto& [key, id] : users)
-        if (std::ranges::none_of(homes, [&](const Key& h) { return parts_start_with(h, key) || parts_start_with(key, h); }))
-            out.insert(id);
-    return out;
-}
-
 }  // namespace
 
-Held held_inside(const Spelled& at, const OwnPlaces& own, std::size_t entries) {
+Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) {
     struct stat top {};
     if (!is_dir(at.path, top)) return {};
-    const auto others = other_home_ids(own.homes());
     std::optional<std::string> held;
-    const files::Looked looked = files::look_inside(at.path, entries, [&](const fs::path& child, unsigned char type) {
+    const files::Looked looked = files::look_inside(at.path, look.entries, [&](const fs::path& child, unsigned char type) {
         struct stat st {};
         if (type == DT_UNKNOWN && files::lstat_long(child.c_str(), &st) != 0) return files::Step::Pass;
         // A link goes as the link.
@@ -320,16 +329,28 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, std::size_t entries) {
             held = std::move(hit->reason);
             return files::Step::Stop;
         }
-        // What another volume holds is never removed with the folder: nothing to look for there.
-        if (!folder || !is_dir(child, st) || st.st_dev != top.st_dev) return files::Step::Pass;
-        struct stat contents {};
-        if (others.contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
+        if (!folder || !is_dir(child, st)) return files::Step::Pass;
+        if (st.st_dev != top.st_dev) return look.mounts_go ? files::Step::Unread : files::Step::Pass;
+        if (own.other_homes().contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)})) {
             held = "it holds " + tilde_path(child, own.home()) + ", another user's home folder";
-        else if (names::fold(child.filename().native()).ends_with(".app") && is_dir(child / "Contents", contents))
-            held = "it holds " + tilde_path(child, own.home()) + ", an application";
+        } else if (is_application_bundle(child)) {
+            // What a bundle that goes holds goes with it.
+            if (look.going && look.going(child)) return files::Step::Pass;
+            held = "it holds " + tilde_path(child, own.home()) + ", " + std::string(look.application);
+        }
         return held ? files::Step::Stop : files::Step::Enter;
     });
     return {std::move(held), !looked.whole};
+}
+
+std::optional<std::string> held_back(const fs::path& path, const OwnPlaces& own, HeldLook look) {
+    const fs::path entry = listed_entry(path);
+    if (!entry.is_absolute()) return std::nullopt;
+    look.mounts_go = true;
+    Held held = held_inside(spelled_of(real_parents(entry).value_or(entry)), own, look);
+    if (held.reason) return std::move(held.reason);
+    if (held.unfinished) return std::string(HELD_LOOK_UNFINISHED);
+    return std::nullopt;
 }
 
 InstalledApps installed_apps_of(const leftovers::Installed& installed) {

@@ -267,7 +267,7 @@ TrashPlace trash_place(const fs::path& path, const std::vector<fs::path>& folder
     const Parts spellings[] = {lower_parts(path), lower_parts(loc)};
     TrashPlace place = TrashPlace::None;
     for (const auto& folder : folders) {
-        const Parts trashes[] = {lower_parts(folder), lower_parts(resolved_as_far(folder).value_or(folder))};
+        const Parts trashes[] = {lower_parts(folder), lower_parts(real_location(folder))};
         for (const auto& mine : spellings)
             for (const auto& trash : trashes) raise(place, against(mine, trash));
     }

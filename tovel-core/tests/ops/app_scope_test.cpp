@@ -276,8 +276,9 @@ TEST(AppScope, AnotherApplicationIsNeitherTakenNorTakenWithWhatHoldsIt) {
          "it holds ~/Library/Application Support/Deep/a/b/c/Nested.app, another application"},
         {"the folder that holds them all", apps, another("it holds ", "Other.app")},
     };
+    const ops::AppScope scope(home);
     for (const auto& c : cases) {
-        const auto why = ops::other_application(c.path, home, removed);
+        const auto why = scope.held(c.path, removed);
         if (c.refused && c.what == "the folder that holds them all") {
             // Which of its apps it meets first is the listing's order.
             ASSERT_TRUE(why) << c.what;
@@ -337,4 +338,99 @@ TEST(AppScope, ABundleThatIsALinkIsTheLinkAndTheBundleItLeadsTo) {
           {secret, "it is in ~/.ssh, which holds your keys and sign-ins", true}}},
     };
     for (const auto& c : cases) EXPECT_EQ(ops::bundle_rows(c.listed, home), c.rows) << c.listed;
+}
+
+// The roads that move an app's entries to the Trash leave an entry that holds the user's own, an
+// application or another user's home, each alone: the Leftovers page (held_back over the user's
+// files) and an uninstall (AppScope::held) alike. Each entry is one of a gone app's beside
+// entries of the same app that still go: an empty store keeps nothing, settings go with the app,
+// a link inside is never followed, and a look that cannot finish leaves the entry too.
+TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home", lib = home / "Library";
+    const auto file = [&](const std::string& rel) { test::write_file(lib / rel, "mine"); };
+    for (const char* rel : {"Containers/com.gone.app/Data/Documents/draft.txt",
+                            "Group Containers/group.com.gone.app/Data/Documents/Temp/t.txt",
+                            "Application Support/com.gone.browser/Default/Login Data",
+                            "Application Support/com.gone.browser/Default/Cache/c",
+                            "Application Support/com.gone.keys/Keychains/login.keychain-db",
+                            "Application Support/com.gone.wallet/wallets/default_wallet",
+                            "Application Support/com.gone.profile/Profiles/x.default/cookies.sqlite",
+                            "Application Support/com.gone.repo/src/.git/HEAD",
+                            "Application Support/com.gone.updater/Gone Updater.app/Contents/Info.plist",
+                            "Containers/com.gone.plain/Data/Library/Caches/c",
+                            "Containers/com.gone.plain/Data/Library/Preferences/com.gone.plain.plist",
+                            "Caches/com.gone.app/c", "Application Support/com.gone.plain/state.json",
+                            "Application Support/com.gone.linked/data"})
+        file(rel);
+    // Stores that hold nothing keep nothing.
+    for (const char* rel : {"Containers/com.gone.plain/Data/Documents", "Application Support/com.gone.plain/Keychains",
+                            "Application Support/com.gone.plain/wallets", "Application Support/com.gone.plain/IndexedDB"})
+        fs::create_directories(lib / rel);
+    // Links inside lead to the user's own and are never followed: each goes as the link.
+    test::write_file(home / "Documents/taxes.pdf", "taxes");
+    test::write_file(home / ".ssh/id", "key");
+    fs::create_directory_symlink(home / "Documents", lib / "Application Support/com.gone.linked/Documents");
+    fs::create_symlink(home / ".ssh/id", lib / "Application Support/com.gone.linked/Login Data");
+    // Another user's home, where the user database puts it: outside this home, in a folder an
+    // uninstall may list.
+    const fs::path users = tmp / "Library/Application Support/com.gone.users";
+    test::write_file(users / "homes/bob/notes.txt", "bob's");
+    const test::ScopedUsers bob({users / "homes/bob"});
+
+    const struct {
+        fs::path rel;  // below ~/Library, or a full path
+        std::optional<std::string> why;  // the start of the reason; none: it goes
+    } cases[] = {
+        {"Containers/com.gone.app", "it holds ~/Library/Containers/com.gone.app/Data/Documents, where an app keeps your documents"},
+        {"Group Containers/group.com.gone.app",
+         "it holds ~/Library/Group Containers/group.com.gone.app/Data/Documents, where an app keeps your documents"},
+        {"Application Support/com.gone.browser",
+         "it holds ~/Library/Application Support/com.gone.browser/Default/Login Data, a browser's sign-ins"},
+        {"Application Support/com.gone.keys", "it holds ~/Library/Application Support/com.gone.keys/Keychains, which holds keychains"},
+        {"Application Support/com.gone.wallet", "it holds ~/Library/Application Support/com.gone.wallet/wallets, which holds wallets"},
+        {"Application Support/com.gone.profile", "it holds ~/Library/Application Support/com.gone.profile/Profiles/x.default/cookies.sqlite"},
+        {"Application Support/com.gone.repo", "it holds ~/Library/Application Support/com.gone.repo/src/.git, a repository's history"},
+        {"Application Support/com.gone.updater", "it holds ~/Library/Application Support/com.gone.updater/Gone Updater.app, "},
+        {users, "it holds " + (users / "homes/bob").native() + ", another user's home folder"},
+        // What the rest of the app left goes.
+        {"Containers/com.gone.plain", std::nullopt},
+        {"Caches/com.gone.app", std::nullopt},
+        {"Application Support/com.gone.plain", std::nullopt},
+        {"Application Support/com.gone.linked", std::nullopt},
+        {"Application Support/com.gone.browser/Default/Cache", std::nullopt},
+    };
+    const ops::OwnPlaces own(home, ops::USERS_FILES);
+    const ops::AppScope scope(home);
+    const ops::IsRemoved none;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel.native());
+        const fs::path entry = lib / c.rel;
+        for (const auto& why : {ops::held_back(entry, own), scope.held(entry, none)}) {
+            if (!c.why) {
+                EXPECT_EQ(why, std::nullopt);
+                continue;
+            }
+            ASSERT_TRUE(why);
+            EXPECT_TRUE(why->starts_with(*c.why)) << *why;
+        }
+    }
+    // An application is named as each road sees it.
+    const fs::path updater = lib / "Application Support/com.gone.updater";
+    EXPECT_TRUE(ops::held_back(updater, own)->ends_with(", an application"));
+    EXPECT_TRUE(scope.held(updater, none)->ends_with(", another application"));
+    // An uninstall that removes that bundle too takes what holds it.
+    const fs::path bundle = updater / "Gone Updater.app";
+    EXPECT_EQ(scope.held(updater, [&](const fs::path& p) { return p == bundle; }), std::nullopt);
+    // A look that cannot read all of it leaves it, on both roads.
+    const fs::path plain = lib / "Containers/com.gone.plain";
+    EXPECT_EQ(ops::held_back(plain, own, {.entries = 3}), std::string(ops::HELD_LOOK_UNFINISHED));
+    EXPECT_EQ(ops::held_back(plain, own, {.entries = 100}), std::nullopt);
+    // What another volume mounted inside holds would go along unseen: the look cannot finish.
+    const fs::path mnt = lib / "Caches/com.gone.app/disk";
+    fs::create_directories(mnt);
+    auto mounted = test::ScopedMount::tmpfs(mnt);
+    if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
+    for (const auto& why : {ops::held_back(lib / "Caches/com.gone.app", own), scope.held(lib / "Caches/com.gone.app", none)})
+        EXPECT_EQ(why, std::string(ops::HELD_LOOK_UNFINISHED));
 }

@@ -334,8 +334,8 @@ TEST(Kinds, ARowHoldingTheUsersOwnIsNeverTakenWhole) {
     }
     // A look that cannot read it all says so, and the row waits for the user's tick.
     const ops::OwnPlaces own(home, ops::CLEAN_KEEPS);
-    EXPECT_TRUE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, 3).unfinished);
-    EXPECT_FALSE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, 5).unfinished);
+    EXPECT_TRUE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, {.entries = 3}).unfinished);
+    EXPECT_FALSE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, {.entries = 5}).unfinished);
     // What another volume inside holds is never entered nor taken with the row.
     const fs::path mnt = home / "Library/Caches/com.example.mnt/disk";
     fs::create_directories(mnt);

@@ -211,9 +211,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         for (const auto& row : changed ? std::vector<ops::BundleRow>{{bundle}} : rows_of[n]) {
             if (!row.target) {
                 // A folder the list calls a bundle that holds, or lies in, another application
-                // would take it along.
+                // or the user's own would take it along.
                 std::optional<std::string> why = row.refused;
-                if (!why && !changed) why = ops::other_application(row.path, home, removed);
+                if (!why && !changed) why = app_scope.held(row.path, removed);
                 if (why) {
                     planned.refused.push_back({row.path, std::move(*why)});
                     continue;
@@ -234,7 +234,7 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
             if (!why) why = ops::trash_refusal(row.path, trashes);
             if (!why) why = kept.reason(row.path);
             const auto owner = why ? std::nullopt : bundle_owner(row.path, owners);
-            if (!why && !owner) why = ops::other_application(row.path, home, removed);
+            if (!why && !owner) why = app_scope.held(row.path, removed);
             if (why) {
                 planned.refused.push_back({row.path, std::move(*why)});
             } else if (owner) {
@@ -281,8 +281,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
-            // Another application, wherever it lies, goes only when it is chosen itself.
-            if (auto why = ops::other_application(path, home, removed)) {
+            // Another application, wherever it lies, goes only when it is chosen itself; nor does
+            // a line go that holds the user's own or another user's home.
+            if (auto why = app_scope.held(path, removed)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }

@@ -121,8 +121,9 @@ struct Planned {
 // folders owns (met where they really lie) and those that belong to macOS. A path that is not the
 // app's own (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in, the
 // user's own files but the app's own cookie file (ops::AppScope::outside_of), a bundle that is
-// no application's; ops::other_application: another
-// application's bundle, what lies in one or holds one; what the app keeps, ops::KeptPlaces) is
+// no application's; ops::AppScope::held: another application's bundle, what lies in one, and
+// what holds one, the user's own files or another user's home, or could not be looked through;
+// what the app keeps, ops::KeptPlaces) is
 // refused with its reason, and nothing moves it whole. Each path is the entry it names
 // (ops::listed_entry: "Foo/" is Foo, a link there the link), and is judged where it really lies too.
 // The record names each application in turn. Runs on a worker; an application without a plan

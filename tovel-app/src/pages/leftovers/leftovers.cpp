@@ -107,6 +107,10 @@ Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owne
         const auto app = tovel::leftovers::app_of_place(row.folder);
         return app && gone.contains(names::fold(*app)) && !own.reason(home / row.folder);
     });
+    // Nor does an entry go that holds the user's own, an application or another user's home; the
+    // rest of its group still does.
+    for (auto& item : items)
+        if (!item.refused) item.refused = ops::held_back(item.path, own);
     for (std::size_t g = 0; g < list.size(); ++g) {
         std::vector<bool> refused;
         for (std::size_t i = first[g]; i < first[g] + list[g].paths.size(); ++i) refused.push_back(items[i].refused.has_value());
@@ -237,7 +241,7 @@ void LeftoversView::startScan() {
     scan_job_.start(
         [ids = ids_, scan = scan_]() -> views::kit::TaskResult<Found> {
             auto installed = ids();
-            if (installed.ids.size() < MIN_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
+            if (installed.ids.size() < ops::FEWEST_INSTALLED) return std::unexpected(std::string(TOO_FEW_APPS));
             auto scanned = scan(installed.ids);
             // Without Spotlight's whole answer an installed app may look removed: any group may be
             // its, so none is offered.

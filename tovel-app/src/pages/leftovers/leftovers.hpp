@@ -23,7 +23,6 @@ class ListModel;
 namespace tovel::views::leftovers {
 
 inline constexpr std::uint64_t RECENT_SECONDS = 2'592'000;  // 30 days
-inline constexpr std::size_t MIN_INSTALLED = 5;
 inline constexpr std::string_view TOO_FEW_APPS =
     "Couldn't list the installed apps, so nothing can be called a leftover safely.";
 
@@ -52,9 +51,10 @@ std::string unknown_owner(std::string_view why);
 // Records each group's entries as found (on the scan's worker), each with its own measure, and
 // refuses each entry that may not go: the user's own files, what the app keeps (but the Manage
 // Separately folder of an app whose group is among them, its leftover like any other unless it is
-// the user's own), or every entry
-// when `unknown_owner` says why no group may be called a leftover. A group's figures then count
-// what will go of it (all of it when nothing may).
+// the user's own), an entry holding the user's own files, an application or another user's home
+// or that could not be looked through (ops::held_back), or every entry when `unknown_owner` says
+// why no group may be called a leftover. A group's figures then count what will go of it (all of
+// it when nothing may).
 Found record(std::vector<tovel::leftovers::Leftover> list, std::optional<std::string> unknown_owner = std::nullopt);
 // "42 MB", "42 MB+" when some of it was not measured, "—" when nothing was.
 std::string size_text(const tovel::leftovers::Leftover& l);

@@ -58,21 +58,9 @@ std::optional<std::string> outside_app_scope(const std::filesystem::path& path, 
 // ("com.foo.app") is none. Reads the file system.
 bool is_application_bundle(const std::filesystem::path& path);
 
-// How many entries the look inside a folder for an application bundle reads at most; a look that
-// cannot finish (more than this, a folder inside it that cannot be read) may have missed one.
-inline constexpr std::size_t APP_LOOK_ENTRIES = 200000;
-inline constexpr std::string_view APP_LOOK_UNFINISHED =
-    "it may hold another application: the look inside it could not finish";
-
-// Why a planned path is another application's, which its uninstall never takes: it is an
-// application bundle (is_application_bundle) that `removed` does not name, lies in one (the
-// folders above it resolved) or holds one (looked for inside it, links never followed, no deeper
-// than a bundle `removed` names, APP_LOOK_ENTRIES at most). A link at its end is the link: it
-// moves as itself and holds nothing. The reason names the bundle as the user reads it. None when
-// it is none of these. Reads the file system.
+// Whether an application bundle goes with an uninstall, and with it all it holds.
 using IsRemoved = std::function<bool(const std::filesystem::path& bundle)>;
-std::optional<std::string> other_application(const std::filesystem::path& path, const std::filesystem::path& home,
-                                              const IsRemoved& removed);
+inline constexpr std::string_view ANOTHER_APPLICATION = "another application";
 
 inline constexpr std::string_view LINK_TO_NOTHING = "it is a link that leads to nothing there";
 

@@ -16,6 +16,7 @@
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kinds.hpp"
 #include "tovel/ops/listed.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/ops/place.hpp"
 #include "tovel/ops/place_index.hpp"
 
@@ -228,6 +229,8 @@ public:
     const std::filesystem::path& home() const { return home_; }
     // The home's keys: as spelled and where it really is.
     const std::vector<std::vector<std::string>>& homes() const { return homes_; }
+    // The other users' homes (users_homes), by what the file system knows them by.
+    const std::set<FileId>& other_homes() const { return other_homes_; }
 
 private:
     struct Place {
@@ -250,6 +253,7 @@ private:
     std::vector<Name> names_;
     std::filesystem::path home_;
     std::vector<std::vector<std::string>> homes_;
+    std::set<FileId> other_homes_;
 };
 
 // The same, made for one question.
@@ -269,6 +273,13 @@ public:
     // user's; an `app_id` of fewer than three dotted parts owns no cookie file.
     std::optional<std::string> outside_of(const std::filesystem::path& path, std::string_view app_id) const;
     std::vector<BundleRow> bundle_rows(const std::filesystem::path& listed) const;
+    // Why a line stays for what it is, lies in or holds: another application's bundle
+    // (is_application_bundle) that `removed` does not name, or what lies in one (as spelled or
+    // where it really lies); one that holds one, one of the user's own places (USERS_FILES) or
+    // another user's home, in one look (held_back) that passes over a bundle `removed` names (what
+    // it holds goes with it). Nothing is looked for inside a bundle that goes. A link at its end is
+    // the link: it moves as itself and holds nothing. Reads the file system.
+    std::optional<std::string> held(const std::filesystem::path& path, const IsRemoved& removed) const;
 
 private:
     std::optional<std::string> judge(const Where& where, bool bundle, std::string_view app_id) const;
@@ -317,27 +328,49 @@ struct Judged {
 std::optional<std::size_t> other_home(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 // The homes of the real users the user database names (root's among them), as it gives them.
 std::vector<std::filesystem::path> users_homes();
+namespace testing {
+// Makes the user database name these homes alone; none: the system's again.
+void users_homes(std::optional<std::vector<std::filesystem::path>> homes);
+}  // namespace testing
 
 // What a folder holds that keeps it from being taken whole: one of the user's own places met by
 // its name (a file, or a folder holding anything: an empty one keeps nothing), an application
-// bundle or another user's home. Looked for inside it where it really is, links never followed,
-// another volume never entered (nothing there goes with it), `entries` entries at most:
-// `unfinished` when the look could not read all of it. Reads the file system.
+// bundle (is_application_bundle) or another user's home. Looked for inside it where it really is,
+// links never followed, `entries` entries at most: `unfinished` when the look could not read all
+// of it. Reads the file system.
 inline constexpr std::size_t STORE_LOOK_ENTRIES = 500000;
 struct Held {
     std::optional<std::string> reason;
     bool unfinished = false;
 };
-Held held_inside(const Spelled& at, const OwnPlaces& own, std::size_t entries = STORE_LOOK_ENTRIES);
+struct HeldLook {
+    std::size_t entries = STORE_LOOK_ENTRIES;
+    // A move to the Trash takes another volume mounted inside along, unseen: the look is then not
+    // whole. The permanent clean never crosses into one, so there nothing of it goes.
+    bool mounts_go = false;
+    // Bundles that go anyway (an uninstall's own): neither held nor looked inside.
+    IsRemoved going = {};
+    std::string_view application = "an application";
+};
+Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look = {});
+
+// The roads that move an app's entries to the Trash (Leftovers, an uninstall) leave an entry for
+// what it holds (held_inside where it really lies: the folders above resolved, a link at its end
+// the link; what a mount inside holds goes along), and leave it too when the look cannot finish.
+inline constexpr std::string_view HELD_LOOK_UNFINISHED =
+    "it may hold your own files or an application: the look inside it could not finish";
+std::optional<std::string> held_back(const std::filesystem::path& path, const OwnPlaces& own, HeldLook look = {});
 
 // The sections of the tool's clean list whose rows are told by a test of their own.
 inline constexpr std::string_view APP_LEFTOVERS = "App leftovers";
 inline constexpr std::string_view PROJECT_ARTIFACTS = "Project artifacts";
 
+// Fewer installed apps found than this, and the set may lack installed ones: no entry is then called
+// left behind, on the clean's App leftovers and the Leftovers page alike.
+inline constexpr std::size_t FEWEST_INSTALLED = 5;
 // The installed apps as an App leftovers row is judged by them: their identifiers and makers
 // (folded), or why the set may lack an installed app (Spotlight failed, an app's identifier could
 // not be read, fewer than FEWEST_INSTALLED were found).
-inline constexpr std::size_t FEWEST_INSTALLED = 5;
 struct InstalledApps {
     std::set<std::string> ids;
     std::set<std::string> vendors;
