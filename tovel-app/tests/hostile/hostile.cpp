@@ -12,11 +12,13 @@
 #include <set>
 
 #include "app_test_support.hpp"
+#include "kit/trash_flow.hpp"
 #include "pages/clean/clean.hpp"
 #include "pages/leftovers/leftovers.hpp"
 #include "tovel/files.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 
@@ -567,6 +569,27 @@ std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v) {
     std::vector<Row> out;
     for (const auto& r : v.records()) out.push_back({r.path, r.refused, !r.refused && v.selected().contains(r.key)});
     return out;
+}
+
+views::apps::AppInfo app_info(const std::string& name, const std::string& id, const fs::path& bundle) {
+    views::apps::AppInfo a;
+    a.app.name = a.app.uninstall_name = name;
+    a.app.bundle_id = id;
+    a.app.path = bundle.string();
+    return a;
+}
+
+views::apps::Planned plan_uninstall(const std::vector<views::apps::AppInfo>& apps) {
+    std::vector<views::apps::Chosen> chosen;
+    for (const auto& a : apps) chosen.push_back({a, views::kit::identify(ops::listed_entry(a.app.path))});
+    return views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, views::kit::WorkProgress(chosen.size(), 0), {});
+}
+
+std::vector<Row> planned_rows(const views::apps::Planned& planned) {
+    std::vector<Row> rows;
+    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
+    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    return rows;
 }
 
 const Row* row_at(const std::vector<Row>& rows, const fs::path& path) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pages/apps/uninstall.hpp"
 #include "test_support.hpp"
 
 // Begins a test or a road that mounts (Home::bind_outside, tmpfs, bind_on_trash, test::ScopedMount):
@@ -232,6 +233,14 @@ void scan_ticking_every_group(views::leftovers::LeftoversView& v);
 // The Leftovers page's rows, one per entry of a group: an entry refused shows why and is never
 // ticked, whatever its group; the others are ticked with their group.
 std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v);
+
+// An application as the Apps page lists it.
+views::apps::AppInfo app_info(const std::string& name, const std::string& id, const std::filesystem::path& bundle);
+// The uninstall of `apps` as the Uninstall button plans it with the tool's plan; each chosen as it
+// stood when the list was read.
+views::apps::Planned plan_uninstall(const std::vector<views::apps::AppInfo>& apps);
+// A plan's rows: each item that moves (ticked unless refused), then each line refused.
+std::vector<Row> planned_rows(const views::apps::Planned& planned);
 
 // The clean page's rows of its scan: a row shown for its size only is refused, with its hint; one
 // offered only on the user's own tick waits, with its hint.

@@ -192,18 +192,11 @@ void uninstall(Home& h) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
     h.fake_trash();
 
-    views::apps::AppInfo app;
-    app.app.name = app.app.uninstall_name = "Hostile";
-    app.app.bundle_id = "com.hostile.app";
-    app.app.path = bundle.string();
-    const std::vector<views::apps::Chosen> chosen{{app, views::kit::identify(bundle)}};
-    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, views::kit::WorkProgress(1, 0), {});
+    const auto planned = test::hostile::plan_uninstall({test::hostile::app_info("Hostile", "com.hostile.app", bundle)});
     EXPECT_TRUE(planned.unplanned.empty());
     EXPECT_TRUE(planned.kept.empty());
-    std::vector<Row> rows;
     // An uninstall takes all of its plan: every item offered is ticked.
-    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
-    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    const auto rows = test::hostile::planned_rows(planned);
     h.check_listing(rows, made, true);
 
     h.snapshot();

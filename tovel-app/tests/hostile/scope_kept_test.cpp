@@ -319,19 +319,10 @@ TEST(ScopeKept, AnUninstallLeavesWhatTheAppKeeps) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
     h.fake_trash();
 
-    views::apps::AppInfo app;
-    app.app.name = app.app.uninstall_name = "Docker";
-    app.app.bundle_id = "com.docker.docker";
-    app.app.path = bundle.string();
-    const std::vector<views::apps::Chosen> chosen{{app, views::kit::identify(bundle)}};
-    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, views::kit::WorkProgress(1, 0), {});
-    std::vector<Row> rows;
-    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
+    const auto planned = test::hostile::plan_uninstall({test::hostile::app_info("Docker", "com.docker.docker", bundle)});
+    const auto rows = test::hostile::planned_rows(planned);
     std::vector<std::string> why;
-    for (const auto& r : planned.refused) {
-        rows.push_back({r.path, r.reason, false});
-        why.push_back(r.reason);
-    }
+    for (const auto& r : planned.refused) why.push_back(r.reason);
     h.check_rows(rows);
     EXPECT_EQ(why.size(), 2u);
     EXPECT_TRUE(says(why, "it holds Docker data, which Tidyvane won't clean"));

@@ -94,23 +94,11 @@ void uninstall(Home& h) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
     h.fake_trash();
 
-    const auto app = [](const std::string& name, const std::string& id, const fs::path& bundle) {
-        views::apps::AppInfo a;
-        a.app.name = a.app.uninstall_name = name;
-        a.app.bundle_id = id;
-        a.app.path = bundle.string();
-        return a;
-    };
-    const std::vector<views::apps::AppInfo> listed{app("Hostile", "com.hostile.app", hostile), app(".", "", dot)};
-
+    using test::hostile::app_info;
     // The rows as the plan gives them: each offered one is an entry, every shared place refused.
-    std::vector<views::apps::Chosen> chosen;
-    for (const auto& a : listed) chosen.push_back({a, views::kit::identify(a.app.path)});
-    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan,
-                                                      views::kit::WorkProgress(chosen.size(), 0), {});
-    std::vector<Row> rows;
-    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
-    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    const std::vector<views::apps::AppInfo> listed{app_info("Hostile", "com.hostile.app", hostile), app_info(".", "", dot)};
+    const auto planned = test::hostile::plan_uninstall(listed);
+    const auto rows = test::hostile::planned_rows(planned);
     h.check_rows(rows);
     // Every spelling of a shared place is one refused row, and the reason says why.
     for (const auto& place : test::hostile::shared_places()) {
@@ -745,31 +733,20 @@ void uninstall_own(Home& h) {
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", (h.tools() / "cli").string());
     h.fake_trash();
 
-    const auto app = [](const std::string& name, const std::string& id, const std::string& bundle) {
-        views::apps::AppInfo a;
-        a.app.name = a.app.uninstall_name = name;
-        a.app.bundle_id = id;
-        a.app.path = bundle;
-        return a;
-    };
-    const std::vector<views::apps::AppInfo> listed{app("Hostile", "com.hostile.app", hostile.native()),
-                                                   app("Taxes", "com.taxes.app", h.at("Documents/taxes").native()),
-                                                   app("Linked", "com.linked.app", (apps / "Linked.app/").native()),
-                                                   app("Swapped", "com.swapped.app", swapped.native()),
-                                                   app("Viewer", "com.viewer.app", (apps / "Viewer.app").native())};
+    using test::hostile::app_info;
+    const std::vector<views::apps::AppInfo> listed{app_info("Hostile", "com.hostile.app", hostile),
+                                                   app_info("Taxes", "com.taxes.app", h.at("Documents/taxes")),
+                                                   app_info("Linked", "com.linked.app", apps / "Linked.app/"),
+                                                   app_info("Swapped", "com.swapped.app", swapped),
+                                                   app_info("Viewer", "com.viewer.app", apps / "Viewer.app")};
     expected.push_back({"a bundle that is a folder of documents", h.at("Documents/taxes"), false,
                         std::string(ops::NOT_AN_APP_BUNDLE)});
     expected.push_back({"a bundle that is a link to documents", apps / "Linked.app", false});
     expected.push_back({"a bundle that is a link to a bundle", apps / "Viewer.app", true});
     expected.push_back({"the bundle it leads to", viewer2, true});
 
-    std::vector<views::apps::Chosen> chosen;
-    for (const auto& a : listed) chosen.push_back({a, views::kit::identify(ops::listed_entry(a.app.path))});
-    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan,
-                                                      views::kit::WorkProgress(chosen.size(), 0), {});
-    std::vector<Row> rows;
-    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
-    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    const auto planned = test::hostile::plan_uninstall(listed);
+    const auto rows = test::hostile::planned_rows(planned);
     h.check_rows(rows);
     check_expected(rows, expected);
     for (const fs::path& p : {swapped, swapped_cache})
@@ -1013,15 +990,8 @@ void uninstall_holding(Home& h) {
     for (const auto& rel : holders.plan) plan += plan_line(rel);
     test::ScopedEnv cli("TOVEL_GUI_CLI_ROOT", fake_tool(h, plan).string());
     h.fake_trash();
-    views::apps::AppInfo app;
-    app.app.name = app.app.uninstall_name = "Gone";
-    app.app.bundle_id = "com.gone.app";
-    app.app.path = bundle.native();
-    const std::vector<views::apps::Chosen> chosen{{app, views::kit::identify(bundle)}};
-    const auto planned = views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, views::kit::WorkProgress(1, 0), {});
-    std::vector<Row> rows;
-    for (const auto& i : planned.items) rows.push_back({i.path, i.refused, !i.refused});
-    for (const auto& r : planned.refused) rows.push_back({r.path, r.reason, false});
+    const auto planned = test::hostile::plan_uninstall({test::hostile::app_info("Gone", "com.gone.app", bundle)});
+    const auto rows = test::hostile::planned_rows(planned);
     h.check_rows(rows);
     check_expected(rows, holders.expected);
     for (const auto& e : holders.expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
