@@ -1,5 +1,6 @@
 #include "tovel/text.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/parse.hpp"
 
 #include <sys/stat.h>
 
@@ -243,11 +244,12 @@ SpotlightReply read_spotlight(std::string_view text) {
     std::vector<Line> read;
     std::map<std::string, std::size_t> times;  // how often each app is named
     bool known = true;                         // every line in its one form
-    for (const auto line : text::lines(text)) {
-        // A path, a space, the key and "= " once, then the value: any other line is a form the
-        // reader does not know.
+    for (const auto& [line, ended] : parse::reply_lines(text)) {
+        // A path, a space, the key and "= " once, then the value, to the line's end: any other
+        // line is a form the reader does not know, and so is a line the reply stopped inside
+        // ("com.one" may be the start of "com.one.a").
         const auto at = line.find(marker);
-        if (at == std::string_view::npos || at == 0 || line[at - 1] != ' ' || !line.starts_with('/') ||
+        if (!ended || at == std::string_view::npos || at == 0 || line[at - 1] != ' ' || !line.starts_with('/') ||
             line.find(marker, at + 1) != std::string_view::npos) {
             known = false;
             continue;

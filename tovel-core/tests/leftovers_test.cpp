@@ -205,7 +205,7 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         {"only apps without ids", "/A.app   kMDItemCFBundleIdentifier = (null)\n", true, {}},
         {"an id", "/A.app   kMDItemCFBundleIdentifier = com.example.a\n", true, {"com.example.a"}},
         {"a quoted id", "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", true, {"com.one.a"}},
-        {"one space before the key, no line end", "/A.app kMDItemCFBundleIdentifier = com.one.a", true, {"com.one.a"}},
+        {"one space before the key", "/A.app kMDItemCFBundleIdentifier = com.one.a\n", true, {"com.one.a"}},
         {"lines of every form, a path with spaces, CRLF",
          "/Applications/A.app   kMDItemCFBundleIdentifier = com.example.a\r\n"
          "/Applications/B.app   kMDItemCFBundleIdentifier = (null)\n"
@@ -252,6 +252,10 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
          {unread("/A.app", "its quote is left open")}},
         {"a list", "/A.app   kMDItemCFBundleIdentifier = (\n    \"com.one.a\",\n    \"com.two.b\"\n)\n", false, {},
          {unread("/A.app", "it gives a list")}},
+        // Cut short inside a line: "com.one" may be the start of "com.one.a", and "(nu" of anything.
+        {"cut inside a bare id", good + "/A.app   kMDItemCFBundleIdentifier = com.one", false, {}},
+        {"cut inside (null)", good + "/A.app   kMDItemCFBundleIdentifier = (nu", false, {}},
+        {"cut before its line end", good + "/A.app   kMDItemCFBundleIdentifier = com.one.a", false, {}},
         {"nothing after the marker", "/C.app   kMDItemCFBundleIdentifier = \n", false, {},
          {unread("/C.app", "it gives nothing")}},
     };

@@ -170,29 +170,32 @@ std::expected<std::vector<Outdated>, std::string> outdated(const fs::path& brew)
 std::vector<std::string> parse_autoremove(std::string_view output) {
     std::vector<std::string> names;
     bool listing = false;
-    for (const auto line : lines(output)) {
+    for (const auto& line : parse::reply_lines(output)) {
         if (!listing) {
-            listing = line.starts_with("==> Would autoremove");
+            listing = line.text.starts_with("==> Would autoremove");
             continue;
         }
-        const auto name = trim(line);
+        const auto name = trim(line.text);
         if (name.empty() || name.starts_with("==>")) break;
-        names.emplace_back(name);
+        // A name the reply stopped inside may be the start of another formula's.
+        if (line.ended) names.emplace_back(name);
     }
     return names;
 }
 
 std::optional<std::string> parse_cleanup(std::string_view output) {
-    for (const auto line : lines(output)) {
-        if (line.find("would free approximately") == std::string_view::npos) continue;
-        constexpr std::string_view marker = "approximately ";
-        const auto at = line.find(marker);
-        if (at == std::string_view::npos) return std::nullopt;
-        std::string_view rest = line.substr(at + marker.size());
-        rest = rest.substr(0, rest.find(" of disk"));
-        return std::string(trim(rest));
-    }
-    return std::nullopt;
+    // The one line that says it, whole: said twice, or on a line the reply stopped inside (in
+    // the figure, or before its unit), it is no reading.
+    const parse::Given said =
+        parse::one_line(output, [](std::string_view l) { return l.find("would free approximately") != std::string_view::npos; });
+    const auto line = said.value();
+    if (!line) return std::nullopt;
+    constexpr std::string_view marker = "approximately ";
+    const auto at = line->find(marker);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view rest = line->substr(at + marker.size());
+    rest = rest.substr(0, rest.find(" of disk"));
+    return std::string(trim(rest));
 }
 
 std::optional<std::uint64_t> cleanup_size(std::string_view text) {

@@ -108,6 +108,9 @@ std::optional<std::set<std::string>> parse_running(std::string_view text, std::v
     // Lines end at line feeds only: a carriage return is a byte of the label.
     for (const auto& listed : ops::listed_lines(text)) {
         const std::string_view whole = listed.whole;
+        // A reply that stops inside a line (its header or a row, which may name any label its
+        // text begins) gives no row.
+        if (!whole.empty() && whole.data() + whole.size() == text.data() + text.size()) return std::nullopt;
         if (std::exchange(header, false) || whole.empty()) continue;
         // A process id, a status and the label as the rest of the line, parted by tabs.
         const auto tab = whole.find('\t');

@@ -16,7 +16,10 @@ std::optional<std::uint64_t> parse_du(std::string_view output) {
     const auto words = text::fields(output);
     if (words.empty()) return std::nullopt;
     const auto kib = text::parse_unsigned(words.front());
-    if (!kib) return std::nullopt;
+    // The size is whole once something follows it; a reply that stops right after its digits may
+    // have stopped inside them.
+    const bool ended = words.front().data() + words.front().size() < output.data() + output.size();
+    if (!kib || !ended) return std::nullopt;
     // du asked about one place writes one size: a second line that begins with a size (the place
     // given twice, with one size or two) is a second reading. A name that spans lines is not.
     const auto size_line = [](std::string_view line) {

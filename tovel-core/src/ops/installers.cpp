@@ -12,6 +12,7 @@
 #include "tovel/files.hpp"
 #include "tovel/time.hpp"
 #include "tovel/process.hpp"
+#include "tovel/parse.hpp"
 #include "tovel/text.hpp"
 #include "tovel/tools.hpp"
 #include "tovel/utf8.hpp"
@@ -30,7 +31,9 @@ bool zip_holds_installer(const fs::path& file, files::Unreads* unread) {
         if (unread) unread->push_back({file, tools::failure(tools::zipinfo, run->code, run->err)});
         return false;
     }
-    for (std::string_view line : text::lines(run->out)) {
+    for (auto [line, ended] : parse::reply_lines(run->out)) {
+        // A name the listing stopped inside may be the start of any other.
+        if (!ended) continue;
         while (!line.empty() && line.back() == '/') line.remove_suffix(1);
         const std::string name = text::ascii_lower(line);
         if (std::count(name.begin(), name.end(), '/') >= 2 || name.size() <= 3) continue;

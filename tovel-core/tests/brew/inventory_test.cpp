@@ -140,7 +140,7 @@ TEST(BrewParse, AutoremoveNamesFollowTheHeaderUntilABlankOrNextHeader) {
         {"stray\n==> Would autoremove 1 unneeded formula:\r\nfoo\r\n==> Autoremoving\nbar\n", {"foo"}},
         {"==> Would autoremove 1 unneeded formula:", {}},
         {" ==> Would autoremove 1 unneeded formula:\nfoo\n", {}},
-        {"==> Would autoremove:\nlast-without-newline", {"last-without-newline"}},
+        {"==> Would autoremove:\nfoo\nlast-without-newline", {"foo"}},
     };
     for (const auto& c : cases) EXPECT_EQ(brew::parse_autoremove(c.out), c.names) << c.out;
 }
@@ -153,8 +153,9 @@ TEST(BrewParse, CleanupTakesTheSizeFromTheFirstMatchingLine) {
         {"This operation would free approximately", std::nullopt},
         {"", std::nullopt},
         {"Nothing to clean\n", std::nullopt},
-        {"would free approximately  of disk space", ""},
-        {"would free approximately 5MB", "5MB"},
+        {"would free approximately  of disk space\n", ""},
+        {"would free approximately 5MB\n", "5MB"},
+        {"would free approximately 5MB", std::nullopt},
         {"would free approximately\nwould free approximately 3MB of disk space\n", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(brew::parse_cleanup(c.out), c.size) << c.out;

@@ -55,7 +55,7 @@ TEST(Launchd, RunningLabels) {
         Lines doubtful = {};
     };
     const Case cases[] = {
-        {head + "456\t0\torg.one.agent\n-\t0\torg.idle.agent\n0\t-15\torg.zero.pid", Set{"org.one.agent", "org.zero.pid"}},
+        {head + "456\t0\torg.one.agent\n-\t0\torg.idle.agent\n0\t-15\torg.zero.pid\n", Set{"org.one.agent", "org.zero.pid"}},
         {head, Set{}},
         {"", Set{}},
         {head + "\n412\t-\torg.a\n\n", Set{"org.a"}},

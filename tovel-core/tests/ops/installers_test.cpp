@@ -22,6 +22,7 @@ case "$(basename "$2")" in
   one-down.zip) printf 'folder/\r\nfolder/Setup.PKG\r\n' ;;
   deep.zip) printf 'a/b/c/Foo.app/\na/b/c/Foo.app/x\n' ;;
   inside.zip) printf 'Foo.app/Contents/MacOS/foo\n' ;;
+  cut.zip) printf 'readme.txt\nFoo.app' ;;  # stops inside a name: "Foo.app" or "Foo.apple"
   bad.zip) printf 'Foo.app/\n'; exit 9 ;;
 esac
 )sh");
@@ -59,7 +60,7 @@ TEST_F(InstallerScan, FindsInstallersLargestFirst) {
     file("Desktop/eq.pkg", 2000);
     file("Desktop/X.app/in-bundle.dmg", 9000);
     file("Desktop/Y.APP/in-upper-bundle.mpkg", 3000);
-    for (const char* z : {"top.zip", "one-down.zip", "deep.zip", "inside.zip", "bad.zip"})
+    for (const char* z : {"top.zip", "one-down.zip", "deep.zip", "inside.zip", "bad.zip", "cut.zip"})
         file(std::string("Documents/") + z, 4000 - std::string(z).size());
 
     const auto now = std::chrono::system_clock::now();
