@@ -162,6 +162,8 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
 std::optional<std::string_view> build_folder(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    // A repository kept where a build writes is the user's checkout, whatever else lies in it.
+    if (files::exists_no_follow(path / ".git")) return std::nullopt;
     const std::string name = names::fold(path.filename().native());
     const fs::path beside = path.parent_path();
     // A marker inside is the tool's own only where it is no link: a link could name anything.
