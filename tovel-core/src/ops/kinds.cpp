@@ -190,4 +190,13 @@ std::optional<std::string_view> build_folder(const fs::path& path) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> build_folder_on_way(const Spelled& at, std::size_t from) {
+    for (std::size_t depth = at.key.size(); depth > from; --depth) {
+        const fs::path folder = at.head(depth);
+        if (files::exists_no_follow(folder / ".git")) return std::nullopt;
+        if (const auto kind = build_folder(folder)) return kind;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tovel::ops

@@ -356,7 +356,8 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
     for (const char* f : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Projects/rs/target/CACHEDIR.TAG",
                           "Library/LaunchAgents/com.gone.app.plist",
                           "Library/Preferences/com.gone.app.plist", "Library/Preferences/com.installed.app.plist",
-                          "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt"})
+                          "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt",
+                          "Projects/fork/package.json", "Projects/fork/node_modules/forked/.git/HEAD"})
         file(f);
     for (const char* d : {"Projects/web/node_modules/left-pad", "Projects/rs/target/debug", "Projects/photos/build",
                           "Library/Application Support/com.gone.app", "Library/Containers/com.gone.app/Data/Library/Caches",
@@ -381,6 +382,7 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
         {"Projects/web/node_modules/left-pad", artifacts, Comes::Ticked, "", Comes::Ticked},
         {"Projects/rs/target", artifacts, Comes::Ticked, "", Comes::Ticked},
         {"Projects/photos/build", artifacts, Comes::Unticked, not_recognised, Comes::Unticked},
+        {"Projects/fork/node_modules/forked", artifacts, Comes::Refused, "a repository's history", Comes::Refused},
         {"Projects/web/node_modules", "Large files", Comes::Unticked, not_recognised, Comes::Unticked},
         {"Library/Application Support/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
         {"Library/Containers/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
@@ -649,7 +651,7 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
     const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER);
     const struct {
         std::string rel;                // the row, below its own project holder in ~/Projects
-        std::vector<std::string> made;  // below the folder holding the row
+        std::vector<std::string> made;  // below the project, the row's first folder
         Comes comes;
         std::string why = {};
     } cases[] = {
@@ -669,6 +671,16 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
         {"xc/build", {"App.xcodeproj/", "build/XCBuildData/", "build/.git/HEAD"}, Comes::Unticked, waits},
         {"pk/node_modules", {"package.json", "node_modules/.package-lock.json", "node_modules/.git/HEAD"},
          Comes::Unticked, waits},
+        // A package cloned into node_modules to patch it is a checkout; the packages beside are not.
+        {"fork/node_modules/lib", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git/HEAD"},
+         Comes::Unticked, waits},
+        {"fork2/node_modules/lib/src", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git",
+                                        "node_modules/lib/src/"},
+         Comes::Unticked, waits},
+        {"fork3/node_modules/lib/.git", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git/"},
+         Comes::Unticked, waits},
+        {"fork4/node_modules/react", {"package.json", "node_modules/.package-lock.json", "node_modules/react/"},
+         Comes::Ticked},
         // Python.
         {"py/__pycache__", {"app.py", "__pycache__/app.cpython-312.pyc"}, Comes::Ticked},
         {"py/.pytest_cache", {"pyproject.toml", ".pytest_cache/CACHEDIR.TAG"}, Comes::Ticked},
@@ -692,7 +704,7 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
         {"mvn/target", {"pom.xml", "target/maven-status/", "target/classes/"}, Comes::Ticked},
         {"hand/target", {"pom.xml", "target/Main.java", "target/notes.txt"}, Comes::Unticked, waits},
         {"droid/.gradle", {"settings.gradle.kts", ".gradle/8.5/"}, Comes::Ticked},
-        {"droid/app/.cxx", {"build.gradle.kts", ".cxx/Debug/"}, Comes::Ticked},
+        {"droid/app/.cxx", {"app/build.gradle.kts", "app/.cxx/Debug/"}, Comes::Ticked},
         {"net/obj", {"App.csproj", "obj/project.assets.json"}, Comes::Ticked},
         {"net/bin", {"App.csproj", "bin/Debug/"}, Comes::Unticked, waits},
         // Elixir, Zig, Dart, Terraform.
@@ -712,11 +724,11 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
     const std::vector<fs::path> roots{home / "Projects"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rel);
-        const fs::path project = home / "Projects" / ("c" + std::to_string(&c - cases)) / fs::path(c.rel).parent_path();
-        fs::create_directories(project);
-        make_all(project, c.made);
-        if (!fs::exists(project / fs::path(c.rel).filename())) test::write_file(project / fs::path(c.rel).filename(), "x");
-        expect_judged(ops::judge_purge(project / fs::path(c.rel).filename(), home, roots), c.comes, c.why);
+        const fs::path holder = home / "Projects" / ("c" + std::to_string(&c - cases));
+        make_all(holder / *fs::path(c.rel).begin(), c.made);
+        const fs::path row = holder / c.rel;
+        if (!fs::exists(row)) test::write_file(row, "x");
+        expect_judged(ops::judge_purge(row, home, roots), c.comes, c.why);
     }
 }
 
@@ -731,7 +743,8 @@ TEST(Kinds, PurgeUnderTheHomeAndNestedRoots) {
                     "Library/Application Support/Jan/conversations/a.json", "code/api/src/index.js"});
     fs::create_directory_symlink(home / "code/api/node_modules", home / "code/lib/node_modules");
     const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER);
-    const std::vector<fs::path> whole{home}, nested{home / "code", home / "code/web", home / "code/api/src"};
+    const std::vector<fs::path> whole{home}, nested{home / "code", home / "code/web", home / "code/api/src"},
+        in_src{home / "code/api/src"};
     const struct {
         std::string rel;
         const std::vector<fs::path>& roots;
@@ -750,7 +763,7 @@ TEST(Kinds, PurgeUnderTheHomeAndNestedRoots) {
         {".cache/lm-studio/conversations", whole, Comes::Refused, "which holds conversations"},
         {"Library/Application Support/Jan/conversations", whole, Comes::Refused, "which holds conversations"},
         {".ollama/logs", whole, Comes::Unticked, waits},
-        {"code", nested, Comes::Refused, std::string(ops::OUTSIDE_PURGE_ROOTS)},
+        {"code/api", in_src, Comes::Refused, std::string(ops::OUTSIDE_PURGE_ROOTS)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rel + (&c.roots == &whole ? " (the home a root)" : ""));

@@ -231,5 +231,9 @@ inline constexpr std::string_view PROJECT_FILES[] = {
 // Whether `path` (where it really lies) is a project's build folder, and what it holds: a folder,
 // itself no link, that one of BUILD_FOLDERS recognises. Reads the file system.
 std::optional<std::string_view> build_folder(const std::filesystem::path& path);
+// The same for the nearest build folder `at` is or lies in, after its `from`-th component. None
+// where a folder on the way, `at` itself included, holds a repository: a checkout kept in a build
+// folder (a package cloned into node_modules to patch it) is the user's. Reads the file system.
+std::optional<std::string_view> build_folder_on_way(const Spelled& at, std::size_t from);
 
 }  // namespace tovel::ops
