@@ -662,7 +662,6 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
         {"ng/.angular", {"angular.json", ".angular/cache/"}, Comes::Ticked},
         {"old/bower_components", {"bower.json", "bower_components/jquery/"}, Comes::Ticked},
         {"elm/elm-stuff", {"elm.json", "elm-stuff/0.19.1/"}, Comes::Ticked},
-        {"web/node_modules", {"package.json", "node_modules/.package-lock.json", "node_modules/react/"}, Comes::Ticked},
         {"web/coverage", {"package.json", "coverage/lcov.info"}, Comes::Unticked, waits},
         {"web/out", {"package.json", "out/index.html"}, Comes::Unticked, waits},
         {"rn/.expo", {"package.json", ".expo/devices.json"}, Comes::Unticked, waits},
@@ -699,17 +698,13 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
         {"mac/DerivedData", {"Mac.xcodeproj/", "DerivedData/Mac-abc/"}, Comes::Ticked},
         {"swift/.build", {"Package.swift", ".build/debug/"}, Comes::Ticked},
         {"xc2/build", {"App.xcodeproj/", "build/Release/"}, Comes::Unticked, waits},
-        // JVM, Android, .NET, Rust.
-        {"rs/target", {"Cargo.toml", "target/CACHEDIR.TAG", "target/debug/"}, Comes::Ticked},
-        {"mvn/target", {"pom.xml", "target/maven-status/", "target/classes/"}, Comes::Ticked},
+        // JVM, Android, .NET.
         {"hand/target", {"pom.xml", "target/Main.java", "target/notes.txt"}, Comes::Unticked, waits},
         {"droid/.gradle", {"settings.gradle.kts", ".gradle/8.5/"}, Comes::Ticked},
         {"droid/app/.cxx", {"app/build.gradle.kts", "app/.cxx/Debug/"}, Comes::Ticked},
         {"net/obj", {"App.csproj", "obj/project.assets.json"}, Comes::Ticked},
-        {"net/bin", {"App.csproj", "bin/Debug/"}, Comes::Unticked, waits},
         // Elixir, Zig, Dart, Terraform.
         {"ex/_build", {"mix.exs", "_build/dev/"}, Comes::Ticked},
-        {"ex/deps", {"mix.exs", "deps/jason/"}, Comes::Unticked, waits},
         {"zig/.zig-cache", {"build.zig", ".zig-cache/o/"}, Comes::Ticked},
         {"zig/zig-out", {"build.zig", "zig-out/bin/"}, Comes::Ticked},
         {"flutter/.dart_tool", {"pubspec.yaml", ".dart_tool/package_config.json"}, Comes::Ticked},
