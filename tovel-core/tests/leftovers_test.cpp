@@ -550,3 +550,29 @@ TEST(Leftovers, APlaceReachedTwiceCountsOnce) {
         EXPECT_EQ(found[0].size, 1520u);
     }
 }
+
+// A removed app's entries in every Library folder the scan reads, its identifier in any case and
+// wrapped as each folder wraps it, are one group; a group container its team shares with an app
+// still installed, an installed app's folder in another case, and places the scan does not read
+// (per-host preferences, launch agents) are none.
+TEST(Leftovers, ARemovedAppsEntriesAreOneGroupWhateverTheirWrapping) {
+    test::TempDir dir;
+    const auto lib = dir / "Library";
+    const char* gone[] = {"Application Support/com.gone.App", "Caches/com.gone.app",
+                          "Containers/com.gone.app", "Group Containers/ABCDE12345.com.gone.app",
+                          "Preferences/com.gone.app.plist", "Saved Application State/com.gone.app.savedState",
+                          "HTTPStorages/com.gone.app", "HTTPStorages/com.gone.app.binarycookies", "WebKit/com.gone.app",
+                          "Logs/COM.gone.app", "Application Scripts/com.gone.app", "Cookies/com.gone.app.binarycookies",
+                          "Preferences/Com.gone.app.plist"};
+    for (const char* rel : gone) test::write_file(lib / rel / "f", "x");
+    for (const char* rel : {"Group Containers/ABCDE12345.com.team.shared/f", "Application Support/com.Team.Editor/f",
+                            "Preferences/ByHost/com.gone.app.0A1B2C3D-0000-0000-0000-000000000000.plist",
+                            "LaunchAgents/com.gone.app.agent.plist"})
+        test::write_file(lib / rel, "x");
+    const auto found = leftovers::scan(lib, {"com.team.editor"}, true);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].bundle_id, "com.gone.App");
+    std::set<fs::path> paths(found[0].paths.begin(), found[0].paths.end()), expected;
+    for (const char* rel : gone) expected.insert(lib / rel);
+    EXPECT_EQ(paths, expected);
+}

@@ -659,3 +659,40 @@ TEST(PurgeKinds, AProjectInACloudRootTheUserGaveIsOffered) {
     purge_listing(h, {in_root, in_documents, other},
                   {{in_root, Is::Ticked}, {in_documents, Is::Ticked}, {other, Is::Refused, "where your cloud documents are"}});
 }
+
+// A root that is the home, listing what a real Mac holds beside build folders: a site's published
+// output kept as a repository, vendored sources Go and PHP keep in version control, a folder named
+// venv holding scripts, and local models of AI tools. The marked build folders are ticked and
+// moved; the repository and the sources wait with why and stay; the models are refused.
+TEST(PurgeKinds, RepositoriesVendoredSourcesAndLocalModelsAreNeverTicked) {
+    Home h;
+    test::write_file(ops::purge_paths_file(h.home()), "~\n");
+    for (const char* f : {"code/site/package.json", "code/site/dist/.git/HEAD", "code/site/dist/index.html",
+                          "code/go/go.mod", "code/go/vendor/modules.txt", "code/php/composer.json",
+                          "code/php/vendor/autoload.php", "code/py/requirements.txt", "code/py/venv/make-venv.sh",
+                          "code/py2/requirements.txt", "code/py2/venv/pyvenv.cfg", "code/next/package.json",
+                          "code/next/.next/package.json", ".ollama/models/blobs/sha256-1",
+                          ".cache/lm-studio/models/m.gguf", "code/chat/package.json", "code/chat/model.gguf"})
+        test::write_file(h.at(f), "x");
+    std::vector<fs::path> listed;
+    std::vector<Expect> expected;
+    for (const char* rel : {"code/py2/venv", "code/next/.next"}) {
+        h.entry(h.at(rel));
+        listed.push_back(h.at(rel));
+        expected.push_back({h.at(rel), Is::Ticked});
+    }
+    for (const char* rel : {"code/site/dist", "code/go/vendor", "code/php/vendor", "code/py/venv"}) {
+        h.entry(h.at(rel));
+        h.protect(h.at(rel));
+        listed.push_back(h.at(rel));
+        expected.push_back({h.at(rel), Is::Waits, WAITS});
+    }
+    for (const auto& [rel, why] : {std::pair{".ollama/models", "which holds local models"},
+                                   std::pair{".cache/lm-studio/models", "which holds local models"},
+                                   std::pair{"code/chat/model.gguf", "a local model"}}) {
+        h.protect(h.at(rel));
+        listed.push_back(h.at(rel));
+        expected.push_back({h.at(rel), Is::Refused, why});
+    }
+    purge_listing(h, listed, expected);
+}

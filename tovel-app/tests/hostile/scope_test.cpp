@@ -57,10 +57,10 @@ std::string plan_line(const std::string& rel) { return "\u2713 ~/" + rel + ", 4.
 
 // Uninstall: "Hostile", whose plan lists every spelling of the home and its shared folders, a
 // folder reached through a link above it (its cache folder links to the Library), a mount point
-// in its cache folder, and its own cookie file beside another app's; and an app named "." with
-// an empty identifier, whose plan lines end at the shared folders themselves. Only each app's
-// own entries go, its cookie file among them; the question names what goes and what is left
-// alone; the outcome names every refused line.
+// in its cache folder, and its own cookie files (in Cookies and HTTPStorages) beside another
+// app's; and an app named "." with an empty identifier, whose plan lines end at the shared folders
+// themselves. Only each app's own entries go, its cookie files among them; the question names what
+// goes and what is left alone; the outcome names every refused line.
 void uninstall(Home& h) {
     HOSTILE_NEEDS_MOUNTS();
     h.make_shared_places();
@@ -76,13 +76,19 @@ void uninstall(Home& h) {
     test::write_file(cookie, "its own");
     h.entry(cookie);
     test::write_file(h.at("Library/Cookies/com.other.app.binarycookies"), "another app's");
+    const fs::path storage_cookie = h.at("Library/HTTPStorages/com.hostile.app.binarycookies");
+    test::write_file(storage_cookie, "its own");
+    h.entry(storage_cookie);
+    test::write_file(h.at("Library/HTTPStorages/com.other.app.binarycookies"), "another app's");
 
     std::string hostile_plan = "DRY RUN MODE: nothing will be removed\nFiles to be removed:\n\u2713 " + hostile.native() +
                                ", 4.0 KB\n" + plan_line("Library/Caches/com.hostile.app") + plan_line("Library/Logs/Hostile");
     for (const auto& place : test::hostile::shared_places()) hostile_plan += plan_line(place.rel);
     hostile_plan += plan_line("Library/Caches/com.hostile.up/Logs") + plan_line("Library/Caches/com.hostile.bound") +
                     plan_line("Library/Cookies/com.hostile.app.binarycookies") +
-                    plan_line("Library/Cookies/com.other.app.binarycookies");
+                    plan_line("Library/Cookies/com.other.app.binarycookies") +
+                    plan_line("Library/HTTPStorages/com.hostile.app.binarycookies") +
+                    plan_line("Library/HTTPStorages/com.other.app.binarycookies");
     // What a tool makes of a name "." and an empty identifier.
     const std::string dot_plan = "Files to be removed:\n\u2713 " + dot.native() + ", 4.0 KB\n" +
                                  plan_line("Library/Caches/") + plan_line("Library/Logs/.") +
@@ -119,6 +125,11 @@ void uninstall(Home& h) {
     const Row* other_cookie = row_at(rows, h.at("Library/Cookies/com.other.app.binarycookies"));
     ASSERT_NE(other_cookie, nullptr);
     EXPECT_EQ(other_cookie->refused, "it is in ~/Library/Cookies, which holds your keys and sign-ins");
+    ASSERT_NE(row_at(rows, storage_cookie), nullptr);
+    EXPECT_EQ(row_at(rows, storage_cookie)->refused, std::nullopt);
+    const Row* other_storage = row_at(rows, h.at("Library/HTTPStorages/com.other.app.binarycookies"));
+    ASSERT_NE(other_storage, nullptr);
+    EXPECT_TRUE(other_storage->refused);
 
     // The page: the question names what goes and what is left alone; then the move.
     views::apps::AppsSources s;
@@ -150,6 +161,7 @@ void uninstall(Home& h) {
     h.check_acted_only(rows, h.trashed());
     EXPECT_FALSE(files::exists_no_follow(own));
     EXPECT_FALSE(files::exists_no_follow(cookie));
+    EXPECT_FALSE(files::exists_no_follow(storage_cookie));
     EXPECT_FALSE(files::exists_no_follow(hostile));
     EXPECT_FALSE(files::exists_no_follow(dot));
     EXPECT_FALSE(handed(h, h.at("Library/Caches/com.hostile.bound")));

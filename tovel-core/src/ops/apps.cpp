@@ -123,14 +123,15 @@ bool app_identifier(std::string_view id) {
 }
 
 // The app's own cookie file: a file (no link, no folder) named "<app_id>.binarycookies" right in
-// ~/Library/Cookies, where it really lies.
+// ~/Library/Cookies or in ~/Library/HTTPStorages (where the system keeps each app's own), where it
+// really lies.
 bool own_cookie(const Where& w, const std::vector<Parts>& homes, std::string_view app_id) {
     if (!app_identifier(app_id) || !w.real || w.reaches || w.real->key.empty()) return false;
     const Parts& key = w.real->key;
     if (key.back() != names::fold(std::string(app_id) + std::string(COOKIE_FILE))) return false;
     const bool in_cookies = std::ranges::any_of(homes, [&](const Parts& home) {
         return key.size() == home.size() + 3 && parts_start_with(key, home) && key[home.size()] == "library" &&
-               key[home.size() + 1] == "cookies";
+               (key[home.size() + 1] == "cookies" || key[home.size() + 1] == "httpstorages");
     });
     struct stat st {};
     return in_cookies && files::lstat_long(w.real->path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

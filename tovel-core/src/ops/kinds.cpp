@@ -162,6 +162,8 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
 std::optional<std::string_view> build_folder(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    // A repository kept where a build writes is the user's checkout, whatever else lies in it.
+    if (files::exists_no_follow(path / ".git")) return std::nullopt;
     const std::string name = names::fold(path.filename().native());
     const fs::path beside = path.parent_path();
     // A marker inside is the tool's own only where it is no link: a link could name anything.
@@ -184,6 +186,15 @@ std::optional<std::string_view> build_folder(const fs::path& path) {
         if (any_name && std::ranges::any_of(PROJECT_FILES, [&](std::string_view m) { return holds(path, m); }))
             continue;
         return b.what;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> build_folder_on_way(const Spelled& at, std::size_t from) {
+    for (std::size_t depth = at.key.size(); depth > from; --depth) {
+        const fs::path folder = at.head(depth);
+        if (files::exists_no_follow(folder / ".git")) return std::nullopt;
+        if (const auto kind = build_folder(folder)) return kind;
     }
     return std::nullopt;
 }

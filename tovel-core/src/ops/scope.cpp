@@ -456,9 +456,7 @@ Told leftover(const Spelled& at, const std::vector<Key>& homes, const CleanTable
 // A Project artifacts row: a project's build folder, or in one, below what its way shares with
 // the home's.
 std::optional<std::string_view> artifact(const Spelled& at, const std::vector<Key>& homes) {
-    for (std::size_t depth = at.key.size(); depth > names_from(at.key, homes); --depth)
-        if (const auto kind = build_folder(at.head(depth))) return kind;
-    return std::nullopt;
+    return build_folder_on_way(at, names_from(at.key, homes));
 }
 
 }  // namespace
@@ -555,8 +553,7 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     // The build folder is the row or holds it, below the nearest root.
     std::size_t root_depth = 0;
     for (const auto& root : holding) root_depth = std::max(root_depth, root.key.size());
-    for (std::size_t depth = real.size(); depth > root_depth && j.kind.empty(); --depth)
-        if (const auto kind = build_folder(w.real->head(depth))) j.kind = *kind;
+    if (const auto kind = build_folder_on_way(*w.real, root_depth)) j.kind = *kind;
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
     // Inside a root and none of the user's own: what is not recognised is the user's to tick.
     if (j.kind.empty()) {

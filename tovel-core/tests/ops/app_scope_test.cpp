@@ -128,7 +128,7 @@ TEST(AppScope, WhatThePathReachesIsJudgedAsWellAsItsSpelling) {
 }
 
 // An uninstall takes the app's own cookie file, a file named after its identifier right in
-// ~/Library/Cookies where it really lies, in any letter case; every other cookie, a cookie of
+// ~/Library/Cookies or ~/Library/HTTPStorages where it really lies, in any letter case; every other cookie, a cookie of
 // that name elsewhere or as a folder or link, the Cookies folder itself and an identifier that is
 // no app's stay as any plan line is judged.
 TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
@@ -139,7 +139,10 @@ TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
     for (const char* f : {"Library/Cookies/com.gone.app.binarycookies", "Library/Cookies/com.other.app.binarycookies",
                           "Library/Cookies/Cookies.binarycookies", "Library/Cookies/com.vendor.binarycookies",
                           "Library/Cookies/sub/com.gone.app.binarycookies", "Library/Cookies/com.dir.app.binarycookies/c",
-                          "Library/Application Support/x/com.gone.app.binarycookies", ".ssh/id"})
+                          "Library/Application Support/x/com.gone.app.binarycookies", ".ssh/id",
+                          "Library/HTTPStorages/com.gone.app.binarycookies", "Library/HTTPStorages/com.other.app.binarycookies",
+                          "Library/HTTPStorages/com.gone.app/httpstorages.sqlite",
+                          "Library/HTTPStorages/com.gone.app/com.gone.app.binarycookies"})
         test::write_file(real_home / f, "x");
     fs::create_directory_symlink(real_home, home);
     fs::create_symlink(real_home / ".ssh/id", real_home / "Library/Cookies/com.link.app.binarycookies");
@@ -167,6 +170,10 @@ TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
         {home / "Library/Application Support/x/com.gone.app.binarycookies", "com.gone.app", false},
         {cookies, "com.gone.app", false},
         {cookies / "", "com.gone.app", false},
+        // The system keeps an app's own cookies in HTTPStorages too.
+        {home / "Library/HTTPStorages/com.gone.app.binarycookies", "com.gone.app", true},
+        {home / "Library/HTTPStorages/com.other.app.binarycookies", "com.gone.app", false},
+        {home / "Library/HTTPStorages/com.gone.app/com.gone.app.binarycookies", "com.gone.app", false},
     };
     for (const auto& c : cases) {
         const auto why = scope.outside_of(c.path, c.app_id);

@@ -356,7 +356,8 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
     for (const char* f : {"Projects/web/package.json", "Projects/rs/Cargo.toml", "Projects/rs/target/CACHEDIR.TAG",
                           "Library/LaunchAgents/com.gone.app.plist",
                           "Library/Preferences/com.gone.app.plist", "Library/Preferences/com.installed.app.plist",
-                          "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt"})
+                          "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt",
+                          "Projects/fork/package.json", "Projects/fork/node_modules/forked/.git/HEAD"})
         file(f);
     for (const char* d : {"Projects/web/node_modules/left-pad", "Projects/rs/target/debug", "Projects/photos/build",
                           "Library/Application Support/com.gone.app", "Library/Containers/com.gone.app/Data/Library/Caches",
@@ -381,6 +382,7 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
         {"Projects/web/node_modules/left-pad", artifacts, Comes::Ticked, "", Comes::Ticked},
         {"Projects/rs/target", artifacts, Comes::Ticked, "", Comes::Ticked},
         {"Projects/photos/build", artifacts, Comes::Unticked, not_recognised, Comes::Unticked},
+        {"Projects/fork/node_modules/forked", artifacts, Comes::Refused, "a repository's history", Comes::Refused},
         {"Projects/web/node_modules", "Large files", Comes::Unticked, not_recognised, Comes::Unticked},
         {"Library/Application Support/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
         {"Library/Containers/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
@@ -637,5 +639,129 @@ TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
         EXPECT_EQ(j.preticked, c.is == Is::Ticked);
         EXPECT_EQ(j.kind.empty(), c.is == Is::Waits);
         EXPECT_EQ(j.unticked, c.is == Is::Waits ? std::optional<std::string>(c.why) : std::nullopt);
+    }
+}
+
+// The project folders a real Mac holds, each under a Purge root: a build folder its tool always
+// marks is ticked; a folder people also write by hand (tracked sources, docs, a repository), or
+// one whose tool leaves no mark, waits for the user's tick; the user's own is never offered.
+TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER);
+    const struct {
+        std::string rel;                // the row, below its own project holder in ~/Projects
+        std::vector<std::string> made;  // below the project, the row's first folder
+        Comes comes;
+        std::string why = {};
+    } cases[] = {
+        // Web projects.
+        {"next/.next", {"package.json", ".next/package.json", ".next/cache/"}, Comes::Ticked},
+        {"nuxt/.nuxt", {"package.json", ".nuxt/dist/"}, Comes::Ticked},
+        {"parcel/.parcel-cache", {"package.json", ".parcel-cache/data.mdb"}, Comes::Ticked},
+        {"ng/.angular", {"angular.json", ".angular/cache/"}, Comes::Ticked},
+        {"old/bower_components", {"bower.json", "bower_components/jquery/"}, Comes::Ticked},
+        {"elm/elm-stuff", {"elm.json", "elm-stuff/0.19.1/"}, Comes::Ticked},
+        {"web/coverage", {"package.json", "coverage/lcov.info"}, Comes::Unticked, waits},
+        {"web/out", {"package.json", "out/index.html"}, Comes::Unticked, waits},
+        {"rn/.expo", {"package.json", ".expo/devices.json"}, Comes::Unticked, waits},
+        // A gh-pages worktree checked out as the build output is a repository, whatever marks it.
+        {"site/dist", {"package.json", "dist/.git", "dist/index.html"}, Comes::Unticked, waits},
+        {"xc/build", {"App.xcodeproj/", "build/XCBuildData/", "build/.git/HEAD"}, Comes::Unticked, waits},
+        {"pk/node_modules", {"package.json", "node_modules/.package-lock.json", "node_modules/.git/HEAD"},
+         Comes::Unticked, waits},
+        // A package cloned into node_modules to patch it is a checkout; the packages beside are not.
+        {"fork/node_modules/lib", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git/HEAD"},
+         Comes::Unticked, waits},
+        {"fork2/node_modules/lib/src", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git",
+                                        "node_modules/lib/src/"},
+         Comes::Unticked, waits},
+        {"fork3/node_modules/lib/.git", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git/"},
+         Comes::Unticked, waits},
+        {"fork4/node_modules/react", {"package.json", "node_modules/.package-lock.json", "node_modules/react/"},
+         Comes::Ticked},
+        // Python.
+        {"py/__pycache__", {"app.py", "__pycache__/app.cpython-312.pyc"}, Comes::Ticked},
+        {"py/.pytest_cache", {"pyproject.toml", ".pytest_cache/CACHEDIR.TAG"}, Comes::Ticked},
+        {"py/.mypy_cache", {"pyproject.toml", ".mypy_cache/CACHEDIR.TAG"}, Comes::Ticked},
+        {"py/.tox", {"tox.ini", ".tox/py312/"}, Comes::Ticked},
+        {"py/.venv", {"pyproject.toml", ".venv/pyvenv.cfg", ".venv/lib/"}, Comes::Ticked},
+        {"py2/venv", {"requirements.txt", "venv/pyvenv.cfg", "venv/bin/"}, Comes::Ticked},
+        // A folder named venv with no environment's own file: the project's scripts about one.
+        {"py3/venv", {"requirements.txt", "venv/make-venv.sh", "venv/README.md"}, Comes::Unticked, waits},
+        {"docs/_build", {"conf.py", "Makefile", "_build/html/"}, Comes::Unticked, waits},
+        // Go and PHP keep their vendored packages in version control.
+        {"go/vendor", {"go.mod", "vendor/modules.txt", "vendor/github.com/"}, Comes::Unticked, waits},
+        {"php/vendor", {"composer.json", "composer.lock", "vendor/autoload.php"}, Comes::Unticked, waits},
+        // Apple platforms.
+        {"ios/Pods", {"Podfile", "Pods/Manifest.lock"}, Comes::Ticked},
+        {"mac/DerivedData", {"Mac.xcodeproj/", "DerivedData/Mac-abc/"}, Comes::Ticked},
+        {"swift/.build", {"Package.swift", ".build/debug/"}, Comes::Ticked},
+        {"xc2/build", {"App.xcodeproj/", "build/Release/"}, Comes::Unticked, waits},
+        // JVM, Android, .NET.
+        {"hand/target", {"pom.xml", "target/Main.java", "target/notes.txt"}, Comes::Unticked, waits},
+        {"droid/.gradle", {"settings.gradle.kts", ".gradle/8.5/"}, Comes::Ticked},
+        {"droid/app/.cxx", {"app/build.gradle.kts", "app/.cxx/Debug/"}, Comes::Ticked},
+        {"net/obj", {"App.csproj", "obj/project.assets.json"}, Comes::Ticked},
+        // Elixir, Zig, Dart, Terraform.
+        {"ex/_build", {"mix.exs", "_build/dev/"}, Comes::Ticked},
+        {"zig/.zig-cache", {"build.zig", ".zig-cache/o/"}, Comes::Ticked},
+        {"zig/zig-out", {"build.zig", "zig-out/bin/"}, Comes::Ticked},
+        {"flutter/.dart_tool", {"pubspec.yaml", ".dart_tool/package_config.json"}, Comes::Ticked},
+        {"tf/.terraform", {"main.tf", ".terraform/providers/"}, Comes::Unticked, waits},
+        // CMake, in source and out.
+        {"c/cmake-build-release", {"CMakeLists.txt", "cmake-build-release/CMakeCache.txt"}, Comes::Ticked},
+        {"c2/build", {"CMakeLists.txt", "build/CMakeCache.txt", "build/.git/"}, Comes::Unticked, waits},
+        // A local model stays the user's, in a project too; a project's folder of them is no build's.
+        {"chat/model.gguf", {"package.json"}, Comes::Refused, "a local model"},
+        {"llama.cpp/models", {"CMakeLists.txt", "models/llama-3-8b.gguf"}, Comes::Unticked, waits},
+    };
+    const std::vector<fs::path> roots{home / "Projects"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        const fs::path holder = home / "Projects" / ("c" + std::to_string(&c - cases));
+        make_all(holder / *fs::path(c.rel).begin(), c.made);
+        const fs::path row = holder / c.rel;
+        if (!fs::exists(row)) test::write_file(row, "x");
+        expect_judged(ops::judge_purge(row, home, roots), c.comes, c.why);
+    }
+}
+
+// A root that is the home, or roots inside one another: build folders are ticked once by the
+// nearest root, a link named like one is only the link, and the user's own stays refused.
+TEST(Kinds, PurgeUnderTheHomeAndNestedRoots) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    make_all(home, {"code/web/package.json", "code/web/node_modules/.package-lock.json", "code/lib/package.json",
+                    "code/api/package.json", "code/api/node_modules/.modules.yaml", ".ollama/models/blobs/sha256-1",
+                    ".cache/lm-studio/models/x.gguf", ".cache/lm-studio/conversations/1.json", ".ollama/logs/server.log",
+                    "Library/Application Support/Jan/conversations/a.json", "code/api/src/index.js"});
+    fs::create_directory_symlink(home / "code/api/node_modules", home / "code/lib/node_modules");
+    const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER);
+    const std::vector<fs::path> whole{home}, nested{home / "code", home / "code/web", home / "code/api/src"},
+        in_src{home / "code/api/src"};
+    const struct {
+        std::string rel;
+        const std::vector<fs::path>& roots;
+        Comes comes;
+        std::string why = {};
+    } cases[] = {
+        {"code/web/node_modules", whole, Comes::Ticked},
+        {"code/web/node_modules", nested, Comes::Ticked},
+        {"code/api/node_modules", nested, Comes::Ticked},
+        {"code/lib/node_modules", nested, Comes::Unticked, waits},
+        {"code/api/src/index.js", nested, Comes::Unticked, waits},
+        {"code/web", nested, Comes::Unticked, waits},
+        {".ollama/models", whole, Comes::Refused, "which holds local models"},
+        {".ollama/models/blobs", whole, Comes::Refused, "which holds local models"},
+        {".cache/lm-studio/models", whole, Comes::Refused, "which holds local models"},
+        {".cache/lm-studio/conversations", whole, Comes::Refused, "which holds conversations"},
+        {"Library/Application Support/Jan/conversations", whole, Comes::Refused, "which holds conversations"},
+        {".ollama/logs", whole, Comes::Unticked, waits},
+        {"code/api", in_src, Comes::Refused, std::string(ops::OUTSIDE_PURGE_ROOTS)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel + (&c.roots == &whole ? " (the home a root)" : ""));
+        expect_judged(ops::judge_purge(home / c.rel, home, c.roots), c.comes, c.why);
     }
 }

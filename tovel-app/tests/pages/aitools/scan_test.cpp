@@ -389,3 +389,25 @@ TEST(AiScan, SupersededRevisions) {
     EXPECT_EQ(superseded_revisions({"a-3", "a-10", "a-2", "b-1", "c", "c-", "d-x", "e-+5", "e-6", "f-99999999999999999999"}),
               (std::vector<std::string>{"a-2", "a-3", "e-+5"}));
 }
+
+// Every AI tool's local models and conversations, kept beside the caches the page lists: no row
+// names one, lies in one or holds one, though each is large and the caches beside are listed.
+TEST(AiScan, ModelsAndConversationsAreNeverARow) {
+    FakeHome h;
+    const char* kept[] = {".ollama/models", ".cache/lm-studio/models", ".cache/lm-studio/conversations",
+                          ".lmstudio/models", ".claude/projects", ".codex/sessions",
+                          "Library/Application Support/Claude/conversations", "Library/Application Support/Jan/models",
+                          "Library/Application Support/Cursor/User/workspaceStorage", ".gemini/history",
+                          "Library/Caches/huggingface/hub/models--x"};
+    for (const char* rel : kept) h.folder(rel, "9000000");
+    for (const char* rel : {".ollama/logs", ".claude/todos", ".codex/log", ".gemini/tmp", "Library/Application Support/Claude/Cache",
+                            "Library/Application Support/Cursor/Cache"})
+        h.folder(rel, "64");
+    const auto items = keep(candidates(h.home()));
+    EXPECT_EQ(items.size(), 6u);
+    for (const auto& i : items)
+        for (const char* rel : kept) {
+            const std::string place = (h.home() / rel).native() + "/", row = i.path.native() + "/";
+            EXPECT_FALSE(place.starts_with(row) || row.starts_with(place)) << row << " and " << place;
+        }
+}

@@ -170,7 +170,9 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
 // A folder a project's build makes, told from a user's folder of the same name. A name only a
 // tool uses counts with a file of its project beside it (a name, or "*.ext" for any name ending
 // so); a name people use for their own folders too ("build", "dist", "target", "bin", "env", …)
-// counts only by what its tool always writes inside it, never by what lies beside it. "*" as the
+// counts only by what its tool always writes inside it, never by what lies beside it ("venv" with
+// its pyvenv.cfg, below). A folder holding a repository (".git") is none, whatever marks it: a
+// checkout kept where a build writes (a site's published output). "*" as the
 // name: a folder of any name holding such a file of its tool's, unless it is a project's own
 // folder (PROJECT_FILES): a tool run in the project itself made it there.
 struct BuildFolder {
@@ -191,8 +193,6 @@ inline constexpr BuildFolder BUILD_FOLDERS[] = {
     {"*", {}, {"CMakeCache.txt"}, "a CMake build folder"},
     {"*", {}, {"meson-private"}, "a Meson build folder"},
     {".venv", {"pyproject.toml", "requirements.txt", "setup.py", "setup.cfg", "Pipfile", "poetry.lock"}, {},
-     "a Python project's environment"},
-    {"venv", {"pyproject.toml", "requirements.txt", "setup.py", "setup.cfg", "Pipfile", "poetry.lock"}, {},
      "a Python project's environment"},
     {".next", {"package.json"}, {}, "a web project's build output"},
     {".nuxt", {"package.json"}, {}, "a web project's build output"},
@@ -231,5 +231,9 @@ inline constexpr std::string_view PROJECT_FILES[] = {
 // Whether `path` (where it really lies) is a project's build folder, and what it holds: a folder,
 // itself no link, that one of BUILD_FOLDERS recognises. Reads the file system.
 std::optional<std::string_view> build_folder(const std::filesystem::path& path);
+// The same for the nearest build folder `at` is or lies in, after its `from`-th component. None
+// where a folder on the way, `at` itself included, holds a repository: a checkout kept in a build
+// folder (a package cloned into node_modules to patch it) is the user's. Reads the file system.
+std::optional<std::string_view> build_folder_on_way(const Spelled& at, std::size_t from);
 
 }  // namespace tovel::ops

@@ -52,10 +52,11 @@ inline constexpr OwnKinds USERS_FILES = own(Own::Documents) | own(Own::CloudDocu
 inline constexpr OwnKinds CLEAN_KEEPS = USERS_FILES | own(Own::Settings) | own(Own::ModelsAndConversations);
 // What the clean keeps of an app that is gone (an App leftovers row): its settings go with it.
 inline constexpr OwnKinds LEFTOVER_KEEPS = CLEAN_KEEPS & ~own(Own::Settings);
-// What Purge keeps, even inside one of its roots: the user's files and settings but documents
-// (projects there are its own). A root in one of these places stands for itself (judge_purge);
-// secrets never do.
-inline constexpr OwnKinds PURGE_KEEPS = (USERS_FILES | own(Own::Settings)) & ~own(Own::Documents);
+// What Purge keeps, even inside one of its roots: the user's files, settings, local models and
+// conversations, but documents (projects there are its own). A root in one of these places stands
+// for itself (judge_purge); secrets never do.
+inline constexpr OwnKinds PURGE_KEEPS =
+    (USERS_FILES | own(Own::Settings) | own(Own::ModelsAndConversations)) & ~own(Own::Documents);
 
 // How an own place is met: as one place (below the home, or a full path), or by the names on its
 // way that make it what it is wherever it lies (any home, any volume).
@@ -269,8 +270,8 @@ public:
     // A plan line of the app whose identifier is `app_id`, judged as `outside` judges it, but the
     // app's own cookie file is its own entry: a file (not a link or a folder) named
     // "<app_id>.binarycookies", the identifier compared as the system compares names, right in
-    // ~/Library/Cookies where it really lies. Every other cookie and the Cookies folder stay the
-    // user's; an `app_id` of fewer than three dotted parts owns no cookie file.
+    // ~/Library/Cookies or ~/Library/HTTPStorages where it really lies. Every other cookie and
+    // those folders stay the user's; an `app_id` of fewer than three dotted parts owns no cookie file.
     std::optional<std::string> outside_of(const std::filesystem::path& path, std::string_view app_id) const;
     std::vector<BundleRow> bundle_rows(const std::filesystem::path& listed) const;
     // Why a line stays for what it is, lies in or holds: another application's bundle
