@@ -351,6 +351,9 @@ struct HeldLook {
     // Bundles that go anyway (an uninstall's own): neither held nor looked inside.
     IsRemoved going = {};
     std::string_view application = "an application";
+    // The folder lies in a place whose tool clones repositories into it (CachePlace::clones): a
+    // ".git" inside is the tool's clone, neither held nor looked inside.
+    bool clones_go = false;
 };
 Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look = {});
 
