@@ -696,6 +696,10 @@ TEST(Kinds, AMacsOwnNamesAreJudgedByTheRule) {
          "a browser's sign-ins"},
         {as + "Google/Chrome/Default/Local Storage/leveldb/000005.log", Comes::Refused, "a browser's sign-ins"},
         {"Library/Keychains/Cache", Comes::Refused, "which holds your keys and sign-ins"},
+        {"Library/Group Containers/group.com.apple.VoiceMemos.shared/Recordings", Comes::Refused,
+         "which holds voice recordings"},
+        {"Library/Group Containers/group.com.apple.reminders/Container_v1/Stores", Comes::Refused, "which holds reminders"},
+        {"Library/Containers/com.apple.Stickies/Data/Library/Stickies", Comes::Refused, "which holds notes"},
         {"Library/Caches", Comes::Refused, std::string(ops::SHARED_FOLDER)},
         {"Library/Logs", Comes::Refused, std::string(ops::SHARED_FOLDER)},
     };
