@@ -479,6 +479,80 @@ TEST(CleanKinds, LinksIntoOtherHomesAndDisksAreNeverFollowed) {
 
 namespace {
 
+// A repository's folders below `at`: a ".git" in it, or `at` itself a bare one, with its reflog.
+void make_repository(const fs::path& at, bool bare) {
+    const fs::path git = bare ? at : at / ".git";
+    for (const char* f : {"HEAD", "objects/pack/p.pack", "refs/heads/main", "logs/HEAD"}) test::write_file(git / f, "x");
+}
+
+}  // namespace
+
+// The stand-in tool over what a developer's Mac holds: Xcode's build products with a Swift
+// package's checkout, Cargo's checkouts, Homebrew's and pre-commit's cloned repositories are
+// ticked and go, clones and all; an Electron app's caches go; Hugging Face's models and sign-in
+// are refused, and so is a bare repository's reflog an app folder holds, whatever it is called.
+TEST(CleanKinds, AToolsClonesGoWithItsCacheAndABareRepositoryStays) {
+    Home h;
+    std::vector<Expect> expected;
+    make_repository(h.at("Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/SourcePackages/checkouts/swift-log"), false);
+    make_repository(h.at(".cargo/git/checkouts/serde-1a2b/4c5d6e7"), false);
+    make_repository(h.at("Library/Caches/Homebrew/neovim--git"), false);
+    test::write_file(h.at("Library/Caches/Homebrew/downloads/abc--node-22.bottle.tar.gz"), "bottle");
+    make_repository(h.at(".cache/pre-commit/repoabc123"), false);
+    for (const char* rel : {"Library/Developer/Xcode/DerivedData", ".cargo/git/checkouts", "Library/Caches/Homebrew",
+                            ".cache/pre-commit"}) {
+        h.entry(h.at(rel));
+        expected.push_back({h.at(rel), Is::Ticked});
+    }
+    for (const char* rel : {"Library/Application Support/discord/Cache", "Library/Application Support/discord/Code Cache",
+                            "Library/Application Support/discord/GPUCache",
+                            "Library/Application Support/Slack/Service Worker/CacheStorage"})
+        expected.push_back({h.entry_folder(h.at(rel)), Is::Ticked});
+    for (const char* f : {".cache/huggingface/hub/models--bert-base-uncased/blobs/a1b2c3", ".cache/huggingface/token"})
+        test::write_file(h.at(f), "mine");
+    h.protect(h.at(".cache/huggingface"));
+    expected.push_back({h.at(".cache/huggingface"), Is::Refused, "Run `huggingface-cli delete-cache`"});
+    const fs::path bare = h.at("Library/Application Support/GitBox/mirrors/site.git");
+    make_repository(bare, true);
+    h.protect(bare);
+    expected.push_back({bare / "logs", Is::Refused, "it is in ~/Library/Application Support/GitBox/mirrors/site.git, a repository's history"});
+    h.entry(h.trash());
+    scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
+}
+
+// Names only spelled like a cache folder's (a dot at the end, a letter of another script, more
+// after it) wait for the user's tick; letter case aside, a cache folder's whole name
+// is ticked; a cache-named link into the user's documents is refused, and what they hold stays.
+TEST(CleanKinds, OnlyACacheFoldersWholeNameIsTicked) {
+    Home h;
+    const std::string as = "Library/Application Support/Foo/", not_recognised(ops::NOT_RECOGNISED);
+    std::vector<Expect> expected;
+    std::vector<fs::path> listed;
+    for (const std::string name : {"CACHES", "Cache2", "logs", "TMP"}) {
+        listed.push_back(h.entry_folder(h.at(as + name)));
+        expected.push_back({listed.back(), Is::Ticked});
+    }
+    for (const std::string name : {"Cache.", "C\xD0\xB0" "che", "Logs.old", "cache-v2", "Temporal", "Logbook"}) {
+        listed.push_back(h.at(as + name));
+        test::write_file(listed.back() / "f", "x");
+        h.protect(listed.back());
+        expected.push_back({listed.back(), Is::Waits, not_recognised});
+    }
+    test::write_file(h.at("Documents/Work/plan.txt"), "mine");
+    fs::create_directory_symlink(h.at("Documents/Work"), h.at(as + "Cache3"));
+    fs::create_directories(h.at("Library/Application Support/Bar"));
+    fs::create_directory_symlink(h.at("Documents"), h.at("Library/Application Support/Bar/Cache"));
+    for (const char* rel : {"Library/Application Support/Foo/Cache3", "Library/Application Support/Bar/Cache",
+                            "Library/Application Support/Bar/Cache/Work"}) {
+        listed.push_back(h.at(rel));
+        expected.push_back({listed.back(), Is::Refused, "where your own files are"});
+    }
+    h.entry(h.trash());
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"Application Support", listed}})), expected);
+}
+
+namespace {
+
 // Scans the Purge page with the tool in `tool_root`, checks that each row is one of `expected`
 // and is what it must be, moves what the scan ticked by itself and checks that only that moved.
 void purge_and_check(Home& h, const fs::path& tool_root, const std::vector<Expect>& expected) {

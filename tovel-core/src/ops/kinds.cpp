@@ -19,7 +19,7 @@ using Key = std::vector<std::string>;
 struct PlaceKey {
     Key key;
     bool system;
-    std::string_view what;
+    const CachePlace* place;
 };
 
 const std::vector<PlaceKey>& place_keys() {
@@ -27,7 +27,7 @@ const std::vector<PlaceKey>& place_keys() {
         std::vector<PlaceKey> out;
         for (const auto& p : CACHE_PLACES) {
             const bool system = p.where.starts_with('/');
-            out.push_back({system ? volume_key(fs::path(p.where)) : names::fold_parts(fs::path(p.where)), system, p.what});
+            out.push_back({system ? volume_key(fs::path(p.where)) : names::fold_parts(fs::path(p.where)), system, &p});
         }
         return out;
     }();
@@ -59,6 +59,26 @@ std::size_t matched(const Key& key, const Key& pattern) {
 bool is_folder(const fs::path& path) {
     struct stat st {};
     return files::lstat_long(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_file(const fs::path& path) {
+    struct stat st {};
+    return files::lstat_long(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The home's place (not the system's) that `key` is or lies in, the first CACHE_PLACES names; with
+// `clones`, only among those so marked.
+const CachePlace* home_place(const Key& key, const std::vector<Key>& homes, bool clones = false) {
+    for (const auto& home : homes) {
+        if (!parts_start_with(key, home) || key.size() == home.size()) continue;
+        const std::size_t h = home.size();
+        for (const auto& place : place_keys())
+            if (!place.system && (!clones || place.place->clones) && key.size() >= h + place.key.size() &&
+                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h)))
+                return place.place;
+        break;
+    }
+    return nullptr;
 }
 
 bool any_ending(const fs::path& folder, std::string_view ending) {
@@ -116,6 +136,17 @@ std::optional<fs::path> bundle_at(const Spelled& at, std::size_t from) {
     return std::nullopt;
 }
 
+std::optional<fs::path> repository_at(const Spelled& at, std::size_t from) {
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < at.key.size(); ++i) {
+        const fs::path folder = at.head(i + 1);
+        // HEAD first: most folders hold none.
+        if (is_file(folder / "HEAD") && is_folder(folder / "objects") && is_folder(folder / "refs")) return folder;
+    }
+    return std::nullopt;
+}
+
+bool in_clones_place(const Spelled& at, const std::vector<Key>& homes) { return home_place(at.key, homes, true); }
+
 std::optional<std::string_view> cache_name(std::string_view name) {
     static const std::vector<std::pair<std::string, std::string_view>> folded = [] {
         std::vector<std::pair<std::string, std::string_view>> out;
@@ -137,15 +168,7 @@ std::optional<std::string_view> cache_folder_on_way(const Spelled& at, std::size
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes) {
     const Key& key = at.key;
     if (bundle_at(at)) return std::nullopt;
-    for (const auto& home : homes) {
-        if (!parts_start_with(key, home) || key.size() == home.size()) continue;
-        const std::size_t h = home.size();
-        for (const auto& place : place_keys())
-            if (!place.system && key.size() >= h + place.key.size() &&
-                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h)))
-                return place.what;
-        break;
-    }
+    if (const CachePlace* place = home_place(key, homes)) return place->what;
     // Elsewhere only what lies in one of the system's places; what the way shares with the
     // home's own way (a home kept in a temporary folder) says nothing of it.
     if (std::ranges::none_of(homes, [&](const Key& home) { return parts_start_with(key, home); })) {
@@ -153,7 +176,7 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
         for (const auto& place : place_keys())
             if (place.system && place.key.size() > start && key.size() > place.key.size() &&
                 parts_start_with(key, place.key) && !system_place(at))
-                return place.what;
+                return place.place->what;
     }
     if (const auto from = app_folders_from(key, homes)) return cache_folder_on_way(at, *from);
     return std::nullopt;

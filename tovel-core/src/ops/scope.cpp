@@ -325,6 +325,7 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
         // A link goes as the link.
         if (type == DT_UNKNOWN ? S_ISLNK(st.st_mode) : type == DT_LNK) return files::Step::Pass;
         const bool folder = type == DT_UNKNOWN ? S_ISDIR(st.st_mode) : type == DT_DIR;
+        if (look.clones_go && names::fold(child.filename().native()) == ".git") return files::Step::Pass;
         if (auto hit = own.named_at_end(child); hit && (!folder || holds_any(child))) {
             held = std::move(hit->reason);
             return files::Step::Stop;
@@ -473,10 +474,15 @@ Judged judge_clean(const fs::path& listed, const fs::path& home, const CleanTabl
     if (auto mine = own_reason(own, w)) return refused(std::move(j), std::move(*mine));
     for (const Spelled* at : {&w.listed, w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr})
         if (at && other_home(*at, homes)) return refused(std::move(j), std::string(ANOTHER_HOME));
+    // A repository's history by what it is, whatever its folder is called.
+    for (const Spelled* at : {w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr})
+        if (const auto repo = at ? repository_at(*at, names_from(at->key, homes)) : std::nullopt)
+            return refused(std::move(j), std::string(volume_key(*repo).size() == at->key.size() ? "it is " : "it is in ") +
+                                             tilde_path(*repo, home) + ", a repository's history");
     if (auto why = system_or_bundle(w, home)) return refused(std::move(j), std::move(*why));
     if (!w.place.known || !w.real) return refused(std::move(j), std::string(PLACE_UNTOLD));
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
-    const Held held = held_inside(*w.real, own);
+    const Held held = held_inside(*w.real, own, {.clones_go = in_clones_place(*w.real, homes)});
     if (held.reason) return refused(std::move(j), std::move(*held.reason));
 
     Told told;

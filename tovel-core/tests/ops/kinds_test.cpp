@@ -765,3 +765,129 @@ TEST(Kinds, PurgeUnderTheHomeAndNestedRoots) {
         expect_judged(ops::judge_purge(home / c.rel, home, c.roots), c.comes, c.why);
     }
 }
+
+// Rows a Mac holds under names no earlier table used, each judged where it really lies: caches
+// and downloads of every section are ticked, a folder only spelled like one (a space or a dot at
+// its end, a letter from another script) or named so where names say nothing waits for the
+// user's tick, and the user's own stays refused, letter case and links aside.
+TEST(Kinds, AMacsOwnNamesAreJudgedByTheRule) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const std::string not_recognised(ops::NOT_RECOGNISED);
+    const std::string as = "Library/Application Support/";
+    std::vector<Expect> cases;
+    for (const std::string& rel : std::vector<std::string>{
+             "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/Build/Intermediates.noindex",
+             "Library/Developer/Xcode/iOS DeviceSupport/iPhone15,2 17.5.1 (21F90)",
+             "Library/Developer/CoreSimulator/Caches/dyld/23E224", ".npm/_cacache/content-v2", ".pnpm-store/v3",
+             "Library/Caches/pip/http-v2", "Library/Caches/Homebrew/downloads", ".m2/repository/org/apache",
+             ".bun/install/cache/react@18.3.1", ".cargo/registry/index/index.crates.io-6f17d22bba15001f",
+             "Library/Containers/com.apple.Safari/Data/Library/Caches/com.apple.Safari/WebKitCache",
+             "Library/Containers/com.tinyspeck.slackmacgap/Data/Library/Application Support/Slack/Cache",
+             as + "Slack/Cache/Cache_Data", as + "Slack/Code Cache/js", as + "Slack/GPUCache",
+             as + "Code/CachedExtensionVSIXs/ms-python.python-2024.8.0", as + "Code/logs/20240601T101010",
+             as + "Code/Service Worker/CacheStorage/9a1b", as + "discord/Cache/Cache_Data", as + "discord/Code Cache/wasm",
+             as + "discord/GPUCache", "Library/Caches/com.spotify.client/Data", "Library/Logs/DiagnosticReports/Retired",
+             "Library/Logs/zoom.us", as + "zoom.us/logs", as + "SomeApp/CACHES", as + "Zoom/LOGS", as + "Helper/Cache2",
+             "Library/Caches/Firefox/Profiles/x.default/CACHE2",
+             "Library/Saved Application State/com.apple.Terminal.savedState", ".cache/pre-commit/repoabc",
+             "Library/Group Containers/UBF8T346G9.Office/Library/Caches/com.microsoft.Word",
+             "Library/iTunes/iPhone Software Updates/iPhone15,2_17.5.1_21F90_Restore.ipsw"})
+        cases.push_back({rel, Comes::Ticked});
+    for (const std::string& rel : std::vector<std::string>{
+             as + "Logic", as + "Catalogs", as + "MyCacheApp/notes.db", as + "Temporal", as + "Logbook",
+             as + "Foo/Caches.sqlite", as + "Spotify/PersistentCache/Storage", as + "Foo/Cache ", as + "Foo/Cache.",
+             as + "Foo/C\xD0\xB0" "che", as + "Foo/Logs.old", as + "Foo/cache-v2", "Projects/app/Cache",
+             "Projects/app/node_modules/.cache", "Sites/blog/tmp", "Library/Developer/Xcode/UserData/CodeSnippets",
+             "Library/Fonts/Cache.ttc"})
+        cases.push_back({rel, Comes::Unticked, not_recognised});
+    const std::vector<Expect> refused{
+        {"Library/Mail/V10/MailData", Comes::Refused, "which holds your mail and messages"},
+        {"Library/Mail/V10/Caches", Comes::Refused, "which holds your mail and messages"},
+        {"Library/Messages/Caches/Previews", Comes::Refused, "which holds your mail and messages"},
+        {"Library/Mobile Documents/com~apple~CloudDocs/Cache", Comes::Refused, "where your cloud documents are"},
+        {"Library/Mobile Documents/iCloud~md~obsidian/Documents/.obsidian/cache", Comes::Refused,
+         "where your cloud documents are"},
+        {"Pictures/Photos Library.photoslibrary/resources/derivatives", Comes::Refused, "where your own files are"},
+        {as + "Photos Archive/Old.photoslibrary/Cache", Comes::Refused, "a photo library"},
+        {"Documents/Thesis/Cache", Comes::Refused, "where your own files are"},
+        {"Projects/app/.git/logs", Comes::Refused, "a repository's history"},
+        {".config/git/.git/logs/refs", Comes::Refused, ""},
+        {".ollama/models/blobs/sha256-6a0746a1ec1a", Comes::Refused, "which holds local models"},
+        {as + "LM Studio/models/lmstudio-community", Comes::Refused, "which holds local models"},
+        {"Library/Containers/com.example.writer/Data/Documents/Cache", Comes::Refused, "where an app keeps your documents"},
+        {"Library/Group Containers/group.com.example.writer/Documents/Logs", Comes::Refused,
+         "where an app keeps your documents"},
+        {as + "Google/Chrome/Default/IndexedDB/https_web.whatsapp.com_0.indexeddb.leveldb", Comes::Refused,
+         "a browser's sign-ins"},
+        {as + "Google/Chrome/Default/Local Storage/leveldb/000005.log", Comes::Refused, "a browser's sign-ins"},
+        {"Library/Keychains/Cache", Comes::Refused, "which holds your keys and sign-ins"},
+        {"Library/Group Containers/group.com.apple.VoiceMemos.shared/Recordings", Comes::Refused,
+         "which holds voice recordings"},
+        {"Library/Group Containers/group.com.apple.reminders/Container_v1/Stores", Comes::Refused, "which holds reminders"},
+        {"Library/Containers/com.apple.Stickies/Data/Library/Stickies", Comes::Refused, "which holds notes"},
+        {"Library/Caches", Comes::Refused, std::string(ops::SHARED_FOLDER)},
+        {"Library/Logs", Comes::Refused, std::string(ops::SHARED_FOLDER)},
+    };
+    cases.insert(cases.end(), refused.begin(), refused.end());
+    for (const auto& c : cases) folder(home, c.rel);
+    for (const char* file : {"Library/Application Support/MyCacheApp/notes.db", "Library/Application Support/Foo/Caches.sqlite",
+                             "Library/Fonts/Cache.ttc",
+                             "Library/iTunes/iPhone Software Updates/iPhone15,2_17.5.1_21F90_Restore.ipsw"}) {
+        fs::remove_all(home / file);
+        test::write_file(home / file, "mine");
+    }
+    // A cache-named link into the user's documents, and one holding the way to them.
+    fs::create_directories(home / "Documents/Work");
+    fs::create_directory_symlink(home / "Documents/Work", home / "Library/Caches/com.example.cache");
+    fs::create_directories(home / "Library/Application Support/Bar");
+    fs::create_directory_symlink(home / "Documents", home / "Library/Application Support/Bar/Cache");
+    cases.push_back({"Library/Caches/com.example.cache", Comes::Refused, "where your own files are"});
+    cases.push_back({"Library/Application Support/Bar/Cache", Comes::Refused, "where your own files are"});
+    cases.push_back({"Library/Application Support/Bar/Cache/Work", Comes::Refused, "where your own files are"});
+    // Repositories: a tool's clones in its package cache or build products go with it; a bare
+    // repository is one whatever its folder is called.
+    const auto repo = [&](const std::string& rel, bool bare) {
+        const fs::path git = bare ? home / rel : home / rel / ".git";
+        make_all(git, {"HEAD", "objects/pack/", "refs/heads/", "logs/HEAD"});
+    };
+    repo("Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/SourcePackages/checkouts/swift-log", false);
+    repo(".cargo/git/checkouts/serde-1a2b/4c5d6e7", false);
+    repo(".cargo/git/db/serde-1a2b", true);
+    repo("go/pkg/mod/cache/vcs/0a1b2c", true);
+    repo("Library/Caches/Homebrew/neovim--git", false);
+    repo(".cache/pre-commit/repoabc123", false);
+    repo(".cfg", true);
+    repo(".local/share/yadm/repo.git", true);
+    repo(as + "GitBox/mirrors/site.git", true);
+    repo("Library/Caches/com.example.git/work", false);
+    for (const char* rel : {"Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd",
+                            ".cargo/git/checkouts", ".cargo/git/db", "go/pkg/mod", "Library/Caches/Homebrew",
+                            ".cache/pre-commit"})
+        cases.push_back({rel, Comes::Ticked});
+    for (const char* rel : {".cfg/logs", ".cfg/logs/HEAD", ".local/share/yadm/repo.git/logs",
+                            "Library/Application Support/GitBox/mirrors/site.git/logs",
+                            "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/SourcePackages/checkouts/swift-log/.git/logs"})
+        cases.push_back({rel, Comes::Refused, "a repository's history"});
+    cases.push_back({"Library/Caches/com.example.git", Comes::Refused, "it holds ~/Library/Caches/com.example.git/work/.git"});
+    const ops::CleanTables tables(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        expect_judged(ops::judge_clean(home / c.rel, home, tables), c.comes, c.why);
+    }
+    // On another disk a name says nothing, and a photo library is one wherever it lies.
+    const fs::path disk = tmp / "Volumes/Backup";
+    for (const char* rel : {"Logs/2023", "Library/Caches/com.example.app", "Users/Shared/tmp", "Projects/tmp/thesis.docx"})
+        expect_judged(ops::judge_clean(folder(disk, rel), home, tables), Comes::Unticked, not_recognised);
+    expect_judged(ops::judge_clean(folder(disk, "Photos Library.photoslibrary/Cache"), home, tables), Comes::Refused,
+                  "a photo library");
+    // What lies in the system's cache, log and temporary places as a Mac spells them.
+    const std::vector<std::vector<std::string>> anns{ops::volume_key("/Users/ann")};
+    for (const char* system : {"/private/var/folders/xx/yyyyyyyyyy/C/com.apple.QuickLook.thumbnailcache",
+                               "/private/var/folders/xx/yyyyyyyyyy/T/TemporaryItems",
+                               "/Library/Logs/DiagnosticReports/kernel-2024-06-01.panic",
+                               "/Library/Logs/com.apple.xpc.launchd/launchd.log", "/Library/Caches/com.apple.iconservices.store"}) {
+        SCOPED_TRACE(system);
+        EXPECT_TRUE(ops::cache_kind(ops::spelled_of(system), anns));
+    }
+}

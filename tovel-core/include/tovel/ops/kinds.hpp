@@ -17,10 +17,13 @@ namespace tovel::ops {
 // Places that hold caches, logs, temporary files, downloaded packages, firmware downloads or saved
 // window state, whatever their names say. Below the home ("Library/Caches"): the place and what
 // lies in it (a folder every app shares is refused before, as such). The system's (a full path):
-// only what lies in one, never the folder itself (SYSTEM_PLACES).
+// only what lies in one, never the folder itself (SYSTEM_PLACES). A place marked `clones` holds
+// what its tool downloaded, repositories it cloned among them: their history is the tool's, never
+// the user's.
 struct CachePlace {
     std::string_view where;
     std::string_view what;
+    bool clones = false;
 };
 inline constexpr CachePlace CACHE_PLACES[] = {
     {"/tmp", "the system's temporary files"},
@@ -34,7 +37,7 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {"Library/Logs", "your apps' logs"},
     {"Library/Saved Application State", "saved window state"},
     {".cache", "your tools' caches"},
-    {"Library/Developer/Xcode/DerivedData", "Xcode's build products"},
+    {"Library/Developer/Xcode/DerivedData", "Xcode's build products", true},
     {"Library/Developer/Xcode/iOS DeviceSupport", "symbols Xcode copied from devices"},
     {"Library/Developer/Xcode/watchOS DeviceSupport", "symbols Xcode copied from devices"},
     {"Library/Developer/Xcode/tvOS DeviceSupport", "symbols Xcode copied from devices"},
@@ -43,32 +46,34 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {"Library/Developer/Xcode/Archives", "builds archived by Xcode"},
     {"Library/Developer/CoreSimulator/Caches", "the simulators' caches"},
     // Developer tools' package caches: what they downloaded and can download again.
-    {"Library/pnpm/store", "downloaded packages"},
-    {".pnpm-store", "downloaded packages"},
-    {".npm/_cacache", "downloaded packages"},
-    {".npm/_npx", "downloaded packages"},
+    {"Library/pnpm/store", "downloaded packages", true},
+    {".pnpm-store", "downloaded packages", true},
+    {".npm/_cacache", "downloaded packages", true},
+    {".npm/_npx", "downloaded packages", true},
     {".npm/_logs", "logs"},
-    {".bun/install/cache", "downloaded packages"},
-    {".yarn/berry/cache", "downloaded packages"},
-    {".cargo/registry/cache", "downloaded crate archives"},
-    {".cargo/registry/src", "unpacked crate sources"},
-    {".cargo/registry/index", "the crate index"},
-    {".cargo/git/db", "downloaded crate repositories"},
-    {".cargo/git/checkouts", "checked-out crate sources"},
-    {".rustup/downloads", "downloaded Rust toolchains"},
+    {".bun/install/cache", "downloaded packages", true},
+    {".yarn/berry/cache", "downloaded packages", true},
+    {".cargo/registry/cache", "downloaded crate archives", true},
+    {".cargo/registry/src", "unpacked crate sources", true},
+    {".cargo/registry/index", "the crate index", true},
+    {".cargo/git/db", "downloaded crate repositories", true},
+    {".cargo/git/checkouts", "checked-out crate sources", true},
+    {".rustup/downloads", "downloaded Rust toolchains", true},
     {".rustup/tmp", "temporary files"},
-    {"go/pkg/mod", "downloaded Go modules"},
-    {".nuget/packages", "downloaded NuGet packages"},
-    {".gradle/caches", "downloaded dependencies and build caches"},
-    {".gradle/wrapper/dists", "downloaded Gradle versions"},
-    {".m2/repository", "downloaded Java libraries"},
-    {".ivy2/cache", "downloaded Java libraries"},
-    {".conda/pkgs", "downloaded conda packages"},
-    {"miniconda3/pkgs", "downloaded conda packages"},
-    {"anaconda3/pkgs", "downloaded conda packages"},
-    {"miniforge3/pkgs", "downloaded conda packages"},
-    {".pub-cache/hosted", "downloaded Dart packages"},
-    {".android/cache", "the Android tools' caches"},
+    {"go/pkg/mod", "downloaded Go modules", true},
+    {".nuget/packages", "downloaded NuGet packages", true},
+    {".gradle/caches", "downloaded dependencies and build caches", true},
+    {".gradle/wrapper/dists", "downloaded Gradle versions", true},
+    {".m2/repository", "downloaded Java libraries", true},
+    {".ivy2/cache", "downloaded Java libraries", true},
+    {".conda/pkgs", "downloaded conda packages", true},
+    {"miniconda3/pkgs", "downloaded conda packages", true},
+    {"anaconda3/pkgs", "downloaded conda packages", true},
+    {"miniforge3/pkgs", "downloaded conda packages", true},
+    {".pub-cache/hosted", "downloaded Dart packages", true},
+    {".android/cache", "the Android tools' caches", true},
+    {"Library/Caches/Homebrew", "downloaded packages", true},
+    {".cache/pre-commit", "downloaded hook repositories", true},
     // Firmware the Finder and iTunes downloaded for devices.
     {"Library/iTunes/iPhone Software Updates", "downloaded device firmware"},
     {"Library/iTunes/iPad Software Updates", "downloaded device firmware"},
@@ -152,6 +157,14 @@ std::optional<std::string> system_place(const Spelled& at);
 // The application bundle `at` is or lies in (a "….app" folder with its Contents), at or below its
 // `from`-th component. Reads the file system.
 std::optional<std::filesystem::path> bundle_at(const Spelled& at, std::size_t from = 1);
+
+// A repository's own folder that `at` is or lies in, at or after its `from`-th component, told by
+// what git keeps there (a HEAD file, an objects and a refs folder), whatever its name: a bare
+// repository's history is a ".git" folder's by another name. Reads the file system.
+std::optional<std::filesystem::path> repository_at(const Spelled& at, std::size_t from);
+
+// Whether `at` (where a row really lies) is or lies in a place of the home's marked `clones`.
+bool in_clones_place(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 
 // What a folder whose whole name is one of CACHE_NAMES holds; none for any other name.
 std::optional<std::string_view> cache_name(std::string_view name);

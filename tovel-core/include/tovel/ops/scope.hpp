@@ -175,6 +175,9 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {"Calendars", Own::PersonalData, "which holds calendars", Met::Name},
     {"group.com.apple.notes", Own::PersonalData, "which holds notes", Met::Name},
     {"NoteStore.sqlite", Own::PersonalData, "notes", Met::Name},
+    {"group.com.apple.reminders", Own::PersonalData, "which holds reminders", Met::Name},
+    {"group.com.apple.VoiceMemos.shared", Own::PersonalData, "which holds voice recordings", Met::Name},
+    {"Containers/com.apple.Stickies", Own::PersonalData, "which holds notes", Met::Name},
     {".photoslibrary", Own::PersonalData, "a photo library", Met::NameEnd},
     {".photolibrary", Own::PersonalData, "a photo library", Met::NameEnd},
     {".aplibrary", Own::PersonalData, "a photo library", Met::NameEnd},
@@ -352,6 +355,9 @@ struct HeldLook {
     // Bundles that go anyway (an uninstall's own): neither held nor looked inside.
     IsRemoved going = {};
     std::string_view application = "an application";
+    // The folder lies in a place whose tool clones repositories into it (CachePlace::clones): a
+    // ".git" inside is the tool's clone, neither held nor looked inside.
+    bool clones_go = false;
 };
 Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look = {});
 
