@@ -557,12 +557,13 @@ std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h, c
         });
 }
 
-void scan_ticking_every_group(views::leftovers::LeftoversView& v) {
+std::vector<Row> scan_ticking_every_group(views::leftovers::LeftoversView& v) {
     v.startScan();
-    ASSERT_TRUE(tovel::testing::wait_until([&] { return !v.scanning(); }, WAIT_MS));
-    if (!v.leftovers()) return;
+    EXPECT_TRUE(tovel::testing::wait_until([&] { return !v.scanning(); }, WAIT_MS));
+    if (v.scanning() || !v.leftovers()) return {};
     for (int i = 0; i < v.rowCount(); ++i)
         if (!v.selected().contains(v.leftovers()->at(std::size_t(i)).bundle_id)) v.toggle(i);
+    return leftover_rows(v);
 }
 
 std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v) {

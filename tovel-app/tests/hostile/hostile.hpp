@@ -229,7 +229,8 @@ std::string road_name(const Info& info) {
 // the apps `also` installed.
 std::unique_ptr<views::leftovers::LeftoversView> leftovers_view(const Home& h, const std::set<std::string>& also = {});
 // Scans `v` and ticks every group, as a user would: a group is new, so nothing starts ticked.
-void scan_ticking_every_group(views::leftovers::LeftoversView& v);
+// Gives the rows then (leftover_rows), none when the scan found no list.
+std::vector<Row> scan_ticking_every_group(views::leftovers::LeftoversView& v);
 // The Leftovers page's rows, one per entry of a group: an entry refused shows why and is never
 // ticked, whatever its group; the others are ticked with their group.
 std::vector<Row> leftover_rows(const views::leftovers::LeftoversView& v);

@@ -359,9 +359,8 @@ void leftovers(Home& h) {
 
     const auto view = test::hostile::leftovers_view(h);
     auto& v = *view;
-    test::hostile::scan_ticking_every_group(v);
+    const auto rows = test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    const auto rows = test::hostile::leftover_rows(v);
     h.check_listing(rows, made, true);
     trash_ticked(h, v, rows, &views::leftovers::LeftoversView::confirmTrash);
 }

@@ -865,9 +865,8 @@ void leftovers_own(Home& h) {
 
     const auto view = test::hostile::leftovers_view(h);
     auto& v = *view;
-    test::hostile::scan_ticking_every_group(v);
+    const auto rows = test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    const auto rows = test::hostile::leftover_rows(v);
     h.check_rows(rows);
     check_expected(rows, expected);
     // Every refused one is shown.
@@ -971,9 +970,8 @@ void leftovers_holding(Home& h) {
     h.fake_trash();
     const auto view = test::hostile::leftovers_view(h);
     auto& v = *view;
-    test::hostile::scan_ticking_every_group(v);
+    const auto rows = test::hostile::scan_ticking_every_group(v);
     ASSERT_TRUE(v.leftovers()) << v.error().toStdString();
-    const auto rows = test::hostile::leftover_rows(v);
     h.check_rows(rows);
     check_expected(rows, holders.expected);
     for (const auto& e : holders.expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
