@@ -40,6 +40,12 @@ bool exists_no_follow(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool is_folder_no_follow(const std::filesystem::path& path, struct stat* st) {
+    struct stat mine {};
+    struct stat& s = st ? *st : mine;
+    return lstat_long(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
 bool through_link(const std::filesystem::path& base, const std::filesystem::path& path) {
     const auto rel = path.lexically_relative(base);
     if (rel.empty() || *rel.begin() == "..") return true;

@@ -42,6 +42,8 @@ std::optional<std::string_view> extension(std::string_view name);
 
 // Whether anything (a symbolic link included, never followed) is at the path.
 bool exists_no_follow(const std::filesystem::path& path);
+// Whether a folder is at the path, itself no link; `st` (when given) gets what lstat said of it.
+bool is_folder_no_follow(const std::filesystem::path& path, struct stat* st = nullptr);
 
 // Whether reaching `path` from `base` passes a symbolic link: an entry below `base` on the way,
 // `path` itself included, that is one. A path not below `base` counts as passing one.

@@ -204,12 +204,9 @@ std::optional<std::string> outside_app_scope(const fs::path& listed, const fs::p
 bool is_application_bundle(const fs::path& listed) {
     const fs::path path = listed_entry(listed);
     if (!path.is_absolute() || !names::fold(path.filename().native()).ends_with(".app")) return false;
-    struct stat st {};
-    if (files::lstat_long(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return std::ranges::any_of(std::initializer_list<const char*>{"Contents", "Wrapper"}, [&](const char* inner) {
-        struct stat in {};
-        return files::lstat_long((path / inner).c_str(), &in) == 0 && S_ISDIR(in.st_mode);
-    });
+    if (!files::is_folder_no_follow(path)) return false;
+    return std::ranges::any_of(std::initializer_list<const char*>{"Contents", "Wrapper"},
+                               [&](const char* inner) { return files::is_folder_no_follow(path / inner); });
 }
 
 std::optional<std::string> AppScope::held(const fs::path& listed, const IsRemoved& removed) const {

@@ -56,11 +56,6 @@ std::size_t matched(const Key& key, const Key& pattern) {
     return n;
 }
 
-bool is_folder(const fs::path& path) {
-    struct stat st {};
-    return files::lstat_long(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool is_file(const fs::path& path) {
     struct stat st {};
     return files::lstat_long(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -131,7 +126,7 @@ std::optional<std::string> system_place(const Spelled& at) {
 
 std::optional<fs::path> bundle_at(const Spelled& at, std::size_t from) {
     for (std::size_t i = std::max<std::size_t>(from, 1); i < at.key.size(); ++i)
-        if (at.key[i].size() > 4 && at.key[i].ends_with(".app") && is_folder(at.head(i + 1) / "Contents"))
+        if (at.key[i].size() > 4 && at.key[i].ends_with(".app") && files::is_folder_no_follow(at.head(i + 1) / "Contents"))
             return at.head(i + 1);
     return std::nullopt;
 }
@@ -140,7 +135,7 @@ std::optional<fs::path> repository_at(const Spelled& at, std::size_t from) {
     for (std::size_t i = std::max<std::size_t>(from, 1); i < at.key.size(); ++i) {
         const fs::path folder = at.head(i + 1);
         // HEAD first: most folders hold none.
-        if (is_file(folder / "HEAD") && is_folder(folder / "objects") && is_folder(folder / "refs")) return folder;
+        if (is_file(folder / "HEAD") && files::is_folder_no_follow(folder / "objects") && files::is_folder_no_follow(folder / "refs")) return folder;
     }
     return std::nullopt;
 }
@@ -161,7 +156,7 @@ std::optional<std::string_view> cache_name(std::string_view name) {
 
 std::optional<std::string_view> cache_folder_on_way(const Spelled& at, std::size_t from) {
     for (std::size_t i = from; i < at.key.size(); ++i)
-        if (const auto what = cache_name(at.name(i)); what && (i + 1 < at.key.size() || is_folder(at.path))) return what;
+        if (const auto what = cache_name(at.name(i)); what && (i + 1 < at.key.size() || files::is_folder_no_follow(at.path))) return what;
     return std::nullopt;
 }
 
@@ -183,8 +178,7 @@ std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<
 }
 
 std::optional<std::string_view> build_folder(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!files::is_folder_no_follow(path)) return std::nullopt;
     // A repository kept where a build writes is the user's checkout, whatever else lies in it.
     if (files::exists_no_follow(path / ".git")) return std::nullopt;
     const std::string name = names::fold(path.filename().native());

@@ -294,8 +294,6 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>&
 
 namespace {
 
-bool is_dir(const fs::path& path, struct stat& st) { return files::lstat_long(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode); }
-
 bool is_link(const fs::path& path) {
     struct stat st {};
     return files::lstat_long(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -317,7 +315,7 @@ bool holds_any(const fs::path& folder) {
 
 Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) {
     struct stat top {};
-    if (!is_dir(at.path, top)) return {};
+    if (!files::is_folder_no_follow(at.path, &top)) return {};
     std::optional<std::string> held;
     const files::Looked looked = files::look_inside(at.path, look.entries, [&](const fs::path& child, unsigned char type) {
         struct stat st {};
@@ -330,7 +328,7 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
             held = std::move(hit->reason);
             return files::Step::Stop;
         }
-        if (!folder || !is_dir(child, st)) return files::Step::Pass;
+        if (!folder || !files::is_folder_no_follow(child, &st)) return files::Step::Pass;
         if (st.st_dev != top.st_dev) return look.mounts_go ? files::Step::Unread : files::Step::Pass;
         if (own.other_homes().contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)})) {
             held = "it holds " + tilde_path(child, own.home()) + ", another user's home folder";

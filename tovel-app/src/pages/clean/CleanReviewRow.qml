@@ -269,15 +269,12 @@ Item {
                         font.pointSize: Ui.pt(0.75 * Ui.rem)
                         color: Ui.textMuted
                     }
-                    Text {
+                    Small {
                         objectName: "item-note:" + root.model.id
-                        textFormat: Text.PlainText
                         visible: text !== ""
                         width: parent.width
                         elide: Text.ElideRight
                         text: root.model.note || ""
-                        font.family: Ui.fontFamily
-                        font.pointSize: Ui.pt(0.75 * Ui.rem)
                         color: Ui.amber
                     }
                 }
