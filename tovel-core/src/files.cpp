@@ -40,10 +40,10 @@ bool exists_no_follow(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool is_folder_no_follow(const std::filesystem::path& path, struct stat* st) {
+bool is_no_follow(const std::filesystem::path& path, mode_t type, struct stat* st) {
     struct stat mine {};
     struct stat& s = st ? *st : mine;
-    return lstat_long(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+    return lstat_long(path.c_str(), &s) == 0 && (s.st_mode & S_IFMT) == type;
 }
 
 bool through_link(const std::filesystem::path& base, const std::filesystem::path& path) {
@@ -207,10 +207,9 @@ Dir open_folder(const char* path) {
     return Dir(dir);
 }
 
-Looked look_inside(const std::filesystem::path& folder, std::size_t entries,
+Looked look_inside(const std::filesystem::path& folder, std::stop_token stop,
                    const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet) {
     std::vector<std::filesystem::path> stack{folder};
-    std::size_t read = 0;
     Looked looked;
     while (!stack.empty()) {
         const std::filesystem::path at = std::move(stack.back());
@@ -229,7 +228,7 @@ Looked look_inside(const std::filesystem::path& folder, std::size_t entries,
             }
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            if (++read > entries) return {false, false};
+            if (stop.stop_requested()) return {false, false};
             std::filesystem::path child = at / name;
             switch (meet(child, entry->d_type)) {
                 case Step::Pass: break;

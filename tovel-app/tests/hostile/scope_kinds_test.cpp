@@ -232,7 +232,11 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
     row("Cloud & Office", h.at("Dropbox/.dropbox.cache"), Is::Ticked);
     row("Cloud & Office", h.at("Library/Containers/com.microsoft.Word/Data/Library/Caches"), Is::Ticked);
     row("Cloud & Office", h.at("Library/Application Support/Microsoft/Office/Temp Files"), Is::Waits, not_recognised);
-    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox/.dropbox.cache"), Is::Refused, "your cloud documents");
+    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox/.dropbox.cache"), Is::Ticked);
+    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox-Acme/.dropbox.cache"), Is::Ticked);
+    row("Cloud & Office", h.at("Library/CloudStorage/Dropbox/Clients/.dropbox.cache"), Is::Refused, "your cloud documents");
+    row("Cloud & Office", h.at("Library/CloudStorage/OneDrive-Personal/.dropbox.cache"), Is::Refused,
+        "your cloud documents");
     row("Cloud & Office", h.at("Library/Mobile Documents/com~apple~CloudDocs/Temp"), Is::Refused, "your cloud documents");
 
     for (const char* rel : {"go/pkg/mod", ".nuget/packages", ".gradle/wrapper/dists", ".cargo/registry/src", ".cargo/git/db",

@@ -42,8 +42,13 @@ std::optional<std::string_view> extension(std::string_view name);
 
 // Whether anything (a symbolic link included, never followed) is at the path.
 bool exists_no_follow(const std::filesystem::path& path);
-// Whether a folder is at the path, itself no link; `st` (when given) gets what lstat said of it.
-bool is_folder_no_follow(const std::filesystem::path& path, struct stat* st = nullptr);
+// Whether an entry of the file type `type` (S_IFDIR, S_IFREG, S_IFLNK, …) is at the path, itself
+// never followed; `st` (when given) gets what lstat said of it. Paths of any length.
+bool is_no_follow(const std::filesystem::path& path, mode_t type, struct stat* st = nullptr);
+// Whether a folder is at the path, itself no link.
+inline bool is_folder_no_follow(const std::filesystem::path& path, struct stat* st = nullptr) {
+    return is_no_follow(path, S_IFDIR, st);
+}
 
 // Whether reaching `path` from `base` passes a symbolic link: an entry below `base` on the way,
 // `path` itself included, that is one. A path not below `base` counts as passing one.
@@ -92,16 +97,19 @@ using Dir = std::unique_ptr<DIR, DirCloser>;
 // Paths of any length.
 Dir open_folder(const char* path);
 
-// A look inside a folder, depth first and bounded: what it does with each entry it meets (its
-// path and its type as the listing gives it, DT_UNKNOWN when not told). Unread passes the entry
-// over and counts the look as not whole.
+// A look inside a folder, depth first, however many entries it holds: what it does with each entry
+// it meets (its path and its type as the listing gives it, DT_UNKNOWN when not told). Unread passes
+// the entry over and counts the look as not whole. `stop` ends it between two entries, not whole:
+// what it did not reach was not looked through.
 enum class Step { Pass, Enter, Stop, Unread };
 struct Looked {
-    bool stopped = false;  // the look was asked to stop
-    bool whole = true;     // false when a folder could not be read, or `entries` were not enough
+    bool stopped = false;  // `meet` ended the look
+    bool whole = true;     // false when a folder could not be read, or the look was stopped
 };
-Looked look_inside(const std::filesystem::path& folder, std::size_t entries,
+Looked look_inside(const std::filesystem::path& folder, std::stop_token stop,
                    const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet);
+// What is said of a place a look could not finish.
+inline constexpr std::string_view LOOK_UNFINISHED = "the look inside it could not finish";
 
 // A place a listing or a measurement could not read, and why: a page says so where its rows
 // would be, rather than showing less as if that were all.

@@ -81,15 +81,6 @@ model::DeResult<std::vector<InstalledApp>> read_installed_apps(std::string_view 
 
 namespace {
 
-// The home as spelled and where it really is.
-std::vector<Parts> homes_of(const fs::path& home) {
-    std::vector<Parts> homes;
-    if (home.empty()) return homes;
-    homes.push_back(volume_key(home));
-    if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
-    return homes;
-}
-
 // The worst place any spelling of an entry (`w`, its spellings worked out once) stands in, and
 // none when it cannot be judged (a "..", not a full path): as written, with the folders above it
 // resolved, and, with `follow`, where a link leads (only a shared place or the home counts there:
@@ -133,8 +124,7 @@ bool own_cookie(const Where& w, const std::vector<Parts>& homes, std::string_vie
         return key.size() == home.size() + 3 && parts_start_with(key, home) && key[home.size()] == "library" &&
                (key[home.size() + 1] == "cookies" || key[home.size() + 1] == "httpstorages");
     });
-    struct stat st {};
-    return in_cookies && files::lstat_long(w.real->path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return in_cookies && files::is_no_follow(w.real->path, S_IFREG);
 }
 
 }  // namespace
@@ -166,8 +156,7 @@ std::optional<std::string> AppScope::outside_of(const fs::path& path, std::strin
 
 std::vector<BundleRow> AppScope::bundle_rows(const fs::path& listed) const {
     const fs::path bundle = listed_entry(listed);
-    struct stat st {};
-    const bool link = bundle.is_absolute() && files::lstat_long(bundle.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    const bool link = bundle.is_absolute() && files::is_no_follow(bundle, S_IFLNK);
     const Where w = spellings_of(bundle);
     if (!link) return {{bundle, judge(w, true, {})}};
 

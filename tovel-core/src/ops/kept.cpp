@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "tovel/files.hpp"
 #include "tovel/names.hpp"
 #include "tovel/ops/lists.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/process.hpp"
 #include "tovel/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -157,44 +159,41 @@ namespace {
 enum class Look { None, Found, Unfinished };
 
 // Whether something inside `folder` matches `pattern` (folded), each entry spelled below the
-// folder's spellings `belows` ("…/"), links not followed. Reads GLOB_LOOK_ENTRIES entries at most
-// and goes only where the pattern can still match; a folder it cannot read, or more entries than
-// that, leave the look unfinished unless a match was found.
+// folder's spellings `belows` ("…/"), links not followed, going only where the pattern can still
+// match. A folder it cannot read, or the worker's Stop, leave the look unfinished unless a match
+// was found.
 Look look_inside(const fs::path& folder, const std::vector<std::string>& belows, std::string_view pattern) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Look::None;
     const Glob glob(pattern);
-    // Each folder with where the pattern stands after each spelling of it.
+    // Each folder entered with where the pattern stands after each spelling of it.
     using States = std::vector<Glob::State>;
-    States first;
+    std::map<fs::path, States> entered;
+    // Keyed as its entries name it: a trailing separator aside.
+    States& first = entered[(folder / "x").parent_path()];
     for (const auto& below : belows)
         if (auto s = glob.start(); glob.read(s, below)) first.push_back(std::move(s));
-    std::vector<std::pair<fs::path, States>> stack;
-    if (!first.empty()) stack.emplace_back(folder, std::move(first));
-    std::size_t read = 0;
-    bool unfinished = false;
-    while (!stack.empty()) {
-        auto [at, states] = std::move(stack.back());
-        stack.pop_back();
-        files::Unreads unread;
-        for (const auto& entry : files::list_folder(at, &unread)) {
-            if (++read > GLOB_LOOK_ENTRIES) return Look::Unfinished;
-            const std::string name = names::fold(entry.filename().native());
-            States inner;
-            for (const auto& state : states) {
-                auto s = state;
-                if (!glob.read(s, name)) continue;
-                if (glob.whole(s)) return Look::Found;
-                inner.push_back(std::move(s));
-            }
-            struct stat est {};
-            if (inner.empty() || ::lstat(entry.c_str(), &est) != 0 || !S_ISDIR(est.st_mode)) continue;
-            std::erase_if(inner, [&](Glob::State& s) { return !glob.read(s, "/"); });
-            if (!inner.empty()) stack.emplace_back(entry, std::move(inner));
+    if (first.empty()) return Look::None;
+    const files::Looked looked = files::look_inside(folder, proc::current_stop(), [&](const fs::path& entry, unsigned char type) {
+        const auto states = entered.find(entry.parent_path());
+        if (states == entered.end()) return files::Step::Pass;
+        const std::string name = names::fold(entry.filename().native());
+        States inner;
+        for (const auto& state : states->second) {
+            auto s = state;
+            if (!glob.read(s, name)) continue;
+            if (glob.whole(s)) return files::Step::Stop;
+            inner.push_back(std::move(s));
         }
-        unfinished = unfinished || !unread.empty();
-    }
-    return unfinished ? Look::Unfinished : Look::None;
+        if (inner.empty() || !(type == DT_DIR || (type == DT_UNKNOWN && files::is_folder_no_follow(entry))))
+            return files::Step::Pass;
+        std::erase_if(inner, [&](Glob::State& s) { return !glob.read(s, "/"); });
+        if (inner.empty()) return files::Step::Pass;
+        entered[entry] = std::move(inner);
+        return files::Step::Enter;
+    });
+    if (looked.stopped) return Look::Found;
+    return looked.whole ? Look::None : Look::Unfinished;
 }
 
 // A file as a save or an edit would change it: which file, its size and its times.
@@ -252,7 +251,7 @@ void KeptPlaces::add_whitelisted(std::string_view entry, const fs::path& home) {
 }
 
 std::string KeptPlaces::said_unfinished(std::size_t place) const {
-    return "it may hold " + places_[place].label + ", one of your protected paths: " + std::string(LOOK_UNFINISHED);
+    return "it may hold " + places_[place].label + ", one of your protected paths: " + std::string(files::LOOK_UNFINISHED);
 }
 
 std::string KeptPlaces::said(std::size_t place, How how) const {

@@ -56,23 +56,45 @@ std::size_t matched(const Key& key, const Key& pattern) {
     return n;
 }
 
-bool is_file(const fs::path& path) {
-    struct stat st {};
-    return files::lstat_long(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The home's place (not the system's) that `key` is or lies in, the first CACHE_PLACES names; with
-// `clones`, only among those so marked.
-const CachePlace* home_place(const Key& key, const std::vector<Key>& homes, bool clones = false) {
+// The home's place (not the system's) that `key` is or lies in, the first CACHE_PLACES names among
+// those `which` takes (all without it).
+const CachePlace* home_place(const Key& key, const std::vector<Key>& homes, bool (*which)(const CachePlace&) = nullptr) {
     for (const auto& home : homes) {
         if (!parts_start_with(key, home) || key.size() == home.size()) continue;
         const std::size_t h = home.size();
         for (const auto& place : place_keys())
-            if (!place.system && (!clones || place.place->clones) && key.size() >= h + place.key.size() &&
-                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h)))
+            if (!place.system && (!which || which(*place.place)) && key.size() >= h + place.key.size() &&
+                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h), place_name_matches))
                 return place.place;
         break;
     }
+    return nullptr;
+}
+
+// The place of CACHE_PLACES `at` is or lies in: the home's, or elsewhere what lies in one of the
+// system's; what the way shares with the home's own way (a home kept in a temporary folder) says
+// nothing of it.
+const CachePlace* cache_place(const Spelled& at, const std::vector<Key>& homes) {
+    const Key& key = at.key;
+    if (const CachePlace* place = home_place(key, homes)) return place;
+    if (std::ranges::any_of(homes, [&](const Key& home) { return parts_start_with(key, home); })) return nullptr;
+    const std::size_t start = names_from(key, homes);
+    for (const auto& place : place_keys())
+        if (place.system && place.key.size() > start && key.size() > place.key.size() && parts_start_with(key, place.key) &&
+            !system_place(at))
+            return place.place;
+    return nullptr;
+}
+
+const CacheName* cache_name_of(std::string_view name) {
+    static const std::vector<std::pair<std::string, const CacheName*>> folded = [] {
+        std::vector<std::pair<std::string, const CacheName*>> out;
+        for (const auto& c : CACHE_NAMES) out.emplace_back(names::fold(c.name), &c);
+        return out;
+    }();
+    const std::string mine = names::fold(name);
+    for (const auto& [n, entry] : folded)
+        if (n == mine) return entry;
     return nullptr;
 }
 
@@ -135,22 +157,27 @@ std::optional<fs::path> repository_at(const Spelled& at, std::size_t from) {
     for (std::size_t i = std::max<std::size_t>(from, 1); i < at.key.size(); ++i) {
         const fs::path folder = at.head(i + 1);
         // HEAD first: most folders hold none.
-        if (is_file(folder / "HEAD") && files::is_folder_no_follow(folder / "objects") && files::is_folder_no_follow(folder / "refs")) return folder;
+        if (files::is_no_follow(folder / "HEAD", S_IFREG) && files::is_folder_no_follow(folder / "objects") && files::is_folder_no_follow(folder / "refs")) return folder;
     }
     return std::nullopt;
 }
 
-bool in_clones_place(const Spelled& at, const std::vector<Key>& homes) { return home_place(at.key, homes, true); }
+bool place_name_matches(std::string_view pattern, std::string_view name) {
+    if (!pattern.ends_with("-*")) return pattern == name;
+    const std::string_view stem = pattern.substr(0, pattern.size() - 1);
+    return name.size() > stem.size() && name.starts_with(stem);
+}
+
+bool in_clones_place(const Spelled& at, const std::vector<Key>& homes) {
+    return home_place(at.key, homes, [](const CachePlace& p) { return p.clones; });
+}
+
+bool in_cache_place_in_own(const Spelled& at, const std::vector<Key>& homes) {
+    return home_place(at.key, homes, [](const CachePlace& p) { return p.in_own_place; });
+}
 
 std::optional<std::string_view> cache_name(std::string_view name) {
-    static const std::vector<std::pair<std::string, std::string_view>> folded = [] {
-        std::vector<std::pair<std::string, std::string_view>> out;
-        for (const auto& c : CACHE_NAMES) out.emplace_back(names::fold(c.name), c.what);
-        return out;
-    }();
-    const std::string mine = names::fold(name);
-    for (const auto& [n, what] : folded)
-        if (n == mine) return what;
+    if (const CacheName* c = cache_name_of(name)) return c->what;
     return std::nullopt;
 }
 
@@ -161,20 +188,21 @@ std::optional<std::string_view> cache_folder_on_way(const Spelled& at, std::size
 }
 
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes) {
-    const Key& key = at.key;
     if (bundle_at(at)) return std::nullopt;
-    if (const CachePlace* place = home_place(key, homes)) return place->what;
-    // Elsewhere only what lies in one of the system's places; what the way shares with the
-    // home's own way (a home kept in a temporary folder) says nothing of it.
-    if (std::ranges::none_of(homes, [&](const Key& home) { return parts_start_with(key, home); })) {
-        const std::size_t start = names_from(key, homes);
-        for (const auto& place : place_keys())
-            if (place.system && place.key.size() > start && key.size() > place.key.size() &&
-                parts_start_with(key, place.key) && !system_place(at))
-                return place.place->what;
-    }
-    if (const auto from = app_folders_from(key, homes)) return cache_folder_on_way(at, *from);
+    if (const CachePlace* place = cache_place(at, homes)) return place->what;
+    if (const auto from = app_folders_from(at.key, homes)) return cache_folder_on_way(at, *from);
     return std::nullopt;
+}
+
+bool holds_logs(const Spelled& at, const std::vector<std::vector<std::string>>& homes) {
+    if (bundle_at(at)) return false;
+    if (const CachePlace* place = cache_place(at, homes); place && place->logs) return true;
+    const auto from = app_folders_from(at.key, homes);
+    for (std::size_t i = from.value_or(at.key.size()); i < at.key.size(); ++i)
+        if (const CacheName* name = cache_name_of(at.name(i));
+            name && name->logs && (i + 1 < at.key.size() || files::is_folder_no_follow(at.path)))
+            return true;
+    return false;
 }
 
 std::optional<std::string_view> build_folder(const fs::path& path) {

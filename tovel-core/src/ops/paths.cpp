@@ -161,6 +161,14 @@ std::size_t names_from(const std::vector<std::string>& key, const std::vector<st
     return from;
 }
 
+std::vector<std::vector<std::string>> homes_of(const fs::path& home) {
+    std::vector<std::vector<std::string>> homes;
+    if (home.empty()) return homes;
+    homes.push_back(volume_key(home));
+    if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
+    return homes;
+}
+
 std::optional<fs::path> real_path(const fs::path& p) {
     char buf[PATH_MAX];
     if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;

@@ -24,15 +24,6 @@ using Key = std::vector<std::string>;
 
 bool has_dotdot(const Key& parts) { return std::ranges::find(parts, "..") != parts.end(); }
 
-// The home as spelled and where it really is.
-std::vector<Key> homes_of(const fs::path& home) {
-    std::vector<Key> homes;
-    if (home.empty()) return homes;
-    homes.push_back(volume_key(home));
-    if (const auto real = real_path(home)) homes.push_back(volume_key(*real));
-    return homes;
-}
-
 const char* said_how(PlaceIndex::How how) {
     switch (how) {
         case PlaceIndex::How::Is: return "it is ";
@@ -133,20 +124,44 @@ OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) : home_(home), homes_
 
 namespace {
 
+// The words of a name: what lies between the characters that are neither letters nor digits.
+std::vector<std::string_view> words_of(std::string_view name) {
+    const auto between = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x80 && !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'));
+    };
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < name.size();) {
+        while (i < name.size() && between(name[i])) ++i;
+        const std::size_t start = i;
+        while (i < name.size() && !between(name[i])) ++i;
+        if (i > start) words.push_back(name.substr(start, i - start));
+    }
+    return words;
+}
+
+// Whether a folded folder name is an AI tool's (AI_TOOLS): a tool's words, whole, in a row.
+bool ai_tool_name(std::string_view name) {
+    static const std::vector<std::vector<std::string_view>> tools = [] {
+        std::vector<std::vector<std::string_view>> out;
+        for (const auto tool : AI_TOOLS) out.push_back(words_of(tool));
+        return out;
+    }();
+    const auto words = words_of(name);
+    return std::ranges::any_of(tools, [&](const auto& tool) { return !std::ranges::search(words, tool).empty(); });
+}
+
 // Whether a folder before the `upto`-th component of `key` is an AI tool's own (AI_TOOLS).
 bool in_ai_tool(const Key& key, std::size_t upto, const std::vector<Key>& homes) {
-    const auto named = [](const std::string& name) {
-        return std::ranges::any_of(AI_TOOLS, [&](std::string_view tool) { return name.find(tool) != std::string::npos; });
-    };
     for (const auto& home : homes) {
         const std::size_t h = home.size();
         if (!parts_start_with(key, home) || key.size() <= h) continue;
         const std::string& top = key[h];
         const std::size_t app = top == "library" || top == ".local" ? h + 2 : top == ".cache" || top == ".config" ? h + 1 : h;
-        return app < upto && named(key[app]);
+        return app < upto && ai_tool_name(key[app]);
     }
     for (std::size_t i = names_from(key, homes); i < upto && i < key.size(); ++i)
-        if (named(key[i])) return true;
+        if (ai_tool_name(key[i])) return true;
     return false;
 }
 
@@ -160,6 +175,8 @@ bool same_name(std::string_view name, const std::string& pattern) {
 }
 
 }  // namespace
+
+bool in_ai_tool(const Spelled& at, const std::vector<Key>& homes) { return in_ai_tool(at.key, at.key.size(), homes); }
 
 std::optional<std::size_t> OwnPlaces::met_at(const Key& key, std::size_t i, const Name& n) const {
     const auto& pattern = n.folded;
@@ -195,7 +212,13 @@ std::optional<OwnPlaces::Hit> OwnPlaces::named(const Spelled& at) const {
 }
 
 std::optional<OwnPlaces::Hit> OwnPlaces::find(const Where& where) const {
-    if (const auto hit = index_.find(where.entry)) {
+    // A cache place that lies in one of these is none of it, where it really lies and where a link
+    // there leads alike (Dropbox's cache beside the files it syncs).
+    const auto cache_there = [&] {
+        return where.real && in_cache_place_in_own(*where.real, homes_) &&
+               (!where.reaches || in_cache_place_in_own(*where.reaches, homes_));
+    };
+    if (const auto hit = index_.find(where.entry); hit && (hit->how == PlaceIndex::How::Holds || !cache_there())) {
         const Place& place = places_[hit->place];
         return Hit{place.kind, place.key, said_how(hit->how) + place.shown + ", " + std::string(place.holds),
                    hit->how == PlaceIndex::How::Holds, place.caches_inside};
@@ -294,11 +317,6 @@ std::optional<std::size_t> other_home(const Spelled& at, const std::vector<Key>&
 
 namespace {
 
-bool is_link(const fs::path& path) {
-    struct stat st {};
-    return files::lstat_long(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // Whether a folder holds anything at all: an empty store keeps nothing of the user's.
 bool holds_any(const fs::path& folder) {
     const files::Dir dir = files::open_folder(folder.c_str());
@@ -317,7 +335,7 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
     struct stat top {};
     if (!files::is_folder_no_follow(at.path, &top)) return {};
     std::optional<std::string> held;
-    const files::Looked looked = files::look_inside(at.path, look.entries, [&](const fs::path& child, unsigned char type) {
+    const files::Looked looked = files::look_inside(at.path, look.stop, [&](const fs::path& child, unsigned char type) {
         struct stat st {};
         if (type == DT_UNKNOWN && files::lstat_long(child.c_str(), &st) != 0) return files::Step::Pass;
         // A link goes as the link.
@@ -415,8 +433,9 @@ std::optional<std::string_view> kept_elsewhere(const Where& w, const std::vector
             if (place.where.starts_with('/')) continue;
             const Key parts = names::fold_parts(fs::path(place.where));
             const std::size_t end = home.size() + parts.size();
-            if (key.size() <= end || !std::equal(parts.begin(), parts.end(), key.begin() + std::ptrdiff_t(home.size())) ||
-                !is_link(w.listed.head(end)))
+            if (key.size() <= end ||
+                !std::equal(parts.begin(), parts.end(), key.begin() + std::ptrdiff_t(home.size()), place_name_matches) ||
+                !files::is_no_follow(w.listed.head(end), S_IFLNK))
                 continue;
             const auto to = real_path(w.listed.head(end));
             if (!to) continue;
@@ -496,7 +515,7 @@ Judged judge_clean(const fs::path& listed, const fs::path& home, const CleanTabl
     if (open()) told.unticked = std::string(NOT_RECOGNISED);
     // A link goes as the link: ticked for the user only when what it reaches is recognised too.
     if (!told.unticked && w.reaches && !cache_kind(*w.reaches, homes)) told.unticked = std::string(LINK_ROW);
-    if (!told.unticked && held.unfinished) told.unticked = std::string(STORE_LOOK_UNFINISHED);
+    if (!told.unticked && held.unfinished) told.unticked = HELD_LOOK_UNFINISHED;
     if (told.kind) j.kind = *told.kind;
     j.preticked = !told.unticked;
     j.unticked = std::move(told.unticked);

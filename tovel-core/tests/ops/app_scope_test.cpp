@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "test_support.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/scope.hpp"
+#include "tovel/process.hpp"
 
 using namespace tovel;
 namespace fs = std::filesystem;
@@ -429,15 +431,20 @@ TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
     // An uninstall that removes that bundle too takes what holds it.
     const fs::path bundle = updater / "Gone Updater.app";
     EXPECT_EQ(scope.held(updater, [&](const fs::path& p) { return p == bundle; }), std::nullopt);
-    // A look that cannot read all of it leaves it, on both roads.
+    // The look goes as far as the entry holds, ended only by the worker's Stop: an entry it could
+    // not read through stays, on both roads.
     const fs::path plain = lib / "Containers/com.gone.plain";
-    EXPECT_EQ(ops::held_back(plain, own, {.entries = 3}), std::string(ops::HELD_LOOK_UNFINISHED));
-    EXPECT_EQ(ops::held_back(plain, own, {.entries = 100}), std::nullopt);
+    std::stop_source stop;
+    stop.request_stop();
+    {
+        const proc::StopScope stopped(stop.get_token());
+        for (const auto& why : {ops::held_back(plain, own), scope.held(plain, none)}) EXPECT_EQ(why, ops::HELD_LOOK_UNFINISHED);
+    }
     // What another volume mounted inside holds would go along unseen: the look cannot finish.
     const fs::path mnt = lib / "Caches/com.gone.app/disk";
     fs::create_directories(mnt);
     auto mounted = test::ScopedMount::tmpfs(mnt);
     if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
     for (const auto& why : {ops::held_back(lib / "Caches/com.gone.app", own), scope.held(lib / "Caches/com.gone.app", none)})
-        EXPECT_EQ(why, std::string(ops::HELD_LOOK_UNFINISHED));
+        EXPECT_EQ(why, ops::HELD_LOOK_UNFINISHED);
 }

@@ -1,13 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "test_support.hpp"
 #include "tovel/ops/kept.hpp"
 #include "tovel/ops/lists.hpp"
+#include "tovel/process.hpp"
 
 using namespace tovel;
 namespace fs = std::filesystem;
@@ -189,17 +189,15 @@ TEST(KeptPlaces, AChangedWhitelistMakesTheReadingOutdated) {
     EXPECT_TRUE(kept.outdated());
 }
 
-// A whitelist glob holds a folder only when something inside it matches, looked for with a bound:
-// where the look cannot finish, the folder is kept and says so.
+// A whitelist glob holds a folder only when something inside it matches, looked for as far as the
+// folder holds until the worker's Stop: where the look cannot finish, the folder is kept and says so.
 TEST(KeptPlaces, AGlobHoldsAFolderOnlyWhenSomethingInsideItMatches) {
     test::TempDir tmp;
     const fs::path home = tmp / "home";
     for (const char* f : {".cache/junk/f", ".cache/pip/wheel", ".cache/has/sub/a.keep", "Projects/app/f"})
         test::write_file(home / f, "x");
-    // More entries than a look reads, none of them a match.
-    fs::create_directories(home / "big/in");
-    for (std::size_t i = 0; i <= ops::GLOB_LOOK_ENTRIES; ++i)
-        ::close(::open((home / "big/in" / std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    // A wide tree, none of it a match.
+    for (int i = 0; i < 400; ++i) test::write_file(home / "big/in" / std::to_string(i % 20) / std::to_string(i), "x");
     fs::create_directory_symlink(home / ".cache", home / "lnk");
     fs::create_directory_symlink(home / ".cache/junk", home / "to-junk");
     test::write_file(ops::whitelist_file(home), "~/.cache/*.keep\n~/big/*.keep\n");
@@ -218,9 +216,14 @@ TEST(KeptPlaces, AGlobHoldsAFolderOnlyWhenSomethingInsideItMatches) {
         {".cache", "it holds " + glob},
         {"lnk", "it holds " + glob},  // a link, by what it reaches
         {"", "it holds " + glob},
-        {"big/in", "it may hold ~/big/*.keep, one of your protected paths: " + std::string(ops::LOOK_UNFINISHED)},
+        {"big/in", std::nullopt},
     };
     for (const auto& [rel, why] : cases) EXPECT_EQ(kept.reason(rel.empty() ? home : home / rel), why) << rel;
+    std::stop_source stop;
+    stop.request_stop();
+    const proc::StopScope stopped(stop.get_token());
+    EXPECT_EQ(kept.reason(home / "big/in"),
+              "it may hold ~/big/*.keep, one of your protected paths: " + std::string(files::LOOK_UNFINISHED));
 }
 
 // A page's own rows meet only what the user protected: the folders the clean page shows apart

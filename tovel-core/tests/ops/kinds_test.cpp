@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tovel/ops/kinds.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/scope.hpp"
+#include "tovel/process.hpp"
 
 using namespace tovel;
 namespace fs = std::filesystem;
@@ -287,6 +289,76 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
     }
 }
 
+// Dropbox's cache is known by its place: in the home's Dropbox folder, and in the one Dropbox keeps
+// in CloudStorage (one per account), where the files beside it stay the user's cloud documents, as
+// does a folder so named anywhere else there, or one that leads into them.
+TEST(Kinds, DropboxsCacheIsKnownByItsPlaceAmongCloudDocuments) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home", cloud = home / "Library/CloudStorage";
+    test::write_file(cloud / "Dropbox/Documents/report.docx", "mine");
+    fs::create_directories(cloud / "Dropbox-Link");
+    fs::create_directory_symlink(cloud / "Dropbox/Documents", cloud / "Dropbox-Link/.dropbox.cache");
+    const std::vector<Expect> cases{
+        {"Dropbox/.dropbox.cache", Comes::Ticked},
+        {"Library/CloudStorage/Dropbox/.dropbox.cache", Comes::Ticked},
+        {"Library/CloudStorage/Dropbox/.dropbox.cache/cache/3f", Comes::Ticked},
+        {"Library/CloudStorage/Dropbox-Acme Inc/.dropbox.cache", Comes::Ticked},
+        {"Library/CloudStorage/Dropbox", Comes::Refused, "it is in ~/Library/CloudStorage, where your cloud documents are"},
+        {"Library/CloudStorage/Dropbox/Documents", Comes::Refused, "where your cloud documents are"},
+        {"Library/CloudStorage/Dropbox/Projects/.dropbox.cache", Comes::Refused, "where your cloud documents are"},
+        {"Library/CloudStorage/Dropbox-/.dropbox.cache", Comes::Refused, "where your cloud documents are"},
+        {"Library/CloudStorage/DropboxBackup/.dropbox.cache", Comes::Refused, "where your cloud documents are"},
+        {"Library/CloudStorage/GoogleDrive-me@example.com/.dropbox.cache", Comes::Refused,
+         "where your cloud documents are"},
+        {"Library/CloudStorage/Dropbox-Link/.dropbox.cache", Comes::Refused, "where your cloud documents are"},
+    };
+    for (const auto& c : cases)
+        if (!fs::exists(home / c.rel)) folder(home, c.rel);
+    const ops::CleanTables tables(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        expect_judged(ops::judge_clean(home / c.rel, home, tables), c.comes, c.why);
+    }
+}
+
+// An AI tool's name counts only whole, and only where an AI tool's own folder lies: what a
+// folder of another name keeps as "models" or "conversations" is its own cache's, and the home's
+// own name says nothing.
+TEST(Kinds, AnAIToolsNameCountsOnlyWhole) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "claude";
+    const struct {
+        std::string rel;
+        const char* holds;
+        Comes comes;
+        std::string why = {};
+    } cases[] = {
+        {"Library/Caches/com.january.planner", "models/Planner.momd", Comes::Ticked},
+        {".cache/django", "models/0001.pyc", Comes::Ticked},
+        {"Library/Caches/Cursory", "conversations/1.json", Comes::Ticked},
+        {"Library/Caches/Geminids", "conversations/1.json", Comes::Ticked},
+        {"Library/Caches/com.example.app", "models/m.bin", Comes::Ticked},
+        {"Library/Caches/Jan", "models/m.bin", Comes::Refused, "it holds ~/Library/Caches/Jan/models, which holds local models"},
+        {"Library/Caches/com.anthropic.claudefordesktop", "conversations/1.json", Comes::Refused, "which holds conversations"},
+        {".cache/lm-studio", "models/m.bin", Comes::Refused, "which holds local models"},
+        {"Library/Caches/ai.elementlabs.lmstudio", "models/m.bin", Comes::Refused, "which holds local models"},
+    };
+    for (const auto& c : cases) test::write_file(home / c.rel / c.holds, "x");
+    const ops::CleanTables tables(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        expect_judged(ops::judge_clean(home / c.rel, home, tables), c.comes, c.why);
+    }
+    const auto homes = ops::homes_of(home);
+    const std::pair<std::string, bool> places[] = {
+        {".claude/shell-snapshots", true}, {"Library/Application Support/LM Studio/Cache", true},
+        {"Library/Caches/com.openai.chat", true}, {".local/share/claude/versions", true},
+        {".config/github-copilot", true}, {"Library/Caches/com.january.planner", false}, {"Library/Caches/Cursory", false},
+        {"Projects/claude/node_modules", false}, {"Library/Caches", false}, {"", false},
+    };
+    for (const auto& [rel, ai] : places) EXPECT_EQ(ops::in_ai_tool(ops::spelled_of(home / rel), homes), ai) << rel;
+}
+
 // A row that holds one of the user's own stores, an application or another user's home is never
 // taken whole: looked for inside it where it really is, links never followed. An empty store
 // keeps nothing.
@@ -332,10 +404,15 @@ TEST(Kinds, ARowHoldingTheUsersOwnIsNeverTakenWhole) {
             EXPECT_TRUE(j.preticked);
         }
     }
-    // A look that cannot read it all says so, and the row waits for the user's tick.
-    const ops::OwnPlaces own(home, ops::CLEAN_KEEPS);
-    EXPECT_TRUE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, {.entries = 3}).unfinished);
-    EXPECT_FALSE(ops::held_inside(ops::spelled_of(home / ".cache/big"), own, {.entries = 5}).unfinished);
+    // The look goes as far as the row holds, ended only by the scan's Stop: a look stopped before
+    // it read it all says so, and the row waits for the user's tick.
+    std::stop_source stop;
+    stop.request_stop();
+    {
+        const proc::StopScope stopped(stop.get_token());
+        expect_judged(ops::judge_clean(home / ".cache/big", home, tables), Comes::Unticked, ops::HELD_LOOK_UNFINISHED);
+    }
+    expect_judged(ops::judge_clean(home / ".cache/big", home, tables), Comes::Ticked, {});
     // What another volume inside holds is never entered nor taken with the row.
     const fs::path mnt = home / "Library/Caches/com.example.mnt/disk";
     fs::create_directories(mnt);

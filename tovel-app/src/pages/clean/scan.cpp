@@ -38,11 +38,6 @@ namespace fs = std::filesystem;
 namespace tovel::views::clean {
 namespace {
 
-constexpr const char* AI_MARKERS[] = {
-    "claude", "anthropic", "codex",  "openai",    "chatgpt",  "copilot",    "cursor", "windsurf",  "codeium",
-    "deepseek", "gemini",  "ollama", "lm-studio", "lmstudio", "perplexity", "aider",  "cline.dev",
-};
-
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 // What a Trash holds, measured where it really is (a Trash reached through a link included).
@@ -80,6 +75,22 @@ Group section_group(std::string_view tool_section) {
         return Group::Developer;
     if (contains(section, "system") || contains(section, "diagnostic")) return Group::System;
     return Group::AppCaches;
+}
+
+// A row's group, and whether its size leaves it ticked, by where it really lies as the core judges
+// it: an AI tool's own folder or what lies in one is AI Tools whatever its section; a developer
+// tool's row of LARGE_BYTES or more waits for the user's tick unless it holds logs.
+struct Grouped {
+    Group group;
+    bool recommended = true;
+};
+Grouped row_group(const fs::path& path, std::string_view section, std::optional<std::uint64_t> size,
+                  const std::vector<std::vector<std::string>>& homes) {
+    const ops::Spelled at = ops::spelled_of(ops::real_parents(path).value_or(path));
+    if (ops::in_ai_tool(at, homes)) return {Group::Ai};
+    const Group group = section_group(section);
+    if (group == Group::Developer) return {group, size.value_or(0) < LARGE_BYTES || ops::holds_logs(at, homes)};
+    return {group};
 }
 
 std::optional<std::string> command_reason(std::string_view tool, const std::vector<std::string>& args) {
@@ -163,6 +174,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                        std::size_t& next_id) {
     const fs::path home = kit::home_or_root();
     const ops::CleanTables tables(home);
+    const auto homes = ops::homes_of(home);
     for (const auto& entry : preview.items) {
         if (entry.counted_under) continue;
         // A line that gives no one path (a control character, "..", bytes that are not known,
@@ -208,15 +220,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                 continue;
             }
         }
-        const std::string lower_path = unicode::lower(entry.path);
-        Group group;
-        bool recommended = true;
-        if (std::any_of(std::begin(AI_MARKERS), std::end(AI_MARKERS), [&](const char* m) { return contains(lower_path, m); })) {
-            group = Group::Ai;
-        } else {
-            group = section_group(entry.section);
-            if (group == Group::Developer) recommended = size.value_or(0) < LARGE_BYTES || contains(entry.path, "/Logs");
-        }
+        auto [group, recommended] = row_group(path, entry.section, size, homes);
         // A folder holding a Trash is never removed whole, and a Trash not the user's own is
         // never emptied: shown for its size, with the reason.
         if (place == ops::TrashPlace::Holds || place == ops::TrashPlace::Is) {

@@ -121,6 +121,51 @@ TEST(CleanScan, PreviewEntriesAreGroupedAndRecommended) {
     EXPECT_EQ(r.total_bytes, 10485760u + 1048576 + 2 * 62914560 + 2097152 + 1024);
 }
 
+// A row's group is told by where it really lies, as the core judges it: an AI tool's own folder
+// whatever its section, never for a name inside a longer one nor for the home's own name; a
+// developer tool's large row keeps its tick only where it holds logs.
+TEST(CleanScan, RowsAreGroupedByWhereTheyLie) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "claude";
+    test::ScopedEnv env("HOME", home.string());
+    const struct {
+        const char* section;
+        const char* rel;
+        const char* size;
+        Group group;
+        bool ticked;
+    } cases[] = {
+        {"App caches", "Library/Caches/com.openai.chat", "10 MB", Group::Ai, true},
+        {"App caches", "Library/Caches/com.january.planner", "10 MB", Group::AppCaches, true},
+        {"App caches", "Library/Caches/Cursory", "10 MB", Group::AppCaches, true},
+        {"App caches", "Library/Caches/Geminids", "10 MB", Group::AppCaches, true},
+        {"App caches", "Library/Caches/com.example.app", "10 MB", Group::AppCaches, true},
+        {"Application Support", "Library/Application Support/Claude/GPUCache", "10 MB", Group::Ai, true},
+        {"Developer tools", ".claude/shell-snapshots", "60 MB", Group::Ai, true},
+        {"Developer tools", ".codex/log", "1 MB", Group::Ai, true},
+        {"Developer tools", ".gradle/caches", "10 MB", Group::Developer, true},
+        {"Developer tools", "Library/Developer/Xcode/DerivedData", "60 MB", Group::Developer, false},
+        {"Developer tools", "Library/Developer/Xcode/DerivedData/LogsViewer-bqxwzq", "60 MB", Group::Developer, false},
+        {"Developer tools", "Library/Developer/Xcode/DerivedData/App-abcdef/Logs", "60 MB", Group::Developer, true},
+        {"Developer tools", "Library/Logs/CoreSimulator", "60 MB", Group::Developer, true},
+        {"Developer tools", ".npm/_logs", "60 MB", Group::Developer, true},
+    };
+    std::string list, section;
+    for (const auto& c : cases) {
+        if (c.section != section) list += "=== " + (section = c.section) + " ===\n";
+        list += "/h/" + std::string(c.rel) + "  # " + c.size + "\n";
+    }
+    ScanResult r;
+    std::size_t id = 0;
+    add_preview_items(listed_in(home, list), {}, r, id);
+    ASSERT_EQ(r.items.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].rel);
+        EXPECT_EQ(r.items[i].group, cases[i].group);
+        EXPECT_EQ(r.items[i].recommended, cases[i].ticked);
+    }
+}
+
 // A crafted home whose tool lists every kind of Trash under ordinary sections. What lies in a
 // Trash is never a row; a Trash is a Trash row, unticked, and one reached twice (or the page's own)
 // is one row; a folder holding a Trash is shown for its size only, with its reason; look-alikes

@@ -53,12 +53,6 @@ inline constexpr SeparateItem SEPARATE_ITEMS[] = {
 // Why everything is kept when the whitelist cannot be read: what it protects is not known.
 inline constexpr std::string_view WHITELIST_UNREAD = "your protected paths could not be read, so what they protect is not known";
 
-// How many entries the look inside a folder for what a whitelist glob matches reads at most. A
-// folder holds a glob's place only when something inside it matches; where the look cannot
-// finish (more than this, a folder inside it that cannot be read), the folder is kept.
-inline constexpr std::size_t GLOB_LOOK_ENTRIES = 5000;
-inline constexpr std::string_view LOOK_UNFINISHED = "the look inside it could not finish";
-
 // True when `pattern` (a shell glob: "*" and "?" match any characters, "/" included, as the tool's
 // matching does; "[…]" a set, "\\" quotes the next character) matches the whole of `text`; with
 // `prefix`, when it matches `text` followed by more.
@@ -69,7 +63,8 @@ bool glob_matches(std::string_view pattern, std::string_view text, bool prefix =
 // end kept as the link) and where it leads. Paths compare as ops::Places compares them: by device
 // and inode where they exist (links on the way resolved, a final link by what it reaches), else by
 // their spelling as a Mac volume compares names. A whitelist glob is matched against the path in
-// each of those places.
+// each of those places, and holds a folder only when something inside it matches: where that look
+// cannot finish (a folder inside it cannot be read, the worker's Stop), the folder is kept.
 class KeptPlaces {
 public:
     // The home's Manage Separately folders and its whitelist's entries that read one way, as the

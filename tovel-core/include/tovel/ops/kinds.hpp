@@ -16,25 +16,30 @@ namespace tovel::ops {
 
 // Places that hold caches, logs, temporary files, downloaded packages, firmware downloads or saved
 // window state, whatever their names say. Below the home ("Library/Caches"): the place and what
-// lies in it (a folder every app shares is refused before, as such). The system's (a full path):
-// only what lies in one, never the folder itself (SYSTEM_PLACES). A place marked `clones` holds
-// what its tool downloaded, repositories it cloned among them: their history is the tool's, never
-// the user's.
+// lies in it (a folder every app shares is refused before, as such); a name ending in "-*" stands
+// for that name with anything after its "-" ("Dropbox-*": "Dropbox-Acme"). The system's (a full
+// path): only what lies in one, never the folder itself (SYSTEM_PLACES). A place marked `clones`
+// holds what its tool downloaded, repositories it cloned among them: their history is the tool's,
+// never the user's. One marked `logs` holds logs. One marked `in_own_place` lies in one of the
+// user's own places (OWN_PLACES) that does not hold it: it alone is the clean's there, nothing
+// beside it.
 struct CachePlace {
     std::string_view where;
     std::string_view what;
     bool clones = false;
+    bool logs = false;
+    bool in_own_place = false;
 };
 inline constexpr CachePlace CACHE_PLACES[] = {
     {"/tmp", "the system's temporary files"},
     {"/var/tmp", "the system's temporary files"},
     {"/var/folders", "the system's temporary files and caches"},
     {"/var/cache", "the system's caches"},
-    {"/var/log", "the system's logs"},
+    {.where = "/var/log", .what = "the system's logs", .logs = true},
     {"/Library/Caches", "the system's caches"},
-    {"/Library/Logs", "the system's logs"},
+    {.where = "/Library/Logs", .what = "the system's logs", .logs = true},
     {"Library/Caches", "your apps' caches"},
-    {"Library/Logs", "your apps' logs"},
+    {.where = "Library/Logs", .what = "your apps' logs", .logs = true},
     {"Library/Saved Application State", "saved window state"},
     {".cache", "your tools' caches"},
     {"Library/Developer/Xcode/DerivedData", "Xcode's build products", true},
@@ -50,7 +55,7 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {".pnpm-store", "downloaded packages", true},
     {".npm/_cacache", "downloaded packages", true},
     {".npm/_npx", "downloaded packages", true},
-    {".npm/_logs", "logs"},
+    {.where = ".npm/_logs", .what = "logs", .logs = true},
     {".bun/install/cache", "downloaded packages", true},
     {".yarn/berry/cache", "downloaded packages", true},
     {".cargo/registry/cache", "downloaded crate archives", true},
@@ -79,7 +84,11 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {"Library/iTunes/iPad Software Updates", "downloaded device firmware"},
     {"Library/iTunes/iPod Software Updates", "downloaded device firmware"},
     {"Library/iTunes/Apple TV Software Updates", "downloaded device firmware"},
+    // Dropbox's own cache beside the files it syncs: in the home, or in the folder it keeps in
+    // CloudStorage ("Dropbox", or "Dropbox-<account>" beside another account's).
     {"Dropbox/.dropbox.cache", "Dropbox's cache"},
+    {.where = "Library/CloudStorage/Dropbox/.dropbox.cache", .what = "Dropbox's cache", .in_own_place = true},
+    {.where = "Library/CloudStorage/Dropbox-*/.dropbox.cache", .what = "Dropbox's cache", .in_own_place = true},
     // AI tools' leftovers the app names.
     {".claude/shell-snapshots", "an AI tool's shell snapshots"},
     {".codex/shell_snapshots", "an AI tool's shell snapshots"},
@@ -96,6 +105,7 @@ inline constexpr CachePlace CACHE_PLACES[] = {
 struct CacheName {
     std::string_view name;
     std::string_view what;
+    bool logs = false;  // a log folder's name
 };
 inline constexpr CacheName CACHE_NAMES[] = {
     {"Cache", "a cache"},
@@ -127,8 +137,8 @@ inline constexpr CacheName CACHE_NAMES[] = {
     {"Crash Reports", "crash reports"},
     {"Crashpad", "crash reports"},
     {"DiagnosticReports", "diagnostic reports"},
-    {"Logs", "logs"},
-    {"log", "logs"},
+    {"Logs", "logs", true},
+    {"log", "logs", true},
     {"tmp", "temporary files"},
     {"temp", "temporary files"},
 };
@@ -165,6 +175,11 @@ std::optional<std::filesystem::path> repository_at(const Spelled& at, std::size_
 
 // Whether `at` (where a row really lies) is or lies in a place of the home's marked `clones`.
 bool in_clones_place(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// Whether `at` (where a row really lies) is or lies in a place of the home's marked `in_own_place`.
+bool in_cache_place_in_own(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// Whether a folded name is one that a place of CACHE_PLACES names, folded as well (`pattern`): the
+// same name, or for one ending in "-*" that name with more after its "-".
+bool place_name_matches(std::string_view pattern, std::string_view name);
 
 // What a folder whose whole name is one of CACHE_NAMES holds; none for any other name.
 std::optional<std::string_view> cache_name(std::string_view name);
@@ -179,6 +194,10 @@ std::optional<std::string_view> cache_folder_on_way(const Spelled& at, std::size
 // name anywhere else (another disk, a visible folder of the home), a file by its own name, a
 // name inside a longer one, nor inside an application bundle. Reads the file system.
 std::optional<std::string_view> cache_kind(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// Whether what cache_kind recognises `at` by holds logs: a place marked `logs` or what lies in
+// one, or, inside an app's own folder, a folder on the way (`at` itself when it is a folder) whose
+// whole name is a log folder's. Reads the file system.
+bool holds_logs(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 
 // A folder a project's build makes, told from a user's folder of the same name. A name only a
 // tool uses counts with a file of its project beside it (a name, or "*.ext" for any name ending

@@ -36,6 +36,8 @@ std::size_t common_parts(const std::vector<std::string>& a, const std::vector<st
 // elsewhere below what it shares with the home's own way (a home kept in a folder named like
 // a data store, or a temporary one, makes nothing else one).
 std::size_t names_from(const std::vector<std::string>& key, const std::vector<std::vector<std::string>>& homes);
+// The home's keys (volume_key): as spelled and where it really is; none for no home.
+std::vector<std::vector<std::string>> homes_of(const std::filesystem::path& home);
 // The path the system resolves `path` to, every link followed; none where it cannot.
 std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
 // The path with every link resolved as far as something is there and the rest as spelled (a ".."

@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tovel/files.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/kinds.hpp"
@@ -19,19 +21,27 @@
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/place.hpp"
 #include "tovel/ops/place_index.hpp"
+#include "tovel/process.hpp"
 
 namespace tovel::ops {
 
-// What an AI tool's own folder is named, met inside its whole name, letter case aside: in the home
-// a top folder, a folder of ~/Library's folders or of ~/.cache, ~/.config or ~/.local/share
-// ("~/.cache/lm-studio", "~/Library/Application Support/LM Studio", "~/jan"); elsewhere any
-// folder on the way. What it keeps as models and conversations is the user's own wherever it lies,
-// while a package's code of the same names (in a project's node_modules, a package cache) is not.
+// What an AI tool's own folder is named, letter case aside: the folder's whole name, or whole words
+// of it, its words parted by what is neither a letter nor a digit ("~/.ollama", "~/.cache/lm-studio",
+// "~/Library/Application Support/LM Studio", "~/Library/Caches/com.anthropic.claudefordesktop",
+// "~/.config/github-copilot"), never letters inside a longer word ("django", "Cursory"). In the
+// home a top folder, a folder of ~/Library's folders or of ~/.cache, ~/.config or ~/.local/share;
+// elsewhere any folder on the way below what it shares with the home's (in_ai_tool). What it keeps
+// as models and conversations is the user's own wherever it lies, while a package's code of the
+// same names (in a project's node_modules, a package cache) is not.
 inline constexpr std::string_view AI_TOOLS[] = {
-    "lm-studio", "lmstudio", "lm studio", "ollama",  "gpt4all", "nomic.ai", "jan",    "msty",
-    "huggingface", "llama",  "openai",    "chatgpt", "anthropic", "claude", "codex",  "gemini",
-    "cursor",    "windsurf", "copilot",   "perplexity", "deepseek", "mistral", "comfyui", "diffusionbee",
+    "lm-studio", "lmstudio", "ollama",   "gpt4all", "nomic.ai", "jan",        "msty",     "huggingface",
+    "llama",     "openai",   "chatgpt",  "anthropic", "claude", "codex",      "gemini",   "cursor",
+    "windsurf",  "copilot",  "codeium",  "aider",   "cline",    "perplexity", "deepseek", "mistral",
+    "comfyui",   "diffusionbee",
 };
+// Whether `at` is an AI tool's own folder or lies in one, where AI_TOOLS says: never by the name of
+// the home or of a folder above it.
+bool in_ai_tool(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 
 // What one of the user's own places holds, so each road keeps what it must.
 enum class Own : unsigned {
@@ -303,8 +313,6 @@ inline constexpr std::string_view NOT_RECOGNISED = "not recognised as a cache: c
 inline constexpr std::string_view LINK_LEADS_OUT =
     "a link on its way leads out of the cache folders: check it before ticking";
 inline constexpr std::string_view LINK_ROW = "it is a link to a place not recognised as a cache: only the link goes";
-inline constexpr std::string_view STORE_LOOK_UNFINISHED =
-    "it could not be looked through for your own files: check it before ticking";
 inline constexpr std::string_view APPS_UNREAD =
     "the installed apps could not all be read, so it may be an installed app's: check it before ticking";
 inline constexpr std::string_view LEFT_BY_A_GONE_APP = "left by an app that is no longer installed";
@@ -340,15 +348,15 @@ void users_homes(std::optional<std::vector<std::filesystem::path>> homes);
 // What a folder holds that keeps it from being taken whole: one of the user's own places met by
 // its name (a file, or a folder holding anything: an empty one keeps nothing), an application
 // bundle (is_application_bundle) or another user's home. Looked for inside it where it really is,
-// links never followed, `entries` entries at most: `unfinished` when the look could not read all
-// of it. Reads the file system.
-inline constexpr std::size_t STORE_LOOK_ENTRIES = 500000;
+// links never followed, however many entries it holds, until `stop`: `unfinished` when the look
+// could not read all of it. Reads the file system.
 struct Held {
     std::optional<std::string> reason;
     bool unfinished = false;
 };
 struct HeldLook {
-    std::size_t entries = STORE_LOOK_ENTRIES;
+    // The Stop that ends the look: by default the one of the worker that asks.
+    std::stop_token stop = proc::current_stop();
     // A move to the Trash takes another volume mounted inside along, unseen: the look is then not
     // whole. The permanent clean never crosses into one, so there nothing of it goes.
     bool mounts_go = false;
@@ -363,9 +371,10 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look =
 
 // The roads that move an app's entries to the Trash (Leftovers, an uninstall) leave an entry for
 // what it holds (held_inside where it really lies: the folders above resolved, a link at its end
-// the link; what a mount inside holds goes along), and leave it too when the look cannot finish.
-inline constexpr std::string_view HELD_LOOK_UNFINISHED =
-    "it may hold your own files or an application: the look inside it could not finish";
+// the link; what a mount inside holds goes along), and leave it too when the look cannot finish;
+// the clean then waits for the user's tick, saying the same.
+inline const std::string HELD_LOOK_UNFINISHED =
+    "it may hold your own files or an application: " + std::string(files::LOOK_UNFINISHED);
 std::optional<std::string> held_back(const std::filesystem::path& path, const OwnPlaces& own, HeldLook look = {});
 
 // The sections of the tool's clean list whose rows are told by a test of their own.
