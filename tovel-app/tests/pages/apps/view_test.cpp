@@ -519,7 +519,7 @@ TEST(Uninstall, ARefusedPlanLineIsShownAndNeverMoved) {
     const PlanSource plan = [&](const std::string&) { return std::optional(ops::parse_uninstall_plan(reply, home.path())); };
     AppInfo app = an_app("Foo", "com.foo.app");
     const views::kit::WorkProgress progress(1, 0);
-    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, progress, {});
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, tovel::testing::installed_whole(), progress, {});
     ASSERT_EQ(planned.items.size(), 3u);
     EXPECT_EQ(planned.items[1].path, lib / "Caches/com.foo.app" / crafted);
     EXPECT_EQ(planned.items[1].refused, std::string(ops::HOLDS_CONTROL));
@@ -543,7 +543,8 @@ TEST(Uninstall, WhatIsNotTheAppsOwnIsRefusedAndTheQuestionNamesIt) {
                   {"~", std::nullopt}};
     const PlanSource source = [&](const std::string&) { return std::optional(plan); };
     const AppInfo app = an_app("Foo", "com.foo.app");
-    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, source, views::kit::WorkProgress(1, 0), {});
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, source, tovel::testing::installed_whole(),
+                                            views::kit::WorkProgress(1, 0), {});
 
     std::vector<fs::path> offered;
     for (const auto& i : planned.items) offered.push_back(i.path);
@@ -650,7 +651,7 @@ TEST(Uninstall, ApplesFilesStayWithMacOSWhoeverIsRemoved) {
     for (const char* id : {"com.foo.app", "com.apple.security"}) {
         AppInfo app = an_app("Foo", id);
         const views::kit::WorkProgress progress(1, 0);
-        const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, progress, {});
+        const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, tovel::testing::installed_whole(), progress, {});
         std::vector<fs::path> going;
         for (const auto& item : planned.items) going.push_back(item.path);
         EXPECT_EQ(going, (std::vector<fs::path>{app.app.path, lib / "Caches/com.foo.app"})) << id;
@@ -818,6 +819,59 @@ TEST(AppsView, UninstallNamesWhatStayedAndWhy) {
               "Foo (it is in the Trash); ~ (it holds a Trash, which would go with it).");
 }
 
+// The installed apps are asked once per plan, on its worker, as the clean and Leftovers ask them:
+// a line naming the data of an app they alone know of stays, and the question says whose it is.
+TEST(AppsView, AnUninstallKeepsWhatAnAppSpotlightKnowsUses) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path lib = home / "Library";
+    AppInfo app = an_app("Foo", "com.foo.app");
+    app.app.path = (home / "Applications/Foo.app").string();
+    fs::create_directories(app.app.path);
+    for (const char* f : {"Caches/com.foo.app/c", "Application Support/com.sketch.book/brushes.db"})
+        test::write_file(lib / f, "y");
+
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{app}, {}};
+    auto moved = std::make_shared<std::vector<fs::path>>();
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    auto s = sources(feed);
+    s.plan = [](const std::string&) {
+        ops::UninstallPlan plan;
+        plan.files = {{"~/Library/Caches/com.foo.app", 1}, {"~/Library/Application Support/com.sketch.book", 1}};
+        return std::optional(plan);
+    };
+    s.installed = [reads] {
+        ++*reads;
+        auto installed = tovel::testing::installed_whole();
+        installed.ids.insert("com.sketch.book");
+        return installed;
+    };
+    s.mover = [moved](const fs::path& path, const fs::path&) {
+        moved->push_back(path);
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+    AppsView v(s);
+    auto& tab = *v.uninstall();
+    v.refresh();
+    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
+    tab.toggleRow(0);
+    QSignalSpy asked(&v, &AppsView::askRequested);
+    tab.confirmUninstall();
+    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+    const std::string body = asked[0][0].toMap()["body"].toString().toStdString();
+    EXPECT_NE(body.find("~/Library/Application Support/com.sketch.book (com.sketch.book uses it)"), std::string::npos)
+        << body;
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, WAIT_MS));
+
+    EXPECT_EQ(*moved, (std::vector<fs::path>{app.app.path, lib / "Caches/com.foo.app"}));
+    EXPECT_TRUE(fs::exists(lib / "Application Support/com.sketch.book/brushes.db"));
+    EXPECT_EQ(*reads, 1);
+    EXPECT_EQ(v.message().toStdString(), "Moved 2 item(s) to the Trash. Kept 1 item(s) that other apps use: com.sketch.book.");
+}
+
 // The hand-off to Terminal that fails is the page's error, saying what failed; nothing claims
 // that Terminal opened.
 TEST(AppsView, AHandOffThatFailsIsAnError) {
@@ -919,7 +973,8 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
     std::vector<Owner> listed;
     for (const AppInfo* a : {&foo_app, &viewer, &alias, &stay_app, &kit, &plain})
         listed.push_back({a->app.path, a->app.bundle_id, a->app.name});
-    const Planned planned = uninstall_items(chosen, listed, {}, plan, views::kit::WorkProgress(5, 0), {});
+    const Planned planned = uninstall_items(chosen, listed, {}, plan, tovel::testing::installed_whole(),
+                                            views::kit::WorkProgress(5, 0), {});
     const auto rows = planned_rows(planned);
 
     const std::string another = ", another application";
