@@ -85,6 +85,36 @@ void tick(UninstallTabView& tab, std::initializer_list<const AppInfo*> apps) {
             if (tab.visible()[row].app.path == a->app.path) tab.toggleRow(int(row));
 }
 
+// Foo, listed with its bundle in the home's Applications folder.
+AppInfo foo_in(const fs::path& home) {
+    AppInfo app = an_app("Foo", "com.foo.app");
+    app.app.path = (home / "Applications/Foo.app").string();
+    fs::create_directories(app.app.path);
+    return app;
+}
+
+// A mover that records each path it is given and removes it, as a move to the Trash would.
+views::kit::TrashMover recording_mover(std::shared_ptr<std::vector<fs::path>> moved) {
+    return [moved](const fs::path& path, const fs::path&) {
+        moved->push_back(path);
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+}
+
+// Lists the one app the sources give, ticks it and asks to uninstall it: the question, once it is
+// asked.
+QVariantMap ask_to_uninstall_the_only_app(AppsView& v) {
+    auto& tab = *v.uninstall();
+    v.refresh();
+    EXPECT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
+    tab.toggleRow(0);
+    QSignalSpy asked(&v, &AppsView::askRequested);
+    tab.confirmUninstall();
+    EXPECT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+    return asked.empty() ? QVariantMap() : asked[0][0].toMap();
+}
+
 // Lists the one app the sources give, uninstalls it and waits for the line that says what went wrong.
 void uninstall_the_only_app(AppsView& v) {
     auto& tab = *v.uninstall();
@@ -698,11 +728,7 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     auto moved = std::make_shared<std::vector<fs::path>>();
     auto s = sources(feed);
     s.plan = [](const std::string& name) { return tool_plan(name); };
-    s.mover = [moved](const fs::path& path, const fs::path&) {
-        moved->push_back(path);
-        fs::remove_all(path);
-        return ops::TrashOutcome{{path}, {}};
-    };
+    s.mover = recording_mover(moved);
     s.system_app_folders = {sys / "CoreServices"};
     AppsView v(s);
     auto& tab = *v.uninstall();
@@ -782,9 +808,7 @@ TEST(AppsView, UninstallNamesWhatStayedAndWhy) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
     const fs::path lib = home / "Library";
-    AppInfo app = an_app("Foo", "com.foo.app");
-    app.app.path = (home / "Applications/Foo.app").string();
-    fs::create_directories(app.app.path);
+    const AppInfo app = foo_in(home.path());
     for (const char* f : {"Application Support/Foo/data", "Caches/com.foo.app/c", "Logs/Foo/log"})
         test::write_file(lib / f, "y");
     test::write_file(home / ".Trash/old Foo/x", "y");
@@ -825,9 +849,7 @@ TEST(AppsView, AnUninstallKeepsWhatAnAppSpotlightKnowsUses) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
     const fs::path lib = home / "Library";
-    AppInfo app = an_app("Foo", "com.foo.app");
-    app.app.path = (home / "Applications/Foo.app").string();
-    fs::create_directories(app.app.path);
+    const AppInfo app = foo_in(home.path());
     for (const char* f : {"Caches/com.foo.app/c", "Application Support/com.sketch.book/brushes.db"})
         test::write_file(lib / f, "y");
 
@@ -847,20 +869,9 @@ TEST(AppsView, AnUninstallKeepsWhatAnAppSpotlightKnowsUses) {
         installed.ids.insert("com.sketch.book");
         return installed;
     };
-    s.mover = [moved](const fs::path& path, const fs::path&) {
-        moved->push_back(path);
-        fs::remove_all(path);
-        return ops::TrashOutcome{{path}, {}};
-    };
+    s.mover = recording_mover(moved);
     AppsView v(s);
-    auto& tab = *v.uninstall();
-    v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
-    tab.toggleRow(0);
-    QSignalSpy asked(&v, &AppsView::askRequested);
-    tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
-    const std::string body = asked[0][0].toMap()["body"].toString().toStdString();
+    const std::string body = ask_to_uninstall_the_only_app(v)["body"].toString().toStdString();
     EXPECT_NE(body.find("~/Library/Application Support/com.sketch.book (com.sketch.book uses it)"), std::string::npos)
         << body;
     v.answer(true);
@@ -1038,20 +1049,9 @@ TEST(AppsView, ALinkedBundleSwappedAfterTheQuestionMovesOnlyWhatWasFound) {
         auto moved = std::make_shared<std::vector<fs::path>>();
         auto s = sources(feed);
         s.plan = [](const std::string&) { return std::optional(ops::UninstallPlan{}); };
-        s.mover = [moved](const fs::path& path, const fs::path&) {
-            moved->push_back(path);
-            fs::remove_all(path);
-            return ops::TrashOutcome{{path}, {}};
-        };
+        s.mover = recording_mover(moved);
         AppsView v(s);
-        auto& tab = *v.uninstall();
-        v.refresh();
-        ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
-        tab.toggleRow(0);
-        QSignalSpy asked(&v, &AppsView::askRequested);
-        tab.confirmUninstall();
-        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
-        const std::string body = asked[0][0].toMap()["body"].toString().toStdString();
+        const std::string body = ask_to_uninstall_the_only_app(v)["body"].toString().toStdString();
         EXPECT_NE(body.find("Going to the Trash (2): " + link.string() + ", " + viewer2.string()), std::string::npos) << body;
         if (at_link) {
             fs::remove(link);
@@ -1118,14 +1118,7 @@ TEST(AppsView, AQuestionWithEveryBundleRefusedCountsNoneOfThem) {
     auto s = sources(feed);
     s.plan = [](const std::string&) { return std::optional(ops::UninstallPlan{}); };
     AppsView v(s);
-    auto& tab = *v.uninstall();
-    v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
-    tab.toggleRow(0);
-    QSignalSpy asked(&v, &AppsView::askRequested);
-    tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
-    EXPECT_EQ(asked[0][0].toMap()["note"].toString().toStdString(),
+    EXPECT_EQ(ask_to_uninstall_the_only_app(v)["note"].toString().toStdString(),
               "Nothing goes to the Trash: everything planned is left alone, as listed above.");
     v.answer(false);
 }
