@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "tovel/leftovers.hpp"
+
 namespace tovel::app {
 class TovelApp;
 }
@@ -92,5 +94,11 @@ void press_key(QQuickWindow* window, Qt::Key key, Qt::KeyboardModifiers modifier
 bool in_view(QQuickItem* item, QQuickItem* view);
 // An object named so inside the current page (dialogs live there, outside the item tree).
 QObject* page_child(QQuickWindow* window, const char* object_name);
+
+// The installed apps read whole: five apps that no test's fixture names.
+inline tovel::leftovers::Installed installed_whole() {
+    return tovel::leftovers::Installed(std::set<std::string>{"org.whole.one", "org.whole.two", "org.whole.three",
+                                                             "org.whole.four", "org.whole.five"});
+}
 
 }  // namespace tovel::testing

@@ -272,11 +272,16 @@ SpotlightReply read_spotlight(std::string_view text) {
                 unread("it is given twice");
         } else if (*value) {
             reply.ids.push_back(**value);
+        } else {
+            reply.nameless.emplace_back(app);
         }
     }
     // One line it does not know makes the whole answer count for nothing.
     reply.read = known && !read.empty();
-    if (!reply.read) reply.ids.clear();
+    if (!reply.read) {
+        reply.ids.clear();
+        reply.nameless.clear();
+    }
     return reply;
 }
 
@@ -284,14 +289,45 @@ std::vector<std::string> parse_spotlight_ids(std::string_view text) { return rea
 
 std::set<std::string> installed_bundle_ids() { return installed_apps().ids; }
 
+namespace {
+
+// Why a run gave no answer, naming the tool: it could not be started, or a bound or a stop ended it.
+std::string no_answer(std::string_view tool, const std::string& error) {
+    if (proc::is_too_much(error)) return error;  // names the tool already
+    const std::string name(tool.substr(tool.rfind('/') + 1));
+    if (error == proc::STOPPED) return name + " was stopped";
+    if (error.starts_with("timed out")) return name + " " + error;
+    return name + " could not be run: " + error;
+}
+
+// An application's identifier from its own Info.plist: into `installed`, else the app is named
+// among those unread, with why.
+void read_bundle_id(const fs::path& app, Installed& installed) {
+    auto r = proc::run_text(tools::path(tools::plutil),
+                            {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (app / "Contents/Info.plist").string()});
+    if (!r) {
+        installed.apps_unread.push_back({app, no_answer(tools::plutil, r.error())});
+        return;
+    }
+    const auto id = trim(r->out);
+    if (r->code != 0)
+        installed.apps_unread.push_back({app, tools::failure(tools::plutil, r->code, r->err)});
+    else if (id.empty())
+        installed.apps_unread.push_back({app, "plutil's reply could not be read"});
+    else
+        installed.ids.insert(names::fold(id));
+}
+
+}  // namespace
+
 Installed installed_apps() {
     Installed installed;
-    auto& ids = installed.ids;
+    std::set<fs::path> read;  // each app's Info.plist once
     if (auto r = proc::run_text(tools::path(tools::mdfind),
                                 {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"},
                                 {.max_bytes = proc::LISTING_BYTES})) {
         auto reply = read_spotlight(r->out);
-        for (const auto& id : reply.ids) ids.insert(names::fold(id));
+        for (const auto& id : reply.ids) installed.ids.insert(names::fold(id));
         if (r->code != 0)
             installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
         else if (!reply.unreadable.empty())
@@ -299,24 +335,19 @@ Installed installed_apps() {
         else if (!reply.read)
             installed.spotlight_failed = std::string(SPOTLIGHT_UNREADABLE);
         installed.apps_unread = std::move(reply.unreadable);
+        // An app whose identifier Spotlight does not hold is read as the Applications folders are.
+        for (const auto& app : reply.nameless)
+            if (read.insert(app).second) read_bundle_id(app, installed);
+    } else {
+        // Not started, or ended at its byte or time bound: what it named is not known at all.
+        installed.spotlight_failed = no_answer(tools::mdfind, r.error());
     }
 
     const char* home = std::getenv("HOME");
     const fs::path folders[] = {"/Applications", fs::path(home ? home : "") / "Applications", "/Applications/Utilities"};
-    for (const auto& folder : folders) {
-        for (const auto& app : apps_in(folder, 2)) {
-            auto r = proc::run_text(tools::path(tools::plutil),
-                                    {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (app / "Contents/Info.plist").string()});
-            if (!r) continue;
-            const auto id = trim(r->out);
-            if (r->code != 0)
-                installed.apps_unread.push_back({app, tools::failure(tools::plutil, r->code, r->err)});
-            else if (id.empty())
-                installed.apps_unread.push_back({app, "plutil's reply could not be read"});
-            else
-                ids.insert(names::fold(id));
-        }
-    }
+    for (const auto& folder : folders)
+        for (const auto& app : apps_in(folder, 2))
+            if (read.insert(app).second) read_bundle_id(app, installed);
     return installed;
 }
 

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 
 #include "test_support.hpp"
 #include "tovel/leftovers.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -199,10 +201,11 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         bool read;
         std::vector<std::string> ids;
         files::Unreads unreadable = {};
+        std::vector<fs::path> nameless = {};  // the apps given without an identifier
     };
     const Case cases[] = {
         // The forms a Mac prints.
-        {"only apps without ids", "/A.app   kMDItemCFBundleIdentifier = (null)\n", true, {}},
+        {"only apps without ids", "/A.app   kMDItemCFBundleIdentifier = (null)\n", true, {}, {}, {"/A.app"}},
         {"an id", "/A.app   kMDItemCFBundleIdentifier = com.example.a\n", true, {"com.example.a"}},
         {"a quoted id", "/A.app   kMDItemCFBundleIdentifier = \"com.one.a\"\n", true, {"com.one.a"}},
         {"one space before the key", "/A.app kMDItemCFBundleIdentifier = com.one.a\n", true, {"com.one.a"}},
@@ -211,7 +214,7 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
          "/Applications/B.app   kMDItemCFBundleIdentifier = (null)\n"
          "/Applications/My Q.app   kMDItemCFBundleIdentifier = \"org.quoted.q\"\n"
          "/Users/ann/Apps/D.app   kMDItemCFBundleIdentifier = Com.Example.D\n",
-         true, {"com.example.a", "org.quoted.q", "Com.Example.D"}},
+         true, {"com.example.a", "org.quoted.q", "Com.Example.D"}, {}, {"/Applications/B.app"}},
         {"one app given twice, two values",
          "/A.app   kMDItemCFBundleIdentifier = com.one.a\n/A.app   kMDItemCFBundleIdentifier = com.two.b\n" + good,
          true, {"org.b.app"}, {unread("/A.app", "it is given twice")}},
@@ -264,6 +267,7 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         EXPECT_EQ(reply.read, c.read) << c.what;
         EXPECT_EQ(reply.ids, c.ids) << c.what;
         EXPECT_EQ(reply.unreadable, c.unreadable) << c.what;
+        EXPECT_EQ(reply.nameless, c.nameless) << c.what;
     }
     EXPECT_TRUE(leftovers::parse_spotlight_ids("").empty());
 
@@ -288,16 +292,45 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
         tools::set_override(tools::mdfind, test::write_script(dir / "mdfind", body + "\n").string());
         EXPECT_EQ(leftovers::installed_apps().spotlight_failed, failed) << body;
     }
+
+    // No answer at all, whatever it wrote first: it could not be run, or a bound ended it.
+    const std::string line = "echo '/A.app kMDItemCFBundleIdentifier = com.a.b'\n";
+    test::write_file(dir / "plain/mdfind", "#!/bin/sh\n" + line);
+    const struct {
+        fs::path tool;
+        std::string failed;
+        std::chrono::milliseconds bound{0};  // what a caller bounds its runs by
+    } unanswered[] = {
+        {dir / "plain/mdfind", "mdfind could not be run: Permission denied"},
+        {test::write_script(dir / "out/mdfind", line + "yes '/B.app kMDItemCFBundleIdentifier = com.b.c'\n"),
+         "mdfind wrote more than 64 MB and was stopped"},
+        {test::write_script(dir / "err/mdfind", line + "yes 'mdfind: no index' >&2\n"),
+         "mdfind wrote more than 64 MB and was stopped"},
+        {test::write_script(dir / "hangs/mdfind", line + "exec sleep 60\n"), "mdfind timed out after 1 s",
+         std::chrono::milliseconds(500)},
+    };
+    for (const auto& c : unanswered) {
+        tools::set_override(tools::mdfind, c.tool.string());
+        const proc::DeadlineScope bound(c.bound);
+        const auto installed = leftovers::installed_apps();
+        EXPECT_EQ(installed.spotlight_failed, c.failed) << c.tool;
+        EXPECT_TRUE(installed.ids.empty()) << c.tool;
+    }
 }
 
 TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     ToolsReset reset;
     test::TempDir dir;
     const auto log = dir / "calls.log";
+    // Apps Spotlight gives without an identifier are read from their own Info.plist.
+    const fs::path spot = dir / "Volumes/Ext/Spot.app", lost = dir / "Volumes/Ext/Lost.app";
+    test::write_file(spot / "Contents/Info.plist", "io.spot.only");
+    fs::create_directories(lost / "Contents");
     tools::set_override(tools::mdfind,
                         test::write_script(dir / "mdfind", log_args(log) +
                                            "printf '/A.app kMDItemCFBundleIdentifier = Com.Example.App\\n'\n"
-                                           "printf '/B.app kMDItemCFBundleIdentifier = (null)\\n'\n"
+                                           "printf '" + spot.string() + " kMDItemCFBundleIdentifier = (null)\\n'\n"
+                                           "printf '" + lost.string() + " kMDItemCFBundleIdentifier = (null)\\n'\n"
                                            "printf '/Q.app kMDItemCFBundleIdentifier = \"com.one.a\"\\n'\n")
                             .string());
     // Info.plist files of the fixture hold the bare identifier; a missing one fails like plutil.
@@ -319,12 +352,15 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
 
     const auto ids = leftovers::installed_bundle_ids();
     EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "com.one.a", "org.one.app", "net.two.app", "io.four.app",
-                                          "org.loud.app"}));
+                                          "org.loud.app", "io.spot.only"}));
     // An app whose identifier plutil could not give is named, not passed over.
-    auto unread = leftovers::installed_apps().apps_unread;
+    const auto installed = leftovers::installed_apps();
+    auto unread = installed.apps_unread;
     std::ranges::sort(unread, {}, &files::Unread::path);
-    EXPECT_EQ(unread, (files::Unreads{{apps / "Broken.app", "plutil exited with status 1"},
+    EXPECT_EQ(unread, (files::Unreads{{lost, "plutil exited with status 1"},
+                                      {apps / "Broken.app", "plutil exited with status 1"},
                                       {apps / "Empty.app", "plutil's reply could not be read"}}));
+    EXPECT_EQ(installed.spotlight_failed, std::nullopt);
 
     const std::string calls = test::read_file(log);
     EXPECT_NE(calls.find("[-attr][kMDItemCFBundleIdentifier][kMDItemContentType == 'com.apple.application-bundle']\n"),
@@ -343,14 +379,19 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     EXPECT_EQ(found[0].bundle_id, "org.gone.app");
 }
 
-TEST(Leftovers, InstalledIdsWithoutToolsIsEmpty) {
+// Tools that cannot be run give no identifier, and say so: Spotlight's answer and the app are unread.
+TEST(Leftovers, InstalledIdsWithoutToolsAreUnread) {
     ToolsReset reset;
     test::TempDir dir;
     tools::set_override(tools::mdfind, (dir / "missing").string());
     tools::set_override(tools::plutil, (dir / "missing").string());
     test::write_file(dir / "Applications/One.app/Contents/Info.plist", "org.one.app");
     test::ScopedEnv env("HOME", dir.path().string());
-    EXPECT_TRUE(leftovers::installed_bundle_ids().empty());
+    const auto installed = leftovers::installed_apps();
+    EXPECT_TRUE(installed.ids.empty());
+    EXPECT_EQ(installed.spotlight_failed, "mdfind could not be run: No such file or directory");
+    EXPECT_EQ(installed.apps_unread, (files::Unreads{{dir / "Applications/One.app",
+                                                      "plutil could not be run: No such file or directory"}}));
 }
 
 TEST(Leftovers, ScanGroupsMeasuresAndSorts) {

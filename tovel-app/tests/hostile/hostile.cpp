@@ -583,7 +583,8 @@ views::apps::AppInfo app_info(const std::string& name, const std::string& id, co
 views::apps::Planned plan_uninstall(const std::vector<views::apps::AppInfo>& apps) {
     std::vector<views::apps::Chosen> chosen;
     for (const auto& a : apps) chosen.push_back({a, views::kit::identify(ops::listed_entry(a.app.path))});
-    return views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, views::kit::WorkProgress(chosen.size(), 0), {});
+    return views::apps::uninstall_items(chosen, {}, {}, views::apps::tool_plan, tovel::testing::installed_whole(),
+                                        views::kit::WorkProgress(chosen.size(), 0), {});
 }
 
 std::vector<Row> planned_rows(const views::apps::Planned& planned) {

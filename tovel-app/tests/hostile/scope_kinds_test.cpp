@@ -112,12 +112,15 @@ std::string clean_list(const std::vector<std::pair<std::string, std::vector<fs::
 
 constexpr const char* DRY_RUN = "Clean\nDRY RUN MODE: nothing will be removed\n";
 
-// Spotlight names five installed apps, com.installed.app among them.
+// Spotlight names five installed apps, com.installed.app among them; plutil reads the identifier
+// an Info.plist of the home's Applications folder holds.
 void five_apps_installed(Home& h) {
     std::string reply;
     for (const char* id : {"com.installed.app", "org.one.a", "org.two.b", "org.three.c", "org.four.d"})
         reply += std::string("printf '/Applications/") + id + ".app   kMDItemCFBundleIdentifier = " + id + "\\n'\n";
     tools::set_override(tools::mdfind, test::write_script(h.tools() / "mdfind", reply).string());
+    tools::set_override(tools::plutil,
+                        test::write_script(h.tools() / "plutil", "grep -o '<string>[^<]*' \"$6\" | cut -c9- | grep .\n").string());
 }
 
 }  // namespace
@@ -251,7 +254,8 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
     for (const char* name : {"appcache", "htmlcache", "depotcache"})
         row("Apps & utilities", h.at(std::string("Library/Application Support/Steam/") + name), Is::Ticked);
     row("Apps & utilities", h.at("Library/Application Support/Steam/steamapps/common"), Is::Waits, not_recognised);
-    test::write_file(h.at("Applications/Utility.app/Contents/Info.plist"), "<plist/>");
+    test::write_file(h.at("Applications/Utility.app/Contents/Info.plist"),
+                     "<plist><dict><key>CFBundleIdentifier</key><string>org.utility.app</string></dict></plist>\n");
     row("Apps & utilities", h.at("Applications/Utility.app/Contents/Resources/tmp"), Is::Refused,
         "it is in ~/Applications/Utility.app, an application");
 

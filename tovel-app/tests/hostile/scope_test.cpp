@@ -139,6 +139,7 @@ void uninstall(Home& h) {
     s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
     s.plan = views::apps::tool_plan;
     s.system_app_folders = {};
+    s.installed = tovel::testing::installed_whole;
     s.hand_off = [](QObject&, const std::vector<views::kit::AdminMove>&, views::apps::AppsSources::HandedOff done) { done({}); };
     views::apps::AppsView v(s);
     auto& tab = *v.uninstall();
@@ -778,6 +779,7 @@ void uninstall_own(Home& h) {
     s.load_startup = [](files::Unreads&) { return std::vector<views::apps::StartupItem>{}; };
     s.plan = views::apps::tool_plan;
     s.system_app_folders = {};
+    s.installed = tovel::testing::installed_whole;
     auto handed_off = std::make_shared<std::vector<views::kit::AdminMove>>();
     s.hand_off = [handed_off](QObject&, const std::vector<views::kit::AdminMove>& bundles,
                               views::apps::AppsSources::HandedOff done) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app_test_support.hpp"
 #include "pages/aitools/scan.hpp"
 #include "pages/apps/uninstall.hpp"
 #include "test_support.hpp"
@@ -58,7 +59,8 @@ TEST(NameForms, OneNameInAnySpellingToTheUninstallPlanLeftoversAndAiTools) {
             return std::optional(p);
         };
         const views::kit::WorkProgress progress(1, 0);
-        const auto planned = views::apps::uninstall_items({{leaver, std::nullopt}}, {keeper}, {}, plan, progress, {});
+        const auto planned = views::apps::uninstall_items({{leaver, std::nullopt}}, {keeper}, {}, plan,
+                                                          tovel::testing::installed_whole(), progress, {});
         std::vector<views::apps::Kept> kept;
         if (c.macos) kept.push_back({cache, "macOS", true});
         else if (c.same) kept.push_back({cache, keeper_name});

@@ -54,13 +54,15 @@ std::uint64_t repeated_bytes(const std::vector<const Leftover*>& groups);
 // each as `names::fold` gives it. Reads HOME. Never fails; may be empty.
 std::set<std::string> installed_bundle_ids();
 
-// The same, with why Spotlight's answer is not wholly known when it ran and failed, answered with
-// a line not in its form (or none), or named an app whose identifier could not be read: the set
-// then may lack an installed app, so any group may be one of its.
+// The same, with why Spotlight's answer is not wholly known when it could not be run, was ended
+// at its byte or time bound, ran and failed, answered with a line not in its form (or none), or
+// gave a value for an app that is no identifier: the set then may lack an installed app, so any
+// group may be one of its. An app Spotlight names without an identifier ("(null)") is read from
+// its own Info.plist, as the Applications folders' apps are.
 struct Installed {
     std::set<std::string> ids;
     std::optional<std::string> spotlight_failed;
-    // The applications whose identifier could not be read (plutil ran and failed, or said
+    // The applications whose identifier could not be read (plutil could not be run, failed or said
     // nothing; Spotlight gave bytes that are no identifier): their files may look left behind too.
     files::Unreads apps_unread;
     Installed() = default;
@@ -117,12 +119,14 @@ std::expected<std::optional<std::string>, std::string> spotlight_value(std::stri
 // Spotlight's "-attr kMDItemCFBundleIdentifier" output, read in its one form: each line a path, a
 // space, "kMDItemCFBundleIdentifier = " once and a value (spotlight_value). The identifiers it
 // gives (case kept), the apps whose line gives a value that cannot be read or that is named twice,
-// and whether the answer was read: every line in that form, and one at least. A line in any other
-// form (the key in another case, other spacing, a value that cannot be read) makes the whole
-// answer count for nothing: no identifier is given, whatever its exit status.
+// the apps it names without an identifier ("(null)"), and whether the answer was read: every line
+// in that form, and one at least. A line in any other form (the key in another case, other
+// spacing, a value that cannot be read) makes the whole answer count for nothing: no identifier
+// and no app is given, whatever its exit status.
 struct SpotlightReply {
     std::vector<std::string> ids;
     files::Unreads unreadable;
+    std::vector<std::filesystem::path> nameless;
     bool read = false;
 };
 SpotlightReply read_spotlight(std::string_view text);

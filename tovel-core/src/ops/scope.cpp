@@ -454,7 +454,9 @@ struct Told {
 };
 
 // An App leftovers row: the entry below a folder of ~/Library carries an app's identifier, and
-// whether an installed app owns it decides. Nothing told when it carries none.
+// whether an installed app owns it decides: a known owner refuses it however partial the set is,
+// and only an entry no known app owns waits for the user while the set is not whole. Nothing told
+// when it carries none.
 Told leftover(const Spelled& at, const std::vector<Key>& homes, const CleanTables& tables) {
     for (const auto& home : homes) {
         const std::size_t h = home.size();
@@ -463,9 +465,9 @@ Told leftover(const Spelled& at, const std::vector<Key>& homes, const CleanTable
         // A maker's own two-part identifier is no one app's.
         if (!id || std::ranges::count(*id, '.') < 2) return {};
         const InstalledApps& apps = tables.installed();
-        if (apps.unread) return {std::nullopt, std::nullopt, std::string(APPS_UNREAD)};
         if (leftovers::is_owned(*id, apps.ids, apps.vendors))
             return {std::nullopt, "it belongs to an installed app (" + *id + ")", std::nullopt};
+        if (apps.unread) return {std::nullopt, std::nullopt, std::string(APPS_UNREAD)};
         return {LEFT_BY_A_GONE_APP};
     }
     return {};

@@ -424,7 +424,8 @@ TEST(Kinds, ARowHoldingTheUsersOwnIsNeverTakenWhole) {
 
 // The section a row came from reaches its judgement: a Project artifacts row is a project's build
 // folder; an App leftovers row is an app's entry that no installed app owns, where the installed
-// apps can be read, its settings going with it; anything else is judged as every row is.
+// apps can be read, its settings going with it, and an installed app's entry is refused even where
+// they cannot all be; anything else is judged as every row is.
 TEST(Kinds, TheSectionReachesTheJudgement) {
     test::TempDir tmp;
     const fs::path home = tmp / "home";
@@ -472,10 +473,11 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
         {"Library/Preferences/com.gone.app.plist", leftovers, Comes::Ticked, "", Comes::Unticked},
         {"Library/Caches/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
         {"Library/Logs/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
+        // A known owner refuses its entries however partial the set is.
         {"Library/Preferences/com.installed.app.plist", leftovers, Comes::Refused,
-         "it belongs to an installed app (com.installed.app)", Comes::Unticked},
-        {"Library/Caches/com.installed.app.helper", leftovers, Comes::Refused, "an installed app", Comes::Unticked},
-        {"Library/Application Support/com.installed.other", leftovers, Comes::Refused, "an installed app", Comes::Unticked},
+         "it belongs to an installed app (com.installed.app)", Comes::Refused},
+        {"Library/Caches/com.installed.app.helper", leftovers, Comes::Refused, "an installed app", Comes::Refused},
+        {"Library/Application Support/com.installed.other", leftovers, Comes::Refused, "an installed app", Comes::Refused},
         // The user's own go nowhere, whoever is installed.
         {"Library/Cookies/com.gone.app.binarycookies", leftovers, Comes::Refused, "keys and sign-ins", Comes::Refused},
         {"Library/Containers/com.gone.docs", leftovers, Comes::Refused, "where an app keeps your documents", Comes::Refused},

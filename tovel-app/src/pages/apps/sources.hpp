@@ -37,6 +37,8 @@ struct AppsSources {
     std::function<void(QObject& owner, const std::vector<kit::AdminMove>& bundles, HandedOff done)> hand_off;
     // Where the system's own applications are: an uninstall never takes their files.
     std::vector<std::filesystem::path> system_app_folders = SYSTEM_APP_FOLDERS;
+    // The installed apps as the clean and Leftovers read them, once per uninstall's plan.
+    std::function<tovel::leftovers::Installed()> installed = [] { return tovel::leftovers::installed_apps(); };
     static AppsSources system();
 };
 

@@ -46,7 +46,7 @@ std::vector<Owner> system_apps(const std::vector<fs::path>& folders) {
 std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>& staying,
                               const std::vector<Owner>& removing) {
     if (const Owner* o = find_owner(staying, [&](const Owner& s) {
-            return within(planned, s.path) || within(s.path, planned);
+            return !s.path.empty() && (within(planned, s.path) || within(s.path, planned));
         }))
         return *o;
     std::set<std::string> removed_ids;
@@ -140,7 +140,20 @@ std::optional<Owner> bundle_owner(const fs::path& path, const std::vector<Owner>
     if (const auto real = ops::real_parents(path)) spellings.push_back(*real);
     for (const auto& o : owners)
         for (const auto& p : spellings)
-            if (within(p, o.path) || within(o.path, p)) return o;
+            if (!o.path.empty() && (within(p, o.path) || within(o.path, p))) return o;
+    return std::nullopt;
+}
+
+// Whether an identifier is a removed app's own or below it (its helpers'), folded.
+bool removed_own(std::string_view id, const std::set<std::string>& removed_ids) {
+    const std::string folded = names::fold(id);
+    return std::ranges::any_of(removed_ids, [&](const std::string& r) { return names::folded_id_within(folded, r); });
+}
+
+// The first identifier on a path's way, if it names one: whose place it is.
+std::optional<std::string> first_id(const fs::path& path) {
+    for (const auto& part : path)
+        if (auto id = leftovers::bundle_id_of(part.string())) return id;
     return std::nullopt;
 }
 
@@ -153,7 +166,8 @@ std::optional<std::uint64_t> known_app_size(const AppInfo& a) {
 
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<fs::path>& system_folders, const PlanSource& plan,
-                        const kit::WorkProgress& progress, std::stop_token stop) {
+                        const leftovers::Installed& installed, const kit::WorkProgress& progress,
+                        std::stop_token stop) {
     const fs::path home = kit::home_or_root();
     std::vector<Owner> removing;
     // The chosen bundles as the entries they are: on a volume that tells case, "Foo.app" and
@@ -184,6 +198,22 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         rows_of.push_back(std::move(rows));
     }
     const auto removed = [&](const fs::path& path) { return bundles.contains(path); };
+
+    // The installed apps the clean and Leftovers know own what a line names of theirs too; the
+    // removed apps are among them, and so are their helpers (identifiers below theirs).
+    std::set<std::string> removed_ids;
+    for (const auto& r : removing)
+        if (!r.bundle_id.empty()) removed_ids.insert(names::fold(r.bundle_id));
+    const ops::InstalledApps known = ops::installed_apps_of(installed);
+    for (const auto& id : known.ids)
+        if (!removed_own(id, removed_ids)) owners.push_back({{}, id, id});
+    // While that set is not whole, a line of an app it may lack is not taken on a guess.
+    const auto unsure = [&](const fs::path& path) -> std::optional<std::string> {
+        const auto id = known.unread ? first_id(path) : std::nullopt;
+        if (!id || removed_own(*id, removed_ids)) return std::nullopt;
+        return std::string(MAY_BE_INSTALLED) + " (" + *id + "): the installed apps could not all be read (" +
+               *known.unread + ")";
+    };
 
     Planned planned;
     // Each spelling once; each entry that goes once, however the plan spells it, and two entries
@@ -295,10 +325,17 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 if (real != planned.lies.end()) return owner_of(real->second, owners, removing);
                 return std::nullopt;
             };
+            const auto unsure_here = [&] {
+                auto why = unsure(path);
+                if (!why && real != planned.lies.end()) why = unsure(real->second);
+                return why;
+            };
             if (belongs_to_macos(path) || (real != planned.lies.end() && belongs_to_macos(real->second)))
                 planned.kept.push_back({path, "macOS", true});
             else if (auto o = owner())
                 planned.kept.push_back({path, o->name});
+            else if (auto why = unsure_here())
+                planned.refused.push_back({path, std::move(*why)});
             else if (going.insert(path))
                 planned.items.push_back(kit::listed_item(key, path, 0));
         }

@@ -11,6 +11,7 @@
 #include "kit/progress.hpp"
 #include "kit/trash_flow.hpp"
 #include "pages/apps/inventory.hpp"
+#include "tovel/leftovers.hpp"
 #include "tovel/ops/replies.hpp"
 
 // Uninstalling applications: each bundle and its planned files go to the Trash.
@@ -54,7 +55,7 @@ struct Chosen {
 
 // An installed application as the ownership test sees it.
 struct Owner {
-    std::string path;  // its bundle
+    std::string path;  // its bundle; empty when only its identifier is known
     std::string bundle_id;
     std::string name;
 };
@@ -115,10 +116,18 @@ struct Planned {
     std::vector<BundleItem> bundles;  // the bundle rows that go
 };
 
+// Why a plan line stays while the installed apps are not all known: it names an app that may be
+// one of them.
+inline constexpr std::string_view MAY_BE_INSTALLED = "it may belong to an app that is still here";
+
 // What goes to the Trash, keyed by each application's bundle path: the bundle as it was found (a
 // link to a bundle and the bundle it leads to, ops::bundle_rows, each a row of its own), then the
-// files of its plan, recorded now, less those an application in `staying` or in the system
-// folders owns (met where they really lie) and those that belong to macOS. A path that is not the
+// files of its plan, recorded now, less those an application in `staying`, in the system folders
+// or in `installed` (the apps Spotlight and the Applications folders know, as the clean and
+// Leftovers ask them; the removed apps and the identifiers below theirs aside) owns (met where
+// they really lie) and those that belong to macOS. While `installed` is not whole
+// (ops::installed_apps_of), a line whose first identifier on its way is not a removed app's own
+// or below it stays too (MAY_BE_INSTALLED), since an app still here may use it. A path that is not the
 // app's own (ops::outside_app_scope: the home, a shared folder, a place apps keep nothing in, the
 // user's own files but the app's own cookie file (ops::AppScope::outside_of), a bundle that is
 // no application's; ops::AppScope::held: another application's bundle, what lies in one, and
@@ -130,7 +139,8 @@ struct Planned {
 // goes with its bundle alone.
 Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Owner>& staying,
                         const std::vector<std::filesystem::path>& system_folders, const PlanSource& plan,
-                        const kit::WorkProgress& progress, std::stop_token stop);
+                        const leftovers::Installed& installed, const kit::WorkProgress& progress,
+                        std::stop_token stop);
 
 // What the move did: every moved path, every path tried that stayed with its reason, the
 // applications whose bundle rows (`bundles`) the system refused for lack of permission with

@@ -309,8 +309,9 @@ void UninstallTabView::plan_uninstall(std::vector<Chosen> chosen) {
     auto shared = std::make_shared<const std::vector<Chosen>>(std::move(chosen));
     plan_.start(
         [shared, staying = std::move(staying), folders = sources_.system_app_folders, plan = sources_.plan,
-         progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<Planned> {
-            return uninstall_items(*shared, staying, folders, plan, progress, stop);
+         installed = sources_.installed, progress = *planning_](std::stop_token stop) -> views::kit::TaskResult<Planned> {
+            return uninstall_items(*shared, staying, folders, plan,
+                                   installed ? installed() : tovel::leftovers::Installed{}, progress, stop);
         },
         [this, shared](views::kit::TaskResult<Planned> planned) {
             planning_.reset();

@@ -85,6 +85,36 @@ void tick(UninstallTabView& tab, std::initializer_list<const AppInfo*> apps) {
             if (tab.visible()[row].app.path == a->app.path) tab.toggleRow(int(row));
 }
 
+// Foo, listed with its bundle in the home's Applications folder.
+AppInfo foo_in(const fs::path& home) {
+    AppInfo app = an_app("Foo", "com.foo.app");
+    app.app.path = (home / "Applications/Foo.app").string();
+    fs::create_directories(app.app.path);
+    return app;
+}
+
+// A mover that records each path it is given and removes it, as a move to the Trash would.
+views::kit::TrashMover recording_mover(std::shared_ptr<std::vector<fs::path>> moved) {
+    return [moved](const fs::path& path, const fs::path&) {
+        moved->push_back(path);
+        fs::remove_all(path);
+        return ops::TrashOutcome{{path}, {}};
+    };
+}
+
+// Lists the one app the sources give, ticks it and asks to uninstall it: the question, once it is
+// asked.
+QVariantMap ask_to_uninstall_the_only_app(AppsView& v) {
+    auto& tab = *v.uninstall();
+    v.refresh();
+    EXPECT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
+    tab.toggleRow(0);
+    QSignalSpy asked(&v, &AppsView::askRequested);
+    tab.confirmUninstall();
+    EXPECT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
+    return asked.empty() ? QVariantMap() : asked[0][0].toMap();
+}
+
 // Lists the one app the sources give, uninstalls it and waits for the line that says what went wrong.
 void uninstall_the_only_app(AppsView& v) {
     auto& tab = *v.uninstall();
@@ -519,7 +549,7 @@ TEST(Uninstall, ARefusedPlanLineIsShownAndNeverMoved) {
     const PlanSource plan = [&](const std::string&) { return std::optional(ops::parse_uninstall_plan(reply, home.path())); };
     AppInfo app = an_app("Foo", "com.foo.app");
     const views::kit::WorkProgress progress(1, 0);
-    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, progress, {});
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, tovel::testing::installed_whole(), progress, {});
     ASSERT_EQ(planned.items.size(), 3u);
     EXPECT_EQ(planned.items[1].path, lib / "Caches/com.foo.app" / crafted);
     EXPECT_EQ(planned.items[1].refused, std::string(ops::HOLDS_CONTROL));
@@ -543,7 +573,8 @@ TEST(Uninstall, WhatIsNotTheAppsOwnIsRefusedAndTheQuestionNamesIt) {
                   {"~", std::nullopt}};
     const PlanSource source = [&](const std::string&) { return std::optional(plan); };
     const AppInfo app = an_app("Foo", "com.foo.app");
-    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, source, views::kit::WorkProgress(1, 0), {});
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, source, tovel::testing::installed_whole(),
+                                            views::kit::WorkProgress(1, 0), {});
 
     std::vector<fs::path> offered;
     for (const auto& i : planned.items) offered.push_back(i.path);
@@ -650,7 +681,7 @@ TEST(Uninstall, ApplesFilesStayWithMacOSWhoeverIsRemoved) {
     for (const char* id : {"com.foo.app", "com.apple.security"}) {
         AppInfo app = an_app("Foo", id);
         const views::kit::WorkProgress progress(1, 0);
-        const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, progress, {});
+        const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, tovel::testing::installed_whole(), progress, {});
         std::vector<fs::path> going;
         for (const auto& item : planned.items) going.push_back(item.path);
         EXPECT_EQ(going, (std::vector<fs::path>{app.app.path, lib / "Caches/com.foo.app"})) << id;
@@ -697,11 +728,7 @@ TEST(AppsView, UninstallTakesOnlyTheRemovedAppsOwnFiles) {
     auto moved = std::make_shared<std::vector<fs::path>>();
     auto s = sources(feed);
     s.plan = [](const std::string& name) { return tool_plan(name); };
-    s.mover = [moved](const fs::path& path, const fs::path&) {
-        moved->push_back(path);
-        fs::remove_all(path);
-        return ops::TrashOutcome{{path}, {}};
-    };
+    s.mover = recording_mover(moved);
     s.system_app_folders = {sys / "CoreServices"};
     AppsView v(s);
     auto& tab = *v.uninstall();
@@ -781,9 +808,7 @@ TEST(AppsView, UninstallNamesWhatStayedAndWhy) {
     test::TempDir home;
     test::ScopedEnv home_env("HOME", home.path().string());
     const fs::path lib = home / "Library";
-    AppInfo app = an_app("Foo", "com.foo.app");
-    app.app.path = (home / "Applications/Foo.app").string();
-    fs::create_directories(app.app.path);
+    const AppInfo app = foo_in(home.path());
     for (const char* f : {"Application Support/Foo/data", "Caches/com.foo.app/c", "Logs/Foo/log"})
         test::write_file(lib / f, "y");
     test::write_file(home / ".Trash/old Foo/x", "y");
@@ -816,6 +841,46 @@ TEST(AppsView, UninstallNamesWhatStayedAndWhy) {
               "Moved 3 item(s) to the Trash. 1 could not be moved: ~/Library/Application Support/Foo (The Trash refused "
               "it\u21B5at line 3). Left 3 planned item(s) alone: Library/Foo relative (not a full path); ~/.Trash/old "
               "Foo (it is in the Trash); ~ (it holds a Trash, which would go with it).");
+}
+
+// The installed apps are asked once per plan, on its worker, as the clean and Leftovers ask them:
+// a line naming the data of an app they alone know of stays, and the question says whose it is.
+TEST(AppsView, AnUninstallKeepsWhatAnAppSpotlightKnowsUses) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path lib = home / "Library";
+    const AppInfo app = foo_in(home.path());
+    for (const char* f : {"Caches/com.foo.app/c", "Application Support/com.sketch.book/brushes.db"})
+        test::write_file(lib / f, "y");
+
+    auto feed = std::make_shared<Feed>();
+    feed->lists = {{app}, {}};
+    auto moved = std::make_shared<std::vector<fs::path>>();
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    auto s = sources(feed);
+    s.plan = [](const std::string&) {
+        ops::UninstallPlan plan;
+        plan.files = {{"~/Library/Caches/com.foo.app", 1}, {"~/Library/Application Support/com.sketch.book", 1}};
+        return std::optional(plan);
+    };
+    s.installed = [reads] {
+        ++*reads;
+        auto installed = tovel::testing::installed_whole();
+        installed.ids.insert("com.sketch.book");
+        return installed;
+    };
+    s.mover = recording_mover(moved);
+    AppsView v(s);
+    const std::string body = ask_to_uninstall_the_only_app(v)["body"].toString().toStdString();
+    EXPECT_NE(body.find("~/Library/Application Support/com.sketch.book (com.sketch.book uses it)"), std::string::npos)
+        << body;
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.message().isEmpty() && !v.busy(); }, WAIT_MS));
+
+    EXPECT_EQ(*moved, (std::vector<fs::path>{app.app.path, lib / "Caches/com.foo.app"}));
+    EXPECT_TRUE(fs::exists(lib / "Application Support/com.sketch.book/brushes.db"));
+    EXPECT_EQ(*reads, 1);
+    EXPECT_EQ(v.message().toStdString(), "Moved 2 item(s) to the Trash. Kept 1 item(s) that other apps use: com.sketch.book.");
 }
 
 // The hand-off to Terminal that fails is the page's error, saying what failed; nothing claims
@@ -919,7 +984,8 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
     std::vector<Owner> listed;
     for (const AppInfo* a : {&foo_app, &viewer, &alias, &stay_app, &kit, &plain})
         listed.push_back({a->app.path, a->app.bundle_id, a->app.name});
-    const Planned planned = uninstall_items(chosen, listed, {}, plan, views::kit::WorkProgress(5, 0), {});
+    const Planned planned = uninstall_items(chosen, listed, {}, plan, tovel::testing::installed_whole(),
+                                            views::kit::WorkProgress(5, 0), {});
     const auto rows = planned_rows(planned);
 
     const std::string another = ", another application";
@@ -983,20 +1049,9 @@ TEST(AppsView, ALinkedBundleSwappedAfterTheQuestionMovesOnlyWhatWasFound) {
         auto moved = std::make_shared<std::vector<fs::path>>();
         auto s = sources(feed);
         s.plan = [](const std::string&) { return std::optional(ops::UninstallPlan{}); };
-        s.mover = [moved](const fs::path& path, const fs::path&) {
-            moved->push_back(path);
-            fs::remove_all(path);
-            return ops::TrashOutcome{{path}, {}};
-        };
+        s.mover = recording_mover(moved);
         AppsView v(s);
-        auto& tab = *v.uninstall();
-        v.refresh();
-        ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
-        tab.toggleRow(0);
-        QSignalSpy asked(&v, &AppsView::askRequested);
-        tab.confirmUninstall();
-        ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
-        const std::string body = asked[0][0].toMap()["body"].toString().toStdString();
+        const std::string body = ask_to_uninstall_the_only_app(v)["body"].toString().toStdString();
         EXPECT_NE(body.find("Going to the Trash (2): " + link.string() + ", " + viewer2.string()), std::string::npos) << body;
         if (at_link) {
             fs::remove(link);
@@ -1063,14 +1118,7 @@ TEST(AppsView, AQuestionWithEveryBundleRefusedCountsNoneOfThem) {
     auto s = sources(feed);
     s.plan = [](const std::string&) { return std::optional(ops::UninstallPlan{}); };
     AppsView v(s);
-    auto& tab = *v.uninstall();
-    v.refresh();
-    ASSERT_TRUE(wait_until([&] { return !v.busy() && tab.apps().size() == 1; }, WAIT_MS));
-    tab.toggleRow(0);
-    QSignalSpy asked(&v, &AppsView::askRequested);
-    tab.confirmUninstall();
-    ASSERT_TRUE(wait_until([&] { return asked.size() == 1; }, WAIT_MS));
-    EXPECT_EQ(asked[0][0].toMap()["note"].toString().toStdString(),
+    EXPECT_EQ(ask_to_uninstall_the_only_app(v)["note"].toString().toStdString(),
               "Nothing goes to the Trash: everything planned is left alone, as listed above.");
     v.answer(false);
 }
