@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -241,6 +242,16 @@ std::string exit_failure(std::string_view program, int status) {
     if (WIFSIGNALED(status)) return name + " was ended by signal " + std::to_string(WTERMSIG(status));
     return name + " exited with status " + std::to_string(WEXITSTATUS(status));
 }
+
+namespace {
+std::atomic<std::chrono::milliseconds::rep> launch_bound_ms{LAUNCH_BOUND.count()};
+}
+
+std::chrono::milliseconds launch_bound() { return std::chrono::milliseconds(launch_bound_ms.load()); }
+
+LaunchBoundOverride::LaunchBoundOverride(std::chrono::milliseconds bound)
+    : previous_(launch_bound_ms.exchange(bound.count())) {}
+LaunchBoundOverride::~LaunchBoundOverride() { launch_bound_ms.store(previous_.count()); }
 
 std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args,
                                                 std::chrono::milliseconds bound) {

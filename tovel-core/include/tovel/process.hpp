@@ -130,6 +130,21 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
 
 // How long a detached launch waits for the program's exit status.
 inline constexpr std::chrono::milliseconds LAUNCH_BOUND{1500};
+// The bound a detached launch takes when its caller gives none: LAUNCH_BOUND, unless a
+// LaunchBoundOverride is alive.
+std::chrono::milliseconds launch_bound();
+// While alive, launch_bound() is this: a test whose launcher fails as it starts learns so however
+// busy the machine is.
+class LaunchBoundOverride {
+public:
+    explicit LaunchBoundOverride(std::chrono::milliseconds bound);
+    ~LaunchBoundOverride();
+    LaunchBoundOverride(const LaunchBoundOverride&) = delete;
+    LaunchBoundOverride& operator=(const LaunchBoundOverride&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
 
 // Starts a program that runs on by itself (found on PATH when the name has no slash), its
 // streams on the null device, in a session of its own, and waits up to `bound` for its exit
@@ -138,7 +153,7 @@ inline constexpr std::chrono::milliseconds LAUNCH_BOUND{1500};
 // whenever it ends. Blocks up to the bound (less when the thread's StopScope asks to stop): call
 // it from a worker thread.
 std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args,
-                                                std::chrono::milliseconds bound = LAUNCH_BOUND);
+                                                std::chrono::milliseconds bound = launch_bound());
 // How a program's failed wait status reads, by the program's file name: "du exited with status
 // 3", "du was ended by signal 9".
 std::string exit_failure(std::string_view program, int wait_status);

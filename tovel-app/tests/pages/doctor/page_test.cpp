@@ -9,6 +9,7 @@
 #include "pages/doctor/doctor.hpp"
 #include "test_support.hpp"
 #include "tovel/brew.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -31,7 +32,8 @@ const std::string FILEVAULT_OPENED = "[x-apple.systempreferences:com.apple.prefe
 const std::string TOUCHID_RUN = "/tov' 'touchid'\n";
 
 // Every probe is a fake; FileVault is off and Touch ID has no sudo_local, so those two rows
-// offer fixes. The opener and the terminal are fakes on PATH that log what they were given.
+// offer fixes. The opener and the terminal are fakes on PATH that log what they were given; a
+// launcher is waited for until it has answered, however busy the machine is.
 struct FakeMac {
     test::TempDir dir;
     test::ToolsReset reset;
@@ -42,6 +44,9 @@ struct FakeMac {
     const fs::path runs = dir / "runs.log";
     const fs::path opened = dir / "opened.log";
     const fs::path script = dir / "tmp/tidyvane-doctor-fix.command";
+    // The SIP probe holds each run until this is there, so a run can be caught while it goes.
+    const fs::path release = dir / "release";
+    proc::LaunchBoundOverride launches{std::chrono::milliseconds(tovel::testing::DEFAULT_WAIT_MS)};
 
     FakeMac() {
         fs::create_directories(dir / "tmp");
@@ -52,8 +57,8 @@ struct FakeMac {
         fake(tools::df, "printf 'Filesystem 1024-blocks Used Available\\n/dev/disk1 1000 500 500\\n'");
         fake(tools::memory_pressure, "echo 'System-wide memory free percentage: 55%'");
         fake(tools::sysctl, "echo \"{ sec = $(date +%s), usec = 0 }\"");
-        // The SIP probe marks each run and takes a moment, so a run can be caught while it goes.
-        fake(tools::csrutil, "echo run >> '" + runs.string() + "'; sleep 0.3; echo 'System Integrity Protection status: enabled.'");
+        fake(tools::csrutil, "echo run >> '" + runs.string() + "'; " + test::wait_for_file(release) +
+                                 "; echo 'System Integrity Protection status: enabled.'");
         fake(tools::fdesetup, "echo 'FileVault is Off.'");
         fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
         fake(tools::spctl, "echo 'assessments enabled'");
@@ -80,10 +85,12 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     application->set_page(app::Page::Doctor);
     auto* view = qobject_cast<views::doctor::DoctorView*>(application->view_slot(app::Page::Doctor));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return view->running(); }));
+    // Held inside its SIP probe, the run is under way however long the clicks take.
+    ASSERT_TRUE(wait_until([&] { return view->running() && lines_in(runs) == 1; }));
     EXPECT_EQ(road.text("doc-summary"), "Examining your Mac\u2026");
     road.click("doc-rerun");
     road.click("doc-rerun");
+    test::write_file(mac.release, "");
     ASSERT_TRUE(wait_until([&] { return !view->running(); }));
     EXPECT_EQ(lines_in(runs), 1);
     ASSERT_EQ(view->checks()->size(), 13u);
@@ -154,6 +161,7 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
 // and Down between them; the focused fix is always in view.
 TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     FakeMac mac;
+    test::write_file(mac.release, "");
     tovel::testing::PageRoad road;
     road.open_window(880, 560);
     road.app()->set_page(app::Page::Doctor);
