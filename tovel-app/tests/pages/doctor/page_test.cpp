@@ -43,6 +43,7 @@ struct FakeMac {
     test::ScopedEnv path{"PATH", (dir / "path").string() + ":/usr/bin:/bin"};
     const fs::path runs = dir / "runs.log";
     const fs::path opened = dir / "opened.log";
+    const fs::path terminal = dir / "terminal.log";
     const fs::path script = dir / "tmp/tidyvane-doctor-fix.command";
     // The SIP probe holds each run until this is there, so a run can be caught while it goes.
     const fs::path release = dir / "release";
@@ -68,7 +69,7 @@ struct FakeMac {
         tools::set_override(tools::sudo_local, (dir / "no-sudo_local").string());
         for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
         test::write_script(dir / "path/xdg-open", test::log_args(opened));
-        test::write_script(dir / "path/x-terminal-emulator", "true\n");
+        test::write_script(dir / "path/x-terminal-emulator", test::log_args(terminal));
     }
 };
 
@@ -113,8 +114,14 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     EXPECT_TRUE(wait_for_text(opened, FILEVAULT_OPENED));
     EXPECT_EQ(test::read_file(opened), FILEVAULT_OPENED);
 
+    // Each hand-off that reaches Terminal is told by the terminal's own line: until it is there,
+    // the hand-off may still be looking for its terminal on PATH.
+    int handed_off = 0;
+    const auto reached_terminal = [&] { return wait_until([&] { return lines_in(mac.terminal) == handed_off + 1; }); };
     road.click("fix:9");
     EXPECT_TRUE(wait_for_text(mac.script, TOUCHID_RUN)) << test::read_file(mac.script);
+    ASSERT_TRUE(reached_terminal());
+    ++handed_off;
     EXPECT_FALSE(road.shown("doc-error"));
 
     // A fix that cannot reach Terminal, or whose terminal fails as it starts, says why, until one
@@ -134,7 +141,9 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
         EXPECT_EQ(road.text("doc-error").toStdString(),
                   "Could not open Terminal (" + why + "). `tov 'touchid'` is on your clipboard.");
         road.click("fix:9");
-        EXPECT_TRUE(wait_until([&] { return !road.shown("doc-error"); }));
+        ASSERT_TRUE(reached_terminal());
+        ++handed_off;
+        EXPECT_FALSE(road.shown("doc-error"));
     }
 
     const auto tools_row = std::ranges::find_if(*view->checks(), [](const auto& c) { return c.name == "Command Line Tools"; });
