@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -76,11 +77,7 @@ std::vector<std::string> merged_env(const Options& options) {
 namespace {
 thread_local std::stop_token current_stop_token;
 thread_local std::chrono::milliseconds current_bound{0};
-thread_local bool end_groups = false;
 }
-
-GroupEndScope::GroupEndScope() : previous_(std::exchange(end_groups, true)) {}
-GroupEndScope::~GroupEndScope() { end_groups = previous_; }
 
 DeadlineScope::DeadlineScope(std::chrono::milliseconds bound) : previous_(std::exchange(current_bound, bound)) {}
 DeadlineScope::~DeadlineScope() { current_bound = previous_; }
@@ -106,6 +103,13 @@ std::string too_much(std::string_view program, std::size_t bound) {
 bool is_too_much(std::string_view error) {
     const auto at = error.find(" wrote more than ");
     return at != std::string_view::npos && error.find(" and was stopped", at) != std::string_view::npos;
+}
+
+bool is_timed_out(std::string_view error) {
+    constexpr std::string_view head = "timed out after ", tail = " s";
+    if (!error.starts_with(head) || !error.ends_with(tail) || error.size() <= head.size() + tail.size()) return false;
+    const std::string_view secs = error.substr(head.size(), error.size() - head.size() - tail.size());
+    return std::ranges::all_of(secs, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 Child::Child(Child&& other) noexcept
@@ -238,6 +242,16 @@ std::string exit_failure(std::string_view program, int status) {
     if (WIFSIGNALED(status)) return name + " was ended by signal " + std::to_string(WTERMSIG(status));
     return name + " exited with status " + std::to_string(WEXITSTATUS(status));
 }
+
+namespace {
+std::atomic<std::chrono::milliseconds::rep> launch_bound_ms{LAUNCH_BOUND.count()};
+}
+
+std::chrono::milliseconds launch_bound() { return std::chrono::milliseconds(launch_bound_ms.load()); }
+
+LaunchBoundOverride::LaunchBoundOverride(std::chrono::milliseconds bound)
+    : previous_(launch_bound_ms.exchange(bound.count())) {}
+LaunchBoundOverride::~LaunchBoundOverride() { launch_bound_ms.store(previous_.count()); }
 
 std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args,
                                                 std::chrono::milliseconds bound) {
@@ -383,26 +397,32 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
         return true;
     };
 
-    const bool end_group = end_groups && child.group();
-    const auto reap_if_gone = [&] {
-        if (end_group) {
-            // Ended while it is still a zombie, whose id no other group can take meanwhile.
+    // Reaps the child once it has exited (waiting for that when `block`). The group it leads is
+    // ended first, while the child is still a zombie whose id no other group can take meanwhile:
+    // what it left running in the background does not outlive its answer.
+    const auto reap = [&](bool block) -> std::optional<std::string> {
+        if (child.group()) {
             siginfo_t info{};
             int r;
-            while ((r = ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+            while ((r = ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG))) < 0 &&
+                   errno == EINTR) {
             }
-            if (r != 0 || info.si_pid != child.pid()) return;
+            if (r != 0) return reason(errno);
+            if (info.si_pid != child.pid()) return std::nullopt;
             ::kill(-child.pid(), SIGKILL);
         }
         int st = 0;
         pid_t r;
-        while ((r = ::waitpid(child.pid(), &st, WNOHANG)) < 0 && errno == EINTR) {
+        while ((r = ::waitpid(child.pid(), &st, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
         }
+        if (r < 0) return reason(errno);
         if (r == child.pid()) {
             note_reaped(r);
             status = st;
         }
+        return std::nullopt;
     };
+    const auto reap_if_gone = [&] { (void)reap(false); };
     try {
         while (open_count > 0 && failure.empty() && after_exit < after_exit_bytes) {
             if (past_bound()) return std::unexpected(too_much(child.program(), child.max_bytes()));
@@ -463,9 +483,8 @@ std::expected<RawOutput, std::string> collect(Child& child, const OutSink& on_ou
         if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(exit_check_ms / 2));
     }
     if (!status) {
-        auto waited = wait_status(child.pid());
-        if (!waited) return std::unexpected(waited.error());
-        status = *waited;
+        if (auto why = reap(true)) return std::unexpected(*why);
+        if (!status) return std::unexpected(reason(ECHILD));
     }
     if (!failure.empty()) return std::unexpected(failure);
     if (WIFEXITED(*status)) {

@@ -52,7 +52,14 @@ std::string failure(std::string_view tool, int code, std::string_view err) {
 
 Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options) {
     auto out = proc::run_text(path(tool), args, options);
-    if (!out) return {.err = std::move(out.error())};
+    if (!out) {
+        std::string& why = out.error();
+        const Cut cut = why == proc::STOPPED      ? Cut::Stopped
+                        : proc::is_timed_out(why) ? Cut::TimedOut
+                        : proc::is_too_much(why)  ? Cut::TooMuch
+                                                  : Cut::None;
+        return {.err = std::move(why), .cut = cut};
+    }
     return {true, out->code, std::move(out->out), std::move(out->err)};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tovel/ops/scope.hpp"
 #include "tovel/tools.hpp"
@@ -160,6 +164,35 @@ inline bool running(pid_t pid) {
     if (!std::getline(in, stat)) return false;
     const auto close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// Polls the predicate for up to a minute, however busy the machine is; whether it came true. A
+// wait for a state, with a bound only as a failsafe.
+template <class Pred> bool until(Pred pred) {
+    for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pred();
+}
+
+// Whether the process stops running (gone, or a zombie) before the failsafe bound; one that does
+// not is killed then, so that a failing test leaves nothing behind.
+inline bool ends(pid_t pid) {
+    const bool ended = until([&] { return !running(pid); });
+    if (!ended) ::kill(pid, SIGKILL);
+    return ended;
+}
+
+// What another process writes to `file` once it has ended its line (bounded only as a failsafe).
+inline std::string whole_line(const std::filesystem::path& file) {
+    (void)until([&] { return read_file(file).ends_with('\n'); });
+    return read_file(file);
+}
+
+// The process ids a fake wrote to `file`, one a line ("echo $! >> file").
+inline std::vector<pid_t> pids_in(const std::filesystem::path& file) {
+    std::vector<pid_t> pids;
+    std::ifstream in(file);
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
 }
 
 // Shell for a fake that waits until `file` is there (`until_there`) or gone, polling within a bound

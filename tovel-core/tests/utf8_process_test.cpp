@@ -18,12 +18,6 @@ using namespace tovel;
 
 namespace {
 
-// Polls the predicate for up to a minute, however busy the machine is; whether it came true.
-template <class Pred> bool until(Pred pred) {
-    for (int i = 0; i < 12000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return pred();
-}
-
 // A figure of /proc/self/status in bytes ("VmHWM", the peak resident size; "VmRSS", the resident
 // size now); zero when it cannot be read.
 std::size_t status_bytes(std::string_view key) {
@@ -144,17 +138,42 @@ TEST(Process, ExtraEnvironmentReplacesInherited) {
     EXPECT_EQ(r->out, "new x\n");
 }
 
-// A process the child leaves running with the pipes open is not waited for.
-TEST(Process, ReturnsOnceTheChildHasExitedEvenWhenAGrandchildHoldsThePipes) {
+// The answer is the child's: a process it left running in the background, holding its output or
+// not, is neither waited for nor left running once the child has answered, whichever way the
+// answer is read.
+TEST(Process, NothingTheChildLeftRunningOutlivesItsAnswer) {
     test::TempDir dir;
-    const auto script = test::write_script(
-        dir / "starter", "sleep 1000 & echo $! > '" + (dir / "grandchild").string() + "'\necho done\necho warn >&2\nexit 4\n");
-    auto r = proc::run(script.string(), {});
-    ::kill(std::stoi(test::read_file(dir / "grandchild")), SIGKILL);
-    ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_EQ(r->out, "done\n");
-    EXPECT_EQ(r->err, "warn\n");
-    EXPECT_EQ(r->code, 4);
+    const auto pids = dir / "pids";
+    const std::string left = " & echo $! >> '" + pids.string() + "'\n";
+    const struct {
+        const char* what;
+        std::string leaves;
+        bool to_sink;
+    } cases[] = {
+        {"holding both streams", "sleep 300" + left, false},
+        {"holding both streams, read into a sink", "sleep 300" + left, true},
+        {"holding standard error", "sleep 300 >/dev/null" + left, false},
+        {"holding neither", "sleep 300 >/dev/null 2>&1" + left, false},
+        {"started by a child of its own", "(sleep 300" + left + "wait) &\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(pids);
+        const auto tool = test::write_script(dir / "tool", c.leaves + test::wait_for_file(pids) +
+                                                               "\necho done\necho warn >&2\nexit 4\n");
+        auto child = proc::spawn(tool.string(), {});
+        ASSERT_TRUE(child.has_value());
+        std::string sunk;
+        const auto r = c.to_sink ? proc::collect(*child, [&](std::string_view bytes) { sunk += bytes; return true; })
+                                 : proc::collect(*child);
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_EQ(c.to_sink ? sunk : r->out, "done\n");
+        EXPECT_EQ(r->err, "warn\n");
+        EXPECT_EQ(r->code, 4);
+        const auto started = test::pids_in(pids);
+        ASSERT_FALSE(started.empty());
+        for (const pid_t pid : started) EXPECT_TRUE(test::ends(pid)) << pid;
+    }
 }
 
 // A stopped child takes what it started with it: no grandchild runs on under init.
@@ -168,13 +187,13 @@ TEST(Process, AStoppedChildTakesItsOwnChildrenWithIt) {
         proc::StopScope scope(stop.get_token());
         r = proc::run(script.string(), {});
     });
-    ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
+    ASSERT_TRUE(test::until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
     const pid_t grandchild = std::stoi(test::read_file(pid_file));
     stop.request_stop();
     runner.join();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), proc::STOPPED);
-    const bool gone = until([&] { return !test::running(grandchild); });
+    const bool gone = test::until([&] { return !test::running(grandchild); });
     if (!gone) ::kill(grandchild, SIGKILL);
     EXPECT_TRUE(gone);
 }
@@ -198,12 +217,12 @@ TEST(Process, KillAllChildrenEndsLiveChildrenAndTheirGroups) {
     const auto script = test::write_script(dir / "starter", "sleep 1000 &\necho $! > '" + pid_file.string() + "'\nwait\n");
     auto child = proc::spawn(script.string(), {});
     ASSERT_TRUE(child.has_value());
-    ASSERT_TRUE(until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
+    ASSERT_TRUE(test::until([&] { return std::filesystem::exists(pid_file) && !test::read_file(pid_file).empty(); }));
     const pid_t grandchild = std::stoi(test::read_file(pid_file));
 
     proc::kill_all_children();
     EXPECT_EQ(proc::wait(child->pid()), -1);  // ended by a signal
-    const bool gone = until([&] { return !test::running(grandchild); });
+    const bool gone = test::until([&] { return !test::running(grandchild); });
     if (!gone) ::kill(grandchild, SIGKILL);
     EXPECT_TRUE(gone);
 }
@@ -231,9 +250,9 @@ TEST(Process, AFloodIsEndedAtItsByteBoundWithWhatItStarted) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "flooder wrote more than 8 MB and was stopped");
     EXPECT_TRUE(proc::is_too_much(r.error()));
-    ASSERT_TRUE(until([&] { return !test::read_file(writer).empty(); }));
+    ASSERT_TRUE(test::until([&] { return !test::read_file(writer).empty(); }));
     const pid_t pid = std::stoi(test::read_file(writer));
-    const bool gone = until([&] { return !test::running(pid); });
+    const bool gone = test::until([&] { return !test::running(pid); });
     if (!gone) ::kill(pid, SIGKILL);
     EXPECT_TRUE(gone);
 }

@@ -16,6 +16,13 @@ bool ToolGate::known_missing(std::string_view tool) const {
     return it != missing_until_.end() && now() < it->second;
 }
 
+bool ToolGate::resting(std::string_view tool) const {
+    const std::string path = tools::path(tool);
+    std::lock_guard g(lock_);
+    const auto it = resting_.find(path);
+    return it != resting_.end() && now() < it->second.until;
+}
+
 tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options) {
     const std::string path = tools::path(tool);
     {
@@ -24,6 +31,11 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
         if (it != missing_until_.end()) {
             if (now() < it->second) return {.err = path + ": missing"};
             missing_until_.erase(it);
+        }
+        const auto rest = resting_.find(path);
+        if (rest != resting_.end()) {
+            if (now() < rest->second.until) return {.err = path + ": " + rest->second.why, .cut = tools::Cut::TimedOut};
+            resting_.erase(rest);
         }
     }
     // A fixed path that is no executable is known without starting a process.
@@ -34,6 +46,11 @@ tools::Run ToolGate::run(std::string_view tool, const std::vector<std::string>& 
     else
         run = tools::run(tool, args, options);
     std::lock_guard g(lock_);
+    // A bound ends this answer, never the tool: it was there to run.
+    if (run.cut != tools::Cut::None) {
+        if (run.cut == tools::Cut::TimedOut) resting_[path] = {now() + std::min(recheck_, HUNG_REST), run.err};
+        return run;
+    }
     // A run that succeeded is the tool answering, with an empty reply or not: only failures
     // without a word count towards missing.
     if (!run.out.empty() || run.ok()) answered_.insert(path);

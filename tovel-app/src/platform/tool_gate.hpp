@@ -1,7 +1,8 @@
 #pragma once
 // System tools that are missing are looked for once and then left alone for a long while: a
 // reader that runs every few seconds would otherwise try to start a tool that is not there on
-// every sample (top, pmset and ioreg are macOS tools).
+// every sample (top, pmset and ioreg are macOS tools). A run ended by its byte or time bound ends
+// that answer only: the tool is asked again at the next sample, after a short rest when it hung.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -33,10 +34,15 @@ public:
     // shorter).
     static constexpr int SILENT_RUNS = 3;
     static constexpr Clock::duration SILENT_RECHECK = std::chrono::minutes(1);
+    // How long a tool that ran past its time bound rests before it is asked again, so that one
+    // that hangs does not hold a reader's worker on every sample.
+    static constexpr Clock::duration HUNG_REST = std::chrono::seconds(30);
     tools::Run run(std::string_view tool, const std::vector<std::string>& args, const proc::Options& options = {});
 
     // Whether the tool counts as missing now, without looking again.
     bool known_missing(std::string_view tool) const;
+    // Whether the tool rests now after a run that hung.
+    bool resting(std::string_view tool) const;
 
 private:
     Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
@@ -45,6 +51,11 @@ private:
     std::function<Clock::time_point()> clock_;
     mutable std::mutex lock_;
     std::map<std::string, Clock::time_point> missing_until_;  // by the path that runs
+    struct Rest {
+        Clock::time_point until;
+        std::string why;  // how the run that hung ended
+    };
+    std::map<std::string, Rest> resting_;  // by the path that runs
     std::map<std::string, int> silent_runs_;                  // in a row, by the path that runs
     std::set<std::string> answered_;                          // paths that gave output once
 };

@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The process ids a fake tool wrote, one a line.
-std::vector<pid_t> pids_in(const fs::path& file) {
-    std::vector<pid_t> out;
-    std::ifstream in(file);
-    for (pid_t pid; in >> pid;) out.push_back(pid);
-    return out;
-}
-
 pid_t start_app(const std::vector<std::string>& env, const fs::path& log) {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
@@ -83,9 +75,9 @@ TEST(AppQuit, TerminationSignalsLeaveNoProcessBehind) {
                                     dir / "app.log");
         ASSERT_GT(app, 0);
         const bool started = wait_until(
-            [&] { return pids_in(tool_pids).size() >= 2 && pids_in(helper_pids).size() >= 2; }, 30000);
-        std::vector<pid_t> children = pids_in(tool_pids);
-        for (pid_t p : pids_in(helper_pids)) children.push_back(p);
+            [&] { return test::pids_in(tool_pids).size() >= 2 && test::pids_in(helper_pids).size() >= 2; }, 30000);
+        std::vector<pid_t> children = test::pids_in(tool_pids);
+        for (pid_t p : test::pids_in(helper_pids)) children.push_back(p);
 
         ::kill(app, sig);
         int status = 0;

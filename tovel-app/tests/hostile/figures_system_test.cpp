@@ -494,10 +494,12 @@ TEST(HostileFigures, PingLatencyIsItsFigureOrUnknown) {
     EXPECT_EQ(latency(page), "no reply");
 }
 
-// A speed test that fails after a good-looking reply, is missing or never ends shows no figures
-// and says why; one that never ends is ended a little past its bound.
+// A speed test that fails after a good-looking reply, is missing, never ends or floods shows no
+// figures and says why; one that never ends is ended a little past its bound, one that floods at
+// its byte bound, named.
 TEST(HostileFigures, ASpeedTestThatDoesNotAnswerSaysSo) {
-    for (Answer a : failing_answers()) {
+    for (Answer a : test::hostile::answers_and_flood()) {
+        if (a == Answer::Replies) continue;
         SCOPED_TRACE(trace(a));
         NetworkPage page;
         page.view.set_speed_bound(bound_for(a));
@@ -512,6 +514,8 @@ TEST(HostileFigures, ASpeedTestThatDoesNotAnswerSaysSo) {
             EXPECT_TRUE(said.starts_with("speed test failed: {\"dl_throughput\"")) << said;
         } else if (a == Answer::Missing) {
             EXPECT_TRUE(said.starts_with("networkQuality is not available: ")) << said;
+        } else if (a == Answer::Floods) {
+            EXPECT_EQ(said, "speed test failed: networkQuality wrote more than 8 MB and was stopped");
         } else {
             EXPECT_EQ(said, "The speed test did not finish within 2 s. Try again.");
         }

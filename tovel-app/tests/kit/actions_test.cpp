@@ -20,13 +20,6 @@ using namespace tovel::views;
 
 namespace {
 
-// Waits for a detached child to leave its mark (bounded, never asserted as a time).
-std::string wait_for_file(const fs::path& p) {
-    for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return test::read_file(p);
-}
-
 unsigned mode_of(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
@@ -63,7 +56,7 @@ TEST_F(TerminalHandOff, WritesAQuotedScriptOpensItAndFillsTheClipboard) {
     EXPECT_TRUE(text.starts_with("#!/bin/sh\n# Written by Tidyvane.\nclear\n'" + tmp.path().string() +
                                  "/it'\\''s $HOME/tov' 'optimize' 'it'\\''s' 'a b $x'\nstatus=$?\n"))
         << text;
-    EXPECT_EQ(wait_for_file(tmp / "terminal.log"), "-e " + script.string() + "\n");
+    EXPECT_EQ(test::whole_line(tmp / "terminal.log"), "-e " + script.string() + "\n");
     // the shell hands every argument to the tool untouched
     auto run = proc::run_text("/bin/sh", {script.string()}, {.env = {{"TERM", "dumb"}}});
     ASSERT_TRUE(run);
@@ -109,10 +102,10 @@ TEST(DesktopOpen, MacFormsPassTheirArgumentsToOpen) {
     test::write_script(tmp / "open", "echo \"$@\" >> '" + (tmp / "open.log").string() + "'\n");
     tools::set_override(tools::open, (tmp / "open").string());
     ASSERT_TRUE(platform::mac::open_in_terminal("/tmp/a b.command"));
-    EXPECT_EQ(wait_for_file(tmp / "open.log"), "-a Terminal /tmp/a b.command\n");
+    EXPECT_EQ(test::whole_line(tmp / "open.log"), "-a Terminal /tmp/a b.command\n");
     fs::remove(tmp / "open.log");
     platform::mac::reveal("/Users/me/x");
-    EXPECT_EQ(wait_for_file(tmp / "open.log"), "-R /Users/me/x\n");
+    EXPECT_EQ(test::whole_line(tmp / "open.log"), "-R /Users/me/x\n");
     tools::set_override(tools::open, (tmp / "absent").string());
     EXPECT_FALSE(platform::mac::open_in_terminal("/tmp/a.command"));
     tools::clear_overrides();

@@ -46,23 +46,27 @@ struct FailEntry {
 }  // namespace
 
 // A launcher is judged by its exit status within the launch bound: one that hands over and
-// returns, or that runs on, has started; one that exits non-zero or is killed has failed.
+// returns, or that runs on past the bound, has started; one that exits non-zero or is killed has
+// failed. One that answers is given all the time a busy machine may take to answer.
 TEST(FailedAfterStart, LaunchersAnswerWithTheExitStatusTheyGaveWithinTheBound) {
     test::TempDir tmp;
     test::ToolsReset reset;
+    constexpr std::chrono::milliseconds answers{tovel::testing::DEFAULT_WAIT_MS};
     struct Case {
         const char* body;
         std::optional<std::string> failure;  // after the program's name
+        std::chrono::milliseconds bound;
     };
     const Case cases[] = {
-        {"exit 0\n", std::nullopt},
-        {"exec sleep 3\n", std::nullopt},
-        {"echo 'no display' >&2; exit 1\n", " exited with status 1"},
-        {"kill -KILL $$\n", " was ended by signal 9"},
+        {"exit 0\n", std::nullopt, answers},
+        {"exec sleep 3\n", std::nullopt, proc::LAUNCH_BOUND},
+        {"echo 'no display' >&2; exit 1\n", " exited with status 1", answers},
+        {"kill -KILL $$\n", " was ended by signal 9", answers},
     };
     test::ScopedEnv path("PATH", (tmp / "bin").string() + ":/usr/bin:/bin");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
+        const proc::LaunchBoundOverride launches(c.bound);
         for (const char* name : {"x-terminal-emulator", "xdg-open", "open"}) test::write_script(tmp / "bin" / name, c.body);
         tools::set_override(tools::open, (tmp / "bin/open").string());
         const auto expect = [&](const char* program) {
@@ -75,6 +79,7 @@ TEST(FailedAfterStart, LaunchersAnswerWithTheExitStatusTheyGaveWithinTheBound) {
     }
 
     // From a page, off the UI thread: the failure reaches the page's error line.
+    const proc::LaunchBoundOverride launches(answers);
     test::write_script(tmp / "bin/xdg-open", "exit 4\n");
     views::PageView page;
     views::kit::reveal_in_finder(page, "/srv/data/report.pdf");

@@ -53,11 +53,12 @@ TEST(KitStream, TheUiThreadGetsTheNewestValueOnceOnItsTick) {
         delivered_on = std::this_thread::get_id();
     });
     EXPECT_TRUE(stream->running());
-    ASSERT_TRUE(wait_until([&] { return !got.empty() && got.back() == 1000; }));
+    // Every value is published before the UI thread handles an event: its tick takes the newest
+    // alone, older ones replaced, and the last stays taken.
+    ASSERT_TRUE(test::until([&] { return trace->published == 1000; }));
+    ASSERT_TRUE(wait_until([&] { return !got.empty(); }));
     EXPECT_EQ(delivered_on, std::this_thread::get_id());
-    // Values only grow (older ones are replaced, none comes twice), and the last stays taken.
-    for (std::size_t i = 1; i < got.size(); ++i) EXPECT_LT(got[i - 1], got[i]);
-    EXPECT_LT(got.size(), 1000u) << "a tick takes the newest, not every value";
+    EXPECT_EQ(got, std::vector<int>{1000}) << "a tick takes the newest, not every value";
     const std::size_t seen = got.size();
     QTest::qWait(50);
     EXPECT_EQ(got.size(), seen);

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <memory>
 
 #include "app_test_support.hpp"
@@ -815,13 +816,16 @@ TEST(KitFramePace, PicturesThatMoveEveryFrameAreKeptToThePaceYetAnyFrameCanMoveT
         ++frames;
         if (running) pace->next();
     });
+    // However long the machine takes to make them, the moves keep to the pace: no more than one
+    // per interval since the first. The software renderer waits for nothing: unpaced, they would
+    // come many times faster.
+    const auto started = std::chrono::steady_clock::now();
     s.window().update();
-    QTest::qWait(1000);
+    ASSERT_TRUE(tovel::testing::wait_until([&] { return moves >= 10; }));
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    EXPECT_LE(moves, took.count() / tovel::views::ui::FramePace::SOFTWARE_INTERVAL_MS + 2);
     running = false;
     QTest::qWait(300);
-    // The software renderer waits for nothing: unpaced, this would be well over a hundred.
-    EXPECT_GE(moves, 2);
-    EXPECT_LE(moves, 45);
     EXPECT_LE(frames, 2 * moves + 2);
 
     // Stopped, no frame comes; a frame for any other reason still moves the picture.

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "menubar/sampler.hpp"
@@ -172,6 +174,89 @@ TEST(Processes, AMissingToolIsLookedForOnceInAWhile) {
     tools::set_override(tools::vm_stat, test::write_script(bin / "vm_stat", "echo 'Pages active: 1.'\nexit 1\n").string());
     EXPECT_EQ(gate.run(tools::vm_stat, {}).out, "Pages active: 1.\n");
     EXPECT_FALSE(gate.known_missing(tools::vm_stat));
+}
+
+// A bound ends one answer, never the tool: ioreg that floods or hangs once is asked again at the
+// next sample (after a short rest when it hung) and read as soon as it answers again, while one
+// that could not be started stays missing for the long while.
+TEST(Processes, ABoundEndsOneAnswerNotTheTool) {
+    test::ToolsReset reset;
+    test::TempDir bin;
+    const std::string reply = "cat '" + (fs::path(TIDYVANE_TESTS_DIR) / "pages/status/fixtures/ioreg.txt").string() + "'\n";
+    const auto answered = [](std::optional<double> gpu) { return gpu == 37.0; };
+    struct Case {
+        const char* what;
+        std::string first;                   // what the first run does; every later run answers
+        std::chrono::milliseconds bound{0};  // the first sample's; none after it
+        bool at_next_sample;                 // read at the next sample
+        bool after_rest;                     // read once a hung tool's rest is over
+    };
+    const Case cases[] = {
+        {"floods once", "head -c 20000000 /dev/zero", 0ms, true, true},
+        {"floods once on standard error", "head -c 20000000 /dev/zero >&2", 0ms, true, true},
+        {"hangs once", "exec sleep 300", 1000ms, false, true},
+        {"cannot be started at first", "", 0ms, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tool = bin / "ioreg";
+        const fs::path runs = bin / "runs";
+        fs::remove(tool);
+        fs::remove(runs);
+        fs::remove(bin / "ioreg.once");
+        const std::string script = "echo run >> '" + runs.string() + "'\n" + "if [ -e \"$0.once\" ]; then " + reply +
+                                   "else : > \"$0.once\"; " + c.first + "\nfi\n";
+        if (!c.first.empty()) test::write_script(tool, script);
+        tools::set_override(tools::ioreg, tool.string());
+        auto now = ToolGate::Clock::now();
+        ToolGate gate(ToolGate::RECHECK, [&] { return now; });
+        {
+            proc::DeadlineScope deadline(c.bound);
+            EXPECT_FALSE(answered(views::status::gpu_utilization(gate)));
+        }
+        if (c.first.empty()) test::write_script(tool, "echo run >> '" + runs.string() + "'\n" + reply);
+        const auto asked = test::read_file(runs);
+
+        now += 2s;  // the next sample
+        EXPECT_EQ(answered(views::status::gpu_utilization(gate)), c.at_next_sample);
+        // A tool not asked is not run at all.
+        EXPECT_EQ(test::read_file(runs) != asked, c.at_next_sample);
+
+        now += ToolGate::HUNG_REST;
+        EXPECT_EQ(answered(views::status::gpu_utilization(gate)), c.after_rest);
+    }
+}
+
+// A reader's tool that answers but leaves a process of its own behind, holding its output, gives
+// its figure, and what it left goes once it has answered: on the Status page and in the menu bar.
+TEST(Processes, WhatAReaderToolLeftRunningEndsWithItsAnswer) {
+    test::ToolsReset reset;
+    test::TempDir bin;
+    const fs::path pids = bin / "pids";
+    const std::string leave = "sleep 300 & echo $! >> '" + pids.string() + "'\n";
+    const auto fake = [&](std::string_view tool, const std::string& body) {
+        tools::set_override(tool, test::write_script(bin / fs::path(tool).filename(), leave + body).string());
+    };
+    fake(tools::ioreg, "cat '" + (fs::path(TIDYVANE_TESTS_DIR) / "pages/status/fixtures/ioreg.txt").string() + "'\n");
+    fake(tools::sysctl, "case \"$2\" in hw.memsize) echo 17179869184;; *) echo 8;; esac\n");
+    ToolGate gate;
+    ProcessSampler procs([] { return std::vector<ProcessInfo>{{.pid = 7, .comm = "/bin/sh", .cpu = 4, .rss_kb = 4}}; });
+
+    const struct {
+        const char* road;
+        std::function<bool()> reads;
+    } roads[] = {
+        {"the Status page's GPU", [&] { return views::status::gpu_utilization(gate) == 37.0; }},
+        {"the menu bar", [&] { return menubar::sample(procs, gate).memory_total == 17179869184u; }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        fs::remove(pids);
+        EXPECT_TRUE(r.reads());
+        const auto left = test::pids_in(pids);
+        ASSERT_FALSE(left.empty());
+        for (const pid_t pid : left) EXPECT_TRUE(test::ends(pid)) << pid;
+    }
 }
 
 TEST(Processes, PsListingLines) {

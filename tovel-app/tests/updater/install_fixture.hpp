@@ -28,12 +28,6 @@ inline const std::string FAKE_DITTO = "cp -R \"$1\" \"$2\"\n";
 inline std::string hang(const std::filesystem::path& pids) {
     return "echo $$ >> '" + pids.string() + "'\nsleep 600 &\necho $! >> '" + pids.string() + "'\nwait\n";
 }
-inline std::vector<pid_t> pids_in(const std::filesystem::path& file) {
-    std::vector<pid_t> out;
-    std::ifstream in(file);
-    for (pid_t pid; in >> pid;) out.push_back(pid);
-    return out;
-}
 
 struct UpdateWorld {
     TempDir root;

@@ -34,7 +34,8 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env;
     // Starts the child as the leader of a new process group, so that ending it (a stop, a
     // timeout, kill_group_and_reap) ends whatever it started too: a killed script leaves no
-    // grandchild running.
+    // grandchild running. collect() ends the group once the child has answered as well: what it
+    // left running in the background, holding its output or not, does not outlive its answer.
     bool new_group = true;
     // Ends the child (and its group when new_group) once it has run this long; zero: no bound.
     std::chrono::milliseconds timeout{0};
@@ -72,20 +73,6 @@ private:
     std::chrono::milliseconds previous_;
 };
 
-// While alive, a child collected on this thread that leads its own group has that group ended as
-// soon as it has exited: what it left running in the background (holding its output or not) does
-// not outlive its answer.
-class GroupEndScope {
-public:
-    GroupEndScope();
-    ~GroupEndScope();
-    GroupEndScope(const GroupEndScope&) = delete;
-    GroupEndScope& operator=(const GroupEndScope&) = delete;
-
-private:
-    bool previous_;
-};
-
 inline constexpr std::string_view STOPPED = "stopped";
 // "timed out after 5 s" (whole seconds, at least 1).
 std::string timed_out(std::chrono::milliseconds bound);
@@ -93,6 +80,8 @@ std::string timed_out(std::chrono::milliseconds bound);
 std::string too_much(std::string_view program, std::size_t bound);
 // Whether an error text holds too_much's sentence.
 bool is_too_much(std::string_view error);
+// Whether an error text is timed_out's sentence.
+bool is_timed_out(std::string_view error);
 
 // A started child. Owns its pipe ends; the destructor closes them but never waits: callers
 // wait (or kill_and_reap) themselves.
@@ -141,6 +130,21 @@ std::expected<Child, std::string> spawn(const std::string& exe, const std::vecto
 
 // How long a detached launch waits for the program's exit status.
 inline constexpr std::chrono::milliseconds LAUNCH_BOUND{1500};
+// The bound a detached launch takes when its caller gives none: LAUNCH_BOUND, unless a
+// LaunchBoundOverride is alive.
+std::chrono::milliseconds launch_bound();
+// While alive, launch_bound() is this: a test whose launcher fails as it starts learns so however
+// busy the machine is.
+class LaunchBoundOverride {
+public:
+    explicit LaunchBoundOverride(std::chrono::milliseconds bound);
+    ~LaunchBoundOverride();
+    LaunchBoundOverride(const LaunchBoundOverride&) = delete;
+    LaunchBoundOverride& operator=(const LaunchBoundOverride&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
 
 // Starts a program that runs on by itself (found on PATH when the name has no slash), its
 // streams on the null device, in a session of its own, and waits up to `bound` for its exit
@@ -149,7 +153,7 @@ inline constexpr std::chrono::milliseconds LAUNCH_BOUND{1500};
 // whenever it ends. Blocks up to the bound (less when the thread's StopScope asks to stop): call
 // it from a worker thread.
 std::expected<void, std::string> start_detached(const std::string& exe, const std::vector<std::string>& args,
-                                                std::chrono::milliseconds bound = LAUNCH_BOUND);
+                                                std::chrono::milliseconds bound = launch_bound());
 // How a program's failed wait status reads, by the program's file name: "du exited with status
 // 3", "du was ended by signal 9".
 std::string exit_failure(std::string_view program, int wait_status);
@@ -182,7 +186,8 @@ struct RawOutput {
 using OutSink = std::function<bool(std::string_view bytes)>;
 
 // Reads both pipes at once until the child has exited and what it left in them is read, then
-// reaps it. A process the child started that keeps the pipes open is not waited for. With
+// reaps it. A child that leads its own group has that group ended once it has exited, before it
+// is reaped: a process it started is neither waited for nor left running. With
 // `on_out`, standard output goes there instead of into the result; when it throws, the child is
 // killed and reaped and the exception passes on. A child past its timeout or its byte bound, or one
 // whose thread's StopScope asks to stop, is killed and reaped: the error is then timed_out(...),

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,17 @@ inline constexpr std::string_view open = "open";
 // The path to run for a tool: its fixed path, unless a test replaced it.
 std::string path(std::string_view fixed);
 
-// One run of a tool: whether it started, its exit status and its text.
+// Why a run gave no answer when the tool was there to run: a stop, its time bound, its byte bound.
+// That answer is lost, not the tool.
+enum class Cut : std::uint8_t { None, Stopped, TimedOut, TooMuch };
+
+// One run of a tool: whether it started (and answered), its exit status and its text.
 struct Run {
     bool started = false;
     int code = -1;    // -1 as well when a signal ended it
     std::string out;  // bytes as written
     std::string err;  // lossily decoded UTF-8; when it did not start, the reason
+    Cut cut = Cut::None;  // why it gave no answer, when it was not for want of the tool
     bool ok() const { return started && code == 0; }
 };
 

@@ -127,17 +127,27 @@ TEST(Cli, StreamingHandsOverEveryLineAndReadsPastInvalidBytes) {
     EXPECT_EQ(r->code, 0);
 }
 
-TEST(Cli, StreamingEndsWithTheToolEvenWhenSomethingItStartedHoldsThePipes) {
+// A tool that answers but leaves a process of its own behind, holding its output, gives its answer
+// at once, and what it left goes with it, for a run and for a streamed one alike.
+TEST(Cli, WhatTheToolLeftRunningEndsWithItsAnswer) {
     test::TempDir dir;
-    make_tool(dir / "t", "sleep 1000 & echo $! > '" + (dir / "grandchild").string() + "'\necho done\necho note >&2\n");
+    const fs::path pids = dir / "pids";
+    make_tool(dir / "t", "sleep 300 & echo $! >> '" + pids.string() + "'\necho done\necho note >&2\n");
     cli::TovelCli tool{dir / "t"};
-    std::vector<std::string> lines;
-    auto r = tool.run_streaming({}, [&](const std::string& l) { lines.push_back(l); });
-    ::kill(std::stoi(test::read_file(dir / "grandchild")), SIGKILL);
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(lines, std::vector<std::string>{"done"});
-    EXPECT_EQ(r->stderr_, "note\n");
-    EXPECT_EQ(r->code, 0);
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "run");
+        fs::remove(pids);
+        std::vector<std::string> lines;
+        auto r = streamed ? tool.run_streaming({}, [&](const std::string& l) { lines.push_back(l); }) : tool.run({});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->stdout_, "done\n");
+        EXPECT_EQ(lines, streamed ? std::vector<std::string>{"done"} : std::vector<std::string>{});
+        EXPECT_EQ(r->stderr_, "note\n");
+        EXPECT_EQ(r->code, 0);
+        const auto left = test::pids_in(pids);
+        ASSERT_FALSE(left.empty());
+        for (const pid_t pid : left) EXPECT_TRUE(test::ends(pid)) << pid;
+    }
 }
 
 TEST(Cli, AThrowingLineCallbackReachesTheCallerAndTheToolIsReaped) {

@@ -140,7 +140,28 @@ void DryRunTracker::on_line(std::string_view line) const {
     if (name.empty()) return;
     std::lock_guard lock(shared_->lock);
     Inner& in = shared_->inner;
-    in.marks.emplace_back(std::string(name), seconds_since(in));
+    const auto known = std::ranges::find(in.marks, name, &Inner::Mark::name);
+    // Past the bound a new name counts for nothing: the estimate stays where it is.
+    if (known == in.marks.end() && in.marks.size() >= MAX_SECTIONS) return;
+    const float now = seconds_since(in);
+    if (in.marks.empty()) {
+        in.first = now;
+    } else {
+        Inner::Mark& left = in.marks[in.current];
+        left.before += std::max(now - left.began, 0.0f);
+    }
+    if (known == in.marks.end()) {
+        in.marks.push_back({std::string(name), now, 0});
+        in.current = in.marks.size() - 1;
+    } else {
+        known->began = now;
+        in.current = static_cast<std::size_t>(known - in.marks.begin());
+    }
+}
+
+std::size_t DryRunTracker::sections() const {
+    std::lock_guard lock(shared_->lock);
+    return shared_->inner.marks.size();
 }
 
 std::pair<float, std::optional<std::string>> DryRunTracker::progress() const {
@@ -151,20 +172,22 @@ std::pair<float, std::optional<std::string>> DryRunTracker::progress() const {
     const float start_weight = w(START).value_or(START_WEIGHT);
     float total = 0;
     for (const auto& [n, v] : in.weights) total += v;
-    for (const auto& [n, t] : in.marks)
-        if (!w(n)) total += UNKNOWN_WEIGHT;
+    for (const auto& mark : in.marks)
+        if (!w(mark.name)) total += UNKNOWN_WEIGHT;
 
     float fraction = 0;
     std::optional<std::string> section;
     if (in.marks.empty()) {
         if (total > 0) fraction = std::min(std::clamp(now, 0.0f, FILL_SHARE * start_weight) / total, CAP);
     } else {
-        const auto& [current, began] = in.marks.back();
+        const std::string& current = in.marks[in.current].name;
+        const float began = in.marks[in.current].began;
         float done = start_weight;
         std::vector<std::string_view> counted = {START};
-        for (std::size_t i = 0; i + 1 < in.marks.size(); ++i) {
-            done += w(in.marks[i].first).value_or(UNKNOWN_WEIGHT);
-            counted.push_back(in.marks[i].first);
+        for (std::size_t i = 0; i < in.marks.size(); ++i) {
+            if (i == in.current) continue;
+            done += w(in.marks[i].name).value_or(UNKNOWN_WEIGHT);
+            counted.push_back(in.marks[i].name);
         }
         const auto at = std::find_if(in.weights.begin(), in.weights.end(), [&](const auto& p) { return p.first == current; });
         if (at != in.weights.end() && at != in.weights.begin()) {
@@ -186,10 +209,11 @@ void DryRunTracker::finish() const {
     Inner& in = shared_->inner;
     if (in.marks.empty()) return;
     const float now = seconds_since(in);
-    Weights measured = {{START, in.marks.front().second}};
+    Weights measured = {{START, in.first}};
     for (std::size_t i = 0; i < in.marks.size(); ++i) {
-        const float end = i + 1 < in.marks.size() ? in.marks[i + 1].second : now;
-        measured.emplace_back(in.marks[i].first, std::max(end - in.marks[i].second, SHORTEST));
+        const Inner::Mark& mark = in.marks[i];
+        const float spent = mark.before + (i == in.current ? std::max(now - mark.began, 0.0f) : 0.0f);
+        measured.emplace_back(mark.name, std::max(spent, SHORTEST));
     }
     for (auto& [name, value] : measured)
         if (auto old = weight_of(in.weights, name)) value = BLEND * value + BLEND * *old;

@@ -390,13 +390,7 @@ std::vector<Check> run_checks(std::chrono::milliseconds probe_bound) {
                                        trash_verdict);
                      }});
     std::vector<std::function<Check()>> probes;
-    for (auto& step : steps) {
-        probes.push_back([probe = std::move(step.probe)] {
-            // A probe that has answered leaves nothing running behind it.
-            const proc::GroupEndScope ends;
-            return probe();
-        });
-    }
+    for (auto& step : steps) probes.push_back(std::move(step.probe));
     auto answers = kit::side_by_side(std::move(probes), probe_bound);
     std::vector<Check> rows;
     for (std::size_t i = 0; i < steps.size(); ++i) {

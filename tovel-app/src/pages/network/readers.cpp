@@ -344,6 +344,8 @@ std::expected<SpeedResult, std::string> speed_test(std::chrono::milliseconds bou
     auto out = proc::collect(*child);
     if (!out) {
         if (out.error() == proc::STOPPED) return std::unexpected(std::string(out.error()));
+        // Past its byte bound it wrote far more than a report: said as such, naming the tool.
+        if (proc::is_too_much(out.error())) return std::unexpected("speed test failed: " + out.error());
         // Past its bound, or its output could not be read: no test finished.
         return std::unexpected(speed_unfinished(bound));
     }

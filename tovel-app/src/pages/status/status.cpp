@@ -170,10 +170,12 @@ void StatusView::start_readers() {
                           }),
                           [this](GpuRead read) { take_gpu(std::move(read)); });
     if (!procs_stream_.running()) {
-        // Without a new `top`, the previous one serves; a missing `top` is not looked for each time.
+        // Without a new `top`, the previous one serves; a missing `top` is not looked for each time,
+        // nor one resting after it hung.
         procs_stream_.start(kit::every<ProcsRead>(PROCS_EVERY, [top = std::optional<TopData>()]() mutable {
                                 ProcsRead read{read_processes(SHARED_LISTING_AGE), std::nullopt};
-                                if (!platform::tool_gate().known_missing(tools::top)) top = top_by_pid();
+                                const auto& gate = platform::tool_gate();
+                                if (!gate.known_missing(tools::top) && !gate.resting(tools::top)) top = top_by_pid();
                                 read.top = top;
                                 return read;
                             }),

@@ -309,9 +309,8 @@ TEST(CleanPage, ToggledRowKeepsFocusAndOnlyItsRowChanges) {
     QQuickItem* list = road.item("clean-groups");
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
-    QTest::qWait(50);
+    ASSERT_TRUE(wait_until([&] { return road.item("item-check:150") != nullptr; }));
     QQuickItem* check = road.item("item-check:150");
-    ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->property("checked").toBool());
 
     QSignalSpy changed(model, &views::kit::ListModel::dataChanged);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "test_support.hpp"
 #include "pages/clean/progress.hpp"
 
@@ -96,4 +99,53 @@ TEST(CleanProgress, FinishBlendsAndRewritesTheTimingFile) {
     next.finish();
     // Sections measure at least 0.05 s; a name not learnt before is stored as measured.
     EXPECT_EQ(test::read_file(weights_file()), "51.50\t__start__\n0.05\tBrand new\n");
+}
+
+// A section is kept once however often its header comes: the time it ran is summed over its
+// visits, and the estimate counts it once.
+TEST(CleanProgress, ASectionIsKeptOnceHoweverOftenItsHeaderComes) {
+    Fixture f;
+    auto t = f.tracker();
+    f.at(2);
+    t.on_line("\xE2\x9E\xA4 App caches");
+    f.at(5);
+    t.on_line("\xE2\x9E\xA4 Browsers");
+    f.at(6);
+    t.on_line("\xE2\x9E\xA4 App caches");
+    f.at(8);
+    const auto [fraction, section] = t.progress();
+    EXPECT_EQ(section, "App caches");
+    // Done: the start, Browsers and User essentials listed before it; App caches runs for 2 s.
+    EXPECT_FLOAT_EQ(fraction, (1.5f + 1 + 9.5f + 2) / 100.6f);
+    f.at(10);
+    t.finish();
+    // App caches ran 3 s and then 4 s: (7 + 17) / 2; Browsers 1 s: (1 + 1) / 2.
+    EXPECT_EQ(test::read_file(weights_file()), "1.75\t__start__\n12.00\tApp caches\n1.00\tBrowsers\n");
+}
+
+// Headers without end keep one mark per section name, and no more names than a scan has room for,
+// whatever the tool writes: the estimate stays on a section it knows.
+TEST(CleanProgress, HeadersWithoutEndKeepTheStateBounded) {
+    const struct {
+        const char* what;
+        std::function<std::string(int)> header;
+        std::size_t sections;
+        const char* current;
+    } cases[] = {
+        {"one name over and over", [](int) { return "App caches"; }, 1, "App caches"},
+        {"two names in turn", [](int i) { return i % 2 ? "Browsers" : "App caches"; }, 2, "Browsers"},
+        {"a new name each time", [](int i) { return "Section " + std::to_string(i); }, MAX_SECTIONS, "Section 63"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto t = f.tracker();
+        for (int i = 0; i < 20000; ++i) {
+            f.at(float(i) / 100);
+            t.on_line("\xE2\x9E\xA4 " + c.header(i));
+        }
+        EXPECT_EQ(t.sections(), c.sections);
+        EXPECT_EQ(t.progress().second, c.current);
+        EXPECT_LE(t.progress().first, 0.99f);
+    }
 }

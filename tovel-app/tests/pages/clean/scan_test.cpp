@@ -952,6 +952,32 @@ TEST(CleanScan, PreviewReadsOnlyAListWrittenByThisRun) {
               error::TovelError(error::TovelError::NotFound{""}).user_message());
 }
 
+// A broken tool that writes section headers without end is stopped at its byte bound, named, and
+// the scan's estimate keeps one mark per section name while it reads them.
+TEST(CleanScan, SectionHeadersWithoutEndStopAtTheBound) {
+    const struct {
+        const char* what;
+        const char* writes;
+        std::size_t sections;
+    } cases[] = {
+        {"one header over and over", "yes \"\xE2\x9E\xA4 App caches$pad\"", 1},
+        {"a new header each line", "seq 1 100000000 | sed \"s/.*/\xE2\x9E\xA4 Section &$pad/\"",
+         views::clean_progress::MAX_SECTIONS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolHome at;
+        // Headers padded as a tool may pad its columns: a hundred thousand of them reach the bound.
+        test::write_script(at.tool / "tov", "pad=$(printf '%500s' '')\n" + std::string(c.writes) + "\n");
+        const auto tracker = views::clean_progress::DryRunTracker::create();
+        const auto r = run_scan(tracker);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_TRUE(r.error().starts_with("Tidyvane's cleaning engine wrote far more than it should, so it was stopped."))
+            << r.error();
+        EXPECT_EQ(tracker.sections(), c.sections);
+    }
+}
+
 TEST(CleanScan, PreviewListIsUnderTheRootWithoutAHomeFolder) {
     test::TempDir tool;
     test::write_script(tool / "tov", "exit 0\n");

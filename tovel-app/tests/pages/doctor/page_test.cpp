@@ -9,6 +9,7 @@
 #include "pages/doctor/doctor.hpp"
 #include "test_support.hpp"
 #include "tovel/brew.hpp"
+#include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -31,7 +32,8 @@ const std::string FILEVAULT_OPENED = "[x-apple.systempreferences:com.apple.prefe
 const std::string TOUCHID_RUN = "/tov' 'touchid'\n";
 
 // Every probe is a fake; FileVault is off and Touch ID has no sudo_local, so those two rows
-// offer fixes. The opener and the terminal are fakes on PATH that log what they were given.
+// offer fixes. The opener and the terminal are fakes on PATH that log what they were given; a
+// launcher is waited for until it has answered, however busy the machine is.
 struct FakeMac {
     test::TempDir dir;
     test::ToolsReset reset;
@@ -41,7 +43,11 @@ struct FakeMac {
     test::ScopedEnv path{"PATH", (dir / "path").string() + ":/usr/bin:/bin"};
     const fs::path runs = dir / "runs.log";
     const fs::path opened = dir / "opened.log";
+    const fs::path terminal = dir / "terminal.log";
     const fs::path script = dir / "tmp/tidyvane-doctor-fix.command";
+    // The SIP probe holds each run until this is there, so a run can be caught while it goes.
+    const fs::path release = dir / "release";
+    proc::LaunchBoundOverride launches{std::chrono::milliseconds(tovel::testing::DEFAULT_WAIT_MS)};
 
     FakeMac() {
         fs::create_directories(dir / "tmp");
@@ -52,8 +58,8 @@ struct FakeMac {
         fake(tools::df, "printf 'Filesystem 1024-blocks Used Available\\n/dev/disk1 1000 500 500\\n'");
         fake(tools::memory_pressure, "echo 'System-wide memory free percentage: 55%'");
         fake(tools::sysctl, "echo \"{ sec = $(date +%s), usec = 0 }\"");
-        // The SIP probe marks each run and takes a moment, so a run can be caught while it goes.
-        fake(tools::csrutil, "echo run >> '" + runs.string() + "'; sleep 0.3; echo 'System Integrity Protection status: enabled.'");
+        fake(tools::csrutil, "echo run >> '" + runs.string() + "'; " + test::wait_for_file(release) +
+                                 "; echo 'System Integrity Protection status: enabled.'");
         fake(tools::fdesetup, "echo 'FileVault is Off.'");
         fake(tools::socketfilterfw, "echo 'Firewall is enabled. (State = 1)'");
         fake(tools::spctl, "echo 'assessments enabled'");
@@ -63,7 +69,7 @@ struct FakeMac {
         tools::set_override(tools::sudo_local, (dir / "no-sudo_local").string());
         for (const auto p : brew::brew_paths) tools::set_override(p, (dir / "no-brew").string());
         test::write_script(dir / "path/xdg-open", test::log_args(opened));
-        test::write_script(dir / "path/x-terminal-emulator", "true\n");
+        test::write_script(dir / "path/x-terminal-emulator", test::log_args(terminal));
     }
 };
 
@@ -80,10 +86,12 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     application->set_page(app::Page::Doctor);
     auto* view = qobject_cast<views::doctor::DoctorView*>(application->view_slot(app::Page::Doctor));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(wait_until([&] { return view->running(); }));
+    // Held inside its SIP probe, the run is under way however long the clicks take.
+    ASSERT_TRUE(wait_until([&] { return view->running() && lines_in(runs) == 1; }));
     EXPECT_EQ(road.text("doc-summary"), "Examining your Mac\u2026");
     road.click("doc-rerun");
     road.click("doc-rerun");
+    test::write_file(mac.release, "");
     ASSERT_TRUE(wait_until([&] { return !view->running(); }));
     EXPECT_EQ(lines_in(runs), 1);
     ASSERT_EQ(view->checks()->size(), 13u);
@@ -106,8 +114,14 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
     EXPECT_TRUE(wait_for_text(opened, FILEVAULT_OPENED));
     EXPECT_EQ(test::read_file(opened), FILEVAULT_OPENED);
 
+    // Each hand-off that reaches Terminal is told by the terminal's own line: until it is there,
+    // the hand-off may still be looking for its terminal on PATH.
+    int handed_off = 0;
+    const auto reached_terminal = [&] { return wait_until([&] { return lines_in(mac.terminal) == handed_off + 1; }); };
     road.click("fix:9");
     EXPECT_TRUE(wait_for_text(mac.script, TOUCHID_RUN)) << test::read_file(mac.script);
+    ASSERT_TRUE(reached_terminal());
+    ++handed_off;
     EXPECT_FALSE(road.shown("doc-error"));
 
     // A fix that cannot reach Terminal, or whose terminal fails as it starts, says why, until one
@@ -127,7 +141,9 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
         EXPECT_EQ(road.text("doc-error").toStdString(),
                   "Could not open Terminal (" + why + "). `tov 'touchid'` is on your clipboard.");
         road.click("fix:9");
-        EXPECT_TRUE(wait_until([&] { return !road.shown("doc-error"); }));
+        ASSERT_TRUE(reached_terminal());
+        ++handed_off;
+        EXPECT_FALSE(road.shown("doc-error"));
     }
 
     const auto tools_row = std::ranges::find_if(*view->checks(), [](const auto& c) { return c.name == "Command Line Tools"; });
@@ -154,6 +170,7 @@ TEST(DoctorPage, RunsOnceShowsFixesAndHandsThemOn) {
 // and Down between them; the focused fix is always in view.
 TEST(DoctorPage, KeysRunTheChecksAndTheirFixes) {
     FakeMac mac;
+    test::write_file(mac.release, "");
     tovel::testing::PageRoad road;
     road.open_window(880, 560);
     road.app()->set_page(app::Page::Doctor);

@@ -10,6 +10,7 @@
 #include "test_support.hpp"
 #include "kit/actions.hpp"
 #include "pages/optimize/optimize.hpp"
+#include "tovel/process.hpp"
 
 namespace fs = std::filesystem;
 using namespace tovel;
@@ -34,11 +35,6 @@ ops::OptimizeReport report(std::vector<ops::OptimizeSection> sections, std::vect
     return r;
 }
 
-std::string read_when_there(const fs::path& p) {
-    for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return test::read_file(p);
-}
 
 }  // namespace
 
@@ -241,7 +237,8 @@ bool told(const OptimizeView& v) {
     return wait_until([&] { return !v.message().isEmpty() || !v.error().isEmpty(); });
 }
 
-// Terminal hand-offs: a logging terminal emulator first on PATH, scripts in a private TMPDIR.
+// Terminal hand-offs: a logging terminal emulator first on PATH, scripts in a private TMPDIR; a
+// terminal is waited for until it has answered, however busy the machine is.
 class OptimizeTerminal : public OptimizeRuns {
 protected:
     void SetUp() override {
@@ -251,6 +248,7 @@ protected:
     }
     test::ScopedEnv tmpdir{"TMPDIR", (tmp / "t").string()};
     test::ScopedEnv path{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
+    proc::LaunchBoundOverride launches{std::chrono::milliseconds(tovel::testing::DEFAULT_WAIT_MS)};
 };
 
 TEST_F(OptimizeTerminal, TheDnsToolWritesItsScriptAndOpensTerminal) {
@@ -271,7 +269,7 @@ TEST_F(OptimizeTerminal, TheDnsToolWritesItsScriptAndOpensTerminal) {
     struct stat st {};
     ASSERT_EQ(::stat(script.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
-    EXPECT_EQ(read_when_there(tmp / "terminal.log"), "-e " + script.string() + "\n");
+    EXPECT_EQ(test::whole_line(tmp / "terminal.log"), "-e " + script.string() + "\n");
 }
 
 TEST_F(OptimizeTerminal, CommandLinesQuoteForTheAdministratorShell) {
