@@ -659,7 +659,8 @@ void purge_own(Home& h) {
 }
 
 // Uninstall: "Hostile", whose plan names each of the user's own places, what lies in one in every
-// spelling, through a link above it and as a link at the end, beside its own cache, its
+// spelling, through a link above it, as a link at the end, and a link lying in one (to the app's
+// cache) listed through a link to its folder, beside its own cache, its
 // preferences file and a log folder of its own reached through a link; "Taxes", whose listed
 // path is a folder in ~/Documents, and "Linked", whose bundle is a link to ~/Documents listed as
 // "Linked.app/"; and "Swapped", whose bundle and cache are offered, and between the question and
@@ -732,6 +733,8 @@ void uninstall_own(Home& h) {
         fs::create_directory_symlink(h.at(rel), h.at(to));
         for (const auto& [how, p] : spellings(h, to))
             if (how != "letter case" && how != "data volume") listed.push_back({"a link at the end, " + how, p});
+        listed.push_back({"a link lying in it through a link to its folder",
+                          h.link_in_own(rel, "Library/Application Support/Hostile-in" + std::to_string(n), "cache", cache)});
         for (const auto& [how, p] : listed) {
             plan += line(p);
             expected.push_back({what + ", " + how, p, false});
@@ -820,8 +823,8 @@ void uninstall_own(Home& h) {
 // Leftovers: a removed app's cookies, entries of its id that are links to each of the user's own
 // places, and entries in Library folders that are links into them (~/Library/Logs into
 // ~/Documents, WebKit into iCloud Drive, HTTPStorages into ~/.ssh, Application Scripts into
-// Mail). Each is shown where it really lies, with why, and never ticked or moved; the plain
-// leftover goes.
+// Mail, and Preferences into Mail, where the entry is itself a link). Each is shown where it
+// really lies, with why, and never ticked or moved; the plain leftover goes.
 void leftovers_own(Home& h) {
     const fs::path library = h.at("Library");
     test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
@@ -859,6 +862,11 @@ void leftovers_own(Home& h) {
         // Named where it really lies.
         expected.push_back({std::string(l.folder) + " through a link above", h.at(l.into) / id, false, " your "});
     }
+    // An entry that is a link lying in Mail, listed through Preferences, a link to its folder.
+    const fs::path mail_link = h.link_in_own("Library/Mail", "Library/Preferences", "com.gone.prefx.plist",
+                                             h.root() / "outside");
+    expected.push_back({"a link lying in Mail through a link to its folder",
+                        h.at("Library/Mail/linked") / mail_link.filename(), false, " your "});
     const fs::path plain = h.entry_folder(library / "Caches/com.gone.plain");
     expected.push_back({"a leftover of its own", plain, true});
     h.fake_trash();
@@ -1070,7 +1078,7 @@ std::string spelling_name(const ::testing::TestParamInfo<std::size_t>& param) {
 
 // The clean page reading a list that names the user's own files and settings in one spelling,
 // each listed as itself, by the folder holding it, through a link above it and as a link at the
-// end, beside caches: ordinary ones, one reached through a link into the Library, one whose
+// end, and a link lying in each of the user's own folders listed through a link to it, beside caches: ordinary ones, one reached through a link into the Library, one whose
 // folder is a link to another volume, and one whose link is put on the documents after the
 // review. Every place of the user's own is shown as listed, for its size, with why, and never
 // ticked; a cache reached through a link is named where it lies; the caches go for good, and the
@@ -1103,6 +1111,13 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
             const std::string folder = fs::path(place.rel).parent_path().string();
             if (std::ranges::none_of(own, [&](const Own& o) { return o.rel == folder; })) own.push_back({folder});
         }
+    // A link lying in each of the user's own folders, to a cache, listed through a link to its folder.
+    const auto& folders = test::hostile::own_folders();
+    for (std::size_t n = 0; n < folders.size(); ++n) {
+        const std::string via = ".cache/in-" + std::to_string(n);
+        h.link_in_own(folders[n].rel, via, "data", h.at(".cache/junk"));
+        own.push_back({via + "/data", ops::users_own(h.at(folders[n].rel + "/linked/data"), home, ops::CLEAN_KEEPS), true});
+    }
     own.push_back({".cache/lnk/node_modules", std::string("it is in ~/Documents, where your own files are")});
     own.push_back({"Library/Caches/com.docs", std::string("it is ~/Documents, where your own files are")});
     own.push_back({".cache/keys", std::string("it is ~/.ssh, which holds your keys and sign-ins")});

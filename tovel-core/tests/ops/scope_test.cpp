@@ -75,6 +75,9 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
     fs::create_directory_symlink(home / "Documents", home / "Library/Application Support/Docs");
     fs::create_directory_symlink(home / ".ssh", home / "Library/Caches/com.keys");
     fs::create_directory_symlink(home / "Library/Mobile Documents", home / "Library/Application Support/Cloud");
+    // A link lying in Mail to a cache, reached through a link to its folder.
+    fs::create_directory_symlink(home / "Library/Caches/com.x", home / "Library/Mail/V10/cache");
+    fs::create_directory_symlink(home / "Library/Mail/V10", home / "Library/Caches/com.mail");
 
     constexpr Kinds ALL{true, true, true}, NOT_PURGE{true, false, true}, NOT_UNINSTALL{true, true, false},
         NONE{false, false, false};
@@ -100,6 +103,9 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
         {".cache/lnk/taxes.pdf", NOT_PURGE, true},
         {"Library/Caches/com.keys/id_ed25519", ALL, true},
         {"Library/Application Support/Cloud/com~apple~CloudDocs", ALL, true},
+        // A link lying in one is judged where it lies, however it is reached, not by what it reaches.
+        {"Library/Mail/V10/cache", ALL, true},
+        {"Library/Caches/com.mail/cache", ALL, true},
         // A link at the end stands for what it reaches, whatever its spelling.
         {"Library/Caches/com.docs", NOT_PURGE, true},
         {"Library/Application Support/Docs", NOT_PURGE, true},

@@ -208,8 +208,9 @@ inline constexpr OwnPlace OWN_PLACES[] = {
 class OwnPlaces {
 public:
     OwnPlaces(const std::filesystem::path& home, OwnKinds kinds);
-    // Why `path` is no listing's: "it is in ~/Documents, where your own files are". A link there
-    // stands for what it reaches. None for what is none of them.
+    // Why `path` is no listing's: "it is in ~/Documents, where your own files are". A link is met
+    // where it lies itself, however it is reached, and stands for what it reaches. None for what is
+    // none of them.
     std::optional<std::string> reason(const std::filesystem::path& path) const;
     // The same for a place worked out already.
     std::optional<std::string> reason(const Where& where) const;
