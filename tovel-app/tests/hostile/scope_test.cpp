@@ -592,9 +592,11 @@ bool purge_keeps(const std::string& rel) {
 
 // Purge with its roots ~/code and ~/Documents, and a reply listing a project's node_modules in
 // each of the user's own places and in a folder outside every root, in every spelling, through a
-// link in ~/code leading there, and as a link at the end leading to the place itself. Only
+// link in ~/code leading there, as a link at the end leading to the place itself, and as a link
+// lying in the place to a project's node_modules, listed through a link to its folder. Only
 // projects inside a root that hold none of the user's cloud documents, secrets, mail or messages
-// go (~/Documents' own projects among them), and a link at the end goes as the link alone.
+// go (~/Documents' own projects among them); a link is never a build folder, and one lying in or
+// leading to a place Purge keeps says so.
 void purge_own(Home& h) {
     test::write_file(ops::purge_paths_file(h.home()), "~/code\n~/Documents\n");
     const auto project = [&](const fs::path& at) {
@@ -617,13 +619,15 @@ void purge_own(Home& h) {
         fs::create_directory_symlink(h.at(rel), h.at(via));
         h.entry(h.at(via + "/proj/node_modules"));
         expected.push_back({what + " through a link above", h.at(via + "/proj/node_modules"), documents, why});
-        // A link at the end moves as the link; one to secrets, cloud documents, mail or messages
-        // stands for them.
+        // A link is no build folder; one to secrets, cloud documents, mail or messages stands for
+        // them.
         const std::string to = "code/to-" + std::to_string(n);
         test::write_file(h.at(to + "/package.json"), "{}");
         fs::create_directory_symlink(h.at(rel), h.at(to + "/node_modules"));
-        h.entry(h.at(to + "/node_modules"));
-        expected.push_back({what + " as a link at the end", h.at(to + "/node_modules"), !kept, " your "});
+        expected.push_back({what + " as a link at the end", h.at(to + "/node_modules"), false, kept ? " your " : ""});
+        expected.push_back({what + ": a link lying in it through a link to its folder",
+                            h.link_in_own(rel, "code/into-" + std::to_string(n), "node_modules", h.at("code/app/node_modules")),
+                            false, kept ? " your " : ""});
     }
     const fs::path plain = project(h.at("code/app"));
     expected.push_back({"a project in a root", plain, true});

@@ -128,9 +128,11 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
                 EXPECT_EQ(ops::users_own(path, home, ops::PURGE_KEEPS).has_value(), c.refused.purge);
             }
             EXPECT_EQ(clean.refused.has_value(), c.refused.clean || !there) << clean.refused.value_or("");
-            // None is a project's build folder: what Purge keeps is refused, the rest waits for
-            // the user's own tick.
-            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there) << purge.refused.value_or("");
+            // None is a project's build folder: what Purge keeps is refused, and so is a file or a
+            // link; a folder waits for the user's own tick.
+            const fs::path lies = ops::real_parents(ops::listed_entry(path)).value_or(path);
+            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there || !files::is_folder_no_follow(lies))
+                << purge.refused.value_or("");
             EXPECT_TRUE(purge.refused || !purge.preticked);
             // The uninstall judges a plan line below the shared level; the place itself is shared.
             if (told && c.rel.find('/') != std::string::npos) {

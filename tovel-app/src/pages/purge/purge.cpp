@@ -106,7 +106,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     std::erase_if(report.items, [&](const ops::PurgeItem& i) {
         return !shown.insert(ops::path_key(i.path)).second && i.refused;
     });
-    // A listed link goes as the link, whatever size the tool gave for what it points to; a size
+    // A listed link is only the link, whatever size the tool gave for what it points to; a size
     // no disk can hold is unknown.
     for (auto& i : report.items) {
         const auto link = ops::link_bytes(i.path);

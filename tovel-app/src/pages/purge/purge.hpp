@@ -53,9 +53,9 @@ template <class T> struct Found {
 // The roots a project scan searched (ops::purge_roots), or why they could not be read.
 using Roots = std::expected<std::vector<std::filesystem::path>, std::string>;
 // Each artifact judged once against the roots its search used (ops::judge_purge): a project's
-// build folder inside a root is offered ticked, anything else inside a root only on the user's
-// tick, with why; a row outside every root or in one of the user's own places is shown with why
-// and never offered; without roots, none is.
+// build folder inside a root is offered ticked, any other folder inside a root only on the user's
+// tick, with why; a file, a link, a row outside every root or in one of the user's own places is
+// shown with why and never offered; without roots, none is.
 Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 
