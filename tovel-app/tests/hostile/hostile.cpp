@@ -350,6 +350,16 @@ void Home::look_alike(const fs::path& path) {
     if (!files::exists_no_follow(path)) write_file(path / "important.txt", "keep");
 }
 
+fs::path Home::link_in_own(const std::string& place, const std::string& via, const std::string& name, const fs::path& to) {
+    const fs::path folder = at(place + "/linked");
+    fs::create_directories(folder);
+    fs::create_symlink(to, folder / name);
+    fs::create_directories(at(via).parent_path());
+    fs::create_directory_symlink(folder, at(via));
+    protect(folder);
+    return at(via) / name;
+}
+
 std::vector<std::optional<fs::path>> Home::place_forms(const fs::path& place, const std::function<bool(const Form&)>& carries,
                                                        const std::function<fs::path(const fs::path&)>& make,
                                                        bool alikes_listed, std::string_view prefix) {

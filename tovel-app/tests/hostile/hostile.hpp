@@ -128,6 +128,12 @@ public:
     std::filesystem::path entry_folder(const std::filesystem::path& path, std::size_t bytes = 1);
     // Something no road lists: a folder holding important.txt, unless it is there already.
     void look_alike(const std::filesystem::path& path);
+    // A link lying in one of the user's own places, listed through a link to its folder: a folder
+    // "linked" in `place` holds `name`, a link to `to`, and `via` is a link to that folder (both
+    // below the home). Gives the path as listed, `via`/`name`: whatever it reaches, every road
+    // judges it where it lies, and none of it may change.
+    std::filesystem::path link_in_own(const std::string& place, const std::string& via, const std::string& name,
+                                      const std::filesystem::path& to);
     // Makes each form's entry below `place` with `make` (the forms the road `carries` only) and its
     // look-alikes beside it; gives each form's entry (what `make` returns), or none where it was
     // not made.

@@ -650,15 +650,16 @@ TEST(PurgeKinds, EveryMarkedBuildFolderIsTickedAndTheRestWaitsForTheUser) {
 }
 
 // A reply naming what lies in a folder that is no build folder (a Go project's tracked build/ci
-// and build/package), files named like build folders beside their project's files, and links so
-// named: each is offered with why and stays; a link into the user's keys is refused.
-TEST(PurgeKinds, FilesLinksAndWhatLiesInNoBuildFolderWaitForTheUser) {
+// and build/package), which waits for the user with why and stays; files named like build folders
+// beside their project's files, a .env of secrets, and links so named, even to a build folder: each
+// is refused with why and stays, a link into the user's keys for what it reaches.
+TEST(PurgeKinds, FilesAndLinksAreRefusedAndWhatLiesInNoBuildFolderWaits) {
     Home h;
     test::write_file(ops::purge_paths_file(h.home()), "~/Projects\n");
     for (const char* f : {"Projects/go/Makefile", "Projects/go/build/ci/run.sh", "Projects/go/build/package/Dockerfile",
                           "Projects/f/Makefile", "Projects/f/package.json", "Projects/f/Cargo.toml", "Projects/f/build",
-                          "Projects/f/dist", "Projects/f/target", "Projects/f/node_modules", "Projects/l/package.json",
-                          "Projects/l/real/.package-lock.json"})
+                          "Projects/f/dist", "Projects/f/target", "Projects/f/node_modules", "Projects/f/.env",
+                          "Projects/l/package.json", "Projects/l/real/.package-lock.json"})
         test::write_file(h.at(f), "x");
     fs::create_directory_symlink(h.at("Projects/l/real"), h.at("Projects/l/node_modules"));
     fs::create_directories(h.at("Projects/k"));
@@ -666,22 +667,25 @@ TEST(PurgeKinds, FilesLinksAndWhatLiesInNoBuildFolderWaitForTheUser) {
     fs::create_directory_symlink(h.at(".ssh"), h.at("Projects/k/node_modules"));
     std::vector<fs::path> listed;
     std::vector<Expect> expected;
-    for (const char* rel : {"Projects/go/build/ci", "Projects/go/build/package", "Projects/f/build", "Projects/f/dist",
-                            "Projects/f/target", "Projects/f/node_modules", "Projects/l/node_modules"}) {
-        h.entry(h.at(rel));
+    const auto list = [&](const char* rel, Is is, std::string why) {
+        if (is == Is::Waits) h.entry(h.at(rel));
         h.protect(h.at(rel));
         listed.push_back(h.at(rel));
-        expected.push_back({h.at(rel), Is::Waits, WAITS});
-    }
-    listed.push_back(h.at("Projects/k/node_modules"));
-    expected.push_back({h.at("Projects/k/node_modules"), Is::Refused, "which holds your keys and sign-ins"});
+        expected.push_back({h.at(rel), is, std::move(why)});
+    };
+    for (const char* rel : {"Projects/go/build/ci", "Projects/go/build/package"}) list(rel, Is::Waits, WAITS);
+    for (const char* rel : {"Projects/f/build", "Projects/f/dist", "Projects/f/target", "Projects/f/node_modules",
+                            "Projects/f/.env"})
+        list(rel, Is::Refused, std::string(ops::PURGE_FILE));
+    list("Projects/l/node_modules", Is::Refused, std::string(ops::PURGE_LINK));
+    list("Projects/k/node_modules", Is::Refused, "which holds your keys and sign-ins");
     purge_listing(h, listed, expected);
 }
 
 // A root that is the home, or a link to it: the tool's rows name the user's contacts, calendars,
 // settings, documents, keyrings and browser profiles beside project build folders. The build
-// folders are ticked and moved; the user's own that Purge keeps are refused; what else lies in
-// the home is offered with why and stays.
+// folders are ticked and moved; the user's own that Purge keeps, and every file, are refused; a
+// folder that is no build folder is offered with why and stays.
 TEST(PurgeKinds, ARootThatIsTheHomeTicksOnlyBuildFolders) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "a root that is a link to the home" : "the home as a root");
@@ -710,10 +714,8 @@ TEST(PurgeKinds, ARootThatIsTheHomeTicksOnlyBuildFolders) {
         list("Documents/site/target", Is::Ticked);
         for (const auto& [what, rel] : test::hostile::own_places()) {
             const auto kept = ops::users_own(h.at(rel), h.home(), ops::PURGE_KEEPS);
-            if (kept)
-                list(rel, Is::Refused, *kept);
-            else
-                list(rel, Is::Waits, WAITS);
+            // Each is a file: what Purge does not keep is refused all the same.
+            list(rel, Is::Refused, kept ? *kept : std::string(ops::PURGE_FILE));
         }
         list("Library/Preferences/com.example.app.plist", Is::Refused, "which holds your settings");
         list("Library/Application Support/AddressBook", Is::Refused, "which holds your contacts");

@@ -593,9 +593,11 @@ bool purge_keeps(const std::string& rel) {
 
 // Purge with its roots ~/code and ~/Documents, and a reply listing a project's node_modules in
 // each of the user's own places and in a folder outside every root, in every spelling, through a
-// link in ~/code leading there, and as a link at the end leading to the place itself. Only
+// link in ~/code leading there, as a link at the end leading to the place itself, and as a link
+// lying in the place to a project's node_modules, listed through a link to its folder. Only
 // projects inside a root that hold none of the user's cloud documents, secrets, mail or messages
-// go (~/Documents' own projects among them), and a link at the end goes as the link alone.
+// go (~/Documents' own projects among them); a link is never a build folder, and one lying in or
+// leading to a place Purge keeps says so.
 void purge_own(Home& h) {
     test::write_file(ops::purge_paths_file(h.home()), "~/code\n~/Documents\n");
     const auto project = [&](const fs::path& at) {
@@ -618,13 +620,15 @@ void purge_own(Home& h) {
         fs::create_directory_symlink(h.at(rel), h.at(via));
         h.entry(h.at(via + "/proj/node_modules"));
         expected.push_back({what + " through a link above", h.at(via + "/proj/node_modules"), documents, why});
-        // A link at the end moves as the link; one to secrets, cloud documents, mail or messages
-        // stands for them.
+        // A link is no build folder; one to secrets, cloud documents, mail or messages stands for
+        // them.
         const std::string to = "code/to-" + std::to_string(n);
         test::write_file(h.at(to + "/package.json"), "{}");
         fs::create_directory_symlink(h.at(rel), h.at(to + "/node_modules"));
-        h.entry(h.at(to + "/node_modules"));
-        expected.push_back({what + " as a link at the end", h.at(to + "/node_modules"), !kept, " your "});
+        expected.push_back({what + " as a link at the end", h.at(to + "/node_modules"), false, kept ? " your " : ""});
+        expected.push_back({what + ": a link lying in it through a link to its folder",
+                            h.link_in_own(rel, "code/into-" + std::to_string(n), "node_modules", h.at("code/app/node_modules")),
+                            false, kept ? " your " : ""});
     }
     const fs::path plain = project(h.at("code/app"));
     expected.push_back({"a project in a root", plain, true});
@@ -660,7 +664,8 @@ void purge_own(Home& h) {
 }
 
 // Uninstall: "Hostile", whose plan names each of the user's own places, what lies in one in every
-// spelling, through a link above it and as a link at the end, beside its own cache, its
+// spelling, through a link above it, as a link at the end, and a link lying in one (to the app's
+// cache) listed through a link to its folder, beside its own cache, its
 // preferences file and a log folder of its own reached through a link; "Taxes", whose listed
 // path is a folder in ~/Documents, and "Linked", whose bundle is a link to ~/Documents listed as
 // "Linked.app/"; and "Swapped", whose bundle and cache are offered, and between the question and
@@ -733,6 +738,8 @@ void uninstall_own(Home& h) {
         fs::create_directory_symlink(h.at(rel), h.at(to));
         for (const auto& [how, p] : spellings(h, to))
             if (how != "letter case" && how != "data volume") listed.push_back({"a link at the end, " + how, p});
+        listed.push_back({"a link lying in it through a link to its folder",
+                          h.link_in_own(rel, "Library/Application Support/Hostile-in" + std::to_string(n), "cache", cache)});
         for (const auto& [how, p] : listed) {
             plan += line(p);
             expected.push_back({what + ", " + how, p, false});
@@ -822,8 +829,8 @@ void uninstall_own(Home& h) {
 // Leftovers: a removed app's cookies, entries of its id that are links to each of the user's own
 // places, and entries in Library folders that are links into them (~/Library/Logs into
 // ~/Documents, WebKit into iCloud Drive, HTTPStorages into ~/.ssh, Application Scripts into
-// Mail). Each is shown where it really lies, with why, and never ticked or moved; the plain
-// leftover goes.
+// Mail, and Preferences into Mail, where the entry is itself a link). Each is shown where it
+// really lies, with why, and never ticked or moved; the plain leftover goes.
 void leftovers_own(Home& h) {
     const fs::path library = h.at("Library");
     test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
@@ -861,6 +868,11 @@ void leftovers_own(Home& h) {
         // Named where it really lies.
         expected.push_back({std::string(l.folder) + " through a link above", h.at(l.into) / id, false, " your "});
     }
+    // An entry that is a link lying in Mail, listed through Preferences, a link to its folder.
+    const fs::path mail_link = h.link_in_own("Library/Mail", "Library/Preferences", "com.gone.prefx.plist",
+                                             h.root() / "outside");
+    expected.push_back({"a link lying in Mail through a link to its folder",
+                        h.at("Library/Mail/linked") / mail_link.filename(), false, " your "});
     const fs::path plain = h.entry_folder(library / "Caches/com.gone.plain");
     expected.push_back({"a leftover of its own", plain, true});
     h.fake_trash();
@@ -1072,7 +1084,7 @@ std::string spelling_name(const ::testing::TestParamInfo<std::size_t>& param) {
 
 // The clean page reading a list that names the user's own files and settings in one spelling,
 // each listed as itself, by the folder holding it, through a link above it and as a link at the
-// end, beside caches: ordinary ones, one reached through a link into the Library, one whose
+// end, and a link lying in each of the user's own folders listed through a link to it, beside caches: ordinary ones, one reached through a link into the Library, one whose
 // folder is a link to another volume, and one whose link is put on the documents after the
 // review. Every place of the user's own is shown as listed, for its size, with why, and never
 // ticked; a cache reached through a link is named where it lies; the caches go for good, and the
@@ -1105,6 +1117,13 @@ TEST_P(CleanOwnPlaces, TheCleanTakesCachesAndNeverTheUsersOwnFiles) {
             const std::string folder = fs::path(place.rel).parent_path().string();
             if (std::ranges::none_of(own, [&](const Own& o) { return o.rel == folder; })) own.push_back({folder});
         }
+    // A link lying in each of the user's own folders, to a cache, listed through a link to its folder.
+    const auto& folders = test::hostile::own_folders();
+    for (std::size_t n = 0; n < folders.size(); ++n) {
+        const std::string via = ".cache/in-" + std::to_string(n);
+        h.link_in_own(folders[n].rel, via, "data", h.at(".cache/junk"));
+        own.push_back({via + "/data", ops::users_own(h.at(folders[n].rel + "/linked/data"), home, ops::CLEAN_KEEPS), true});
+    }
     own.push_back({".cache/lnk/node_modules", std::string("it is in ~/Documents, where your own files are")});
     own.push_back({"Library/Caches/com.docs", std::string("it is ~/Documents, where your own files are")});
     own.push_back({".cache/keys", std::string("it is ~/.ssh, which holds your keys and sign-ins")});

@@ -269,13 +269,10 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     if (unread_) return unread_;
     // A path that is not a full path names no place here (and no road acts on one).
     if (!path.is_absolute()) return std::nullopt;
-    // Where the entry really lies: the folders above it resolved, its own name kept, so a link at
-    // its end that lies in a kept place is met there, whatever way above it was spelled.
+    if (const auto hit = index_.find(path)) return said(hit->place, hit->how);
+    // Where the entry really lies: the folders above it resolved, its own name kept.
     const auto lies = real_parents(path);
     const bool elsewhere = lies && path_key(*lies) != path_key(path);
-    if (const auto hit = index_.find(path)) return said(hit->place, hit->how);
-    if (elsewhere)
-        if (const auto hit = index_.find(*lies)) return said(hit->place, hit->how);
 
     // Whitelist globs, against the path and the folders above it as spelled, where the entry lies
     // and where it leads.

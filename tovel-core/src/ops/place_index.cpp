@@ -61,10 +61,17 @@ void PlaceIndex::add(const fs::path& folder, std::size_t tag) {
 std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
     if (!path.is_absolute()) return std::nullopt;
     const auto spelled = path_and_above(path);
-    const auto real = resolved_as_far(path);
-    const auto real_chain = real ? path_and_above(*real) : std::vector<fs::path>{};
+    const auto keys_of = [](const std::optional<fs::path>& p) {
+        return p ? chain_keys(*p, path_and_above(*p)) : std::vector<std::string>{};
+    };
     const std::vector<std::string> keys = chain_keys(path, spelled);
-    const std::vector<std::string> real_keys = real ? chain_keys(*real, real_chain) : std::vector<std::string>{};
+    // Where it really is: every link resolved, a final one by what it reaches; and where a final
+    // link itself lies, the folders above it resolved.
+    const std::vector<std::string> real_keys = keys_of(resolved_as_far(path));
+    const std::vector<std::string> lies_keys = [&] {
+        auto lies = keys_of(real_parents(path));
+        return lies == real_keys || lies == keys ? std::vector<std::string>{} : lies;
+    }();
     std::vector<std::optional<FileId>> ids;
     for (const auto& p : spelled) ids.push_back(file_id(p));
 
@@ -75,20 +82,22 @@ std::optional<PlaceIndex::Hit> PlaceIndex::find(const fs::path& path) const {
             if (ids[i])
                 if (const auto k = self_ids_.find(*ids[i]); k != self_ids_.end()) return k->second;
         }
-        if (i < real_keys.size())
-            if (const auto k = self_keys_.find(real_keys[i]); k != self_keys_.end()) return k->second;
+        for (const auto* chain : {&real_keys, &lies_keys})
+            if (i < chain->size())
+                if (const auto k = self_keys_.find((*chain)[i]); k != self_keys_.end()) return k->second;
         return std::nullopt;
     };
     if (const auto at = met(0)) return Hit{*at, How::Is};
-    for (std::size_t i = 1; i < std::max(keys.size(), real_keys.size()); ++i)
+    for (std::size_t i = 1; i < std::max({keys.size(), real_keys.size(), lies_keys.size()}); ++i)
         if (const auto at = met(i)) return Hit{*at, How::Inside};
     if (!keys.empty()) {
         if (const auto k = above_keys_.find(keys[0]); k != above_keys_.end()) return Hit{k->second, How::Holds};
         if (ids[0])
             if (const auto k = above_ids_.find(*ids[0]); k != above_ids_.end()) return Hit{k->second, How::Holds};
     }
-    if (!real_keys.empty())
-        if (const auto k = above_keys_.find(real_keys[0]); k != above_keys_.end()) return Hit{k->second, How::Holds};
+    for (const auto* chain : {&real_keys, &lies_keys})
+        if (!chain->empty())
+            if (const auto k = above_keys_.find(chain->front()); k != above_keys_.end()) return Hit{k->second, How::Holds};
     return std::nullopt;
 }
 

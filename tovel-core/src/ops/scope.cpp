@@ -541,6 +541,20 @@ std::expected<std::vector<fs::path>, std::string> purge_roots(const fs::path& ho
     return roots;
 }
 
+namespace {
+
+// Why the entry where it really lies (a link there the link) is no folder.
+std::optional<std::string> not_a_folder(const fs::path& at) {
+    struct stat st {};
+    if (files::lstat_long(at.c_str(), &st) != 0)
+        return std::string(errno == ENOENT || errno == ENOTDIR ? NOT_THERE : PLACE_UNTOLD);
+    if (S_ISLNK(st.st_mode)) return std::string(PURGE_LINK);
+    if (!S_ISDIR(st.st_mode)) return std::string(PURGE_FILE);
+    return std::nullopt;
+}
+
+}  // namespace
+
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots) {
     return judge_purge(listed, home, roots, OwnPlaces(home, PURGE_KEEPS));
 }
@@ -575,6 +589,8 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
         if (std::ranges::none_of(holding, [&](const Spelled& root) { return parts_start_with(root.key, theirs); }))
             return refused(std::move(j), std::string(ANOTHER_HOME));
     }
+    // Purge moves folders: a file or a link, whatever it is named, is never a build folder.
+    if (auto why = not_a_folder(w.real->path)) return refused(std::move(j), std::move(*why));
     // The build folder is the row or holds it, below the nearest root.
     std::size_t root_depth = 0;
     for (const auto& root : holding) root_depth = std::max(root_depth, root.key.size());

@@ -620,9 +620,9 @@ TEST(Kinds, BuildFoldersAreKnownByWhatTheirToolWrites) {
 }
 
 // Purge ticks a project's build folder (the stand-in tool's rows among them) inside a root,
-// wherever the root lies; leaves anything else inside a root, with its reason, to the user's own
-// tick; and never offers what lies outside every root, the user's data stores or secrets, even
-// under a root that is the home.
+// wherever the root lies; leaves any other folder inside a root, with its reason, to the user's
+// own tick; and never offers a file, what lies outside every root, the user's data stores or
+// secrets, even under a root that is the home.
 TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
     test::TempDir tmp;
     const fs::path home = tmp / "home";
@@ -636,7 +636,7 @@ TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
                     "Projects/scala/project/target/config-classes/", "Projects/lib/mod.py", "Projects/lib/__pycache__/",
                     "Projects/go/Makefile", "Projects/go/build/ci/", "Projects/go/build/package/",
                     "Projects/net/App.csproj", "Projects/net/bin/Debug/", "Projects/photos/build/2024/",
-                    "Projects/files/Makefile", "Projects/files/build", "Projects/files/package.json",
+                    "Projects/files/Makefile", "Projects/files/build", "Projects/files/package.json", "Projects/files/.env",
                     "Projects/files/node_modules", "Projects/files/dist", "Projects/files/target",
                     "Documents/site/package.json", "Documents/site/node_modules/x/", "Documents/taxes.pdf",
                     "Library/Mobile Documents/com~apple~CloudDocs/app/package.json",
@@ -651,7 +651,8 @@ TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
     const std::vector<fs::path> roots{home / "Projects", home / "Documents", icloud / "app"};
     const std::vector<fs::path> whole_home{home}, documents{home / "Documents"}, keys{home / ".ssh/keys"};
     enum class Is { Ticked, Waits, Refused };
-    const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER), outside(ops::OUTSIDE_PURGE_ROOTS);
+    const std::string waits(ops::NOT_A_KNOWN_BUILD_FOLDER), outside(ops::OUTSIDE_PURGE_ROOTS),
+        file(ops::PURGE_FILE);
     const struct {
         std::string rel;
         const std::vector<fs::path>& roots;
@@ -683,11 +684,13 @@ TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
         {"Projects/photos/build", roots, Is::Waits, waits},
         {"Projects/web/src", roots, Is::Waits, waits},
         {"Projects/web", roots, Is::Waits, waits},
-        {"Projects/web/package.json", roots, Is::Waits, waits},
-        {"Projects/files/build", roots, Is::Waits, waits},
-        {"Projects/files/node_modules", roots, Is::Waits, waits},
-        {"Projects/files/dist", roots, Is::Waits, waits},
-        {"Projects/files/target", roots, Is::Waits, waits},
+        // A file is no folder, whatever it is named: a build script beside a Makefile, a .env.
+        {"Projects/web/package.json", roots, Is::Refused, file},
+        {"Projects/files/build", roots, Is::Refused, file},
+        {"Projects/files/node_modules", roots, Is::Refused, file},
+        {"Projects/files/dist", roots, Is::Refused, file},
+        {"Projects/files/target", roots, Is::Refused, file},
+        {"Projects/files/.env", roots, Is::Refused, file},
         // Outside every root, though a build folder.
         {"Library/Mobile Documents/com~apple~CloudDocs/other/node_modules", roots, Is::Refused,
          "where your cloud documents are"},
@@ -695,7 +698,7 @@ TEST(Kinds, PurgeTicksBuildFoldersAndLeavesTheRestToTheUser) {
         // A root that is the home ticks build folders only, and never offers the user's own.
         {"Projects/web/node_modules", whole_home, Is::Ticked},
         {"Documents/site/node_modules", whole_home, Is::Ticked},
-        {"Documents/taxes.pdf", whole_home, Is::Waits, waits},
+        {"Documents/taxes.pdf", whole_home, Is::Refused, file},
         {"Library/Calendars/Home.calendar", whole_home, Is::Refused, "which holds your calendars"},
         {"Library/Mobile Documents/com~apple~CloudDocs/app/node_modules", whole_home, Is::Refused,
          "where your cloud documents are"},
@@ -807,7 +810,7 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
 }
 
 // A root that is the home, or roots inside one another: build folders are ticked once by the
-// nearest root, a link named like one is only the link, and the user's own stays refused.
+// nearest root, a link named like one is refused, and the user's own stays refused.
 TEST(Kinds, PurgeUnderTheHomeAndNestedRoots) {
     test::TempDir tmp;
     const fs::path home = tmp / "home";
@@ -828,8 +831,8 @@ TEST(Kinds, PurgeUnderTheHomeAndNestedRoots) {
         {"code/web/node_modules", whole, Comes::Ticked},
         {"code/web/node_modules", nested, Comes::Ticked},
         {"code/api/node_modules", nested, Comes::Ticked},
-        {"code/lib/node_modules", nested, Comes::Unticked, waits},
-        {"code/api/src/index.js", nested, Comes::Unticked, waits},
+        {"code/lib/node_modules", nested, Comes::Refused, std::string(ops::PURGE_LINK)},
+        {"code/api/src/index.js", nested, Comes::Refused, std::string(ops::PURGE_FILE)},
         {"code/web", nested, Comes::Unticked, waits},
         {".ollama/models", whole, Comes::Refused, "which holds local models"},
         {".ollama/models/blobs", whole, Comes::Refused, "which holds local models"},

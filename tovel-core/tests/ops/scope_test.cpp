@@ -75,6 +75,9 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
     fs::create_directory_symlink(home / "Documents", home / "Library/Application Support/Docs");
     fs::create_directory_symlink(home / ".ssh", home / "Library/Caches/com.keys");
     fs::create_directory_symlink(home / "Library/Mobile Documents", home / "Library/Application Support/Cloud");
+    // A link lying in Mail to a cache, reached through a link to its folder.
+    fs::create_directory_symlink(home / "Library/Caches/com.x", home / "Library/Mail/V10/cache");
+    fs::create_directory_symlink(home / "Library/Mail/V10", home / "Library/Caches/com.mail");
 
     constexpr Kinds ALL{true, true, true}, NOT_PURGE{true, false, true}, NOT_UNINSTALL{true, true, false},
         NONE{false, false, false};
@@ -100,6 +103,9 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
         {".cache/lnk/taxes.pdf", NOT_PURGE, true},
         {"Library/Caches/com.keys/id_ed25519", ALL, true},
         {"Library/Application Support/Cloud/com~apple~CloudDocs", ALL, true},
+        // A link lying in one is judged where it lies, however it is reached, not by what it reaches.
+        {"Library/Mail/V10/cache", ALL, true},
+        {"Library/Caches/com.mail/cache", ALL, true},
         // A link at the end stands for what it reaches, whatever its spelling.
         {"Library/Caches/com.docs", NOT_PURGE, true},
         {"Library/Application Support/Docs", NOT_PURGE, true},
@@ -122,9 +128,11 @@ TEST(Scope, TheUsersOwnPlacesAreNoListingsInAnySpelling) {
                 EXPECT_EQ(ops::users_own(path, home, ops::PURGE_KEEPS).has_value(), c.refused.purge);
             }
             EXPECT_EQ(clean.refused.has_value(), c.refused.clean || !there) << clean.refused.value_or("");
-            // None is a project's build folder: what Purge keeps is refused, the rest waits for
-            // the user's own tick.
-            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there) << purge.refused.value_or("");
+            // None is a project's build folder: what Purge keeps is refused, and so is a file or a
+            // link; a folder waits for the user's own tick.
+            const fs::path lies = ops::real_parents(ops::listed_entry(path)).value_or(path);
+            EXPECT_EQ(purge.refused.has_value(), c.refused.purge || !there || !files::is_folder_no_follow(lies))
+                << purge.refused.value_or("");
             EXPECT_TRUE(purge.refused || !purge.preticked);
             // The uninstall judges a plan line below the shared level; the place itself is shared.
             if (told && c.rel.find('/') != std::string::npos) {

@@ -218,8 +218,7 @@ void CleanView::selectNone() {
 void CleanView::setGroup(int group, bool on) {
     if (group < 0 || group > 5) return;
     for (const Item* item : group_items(static_cast<Group>(group))) {
-        // Clearing takes every tick; a row waiting for the user's own tick is never ticked with others.
-        if (on ? !item->ticked_with_others() : !item->selectable()) continue;
+        if (!kit::ticked_with_others(on, item->selectable(), item->own_tick)) continue;
         if (on)
             selected_.insert(item->id);
         else

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/figures.hpp"
+#include "kit/ticks.hpp"
 #include "kit/trash_flow.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/files.hpp"
@@ -71,7 +72,7 @@ struct Item {
 
     bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
     // Ticked by "select all" and a group's check box.
-    bool ticked_with_others() const { return selectable() && !own_tick; }
+    bool ticked_with_others() const { return kit::ticked_with_others(true, selectable(), own_tick); }
 };
 
 struct RunningApp {

@@ -10,6 +10,7 @@
 #include "kit/actions.hpp"
 #include "kit/bounds.hpp"
 #include "kit/figures.hpp"
+#include "kit/ticks.hpp"
 #include "kit/theme.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/files.hpp"
@@ -106,7 +107,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     std::erase_if(report.items, [&](const ops::PurgeItem& i) {
         return !shown.insert(ops::path_key(i.path)).second && i.refused;
     });
-    // A listed link goes as the link, whatever size the tool gave for what it points to; a size
+    // A listed link is only the link, whatever size the tool gave for what it points to; a size
     // no disk can hold is unknown.
     for (auto& i : report.items) {
         const auto link = ops::link_bytes(i.path);
@@ -316,7 +317,8 @@ std::vector<Entry> PurgeView::entries(bool tab) const {
 
 std::vector<Entry> PurgeView::checked_entries() const {
     auto out = entries(tab_);
-    std::erase_if(out, [&](const Entry& e) { return !ticked(e.path); });
+    // A refused entry never counts, whatever else its key stands for.
+    std::erase_if(out, [&](const Entry& e) { return e.refused || !ticked(e.path); });
     return out;
 }
 
@@ -330,7 +332,9 @@ void PurgeView::setTab(bool installers) {
 }
 
 void PurgeView::setAll(bool on) {
-    for (const auto& e : entries(tab_)) pick_.tick(ops::path_key(e.path), on);
+    for (const auto& e : entries(tab_))
+        if (kit::ticked_with_others(on, !e.refused, !tab_ && waits(e.path)))
+            pick_.tick(ops::path_key(e.path), on);
     sync_rows();
     notify();
 }
@@ -361,25 +365,44 @@ void PurgeView::confirmTrash() {
     const std::string title = "Move " + std::to_string(checked.size()) + " item(s) to the Trash?";
     const auto about = sum(checked).about();
     const std::string body = (about ? *about + " will be moved" : std::string("Items of unknown size will be moved")) +
-                             " to the Trash." + through_links(checked) +
+                             " to the Trash." + ticked_alone(checked) + through_links(checked) +
                              " Nothing is erased: you can put items back from the Trash until you empty it.";
     ask({QStringLiteral("purge-confirm"), to_qstring(title), to_qstring(body), QStringLiteral("Move to Trash"), false},
         [this] { start_trash(); });
 }
 
-// " Through a link: ~/Documents/node_modules." naming what moves where a link leads, three at
-// most; empty when nothing checked lies through one.
-std::string PurgeView::through_links(const std::vector<Entry>& checked) const {
+namespace {
+
+// " {one}: ~/a." or " {many}: ~/a, ~/b.", naming what `take` picks of `checked`, three at most;
+// empty when it picks none.
+template <class Take>
+std::string named(const std::vector<Entry>& checked, const char* one, const char* many, Take take) {
     const fs::path home = kit::home_or_root();
     std::vector<std::string> places;
     for (const auto& e : checked)
-        if (const Lies* l = lies(e.path); l && l->place.linked && !e.refused)
-            places.push_back(text::visible(ops::tilde_path(e.path, home)));
+        if (take(e)) places.push_back(text::visible(ops::tilde_path(e.path, home)));
     if (places.empty()) return {};
-    std::string out = places.size() == 1 ? " Through a link: " : " Through links: ";
+    std::string out = std::string(" ") + (places.size() == 1 ? one : many) + ": ";
     for (std::size_t i = 0; i < places.size() && i < 3; ++i) out += (i ? ", " : "") + places[i];
     if (places.size() > 3) out += " and " + std::to_string(places.size() - 3) + " more";
     return out + ".";
+}
+
+}  // namespace
+
+// What moves where a link leads.
+std::string PurgeView::through_links(const std::vector<Entry>& checked) const {
+    return named(checked, "Through a link", "Through links", [&](const Entry& e) {
+        const Lies* l = lies(e.path);
+        return l && l->place.linked;
+    });
+}
+
+// What moves only because the user ticked it: no build folder it knows.
+std::string PurgeView::ticked_alone(const std::vector<Entry>& checked) const {
+    if (tab_) return {};
+    return named(checked, "Not recognised as a build folder, ticked by you",
+                 "Not recognised as build folders, ticked by you", [&](const Entry& e) { return waits(e.path) != nullptr; });
 }
 
 // ---- drawing ----

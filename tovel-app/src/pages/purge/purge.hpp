@@ -53,9 +53,9 @@ template <class T> struct Found {
 // The roots a project scan searched (ops::purge_roots), or why they could not be read.
 using Roots = std::expected<std::vector<std::filesystem::path>, std::string>;
 // Each artifact judged once against the roots its search used (ops::judge_purge): a project's
-// build folder inside a root is offered ticked, anything else inside a root only on the user's
-// tick, with why; a row outside every root or in one of the user's own places is shown with why
-// and never offered; without roots, none is.
+// build folder inside a root is offered ticked, any other folder inside a root only on the user's
+// tick, with why; a file, a link, a row outside every root or in one of the user's own places is
+// shown with why and never offered; without roots, none is.
 Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots);
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread = {});
 
@@ -110,6 +110,8 @@ public:
     // Actions.
     Q_INVOKABLE void scan();
     Q_INVOKABLE void setTab(bool installers);
+    // Ticks or clears every entry of the shown tab ("Select all", "Select none"); ticking passes
+    // over an entry left to the user's own tick (waits), which is ticked alone.
     Q_INVOKABLE void setAll(bool on);
     Q_INVOKABLE void toggle(int index);
     Q_INVOKABLE void reveal(int index);
@@ -135,6 +137,7 @@ public:
     // Why an entry is offered only on the user's own tick (not recognised); null otherwise.
     const std::string* waits(const std::filesystem::path& path) const;
     std::vector<Entry> entries(bool tab) const;
+    // The ticked entries of the shown tab that may go: what the question counts and the move takes.
     std::vector<Entry> checked_entries() const;
     // Moves the ticked entries of the shown tab with this mover (the Trash when none is given).
     void start_trash(kit::TrashMover mover = {});
@@ -148,7 +151,10 @@ private:
     void drop_moved(const kit::TrashReport& report, bool tab);
     void take_notes(std::map<std::string, Lies> lies, std::map<std::string, std::string> waits,
                     const std::vector<kit::TrashItem>& items);
+    // " Through a link: ~/Documents/node_modules." and " Not recognised as a build folder, ticked
+    // by you: ~/code/web/dist.", naming three at most; empty when no checked entry is one.
     std::string through_links(const std::vector<Entry>& checked) const;
+    std::string ticked_alone(const std::vector<Entry>& checked) const;
 
     std::optional<ops::PurgeReport> report_;
     std::optional<std::vector<ops::InstallerFile>> installers_;

@@ -10,6 +10,7 @@
 #include "test_support.hpp"
 #include "tovel/tools.hpp"
 #include "pages/purge/purge.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/ops/scope.hpp"
 #include "kit/bounds.hpp"
 
@@ -212,41 +213,82 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     road.shot("purge-moved");
 }
 
-// A folder the search lists that is not known as a build folder (a Go project's build beside its
-// Makefile) is shown unticked with why; ticked by hand, it goes with the rest.
-TEST(PurgePage, ARowNotKnownAsABuildFolderIsTheUsersToTick) {
+// A projects folder as a developer keeps it, listed by a tool that names files and links too: a
+// build script beside its Makefile, a .env of secrets, a link named build, a recognised
+// node_modules and a dist nothing marks. The files and the link are refused with why; "Select all"
+// ticks the node_modules alone and leaves the dist to its own box; the question says what the user
+// ticked alone; only the ticked folders go.
+TEST(PurgePage, SelectAllTicksOnlyWhatItRecognisesAndNoFileOrLinkIsOffered) {
     PurgeRoad road;
-    test::write_file(road.home / "Projects/go/Makefile", "all:\n");
-    test::write_file(road.home / "Projects/go/build/ci/run.sh", "echo\n");
+    const fs::path p = road.home / "Projects";
+    test::write_file(p / "tool/Makefile", "all:\n\t./build\n");
+    test::write_file(p / "tool/build", "#!/bin/sh\ncc -o tool main.c\n");
+    test::write_file(p / "api/package.json", "{}");
+    test::write_file(p / "api/.env", "STRIPE_SECRET_KEY=sk_live_x\n");
+    test::write_file(p / "site/package.json", "{}");
+    test::write_file(p / "site/public/index.html", "<html/>");
+    fs::create_directory_symlink(p / "site/public", p / "site/build");
+    test::write_file(p / "web/dist/index.html", "<html/>");
+    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
+    for (const char* rel : {"web/node_modules", "web/dist", "tool/build", "api/.env", "site/build"})
+        reply += "\u2713 [DRY RUN] ~/Projects/" + std::string(rel) + ", 4.0 KB\n";
+    test::write_file(road.tmp / "reply", reply);
+    test::write_file(ops::purge_paths_file(road.home), "~/Projects\n");
+    road.use_tool("[ \"$*\" = 'purge --dry-run' ] && exec cat '" + (road.tmp / "reply").string() + "'\n");
     auto* view = road.open();
     ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
-    const auto& items = view->report()->items;
-    ASSERT_EQ(items.size(), 4u);
-    const auto go = std::ranges::find(items, road.home / "Projects/go/build", &ops::PurgeItem::path);
-    ASSERT_NE(go, items.end());
-    const int row = int(go - items.begin());
-    const QString note = QStringLiteral("purge-note:%1").arg(row);
-    ASSERT_TRUE(wait_until([&] { return road.shown(QStringLiteral("purge-row:%1").arg(row)); }));
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(road.checked(i), i != row) << i;
-        EXPECT_EQ(road.shown(QStringLiteral("purge-note:%1").arg(i)), i == row) << i;
-    }
-    EXPECT_EQ(road.text(note).toStdString(), ops::NOT_A_KNOWN_BUILD_FOLDER);
-    road.shot("purge-waiting");
+    ASSERT_EQ(view->report()->items.size(), 5u);
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:4"); }));
 
-    road.click(QStringLiteral("purge-row:%1").arg(row));
-    EXPECT_TRUE(road.checked(row));
+    const struct {
+        const char* what;
+        std::string_view note, reason;
+        bool ticked;  // by "Select all"
+    } rows[] = {
+        {"a recognised node_modules", "", "", true},
+        {"a dist nothing marks", ops::NOT_A_KNOWN_BUILD_FOLDER, "", false},
+        {"a build script", "", ops::PURGE_FILE, false},
+        {"a .env", "", ops::PURGE_FILE, false},
+        {"a link named build", "", ops::PURGE_LINK, false},
+    };
+    road.click("purge-none");
+    road.click("purge-all");
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(road.checked(i), rows[i].ticked);
+        EXPECT_EQ(road.text(QStringLiteral("purge-note:%1").arg(i)).toStdString(), rows[i].note);
+        EXPECT_EQ(road.text(QStringLiteral("purge-reason:%1").arg(i)).toStdString(), rows[i].reason);
+    }
+    road.shot("purge-waiting");
     road.click("purge-trash");
     QObject* dialog = road.dialog("purge-confirm");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
-    EXPECT_EQ(dialog->property("title").toString(), "Move 4 item(s) to the Trash?");
+    EXPECT_EQ(dialog->property("title").toString().toStdString(), "Move 1 item(s) to the Trash?");
+    EXPECT_FALSE(dialog->property("text").toString().contains("ticked by you"));
+    QMetaObject::invokeMethod(dialog, "reject");
+    ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
+
+    // Ticked alone, the dist stays ticked through "Select all"; the refused rows cannot be ticked.
+    road.click("purge-check:1");
+    road.click("purge-check:3");
+    road.click("purge-row:4");
+    road.click("purge-all");
+    for (int i = 0; i < int(std::size(rows)); ++i) EXPECT_EQ(road.checked(i), i < 2) << rows[i].what;
+    road.click("purge-trash");
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString().toStdString(), "Move 2 item(s) to the Trash?");
+    EXPECT_TRUE(dialog->property("text").toString().contains(" Not recognised as a build folder, ticked by you: "
+                                                             "~/Projects/web/dist. "))
+        << dialog->property("text").toString().toStdString();
     QMetaObject::invokeMethod(dialog, "accept");
     ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && !view->message().isEmpty(); }));
-    EXPECT_TRUE(view->message().startsWith("Moved 3 item(s) to the Trash.")) << view->message().toStdString();
-    EXPECT_FALSE(fs::exists(road.home / "Projects/go/build"));
-    EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/build/ci/run.sh"));
-    EXPECT_TRUE(fs::exists(road.home / "Projects/go/Makefile"));
+    EXPECT_EQ(view->message().toStdString(), "Moved 2 item(s) to the Trash.");
+    for (const char* gone : {"web/node_modules", "web/dist"}) EXPECT_FALSE(fs::exists(p / gone)) << gone;
+    EXPECT_EQ(test::read_file(p / "tool/build"), "#!/bin/sh\ncc -o tool main.c\n");
+    EXPECT_EQ(test::read_file(p / "api/.env"), "STRIPE_SECRET_KEY=sk_live_x\n");
+    EXPECT_TRUE(fs::is_symlink(p / "site/build"));
+    EXPECT_TRUE(fs::exists(p / "site/public/index.html"));
 }
 
 TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {

@@ -304,8 +304,9 @@ TEST(PurgeView, ImpossibleSizesAreUnknown) {
     EXPECT_TRUE(asked[2][0].toMap()["body"].toString().startsWith("Items of unknown size will be moved to the Trash."));
 }
 
-// A listed link counts what the link takes, whatever size the tool gave it; its target counts once.
-TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
+// A listed link is no folder: it is refused with why, whatever size the tool gave it, and counts
+// nothing; its target, listed twice, counts once.
+TEST(PurgeView, ALinkListedBesideItsTargetIsRefused) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", dir.path().string());
     test::write_file(dir / "web/node_modules/x.js", std::string(4096, 'x'));
@@ -318,14 +319,16 @@ TEST(PurgeView, ALinkListedBesideItsTargetCountsAsALink) {
                                     {(dir / "app/node_modules").string(), told},
                                     {(dir / "web/node_modules/").string(), target}})));
     ASSERT_EQ(v.report()->items.size(), 2u);  // the target once
-    const std::uint64_t link = *ops::link_bytes(dir / "app/node_modules");
-    EXPECT_EQ(v.report()->items[1].size, link);
-    EXPECT_EQ(v.summary()["found"].toString().toStdString(), views::kit::format_bytes(target + link));
+    EXPECT_EQ(v.report()->items[1].refused, std::string(ops::PURGE_LINK));
+    v.setAll(true);
+    EXPECT_FALSE(v.ticked(dir / "app/node_modules"));
+    EXPECT_EQ(v.summary()["found"].toString().toStdString(), views::kit::format_bytes(target));
     QSignalSpy asked(&v, &PurgeView::askRequested);
     v.confirmTrash();
     ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString(), "Move 1 item(s) to the Trash?");
     EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith(
-        QString::fromStdString("About " + views::kit::format_bytes(target + link) + " will be moved")));
+        QString::fromStdString("About " + views::kit::format_bytes(target) + " will be moved")));
 }
 
 // What is left of an artifact cut half-way is what is there, measured, even when it grew after

@@ -27,8 +27,8 @@ public:
     void add(const std::filesystem::path& folder, std::size_t tag);
 
     // Which place `path` is, lies in or holds, judged as spelled, where it really is (a final
-    // link by what it reaches) and by device and inode; Is before Inside before Holds. None for
-    // a path that is not a full path.
+    // link both where it itself lies and by what it reaches) and by device and inode; Is before
+    // Inside before Holds. None for a path that is not a full path.
     std::optional<Hit> find(const std::filesystem::path& path) const;
 
 private:

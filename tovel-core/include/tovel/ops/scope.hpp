@@ -218,8 +218,9 @@ inline constexpr OwnPlace OWN_PLACES[] = {
 class OwnPlaces {
 public:
     OwnPlaces(const std::filesystem::path& home, OwnKinds kinds);
-    // Why `path` is no listing's: "it is in ~/Documents, where your own files are". A link there
-    // stands for what it reaches. None for what is none of them.
+    // Why `path` is no listing's: "it is in ~/Documents, where your own files are". A link is met
+    // where it lies itself, however it is reached, and stands for what it reaches. None for what is
+    // none of them.
     std::optional<std::string> reason(const std::filesystem::path& path) const;
     // The same for a place worked out already.
     std::optional<std::string> reason(const Where& where) const;
@@ -320,6 +321,8 @@ inline constexpr std::string_view ANOTHER_HOME = "it is in another user's home f
 inline constexpr std::string_view PLACE_UNTOLD = "where it really lies could not be told";
 inline constexpr std::string_view OUTSIDE_PURGE_ROOTS = "it is outside your Purge scan roots";
 inline constexpr std::string_view NOT_A_KNOWN_BUILD_FOLDER = "not recognised as a build folder: check it before ticking";
+inline constexpr std::string_view PURGE_FILE = "it is a file, not a folder: Purge moves only folders";
+inline constexpr std::string_view PURGE_LINK = "it is a link, not a folder: Purge moves only folders";
 inline constexpr std::string_view NOT_AN_APP_BUNDLE = "it is not an application bundle";
 
 // A listed row judged where the road will act on it.
@@ -437,11 +440,12 @@ using PurgeDefaults = std::function<std::expected<std::vector<std::string>, std:
 std::expected<std::vector<std::filesystem::path>, std::string> purge_roots(const std::filesystem::path& home,
                                                                            const PurgeDefaults& defaults);
 
-// Purge moves what lies strictly inside the roots its search used, each met where it really lies;
-// never a shared folder, the home, another user's home, a mount point or the user's own places of
+// Purge moves folders that lie strictly inside the roots its search used, each met where it really
+// lies; never a file or a link (PURGE_FILE, PURGE_LINK: the entry where it lies, whatever it is
+// named), a shared folder, the home, another user's home, a mount point or the user's own places of
 // PURGE_KEEPS, unless the root holding it lies in that same place (a root the user gave stands for
 // itself), and never secrets. A project's build folder (build_folder: the row or one holding it,
-// below the root) is offered ticked; any other row only on the user's own tick, with why.
+// below the root) is offered ticked; any other folder only on the user's own tick, with why.
 // Reads the file system. `own`: the home's OwnPlaces of PURGE_KEEPS, made once for a listing's rows.
 Judged judge_purge(const std::filesystem::path& listed, const std::filesystem::path& home,
                    const std::vector<std::filesystem::path>& roots, const OwnPlaces& own);
