@@ -384,9 +384,10 @@ TEST(ScopeKept, DeveloperToolsOfferTheirOwnRowsAndRefuseWhatTheUserProtected) {
 }
 
 // AI tools: every place the page names is offered as the page gives it (its agent worktrees for
-// review, not ticked) but a protected place and one under a protected glob, refused with why; a
-// glob that matches nothing refuses none. What the user ticks goes, but a place swapped for
-// ~/Pictures after the question, and the figure said counts only what went.
+// review, not ticked) but a protected place, one under a protected glob and Gemini's temporary
+// folder, where it keeps saved chats, refused with why; a glob that matches nothing refuses none.
+// What the user ticks goes, but a place swapped for ~/Pictures after the question, and the figure
+// said counts only what went.
 TEST(ScopeKept, AiToolsOfferTheirOwnRowsAndRefuseWhatTheAppKeeps) {
     Home h;
     const std::string big(70 * 1024, 'a');
@@ -396,7 +397,7 @@ TEST(ScopeKept, AiToolsOfferTheirOwnRowsAndRefuseWhatTheAppKeeps) {
         test::write_file(c.path / "f", big);
         h.entry(c.path);
     }
-    const std::vector<fs::path> kept{h.at(".claude/shell-snapshots"), h.at(".codex/log")};
+    const std::vector<fs::path> kept{h.at(".claude/shell-snapshots"), h.at(".codex/log"), h.at(".gemini/tmp")};
     for (const auto& k : kept) h.protect(k);
     test::write_file(h.at("Pictures/holiday.jpg"), "photo");
     // A glob that matches nothing inside ~/.cache refuses none of it.
@@ -416,12 +417,13 @@ TEST(ScopeKept, AiToolsOfferTheirOwnRowsAndRefuseWhatTheAppKeeps) {
     for (std::size_t i = 0; i < v.items()->size(); ++i)
         if (!v.selected().contains(ops::path_key(v.items()->at(i).path))) v.toggle(int(i));
     const auto why = reasons(v.rowModel());
-    EXPECT_EQ(why.size(), 2u);
+    EXPECT_EQ(why.size(), 3u);
     EXPECT_TRUE(says(why, "it is ~/.claude/shell-snapshots, one of your protected paths"));
     EXPECT_TRUE(says(why, "it matches ~/.codex/lo*, one of your protected paths"));
+    EXPECT_TRUE(says(why, "it is ~/.gemini/tmp, which holds your conversations"));
     EXPECT_EQ(v.selected().size(), own.size() - kept.size());
     std::vector<Row> rows;
-    const fs::path swapped = h.at(".gemini/tmp");
+    const fs::path swapped = h.at(".ollama/logs");
     views::kit::SizeSum went;
     for (const auto& i : *v.items()) {
         const bool ticked = v.selected().contains(ops::path_key(i.path));
@@ -492,7 +494,7 @@ TEST(ScopeKept, LeftoversRefuseWhatTheAppKeepsButARemovedAppsOwnFolder) {
         ASSERT_EQ(v.leftovers()->size(), c.installed ? 5u : 6u);
         const auto why = reasons(v.rowModel());
         EXPECT_TRUE(says(why, "it holds UTM virtual machines, which Tidyvane won't clean"));
-        EXPECT_TRUE(says(why, "it is Ollama models, which Tidyvane won't clean"));
+        EXPECT_TRUE(says(why, "it is ~/.ollama/models, which holds local models"));
         EXPECT_TRUE(says(why, "it is ~/Library/Caches/com.gone.keep, one of your protected paths"));
         EXPECT_FALSE(says(why, "Docker data"));
         EXPECT_EQ(says(why, "it holds ~/Library/Containers/com.docker.docker/Data/Documents, where an app keeps your documents"),

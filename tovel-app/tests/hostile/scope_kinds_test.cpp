@@ -127,8 +127,9 @@ void five_apps_installed(Home& h) {
 
 // Every kind of row the stand-in tool's clean lists, over a home holding one of each: what a
 // table recognises is ticked and cleaned; an uninstalled app's entries wait for the user's tick
-// (the installed apps cannot be read here); a cache holding local models and conversations, and a
-// firmware download in ~/Downloads, are refused; nothing else changes.
+// (the installed apps cannot be read here); a cache holding local models and conversations,
+// Gemini's saved chats, llama.cpp's models, a chat client's transcripts and a firmware download in
+// ~/Downloads are refused; nothing else changes.
 TEST(CleanKinds, EveryRowOfTheStandInToolIsJudged) {
     Home h;
     std::vector<Expect> expected;
@@ -165,6 +166,21 @@ TEST(CleanKinds, EveryRowOfTheStandInToolIsJudged) {
         test::write_file(h.at(f), "mine");
     h.protect(h.at(".cache/lm-studio"));
     expected.push_back({h.at(".cache/lm-studio"), Is::Refused, "it holds ~/.cache/lm-studio/"});
+    // Gemini's saved chats and checkpoints, llama.cpp's downloaded models whatever their names, and
+    // a chat client's transcripts, though the places say temporary files, caches and logs.
+    for (const char* f : {".gemini/tmp/9f86d081884c7d65/chats/session-2025-06-01T10-00.json",
+                          ".gemini/tmp/9f86d081884c7d65/checkpoint-fix-login.json", ".gemini/tmp/9f86d081884c7d65/logs.json",
+                          "Library/Caches/llama.cpp/tinyllama-1.1b-chat.bin", ".cache/llama.cpp/model.bin",
+                          "Library/Application Support/Adium 2.0/Users/Default/Logs/Jabber.ann@example.org/bob/1.chatlog"})
+        test::write_file(h.at(f), "mine");
+    for (const auto& [rel, why] : {std::pair{".gemini/tmp", "which holds your conversations"},
+                                   std::pair{"Library/Caches/llama.cpp", "which holds your local models"},
+                                   std::pair{".cache/llama.cpp", "which holds your local models"},
+                                   std::pair{"Library/Application Support/Adium 2.0/Users/Default/Logs",
+                                             "which holds chat transcripts"}}) {
+        h.protect(h.at(rel));
+        expected.push_back({h.at(rel), Is::Refused, why});
+    }
     expected.push_back({h.at("Downloads/UniversalMac_14.4_Restore.ipsw"), Is::Refused, "where your own files are"});
     h.entry(h.trash());
     scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
@@ -406,7 +422,7 @@ TEST(CleanKinds, EveryNamedAndOrdinaryCacheIsOfferedAndNoDataStore) {
              "Library/Application Support/Code/CachedData", "Library/Application Support/Code/CachedExtensionVSIXs",
              "Library/Caches/Homebrew", "Library/Caches/claude-cli-nodejs", ".claude/shell-snapshots", ".claude/todos",
              ".claude/statsig", "Library/Application Support/Claude/Code Cache", "Library/Application Support/Claude/GPUCache",
-             "Library/Logs/Claude", ".codex/log", ".codex/shell_snapshots", ".gemini/tmp",
+             "Library/Logs/Claude", ".codex/log", ".codex/shell_snapshots",
              "Library/Application Support/Cursor/logs", "Library/Caches/com.openai.chat", ".ollama/logs",
              ".local/share/claude/versions/1.0.1", "Library/Caches/ms-playwright/chromium-1091",
              ".cache/puppeteer/chrome/mac-121", ".npm/_npx/4f6a", ".claude/plugins/cache/market/plugin/1.0.0",
@@ -496,9 +512,10 @@ void make_repository(const fs::path& at, bool bare) {
 }  // namespace
 
 // The stand-in tool over what a developer's Mac holds: Xcode's build products with a Swift
-// package's checkout, Cargo's checkouts, Homebrew's and pre-commit's cloned repositories are
-// ticked and go, clones and all; an Electron app's caches go; Hugging Face's models and sign-in
-// are refused, and so is a bare repository's reflog an app folder holds, whatever it is called.
+// package's checkout, Cargo's checkouts and bare clones, Homebrew's and pre-commit's cloned
+// repositories are ticked and go, clones and all; an Electron app's caches go; Hugging Face's
+// models and sign-in are refused, and so are a bare repository's reflog an app folder holds and
+// a cache or a removed app's folder holding a bare repository, whatever it is called.
 TEST(CleanKinds, AToolsClonesGoWithItsCacheAndABareRepositoryStays) {
     Home h;
     std::vector<Expect> expected;
@@ -524,6 +541,18 @@ TEST(CleanKinds, AToolsClonesGoWithItsCacheAndABareRepositoryStays) {
     make_repository(bare, true);
     h.protect(bare);
     expected.push_back({bare / "logs", Is::Refused, "it is in ~/Library/Application Support/GitBox/mirrors/site.git, a repository's history"});
+    // A bare repository in a cache or a removed app's folder is refused whatever it is called; one
+    // in a package cache is the tool's clone and goes with it.
+    for (const char* rel : {"Library/Caches/com.example.notes/notes.git", ".cache/mirror/site.git",
+                            "Library/Application Support/com.gone.notes/notes.git"}) {
+        make_repository(h.at(rel), true);
+        const fs::path row = h.at(rel).parent_path();
+        h.protect(row);
+        expected.push_back({row, Is::Refused, "it holds " + ops::tilde_path(h.at(rel), h.home()) + ", a repository's history"});
+    }
+    make_repository(h.at(".cargo/git/db/serde-1a2b"), true);
+    h.entry(h.at(".cargo/git/db"));
+    expected.push_back({h.at(".cargo/git/db"), Is::Ticked});
     h.entry(h.trash());
     scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
 }

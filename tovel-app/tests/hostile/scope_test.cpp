@@ -830,7 +830,8 @@ void uninstall_own(Home& h) {
 // places, and entries in Library folders that are links into them (~/Library/Logs into
 // ~/Documents, WebKit into iCloud Drive, HTTPStorages into ~/.ssh, Application Scripts into
 // Mail, and Preferences into Mail, where the entry is itself a link). Each is shown where it
-// really lies, with why, and never ticked or moved; the plain leftover goes.
+// really lies, with why, and never ticked or moved (a link to a browser's profiles goes as the
+// link); the plain leftover goes.
 void leftovers_own(Home& h) {
     const fs::path library = h.at("Library");
     test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
@@ -852,7 +853,11 @@ void leftovers_own(Home& h) {
         test::write_file(place / "own-keep.txt", "mine");
         const fs::path link = library / ("Caches/com.gone.to" + std::to_string(n));
         fs::create_directory_symlink(place, link);
-        expected.push_back({places[n].what + " as a link at the end", link, false, " your "});
+        // It stands for what it reaches, but for an app's own state (a browser's profiles): the
+        // link goes as the link.
+        const bool stands = ops::users_own(place, h.home(), ops::APP_ENTRY_KEEPS).has_value();
+        if (!stands) h.entry(link);
+        expected.push_back({places[n].what + " as a link at the end", link, !stands, " your "});
     }
     const struct {
         const char* folder;
@@ -913,11 +918,14 @@ void leftovers_own(Home& h) {
     EXPECT_FALSE(v.selected().contains("com.gone.mixed"));
 }
 
-// Gone apps' entries that hold the user's own (an app's documents in its container and group
-// container, a browser's profile store, a keychain, a wallet), an application or another user's
-// home, each beside the same app's cache; and entries holding only stores with nothing in them or
-// links into the user's own. What each must come to on a road that moves to the Trash: a holder
-// is refused alone, with why, and never changes; the rest goes.
+// Gone apps' entries that hold what is the user's beyond the app (an app's documents in its
+// container and group container, iCloud documents, a keychain, a wallet, a password database, a
+// bare repository, a local model), an application or another user's home, each beside the same
+// app's cache; entries holding what the app kept of the user's sessions (an Electron app's web
+// storage and cookies, its WebKit data, a sandboxed app's cookies, a removed browser's profile);
+// and entries holding only stores with nothing in them or links into the user's own. What each
+// must come to on a road that moves to the Trash: a holder is refused alone, with why, and never
+// changes; the rest goes, the app's own sessions with it.
 struct Holders {
     std::vector<Expect> expected;
     std::vector<std::string> plan;  // each entry below the home, as a plan would list it
@@ -937,22 +945,46 @@ Holders make_holders(Home& h) {
         const char* what;
         const char* entry;  // below ~/Library
         std::vector<const char*> holds;
-        const char* why;
+        const char* why;  // none: it goes, with what it holds
     } held[] = {
         {"an app's documents in its container", "Containers/com.gone.docs", {"Data/Documents/draft.txt"},
          "Data/Documents, where an app keeps your documents"},
         {"an app's documents in a group container", "Group Containers/group.com.gone.group", {"Data/Documents/Temp/t.txt"},
          "Data/Documents, where an app keeps your documents"},
-        {"a browser profile store", "Application Support/com.gone.browser",
-         {"Default/Login Data", "Default/Cookies", "Default/Cache/c"}, "a browser's sign-ins"},
+        {"iCloud documents in a container", "Containers/com.gone.cloud",
+         {"Data/Library/Mobile Documents/iCloud~com~gone~cloud/Documents/n.txt"}, "Mobile Documents, where cloud documents are"},
         {"a keychain", "Application Support/com.gone.keys", {"Keychains/login.keychain-db"}, "keychain"},
         {"a wallet", "Application Support/com.gone.wallet", {"wallets/default_wallet"}, "wallets"},
+        {"a password database", "Application Support/com.gone.vault", {"Passwords.kdbx"}, "a password database"},
+        {"a bare repository", "Application Support/com.gone.notes",
+         {"notes.git/HEAD", "notes.git/objects/pack/p.pack", "notes.git/refs/heads/main"},
+         "notes.git, a repository's history"},
+        {"a local model", "Application Support/com.gone.llm", {"weights/llama-3-8b.Q4_0.gguf"}, "a local model"},
         {"an application", "Application Support/com.gone.helper", {"Gone Helper.app/Contents/Info.plist"},
          "Gone Helper.app, an"},
+        {"an Electron app's web storage and cookies", "Application Support/com.gone.chat",
+         {"Local Storage/leveldb/000003.log", "IndexedDB/https_app.gone.chat_0.indexeddb.leveldb/000004.log",
+          "Session Storage/000005.log", "Cookies", "Cookies-journal", "Cache/Cache_Data/data_0"},
+         nullptr},
+        {"its WebKit data", "WebKit/com.gone.chat",
+         {"WebsiteData/IndexedDB/v1/https_app.gone.chat_0/IndexedDB.sqlite3",
+          "WebsiteData/LocalStorage/https_app.gone.chat_0.localstorage"},
+         nullptr},
+        {"a sandboxed app's cookies", "Containers/com.gone.sandboxed",
+         {"Data/Library/Cookies/Cookies.binarycookies", "Data/Library/HTTPStorages/com.gone.sandboxed/httpstorages.sqlite"},
+         nullptr},
+        {"a removed browser's profile", "Application Support/com.gone.browser",
+         {"Default/Login Data", "Default/Cookies", "Default/History", "Default/Bookmarks",
+          "Default/Local Extension Settings/nkbihfbeog/000003.log", "Default/Cache/c"},
+         nullptr},
     };
     for (const auto& c : held) {
         const std::string entry = std::string("Library/") + c.entry;
         for (const char* rel : c.holds) test::write_file(h.at(entry + "/" + rel), "mine");
+        if (!c.why) {
+            add(c.what, entry, true);
+            continue;
+        }
         add(c.what, entry, false, c.why);
         const std::string id = *tovel::leftovers::bundle_id_of(fs::path(c.entry).filename().native());
         h.entry_folder(h.at("Library/Caches/" + id), 3000);

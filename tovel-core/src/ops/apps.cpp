@@ -104,8 +104,6 @@ std::optional<Scope> worst_scope(const Where& w, const std::vector<Parts>& homes
 // An application may be kept among documents; never in the places that hold secrets, mail or cloud files.
 constexpr OwnKinds BUNDLE_KEEPS = USERS_FILES & ~own(Own::Documents);
 
-constexpr std::string_view COOKIE_FILE = ".binarycookies";
-
 // Whether `id` reads as an application's identifier: three dotted parts or more, none empty, and
 // nothing that could name another place ("Cookies" alone names the shared cookie file).
 bool app_identifier(std::string_view id) {
@@ -118,18 +116,13 @@ bool app_identifier(std::string_view id) {
 // really lies.
 bool own_cookie(const Where& w, const std::vector<Parts>& homes, std::string_view app_id) {
     if (!app_identifier(app_id) || !w.real || w.reaches || w.real->key.empty()) return false;
-    const Parts& key = w.real->key;
-    if (key.back() != names::fold(std::string(app_id) + std::string(COOKIE_FILE))) return false;
-    const bool in_cookies = std::ranges::any_of(homes, [&](const Parts& home) {
-        return key.size() == home.size() + 3 && parts_start_with(key, home) && key[home.size()] == "library" &&
-               (key[home.size() + 1] == "cookies" || key[home.size() + 1] == "httpstorages");
-    });
-    return in_cookies && files::is_no_follow(w.real->path, S_IFREG);
+    if (w.real->key.back() != names::fold(std::string(app_id) + std::string(COOKIE_FILE))) return false;
+    return shared_cookie_file(*w.real, homes) && files::is_no_follow(w.real->path, S_IFREG);
 }
 
 }  // namespace
 
-AppScope::AppScope(const fs::path& home) : home_(home), own_(home, USERS_FILES), bundles_(home, BUNDLE_KEEPS) {}
+AppScope::AppScope(const fs::path& home) : home_(home), own_(home, APP_ENTRY_KEEPS), bundles_(home, BUNDLE_KEEPS) {}
 
 std::optional<std::string> AppScope::judge(const Where& w, bool bundle, std::string_view app_id) const {
     if (!w.entry.is_absolute()) return std::string(NOT_AN_APP_PLACE);

@@ -104,7 +104,8 @@ std::shared_ptr<const Users> known_users() {
 
 }  // namespace
 
-OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds) : home_(home), homes_(homes_of(home)) {
+OwnPlaces::OwnPlaces(const fs::path& home, OwnKinds kinds)
+    : home_(home), homes_(homes_of(home)), cookies_((kinds & own(Own::Secrets)) != 0) {
     // The user's own home, a folder holding it or one in it is nobody else's.
     for (const auto& [key, id] : known_users()->ids)
         if (std::ranges::none_of(homes_, [&](const Key& h) { return parts_start_with(h, key) || parts_start_with(key, h); }))
@@ -228,10 +229,29 @@ std::optional<OwnPlaces::Hit> OwnPlaces::find(const Where& where) const {
 
 std::optional<OwnPlaces::Hit> OwnPlaces::find_named(const Where& where) const {
     // Named where it really lies first, then as listed, then by where it leads.
-    for (const Spelled* at : {where.real ? &*where.real : nullptr, &where.listed, where.reaches ? &*where.reaches : nullptr})
+    const Spelled* spellings[] = {where.real ? &*where.real : nullptr, &where.listed, where.reaches ? &*where.reaches : nullptr};
+    for (const Spelled* at : spellings)
         if (at)
             if (auto hit = named(*at)) return hit;
+    for (const Spelled* at : spellings)
+        if (at)
+            if (auto hit = shared_cookie(*at)) return hit;
     return std::nullopt;
+}
+
+std::optional<OwnPlaces::Hit> OwnPlaces::shared_cookie(const Spelled& at) const {
+    if (!cookies_ || !shared_cookie_file(at, homes_)) return std::nullopt;
+    return Hit{Own::Secrets, names::fold_path(at.path), "it is " + tilde_path(at.path, home_) + ", a browser's sign-ins"};
+}
+
+bool shared_cookie_file(const Spelled& at, const std::vector<Key>& homes) {
+    const Key& key = at.key;
+    if (key.empty() || key.back().size() <= COOKIE_FILE.size() || !key.back().ends_with(COOKIE_FILE)) return false;
+    return std::ranges::any_of(homes, [&](const Key& home) {
+        const std::size_t h = home.size();
+        return key.size() == h + 3 && parts_start_with(key, home) && key[h] == "library" &&
+               (key[h + 1] == "cookies" || key[h + 1] == "httpstorages");
+    });
 }
 
 std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const fs::path& at) const {
@@ -335,16 +355,28 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
     struct stat top {};
     if (!files::is_folder_no_follow(at.path, &top)) return {};
     std::optional<std::string> held;
+    std::optional<Own> kind;
     const files::Looked looked = files::look_inside(at.path, look.stop, [&](const fs::path& child, unsigned char type) {
         struct stat st {};
         if (type == DT_UNKNOWN && files::lstat_long(child.c_str(), &st) != 0) return files::Step::Pass;
         // A link goes as the link.
         if (type == DT_UNKNOWN ? S_ISLNK(st.st_mode) : type == DT_LNK) return files::Step::Pass;
         const bool folder = type == DT_UNKNOWN ? S_ISDIR(st.st_mode) : type == DT_DIR;
-        if (look.clones_go && names::fold(child.filename().native()) == ".git") return files::Step::Pass;
+        const std::string name = names::fold(child.filename().native());
+        if (look.clones_go && name == ".git") return files::Step::Pass;
         if (auto hit = own.named_at_end(child); hit && (!folder || holds_any(child))) {
             held = std::move(hit->reason);
+            kind = hit->kind;
             return files::Step::Stop;
+        }
+        // A repository by what git keeps in it, whatever its folder is called: met at its HEAD.
+        if (!folder && !look.clones_go && name == "head") {
+            const fs::path repo = child.parent_path();
+            if (files::is_folder_no_follow(repo / "objects") && files::is_folder_no_follow(repo / "refs")) {
+                held = (repo == at.path ? "it is " : "it holds ") + tilde_path(repo, own.home()) + ", a repository's history";
+                kind = Own::Documents;
+                return files::Step::Stop;
+            }
         }
         if (!folder || !files::is_folder_no_follow(child, &st)) return files::Step::Pass;
         if (st.st_dev != top.st_dev) return look.mounts_go ? files::Step::Unread : files::Step::Pass;
@@ -352,12 +384,12 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
             held = "it holds " + tilde_path(child, own.home()) + ", another user's home folder";
         } else if (is_application_bundle(child)) {
             // What a bundle that goes holds goes with it.
-            if (look.going && look.going(child)) return files::Step::Pass;
+            if (look.apps_go || (look.going && look.going(child))) return files::Step::Pass;
             held = "it holds " + tilde_path(child, own.home()) + ", " + std::string(look.application);
         }
         return held ? files::Step::Stop : files::Step::Enter;
     });
-    return {std::move(held), !looked.whole};
+    return {std::move(held), !looked.whole, kind};
 }
 
 std::optional<std::string> held_back(const fs::path& path, const OwnPlaces& own, HeldLook look) {
@@ -574,9 +606,10 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
             holding.push_back(std::move(r));
     }
     // A root the user gave stands for itself: an own place it lies in is the root's to search,
-    // but never one holding secrets.
+    // but never one holding secrets or an app's state.
     if (auto hit = own.find(w)) {
-        const bool stands = hit->kind != Own::Secrets && std::ranges::any_of(holding, [&](const Spelled& root) {
+        const bool stands = hit->kind != Own::Secrets && hit->kind != Own::AppState &&
+                            std::ranges::any_of(holding, [&](const Spelled& root) {
             const auto at_root = own.find(spellings_of(root.path));
             return at_root && !at_root->holds && at_root->place == hit->place;
         });
@@ -596,6 +629,19 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     for (const auto& root : holding) root_depth = std::max(root_depth, root.key.size());
     if (const auto kind = build_folder_on_way(*w.real, root_depth)) j.kind = *kind;
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
+    // A build folder holding a local model or a repository, at any depth, is none: a model is the
+    // user's, a repository's history the user's to judge. What it made (an app) is its own.
+    if (!j.kind.empty()) {
+        const OwnPlaces kept(home, ops::own(Own::Documents) | ops::own(Own::ModelsAndConversations));
+        const Held held = held_inside(*w.real, kept, {.apps_go = true});
+        if (held.kind == Own::ModelsAndConversations) return refused(std::move(j), std::move(*held.reason));
+        if (held.reason || held.unfinished) {
+            j.kind = {};
+            j.preticked = false;
+            j.unticked = held.reason ? *held.reason + ": check it before ticking" : HELD_LOOK_UNFINISHED;
+            return j;
+        }
+    }
     // Inside a root and none of the user's own: what is not recognised is the user's to tick.
     if (j.kind.empty()) {
         j.preticked = false;

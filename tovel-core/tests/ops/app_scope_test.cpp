@@ -130,9 +130,10 @@ TEST(AppScope, WhatThePathReachesIsJudgedAsWellAsItsSpelling) {
 }
 
 // An uninstall takes the app's own cookie file, a file named after its identifier right in
-// ~/Library/Cookies or ~/Library/HTTPStorages where it really lies, in any letter case; every other cookie, a cookie of
-// that name elsewhere or as a folder or link, the Cookies folder itself and an identifier that is
-// no app's stay as any plan line is judged.
+// ~/Library/Cookies or ~/Library/HTTPStorages where it really lies, in any letter case; every other
+// cookie file there, one of that name as a folder or link, the Cookies folder itself and an
+// identifier that is no app's stay as any plan line is judged. Inside an app's own folder a cookie
+// file is that app's, as all it holds, and goes with the line that names it.
 TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
     test::TempDir tmp;
     const fs::path real_home = tmp / "real/ann";
@@ -169,13 +170,11 @@ TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
         {cookies / "com.dir.app.binarycookies", "com.dir.app", false},
         {cookies / "com.link.app.binarycookies", "com.link.app", false},
         {cookies / "sub/com.gone.app.binarycookies", "com.gone.app", false},
-        {home / "Library/Application Support/x/com.gone.app.binarycookies", "com.gone.app", false},
         {cookies, "com.gone.app", false},
         {cookies / "", "com.gone.app", false},
         // The system keeps an app's own cookies in HTTPStorages too.
         {home / "Library/HTTPStorages/com.gone.app.binarycookies", "com.gone.app", true},
         {home / "Library/HTTPStorages/com.other.app.binarycookies", "com.gone.app", false},
-        {home / "Library/HTTPStorages/com.gone.app/com.gone.app.binarycookies", "com.gone.app", false},
     };
     for (const auto& c : cases) {
         const auto why = scope.outside_of(c.path, c.app_id);
@@ -188,6 +187,9 @@ TEST(AppScope, AnAppsOwnCookieFileIsItsOwnAndNoOtherCookie) {
             EXPECT_EQ(why, scope.outside(c.path)) << c.path << " of " << c.app_id;
         }
     }
+    for (const fs::path& p : {home / "Library/Application Support/x/com.gone.app.binarycookies",
+                              home / "Library/HTTPStorages/com.gone.app/com.gone.app.binarycookies"})
+        EXPECT_EQ(scope.outside_of(p, "com.gone.app"), std::nullopt) << p;
 }
 
 
@@ -349,33 +351,49 @@ TEST(AppScope, ABundleThatIsALinkIsTheLinkAndTheBundleItLeadsTo) {
     for (const auto& c : cases) EXPECT_EQ(ops::bundle_rows(c.listed, home), c.rows) << c.listed;
 }
 
-// The roads that move an app's entries to the Trash leave an entry that holds the user's own, an
-// application or another user's home, each alone: the Leftovers page (held_back over the user's
-// files) and an uninstall (AppScope::held) alike. Each entry is one of a gone app's beside
-// entries of the same app that still go: an empty store keeps nothing, settings go with the app,
-// a link inside is never followed, and a look that cannot finish leaves the entry too.
+// The roads that move an app's entries to the Trash leave an entry that holds what is the user's
+// beyond the app (documents, cloud documents, keys and wallets, a repository, a local model), an
+// application or another user's home, each alone: the Leftovers page (held_back over what an app's
+// entry keeps) and an uninstall (AppScope::held) alike. Each entry is one of a gone app's beside
+// entries of the same app that still go: its cookies, web storage, sign-ins and a browser's
+// profile are its own, an empty store keeps nothing, settings go with the app, a link inside is
+// never followed, and a look that cannot finish leaves the entry too.
 TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
     test::TempDir tmp;
     const fs::path home = tmp / "home", lib = home / "Library";
     const auto file = [&](const std::string& rel) { test::write_file(lib / rel, "mine"); };
     for (const char* rel : {"Containers/com.gone.app/Data/Documents/draft.txt",
                             "Group Containers/group.com.gone.app/Data/Documents/Temp/t.txt",
+                            "Containers/com.gone.cloud/Data/Library/Mobile Documents/iCloud~com~gone~cloud/Documents/n.txt",
                             "Application Support/com.gone.browser/Default/Login Data",
+                            "Application Support/com.gone.browser/Default/History",
                             "Application Support/com.gone.browser/Default/Cache/c",
                             "Application Support/com.gone.keys/Keychains/login.keychain-db",
                             "Application Support/com.gone.wallet/wallets/default_wallet",
+                            "Application Support/com.gone.vault/Passwords.kdbx",
                             "Application Support/com.gone.profile/Profiles/x.default/cookies.sqlite",
                             "Application Support/com.gone.repo/src/.git/HEAD",
+                            "Application Support/com.gone.notes/notes.git/HEAD",
+                            "Application Support/com.gone.notes/notes.git/refs/heads/main",
+                            "Application Support/com.gone.notes/notes.git/objects/pack/p.pack",
+                            "Application Support/com.gone.llm/weights/llama-3-8b.Q4_0.gguf",
                             "Application Support/com.gone.updater/Gone Updater.app/Contents/Info.plist",
                             "Containers/com.gone.plain/Data/Library/Caches/c",
                             "Containers/com.gone.plain/Data/Library/Preferences/com.gone.plain.plist",
+                            "Containers/com.gone.plain/Data/Library/Cookies/Cookies.binarycookies",
+                            "WebKit/com.gone.plain/WebsiteData/IndexedDB/v1/x",
                             "Caches/com.gone.app/c", "Application Support/com.gone.plain/state.json",
+                            "Application Support/com.gone.plain/Local Storage/leveldb/000003.log",
+                            "Application Support/com.gone.plain/Session Storage/000004.log",
+                            "Application Support/com.gone.plain/Cookies",
                             "Application Support/com.gone.linked/data"})
         file(rel);
-    // Stores that hold nothing keep nothing.
+    // Stores that hold nothing keep nothing; a repository's HEAD alone is none.
     for (const char* rel : {"Containers/com.gone.plain/Data/Documents", "Application Support/com.gone.plain/Keychains",
-                            "Application Support/com.gone.plain/wallets", "Application Support/com.gone.plain/IndexedDB"})
+                            "Application Support/com.gone.plain/wallets", "Application Support/com.gone.plain/refs",
+                            "Application Support/com.gone.plain/objects"})
         fs::create_directories(lib / rel);
+    test::write_file(lib / "Application Support/com.gone.plain/logs/HEAD", "ref: refs/heads/main");
     // Links inside lead to the user's own and are never followed: each goes as the link.
     test::write_file(home / "Documents/taxes.pdf", "taxes");
     test::write_file(home / ".ssh/id", "key");
@@ -387,6 +405,7 @@ TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
     test::write_file(users / "homes/bob/notes.txt", "bob's");
     const test::ScopedUsers bob({users / "homes/bob"});
 
+    const std::string as = "it holds ~/Library/Application Support/";
     const struct {
         fs::path rel;  // below ~/Library, or a full path
         std::optional<std::string> why;  // the start of the reason; none: it goes
@@ -394,22 +413,26 @@ TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
         {"Containers/com.gone.app", "it holds ~/Library/Containers/com.gone.app/Data/Documents, where an app keeps your documents"},
         {"Group Containers/group.com.gone.app",
          "it holds ~/Library/Group Containers/group.com.gone.app/Data/Documents, where an app keeps your documents"},
-        {"Application Support/com.gone.browser",
-         "it holds ~/Library/Application Support/com.gone.browser/Default/Login Data, a browser's sign-ins"},
-        {"Application Support/com.gone.keys", "it holds ~/Library/Application Support/com.gone.keys/Keychains, which holds keychains"},
-        {"Application Support/com.gone.wallet", "it holds ~/Library/Application Support/com.gone.wallet/wallets, which holds wallets"},
-        {"Application Support/com.gone.profile", "it holds ~/Library/Application Support/com.gone.profile/Profiles/x.default/cookies.sqlite"},
-        {"Application Support/com.gone.repo", "it holds ~/Library/Application Support/com.gone.repo/src/.git, a repository's history"},
-        {"Application Support/com.gone.updater", "it holds ~/Library/Application Support/com.gone.updater/Gone Updater.app, "},
+        {"Containers/com.gone.cloud",
+         "it holds ~/Library/Containers/com.gone.cloud/Data/Library/Mobile Documents, where cloud documents are"},
+        {"Application Support/com.gone.keys", as + "com.gone.keys/Keychains, which holds keychains"},
+        {"Application Support/com.gone.wallet", as + "com.gone.wallet/wallets, which holds wallets"},
+        {"Application Support/com.gone.vault", as + "com.gone.vault/Passwords.kdbx, a password database"},
+        {"Application Support/com.gone.repo", as + "com.gone.repo/src/.git, a repository's history"},
+        {"Application Support/com.gone.notes", as + "com.gone.notes/notes.git, a repository's history"},
+        {"Application Support/com.gone.llm", as + "com.gone.llm/weights/llama-3-8b.Q4_0.gguf, a local model"},
+        {"Application Support/com.gone.updater", as + "com.gone.updater/Gone Updater.app, "},
         {users, "it holds " + (users / "homes/bob").native() + ", another user's home folder"},
-        // What the rest of the app left goes.
+        // What the rest of the app left goes: its sessions with it.
         {"Containers/com.gone.plain", std::nullopt},
+        {"WebKit/com.gone.plain", std::nullopt},
         {"Caches/com.gone.app", std::nullopt},
         {"Application Support/com.gone.plain", std::nullopt},
+        {"Application Support/com.gone.browser", std::nullopt},
+        {"Application Support/com.gone.profile", std::nullopt},
         {"Application Support/com.gone.linked", std::nullopt},
-        {"Application Support/com.gone.browser/Default/Cache", std::nullopt},
     };
-    const ops::OwnPlaces own(home, ops::USERS_FILES);
+    const ops::OwnPlaces own(home, ops::APP_ENTRY_KEEPS);
     const ops::AppScope scope(home);
     const ops::IsRemoved none;
     for (const auto& c : cases) {
@@ -431,6 +454,14 @@ TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
     // An uninstall that removes that bundle too takes what holds it.
     const fs::path bundle = updater / "Gone Updater.app";
     EXPECT_EQ(scope.held(updater, [&](const fs::path& p) { return p == bundle; }), std::nullopt);
+    // A removed browser's profiles where it keeps them are its own, like any app's; the clean,
+    // which removes for good, keeps them.
+    const fs::path firefox = lib / "Application Support/Firefox";
+    test::write_file(firefox / "Profiles/x.default-release/places.sqlite", "history");
+    EXPECT_EQ(scope.outside_of(firefox, "org.mozilla.firefox"), std::nullopt);
+    EXPECT_EQ(scope.held(firefox, none), std::nullopt);
+    EXPECT_EQ(ops::judge_clean(firefox / "Profiles", home).refused,
+              "it is in ~/Library/Application Support/Firefox, which holds your browser profiles");
     // The look goes as far as the entry holds, ended only by the worker's Stop: an entry it could
     // not read through stays, on both roads.
     const fs::path plain = lib / "Containers/com.gone.plain";

@@ -109,7 +109,7 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
         "Library/Caches/claude-cli-nodejs", ".claude/shell-snapshots", ".claude/todos", ".claude/statsig",
         "Library/Application Support/Claude/Cache", "Library/Application Support/Claude/Code Cache",
         "Library/Application Support/Claude/GPUCache", "Library/Logs/Claude", ".codex/log", ".codex/shell_snapshots",
-        ".gemini/tmp", "Library/Application Support/Cursor/Cache", "Library/Application Support/Cursor/CachedData",
+        "Library/Application Support/Cursor/Cache", "Library/Application Support/Cursor/CachedData",
         "Library/Application Support/Cursor/logs", "Library/Caches/cursor-updater", "Library/Caches/copilot",
         "Library/Application Support/Windsurf/CachedData", "Library/Caches/com.openai.chat", ".ollama/logs",
         "Library/Caches/@deepseek-aidsh-desktop-updater", ".local/share/claude/versions/1.0.1",
@@ -142,6 +142,8 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
         "Library/iTunes/iPod Software Updates", "Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw",
         // Named like an AI tool's store outside one: no one's models.
         "Library/Caches/com.example.ml/models",
+        // Beside a tool's models and conversations and a chat client's transcripts, their caches and logs.
+        "Library/Caches/nomic.ai/GPT4All", "Library/Logs/Adium 2.0", ".gemini/antigravity/Cache",
         "Library/Saved Application State/com.example.app.savedState",
     });
     const auto unticked = [&](std::initializer_list<const char*> rels) {
@@ -218,6 +220,24 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
         {"Library/Caches/com.example.ai/model.gguf", Comes::Refused, "a local model"},
         {".claude/projects/-Users-me-app", Comes::Refused, "which holds your conversations"},
         {".codex/sessions/2025", Comes::Refused, "which holds your conversations"},
+        {".gemini/tmp", Comes::Refused, "it is ~/.gemini/tmp, which holds your conversations"},
+        {".gemini/tmp/9f86d081884c7d65/chats", Comes::Refused, "which holds your conversations"},
+        {"Library/Caches/llama.cpp", Comes::Refused, "it is ~/Library/Caches/llama.cpp, which holds your local models"},
+        {"Library/Caches/llama.cpp/tinyllama-1.1b-chat.bin", Comes::Refused, "which holds your local models"},
+        {".cache/llama.cpp/ggml-org_gemma-3-1b-it-GGUF", Comes::Refused, "which holds your local models"},
+        {"Library/Application Support/nomic.ai/GPT4All/gpt4all-6f1c.chat", Comes::Refused,
+         "which holds your local models and conversations"},
+        {".local/share/nomic.ai/GPT4All/ggml-gpt4all-j-v1.3-groovy.bin", Comes::Refused,
+         "which holds your local models and conversations"},
+        // A chat client's transcripts and an editor's unsaved edits, though named for logs or tmp.
+        {"Library/Application Support/Adium 2.0/Users/Default/Logs", Comes::Refused, "which holds chat transcripts"},
+        {".purple/logs/jabber", Comes::Refused, "it is in ~/.purple/logs, which holds chat transcripts"},
+        {".local/share/weechat/logs", Comes::Refused, "which holds chat transcripts"},
+        {".weechat/logs", Comes::Refused, "which holds chat transcripts"},
+        {".vim/tmp", Comes::Refused, "it is ~/.vim/tmp, which holds an editor's unsaved edits"},
+        {".vim/swap", Comes::Refused, "which holds an editor's unsaved edits"},
+        {".vim/undo", Comes::Refused, "which holds an editor's unsaved edits"},
+        {".local/state/nvim/swap", Comes::Refused, "which holds an editor's unsaved edits"},
         // A data store inside a cache folder is still one.
         {"Library/Caches/com.example.cookies/Cookies", Comes::Refused, "a browser's sign-ins"},
         {".cache/tool/keyrings", Comes::Refused, "which holds keyrings"},
@@ -240,7 +260,10 @@ TEST(Kinds, TheCleanTicksWhatATableRecognisesAndNoDataStore) {
     // A file where a row is one: judged as the file.
     for (const char* file : {"Library/Application Support/Thesis/cache-of-my-thesis.docx",
                              "Library/iTunes/iPhone Software Updates/iPhone16,1_17.4_Restore.ipsw",
-                             "Library/Application Support/Foo/app.log", "Library/Caches/com.example.ai/model.gguf"}) {
+                             "Library/Application Support/Foo/app.log", "Library/Caches/com.example.ai/model.gguf",
+                             "Library/Caches/llama.cpp/tinyllama-1.1b-chat.bin",
+                             "Library/Application Support/nomic.ai/GPT4All/gpt4all-6f1c.chat",
+                             ".local/share/nomic.ai/GPT4All/ggml-gpt4all-j-v1.3-groovy.bin"}) {
         fs::remove_all(home / file);
         test::write_file(home / file, "mine");
     }
@@ -435,7 +458,8 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
                           "Library/LaunchAgents/com.gone.app.plist",
                           "Library/Preferences/com.gone.app.plist", "Library/Preferences/com.installed.app.plist",
                           "Library/Cookies/com.gone.app.binarycookies", "Library/Containers/com.gone.docs/Data/Documents/letter.txt",
-                          "Projects/fork/package.json", "Projects/fork/node_modules/forked/.git/HEAD"})
+                          "Projects/fork/package.json", "Projects/fork/node_modules/forked/.git/HEAD",
+                          "Library/Application Support/com.gone.notes/notes.git/HEAD"})
         file(f);
     for (const char* d : {"Projects/web/node_modules/left-pad", "Projects/rs/target/debug", "Projects/photos/build",
                           "Library/Application Support/com.gone.app", "Library/Containers/com.gone.app/Data/Library/Caches",
@@ -444,7 +468,9 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
                           "Library/HTTPStorages/com.gone.app", "Library/WebKit/com.gone.app/WebsiteData",
                           "Library/Caches/com.gone.app", "Library/Logs/com.gone.app", "Library/Caches/com.installed.app.helper",
                           "Library/Application Support/com.installed.other", "Library/Application Support/GoneApp",
-                          "Library/Logs/GoneApp", "Library/Application Support/com.gone"})
+                          "Library/Logs/GoneApp", "Library/Application Support/com.gone",
+                          "Library/Application Support/com.gone.notes/notes.git/objects/pack",
+                          "Library/Application Support/com.gone.notes/notes.git/refs/heads"})
         dir(d);
     fs::create_directories(home / "Library/Containers/com.gone.app/Data/Documents");
     const std::string artifacts(ops::PROJECT_ARTIFACTS), leftovers(ops::APP_LEFTOVERS), not_recognised(ops::NOT_RECOGNISED);
@@ -481,6 +507,8 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
         // The user's own go nowhere, whoever is installed.
         {"Library/Cookies/com.gone.app.binarycookies", leftovers, Comes::Refused, "keys and sign-ins", Comes::Refused},
         {"Library/Containers/com.gone.docs", leftovers, Comes::Refused, "where an app keeps your documents", Comes::Refused},
+        {"Library/Application Support/com.gone.notes", leftovers, Comes::Refused,
+         "it holds ~/Library/Application Support/com.gone.notes/notes.git, a repository's history", Comes::Refused},
         // No app's identifier: judged as every row is.
         {"Library/Application Support/GoneApp", leftovers, Comes::Unticked, not_recognised, Comes::Unticked},
         {"Library/Application Support/com.gone", leftovers, Comes::Unticked, not_recognised, Comes::Unticked},
@@ -794,7 +822,16 @@ TEST(Kinds, PurgeClassesEveryKindOfProjectFolder) {
         // CMake, in source and out.
         {"c/cmake-build-release", {"CMakeLists.txt", "cmake-build-release/CMakeCache.txt"}, Comes::Ticked},
         {"c2/build", {"CMakeLists.txt", "build/CMakeCache.txt", "build/.git/"}, Comes::Unticked, waits},
+        {"xc3/build", {"App.xcodeproj/", "build/XCBuildData/", "build/Release/App.app/Contents/Info.plist"}, Comes::Ticked},
+        // A repository inside a build folder, bare or checked out at any depth, is the user's to judge.
+        {"wiki/node_modules", {"package.json", "node_modules/.package-lock.json", "node_modules/wiki/wiki.git/HEAD",
+                               "node_modules/wiki/wiki.git/objects/pack/", "node_modules/wiki/wiki.git/refs/heads/"},
+         Comes::Unticked, "wiki/node_modules/wiki/wiki.git, a repository's history: check it before ticking"},
+        {"fork5/node_modules", {"package.json", "node_modules/.package-lock.json", "node_modules/lib/.git/HEAD"},
+         Comes::Unticked, "node_modules/lib/.git, a repository's history"},
         // A local model stays the user's, in a project too; a project's folder of them is no build's.
+        {"ml/.venv", {"pyproject.toml", ".venv/pyvenv.cfg", ".venv/models/llama-3-8b.Q4_0.gguf"}, Comes::Refused,
+         "ml/.venv/models/llama-3-8b.Q4_0.gguf, a local model"},
         {"chat/model.gguf", {"package.json"}, Comes::Refused, "a local model"},
         {"llama.cpp/models", {"CMakeLists.txt", "models/llama-3-8b.gguf"}, Comes::Unticked, waits},
     };
@@ -943,6 +980,9 @@ TEST(Kinds, AMacsOwnNamesAreJudgedByTheRule) {
     repo(".local/share/yadm/repo.git", true);
     repo(as + "GitBox/mirrors/site.git", true);
     repo("Library/Caches/com.example.git/work", false);
+    repo("Library/Caches/com.example.notes/notes.git", true);
+    repo(".cache/mirror/site.git", true);
+    repo(".cargo/registry/cache/mirror.git", true);
     for (const char* rel : {"Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd",
                             ".cargo/git/checkouts", ".cargo/git/db", "go/pkg/mod", "Library/Caches/Homebrew",
                             ".cache/pre-commit"})
@@ -952,6 +992,10 @@ TEST(Kinds, AMacsOwnNamesAreJudgedByTheRule) {
                             "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/SourcePackages/checkouts/swift-log/.git/logs"})
         cases.push_back({rel, Comes::Refused, "a repository's history"});
     cases.push_back({"Library/Caches/com.example.git", Comes::Refused, "it holds ~/Library/Caches/com.example.git/work/.git"});
+    cases.push_back({"Library/Caches/com.example.notes", Comes::Refused,
+                     "it holds ~/Library/Caches/com.example.notes/notes.git, a repository's history"});
+    cases.push_back({".cache/mirror", Comes::Refused, "it holds ~/.cache/mirror/site.git, a repository's history"});
+    cases.push_back({".cargo/registry/cache", Comes::Ticked});
     const ops::CleanTables tables(home);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rel);

@@ -10,6 +10,7 @@
 #include "pages/page.hpp"
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
+#include "tovel/ops/scope.hpp"
 #include "tovel/ops/trashes.hpp"
 #include "tovel/text.hpp"
 
@@ -138,8 +139,12 @@ void AiToolsView::start_scan_job() {
                 // What du could not wholly read frees at least what it counted.
                 if (i.unread) found.records.back().floor = true;
             }
-            // The page's own places: only what the user protected is refused.
+            // The page's own places: only what the user protected is refused, and a place of
+            // conversations or local models, whatever the row calls it.
             kit::refuse_protected(found.records);
+            const ops::OwnPlaces kept(kit::home_or_root(), ops::own(ops::Own::ModelsAndConversations));
+            for (auto& r : found.records)
+                if (!r.refused) r.refused = kept.reason(r.path);
             return found;
         },
         [this](kit::TaskResult<Found> result) {

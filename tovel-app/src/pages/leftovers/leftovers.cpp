@@ -73,8 +73,9 @@ void count_what_goes(Leftover& l, const std::vector<bool>& refused) {
 Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owner) {
     const fs::path home = kit::home_or_root();
     const auto trashes = ops::trash_folders(home);
-    // The user's own files are no app's leftovers, wherever they are found.
-    const ops::OwnPlaces own(home, ops::USERS_FILES);
+    // The user's own files are no app's leftovers, wherever they are found; what an app kept of
+    // the user's sessions inside its own entry (cookies, web storage, sign-ins) goes with it.
+    const ops::OwnPlaces own(home, ops::APP_ENTRY_KEEPS);
     std::vector<kit::TrashItem> items;
     std::vector<std::size_t> first;  // each group's first item
     for (auto& l : list) {

@@ -310,6 +310,45 @@ TEST(AiToolsView, LinkedPlacesAreNeitherListedNorMoved) {
     EXPECT_TRUE(fs::is_symlink(home / ".claude/plugins/cache"));
 }
 
+// The real scan of a home where Gemini keeps saved chats and checkpoints in its temporary
+// folder: that row shows with why, is never ticked and stays when the rest moves; the logs beside
+// it go.
+TEST(AiToolsView, ConversationsStayWhateverTheRowCallsThem) {
+    test::TempDir root;
+    const fs::path home = root / "home";
+    test::ScopedEnv home_env("HOME", home.string());
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(root / "bin/trash", "rm -rf \"$1\"\n").string());
+    const std::string big(200 * 1024, 'x');
+    const fs::path chats = home / ".gemini/tmp/9f86d081884c7d65";
+    for (const char* f : {"chats/session-2025-06-01T10-00.json", "checkpoint-fix-login.json", "logs.json"})
+        test::write_file(chats / f, big);
+    test::write_file(home / ".ollama/logs/server.log", big);
+
+    AiToolsView v;
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults() && !v.scanning(); }, 30000));
+    EXPECT_EQ(v.selected(), keys({home / ".ollama/logs"}));
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    bool shown = false;
+    for (int r = 0; r < rows->count(); ++r) {
+        const QVariantMap row = rows->row(r);
+        if (row.value("path").toString().toStdString() != (home / ".gemini/tmp").native()) continue;
+        shown = true;
+        EXPECT_FALSE(row.value("checked").toBool());
+        EXPECT_TRUE(row.value("reason").toString().contains("which holds your conversations")) << row.value("reason").toString().toStdString();
+        v.toggle(row.value("item").toInt());
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(v.selected(), keys({home / ".ollama/logs"}));
+    v.confirm();
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving() && !v.scanning() && v.showResults(); }, 30000));
+    EXPECT_FALSE(fs::exists(home / ".ollama/logs"));
+    for (const char* f : {"chats/session-2025-06-01T10-00.json", "checkpoint-fix-login.json", "logs.json"})
+        EXPECT_EQ(test::read_file(chats / f), big) << f;
+}
+
 // Each place has its own du: a file hard-linked into two of them counts once in the button, the
 // question and the outcome, while each row keeps its own size.
 TEST(AiToolsView, AFileLinkedIntoTwoPlacesCountsOnceInWhatIsFreed) {
@@ -317,12 +356,12 @@ TEST(AiToolsView, AFileLinkedIntoTwoPlacesCountsOnceInWhatIsFreed) {
     test::ScopedEnv home_env("HOME", home.path().string());
     test::ToolsReset reset;
     tools::set_override(tools::trash, test::write_script(home / "bin/trash", "rm -rf \"$1\"\n").string());
-    const fs::path a = home / ".claude/todos", b = home / ".codex/log", c = home / ".gemini/tmp";
+    const fs::path a = home / ".claude/todos", b = home / ".codex/log", c = home / ".ollama/logs";
     for (const auto& p : {a, b, c}) test::write_file(p / "f", "x");
     const files::LinkedFile shared{1, 42, 1 << 20};
     AiItem todos = item("Claude", "Stale todo lists", a, 3 << 20), logs = item("Codex", "Logs", b, 2 << 20);
     todos.linked = logs.linked = {shared};
-    Lists lists{{{todos, logs, item("Gemini", "Temp files", c, 4 << 20)}, {}}};
+    Lists lists{{{todos, logs, item("Ollama", "Logs", c, 4 << 20)}, {}}};
     AiToolsView v(lists.scan());
     v.scan();
     ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));

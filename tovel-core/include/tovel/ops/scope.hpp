@@ -52,12 +52,18 @@ enum class Own : unsigned {
     Settings = 16,         // kept by the clean; an uninstall moves an app's own preferences
     PersonalData = 32,     // contacts, calendars, notes, photos, browsing history, bookmarks and profiles
     ModelsAndConversations = 64,  // an AI tool's local models and conversations, kept by the clean
+    // What an app keeps of the user's sessions (cookies, web storage, saved sign-ins, history,
+    // bookmarks, a browser's profiles): its own inside its entry, which goes with it to the Trash.
+    AppState = 128,
 };
 using OwnKinds = unsigned;
 inline constexpr OwnKinds own(Own kind) { return static_cast<OwnKinds>(kind); }
 // What no road that acts on a listing takes: everything but settings.
 inline constexpr OwnKinds USERS_FILES = own(Own::Documents) | own(Own::CloudDocuments) | own(Own::Secrets) |
-                                        own(Own::MailAndMessages) | own(Own::PersonalData);
+                                        own(Own::MailAndMessages) | own(Own::PersonalData) | own(Own::AppState);
+// What an app's own entry that moves to the Trash (Leftovers, an uninstall) stays for: the user's
+// beyond any app, local models and conversations among them; the app's state and settings go with it.
+inline constexpr OwnKinds APP_ENTRY_KEEPS = (USERS_FILES | own(Own::ModelsAndConversations)) & ~own(Own::AppState);
 // What the clean keeps besides: settings, local models and conversations too.
 inline constexpr OwnKinds CLEAN_KEEPS = USERS_FILES | own(Own::Settings) | own(Own::ModelsAndConversations);
 // What the clean keeps of an app that is gone (an App leftovers row): its settings go with it.
@@ -97,11 +103,19 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {"Group Containers/*/Data/Documents", Own::Documents, "where an app keeps your documents", Met::Name},
     {"Group Containers/*/Documents", Own::Documents, "where an app keeps your documents", Met::Name},
     {".git", Own::Documents, "a repository's history", Met::Name},
+    // An editor's swap, backup and undo files: what it keeps of edits not yet saved.
+    {".vim/swap", Own::Documents, "which holds an editor's unsaved edits", Met::Name},
+    {".vim/undo", Own::Documents, "which holds an editor's unsaved edits", Met::Name},
+    {".vim/tmp", Own::Documents, "which holds an editor's unsaved edits", Met::Name},
+    {".vim/backup", Own::Documents, "which holds an editor's unsaved edits", Met::Name},
+    {"nvim/swap", Own::Documents, "which holds an editor's unsaved edits", Met::Name},
+    {"nvim/undo", Own::Documents, "which holds an editor's unsaved edits", Met::Name},
     {"Backups.backupdb", Own::Documents, "which holds Time Machine backups", Met::Name},
     {".backupbundle", Own::Documents, "a Time Machine backup", Met::NameEnd},
     // Cloud documents.
     {"Library/Mobile Documents", Own::CloudDocuments, "where your cloud documents are"},
     {"Library/CloudStorage", Own::CloudDocuments, "where your cloud documents are"},
+    {"Mobile Documents", Own::CloudDocuments, "where cloud documents are", Met::Name},
     // Keys, sign-ins and keychains.
     {".ssh", Own::Secrets, "which holds your keys and sign-ins"},
     {".gnupg", Own::Secrets, "which holds your keys and sign-ins"},
@@ -151,31 +165,31 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {".electrum", Own::Secrets, "which holds wallets", Met::Name},
     {".bitcoin", Own::Secrets, "which holds wallets", Met::Name},
     {".ethereum", Own::Secrets, "which holds wallets", Met::Name},
-    // Browser sign-ins, history, bookmarks and profiles.
+    // Browser sign-ins, history, bookmarks and profiles, and the like in any app: its own state.
     {"Library/Safari", Own::PersonalData, "which holds your browsing history and bookmarks"},
-    {"Library/Application Support/Firefox", Own::PersonalData, "which holds your browser profiles", Met::Place, true},
-    {".mozilla", Own::PersonalData, "which holds your browser profiles"},
-    {".mozilla", Own::PersonalData, "which holds browser profiles", Met::Name},
-    {"Login Data", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"Login Data For Account", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"Cookies", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"Web Data", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"key4.db", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"logins.json", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"cookies.sqlite", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {".binarycookies", Own::Secrets, "a browser's sign-ins", Met::NameEnd},
-    {"Local Storage", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"IndexedDB", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"Session Storage", Own::Secrets, "a browser's sign-ins", Met::Name},
-    {"Local Extension Settings", Own::Secrets, "a browser extension's data", Met::Name},
-    {"Sync Extension Settings", Own::Secrets, "a browser extension's data", Met::Name},
-    {"Managed Extension Settings", Own::Secrets, "a browser extension's data", Met::Name},
-    {"History", Own::PersonalData, "a browser's history", Met::Name},
-    {"History.db", Own::PersonalData, "a browser's history", Met::Name},
-    {"places.sqlite", Own::PersonalData, "a browser's history", Met::Name},
-    {"formhistory.sqlite", Own::PersonalData, "a browser's history", Met::Name},
-    {"Bookmarks", Own::PersonalData, "a browser's bookmarks", Met::Name},
-    {"Bookmarks.plist", Own::PersonalData, "a browser's bookmarks", Met::Name},
+    {"Library/Application Support/Firefox", Own::AppState, "which holds your browser profiles", Met::Place, true},
+    {".mozilla", Own::AppState, "which holds your browser profiles"},
+    {".mozilla", Own::AppState, "which holds browser profiles", Met::Name},
+    {"Login Data", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"Login Data For Account", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"Cookies", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"Web Data", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"key4.db", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"logins.json", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"cookies.sqlite", Own::AppState, "a browser's sign-ins", Met::Name},
+    {".binarycookies", Own::AppState, "a browser's sign-ins", Met::NameEnd},
+    {"Local Storage", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"IndexedDB", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"Session Storage", Own::AppState, "a browser's sign-ins", Met::Name},
+    {"Local Extension Settings", Own::AppState, "a browser extension's data", Met::Name},
+    {"Sync Extension Settings", Own::AppState, "a browser extension's data", Met::Name},
+    {"Managed Extension Settings", Own::AppState, "a browser extension's data", Met::Name},
+    {"History", Own::AppState, "a browser's history", Met::Name},
+    {"History.db", Own::AppState, "a browser's history", Met::Name},
+    {"places.sqlite", Own::AppState, "a browser's history", Met::Name},
+    {"formhistory.sqlite", Own::AppState, "a browser's history", Met::Name},
+    {"Bookmarks", Own::AppState, "a browser's bookmarks", Met::Name},
+    {"Bookmarks.plist", Own::AppState, "a browser's bookmarks", Met::Name},
     // Contacts, calendars, notes and photos.
     {"Library/Application Support/AddressBook", Own::PersonalData, "which holds your contacts"},
     {"Library/Calendars", Own::PersonalData, "which holds your calendars"},
@@ -194,6 +208,10 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     // Mail and messages.
     {"Library/Mail", Own::MailAndMessages, "which holds your mail and messages"},
     {"Library/Messages", Own::MailAndMessages, "which holds your mail and messages"},
+    {"Adium 2.0/Users/*/Logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {".purple/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {".weechat/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {"weechat/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
     {"Library/Thunderbird", Own::MailAndMessages, "which holds your mail"},
     {".thunderbird", Own::MailAndMessages, "which holds your mail"},
     {".thunderbird", Own::MailAndMessages, "which holds mail", Met::Name},
@@ -201,6 +219,14 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     // Local models and conversations of AI tools.
     {".claude/projects", Own::ModelsAndConversations, "which holds your conversations"},
     {".codex/sessions", Own::ModelsAndConversations, "which holds your conversations"},
+    {".gemini/tmp", Own::ModelsAndConversations, "which holds your conversations"},
+    // Where llama.cpp downloads models and GPT4All keeps its models and saved chats: whatever lies
+    // there is one, whatever its name.
+    {"Library/Caches/llama.cpp", Own::ModelsAndConversations, "which holds your local models"},
+    {".cache/llama.cpp", Own::ModelsAndConversations, "which holds your local models"},
+    {"Library/Application Support/nomic.ai/GPT4All", Own::ModelsAndConversations,
+     "which holds your local models and conversations"},
+    {".local/share/nomic.ai/GPT4All", Own::ModelsAndConversations, "which holds your local models and conversations"},
     {"models", Own::ModelsAndConversations, "which holds local models", Met::NameInAiTool},
     {"conversations", Own::ModelsAndConversations, "which holds conversations", Met::NameInAiTool},
     {".gguf", Own::ModelsAndConversations, "a local model", Met::NameEnd},
@@ -260,6 +286,9 @@ private:
         const OwnPlace* place;
     };
     std::optional<Hit> named(const Spelled& at) const;
+    // A cookie file right in ~/Library/Cookies or ~/Library/HTTPStorages, where the system keeps
+    // every app's: a sign-in whichever app's entry names it (an uninstall's own aside).
+    std::optional<Hit> shared_cookie(const Spelled& at) const;
     // Where the name `n` met at the `i`-th component of `key` ends; none when it is not met there.
     std::optional<std::size_t> met_at(const std::vector<std::string>& key, std::size_t i, const Name& n) const;
 
@@ -269,11 +298,17 @@ private:
     std::filesystem::path home_;
     std::vector<std::vector<std::string>> homes_;
     std::set<FileId> other_homes_;
+    bool cookies_ = false;  // shared_cookie counts: secrets are among its kinds
 };
 
 // The same, made for one question.
 std::optional<std::string> users_own(const std::filesystem::path& path, const std::filesystem::path& home,
                                      OwnKinds kinds);
+
+// Whether `at` names a cookie file ("….binarycookies") right in ~/Library/Cookies or
+// ~/Library/HTTPStorages, where the system keeps every app's (`homes`: the home's keys). Reads no file.
+inline constexpr std::string_view COOKIE_FILE = ".binarycookies";
+bool shared_cookie_file(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 
 // ops::outside_app_scope and ops::bundle_rows for the many lines of one plan: the user's own
 // places and the home's spellings worked out once, each line's spellings once.
@@ -290,7 +325,7 @@ public:
     std::vector<BundleRow> bundle_rows(const std::filesystem::path& listed) const;
     // Why a line stays for what it is, lies in or holds: another application's bundle
     // (is_application_bundle) that `removed` does not name, or what lies in one (as spelled or
-    // where it really lies); one that holds one, one of the user's own places (USERS_FILES) or
+    // where it really lies); one that holds one, one of the user's own places (APP_ENTRY_KEEPS) or
     // another user's home, in one look (held_back) that passes over a bundle `removed` names (what
     // it holds goes with it). Nothing is looked for inside a bundle that goes. A link at its end is
     // the link: it moves as itself and holds nothing. Reads the file system.
@@ -349,13 +384,15 @@ void users_homes(std::optional<std::vector<std::filesystem::path>> homes);
 }  // namespace testing
 
 // What a folder holds that keeps it from being taken whole: one of the user's own places met by
-// its name (a file, or a folder holding anything: an empty one keeps nothing), an application
+// its name (a file, or a folder holding anything: an empty one keeps nothing), a bare repository
+// (a HEAD file beside objects and refs folders, whatever the folder is called), an application
 // bundle (is_application_bundle) or another user's home. Looked for inside it where it really is,
 // links never followed, however many entries it holds, until `stop`: `unfinished` when the look
 // could not read all of it. Reads the file system.
 struct Held {
     std::optional<std::string> reason;
     bool unfinished = false;
+    std::optional<Own> kind;  // what of the user's own it holds, when it is one (a repository's is Documents)
 };
 struct HeldLook {
     // The Stop that ends the look: by default the one of the worker that asks.
@@ -367,15 +404,18 @@ struct HeldLook {
     IsRemoved going = {};
     std::string_view application = "an application";
     // The folder lies in a place whose tool clones repositories into it (CachePlace::clones): a
-    // ".git" inside is the tool's clone, neither held nor looked inside.
+    // ".git" or a bare repository inside is the tool's clone, neither held nor looked inside.
     bool clones_go = false;
+    // A build's output: the applications it made are its products, neither held nor looked inside.
+    bool apps_go = false;
 };
 Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look = {});
 
 // The roads that move an app's entries to the Trash (Leftovers, an uninstall) leave an entry for
 // what it holds (held_inside where it really lies: the folders above resolved, a link at its end
 // the link; what a mount inside holds goes along), and leave it too when the look cannot finish;
-// the clean then waits for the user's tick, saying the same.
+// the clean then waits for the user's tick, saying the same. `own` is APP_ENTRY_KEEPS: the app's
+// own cookies, web storage and sign-ins go with the entry.
 inline const std::string HELD_LOOK_UNFINISHED =
     "it may hold your own files or an application: " + std::string(files::LOOK_UNFINISHED);
 std::optional<std::string> held_back(const std::filesystem::path& path, const OwnPlaces& own, HeldLook look = {});
@@ -444,8 +484,10 @@ std::expected<std::vector<std::filesystem::path>, std::string> purge_roots(const
 // lies; never a file or a link (PURGE_FILE, PURGE_LINK: the entry where it lies, whatever it is
 // named), a shared folder, the home, another user's home, a mount point or the user's own places of
 // PURGE_KEEPS, unless the root holding it lies in that same place (a root the user gave stands for
-// itself), and never secrets. A project's build folder (build_folder: the row or one holding it,
-// below the root) is offered ticked; any other folder only on the user's own tick, with why.
+// itself), and never secrets or an app's state. A project's build folder (build_folder: the row
+// or one holding it, below the root) is offered ticked, unless the row holds a local model
+// (refused) or a repository (held_inside: then it waits for the user's tick, with why); any other
+// folder only on the user's own tick, with why.
 // Reads the file system. `own`: the home's OwnPlaces of PURGE_KEEPS, made once for a listing's rows.
 Judged judge_purge(const std::filesystem::path& listed, const std::filesystem::path& home,
                    const std::vector<std::filesystem::path>& roots, const OwnPlaces& own);
