@@ -415,16 +415,24 @@ struct MountTable {
     std::optional<std::set<std::string>> mounts;
 };
 
-#ifdef __linux__
-// None when the table cannot be read: a readable one always holds the root's mount.
+// The system's table of mounts, each mount point as its path. None when the table cannot be
+// read: a readable one always holds the root's mount.
 std::optional<std::set<std::string>> read_mount_table() {
     {
         std::lock_guard lock(FAIL_LOCK);
         if (MOUNT_TABLE_UNREADABLE) return std::nullopt;
     }
+    std::set<std::string> out;
+#ifdef __APPLE__
+    // The reentrant form: getmntinfo's own buffer is shared by every thread.
+    struct statfs* mounts = nullptr;
+    const int count = ::getmntinfo_r_np(&mounts, MNT_NOWAIT);
+    if (count <= 0 || mounts == nullptr) return std::nullopt;
+    for (int i = 0; i < count; ++i) out.insert(mounts[i].f_mntonname);
+    std::free(mounts);
+#else
     std::ifstream in("/proc/self/mountinfo", std::ios::binary);
     if (!in) return std::nullopt;
-    std::set<std::string> out;
     for (std::string line; std::getline(in, line);) {
         // ID, parent ID, major:minor, root within its file system, then the mount point.
         std::size_t at = 0;
@@ -436,10 +444,12 @@ std::optional<std::set<std::string>> read_mount_table() {
         const std::size_t end = line.find(' ', at);
         out.insert(mount_table_path(std::string_view(line).substr(at, end - at)));
     }
+#endif
     if (out.empty()) return std::nullopt;
     return out;
 }
 
+#ifdef __linux__
 bool mount_table_only() {
     std::lock_guard lock(FAIL_LOCK);
     return MOUNT_TABLE_ONLY;
@@ -520,6 +530,48 @@ Mount is_mount_point(const std::filesystem::path& path) {
     if (!folder) return errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown;
     MountTable table;
     return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); }, table);
+}
+
+namespace {
+
+// A path's components as mount points are compared: on a Mac as the volume compares names (the
+// data volume's firmlinks and /private folded too), elsewhere byte for byte.
+std::vector<std::string> mount_parts(const std::filesystem::path& path) {
+#ifdef __APPLE__
+    return ops::volume_key(path);
+#else
+    std::vector<std::string> out;
+    for (const auto& part : path.lexically_normal())
+        if (!part.empty()) out.push_back(part.native());
+    return out;
+#endif
+}
+
+}  // namespace
+
+MountBelow mount_below(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (lstat_long(folder.c_str(), &st) != 0) return {errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown, {}};
+    // A link moves as the link, and a file holds nothing.
+    if (!S_ISDIR(st.st_mode)) return {};
+    const auto real = ops::real_path(folder);
+    if (!real) return {Mount::Unknown, {}};
+    const auto table = read_mount_table();
+    if (!table) return {Mount::Unknown, {}};
+    const auto mine = mount_parts(*real);
+    for (const auto& point : *table) {
+        const auto theirs = mount_parts(point);
+        if (theirs.size() <= mine.size() || !std::equal(mine.begin(), mine.end(), theirs.begin())) continue;
+        // Named below the folder as it was given, by the mount point's own last components.
+        std::vector<std::filesystem::path> tail;
+        for (const auto& part : std::filesystem::path(point).lexically_normal())
+            if (!part.empty()) tail.push_back(part);
+        std::filesystem::path at = folder;
+        for (std::size_t i = tail.size() - std::min(tail.size(), theirs.size() - mine.size()); i < tail.size(); ++i)
+            at /= tail[i];
+        return {Mount::Yes, std::move(at)};
+    }
+    return {};
 }
 
 std::optional<std::string> mount_refusal(Mount mount) {

@@ -4,6 +4,7 @@
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
 #include <dirent.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "tovel/ops/scope.hpp"
 #include "tovel/tools.hpp"
@@ -288,6 +290,21 @@ inline bool can_mount() {
         return ScopedMount::tmpfs(dir.path()).made();
     }();
     return can;
+}
+
+// Moves this test's process into a mount namespace of its own, with private propagation, as
+// `unshare --mount --propagation private` does: what the test mounts there is seen by it alone and
+// goes when the process ends, whatever happened. None once it is there; else why the system
+// refused (not root, a container without the right, threads already running), and the test skips
+// saying so.
+inline std::optional<std::string> private_mounts() {
+    static const std::optional<std::string> refused = []() -> std::optional<std::string> {
+        if (::unshare(CLONE_NEWNS) != 0) return "unshare of the mount namespace: " + std::generic_category().message(errno);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "private propagation: " + std::generic_category().message(errno);
+        return std::nullopt;
+    }();
+    return refused;
 }
 
 // Changes the working folder for one scope.

@@ -231,6 +231,19 @@ std::optional<std::string> mount_refusal(Mount mount);
 // (paths of any length); `path` is the entry's full path, read only where the mount table tells.
 Mount is_mount_point_at(int dir, const char* name, const std::filesystem::path& path);
 
+// A file system mounted below a folder: Yes with where (`at`, below the folder as it was given),
+// No, or Unknown where the mount table could not be read or the folder's real place told.
+struct MountBelow {
+    Mount mount = Mount::No;
+    std::filesystem::path at;
+};
+// Whether a file system is mounted anywhere strictly below the folder `folder`, where it really
+// lies (the folders on the way resolved), a bind mount of a folder of the same file system
+// included: read from the system's table of mounts (/proc/self/mountinfo, getmntinfo on macOS),
+// never by walking the folder. A link or anything but a folder holds none; of several, the one
+// whose path sorts first.
+MountBelow mount_below(const std::filesystem::path& folder);
+
 // What a removal met and left in place, with every folder above it.
 struct Kept {
     enum class Why { Trash, OtherFileSystem, MountPoint, MountUntold };

@@ -433,11 +433,11 @@ TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
     const fs::path plain = lib / "Containers/com.gone.plain";
     EXPECT_EQ(ops::held_back(plain, own, {.entries = 3}), std::string(ops::HELD_LOOK_UNFINISHED));
     EXPECT_EQ(ops::held_back(plain, own, {.entries = 100}), std::nullopt);
-    // What another volume mounted inside holds would go along unseen: the look cannot finish.
+    // What another volume mounted inside holds would go along unseen: the mount table names it.
     const fs::path mnt = lib / "Caches/com.gone.app/disk";
     fs::create_directories(mnt);
     auto mounted = test::ScopedMount::tmpfs(mnt);
     if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
     for (const auto& why : {ops::held_back(lib / "Caches/com.gone.app", own), scope.held(lib / "Caches/com.gone.app", none)})
-        EXPECT_EQ(why, std::string(ops::HELD_LOOK_UNFINISHED));
+        EXPECT_EQ(why, "it holds a mounted volume at ~/Library/Caches/com.gone.app/disk, which would go with it");
 }

@@ -364,6 +364,7 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look =
 // The roads that move an app's entries to the Trash (Leftovers, an uninstall) leave an entry for
 // what it holds (held_inside where it really lies: the folders above resolved, a link at its end
 // the link; what a mount inside holds goes along), and leave it too when the look cannot finish.
+// An entry that is or holds a mount point (mount_goes_with) is left too, with where.
 inline constexpr std::string_view HELD_LOOK_UNFINISHED =
     "it may hold your own files or an application: the look inside it could not finish";
 std::optional<std::string> held_back(const std::filesystem::path& path, const OwnPlaces& own, HeldLook look = {});
