@@ -1,9 +1,13 @@
 #include "tovel/files.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #ifdef __APPLE__
 #include <sys/mount.h>
 #include <sys/param.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
 #endif
 #include <algorithm>
 #include <cerrno>
@@ -670,6 +674,7 @@ struct Remover {
     Removed removed;
     std::vector<Kept> kept;
     bool swapped = false;  // a folder was put in the place of one looked at: it stayed
+    std::set<std::pair<std::uint64_t, std::uint64_t>> widened;  // folders opened_up gave u+rwx
     // Files whose other names stayed when one went here, with their space: freed only if the last goes too.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> linked;
 
@@ -711,12 +716,51 @@ struct Remover {
         return true;
     }
 
+    // Whether the folder open at `fd` was given u+rwx, as a folder the user made read-only (Go's
+    // module cache makes every one of its own) needs before an entry in it can go: only a folder of
+    // the running user's whose owner lacks write or search, never a locked or immutable one, and
+    // each once. `fd` was opened by this removal, relative to its parent and with no link followed.
+    bool opened_up(int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+        if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return false;
+        if (!widened.emplace(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)).second || locked(fd, st)) return false;
+        return ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU) == 0;
+    }
+
+    static bool locked(int fd, const struct stat& st) {
+#ifdef __APPLE__
+        (void)fd;
+        return (st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE | UF_APPEND | SF_APPEND)) != 0;
+#elif defined(__linux__)
+        (void)st;
+        int flags = 0;
+        return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+        (void)fd, (void)st;
+        return false;
+#endif
+    }
+
+    // Runs `step` on an entry of the folder `dir`; when the folder's modes refuse it and this
+    // removal opened that folder (`inside`), runs it once more if opened_up(dir). errno is the
+    // step's.
+    template <class Step>
+    bool step_in(int dir, bool inside, Step step) {
+        if (step()) return true;
+        const int e = errno;
+        if (e == EACCES && inside && opened_up(dir)) return step();
+        errno = e;
+        return false;
+    }
+
     // Removes `name` in the open folder `dir`, whatever it is now; `st` is what it was a moment
     // ago and `above` the folders over it, for what is kept. An entry gone meanwhile is fine.
     // `expect`: for the listed entry, the folder opened must be that one. Returns false when
-    // `expect` no longer holds.
+    // `expect` no longer holds. `inside`: `dir` is a folder this removal opened, below the entry
+    // asked or that entry itself.
     bool remove(int dir, const std::string& name, struct stat st, const std::optional<EntryId>& expect,
-                const std::filesystem::path& above) {
+                const std::filesystem::path& above, bool inside) {
         if (ON_REMOVE)
             if (const int e = ON_REMOVE(name)) return stays(errno_code(e));
         // A few turns at most: each one follows an entry swapped between two steps.
@@ -724,7 +768,7 @@ struct Remover {
             if (stop.stop_requested()) return stays(stopped());
             if (keeps(name, st, above, dir, name.c_str())) return true;
             if (!is_folder(st)) {
-                if (::unlinkat(dir, name.c_str(), 0) == 0) {
+                if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), 0) == 0; })) {
                     ++removed.files;
                     count_freed(st);
                     return true;
@@ -735,7 +779,11 @@ struct Remover {
                 if ((e != EISDIR && e != EPERM) || !restat(dir, name, st) || !is_folder(st)) return stays(errno_code(e));
                 continue;
             }
-            Fd sub(::openat(dir, name.c_str(), O_RDONLY | NO_FOLLOW_DIR));
+            Fd sub;
+            step_in(dir, inside, [&] {
+                sub = Fd(::openat(dir, name.c_str(), O_RDONLY | NO_FOLLOW_DIR));
+                return bool(sub);
+            });
             if (!sub) {
                 const int e = errno;
                 if (e == ENOENT) return true;
@@ -745,7 +793,7 @@ struct Remover {
                     continue;
                 }
                 // Not readable: an empty folder can still go.
-                if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) {
+                if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0; })) {
                     count_folder(st);
                     return true;
                 }
@@ -767,16 +815,17 @@ struct Remover {
             for (const auto& child : folder_names(sub.get())) {
                 if (stop.stop_requested()) return stays(stopped());
                 struct stat cs {};
-                if (::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (!step_in(sub.get(), true,
+                             [&] { return ::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) == 0; })) {
                     if (errno != ENOENT) note(errno_code(errno));
                     continue;
                 }
-                remove(sub.get(), child, cs, std::nullopt, here);
+                remove(sub.get(), child, cs, std::nullopt, here, true);
             }
             sub = Fd();
             // What stays keeps the folders above it.
             if (kept.size() != kept_before || swapped) return true;
-            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
+            if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0; }))
                 count_folder(opened);
             else if (errno != ENOENT)
                 note(errno_code(errno));
@@ -860,7 +909,7 @@ std::expected<Removed, RemoveFailure> remove_no_follow_at(int dir, const std::fi
     for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
-    if (!remover.remove(dir, name, st, expect, {}) || remover.swapped)
+    if (!remover.remove(dir, name, st, expect, {}, false) || remover.swapped)
         return std::unexpected(RemoveFailure{true, {}, remover.removed, std::move(remover.kept)});
     if (remover.first || !remover.kept.empty())
         return std::unexpected(RemoveFailure{false, remover.first, remover.removed, std::move(remover.kept)});

@@ -292,6 +292,16 @@ inline bool can_mount() {
     return can;
 }
 
+// A module as Go extracts it into its module cache, made read-only as Go makes it: its files 0444,
+// its folders 0555.
+inline void go_module(const std::filesystem::path& at) {
+    for (const char* f : {"go.mod", "util.go", "internal/parse/parse.go"}) {
+        write_file(at / f, std::string("// Code of ") + f + "\n");
+        ::chmod((at / f).c_str(), 0444);
+    }
+    for (const auto& d : {at / "internal/parse", at / "internal", at}) ::chmod(d.c_str(), 0555);
+}
+
 // Moves this test's process into a mount namespace of its own, with private propagation, as
 // `unshare --mount --propagation private` does: what the test mounts there is seen by it alone and
 // goes when the process ends, whatever happened. None once it is there; else why the system

@@ -271,8 +271,11 @@ struct RemoveFailure {
 // refused, never walked through; a link on the way to `folder` counts as a change. With `expect`
 // the entry must still be that one, or nothing is removed. A folder put in the place of one it
 // looked at, between the look and its opening, stays with all it holds and the folders above it
-// (`changed`, with what went already). An entry inside that cannot be removed
-// does not stop the rest; the first failure is reported. A stop ends it between two entries with
+// (`changed`, with what went already). A folder inside (the entry itself included) whose owner
+// lacks write or search on it, so that nothing in it can go, is given u+rwx on the folder opened
+// when it is the running user's own and neither locked nor immutable; no file's mode and no other
+// owner's folder is ever changed, and the folder holding the entry is left as it is. An entry
+// inside that cannot be removed does not stop the rest; the first failure is reported. A stop ends it between two entries with
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
 // (ops::volume_trash_name) or one of the user's Trash folders (ops::trash_folders of $HOME) by
