@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app_test_support.hpp"
+#include "kit/figures.hpp"
 #include "platform/access.hpp"
 #include "test_support.hpp"
 #include "tovel/files.hpp"
@@ -345,6 +346,38 @@ TEST(CleanView, ARowWithNoNameIsNamedByItsPath) {
     EXPECT_EQ(rows[1].toMap()["label"].toString().toStdString(), "/nonexistent/Library/Caches/");
     EXPECT_EQ(rows[1].toMap()["second"].toString().toStdString(), "it is a folder every app shares");
     EXPECT_EQ(rows[0].toMap()["label"].toString().toStdString(), "item 1");
+}
+
+// The desktop Trash's bookkeeping (what a file manager's emptying left in expunged/ when it stopped
+// part way, its cache of folder sizes) goes with the rest: the Trash row and the question count
+// what the emptying takes, and the clean frees exactly that, with nothing left to say.
+TEST(CleanView, TheTrashRowCountsWhatItsEmptyingTakes) {
+    const LinuxHome at;
+    test::write_file(at.trash / "files/report.pdf", std::string(96 * 1024, 'r'));
+    test::write_file(at.trash / "files/old-site/index.html", "<html></html>\n");
+    for (const char* name : {"report.pdf", "old-site"}) at.record(name);
+    test::write_file(at.trash / "expunged/3890117/photos/raw.cr2", std::string(400 * 1024, 'x'));
+    test::write_file(at.trash / "directorysizes", "4096 1714644000 old-site\n");
+    CleanView v;
+    ASSERT_TRUE(at.scan(v)) << v.message().toStdString();
+    const Item* row = LinuxHome::row(v, at.trash);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->size);
+    const std::uint64_t counted = *row->size;
+    v.selectNone();
+    v.toggleItem(int(row->id));
+    QSignalSpy asked(&v, &CleanView::askRequested);
+    v.confirmClean();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(),
+              "Permanently clean " + views::kit::format_bytes(counted) + "?");
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }));
+    ASSERT_TRUE(v.outcome());
+    EXPECT_TRUE(v.outcome()->failures.empty());
+    EXPECT_EQ(v.outcome()->cleaned, 1u);
+    EXPECT_EQ(v.outcome()->freed, counted);
+    EXPECT_EQ(at.in_trash(), (std::set<fs::path>{"files", "info"}));
 }
 
 // Go makes its module cache read-only, folders and files. Ticked, it goes for good, and so does a
