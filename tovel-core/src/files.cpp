@@ -1,9 +1,13 @@
 #include "tovel/files.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #ifdef __APPLE__
 #include <sys/mount.h>
 #include <sys/param.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
 #endif
 #include <algorithm>
 #include <cerrno>
@@ -414,16 +418,24 @@ struct MountTable {
     std::optional<std::set<std::string>> mounts;
 };
 
-#ifdef __linux__
-// None when the table cannot be read: a readable one always holds the root's mount.
+// The system's table of mounts, each mount point as its path. None when the table cannot be
+// read: a readable one always holds the root's mount.
 std::optional<std::set<std::string>> read_mount_table() {
     {
         std::lock_guard lock(FAIL_LOCK);
         if (MOUNT_TABLE_UNREADABLE) return std::nullopt;
     }
+    std::set<std::string> out;
+#ifdef __APPLE__
+    // The reentrant form: getmntinfo's own buffer is shared by every thread.
+    struct statfs* mounts = nullptr;
+    const int count = ::getmntinfo_r_np(&mounts, MNT_NOWAIT);
+    if (count <= 0 || mounts == nullptr) return std::nullopt;
+    for (int i = 0; i < count; ++i) out.insert(mounts[i].f_mntonname);
+    std::free(mounts);
+#else
     std::ifstream in("/proc/self/mountinfo", std::ios::binary);
     if (!in) return std::nullopt;
-    std::set<std::string> out;
     for (std::string line; std::getline(in, line);) {
         // ID, parent ID, major:minor, root within its file system, then the mount point.
         std::size_t at = 0;
@@ -435,10 +447,12 @@ std::optional<std::set<std::string>> read_mount_table() {
         const std::size_t end = line.find(' ', at);
         out.insert(mount_table_path(std::string_view(line).substr(at, end - at)));
     }
+#endif
     if (out.empty()) return std::nullopt;
     return out;
 }
 
+#ifdef __linux__
 bool mount_table_only() {
     std::lock_guard lock(FAIL_LOCK);
     return MOUNT_TABLE_ONLY;
@@ -519,6 +533,48 @@ Mount is_mount_point(const std::filesystem::path& path) {
     if (!folder) return errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown;
     MountTable table;
     return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); }, table);
+}
+
+namespace {
+
+// A path's components as mount points are compared: on a Mac as the volume compares names (the
+// data volume's firmlinks and /private folded too), elsewhere byte for byte.
+std::vector<std::string> mount_parts(const std::filesystem::path& path) {
+#ifdef __APPLE__
+    return ops::volume_key(path);
+#else
+    std::vector<std::string> out;
+    for (const auto& part : path.lexically_normal())
+        if (!part.empty()) out.push_back(part.native());
+    return out;
+#endif
+}
+
+}  // namespace
+
+MountBelow mount_below(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (lstat_long(folder.c_str(), &st) != 0) return {errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown, {}};
+    // A link moves as the link, and a file holds nothing.
+    if (!S_ISDIR(st.st_mode)) return {};
+    const auto real = ops::real_path(folder);
+    if (!real) return {Mount::Unknown, {}};
+    const auto table = read_mount_table();
+    if (!table) return {Mount::Unknown, {}};
+    const auto mine = mount_parts(*real);
+    for (const auto& point : *table) {
+        const auto theirs = mount_parts(point);
+        if (theirs.size() <= mine.size() || !std::equal(mine.begin(), mine.end(), theirs.begin())) continue;
+        // Named below the folder as it was given, by the mount point's own last components.
+        std::vector<std::filesystem::path> tail;
+        for (const auto& part : std::filesystem::path(point).lexically_normal())
+            if (!part.empty()) tail.push_back(part);
+        std::filesystem::path at = folder;
+        for (std::size_t i = tail.size() - std::min(tail.size(), theirs.size() - mine.size()); i < tail.size(); ++i)
+            at /= tail[i];
+        return {Mount::Yes, std::move(at)};
+    }
+    return {};
 }
 
 std::optional<std::string> mount_refusal(Mount mount) {
@@ -617,6 +673,7 @@ struct Remover {
     Removed removed;
     std::vector<Kept> kept;
     bool swapped = false;  // a folder was put in the place of one looked at: it stayed
+    std::set<std::pair<std::uint64_t, std::uint64_t>> widened;  // folders opened_up gave u+rwx
     // Files whose other names stayed when one went here, with their space: freed only if the last goes too.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> linked;
 
@@ -658,12 +715,51 @@ struct Remover {
         return true;
     }
 
+    // Whether the folder open at `fd` was given u+rwx, as a folder the user made read-only (Go's
+    // module cache makes every one of its own) needs before an entry in it can go: only a folder of
+    // the running user's whose owner lacks write or search, never a locked or immutable one, and
+    // each once. `fd` was opened by this removal, relative to its parent and with no link followed.
+    bool opened_up(int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+        if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return false;
+        if (!widened.emplace(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)).second || locked(fd, st)) return false;
+        return ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU) == 0;
+    }
+
+    static bool locked(int fd, const struct stat& st) {
+#ifdef __APPLE__
+        (void)fd;
+        return (st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE | UF_APPEND | SF_APPEND)) != 0;
+#elif defined(__linux__)
+        (void)st;
+        int flags = 0;
+        return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+        (void)fd, (void)st;
+        return false;
+#endif
+    }
+
+    // Runs `step` on an entry of the folder `dir`; when the folder's modes refuse it and this
+    // removal opened that folder (`inside`), runs it once more if opened_up(dir). errno is the
+    // step's.
+    template <class Step>
+    bool step_in(int dir, bool inside, Step step) {
+        if (step()) return true;
+        const int e = errno;
+        if (e == EACCES && inside && opened_up(dir)) return step();
+        errno = e;
+        return false;
+    }
+
     // Removes `name` in the open folder `dir`, whatever it is now; `st` is what it was a moment
     // ago and `above` the folders over it, for what is kept. An entry gone meanwhile is fine.
     // `expect`: for the listed entry, the folder opened must be that one. Returns false when
-    // `expect` no longer holds.
+    // `expect` no longer holds. `inside`: `dir` is a folder this removal opened, below the entry
+    // asked or that entry itself.
     bool remove(int dir, const std::string& name, struct stat st, const std::optional<EntryId>& expect,
-                const std::filesystem::path& above) {
+                const std::filesystem::path& above, bool inside) {
         if (ON_REMOVE)
             if (const int e = ON_REMOVE(name)) return stays(errno_code(e));
         // A few turns at most: each one follows an entry swapped between two steps.
@@ -671,7 +767,7 @@ struct Remover {
             if (stop.stop_requested()) return stays(stopped());
             if (keeps(name, st, above, dir, name.c_str())) return true;
             if (!is_folder(st)) {
-                if (::unlinkat(dir, name.c_str(), 0) == 0) {
+                if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), 0) == 0; })) {
                     ++removed.files;
                     count_freed(st);
                     return true;
@@ -682,7 +778,11 @@ struct Remover {
                 if ((e != EISDIR && e != EPERM) || !restat(dir, name, st) || !is_folder(st)) return stays(errno_code(e));
                 continue;
             }
-            Fd sub(::openat(dir, name.c_str(), O_RDONLY | NO_FOLLOW_DIR));
+            Fd sub;
+            step_in(dir, inside, [&] {
+                sub = Fd(::openat(dir, name.c_str(), O_RDONLY | NO_FOLLOW_DIR));
+                return bool(sub);
+            });
             if (!sub) {
                 const int e = errno;
                 if (e == ENOENT) return true;
@@ -692,7 +792,7 @@ struct Remover {
                     continue;
                 }
                 // Not readable: an empty folder can still go.
-                if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) {
+                if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0; })) {
                     count_folder(st);
                     return true;
                 }
@@ -714,16 +814,17 @@ struct Remover {
             for (const auto& child : folder_names(sub.get())) {
                 if (stop.stop_requested()) return stays(stopped());
                 struct stat cs {};
-                if (::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (!step_in(sub.get(), true,
+                             [&] { return ::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) == 0; })) {
                     if (errno != ENOENT) note(errno_code(errno));
                     continue;
                 }
-                remove(sub.get(), child, cs, std::nullopt, here);
+                remove(sub.get(), child, cs, std::nullopt, here, true);
             }
             sub = Fd();
             // What stays keeps the folders above it.
             if (kept.size() != kept_before || swapped) return true;
-            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
+            if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0; }))
                 count_folder(opened);
             else if (errno != ENOENT)
                 note(errno_code(errno));
@@ -807,7 +908,7 @@ std::expected<Removed, RemoveFailure> remove_no_follow_at(int dir, const std::fi
     for (const auto& trash : ops::user_trash_folders())
         if (struct stat ts {}; ::stat(trash.c_str(), &ts) == 0 && S_ISDIR(ts.st_mode))
             remover.trashes.insert({std::uint64_t(ts.st_dev), std::uint64_t(ts.st_ino)});
-    if (!remover.remove(dir, name, st, expect, {}) || remover.swapped)
+    if (!remover.remove(dir, name, st, expect, {}, false) || remover.swapped)
         return std::unexpected(RemoveFailure{true, {}, remover.removed, std::move(remover.kept)});
     if (remover.first || !remover.kept.empty())
         return std::unexpected(RemoveFailure{false, remover.first, remover.removed, std::move(remover.kept)});

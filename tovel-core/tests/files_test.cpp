@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <tuple>
 
 #include "test_support.hpp"
@@ -583,6 +585,81 @@ TEST(RemoveNoFollow, AnEntryWhoseMountIdentityCannotBeToldIsKept) {
     EXPECT_EQ(files::kept_reason(removed.error().kept), "kept app (perhaps a mount point: it could not be told)");
     EXPECT_EQ(removed.error().removed, files::Removed{});
     EXPECT_EQ(test::read_file(t / "cache/app/f"), "x");
+}
+
+// Go makes the modules of its cache read-only, folders and files. The user's own read-only
+// folders inside what is removed are opened up one by one and go, without a file's mode changed;
+// another owner's folder, an immutable one and what a link inside leads to keep their modes and all
+// they hold, and so does the folder that holds what is removed.
+TEST(RemoveNoFollow, TheUsersOwnReadOnlyFoldersGo) {
+    enum Odd { None, Theirs, Immutable, Linked, Above };
+    const struct {
+        const char* what;
+        Odd odd;
+        const char* at;  // below the root: the odd read-only folder
+    } cases[] = {
+        {"Go's module cache", None, nullptr},
+        {"another user's folder inside", Theirs, "go/pkg/mod/github.com/theirs/tool@v1.0.0"},
+        {"an immutable folder inside", Immutable, "go/pkg/mod/github.com/locked/tool@v1.0.0"},
+        {"a link inside to a read-only folder elsewhere", Linked, "outside/ro"},
+        {"the folder holding the cache read-only", Above, "go/pkg"},
+    };
+    const auto run = [](const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; };
+    const auto immutable = [&](const fs::path& p, bool on) {
+        return run(std::string("chattr -R ") + (on ? "+i '" : "-i '") + p.string() + "'");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir tmp;
+        const fs::path t = fs::canonical(tmp.path());
+        const fs::path mod = t / "go/pkg/mod";
+        test::write_file(mod / "cache/download/github.com/x/y/@v/v1.2.3.zip", "zip");
+        test::write_file(mod / "cache/download/github.com/x/y/@v/v1.2.3.mod", "module github.com/x/y\n");
+        test::go_module(mod / "github.com/x/y@v1.2.3");
+        test::go_module(mod / "golang.org/x/text@v0.14.0");
+        const fs::path odd = c.at ? t / c.at : fs::path();
+        if (c.odd == Theirs || c.odd == Immutable || c.odd == Linked) test::go_module(odd);
+        if (c.odd == Theirs) {
+            ASSERT_TRUE(run("chown -R 65534:65534 '" + odd.string() + "'"));
+        }
+        if (c.odd == Immutable && !immutable(odd, true)) {
+            std::cerr << "this file system keeps no immutable flag: that row did not run\n";
+            continue;
+        }
+        if (c.odd == Linked) fs::create_directory_symlink(odd, mod / "github.com/x/ro");
+        if (c.odd == Above) ::chmod(odd.c_str(), 0555);
+        ::chmod((mod / "github.com/x").c_str(), 0555);
+        const auto held = c.odd != None && c.odd != Above ? test::tree(odd) : decltype(test::tree(odd)){};
+        struct stat was {};
+        if (c.odd != None) ::lstat(odd.c_str(), &was);
+
+        std::expected<files::Removed, files::RemoveFailure> removed;
+        {
+            const test::ModesHold modes;
+            if (!modes.active()) GTEST_SKIP() << "folder modes do not hold here";
+            removed = files::remove_no_follow(t / "go/pkg", "mod");
+        }
+
+        const bool whole = c.odd == None || c.odd == Linked;
+        EXPECT_EQ(removed.has_value(), whole);
+        if (!removed) {
+            EXPECT_TRUE(removed.error().error) << "a failure says why";
+        }
+        EXPECT_EQ(files::exists_no_follow(mod), !whole);
+        // Every module of the user's own went, whatever else stayed.
+        for (const char* gone : {"github.com/x/y@v1.2.3", "golang.org/x/text@v0.14.0", "cache/download"})
+            EXPECT_FALSE(files::exists_no_follow(mod / gone)) << gone;
+        if (c.odd != None) {
+            struct stat now {};
+            ASSERT_EQ(::lstat(odd.c_str(), &now), 0);
+            EXPECT_EQ(now.st_mode, was.st_mode);
+            EXPECT_EQ(now.st_uid, was.st_uid);
+            if (c.odd != Above) {
+                EXPECT_EQ(test::tree(odd), held);
+            }
+        }
+        if (c.odd == Immutable) immutable(odd, false);
+    }
 }
 
 // A file of several hard links is listed once per place however often the place reaches it, with

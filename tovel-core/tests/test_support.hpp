@@ -5,6 +5,7 @@
 // Small helpers shared by the core tests: temporary folders, fake tool scripts, scoped variables.
 #include <dirent.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -321,6 +323,31 @@ inline bool can_mount() {
         return ScopedMount::tmpfs(dir.path()).made();
     }();
     return can;
+}
+
+// A module as Go extracts it into its module cache, made read-only as Go makes it: its files 0444,
+// its folders 0555.
+inline void go_module(const std::filesystem::path& at) {
+    for (const char* f : {"go.mod", "util.go", "internal/parse/parse.go"}) {
+        write_file(at / f, std::string("// Code of ") + f + "\n");
+        ::chmod((at / f).c_str(), 0444);
+    }
+    for (const auto& d : {at / "internal/parse", at / "internal", at}) ::chmod(d.c_str(), 0555);
+}
+
+// Moves this test's process into a mount namespace of its own, with private propagation, as
+// `unshare --mount --propagation private` does: what the test mounts there is seen by it alone and
+// goes when the process ends, whatever happened. None once it is there; else why the system
+// refused (not root, a container without the right, threads already running), and the test skips
+// saying so.
+inline std::optional<std::string> private_mounts() {
+    static const std::optional<std::string> refused = []() -> std::optional<std::string> {
+        if (::unshare(CLONE_NEWNS) != 0) return "unshare of the mount namespace: " + std::generic_category().message(errno);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "private propagation: " + std::generic_category().message(errno);
+        return std::nullopt;
+    }();
+    return refused;
 }
 
 // Changes the working folder for one scope.

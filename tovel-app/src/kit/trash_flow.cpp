@@ -266,14 +266,14 @@ std::optional<std::string> not_as_found(const TrashItem& item) {
 
 std::optional<std::string> moved_on(const TrashItem& item) {
     if (auto why = not_as_found(item)) return why;
-    return files::mount_refusal(files::is_mount_point(item.path));
+    return ops::mount_goes_with(item.path, home_or_root());
 }
 
 std::optional<std::string> unmovable(const TrashItem& item, const std::vector<fs::path>& trashes) {
     if (auto why = not_as_found(item)) return why;
     // The trash command itself would take a Trash, or what holds one, and say it went well.
     if (auto refused = ops::trash_refusal(item.path, trashes)) return refused;
-    return files::mount_refusal(files::is_mount_point(item.path));
+    return ops::mount_goes_with(item.path, home_or_root());
 }
 
 TrashMover default_mover() {

@@ -119,12 +119,12 @@ struct TrashReport {
 
 // Why `item` may not be handed to the Trash now; none when it may. Asked just before each name
 // is handed over, whatever road hands it: refused when listed, not recorded when found, changed
-// since it was found, a Trash or what holds one (`trashes`), a mount point or a place whose mount
-// identity cannot be told (the command would move what is mounted there, or copy it across
-// volumes with no way back).
+// since it was found, a Trash or what holds one (`trashes`), a mount point, a folder holding one
+// or a place whose mount identity cannot be told (ops::mount_goes_with: the command would move
+// what is mounted there, or copy it across volumes with no way back).
 std::optional<std::string> unmovable(const TrashItem& item, const std::vector<std::filesystem::path>& trashes);
-// Its part asked again at the last moment, once the rest was asked: still what was found, and no
-// mount point.
+// Its part asked again at the last moment, once the rest was asked: still what was found, and
+// nothing mounted goes with it.
 std::optional<std::string> moved_on(const TrashItem& item);
 
 // Moves one path (the path guard included); returns its outcome.

@@ -168,8 +168,11 @@ void uninstall(Home& h) {
     EXPECT_FALSE(handed(h, h.at("Library/Caches/com.hostile.bound")));
     const std::string said = v.error_detail().isEmpty() ? v.message().toStdString() : v.error_detail().toStdString();
     EXPECT_NE(said.find("planned item(s) alone: "), std::string::npos) << said;
+    // The mount point is refused in the plan, so the question already lists it as left alone.
     if (bound) {
-        EXPECT_NE(said.find(std::string(files::IS_A_MOUNT)), std::string::npos) << said;
+        const Row* row = row_at(rows, h.at("Library/Caches/com.hostile.bound"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->refused, std::string(files::IS_A_MOUNT));
     }
 }
 
@@ -429,9 +432,9 @@ void unknown_mounts(Home& h) {
     }
 }
 
-// The disk page: a mount point as an entry is never offered; one made after the scan at a row the
-// user ticked (a folder bound on itself, so it is still what was found) is refused just before the
-// move, and so is a ticked row whose place ~/Documents took between the question and the answer.
+// The disk page: a mount point as an entry is never offered; one made between the question and the
+// answer at a row the user ticked (a folder bound on itself, so it is still what was found) is
+// refused just before the move, and so is a ticked row whose place ~/Documents took meanwhile.
 // None reaches the Trash command, and each says why.
 void analyze(Home& h) {
     HOSTILE_NEEDS_MOUNTS();
@@ -462,11 +465,11 @@ void analyze(Home& h) {
     h.check_rows(rows);
     ASSERT_TRUE(v.selection().contains(place / "later"));
     ASSERT_TRUE(v.selection().contains(place / "swapped"));
+
+    v.trashSelection();
     // Bound on itself, it is still what was found: only its mount identity tells.
     const auto later = test::ScopedMount::bind(place / "later", place / "later");
     ASSERT_TRUE(later.made());
-
-    v.trashSelection();
     h.protect(h.swap_in(place / "swapped"));
     h.snapshot();
     v.answer(true);

@@ -239,6 +239,19 @@ std::optional<std::string> mount_refusal(Mount mount);
 // (paths of any length); `path` is the entry's full path, read only where the mount table tells.
 Mount is_mount_point_at(int dir, const char* name, const std::filesystem::path& path);
 
+// A file system mounted below a folder: Yes with where (`at`, below the folder as it was given),
+// No, or Unknown where the mount table could not be read or the folder's real place told.
+struct MountBelow {
+    Mount mount = Mount::No;
+    std::filesystem::path at;
+};
+// Whether a file system is mounted anywhere strictly below the folder `folder`, where it really
+// lies (the folders on the way resolved), a bind mount of a folder of the same file system
+// included: read from the system's table of mounts (/proc/self/mountinfo, getmntinfo on macOS),
+// never by walking the folder. A link or anything but a folder holds none; of several, the one
+// whose path sorts first.
+MountBelow mount_below(const std::filesystem::path& folder);
+
 // What a removal met and left in place, with every folder above it.
 struct Kept {
     enum class Why { Trash, OtherFileSystem, MountPoint, MountUntold };
@@ -266,8 +279,11 @@ struct RemoveFailure {
 // refused, never walked through; a link on the way to `folder` counts as a change. With `expect`
 // the entry must still be that one, or nothing is removed. A folder put in the place of one it
 // looked at, between the look and its opening, stays with all it holds and the folders above it
-// (`changed`, with what went already). An entry inside that cannot be removed
-// does not stop the rest; the first failure is reported. A stop ends it between two entries with
+// (`changed`, with what went already). A folder inside (the entry itself included) whose owner
+// lacks write or search on it, so that nothing in it can go, is given u+rwx on the folder opened
+// when it is the running user's own and neither locked nor immutable; no file's mode and no other
+// owner's folder is ever changed, and the folder holding the entry is left as it is. An entry
+// inside that cannot be removed does not stop the rest; the first failure is reported. A stop ends it between two entries with
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
 // (ops::volume_trash_name) or one of the user's Trash folders (ops::trash_folders of $HOME) by

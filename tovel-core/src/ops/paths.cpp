@@ -318,6 +318,18 @@ bool refused_for_permission(std::string_view reason) {
     return std::ranges::any_of(SAYS, [&](std::string_view says) { return lower.find(says) != std::string::npos; });
 }
 
+std::optional<std::string> mount_goes_with(const fs::path& path, const fs::path& home) {
+    if (auto is = files::mount_refusal(files::is_mount_point(path))) return is;
+    const files::MountBelow below = files::mount_below(path);
+    switch (below.mount) {
+        case files::Mount::No: return std::nullopt;
+        case files::Mount::Yes:
+            return "it holds a mounted volume at " + tilde_path(below.at, home) + ", which would go with it";
+        case files::Mount::Unknown: return std::string(MOUNT_BELOW_UNTOLD);
+    }
+    return std::string(MOUNT_BELOW_UNTOLD);
+}
+
 namespace {
 
 // Whether nothing is at the path any more. One that cannot be read now (a folder above it closed,
@@ -330,6 +342,8 @@ bool gone(const fs::path& path) {
 // One path to the Trash: the failure's reason, or none when it went.
 std::optional<std::string> move_one(const fs::path& path, const fs::path& home) {
     if (auto ok = guard_path(path, home); !ok) return ok.error();
+    // The command would take what is mounted there along, and emptying the Trash would delete it.
+    if (auto mounted = mount_goes_with(path, home)) return mounted;
     std::string exe = tools::path(tools::trash);
     std::vector<std::string> args{path.native()};
     if (!exists_following(exe)) {

@@ -398,6 +398,9 @@ std::optional<std::string> held_back(const fs::path& path, const OwnPlaces& own,
     look.mounts_go = true;
     Held held = held_inside(spelled_of(real_parents(entry).value_or(entry)), own, look);
     if (held.reason) return std::move(held.reason);
+    // What is mounted inside would go along, and emptying the Trash would delete it: said with
+    // where, rather than as a look that could not finish.
+    if (auto mounted = mount_goes_with(entry, own.home())) return mounted;
     if (held.unfinished) return std::string(HELD_LOOK_UNFINISHED);
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 
 #include "tovel/bound.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/names.hpp"
 
@@ -177,6 +178,8 @@ bool same(const Spot& a, const Spot& b) {
 }
 
 }  // namespace
+
+bool trash_bookkeeping(std::string_view name) { return name == "expunged" || name == "directorysizes"; }
 
 bool volume_trash_name(std::string_view name) {
     // Every spelling of these names starts with a dot and takes at least six bytes.
@@ -480,7 +483,29 @@ std::optional<TrashFound> find_trash(const fs::path& folder) {
         if (!in || ::fstat(in.get(), &opened) != 0 || !files::is_entry(opened, **id)) continue;
         *held = entries_of(in.get());
     }
+    for (const auto& [kept, id] : entries_of(fd.get()))
+        if (trash_bookkeeping(kept)) found.bookkeeping.emplace(kept, id);
     return found;
+}
+
+std::optional<Usage> trash_usage(const fs::path& folder) {
+    const fs::path real = real_location(folder);
+    auto usage = du(real);
+    if (!usage || !usage->bytes) return usage;
+    // What stays once it is emptied: the folders that make it, and what lies beside them.
+    struct stat st {};
+    std::uint64_t stays = files::is_folder_no_follow(real, &st) ? std::uint64_t(st.st_blocks) * 512 : 0;
+    if (const auto id = real_folder(real); id && own_layout(*id) == TrashLayout::Desktop)
+        for (const auto& entry : files::list_folder(real)) {
+            const std::string name = entry.filename().native();
+            if (trash_bookkeeping(name)) continue;
+            if ((name == "files" || name == "info") && files::is_folder_no_follow(entry, &st))
+                stays = bound::add_sat(stays, std::uint64_t(st.st_blocks) * 512);
+            else if (const auto beside = du(entry); beside && beside->bytes)
+                stays = bound::add_sat(stays, *beside->bytes);
+        }
+    usage->bytes = *usage->bytes - std::min(*usage->bytes, stays);
+    return usage;
 }
 
 std::string stayed_in_trash(std::size_t count, const std::string& first, std::string_view why) {
@@ -585,6 +610,13 @@ TrashEmptied empty_trash_folder(const fs::path& folder, const std::optional<Tras
                 if (stop.stop_requested()) break;
                 if (!in_files(name)) remove_record(name);
             }
+        // Its bookkeeping holds nothing to put back; one that was not there when the Trash was
+        // found was not counted, and stays.
+        for (const auto& [name, id] : entries_of(t.fd.get())) {
+            if (stop.stop_requested()) break;
+            if (!trash_bookkeeping(name) || (expect && !expect->bookkeeping.contains(name))) continue;
+            remove(t.fd, t.path, name, expect ? &expect->bookkeeping : nullptr);
+        }
     }
     if (stop.stop_requested()) {
         out.stopped = true;

@@ -471,11 +471,11 @@ TEST(AppScope, AnEntryHoldingTheUsersOwnStaysAlone) {
         const proc::StopScope stopped(stop.get_token());
         for (const auto& why : {ops::held_back(plain, own), scope.held(plain, none)}) EXPECT_EQ(why, ops::HELD_LOOK_UNFINISHED);
     }
-    // What another volume mounted inside holds would go along unseen: the look cannot finish.
+    // What another volume mounted inside holds would go along unseen: the mount table names it.
     const fs::path mnt = lib / "Caches/com.gone.app/disk";
     fs::create_directories(mnt);
     auto mounted = test::ScopedMount::tmpfs(mnt);
     if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
     for (const auto& why : {ops::held_back(lib / "Caches/com.gone.app", own), scope.held(lib / "Caches/com.gone.app", none)})
-        EXPECT_EQ(why, ops::HELD_LOOK_UNFINISHED);
+        EXPECT_EQ(why, "it holds a mounted volume at ~/Library/Caches/com.gone.app/disk, which would go with it");
 }

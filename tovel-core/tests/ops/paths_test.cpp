@@ -3,6 +3,7 @@
 #include <climits>
 #include <stop_token>
 
+#include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
@@ -431,6 +432,63 @@ TEST_F(TrashTest, FinderThatCannotStartAndEmptyList) {
     EXPECT_TRUE(empty.trashed.empty());
     EXPECT_TRUE(empty.failed.empty());
     EXPECT_FALSE(fs::exists(tmp / "ran"));
+}
+
+// Nothing mounted goes to the Trash, where emptying it would delete what is mounted: a mount
+// point, and a folder holding one at any depth, a bind mount of a folder of the same disk
+// included, are refused with where, as the mount table tells; the trash command never sees them. A
+// folder beside one goes, and so does a link to a holder, as the link. A table that cannot be read
+// counts as a mount.
+TEST_F(TrashTest, NothingMountedGoesToTheTrash) {
+    if (const auto refused = test::private_mounts()) GTEST_SKIP() << "no mount namespace of its own here: " << *refused;
+    const fs::path log = tmp / "trash.log", bin = tmp / "trashed";
+    fs::create_directories(bin);
+    use_trash(test::log_args(log) + "mv \"$1\" '" + bin.string() + "/'\n");
+    test::write_file(home / "Pictures/2024/beach.jpg", "photo");
+    const fs::path box = home / "Documents/box", stick = home / "Documents/stick", odd = home / "Documents/odd";
+    for (const fs::path& f : {box / "photos/2024", stick / "disk", odd / "my disk\nb"}) fs::create_directories(f);
+    test::write_file(box / "notes.txt", "notes");
+    test::write_file(home / "Documents/beside/a.txt", "a");
+    fs::create_directory_symlink(box, home / "box-link");
+    const test::ScopedMount mounts[] = {test::ScopedMount::bind(home / "Pictures", box / "photos/2024"),
+                                        test::ScopedMount::tmpfs(stick / "disk"), test::ScopedMount::tmpfs(odd / "my disk\nb")};
+    for (const auto& m : mounts)
+        if (!m.made()) GTEST_SKIP() << "this system refuses to mount";
+    test::write_file(stick / "disk/inside.txt", "kept");
+
+    const auto holds = [](const std::string& at) { return "it holds a mounted volume at ~/" + at + ", which would go with it"; };
+    const struct {
+        const char* what;
+        fs::path path;
+        std::string refused;  // empty: it goes
+        bool unreadable = false;
+    } cases[] = {
+        {"a bind mount of a folder of the same disk two levels down", box, holds("Documents/box/photos/2024")},
+        {"a tmpfs one level down", stick, holds("Documents/stick/disk")},
+        {"a mount whose path holds a space and a line feed", odd, holds("Documents/odd/my disk\nb")},
+        {"the mount point itself", stick / "disk", std::string(files::IS_A_MOUNT)},
+        {"a folder the mount table cannot be read for", home / "Documents/beside", std::string(ops::MOUNT_BELOW_UNTOLD), true},
+        {"a folder beside them", home / "Documents/beside", ""},
+        {"a link to a folder holding one", home / "box-link", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files::testing::mount_table_unreadable(c.unreadable);
+        const auto outcome = ops::move_to_trash({c.path}, home);
+        files::testing::mount_table_unreadable(false);
+        if (c.refused.empty()) {
+            EXPECT_EQ(outcome.trashed, std::vector<fs::path>{c.path});
+            EXPECT_FALSE(files::exists_no_follow(c.path));
+        } else {
+            ASSERT_EQ(outcome.failed.size(), 1u);
+            EXPECT_EQ(outcome.failed[0].second, c.refused);
+            EXPECT_TRUE(files::exists_no_follow(c.path));
+        }
+    }
+    EXPECT_EQ(test::read_file(log), "[" + (home / "Documents/beside").string() + "]\n[" + (home / "box-link").string() + "]\n");
+    EXPECT_EQ(test::read_file(box / "photos/2024/2024/beach.jpg"), "photo");
+    EXPECT_EQ(test::read_file(home / "Pictures/2024/beach.jpg"), "photo");
+    EXPECT_EQ(test::read_file(stick / "disk/inside.txt"), "kept");
 }
 
 // Only a refusal for lack of permission may go on to an administrator: every other reason a move

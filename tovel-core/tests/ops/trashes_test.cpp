@@ -177,8 +177,9 @@ TEST_F(TrashHome, ATrashIsEmptiedEntryWithItsRecord) {
 
 // A Trash keeps its entries by which Trash it is, never by what they are called: ~/.Trash holds
 // them right in it, so folders or files named files or info are entries like any other and go;
-// the desktop's holds them in files/ with their records in info/, and what lies beside those two
-// is no entry of it and stays.
+// the desktop's holds them in files/ with their records in info/, its bookkeeping (expunged/,
+// directorysizes) goes with them, and anything else beside those two is no entry of it and stays.
+// The Trash's measure counts exactly what goes.
 TEST_F(TrashHome, ATrashIsEmptiedByItsOwnLayout) {
     using L = ops::TrashLayout;
     struct Case {
@@ -197,8 +198,9 @@ TEST_F(TrashHome, ATrashIsEmptiedByItsOwnLayout) {
          {"info", "files/c", "files.trashinfo"}, 3, {}},
         {"a file named files beside a folder named info", ".Trash", L::Flat, {"files", "info/d"}, 2, {}},
         {"entries named files and info in the desktop's Trash", ".local/share/Trash", L::Desktop,
-         {"files/files/a.txt", "files/info", "info/files.trashinfo", "info/info.trashinfo", "directorysizes"}, 2,
-         {"files", "info", "directorysizes"}},
+         {"files/files/a.txt", "files/info", "info/files.trashinfo", "info/info.trashinfo", "directorysizes",
+          "expunged/3891024/old.txt", "notes.txt"},
+         2, {"files", "info", "notes.txt"}},
         {"a desktop Trash with neither files/ nor info/", ".local/share/Trash", L::Desktop,
          {"loose.txt", "old/x"}, 0, {"loose.txt", "old", "old/x"}},
         {"an entry named files in $XDG_DATA_HOME's Trash", "xdg/Trash", L::Desktop,
@@ -213,11 +215,15 @@ TEST_F(TrashHome, ATrashIsEmptiedByItsOwnLayout) {
         EXPECT_EQ(found->layout, c.layout);
         EXPECT_EQ(ops::trash_unfit(t, found), std::nullopt);
         const auto before = test::tree(tmp.path());
+        const auto usage = ops::trash_usage(t);
 
         const auto emptied = ops::empty_trash_folder(t, found);
 
         EXPECT_EQ(emptied.reason, std::nullopt);
         EXPECT_EQ(emptied.entries, c.entries);
+        // What the Trash's figure counts is what went, to the block.
+        ASSERT_TRUE(usage && usage->bytes);
+        EXPECT_EQ(*usage->bytes, emptied.removed.bytes);
         EXPECT_EQ(under(t), c.left);
         // Nothing outside the Trash changed.
         auto want = before;

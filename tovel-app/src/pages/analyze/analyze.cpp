@@ -14,7 +14,9 @@
 #include "kit/stream.hpp"
 #include "kit/tasks.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
+#include "tovel/text.hpp"
 
 namespace tovel::views::analyze {
 namespace fs = std::filesystem;
@@ -233,21 +235,30 @@ void AnalyzeView::drop_selection() {
 void AnalyzeView::confirm_trash(std::vector<Picked> picked) { confirm_items(items_of(picked)); }
 
 void AnalyzeView::confirm_items(std::vector<kit::TrashItem> items) {
-    // A Trash, or what lies in or holds one, is refused here with its reason; the rest is asked about.
-    const auto trashes = ops::trash_folders(kit::home_or_root());
+    // A Trash, what lies in or holds one, and what a mounted volume would go with are refused here
+    // with their reason, and the question lists them apart; the rest is asked about.
+    const fs::path home = kit::home_or_root();
+    const auto trashes = ops::trash_folders(home);
     std::string refused;
+    std::vector<std::string> left;
     std::erase_if(items, [&](const kit::TrashItem& i) {
-        const auto why = ops::trash_refusal(i.path, trashes);
-        if (why && refused.empty()) refused = "Not moved to the Trash: " + files::display_path(i.path) + " (" + *why + ")";
-        return why.has_value();
+        auto why = ops::trash_refusal(i.path, trashes);
+        if (!why) why = ops::mount_goes_with(i.path, home);
+        if (!why) return false;
+        if (refused.empty()) refused = "Not moved to the Trash: " + files::display_path(i.path) + " (" + *why + ")";
+        left.push_back(files::display_path(i.path) + " (" + *why + ")");
+        return true;
     });
     if (!refused.empty()) set_error(refused);
     // An item picked together with a folder holding it goes with that folder: counted once.
     ops::keep_offerable(items, [](const kit::TrashItem& i) { return i.path; }, trashes);
     std::vector<fs::path> paths;
     for (const auto& i : items) paths.push_back(i.path);
-    const auto texts = confirm_texts(paths);
+    auto texts = confirm_texts(paths);
     if (!texts) return;
+    if (!left.empty())
+        texts->second += "\nLeft alone (" + std::to_string(left.size()) +
+                         "): " + kit::middle_truncate(kit::name_line(text::join(left, ", ")), 300);
     ask({QStringLiteral("an-confirm"), to_qstring(texts->first), to_qstring(texts->second),
          QStringLiteral("Move to Trash"), true},
         [this, items = std::move(items)] { start_items(items); });

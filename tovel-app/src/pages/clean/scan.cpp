@@ -44,7 +44,8 @@ bool contains(std::string_view hay, std::string_view needle) { return hay.find(n
 // A Trash that is not there holds nothing; one du could not measure is unknown.
 ops::Usage trash_bytes(const fs::path& trash) {
     const fs::path real = ops::real_location(trash);
-    if (auto usage = ops::du(real)) return *usage;
+    // What its emptying takes, so that the row and the question count what goes.
+    if (auto usage = ops::trash_usage(real)) return *usage;
     return {files::exists_no_follow(real) ? std::nullopt : std::optional<std::uint64_t>(0), std::nullopt};
 }
 

@@ -552,3 +552,46 @@ TEST(AnalyzeView, TrashFaults) {
             << c.what;
     }
 }
+
+// Picked together, a folder holding a bind mount of ~/Pictures, one holding a tmpfs and a folder
+// beside them: the question asks about the folder beside alone and lists the two apart with why,
+// and only that folder reaches the trash command; the photo and the tmpfs's file stay.
+TEST(AnalyzeView, AFolderHoldingAMountIsLeftAloneInTheQuestion) {
+    if (const auto refused = test::private_mounts()) GTEST_SKIP() << "no mount namespace of its own here: " << *refused;
+    Home h;
+    const fs::path docs = h.home / "Documents", box = docs / "box", stick = docs / "stick";
+    test::write_file(h.home / "Pictures/beach.jpg", std::string(300000, 'p'));
+    test::write_file(box / "notes.txt", "notes");
+    fs::create_directories(box / "photos/2024");
+    fs::create_directories(stick / "disk");
+    test::write_file(docs / "beside/draft.txt", "draft");
+    const test::ScopedMount bound = test::ScopedMount::bind(h.home / "Pictures", box / "photos/2024");
+    const test::ScopedMount tmpfs = test::ScopedMount::tmpfs(stick / "disk");
+    if (!bound.made() || !tmpfs.made()) GTEST_SKIP() << "this system refuses to mount";
+    test::write_file(stick / "disk/inside.txt", "kept");
+    const fs::path log = h.bin / "trash.log";
+    const std::string moves = "mv -- \"$1\" '" + (h.bin / "trashed").string() + "'\n";
+    tools::set_override(tools::trash, test::write_script(h.bin / "trash", test::log_args(log) + moves).string());
+
+    AnalyzeView v;
+    h.show(v, docs);
+    ASSERT_TRUE(settled(v));
+    v.toggle_select_mode();
+    for (const char* name : {"box", "stick", "beside"}) v.handle_click(child(v.stack().back(), name));
+    QSignalSpy asked(&v, &AnalyzeView::askRequested);
+    v.trashSelection();
+    ASSERT_EQ(asked.count(), 1);
+    const QVariantMap question = asked[0][0].toMap();
+    EXPECT_EQ(question.value("title").toString(), "Move 1 item to the Trash?");
+    const std::string holds = ", which would go with it)";
+    EXPECT_EQ(question.value("body").toString().toStdString(),
+              (docs / "beside").string() + "\nLeft alone (2): " + box.string() +
+                  " (it holds a mounted volume at ~/Documents/box/photos/2024" + holds + ", " + stick.string() +
+                  " (it holds a mounted volume at ~/Documents/stick/disk" + holds);
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }));
+    EXPECT_EQ(test::read_file(log), "[" + (docs / "beside").string() + "]\n");
+    EXPECT_EQ(test::read_file(h.home / "Pictures/beach.jpg"), std::string(300000, 'p'));
+    EXPECT_EQ(test::read_file(stick / "disk/inside.txt"), "kept");
+    EXPECT_EQ(test::read_file(box / "notes.txt"), "notes");
+}

@@ -30,6 +30,12 @@ namespace {
 // What goes with a path: it and all below it, its folders too.
 using test::disk_bytes;
 
+// The blocks of a folder itself, which stay when what it holds goes.
+std::uint64_t own_blocks(const fs::path& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) * 512 : 0;
+}
+
 // A clean list whose "/h/" paths lie in `home`, each item made there as a folder, as a tool lists
 // what it found.
 model::CleanPreview listed_in(const fs::path& home, std::string list) {
@@ -799,12 +805,14 @@ TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Diagnostic reports", "Time Machine snapshot 2026-12-01-101010",
                                                 "Time Machine snapshot 2026-12-02-111111", "Trash", "Ollama models"}));
     EXPECT_EQ(r.items[1].kind, ItemKind::snapshot("2026-12-01-101010"));
-    EXPECT_EQ(r.items[3].size, 8192u);
+    // The Trash counts what emptying it takes: not the folder itself.
+    const std::uint64_t trash_size = 8192u - own_blocks(home / ".Trash");
+    EXPECT_EQ(r.items[3].size, trash_size);
     EXPECT_EQ(r.items[3].path, (home / ".Trash").string());
     EXPECT_EQ(r.items[4].kind.tag, ItemKind::Tag::SizeOnly);
     EXPECT_EQ(r.items[4].hint, "Run `ollama rm <model>` for models you no longer use");
     EXPECT_EQ(r.items.back().id, 7u);
-    EXPECT_EQ(r.total_bytes, 102400u + 8192 + 51201u * 1024);
+    EXPECT_EQ(r.total_bytes, 102400u + trash_size + 51201u * 1024);
     EXPECT_EQ(r.free_bytes, 2048u * 1024);
 
     // Elsewhere the Trash card measures the desktop's Trash.
@@ -818,7 +826,7 @@ TEST(CleanScan, OwnItemsTrashSeparateAndFreeSpace) {
     const auto trash = std::ranges::find(desktop.items, ItemKind::trash(), &Item::kind);
     ASSERT_NE(trash, desktop.items.end());
     EXPECT_EQ(trash->path, (home / ".local/share/Trash").string());
-    EXPECT_EQ(trash->size, 16384u);
+    EXPECT_EQ(trash->size, 16384u - own_blocks(home / ".local/share/Trash"));
 }
 
 // du and df that answer and then fail: the size is partial and says why, free space is unknown.
@@ -838,7 +846,7 @@ TEST(CleanScan, OwnItemsAdmitFailedReadings) {
     tools::clear_overrides();
     ASSERT_EQ(r.items.size(), 2u);
     for (const auto& i : r.items) {
-        EXPECT_EQ(i.size, 8192u) << i.label;
+        EXPECT_EQ(i.size, 8192u - (i.label == "Trash" ? own_blocks(home / ".Trash") : 0)) << i.label;
         ASSERT_TRUE(i.unread) << i.label;
         EXPECT_TRUE(i.unread->find("Permission denied") != std::string::npos) << *i.unread;
         EXPECT_FALSE(i.recommended) << i.label;

@@ -2,11 +2,21 @@
 
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "app_test_support.hpp"
+#include "kit/figures.hpp"
+#include "platform/access.hpp"
 #include "test_support.hpp"
+#include "tovel/files.hpp"
 #include "pages/clean/clean.hpp"
 
 using namespace tovel;
 using namespace tovel::views::clean;
+using tovel::testing::wait_until;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,6 +39,43 @@ ScanResult sample() {
 }
 
 QVariantMap card(const CleanView& v, Group g) { return v.groups()[int(g)].toMap(); }
+
+// A home of its own on Linux, with the desktop's Trash where it keeps it, cleaned with the
+// stand-in tool.
+struct LinuxHome {
+    test::TempDir home;
+    test::ScopedEnv home_env{"HOME", home.path().string()};
+    test::ScopedEnv xdg_env{"XDG_DATA_HOME", std::nullopt};
+    test::ScopedEnv cli_env{"TOVEL_GUI_CLI_ROOT", std::string(TOVEL_VENDOR_DIR)};
+    fs::path h = home.path();
+    fs::path trash = h / ".local/share/Trash";
+
+    LinuxHome() { platform::set_system_for_tests(platform::System::Linux); }
+    ~LinuxHome() { platform::set_system_for_tests(std::nullopt); }
+
+    // The record of a trashed entry.
+    void record(const std::string& name) const {
+        test::write_file(trash / "info" / (name + ".trashinfo"),
+                         "[Trash Info]\nPath=" + (h / name).string() + "\nDeletionDate=2024-05-02T10:00:00\n");
+    }
+    // Scans; false when the scan gave no result.
+    bool scan(CleanView& v) const {
+        v.scan();
+        return wait_until([&] { return !v.scanning(); }) && v.result();
+    }
+    // The scan's row at `path`; none when there is none.
+    static const Item* row(const CleanView& v, const fs::path& path) {
+        for (const auto& i : v.result()->items)
+            if (i.path == path.string()) return &i;
+        return nullptr;
+    }
+    // What lies under the Trash, spelled from it.
+    std::set<fs::path> in_trash() const {
+        std::set<fs::path> out;
+        for (const auto& [path, what] : test::tree(trash)) out.insert(path.lexically_relative(trash));
+        return out;
+    }
+};
 
 }  // namespace
 
@@ -299,4 +346,88 @@ TEST(CleanView, ARowWithNoNameIsNamedByItsPath) {
     EXPECT_EQ(rows[1].toMap()["label"].toString().toStdString(), "/nonexistent/Library/Caches/");
     EXPECT_EQ(rows[1].toMap()["second"].toString().toStdString(), "it is a folder every app shares");
     EXPECT_EQ(rows[0].toMap()["label"].toString().toStdString(), "item 1");
+}
+
+// The desktop Trash's bookkeeping (what a file manager's emptying left in expunged/ when it stopped
+// part way, its cache of folder sizes) goes with the rest: the Trash row and the question count
+// what the emptying takes, and the clean frees exactly that, with nothing left to say.
+TEST(CleanView, TheTrashRowCountsWhatItsEmptyingTakes) {
+    const LinuxHome at;
+    test::write_file(at.trash / "files/report.pdf", std::string(96 * 1024, 'r'));
+    test::write_file(at.trash / "files/old-site/index.html", "<html></html>\n");
+    for (const char* name : {"report.pdf", "old-site"}) at.record(name);
+    test::write_file(at.trash / "expunged/3890117/photos/raw.cr2", std::string(400 * 1024, 'x'));
+    test::write_file(at.trash / "directorysizes", "4096 1714644000 old-site\n");
+    CleanView v;
+    ASSERT_TRUE(at.scan(v)) << v.message().toStdString();
+    const Item* row = LinuxHome::row(v, at.trash);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->size);
+    const std::uint64_t counted = *row->size;
+    v.selectNone();
+    v.toggleItem(int(row->id));
+    QSignalSpy asked(&v, &CleanView::askRequested);
+    v.confirmClean();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(),
+              "Permanently clean " + views::kit::format_bytes(counted) + "?");
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }));
+    ASSERT_TRUE(v.outcome());
+    EXPECT_TRUE(v.outcome()->failures.empty());
+    EXPECT_EQ(v.outcome()->cleaned, 1u);
+    EXPECT_EQ(v.outcome()->freed, counted);
+    EXPECT_EQ(at.in_trash(), (std::set<fs::path>{"files", "info"}));
+}
+
+// Go makes its module cache read-only, folders and files. Ticked, it goes for good, and so does a
+// module cache in the Trash as the Trash is emptied; a module of another user's inside stays with
+// its mode and all it holds, and the user's read-only working copy a link inside leads to is never
+// touched.
+TEST(CleanView, GosReadOnlyModuleCacheGoesForGood) {
+    const LinuxHome at;
+    const fs::path mod = at.h / "go/pkg/mod";
+    test::write_file(mod / "cache/download/github.com/spf13/cobra/@v/v1.8.0.zip", std::string(64 * 1024, 'z'));
+    test::write_file(mod / "cache/download/github.com/spf13/cobra/@v/v1.8.0.mod", "module github.com/spf13/cobra\n");
+    test::go_module(mod / "github.com/spf13/cobra@v1.8.0");
+    test::go_module(mod / "golang.org/x/text@v0.14.0");
+    const fs::path theirs = mod / "github.com/acme/tool@v1.0.0", mine = at.h / "src/tool";
+    test::go_module(theirs);
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + theirs.string() + "'").c_str()), 0);
+    test::go_module(mine);
+    fs::create_directory_symlink(mine, mod / "github.com/acme/local");
+    test::go_module(at.trash / "files/mod/github.com/old/lib@v0.1.0");
+    at.record("mod");
+    const auto kept = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return std::pair{std::pair{st.st_mode, st.st_uid}, test::tree(p)};
+    };
+    const auto theirs_was = kept(theirs), mine_was = kept(mine);
+
+    CleanView v;
+    ASSERT_TRUE(at.scan(v)) << v.message().toStdString();
+    const Item *go = LinuxHome::row(v, mod), *trash = LinuxHome::row(v, at.trash);
+    ASSERT_TRUE(go && trash);
+    EXPECT_FALSE(go->hint) << *go->hint;
+    v.selectNone();
+    for (const Item* row : {go, trash}) v.toggleItem(int(row->id));
+    {
+        const test::ModesHold modes;
+        if (!modes.active()) GTEST_SKIP() << "folder modes do not hold here";
+        v.confirmClean();
+        v.answer(true);
+        ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }));
+    }
+
+    for (const char* gone : {"cache/download", "github.com/spf13/cobra@v1.8.0", "golang.org/x/text@v0.14.0",
+                             "github.com/acme/local"})
+        EXPECT_FALSE(files::exists_no_follow(mod / gone)) << gone;
+    EXPECT_EQ(kept(theirs), theirs_was);
+    EXPECT_EQ(kept(mine), mine_was);
+    EXPECT_EQ(at.in_trash(), (std::set<fs::path>{"files", "info"}));
+    ASSERT_TRUE(v.outcome());
+    ASSERT_EQ(v.outcome()->failures.size(), 1u);
+    EXPECT_EQ(v.outcome()->failures[0].first, mod.string());
+    EXPECT_NE(v.outcome()->failures[0].second.find("Permission denied"), std::string::npos) << v.outcome()->failures[0].second;
 }

@@ -414,8 +414,9 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look =
 // The roads that move an app's entries to the Trash (Leftovers, an uninstall) leave an entry for
 // what it holds (held_inside where it really lies: the folders above resolved, a link at its end
 // the link; what a mount inside holds goes along), and leave it too when the look cannot finish;
-// the clean then waits for the user's tick, saying the same. `own` is APP_ENTRY_KEEPS: the app's
-// own cookies, web storage and sign-ins go with the entry.
+// the clean then waits for the user's tick, saying the same. An entry that is or holds a mount
+// point (mount_goes_with) is left too, with where. `own` is APP_ENTRY_KEEPS: the app's own
+// cookies, web storage and sign-ins go with the entry.
 inline const std::string HELD_LOOK_UNFINISHED =
     "it may hold your own files or an application: " + std::string(files::LOOK_UNFINISHED);
 std::optional<std::string> held_back(const std::filesystem::path& path, const OwnPlaces& own, HeldLook look = {});

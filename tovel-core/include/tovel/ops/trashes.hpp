@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tovel/files.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/ops/paths.hpp"
 
 // Where the Trashes are, how a path stands to them, and how one is emptied. Every page that lists,
@@ -133,18 +134,30 @@ struct TrashEmptied {
     bool changed = false;               // the folder at its path is not the Trash found: nothing went
 };
 
+// A desktop Trash's own bookkeeping beside files/ and info/: what a file manager's emptying left
+// when it stopped part way (expunged/) and its cache of the entries' sizes (directorysizes).
+// Nothing in them can be put back: they are emptied with the rest.
+bool trash_bookkeeping(std::string_view name);
+
 // What a Trash was when it was found: the folder itself, its layout, the files/ and info/ folders
 // of a desktop Trash (none where it had none), and its entries, each by its name (of the folder
-// itself in the Finder's Trash, of files/ in the desktop's), with the records of info/.
+// itself in the Finder's Trash, of files/ in the desktop's), with the records of info/ and the
+// desktop Trash's bookkeeping.
 struct TrashFound {
     files::EntryId folder;
     TrashLayout layout = TrashLayout::Flat;
     std::optional<files::EntryId> files, info;
-    std::map<std::string, files::EntryId> entries, records;
+    std::map<std::string, files::EntryId> entries, records, bookkeeping;
 };
 // The Trash at `folder` (links above it resolved) as it is now, read without following a link;
 // none when no folder is there or it is none of the user's own Trash folders.
 std::optional<TrashFound> find_trash(const std::filesystem::path& folder);
+
+// What emptying the Trash at `folder` (links above it and itself resolved) takes, as du counts
+// it: all it holds but the folders that make it (the Trash itself, a desktop Trash's files/ and
+// info/) and, in a desktop Trash, what lies beside those and its bookkeeping, which the emptying
+// never touches. None when du cannot measure it.
+std::optional<Usage> trash_usage(const std::filesystem::path& folder);
 
 // How what stays in a Trash is said: "2 items stayed in the Trash: NAME (why)", NAME the first.
 std::string stayed_in_trash(std::size_t count, const std::string& first, std::string_view why);
@@ -153,7 +166,8 @@ std::string stayed_in_trash(std::size_t count, const std::string& first, std::st
 // its layout: the Finder's Trash loses each of its entries, whatever they are called; in the
 // desktop's, an entry of files/ goes first and its info/NAME.trashinfo record only once it is gone,
 // so no record is left without its entry or an entry kept without its record; a record whose entry
-// is missing goes too, and nothing beside files/ and info/ is touched. Whatever is still there
+// is missing goes too, then the Trash's bookkeeping (trash_bookkeeping), and nothing else beside
+// files/ and info/ is touched. Whatever is still there
 // afterwards is said in the reason (an entry that would not go, one put in the Trash meanwhile, a
 // file in info/ that is no record). Nothing is followed through a link, no mount point is entered
 // and nothing on another file system than the Trash's goes. Only one of the user's own Trash
@@ -165,8 +179,9 @@ std::string stayed_in_trash(std::size_t count, const std::string& first, std::st
 // files/ and info/ opened from it, no link followed), so a folder renamed into its place meanwhile
 // is never what is emptied. With `expect`, every folder it opens is the one found: the Trash (of
 // the layout found), its files/ and info/ (one it did not have then counts as a change too), or
-// nothing goes (`changed`, files::CHANGED_SINCE_FOUND); an entry or record found then that is
-// something else now stays, with that reason, and one put in the Trash since goes with the rest. A
+// nothing goes (`changed`, files::CHANGED_SINCE_FOUND); an entry, record or bookkeeping found then
+// that is something else now stays, with that reason, an entry or record put in the Trash since
+// goes with the rest, and bookkeeping that was not there then stays unsaid (it was not counted). A
 // record is a file: a folder under a record's name is no record and stays. Within an entry, a
 // folder put in the place of one just looked at stays with all it holds.
 TrashEmptied empty_trash_folder(const std::filesystem::path& folder, const std::optional<TrashFound>& expect,
