@@ -837,18 +837,30 @@ void uninstall_own(Home& h) {
 // link); the plain leftover goes.
 void leftovers_own(Home& h) {
     const fs::path library = h.at("Library");
+    // A removed app's own cookie file goes with it; a link of that name is no cookie file of its
+    // own and stays.
     test::write_file(library / "Cookies/com.gone.cookie.binarycookies", "cookie");
-    std::vector<Expect> expected{{"cookies", library / "Cookies/com.gone.cookie.binarycookies", false, "~/Library/Cookies"}};
-    // A removed app's group whose cookie file is a sign-in: the cookie stays with why, the rest of
-    // its group is offered, ticked and moved, and counted alone.
-    test::write_file(library / "Cookies/com.gone.mixed.binarycookies", std::string(5000, 'c'));
-    expected.push_back({"a group's cookie", library / "Cookies/com.gone.mixed.binarycookies", false, "~/Library/Cookies"});
+    h.entry(library / "Cookies/com.gone.cookie.binarycookies");
+    fs::create_directories(library / "Cookies");
+    fs::create_symlink(h.root() / "outside", library / "Cookies/com.gone.linked.binarycookies");
+    std::vector<Expect> expected{{"its own cookie file", library / "Cookies/com.gone.cookie.binarycookies", true},
+                                 {"a link named as a cookie file", library / "Cookies/com.gone.linked.binarycookies", false,
+                                  "~/Library/Cookies"}};
+    // A removed app's group whose container holds the user's documents: that entry stays with why,
+    // the rest of its group (its cookie file too) is offered, ticked and moved, and counted alone.
+    const fs::path kept_container = library / "Containers/com.gone.mixed";
+    test::write_file(kept_container / "Data/Documents/notes.txt", std::string(5000, 'c'));
+    expected.push_back({"a group's container of documents", kept_container, false, "your documents"});
     std::uint64_t mixed = 0;
-    for (const char* rel : {"Application Support/com.gone.mixed", "Caches/com.gone.mixed", "Containers/com.gone.mixed",
+    for (const char* rel : {"Application Support/com.gone.mixed", "Caches/com.gone.mixed",
                             "Saved Application State/com.gone.mixed.savedState"}) {
         expected.push_back({std::string("the rest of its group: ") + rel, h.entry_folder(library / rel, 3000), true});
         mixed += 3000;
     }
+    test::write_file(library / "Cookies/com.gone.mixed.binarycookies", std::string(3000, 'k'));
+    h.entry(library / "Cookies/com.gone.mixed.binarycookies");
+    expected.push_back({"the rest of its group: its cookie file", library / "Cookies/com.gone.mixed.binarycookies", true});
+    mixed += 3000;
     const auto& places = test::hostile::own_folders();
     fs::create_directories(library / "Caches");
     for (std::size_t n = 0; n < places.size(); ++n) {
@@ -893,18 +905,17 @@ void leftovers_own(Home& h) {
     check_expected(rows, expected);
     // Every refused one is shown.
     for (const auto& e : expected) EXPECT_TRUE(row_for(rows, e.listed)) << e.what;
-    // The mixed group is one row, ticked, that says what it leaves and counts only what goes; the
-    // group of the cookie alone is refused.
+    // The mixed group is one row, ticked, that says what it leaves and counts only what goes.
     const auto group = std::ranges::find(*v.leftovers(), std::string("com.gone.mixed"), &tovel::leftovers::Leftover::bundle_id);
     ASSERT_NE(group, v.leftovers()->end());
     EXPECT_EQ(group->paths.size(), 5u);
     EXPECT_EQ(group->size, mixed);
     EXPECT_TRUE(v.selected().contains("com.gone.mixed"));
-    EXPECT_FALSE(v.selected().contains("com.gone.cookie"));
+    EXPECT_TRUE(v.selected().contains("com.gone.cookie"));
     const auto* model = v.rowModel();
     const int row = int(group - v.leftovers()->begin());
     const QString why = model->data(model->index(row, 0), model->roleNames().key("reason")).toString();
-    EXPECT_TRUE(why.startsWith("Left alone: ~/Library/Cookies/com.gone.mixed.binarycookies (")) << why.toStdString();
+    EXPECT_TRUE(why.startsWith("Left alone: ~/Library/Containers/com.gone.mixed (")) << why.toStdString();
     EXPECT_EQ(model->data(model->index(row, 0), model->roleNames().key("size")).toString().toStdString(),
               views::kit::format_bytes(mixed));
     h.snapshot();
@@ -913,11 +924,12 @@ void leftovers_own(Home& h) {
     ASSERT_TRUE(wait_until([&] { return !v.moving(); }, WAIT_MS));
     h.check_acted_only(rows, h.trashed());
     EXPECT_FALSE(files::exists_no_follow(plain));
-    EXPECT_EQ(test::read_file(library / "Cookies/com.gone.mixed.binarycookies"), std::string(5000, 'c'));
-    // What stays of the group is its cookie, now refused whole, shown for what it holds.
+    EXPECT_FALSE(files::exists_no_follow(library / "Cookies/com.gone.cookie.binarycookies"));
+    EXPECT_EQ(test::read_file(kept_container / "Data/Documents/notes.txt"), std::string(5000, 'c'));
+    // What stays of the group is its container, now refused whole, shown for what it holds.
     const auto left = std::ranges::find(*v.leftovers(), std::string("com.gone.mixed"), &tovel::leftovers::Leftover::bundle_id);
     ASSERT_NE(left, v.leftovers()->end());
-    EXPECT_EQ(left->paths, std::vector<fs::path>{library / "Cookies/com.gone.mixed.binarycookies"});
+    EXPECT_EQ(left->paths, std::vector<fs::path>{kept_container});
     EXPECT_FALSE(v.selected().contains("com.gone.mixed"));
 }
 

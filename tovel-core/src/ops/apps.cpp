@@ -143,6 +143,11 @@ std::optional<std::string> AppScope::outside(const fs::path& path, bool bundle) 
     return judge(spellings_of(listed_entry(path)), bundle, {});
 }
 
+bool own_cookie_file(const fs::path& path, const fs::path& home, std::string_view app_id) {
+    const fs::path entry = listed_entry(path);
+    return entry.is_absolute() && own_cookie(spellings_of(entry), homes_of(home), app_id);
+}
+
 std::optional<std::string> AppScope::outside_of(const fs::path& path, std::string_view app_id) const {
     return judge(spellings_of(listed_entry(path)), false, app_id);
 }

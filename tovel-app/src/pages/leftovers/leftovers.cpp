@@ -74,7 +74,8 @@ Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owne
     const fs::path home = kit::home_or_root();
     const auto trashes = ops::trash_folders(home);
     // The user's own files are no app's leftovers, wherever they are found; what an app kept of
-    // the user's sessions inside its own entry (cookies, web storage, sign-ins) goes with it.
+    // the user's sessions (its cookie file, and cookies, web storage and sign-ins inside its own
+    // entry) goes with it.
     const ops::OwnPlaces own(home, ops::APP_ENTRY_KEEPS);
     std::vector<kit::TrashItem> items;
     std::vector<std::size_t> first;  // each group's first item
@@ -93,7 +94,11 @@ Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owne
             kit::TrashItem item = kit::found_item(l.bundle_id, e.path, e.part.size);
             item.floor = item.floor || !e.part.complete;
             item.linked = e.part.linked;
-            item.refused = unknown_owner ? unknown_owner : own.reason(item.path);
+            // The app's own cookie file goes with the rest of it, as on its uninstall.
+            if (unknown_owner)
+                item.refused = unknown_owner;
+            else if (!ops::own_cookie_file(item.path, home, l.bundle_id))
+                item.refused = own.reason(item.path);
             items.push_back(std::move(item));
             l.paths.push_back(std::move(e.path));
             l.parts.push_back(std::move(e.part));

@@ -291,10 +291,10 @@ TEST(LeftoversView, SumsCountEachLinkedFileOnceAndSayAtLeast) {
     }
 }
 
-// A refusal is one entry's: a group with an entry that may not go (a sign-in in ~/Library/Cookies,
-// a path the user protected) offers and ticks the rest, says what it leaves alone, and counts,
-// moves and asks about only what goes; a group of nothing but such entries is refused whole and
-// shown for what it holds. A group with none is offered whole.
+// A refusal is one entry's: a group with an entry that may not go (a container holding the user's
+// documents, a path the user protected) offers and ticks the rest, its own cookie file too, says
+// what it leaves alone, and counts, moves and asks about only what goes; a group of nothing but
+// such entries is refused whole and shown for what it holds. A group with none is offered whole.
 TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
     test::TempDir dir;
     const fs::path home = dir / "home";
@@ -305,30 +305,33 @@ TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
         return lib / rel;
     };
     const fs::path cookie = file("Cookies/com.mixed.app.binarycookies", 500);
-    const fs::path support = file("Application Support/com.mixed.app/data", 3000);
-    const fs::path caches = file("Caches/com.mixed.app/blob", 2000);
-    const fs::path protect = file("Caches/com.kept.app/blob", 800);
+    const fs::path support = file("Application Support/com.mixed.app/data", 3000).parent_path();
+    const fs::path caches = file("Caches/com.mixed.app/blob", 2000).parent_path();
+    const fs::path documents = file("Containers/com.mixed.app/Data/Documents/notes.txt", 400);
+    const fs::path container = lib / "Containers/com.mixed.app";
+    const fs::path protect = file("Caches/com.kept.app/blob", 800).parent_path();
     const fs::path kept_prefs = file("Preferences/com.kept.app.plist", 200);
     const fs::path lone_cookie = file("Cookies/com.crumbs.app.binarycookies", 70);
-    const fs::path plain = file("Caches/com.plain.app/blob", 100);
+    const fs::path plain = file("Caches/com.plain.app/blob", 100).parent_path();
+    file("Containers/com.docs.app/Data/Documents/thesis.txt", 90);
+    const fs::path docs_container = lib / "Containers/com.docs.app";
     test::write_file(ops::whitelist_file(home), "~/Library/Caches/com.kept.app\n");
     const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
     const auto group = [&](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
         Leftover l{std::move(id), {}, 0, old, true};
         for (auto& [path, bytes] : entries) {
-            l.paths.push_back(path.parent_path().filename() == "Cookies" || path.parent_path().filename() == "Preferences"
-                                  ? path
-                                  : path.parent_path());
+            l.paths.push_back(path);
             l.parts.push_back({bytes, true, {}});
             l.size += bytes;
         }
         return l;
     };
     const std::vector<Leftover> list = {
-        group("com.mixed.app", {{support, 3000}, {caches, 2000}, {cookie, 500}}),
+        group("com.mixed.app", {{support, 3000}, {caches, 2000}, {cookie, 500}, {container, 400}}),
         group("com.kept.app", {{protect, 800}, {kept_prefs, 200}}),
         group("com.plain.app", {{plain, 100}}),
         group("com.crumbs.app", {{lone_cookie, 70}}),
+        group("com.docs.app", {{docs_container, 90}}),
     };
     struct Want {
         const char* id;
@@ -338,11 +341,12 @@ TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
         std::vector<fs::path> goes;
     };
     const Want want[] = {
-        {"com.mixed.app", true, 5000, "Left alone: ~/Library/Cookies/com.mixed.app.binarycookies (it is in ~/Library/Cookies",
-         {support.parent_path(), caches.parent_path()}},
+        {"com.mixed.app", true, 5500, "Left alone: ~/Library/Containers/com.mixed.app (it holds ~/Library/Containers/com.mixed.app/Data/Documents",
+         {support, caches, cookie}},
         {"com.kept.app", true, 200, "Left alone: ~/Library/Caches/com.kept.app (", {kept_prefs}},
-        {"com.plain.app", true, 100, "", {plain.parent_path()}},
-        {"com.crumbs.app", false, 70, "it is in ~/Library/Cookies", {}},
+        {"com.plain.app", true, 100, "", {plain}},
+        {"com.crumbs.app", true, 70, "", {lone_cookie}},
+        {"com.docs.app", false, 90, "it holds ~/Library/Containers/com.docs.app/Data/Documents", {}},
     };
     LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return list; });
     v.startScan();
@@ -384,7 +388,7 @@ TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
     EXPECT_TRUE(asked[0][0].toMap()["body"].toString().startsWith(
         QString::fromStdString("About " + views::kit::format_bytes(total) + " is freed")))
         << asked[0][0].toMap()["body"].toString().toStdString();
-    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move leftovers of 3 app(s) to the Trash?");
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move leftovers of 4 app(s) to the Trash?");
 }
 
 // A rescan's rows say that scan's reasons, never an earlier one's: a group refused on two scans
@@ -395,8 +399,8 @@ TEST(LeftoversView, ARescansRowsSayThatScansReasons) {
     test::ScopedEnv home_env("HOME", home.string());
     const fs::path lib = home / "Library";
     test::write_file(lib / "Caches/com.mixed.app/blob", std::string(300, 'x'));
-    test::write_file(lib / "Cookies/com.mixed.app.binarycookies", "c");
-    const Leftover mixed = leftover("com.mixed.app", {lib / "Caches/com.mixed.app", lib / "Cookies/com.mixed.app.binarycookies"},
+    test::write_file(lib / "Containers/com.mixed.app/Data/Documents/notes.txt", "c");
+    const Leftover mixed = leftover("com.mixed.app", {lib / "Caches/com.mixed.app", lib / "Containers/com.mixed.app"},
                                     301, time::now_secs() - 2 * RECENT_SECONDS);
     std::optional<std::string> failed;
     LeftoversView v(
@@ -415,7 +419,7 @@ TEST(LeftoversView, ARescansRowsSayThatScansReasons) {
         {"mdfind: index unavailable", "", unknown_owner("mdfind: index unavailable"), false},
         {std::string(tovel::leftovers::SPOTLIGHT_UNREADABLE), "", unknown_owner(tovel::leftovers::SPOTLIGHT_UNREADABLE),
          false},
-        {std::nullopt, "", "Left alone: ~/Library/Cookies/com.mixed.app.binarycookies (it is in ~/Library/Cookies", true},
+        {std::nullopt, "", "Left alone: ~/Library/Containers/com.mixed.app (it holds ~/Library/Containers/com.mixed.app/Data/Documents", true},
         {std::nullopt, "~/Library/Caches/com.mixed.app\n", "it is ~/Library/Caches/com.mixed.app, one of your protected paths",
          false},
         {"mdfind: index unavailable", "", unknown_owner("mdfind: index unavailable"), false},

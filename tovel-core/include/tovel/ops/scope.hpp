@@ -309,6 +309,11 @@ std::optional<std::string> users_own(const std::filesystem::path& path, const st
 // ~/Library/HTTPStorages, where the system keeps every app's (`homes`: the home's keys). Reads no file.
 inline constexpr std::string_view COOKIE_FILE = ".binarycookies";
 bool shared_cookie_file(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// Whether `path` is the app `app_id`'s own cookie file: a file (not a link or a folder) named
+// "<app_id>.binarycookies", the identifier compared as the system compares names, right in
+// ~/Library/Cookies or ~/Library/HTTPStorages where it really lies. An `app_id` of fewer than
+// three dotted parts owns none. Reads the file system.
+bool own_cookie_file(const std::filesystem::path& path, const std::filesystem::path& home, std::string_view app_id);
 
 // ops::outside_app_scope and ops::bundle_rows for the many lines of one plan: the user's own
 // places and the home's spellings worked out once, each line's spellings once.
