@@ -167,14 +167,22 @@ TrashItem found_item(std::string key, fs::path path, std::uint64_t bytes) {
         floor = !known_size(bytes);
         bytes = known_size(bytes).value_or(0);
     }
+    // A folder holding a mount would take what is mounted there along: refused as found, so no
+    // question offers it.
+    std::optional<std::string> mounted;
+    if (found && found->type == S_IFDIR) mounted = ops::mount_goes_with(path, home_or_root());
     TrashItem item{std::move(key), std::move(path), bytes, std::move(found)};
     item.floor = floor;
+    item.refused = std::move(mounted);
     return item;
 }
 
 TrashItem listed_item(std::string key, fs::path path, std::uint64_t bytes, std::optional<std::string> refused) {
     TrashItem item = found_item(std::move(key), std::move(path), bytes);
-    item.refused = refused ? std::move(refused) : ops::refused_listing(item.path);
+    if (refused)
+        item.refused = std::move(refused);
+    else if (!item.refused)
+        item.refused = ops::refused_listing(item.path);
     return item;
 }
 

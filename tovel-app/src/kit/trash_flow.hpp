@@ -57,7 +57,8 @@ struct TrashItem {
 };
 // An item recorded now: call it where the item is found (on the scan's worker). A link counts
 // what the link itself takes, whatever was counted for what it points to; a size no disk can
-// hold counts nothing, and the item's bytes are then only a floor.
+// hold counts nothing, and the item's bytes are then only a floor. A folder holding a mount is
+// refused (ops::mount_goes_with).
 TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
 // The same for a path read from a program's text (a reply, JSON, a list file): refused with the
 // reason its reader gave (ops::read_listed), else when the path itself holds a control

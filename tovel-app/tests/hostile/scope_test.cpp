@@ -1005,9 +1005,10 @@ Holders make_holders(Home& h) {
         h.entry_folder(h.at("Library/Caches/" + id), 3000);
         add(c.what + std::string(": its app's cache"), "Library/Caches/" + id, true);
     }
-    // Another user's home (the folder outside, as the user database names it) bound inside one.
+    // Another user's home (the folder outside, as the user database names it) bound inside one: the
+    // reason names it, as that home or as the mount that would go along.
     if (test::can_mount() && h.bind_outside(h.at("Library/Application Support/com.gone.users/homes/bob"))) {
-        add("another user's home", "Library/Application Support/com.gone.users", false, "another user's home folder");
+        add("another user's home", "Library/Application Support/com.gone.users", false, "com.gone.users/homes/bob, ");
         h.entry_folder(h.at("Library/Caches/com.gone.users"));
         add("another user's home: its app's cache", "Library/Caches/com.gone.users", true);
     }

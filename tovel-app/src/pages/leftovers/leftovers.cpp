@@ -97,8 +97,8 @@ Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owne
             // The app's own cookie file goes with the rest of it, as on its uninstall.
             if (unknown_owner)
                 item.refused = unknown_owner;
-            else if (!ops::own_cookie_file(item.path, home, l.bundle_id))
-                item.refused = own.reason(item.path);
+            else if (auto why = ops::own_cookie_file(item.path, home, l.bundle_id) ? std::nullopt : own.reason(item.path))
+                item.refused = std::move(why);
             items.push_back(std::move(item));
             l.paths.push_back(std::move(e.path));
             l.parts.push_back(std::move(e.part));

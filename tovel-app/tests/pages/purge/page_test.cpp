@@ -291,6 +291,43 @@ TEST(PurgePage, SelectAllTicksOnlyWhatItRecognisesAndNoFileOrLinkIsOffered) {
     EXPECT_TRUE(fs::exists(p / "site/public/index.html"));
 }
 
+// A build folder holding a mounted volume would take what is mounted there to the Trash: refused
+// as found, with where, never ticked nor asked about; the rest goes.
+TEST(PurgePage, ABuildFolderHoldingAMountIsRefusedAsFound) {
+    if (auto refused = test::private_mounts()) GTEST_SKIP() << *refused;
+    PurgeRoad road;
+    const fs::path p = road.home / "Projects";
+    const fs::path cache = p / "web/node_modules/.cache";
+    fs::create_directories(cache);
+    auto mounted = test::ScopedMount::tmpfs(cache);
+    if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
+    test::write_file(cache / "on-the-mount.txt", "stays");
+    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
+    for (const char* rel : {"web/node_modules", "app/node_modules"})
+        reply += "\u2713 [DRY RUN] ~/Projects/" + std::string(rel) + ", 4.0 KB\n";
+    test::write_file(road.tmp / "reply", reply);
+    test::write_file(ops::purge_paths_file(road.home), "~/Projects\n");
+    road.use_tool("[ \"$*\" = 'purge --dry-run' ] && exec cat '" + (road.tmp / "reply").string() + "'\n");
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
+    EXPECT_EQ(road.text(QStringLiteral("purge-reason:0")).toStdString(),
+              "it holds a mounted volume at ~/Projects/web/node_modules/.cache, which would go with it");
+    EXPECT_EQ(road.text(QStringLiteral("purge-reason:1")).toStdString(), "");
+    road.click("purge-all");
+    EXPECT_FALSE(road.checked(0));
+    EXPECT_TRUE(road.checked(1));
+    road.click("purge-trash");
+    QObject* dialog = road.dialog("purge-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString().toStdString(), "Move 1 item(s) to the Trash?");
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && !view->message().isEmpty(); }));
+    EXPECT_FALSE(fs::exists(p / "app/node_modules"));
+    EXPECT_EQ(test::read_file(cache / "on-the-mount.txt"), "stays");
+}
+
 TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {
     PurgeRoad road;
     auto* view = road.open();
