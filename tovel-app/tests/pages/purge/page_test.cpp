@@ -65,6 +65,14 @@ struct PurgeRoad : tovel::testing::PageRoad {
         test::write_script(bin / "tool/tov", "echo \"$*\" >> '" + (tmp / "tool.log").string() + "'\n" + before +
                                                  "exec '" + std::string(TOVEL_VENDOR_DIR) + "/tov' \"$@\"\n");
     }
+    // The tool's preview lists these places below ~/Projects, its one search root.
+    void lists(const std::vector<std::string>& rels) {
+        std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
+        for (const auto& rel : rels) reply += "\u2713 [DRY RUN] ~/Projects/" + rel + ", 4.0 KB\n";
+        test::write_file(tmp / "reply", reply);
+        test::write_file(ops::purge_paths_file(home), "~/Projects\n");
+        use_tool("[ \"$*\" = 'purge --dry-run' ] && exec cat '" + (tmp / "reply").string() + "'\n");
+    }
     int purge_runs() {
         const std::string log = test::read_file(tmp / "tool.log");
         int n = 0;
@@ -229,12 +237,7 @@ TEST(PurgePage, SelectAllTicksOnlyWhatItRecognisesAndNoFileOrLinkIsOffered) {
     test::write_file(p / "site/public/index.html", "<html/>");
     fs::create_directory_symlink(p / "site/public", p / "site/build");
     test::write_file(p / "web/dist/index.html", "<html/>");
-    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
-    for (const char* rel : {"web/node_modules", "web/dist", "tool/build", "api/.env", "site/build"})
-        reply += "\u2713 [DRY RUN] ~/Projects/" + std::string(rel) + ", 4.0 KB\n";
-    test::write_file(road.tmp / "reply", reply);
-    test::write_file(ops::purge_paths_file(road.home), "~/Projects\n");
-    road.use_tool("[ \"$*\" = 'purge --dry-run' ] && exec cat '" + (road.tmp / "reply").string() + "'\n");
+    road.lists({"web/node_modules", "web/dist", "tool/build", "api/.env", "site/build"});
     auto* view = road.open();
     ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     ASSERT_EQ(view->report()->items.size(), 5u);
@@ -302,12 +305,7 @@ TEST(PurgePage, ABuildFolderHoldingAMountIsRefusedAsFound) {
     auto mounted = test::ScopedMount::tmpfs(cache);
     if (!mounted.made()) GTEST_SKIP() << "the system refused a mount";
     test::write_file(cache / "on-the-mount.txt", "stays");
-    std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
-    for (const char* rel : {"web/node_modules", "app/node_modules"})
-        reply += "\u2713 [DRY RUN] ~/Projects/" + std::string(rel) + ", 4.0 KB\n";
-    test::write_file(road.tmp / "reply", reply);
-    test::write_file(ops::purge_paths_file(road.home), "~/Projects\n");
-    road.use_tool("[ \"$*\" = 'purge --dry-run' ] && exec cat '" + (road.tmp / "reply").string() + "'\n");
+    road.lists({"web/node_modules", "app/node_modules"});
     auto* view = road.open();
     ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
     ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
