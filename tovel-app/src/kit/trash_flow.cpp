@@ -413,6 +413,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
     case TrashWording::Items: {
         std::string text = "Moved " + n + " item(s) to the Trash.";
         // Three at most, each with its path and what became of it.
+        const fs::path home = home_or_root();
         const auto list = [&](bool partly) {
             std::string out;
             std::size_t listed = 0;
@@ -422,7 +423,7 @@ std::string outcome_sentence(const TrashReport& report, TrashWording wording) {
                 if (listed++) out += "; ";
                 const std::string why = partly ? partly_text(r.went, r.left)
                                                : r.reason;
-                out += utf8::decode_lossy(r.path.native()) + " (" + why + ")";
+                out += ops::tilde_path(r.path, home) + " (" + why + ")";
             }
             return out;
         };

@@ -267,8 +267,8 @@ TEST(ScopeRows, PurgeThroughAFakeReplyTicksAndSumsOnlyWhatIsThere) {
     for (int i : {0, 9, 11}) v.toggle(i);
     fs::remove_all(h.at("code/later/node_modules"));
     move(h, v, false);
-    EXPECT_EQ(v.message().toStdString(), "Moved 2 item(s) to the Trash. 1 could not be moved: " +
-                                             h.at("code/later/node_modules").string() + " (no longer exists)");
+    EXPECT_EQ(v.message().toStdString(), "Moved 2 item(s) to the Trash. 1 could not be moved: "
+                                         "~/code/later/node_modules (no longer exists)");
     const auto after = shown(v);
     const Shown* later = at(after, h.at("code/later/node_modules"));
     ASSERT_TRUE(later);

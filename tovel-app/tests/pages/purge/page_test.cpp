@@ -207,7 +207,7 @@ TEST(PurgePage, MovesTickedArtifactsToTheTrashAndKeepsTheFailed) {
     ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty(); }));
     const fs::path stuck = road.home / "Projects/stuck/node_modules";
     EXPECT_EQ(road.text("purge-notice").toStdString(),
-              "Moved 2 item(s) to the Trash. 1 could not be moved: " + stuck.string() + " (trash: cannot move: in use)");
+              "Moved 2 item(s) to the Trash. 1 could not be moved: ~/Projects/stuck/node_modules (trash: cannot move: in use)");
     EXPECT_FALSE(fs::exists(road.home / "Projects/web/node_modules"));
     EXPECT_TRUE(fs::exists(road.home / ".local/share/Trash/files/node_modules/dep/index.js"));
     EXPECT_TRUE(fs::exists(stuck));

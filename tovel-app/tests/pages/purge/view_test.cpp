@@ -212,7 +212,7 @@ TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
     EXPECT_TRUE(v.ticked(b));
     const std::string line = "Traceback (most recent call last):\u21B5  File \"trash\", line 1\u21B5PermissionError: busy";
     // The message is cut to its length; the row holds the whole line.
-    EXPECT_TRUE(v.message().toStdString().starts_with("Moved 1 item(s) to the Trash. 1 could not be moved: " + b +
+    EXPECT_TRUE(v.message().toStdString().starts_with(std::string("Moved 1 item(s) to the Trash. 1 could not be moved: ~/Downloads/b.dmg") +
                                                       " (Traceback (most recent call last):\u21B5"))
         << v.message().toStdString();
     v.setTab(true);
