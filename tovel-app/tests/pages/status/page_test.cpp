@@ -76,10 +76,13 @@ TEST(StatusPage, WaitsThenShowsEightCardsOfThisMachine) {
     for (const char* card : {"card-health", "card-cpu", "card-gpu", "card-memory", "card-disk", "card-network", "card-thermal"})
         EXPECT_TRUE(road.shown(card)) << card;
     EXPECT_TRUE(road.shown("card-power") || road.shown("card-battery"));
-    const auto& s = view->sample()->snapshot;
-    EXPECT_EQ(road.text("health-score"), QString::number(s.health_score));
-    EXPECT_TRUE(road.text("cpu-line").contains(QStringLiteral(" · %1 cores · Load avg ").arg(s.cpu.logical_cpu)));
-    EXPECT_EQ(road.item("cpu-value")->property("value").toString(), QString::number(std::lround(s.cpu.usage)));
+    // A newer sample may come between two readings: the cards show the newest one once drawn.
+    EXPECT_TRUE(wait_until([&] {
+        const auto& s = view->sample()->snapshot;
+        return road.text("health-score") == QString::number(s.health_score) &&
+               road.text("cpu-line").contains(QStringLiteral(" · %1 cores · Load avg ").arg(s.cpu.logical_cpu)) &&
+               road.item("cpu-value")->property("value").toString() == QString::number(std::lround(s.cpu.usage));
+    })) << road.text("health-score").toStdString() << " " << road.text("cpu-line").toStdString();
     // An ioreg that reports no load: no figure; pmset's empty reply is the normal state.
     EXPECT_EQ(road.item("gpu-value")->property("value").toString(), "--");
     EXPECT_TRUE(road.text("gpu-line").startsWith("unavailable"));
