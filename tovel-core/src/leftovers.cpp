@@ -296,7 +296,7 @@ std::string no_answer(std::string_view tool, const std::string& error) {
     if (proc::is_too_much(error)) return error;  // names the tool already
     const std::string name(tool.substr(tool.rfind('/') + 1));
     if (error == proc::STOPPED) return name + " was stopped";
-    if (error.starts_with("timed out")) return name + " " + error;
+    if (proc::is_timed_out(error)) return name + " " + error;
     return name + " could not be run: " + error;
 }
 

@@ -156,10 +156,15 @@ std::optional<fs::path> bundle_at(const Spelled& at, std::size_t from) {
 std::optional<fs::path> repository_at(const Spelled& at, std::size_t from) {
     for (std::size_t i = std::max<std::size_t>(from, 1); i < at.key.size(); ++i) {
         const fs::path folder = at.head(i + 1);
-        // HEAD first: most folders hold none.
-        if (files::is_no_follow(folder / "HEAD", S_IFREG) && files::is_folder_no_follow(folder / "objects") && files::is_folder_no_follow(folder / "refs")) return folder;
+        if (is_repository(folder)) return folder;
     }
     return std::nullopt;
+}
+
+bool is_repository(const fs::path& folder) {
+    // HEAD first: most folders hold none.
+    return files::is_no_follow(folder / "HEAD", S_IFREG) && files::is_folder_no_follow(folder / "objects") &&
+           files::is_folder_no_follow(folder / "refs");
 }
 
 bool place_name_matches(std::string_view pattern, std::string_view name) {

@@ -370,13 +370,11 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
             return files::Step::Stop;
         }
         // A repository by what git keeps in it, whatever its folder is called: met at its HEAD.
-        if (!folder && !look.clones_go && name == "head") {
+        if (!folder && !look.clones_go && name == "head" && is_repository(child.parent_path())) {
             const fs::path repo = child.parent_path();
-            if (files::is_folder_no_follow(repo / "objects") && files::is_folder_no_follow(repo / "refs")) {
-                held = (repo == at.path ? "it is " : "it holds ") + tilde_path(repo, own.home()) + ", a repository's history";
-                kind = Own::Documents;
-                return files::Step::Stop;
-            }
+            held = (repo == at.path ? "it is " : "it holds ") + tilde_path(repo, own.home()) + ", a repository's history";
+            kind = Own::Documents;
+            return files::Step::Stop;
         }
         if (!folder || !files::is_folder_no_follow(child, &st)) return files::Step::Pass;
         if (st.st_dev != top.st_dev) return look.mounts_go ? files::Step::Unread : files::Step::Pass;
@@ -590,12 +588,16 @@ std::optional<std::string> not_a_folder(const fs::path& at) {
 
 }  // namespace
 
+PurgeTables::PurgeTables(const fs::path& home)
+    : keeps(home, PURGE_KEEPS), build_holds(home, own(Own::Documents) | own(Own::ModelsAndConversations)) {}
+
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots) {
-    return judge_purge(listed, home, roots, OwnPlaces(home, PURGE_KEEPS));
+    return judge_purge(listed, home, roots, PurgeTables(home));
 }
 
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots,
-                   const OwnPlaces& own) {
+                   const PurgeTables& tables) {
+    const OwnPlaces& own = tables.keeps;
     auto [j, w] = placed(listed, home);
     if (j.refused) return j;
     const auto& homes = own.homes();
@@ -635,8 +637,7 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     // A build folder holding a local model or a repository, at any depth, is none: a model is the
     // user's, a repository's history the user's to judge. What it made (an app) is its own.
     if (!j.kind.empty()) {
-        const OwnPlaces kept(home, ops::own(Own::Documents) | ops::own(Own::ModelsAndConversations));
-        const Held held = held_inside(*w.real, kept, {.apps_go = true});
+        const Held held = held_inside(*w.real, tables.build_holds, {.apps_go = true});
         if (held.kind == Own::ModelsAndConversations) return refused(std::move(j), std::move(*held.reason));
         if (held.reason || held.unfinished) {
             j.kind = {};

@@ -79,7 +79,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     const fs::path home = kit::home_or_root();
     // What the app keeps is a refused row, with why, whatever the tool lists.
     const auto kept = ops::KeptPlaces::of_home(home);
-    const ops::OwnPlaces own(home, ops::PURGE_KEEPS);
+    const ops::PurgeTables tables(home);
     std::map<std::string, Lies> lies;
     std::map<std::string, std::string> waits;
     const std::vector<fs::path> no_roots;
@@ -88,7 +88,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     // project's build folder waits for the user's tick.
     for (auto& i : report.items) {
         if (i.refused) continue;
-        ops::Judged judged = ops::judge_purge(i.path, home, roots ? *roots : no_roots, own);
+        ops::Judged judged = ops::judge_purge(i.path, home, roots ? *roots : no_roots, tables);
         i.path = judged.place.path;
         i.refused = refusal(judged.place);
         if (!i.refused)

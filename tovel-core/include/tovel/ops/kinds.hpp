@@ -173,6 +173,10 @@ std::optional<std::filesystem::path> bundle_at(const Spelled& at, std::size_t fr
 // repository's history is a ".git" folder's by another name. Reads the file system.
 std::optional<std::filesystem::path> repository_at(const Spelled& at, std::size_t from);
 
+// Whether `folder` is a repository's own folder by what git keeps there (a HEAD file, an objects
+// and a refs folder, none a link), whatever it is called. Reads the file system.
+bool is_repository(const std::filesystem::path& folder);
+
 // Whether `at` (where a row really lies) is or lies in a place of the home's marked `clones`.
 bool in_clones_place(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 // Whether `at` (where a row really lies) is or lies in a place of the home's marked `in_own_place`.

@@ -494,9 +494,14 @@ std::expected<std::vector<std::filesystem::path>, std::string> purge_roots(const
 // or one holding it, below the root) is offered ticked, unless the row holds a local model
 // (refused) or a repository (held_inside: then it waits for the user's tick, with why); any other
 // folder only on the user's own tick, with why.
-// Reads the file system. `own`: the home's OwnPlaces of PURGE_KEEPS, made once for a listing's rows.
+// Reads the file system. `tables`: made once for a listing's rows.
+struct PurgeTables {
+    explicit PurgeTables(const std::filesystem::path& home);
+    OwnPlaces keeps;        // PURGE_KEEPS: what no row is, lies in or stands for
+    OwnPlaces build_holds;  // what a build folder may not hold: documents, local models and conversations
+};
 Judged judge_purge(const std::filesystem::path& listed, const std::filesystem::path& home,
-                   const std::vector<std::filesystem::path>& roots, const OwnPlaces& own);
+                   const std::vector<std::filesystem::path>& roots, const PurgeTables& tables);
 Judged judge_purge(const std::filesystem::path& listed, const std::filesystem::path& home,
                    const std::vector<std::filesystem::path>& roots);
 
