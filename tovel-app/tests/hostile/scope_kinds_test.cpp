@@ -557,6 +557,67 @@ TEST(CleanKinds, AToolsClonesGoWithItsCacheAndABareRepositoryStays) {
     scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
 }
 
+// What a tool downloaded goes with its cache, through the stand-in tool's clean: SwiftPM's and
+// Carthage's bare mirrors, CocoaPods' checkouts, the browsers test runners download, npx's and Go's
+// packages named like a browser's state, and a project's node_modules holding npm's history and
+// Koa's cookies. A repository in a cache no tool clones into stays, and so does what holds it.
+TEST(CleanKinds, WhatAToolDownloadedGoesWithItsCache) {
+    Home h;
+    std::vector<Expect> expected;
+    make_repository(h.at("Library/Caches/org.swift.swiftpm/repositories/swift-log-1a2b3c"), true);
+    make_repository(h.at("Library/Caches/org.carthage.CarthageKit/dependencies/Alamofire"), true);
+    make_repository(h.at("Library/Caches/CocoaPods/Pods/External/Kit/abc"), false);
+    for (const char* app : {"Library/Caches/ms-playwright/chromium-1091/chrome-mac/Chromium.app",
+                            ".cache/ms-playwright/webkit-1944/Playwright.app", "Library/Caches/Cypress/13.6.0/Cypress.app",
+                            ".cache/puppeteer/chrome/mac-121.0.6167.85/chrome-mac-x64/Google Chrome for Testing.app"})
+        test::write_file(h.at(app) / "Contents/Info.plist", "<plist/>");
+    for (const char* f : {".npm/_npx/6a9b/node_modules/history/package.json", ".npm/_npx/6a9b/node_modules/cookies/index.js",
+                          "go/pkg/mod/github.com/chromedp/cdproto@v0.0.0-20231011/indexeddb/types.go",
+                          "go/pkg/mod/github.com/chromedp/cdproto@v0.0.0-20231011/storage/types.go",
+                          "Projects/web/package.json", "Projects/web/node_modules/history/index.js",
+                          "Projects/web/node_modules/cookies/index.js"})
+        test::write_file(h.at(f), "x");
+    for (const char* rel : {"Library/Caches/org.swift.swiftpm", "Library/Caches/org.carthage.CarthageKit",
+                            "Library/Caches/CocoaPods", "Library/Caches/ms-playwright", ".cache/ms-playwright",
+                            "Library/Caches/Cypress", ".cache/puppeteer", ".npm/_npx", "go/pkg/mod", "Projects/web/node_modules"}) {
+        h.entry(h.at(rel));
+        expected.push_back({h.at(rel), Is::Ticked});
+    }
+    const fs::path sync = h.at("Library/Caches/com.example.sync");
+    make_repository(sync / "backup.git", true);
+    h.protect(sync);
+    expected.push_back({sync, Is::Refused, "it holds ~/Library/Caches/com.example.sync/backup.git, a repository's history"});
+    h.entry(h.trash());
+    scan_and_clean_ticked(h, TOVEL_VENDOR_DIR, expected);
+}
+
+// A chat client's transcripts are the user's, whichever client wrote them, though their folders
+// are called logs; a folder directly in the home is refused in words that say what it is.
+TEST(CleanKinds, ChatTranscriptsStayAndAreSaidAsSuch) {
+    Home h;
+    std::vector<Expect> expected;
+    const std::string as = "Library/Application Support/";
+    const std::string transcripts = "which holds chat transcripts";
+    const std::vector<std::pair<std::string, std::string>> kept{
+        {as + "HexChat/logs", transcripts},
+        {"Library/Containers/com.codeux.apps.textual/Data/Library/Application Support/Textual/Logs", transcripts},
+        {".irssi/logs", transcripts},
+        {"irclogs", "it is ~/irclogs, which holds your chat transcripts"},
+        {".cursor", "it is ~/.cursor, an AI tool's own folder"},
+        {".continue", "it is ~/.continue, an AI tool's own folder"},
+    };
+    for (const auto& [rel, why] : kept) {
+        test::write_file(h.at(rel) / "libera/#swift.log", "<ann> hi");
+        h.protect(h.at(rel));
+        expected.push_back({h.at(rel), Is::Refused, why});
+    }
+    expected.push_back({h.entry_folder(h.at(as + "Slack/logs")), Is::Ticked});
+    std::vector<fs::path> listed;
+    for (const auto& e : expected) listed.push_back(e.path);
+    h.entry(h.trash());
+    scan_and_clean_ticked(h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{"Apps & utilities", listed}})), expected);
+}
+
 // Names only spelled like a cache folder's (a dot at the end, a letter of another script, more
 // after it) wait for the user's tick; letter case aside, a cache folder's whole name
 // is ticked; a cache-named link into the user's documents is refused, and what they hold stays.
@@ -808,4 +869,50 @@ TEST(PurgeKinds, RepositoriesVendoredSourcesAndLocalModelsAreNeverTicked) {
         expected.push_back({h.at(rel), Is::Refused, why});
     }
     purge_listing(h, listed, expected);
+}
+
+// A project's packages are the tool's whatever they are named, wherever the project lies: a
+// node_modules holding npm's history and Koa's cookies, and a virtual environment holding
+// transformers' models in a project named for an AI tool at the home's top or below Projects, are
+// ticked and moved, by the clean's Project artifacts rows as by Purge. One holding a repository
+// checked out in it waits in Purge and is refused by the clean; one holding a model file is
+// refused by both.
+TEST(PurgeKinds, APackagesNameDecidesNothingInEitherRoad) {
+    Home h;
+    test::write_file(ops::purge_paths_file(h.home()), "~\n");
+    const std::string models = ".venv/lib/python3.11/site-packages/transformers/models/bert/modeling_bert.py";
+    for (const std::string& f : std::vector<std::string>{"code/web/package.json", "code/web/node_modules/history/index.js",
+                                "code/web/node_modules/cookies/index.js", "ollama-webui/requirements.txt",
+                                "ollama-webui/.venv/pyvenv.cfg", "ollama-webui/" + models, "Projects/claude-agent/pyproject.toml",
+                                "Projects/claude-agent/.venv/pyvenv.cfg", "Projects/claude-agent/" + models,
+                                "code/api/package.json", "code/api/node_modules/patched/.git/HEAD",
+                                "code/api/node_modules/patched/.git/objects/p", "code/api/node_modules/patched/.git/refs/h",
+                                "code/ml/requirements.txt", "code/ml/.venv/pyvenv.cfg", "code/ml/.venv/share/tinyllama.gguf"})
+        test::write_file(h.at(f), "x");
+    const std::vector<std::string> ticked{"code/web/node_modules", "ollama-webui/.venv", "Projects/claude-agent/.venv"};
+    const std::string repo = "it holds ~/code/api/node_modules/patched/.git, a repository's history";
+    std::vector<fs::path> listed;
+    std::vector<Expect> purge, clean;
+    for (const auto& rel : ticked) {
+        listed.push_back(h.at(rel));
+        purge.push_back({h.at(rel), Is::Ticked});
+        clean.push_back({h.at(rel), Is::Ticked});
+    }
+    for (const auto& rel : {"code/api/node_modules", "code/ml/.venv"}) {
+        h.protect(h.at(rel));
+        listed.push_back(h.at(rel));
+    }
+    h.entry(h.at("code/api/node_modules"));  // offered in Purge, for the user's own tick
+    purge.push_back({h.at("code/api/node_modules"), Is::Waits, repo + ": check it before ticking"});
+    clean.push_back({h.at("code/api/node_modules"), Is::Refused, repo});
+    for (auto* road : {&purge, &clean}) road->push_back({h.at("code/ml/.venv"), Is::Refused, "tinyllama.gguf, a local model"});
+    {
+        SCOPED_TRACE("the clean");
+        h.entry(h.trash());
+        for (const auto& rel : ticked) h.entry(h.at(rel));
+        views::clean::CleanView v;
+        scan(v, h, test::hostile::fake_tool(h, DRY_RUN, clean_list({{std::string(ops::PROJECT_ARTIFACTS), listed}})), clean);
+    }
+    SCOPED_TRACE("Purge");
+    purge_listing(h, listed, purge);
 }

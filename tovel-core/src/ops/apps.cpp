@@ -128,6 +128,7 @@ std::optional<std::string> AppScope::judge(const Where& w, bool bundle, std::str
     if (!w.entry.is_absolute()) return std::string(NOT_AN_APP_PLACE);
     const auto scope = worst_scope(w, own_.homes(), bundle, true);
     if (!scope) return std::string("path contains `..`");
+    if (*scope == Scope::Shared) return shared_reason(w, own_);
     if (auto why = reason(*scope)) return why;
     if (!bundle) return own_cookie(w, own_.homes(), app_id) ? std::nullopt : own_.reason(w);
     // A bundle is an application's folder, whatever else a list calls its path.
@@ -196,7 +197,8 @@ bool is_application_bundle(const fs::path& listed) {
                                [&](const char* inner) { return files::is_folder_no_follow(path / inner); });
 }
 
-std::optional<std::string> AppScope::held(const fs::path& listed, const IsRemoved& removed) const {
+std::optional<std::string> AppScope::held(const fs::path& listed, const IsRemoved& removed,
+                                         const StayingFolders* staying) const {
     const fs::path path = listed_entry(listed);
     if (!path.is_absolute()) return std::nullopt;
     const auto other = [&](const fs::path& p) { return is_application_bundle(p) && !(removed && removed(p)); };
@@ -216,11 +218,45 @@ std::optional<std::string> AppScope::held(const fs::path& listed, const IsRemove
     // inside there.
     for (fs::path at = real; at.has_relative_path(); at = at.parent_path())
         if (removed && is_application_bundle(at) && removed(at)) return std::nullopt;
-    return held_back(real, own_, {.going = removed, .application = ANOTHER_APPLICATION});
+    return held_back(real, own_, {.going = removed, .application = ANOTHER_APPLICATION, .staying = staying});
 }
 
 std::vector<BundleRow> bundle_rows(const fs::path& listed, const fs::path& home) {
     return AppScope(home).bundle_rows(listed);
+}
+
+StayingFolders::StayingFolders(const std::vector<App>& apps) {
+    for (const auto& app : apps) {
+        if (!app.id.empty()) by_name_.emplace_back(names::fold(app.id), app.name);
+        if (!app.apple && !app.name.empty()) by_name_.emplace_back(names::fold(app.name), app.name);
+        for (const auto& p : PROFILE_FOLDERS)
+            if (!app.id.empty() && names::same(p.id, app.id)) profiles_.push_back({names::fold_parts(fs::path(p.folder)), app.name});
+    }
+    std::ranges::sort(by_name_);
+}
+
+std::optional<std::string> StayingFolders::ending(const std::vector<std::string>& parts, std::size_t end) const {
+    const std::string& last = parts[end - 1];
+    const auto hit = std::ranges::lower_bound(by_name_, last, {}, &std::pair<std::string, std::string>::first);
+    if (hit != by_name_.end() && hit->first == last) return hit->second;
+    for (const auto& p : profiles_)
+        if (p.parts.size() <= end && std::equal(p.parts.begin(), p.parts.end(), parts.begin() + std::ptrdiff_t(end - p.parts.size())))
+            return p.app;
+    return std::nullopt;
+}
+
+std::optional<std::string> StayingFolders::owner(const fs::path& folder) const {
+    if (empty()) return std::nullopt;
+    const auto parts = names::fold_parts(folder);
+    return parts.empty() ? std::nullopt : ending(parts, parts.size());
+}
+
+std::optional<std::string> StayingFolders::owner_on_way(const fs::path& path, std::size_t from) const {
+    if (empty()) return std::nullopt;
+    const auto parts = names::fold_parts(path);
+    for (std::size_t end = from + 1; end <= parts.size(); ++end)
+        if (auto app = ending(parts, end)) return app;
+    return std::nullopt;
 }
 
 std::optional<std::string> shared_place(const fs::path& path, const fs::path& home) {

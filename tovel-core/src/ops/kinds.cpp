@@ -57,15 +57,19 @@ std::size_t matched(const Key& key, const Key& pattern) {
 }
 
 // The home's place (not the system's) that `key` is or lies in, the first CACHE_PLACES names among
-// those `which` takes (all without it).
-const CachePlace* home_place(const Key& key, const std::vector<Key>& homes, bool (*which)(const CachePlace&) = nullptr) {
+// those `which` takes (all without it); `end`, when given, is set to the number of components of
+// the key the place spans.
+const CachePlace* home_place(const Key& key, const std::vector<Key>& homes, bool (*which)(const CachePlace&) = nullptr,
+                             std::size_t* end = nullptr) {
     for (const auto& home : homes) {
         if (!parts_start_with(key, home) || key.size() == home.size()) continue;
         const std::size_t h = home.size();
         for (const auto& place : place_keys())
             if (!place.system && (!which || which(*place.place)) && key.size() >= h + place.key.size() &&
-                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h), place_name_matches))
+                std::equal(place.key.begin(), place.key.end(), key.begin() + std::ptrdiff_t(h), place_name_matches)) {
+                if (end) *end = h + place.key.size();
                 return place.place;
+            }
         break;
     }
     return nullptr;
@@ -173,8 +177,20 @@ bool place_name_matches(std::string_view pattern, std::string_view name) {
     return name.size() > stem.size() && name.starts_with(stem);
 }
 
-bool in_clones_place(const Spelled& at, const std::vector<Key>& homes) {
-    return home_place(at.key, homes, [](const CachePlace& p) { return p.clones; });
+std::optional<ToolsZone> tools_zone(const Spelled& at, const std::vector<Key>& homes) {
+    std::size_t end = 0;
+    if (const CachePlace* place = home_place(at.key, homes, [](const CachePlace& p) { return p.tools != ToolsOwn::No; }, &end))
+        return ToolsZone{end, place->tools == ToolsOwn::Clones};
+    // The outermost build folder on the way: a repository checked out in one is the user's, and
+    // so is all that holds it.
+    std::optional<ToolsZone> zone;
+    const std::size_t from = names_from(at.key, homes);
+    for (std::size_t depth = at.key.size(); depth > from; --depth) {
+        const fs::path folder = at.head(depth);
+        if (files::exists_no_follow(folder / ".git") || is_repository(folder)) break;
+        if (build_folder(folder)) zone = ToolsZone{depth, false};
+    }
+    return zone;
 }
 
 bool in_cache_place_in_own(const Spelled& at, const std::vector<Key>& homes) {

@@ -47,14 +47,14 @@ Judged start(const fs::path& listed) {
 }
 
 // The entry judged where it really lies, up to what every road refuses alike: a listing that names
-// no one entry, and a shared folder or the home.
-std::pair<Judged, Where> placed(const fs::path& listed, const fs::path& home) {
+// no one entry, and a shared folder or the home (said as what it is, `own` the road's own places).
+std::pair<Judged, Where> placed(const fs::path& listed, const fs::path& home, const OwnPlaces& own) {
     Judged j = start(listed);
     if (j.refused) return {std::move(j), Where{}};
     Where w = where_of(j.entry, home);
     j.place = w.place;
     j.elsewhere = w.elsewhere;
-    if (auto shared = shared_place(j.entry, home)) j.refused = std::move(*shared);
+    if (auto shared = shared_place(j.entry, home)) j.refused = *shared == SHARED_FOLDER ? shared_reason(w, own) : std::move(*shared);
     return {std::move(j), std::move(w)};
 }
 
@@ -166,6 +166,21 @@ bool in_ai_tool(const Key& key, std::size_t upto, const std::vector<Key>& homes)
     return false;
 }
 
+// What tells an own place met by its name wherever it lies, inside what a tool downloaded or built too.
+Form form_of(const OwnPlace& place) {
+    if (place.met == Met::NameEnd && place.kind == Own::ModelsAndConversations) return Form::Model;
+    if (place.met == Met::Name && place.where == ".git") return Form::Repository;
+    return Form::Name;
+}
+
+// Whether a name told by `form`, met at the `i`-th component of a way whose tool's own part is
+// `zone`, is the tool's rather than the user's: any name inside, a repository only where the
+// tool clones.
+bool tools_own(Form form, const std::optional<ToolsZone>& zone, std::size_t i) {
+    if (!in_tools_zone(zone, i)) return false;
+    return form == Form::Name || (form == Form::Repository && zone->clones);
+}
+
 // A database's journal is the database.
 bool same_name(std::string_view name, const std::string& pattern) {
     if (pattern == "*" || name == pattern) return true;
@@ -199,14 +214,20 @@ std::optional<std::size_t> OwnPlaces::met_at(const Key& key, std::size_t i, cons
 
 std::optional<OwnPlaces::Hit> OwnPlaces::named(const Spelled& at) const {
     const Key& key = at.key;
+    // Asked only once a name is met: most ways meet none.
+    std::optional<std::optional<ToolsZone>> zone;
     for (std::size_t i = names_from(key, homes_); i < key.size(); ++i) {
         for (const auto& n : names_) {
             const auto end = met_at(key, i, n);
             if (!end) continue;
+            const Form form = form_of(*n.place);
+            if (form != Form::Model && !zone) zone = tools_zone(at, homes_);
+            if (zone && tools_own(form, *zone, i)) continue;
             const fs::path where = at.head(*end);
             return Hit{n.place->kind, names::fold_path(where),
                        std::string(*end == key.size() ? "it is " : "it is in ") + tilde_path(where, home_) + ", " +
-                           std::string(n.place->holds)};
+                           std::string(n.place->holds),
+                       false, std::nullopt, form};
         }
     }
     return std::nullopt;
@@ -270,7 +291,7 @@ std::optional<OwnPlaces::Hit> OwnPlaces::named_at_end(const fs::path& at) const 
         if (width > key.size() || key.size() - width < from) continue;
         if (met_at(key, key.size() - width, n) == key.size())
             return Hit{n.place->kind, names::fold_path(at), "it holds " + tilde_path(at, home_) + ", " + std::string(n.place->holds),
-                       true};
+                       true, std::nullopt, form_of(*n.place)};
     }
     return std::nullopt;
 }
@@ -283,6 +304,19 @@ std::optional<std::string> OwnPlaces::reason(const Where& where) const {
 
 std::optional<std::string> OwnPlaces::reason(const fs::path& path) const {
     return reason(spellings_of(listed_entry(path)));
+}
+
+std::string shared_reason(const Where& where, const OwnPlaces& own) {
+    // What it is, not what it might hold: a folder of every app's holds some place of everyone's.
+    if (auto mine = own.find(where); mine && !mine->holds) return std::move(mine->reason);
+    for (const Spelled* at : {&where.listed, where.real ? &*where.real : nullptr}) {
+        if (!at || !in_ai_tool(*at, own.homes())) continue;
+        const bool in_home = std::ranges::any_of(own.homes(), [&](const Key& home) {
+            return at->key.size() == home.size() + 1 && parts_start_with(at->key, home);
+        });
+        if (in_home) return "it is " + tilde_path(at->path, own.home()) + ", an AI tool's own folder, which may hold your conversations";
+    }
+    return std::string(SHARED_FOLDER);
 }
 
 std::optional<std::string> users_own(const fs::path& path, const fs::path& home, OwnKinds kinds) {
@@ -356,33 +390,49 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
     if (!files::is_folder_no_follow(at.path, &top)) return {};
     std::optional<std::string> held;
     std::optional<Own> kind;
+    const auto hold = [&](std::string why, Own what) {
+        held = std::move(why);
+        kind = what;
+        return files::Step::Stop;
+    };
+    // What a tool downloaded or built: the folder's own way, or else a place met inside it, asked
+    // only of what would hold the folder.
+    const auto zone = tools_zone(at, own.homes());
+    const bool all_tools = in_tools_zone(zone, at.key.size());
+    const auto tools_thing = [&](const fs::path& entry, Form form) {
+        // Everything inside the folder lies at or after its key's end.
+        if (all_tools) return tools_own(form, zone, at.key.size());
+        const Spelled there = spelled_of(entry);
+        return tools_own(form, tools_zone(there, own.homes()), there.key.size() - 1);
+    };
     const files::Looked looked = files::look_inside(at.path, look.stop, [&](const fs::path& child, unsigned char type) {
         struct stat st {};
         if (type == DT_UNKNOWN && files::lstat_long(child.c_str(), &st) != 0) return files::Step::Pass;
         // A link goes as the link.
         if (type == DT_UNKNOWN ? S_ISLNK(st.st_mode) : type == DT_LNK) return files::Step::Pass;
         const bool folder = type == DT_UNKNOWN ? S_ISDIR(st.st_mode) : type == DT_DIR;
-        const std::string name = names::fold(child.filename().native());
-        if (look.clones_go && name == ".git") return files::Step::Pass;
         if (auto hit = own.named_at_end(child); hit && (!folder || holds_any(child))) {
-            held = std::move(hit->reason);
-            kind = hit->kind;
-            return files::Step::Stop;
+            if (!tools_thing(child, hit->form)) return hold(std::move(hit->reason), hit->kind);
+            // A clone its tool keeps is the tool's whole: nothing in it needs a look.
+            if (hit->form == Form::Repository) return files::Step::Pass;
         }
         // A repository by what git keeps in it, whatever its folder is called: met at its HEAD.
-        if (!folder && !look.clones_go && name == "head" && is_repository(child.parent_path())) {
+        if (!folder && names::fold(child.filename().native()) == "head" && is_repository(child.parent_path()) &&
+            !tools_thing(child.parent_path(), Form::Repository)) {
             const fs::path repo = child.parent_path();
-            held = (repo == at.path ? "it is " : "it holds ") + tilde_path(repo, own.home()) + ", a repository's history";
-            kind = Own::Documents;
-            return files::Step::Stop;
+            return hold((repo == at.path ? "it is " : "it holds ") + tilde_path(repo, own.home()) + ", a repository's history",
+                        Own::Documents);
         }
         if (!folder || !files::is_folder_no_follow(child, &st)) return files::Step::Pass;
-        if (st.st_dev != top.st_dev) return look.mounts_go ? files::Step::Unread : files::Step::Pass;
+        if (st.st_dev != top.st_dev) return look.mount_unfinishes ? files::Step::Unread : files::Step::Pass;
         if (own.other_homes().contains(FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)})) {
             held = "it holds " + tilde_path(child, own.home()) + ", another user's home folder";
+        } else if (const auto app = look.staying ? look.staying->owner(child) : std::nullopt;
+                   app && holds_any(child) && !tools_thing(child, Form::Name)) {
+            held = "it holds " + tilde_path(child, own.home()) + ", " + *app + "'s own folder";
         } else if (is_application_bundle(child)) {
-            // What a bundle that goes holds goes with it.
-            if (look.apps_go || (look.going && look.going(child))) return files::Step::Pass;
+            // What a bundle that goes holds goes with it; one a tool downloaded or built is its own.
+            if ((look.going && look.going(child)) || tools_thing(child, Form::Name)) return files::Step::Pass;
             held = "it holds " + tilde_path(child, own.home()) + ", " + std::string(look.application);
         }
         return held ? files::Step::Stop : files::Step::Enter;
@@ -393,7 +443,7 @@ Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look) 
 std::optional<std::string> held_back(const fs::path& path, const OwnPlaces& own, HeldLook look) {
     const fs::path entry = listed_entry(path);
     if (!entry.is_absolute()) return std::nullopt;
-    look.mounts_go = true;
+    look.mount_unfinishes = true;
     Held held = held_inside(spelled_of(real_parents(entry).value_or(entry)), own, look);
     if (held.reason) return std::move(held.reason);
     // What is mounted inside would go along, and emptying the Trash would delete it: said with
@@ -519,22 +569,26 @@ Judged judge_clean(const fs::path& listed, const fs::path& home, std::string_vie
 }
 
 Judged judge_clean(const fs::path& listed, const fs::path& home, const CleanTables& tables, std::string_view section) {
-    auto [j, w] = placed(listed, home);
-    if (j.refused) return j;
     const OwnPlaces& own = tables.own(section);
+    auto [j, w] = placed(listed, home, own);
+    if (j.refused) return j;
     const auto& homes = own.homes();
     if (auto mine = own_reason(own, w)) return refused(std::move(j), std::move(*mine));
     for (const Spelled* at : {&w.listed, w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr})
         if (at && other_home(*at, homes)) return refused(std::move(j), std::string(ANOTHER_HOME));
-    // A repository's history by what it is, whatever its folder is called.
-    for (const Spelled* at : {w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr})
-        if (const auto repo = at ? repository_at(*at, names_from(at->key, homes)) : std::nullopt)
-            return refused(std::move(j), std::string(volume_key(*repo).size() == at->key.size() ? "it is " : "it is in ") +
-                                             tilde_path(*repo, home) + ", a repository's history");
+    // A repository's history by what it is, whatever its folder is called, but a clone its tool keeps.
+    for (const Spelled* at : {w.real ? &*w.real : nullptr, w.reaches ? &*w.reaches : nullptr}) {
+        const auto repo = at ? repository_at(*at, names_from(at->key, homes)) : std::nullopt;
+        if (!repo) continue;
+        const std::size_t depth = volume_key(*repo).size();
+        if (tools_own(Form::Repository, tools_zone(*at, homes), depth - 1)) continue;
+        return refused(std::move(j), std::string(depth == at->key.size() ? "it is " : "it is in ") + tilde_path(*repo, home) +
+                                         ", a repository's history");
+    }
     if (auto why = system_or_bundle(w, home)) return refused(std::move(j), std::move(*why));
     if (!w.place.known || !w.real) return refused(std::move(j), std::string(PLACE_UNTOLD));
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
-    const Held held = held_inside(*w.real, own, {.clones_go = in_clones_place(*w.real, homes)});
+    const Held held = held_inside(*w.real, own);
     if (held.reason) return refused(std::move(j), std::move(*held.reason));
 
     Told told;
@@ -598,7 +652,7 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
 Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vector<fs::path>& roots,
                    const PurgeTables& tables) {
     const OwnPlaces& own = tables.keeps;
-    auto [j, w] = placed(listed, home);
+    auto [j, w] = placed(listed, home, own);
     if (j.refused) return j;
     const auto& homes = own.homes();
     // The roots it lies strictly inside, where each really is.
@@ -634,15 +688,16 @@ Judged judge_purge(const fs::path& listed, const fs::path& home, const std::vect
     for (const auto& root : holding) root_depth = std::max(root_depth, root.key.size());
     if (const auto kind = build_folder_on_way(*w.real, root_depth)) j.kind = *kind;
     if (auto mount = files::mount_refusal(w.mount)) return refused(std::move(j), std::move(*mount));
-    // A build folder holding a local model or a repository, at any depth, is none: a model is the
-    // user's, a repository's history the user's to judge. What it made (an app) is its own.
+    // A build folder holding a local model is refused: the model is the user's. One holding a
+    // repository, at any depth, waits: its history is the user's to judge. What the build made or
+    // its tool downloaded (an app, a package whatever its name) is its own.
     if (!j.kind.empty()) {
-        const Held held = held_inside(*w.real, tables.build_holds, {.apps_go = true});
+        const Held held = held_inside(*w.real, tables.build_holds);
         if (held.kind == Own::ModelsAndConversations) return refused(std::move(j), std::move(*held.reason));
         if (held.reason || held.unfinished) {
-            j.kind = {};
             j.preticked = false;
-            j.unticked = held.reason ? *held.reason + ": check it before ticking" : HELD_LOOK_UNFINISHED;
+            j.held = held.reason ? *held.reason : std::string(HELD_LOOK_UNFINISHED);
+            j.unticked = *j.held + ": check it before ticking";
             return j;
         }
     }

@@ -26,7 +26,8 @@ fs::path at(const fs::path& home, const std::string& rel) { return fs::path(home
 // lies, unless it is a shared place itself.
 TEST(AppScope, OnlyWhatLiesBelowTheSharedLevelIsAnAppsOwn) {
     const fs::path home = "/Users/ann";
-    const std::string home_or_above(ops::HOME_OR_ABOVE), shared(ops::SHARED_FOLDER), elsewhere(ops::NOT_AN_APP_PLACE);
+    const std::string home_or_above(ops::HOME_OR_ABOVE), shared(ops::SHARED_FOLDER), elsewhere(ops::NOT_AN_APP_PLACE),
+        documents("it is ~/Documents, where your own files are");
     const struct {
         std::string path;  // "~" is the home
         bool bundle;
@@ -56,7 +57,7 @@ TEST(AppScope, OnlyWhatLiesBelowTheSharedLevelIsAnAppsOwn) {
         {"~/Library/.", false, shared},
         {"~//Library//", false, shared},
         {"~/LIBRARY", false, shared},
-        {"~/Documents", false, shared},
+        {"~/Documents", false, documents},
         {"~/.config", false, shared},
         {"~/.local", false, shared},
         {"~/.local/share", false, shared},
@@ -92,8 +93,10 @@ TEST(AppScope, OnlyWhatLiesBelowTheSharedLevelIsAnAppsOwn) {
         EXPECT_EQ(ops::outside_app_scope(path, home, c.bundle), c.refused) << c.path << (c.bundle ? " (bundle)" : "");
         // What any road refuses of a tool's listing: the home and the shared places alone.
         if (!c.bundle) {
-            const bool shared_place = c.refused == home_or_above || c.refused == shared;
-            EXPECT_EQ(ops::shared_place(path, home), shared_place ? c.refused : std::nullopt) << c.path;
+            // A shared place that is one of the user's own is said as that, where the road knows it.
+            const bool shared_place = c.refused == home_or_above || c.refused == shared || c.refused == documents;
+            EXPECT_EQ(ops::shared_place(path, home), shared_place ? (c.refused == documents ? shared : c.refused) : std::nullopt)
+                << c.path;
         }
     }
 }
@@ -119,7 +122,7 @@ TEST(AppScope, WhatThePathReachesIsJudgedAsWellAsItsSpelling) {
     } cases[] = {
         {caches / "com.up.app/Logs", std::string(ops::SHARED_FOLDER)},
         {caches / "com.up.app/Logs/l", std::nullopt},
-        {caches / "com.docs.app", std::string(ops::SHARED_FOLDER)},
+        {caches / "com.docs.app", std::string("it is ~/Documents, where your own files are")},
         {caches / "com.own.app", std::nullopt},
         {real_home / "Library/Caches/own", std::nullopt},
         {real_home / "Library", std::string(ops::SHARED_FOLDER)},

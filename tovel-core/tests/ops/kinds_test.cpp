@@ -984,12 +984,12 @@ TEST(Kinds, AMacsOwnNamesAreJudgedByTheRule) {
     repo(".cache/mirror/site.git", true);
     repo(".cargo/registry/cache/mirror.git", true);
     for (const char* rel : {"Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd",
+                            "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/SourcePackages/checkouts/swift-log/.git/logs",
                             ".cargo/git/checkouts", ".cargo/git/db", "go/pkg/mod", "Library/Caches/Homebrew",
                             ".cache/pre-commit"})
         cases.push_back({rel, Comes::Ticked});
     for (const char* rel : {".cfg/logs", ".cfg/logs/HEAD", ".local/share/yadm/repo.git/logs",
-                            "Library/Application Support/GitBox/mirrors/site.git/logs",
-                            "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/SourcePackages/checkouts/swift-log/.git/logs"})
+                            "Library/Application Support/GitBox/mirrors/site.git/logs"})
         cases.push_back({rel, Comes::Refused, "a repository's history"});
     cases.push_back({"Library/Caches/com.example.git", Comes::Refused, "it holds ~/Library/Caches/com.example.git/work/.git"});
     cases.push_back({"Library/Caches/com.example.notes", Comes::Refused,
@@ -1016,4 +1016,162 @@ TEST(Kinds, AMacsOwnNamesAreJudgedByTheRule) {
         SCOPED_TRACE(system);
         EXPECT_TRUE(ops::cache_kind(ops::spelled_of(system), anns));
     }
+}
+
+// What a tool downloaded or built is the tool's: in package caches, test runners' browser caches
+// and a project's build folders a package's name says nothing ("history", "cookies", "indexeddb",
+// "models"), a downloaded browser is the tool's download and a package cache's bare mirrors its
+// clones. What is the user's by its form still holds a row: a model file, a repository where no
+// tool clones. The clean's Project artifacts row and Purge's row for one build folder come to the
+// same, wherever the project lies.
+TEST(Kinds, WhatAToolDownloadedOrBuiltIsTheTools) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const std::string app = "/Contents/Info.plist";
+    make_all(home, {
+        // SwiftPM's and Carthage's bare mirrors, CocoaPods' checkouts.
+        "Library/Caches/org.swift.swiftpm/repositories/swift-log-1a2b3c/HEAD",
+        "Library/Caches/org.swift.swiftpm/repositories/swift-log-1a2b3c/objects/pack/",
+        "Library/Caches/org.swift.swiftpm/repositories/swift-log-1a2b3c/refs/heads/",
+        "Library/Caches/org.carthage.CarthageKit/dependencies/Alamofire/HEAD",
+        "Library/Caches/org.carthage.CarthageKit/dependencies/Alamofire/objects/",
+        "Library/Caches/org.carthage.CarthageKit/dependencies/Alamofire/refs/",
+        "Library/Caches/CocoaPods/Pods/External/Kit/abc/.git/HEAD",
+        // Test runners' browsers.
+        "Library/Caches/ms-playwright/chromium-1091/chrome-mac/Chromium.app" + app,
+        ".cache/ms-playwright/firefox-1425/firefox/Nightly.app" + app,
+        "Library/Caches/Cypress/13.6.0/Cypress.app" + app,
+        ".cache/puppeteer/chrome/mac-121.0.6167.85/chrome-mac-x64/Google Chrome for Testing.app" + app,
+        // Packages named like a browser's state, in caches and in a project.
+        ".npm/_npx/6a9b/node_modules/history/package.json", ".npm/_npx/6a9b/node_modules/cookies/index.js",
+        "go/pkg/mod/github.com/chromedp/cdproto@v0.0.0-20231011/indexeddb/types.go",
+        "go/pkg/mod/github.com/chromedp/cdproto@v0.0.0-20231011/storage/types.go",
+        "Projects/web/package.json", "Projects/web/node_modules/history/index.js",
+        "Projects/web/node_modules/cookies/index.js",
+        "Projects/web/node_modules/electron/dist/Electron.app" + app,
+        // A project named for an AI tool, at the home's top and below Projects: transformers' code.
+        "ollama-webui/backend/requirements.txt",
+        "ollama-webui/backend/.venv/pyvenv.cfg",
+        "ollama-webui/backend/.venv/lib/python3.11/site-packages/transformers/models/bert/modeling_bert.py",
+        "Projects/claude-agent/pyproject.toml", "Projects/claude-agent/.venv/pyvenv.cfg",
+        "Projects/claude-agent/.venv/lib/python3.11/site-packages/transformers/models/llama/modeling_llama.py",
+        "Projects/claude-agent/.venv/lib/python3.11/site-packages/transformers/conversations/x.py",
+        // Xcode's builds of the user's apps, and its previews.
+        "Library/Developer/Xcode/DerivedData/MyApp-gqzbcd/Build/Products/Debug/MyApp.app" + app,
+        // What holds a row all the same.
+        "Library/Caches/com.example.sync/backup.git/HEAD", "Library/Caches/com.example.sync/backup.git/objects/",
+        "Library/Caches/com.example.sync/backup.git/refs/", ".bun/install/cache/llm@1.0.0/weights.safetensors",
+        "Projects/api/package.json", "Projects/api/node_modules/patched/.git/HEAD",
+        "Projects/api/node_modules/patched/index.js", "Projects/ml/requirements.txt", "Projects/ml/.venv/pyvenv.cfg",
+        "Projects/ml/.venv/share/tinyllama.gguf", "Library/Caches/ms-playwright-mirror/site.git/HEAD",
+        "Library/Caches/ms-playwright-mirror/site.git/objects/", "Library/Caches/ms-playwright-mirror/site.git/refs/",
+        // Beside them, a browser's own state outside any tool's place stays the user's.
+        "Library/Caches/com.example.browser/Default/Cookies",
+    });
+    const std::string repo = "a repository's history";
+    const std::vector<Expect> cases{
+        {"Library/Caches/org.swift.swiftpm", Comes::Ticked},
+        {"Library/Caches/org.carthage.CarthageKit", Comes::Ticked},
+        {"Library/Caches/CocoaPods", Comes::Ticked},
+        {"Library/Caches/ms-playwright", Comes::Ticked},
+        {".cache/ms-playwright", Comes::Ticked},
+        {"Library/Caches/Cypress", Comes::Ticked},
+        {".cache/puppeteer", Comes::Ticked},
+        {".npm/_npx", Comes::Ticked},
+        {".npm/_npx/6a9b/node_modules/history", Comes::Ticked},
+        {"go/pkg/mod", Comes::Ticked},
+        {"go/pkg/mod/github.com/chromedp/cdproto@v0.0.0-20231011/indexeddb", Comes::Ticked},
+        {"Library/Developer/Xcode/DerivedData", Comes::Ticked},
+        {"Library/Caches/com.example.sync", Comes::Refused, "it holds ~/Library/Caches/com.example.sync/backup.git, " + repo},
+        {".bun/install/cache", Comes::Refused, "weights.safetensors, a local model"},
+        // A cache no tool is known for, though named like one: a repository there is the user's,
+        // and so is a browser's state.
+        {"Library/Caches/ms-playwright-mirror", Comes::Refused, repo},
+        {"Library/Caches/com.example.browser", Comes::Refused, "a browser's sign-ins"},
+    };
+    const ops::CleanTables tables(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        expect_judged(ops::judge_clean(home / c.rel, home, tables), c.comes, c.why);
+    }
+
+    // One build folder, one verdict: the clean's Project artifacts row and Purge's row (the home
+    // its root) alike.
+    const struct {
+        std::string rel;
+        bool offered;
+        std::string why = {};
+    } built[] = {
+        {"Projects/web/node_modules", true},
+        {"ollama-webui/backend/.venv", true},
+        {"Projects/claude-agent/.venv", true},
+        {"Projects/api/node_modules", false, "it holds ~/Projects/api/node_modules/patched/.git, " + repo},
+        {"Projects/ml/.venv", false, "tinyllama.gguf, a local model"},
+    };
+    const std::vector<fs::path> roots{home};
+    for (const auto& b : built) {
+        SCOPED_TRACE(b.rel);
+        const auto clean = ops::judge_clean(home / b.rel, home, tables, ops::PROJECT_ARTIFACTS);
+        const auto purge = ops::judge_purge(home / b.rel, home, roots);
+        if (b.offered) {
+            expect_judged(clean, Comes::Ticked, {});
+            expect_judged(purge, Comes::Ticked, {});
+            EXPECT_EQ(clean.kind, purge.kind);
+            continue;
+        }
+        // Neither ticks it; a repository's history is the user's to judge in Purge, never the
+        // permanent clean's.
+        expect_judged(clean, Comes::Refused, b.why);
+        EXPECT_TRUE(purge.refused || !purge.preticked);
+        const auto said = purge.refused ? purge.refused : purge.held;
+        ASSERT_TRUE(said);
+        EXPECT_NE(said->find(b.why), std::string::npos) << *said;
+    }
+}
+
+// A chat client's transcripts are the user's on every road, though their folders are called logs:
+// the clean refuses them, an uninstall and Leftovers leave an entry holding them. A folder
+// directly in the home is refused in words that say what it is.
+TEST(Kinds, ChatTranscriptsAreTheUsersOnEveryRoad) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const std::string as = "Library/Application Support/", textual = "Library/Containers/com.codeux.apps.textual/Data/";
+    make_all(home, {as + "HexChat/logs/Libera/#swift.log", as + "HexChat/cache/x",
+                    textual + "Library/Application Support/Textual/Logs/Libera/2024-06-01.txt", ".irssi/logs/libera/#rust.log",
+                    "irclogs/libera/#rust.log", ".xchat2/xchatlogs/libera-#c.log", as + "Slack/logs/webapp.log",
+                    ".cursor/extensions/x/package.json", ".continue/sessions/1.json", "Projects/app/x"});
+    const ops::CleanTables tables(home);
+    const struct {
+        std::string rel;
+        Comes clean;
+        std::string why;
+        bool entry_holds = true;  // an app's entry holding it stays on its uninstall
+    } cases[] = {
+        {as + "HexChat/logs", Comes::Refused, "which holds chat transcripts"},
+        {textual + "Library/Application Support/Textual/Logs", Comes::Refused, "which holds chat transcripts"},
+        {".irssi/logs", Comes::Refused, "which holds chat transcripts"},
+        {".xchat2/xchatlogs", Comes::Refused, "which holds chat transcripts"},
+        {"irclogs", Comes::Refused, "it is ~/irclogs, which holds your chat transcripts", false},
+        {".cursor", Comes::Refused, "it is ~/.cursor, an AI tool's own folder", false},
+        {".continue", Comes::Refused, "it is ~/.continue, an AI tool's own folder", false},
+        {"Projects", Comes::Refused, std::string(ops::SHARED_FOLDER), false},
+        // An app's logs are still its logs.
+        {as + "Slack/logs", Comes::Ticked, {}, false},
+        {as + "HexChat/cache", Comes::Ticked, {}, false},
+    };
+    const ops::AppScope scope(home);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        expect_judged(ops::judge_clean(home / c.rel, home, tables), c.clean, c.why);
+        if (!c.entry_holds) continue;
+        // The client's own entry: its uninstall and Leftovers leave it for what it holds.
+        const fs::path entry = (home / c.rel).parent_path();
+        const auto held = ops::held_back(entry, ops::OwnPlaces(home, ops::APP_ENTRY_KEEPS));
+        ASSERT_TRUE(held);
+        EXPECT_NE(held->find("which holds chat transcripts"), std::string::npos) << *held;
+        EXPECT_EQ(scope.held(entry, {}), held);
+    }
+    // Every road says the same of a folder directly in the home.
+    EXPECT_EQ(scope.outside(home / ".cursor"), "it is ~/.cursor, an AI tool's own folder, which may hold your conversations");
+    EXPECT_EQ(ops::judge_purge(home / "irclogs", home, {home}).refused, "it is ~/irclogs, which holds your chat transcripts");
 }

@@ -335,7 +335,8 @@ TEST(Scope, AnUninstallTakesOnlyAnApplicationBundleAndTheAppsOwnEntries) {
         test::write_file(home / f, "x");
     test::write_file(home / "Applications/file.app", "x");
     fs::create_directory_symlink(home / "Documents", home / "Library/Application Support/Foo");
-    const std::string not_bundle(ops::NOT_AN_APP_BUNDLE), shared(ops::SHARED_FOLDER);
+    // A link to the documents is said as what it stands for.
+    const std::string not_bundle(ops::NOT_AN_APP_BUNDLE), documents("it is ~/Documents, where your own files are");
     const struct {
         fs::path path;
         bool bundle;
@@ -347,10 +348,10 @@ TEST(Scope, AnUninstallTakesOnlyAnApplicationBundleAndTheAppsOwnEntries) {
         {home / "Documents/taxes", true, not_bundle},
         {home / "Applications/file.app", true, not_bundle},
         {home / "Library/Application Support/Own", false, std::nullopt},
-        {home / "Library/Application Support/Foo", false, shared},
-        {home / "Library/Application Support/Foo/", false, shared},
-        {home / "Library/Application Support/Foo/.", false, shared},
-        {home / "Library/Application Support//Foo//", false, shared},
+        {home / "Library/Application Support/Foo", false, documents},
+        {home / "Library/Application Support/Foo/", false, documents},
+        {home / "Library/Application Support/Foo/.", false, documents},
+        {home / "Library/Application Support//Foo//", false, documents},
     };
     for (const auto& c : cases) EXPECT_EQ(ops::outside_app_scope(c.path, home, c.bundle), c.refused) << c.path;
 }

@@ -32,6 +32,7 @@ const Owner* find_owner(const std::vector<Owner>& staying, const auto& pred) {
     return it != staying.end() ? &*it : nullptr;
 }
 
+
 }  // namespace
 
 std::vector<Owner> system_apps(const std::vector<fs::path>& folders) {
@@ -52,10 +53,26 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
     std::set<std::string> removed_ids;
     for (const auto& r : removing)
         if (!r.bundle_id.empty()) removed_ids.insert(names::fold(r.bundle_id));
-    const auto claimant = [&](std::string_view id) {
-        return find_owner(staying, [&](const Owner& s) {
-            return !s.bundle_id.empty() && leftovers::owned_by_id(id, {names::fold(s.bundle_id)});
-        });
+    // The nearest owner decides: of the apps whose identifier `id` is or lies below, the one whose
+    // identifier is longest (a staying one where two are as near); a removed one answers null.
+    // Where none is, a staying app whose identifier lies below `id` claims it: a parent of its own.
+    const auto claimant = [&](std::string_view id) -> std::optional<const Owner*> {
+        const std::string folded = names::fold(id);
+        std::optional<const Owner*> best;
+        std::size_t depth = 0;
+        for (const bool stays : {true, false})
+            for (const auto& a : stays ? staying : removing) {
+                const std::string x = names::fold(a.bundle_id);
+                if (x.empty() || !names::folded_id_within(folded, x)) continue;
+                const std::size_t d = std::size_t(std::ranges::count(x, '.')) + 1;
+                if (d > depth) best = stays ? &a : nullptr, depth = d;
+            }
+        if (best) return best;
+        if (const Owner* o = find_owner(staying, [&](const Owner& s) {
+                return !s.bundle_id.empty() && names::folded_id_within(names::fold(s.bundle_id), folded);
+            }))
+            return o;
+        return std::nullopt;
     };
     for (const auto& part : planned) {
         const auto id = leftovers::bundle_id_of(part.string());
@@ -64,10 +81,13 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
             // app's own in any case or Unicode form.
             const std::string spelled = leftovers::id_spelling(part.string());
             if (spelled.find('.') == std::string::npos) continue;
-            if (const Owner* o = claimant(spelled)) return *o;
+            if (const auto o = claimant(spelled); o && *o) return **o;
             continue;
         }
-        if (const Owner* o = claimant(*id)) return *o;
+        if (const auto o = claimant(*id)) {
+            if (*o) return **o;
+            continue;  // the removed app's own
+        }
         if (leftovers::owned_by_id(*id, removed_ids)) continue;
         const std::string vendor = leftovers::vendor(*id);
         if (const Owner* o = find_owner(staying, [&](const Owner& s) {
@@ -207,6 +227,12 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     const ops::InstalledApps known = ops::installed_apps_of(installed);
     for (const auto& id : known.ids)
         if (!removed_own(id, removed_ids)) owners.push_back({{}, id, id});
+    // Their folders, by identifier, name or profile folder: a line that is, lies in or holds one stays.
+    std::vector<ops::StayingFolders::App> staying_apps;
+    for (const auto& o : owners)
+        staying_apps.push_back({o.bundle_id, o.name, !o.bundle_id.empty() && leftovers::owned_by_macos(o.bundle_id)});
+    const ops::StayingFolders staying_folders(staying_apps);
+    const std::size_t below_home = names::fold_parts(home).size();
     // While that set is not whole, a line of an app it may lack is not taken on a guess.
     const auto unsure = [&](const fs::path& path) -> std::optional<std::string> {
         const auto id = known.unread ? first_id(path) : std::nullopt;
@@ -312,8 +338,8 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
                 continue;
             }
             // Another application, wherever it lies, goes only when it is chosen itself; nor does
-            // a line go that holds the user's own or another user's home.
-            if (auto why = app_scope.held(path, removed)) {
+            // a line go that holds the user's own, another user's home or a staying app's folder.
+            if (auto why = app_scope.held(path, removed, &staying_folders)) {
                 planned.refused.push_back({path, std::move(*why)});
                 continue;
             }
@@ -321,8 +347,12 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
             // as named and where they really lie.
             const auto real = planned.lies.find(ops::path_key(path));
             const auto owner = [&]() -> std::optional<Owner> {
-                if (auto o = owner_of(path, owners, removing)) return o;
-                if (real != planned.lies.end()) return owner_of(real->second, owners, removing);
+                const fs::path* real_path = real != planned.lies.end() ? &real->second : nullptr;
+                for (const fs::path* at : {&path, real_path}) {
+                    if (!at) continue;
+                    if (auto o = owner_of(*at, owners, removing)) return o;
+                    if (auto name = staying_folders.owner_on_way(*at, below_home)) return Owner{{}, {}, std::move(*name)};
+                }
                 return std::nullopt;
             };
             const auto unsure_here = [&] {

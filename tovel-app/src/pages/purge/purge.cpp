@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <initializer_list>
 
@@ -81,7 +82,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     const auto kept = ops::KeptPlaces::of_home(home);
     const ops::PurgeTables tables(home);
     std::map<std::string, Lies> lies;
-    std::map<std::string, std::string> waits;
+    std::map<std::string, std::string> waits, built;
     const std::vector<fs::path> no_roots;
     // Each artifact judged once, by the place a move would take: what a link on the way leads to.
     // Only what lies inside the roots the search used, never the user's own files; what is no
@@ -96,6 +97,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
         if (!i.refused) i.refused = kept.reason(i.path);
         if (i.refused) continue;
         note_lies(lies, judged.place, home, home);
+        if (judged.held) built[ops::path_key(i.path)] = std::string(judged.kind) + " (" + *judged.held + ")";
         if (judged.unticked) waits[ops::path_key(i.path)] = std::move(*judged.unticked);
     }
     // A refused line stays a row of its own and hides no other row.
@@ -117,7 +119,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     for (const auto& i : report.items)
         items.push_back(kit::listed_item(ops::path_key(i.path), i.path, i.size.value_or(0), i.refused));
     return {std::move(report), std::move(items), {}, std::move(lies),
-            roots ? std::nullopt : std::optional<std::string>(roots.error()), std::move(waits)};
+            roots ? std::nullopt : std::optional<std::string>(roots.error()), std::move(waits), std::move(built)};
 }
 
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread) {
@@ -226,7 +228,7 @@ void PurgeView::take_report(Found<ops::PurgeReport> found) {
     // A listing the tool did not finish is shown for what it is, with nothing ticked for the user;
     // nor is an artifact whose size is unknown, that lies outside the home or on another volume,
     // or that is not recognised as a build folder.
-    take_notes(std::move(found.lies), std::move(found.waits), found.items);
+    take_notes(std::move(found.lies), std::move(found.waits), std::move(found.built), found.items);
     pick_.record_more(std::move(found.items));
     roots_unread_ = std::move(found.roots_unread);
     if (!found.value.failure)
@@ -239,7 +241,7 @@ void PurgeView::take_report(Found<ops::PurgeReport> found) {
 }
 
 void PurgeView::take_installers(Found<std::vector<ops::InstallerFile>> found) {
-    take_notes(std::move(found.lies), {}, found.items);
+    take_notes(std::move(found.lies), {}, {}, found.items);
     pick_.record_more(std::move(found.items));
     for (const auto& file : found.value)
         if (preselected(file) && kit::known_size(file.size) && !held_back(file.path))
@@ -259,13 +261,15 @@ void PurgeView::take_trash(const kit::TrashReport& report, bool tab) {
 
 // Each entry a scan records replaces what its place was known as.
 void PurgeView::take_notes(std::map<std::string, Lies> lies, std::map<std::string, std::string> waits,
-                           const std::vector<kit::TrashItem>& items) {
+                           std::map<std::string, std::string> built, const std::vector<kit::TrashItem>& items) {
     for (const auto& i : items) {
         lies_.erase(i.key);
         waits_.erase(i.key);
+        built_.erase(i.key);
     }
     lies_.merge(lies);
     waits_.merge(waits);
+    built_.merge(built);
 }
 
 const Lies* PurgeView::lies(const fs::path& path) const {
@@ -373,14 +377,15 @@ void PurgeView::confirmTrash() {
 
 namespace {
 
-// " {one}: ~/a." or " {many}: ~/a, ~/b.", naming what `take` picks of `checked`, three at most;
-// empty when it picks none.
+// " {one}: ~/a." or " {many}: ~/a, ~/b.", naming what `take` picks of `checked`, three at most,
+// each followed by what `more` says of it; empty when it picks none.
 template <class Take>
-std::string named(const std::vector<Entry>& checked, const char* one, const char* many, Take take) {
+std::string named(const std::vector<Entry>& checked, const char* one, const char* many, Take take,
+                  const std::function<std::string(const Entry&)>& more = {}) {
     const fs::path home = kit::home_or_root();
     std::vector<std::string> places;
     for (const auto& e : checked)
-        if (take(e)) places.push_back(text::visible(ops::tilde_path(e.path, home)));
+        if (take(e)) places.push_back(text::visible(ops::tilde_path(e.path, home)) + (more ? more(e) : std::string()));
     if (places.empty()) return {};
     std::string out = std::string(" ") + (places.size() == 1 ? one : many) + ": ";
     for (std::size_t i = 0; i < places.size() && i < 3; ++i) out += (i ? ", " : "") + places[i];
@@ -401,8 +406,14 @@ std::string PurgeView::through_links(const std::vector<Entry>& checked) const {
 // What moves only because the user ticked it: no build folder it knows.
 std::string PurgeView::ticked_alone(const std::vector<Entry>& checked) const {
     if (tab_) return {};
+    const auto built = [&](const Entry& e) { return built_.find(ops::path_key(e.path)); };
     return named(checked, "Not recognised as a build folder, ticked by you",
-                 "Not recognised as build folders, ticked by you", [&](const Entry& e) { return waits(e.path) != nullptr; });
+                 "Not recognised as build folders, ticked by you",
+                 [&](const Entry& e) { return waits(e.path) != nullptr && built(e) == built_.end(); }) +
+           named(
+               checked, "A build folder held back for what it holds, ticked by you",
+               "Build folders held back for what they hold, ticked by you",
+               [&](const Entry& e) { return built(e) != built_.end(); }, [&](const Entry& e) { return ", " + built(e)->second; });
 }
 
 // ---- drawing ----

@@ -49,6 +49,8 @@ template <class T> struct Found {
     std::map<std::string, Lies> lies;  // by path key, the entries that lie elsewhere
     std::optional<std::string> roots_unread;  // why the search's roots could not be told: nothing is offered
     std::map<std::string, std::string> waits;  // by path key, the entries offered only on the user's tick, with why
+    // By path key, the build folders among those, with what each is and what it holds.
+    std::map<std::string, std::string> built;
 };
 // The roots a project scan searched (ops::purge_roots), or why they could not be read.
 using Roots = std::expected<std::vector<std::filesystem::path>, std::string>;
@@ -150,9 +152,10 @@ private:
     void sync_rows();
     void drop_moved(const kit::TrashReport& report, bool tab);
     void take_notes(std::map<std::string, Lies> lies, std::map<std::string, std::string> waits,
-                    const std::vector<kit::TrashItem>& items);
+                    std::map<std::string, std::string> built, const std::vector<kit::TrashItem>& items);
     // " Through a link: ~/Documents/node_modules." and " Not recognised as a build folder, ticked
-    // by you: ~/code/web/dist.", naming three at most; empty when no checked entry is one.
+    // by you: ~/code/web/dist.", naming three at most; empty when no checked entry is one. A build
+    // folder that waited for what it holds is named apart, with what it is and what it holds.
     std::string through_links(const std::vector<Entry>& checked) const;
     std::string ticked_alone(const std::vector<Entry>& checked) const;
 
@@ -161,6 +164,7 @@ private:
     files::Unreads installers_unread_;
     std::map<std::string, Lies> lies_;  // by path key
     std::map<std::string, std::string> waits_;  // by path key
+    std::map<std::string, std::string> built_;  // by path key: the build folders among waits_, what each is and holds
     std::optional<std::string> roots_unread_;  // the last project scan's roots could not be read
     // By path key; a path listed twice is one item.
     kit::TrashPick pick_{*this, trash_, kit::TrashWording::Items, [this] {

@@ -647,6 +647,89 @@ TEST(Uninstall, OwnerOfAPlannedPath) {
     }
 }
 
+// The nearest owner decides: a browser's channel takes its own lines though the other channel,
+// whose identifier is a parent or a child of its own, stays; a staying app's helper, its
+// identifier's lines and its profile folder stay with it, and so does a line holding that folder,
+// whatever else it holds. An app's own folder under another name goes, its web storage with it.
+TEST(Uninstall, TheNearestOwnerDecides) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    const fs::path lib = home / "Library", as = lib / "Application Support";
+    const Owner chrome{"/Applications/Google Chrome.app", "com.google.Chrome", "Google Chrome"},
+        canary{"/Applications/Google Chrome Canary.app", "com.google.Chrome.canary", "Google Chrome Canary"},
+        edge{"/Applications/Microsoft Edge.app", "com.microsoft.edgemac", "Microsoft Edge"},
+        edge_beta{"/Applications/Microsoft Edge Beta.app", "com.microsoft.edgemac.Beta", "Microsoft Edge Beta"},
+        brave{"/Applications/Brave Browser.app", "com.brave.Browser", "Brave Browser"},
+        nightly{"/Applications/Brave Browser Nightly.app", "com.brave.Browser.nightly", "Brave Browser Nightly"},
+        drive{"/Applications/Google Drive.app", "com.google.drivefs", "Google Drive"},
+        code{"/Applications/Visual Studio Code.app", "com.microsoft.VSCode", "Visual Studio Code"};
+    for (const fs::path& f : std::vector<fs::path>{lib / "Caches/com.google.Chrome.canary/c", lib / "Preferences/com.google.Chrome.canary.plist",
+                             lib / "Saved Application State/com.google.Chrome.canary.savedState/s",
+                             lib / "HTTPStorages/com.google.Chrome.canary/h", as / "Google/Chrome Canary/Default/Cookies",
+                             lib / "Caches/com.google.Chrome/c", lib / "Caches/com.google.Chrome.helper/c",
+                             as / "Google/Chrome/Default/Cookies", as / "Google/Chrome/Default/History",
+                             as / "Google/DriveFS/x", lib / "Caches/com.microsoft.edgemac.Beta/c",
+                             as / "Microsoft Edge Beta/Default/Cookies", as / "Microsoft Edge/Default/Cookies",
+                             lib / "Caches/com.brave.Browser.nightly/c", as / "BraveSoftware/Brave-Browser-Nightly/Default/c",
+                             as / "BraveSoftware/Brave-Browser/Default/Cookies", as / "Code/Cookies",
+                             as / "Code/Local Storage/leveldb/000003.log"})
+        test::write_file(f, "x");
+    struct Case {
+        Owner removing;
+        std::vector<Owner> staying;
+        std::vector<fs::path> goes;
+        std::vector<std::pair<fs::path, std::string>> kept;  // with the app that owns it
+        std::vector<std::pair<fs::path, std::string>> refused = {};  // with a part of why
+    };
+    const Case cases[] = {
+        {canary,
+         {chrome},
+         {lib / "Caches/com.google.Chrome.canary", lib / "Preferences/com.google.Chrome.canary.plist",
+          lib / "Saved Application State/com.google.Chrome.canary.savedState", lib / "HTTPStorages/com.google.Chrome.canary",
+          as / "Google/Chrome Canary"},
+         {{lib / "Caches/com.google.Chrome", "Google Chrome"},
+          {lib / "Caches/com.google.Chrome.helper", "Google Chrome"},
+          {as / "Google/Chrome", "Google Chrome"},
+          {as / "Google/Chrome/Default", "Google Chrome"}}},
+        {chrome, {canary}, {lib / "Caches/com.google.Chrome", as / "Google/Chrome"},
+         {{lib / "Caches/com.google.Chrome.canary", "Google Chrome Canary"}, {as / "Google/Chrome Canary", "Google Chrome Canary"}}},
+        {edge_beta, {edge}, {lib / "Caches/com.microsoft.edgemac.Beta", as / "Microsoft Edge Beta"},
+         {{as / "Microsoft Edge", "Microsoft Edge"}}},
+        {nightly, {brave}, {lib / "Caches/com.brave.Browser.nightly", as / "BraveSoftware/Brave-Browser-Nightly"},
+         {{as / "BraveSoftware/Brave-Browser", "Brave Browser"}}},
+        // A maker's folder holding a staying browser's profile stays whole.
+        {drive, {chrome}, {}, {}, {{as / "Google", "it holds ~/Library/Application Support/Google/Chrome, Google Chrome's own folder"}}},
+        {code, {edge}, {as / "Code"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removing.name);
+        std::vector<fs::path> lines = c.goes;
+        for (const auto& [path, owner] : c.kept) lines.push_back(path);
+        for (const auto& [path, why] : c.refused) lines.push_back(path);
+        const PlanSource plan = [&](const std::string&) {
+            ops::UninstallPlan p;
+            for (const auto& line : lines) p.files.push_back({line.string(), 10});
+            return std::optional(p);
+        };
+        AppInfo app = an_app(c.removing.name, c.removing.bundle_id);
+        app.app.path = c.removing.path;
+        const Planned planned = uninstall_items({{app, std::nullopt}}, c.staying, {}, plan,
+                                                tovel::testing::installed_whole(), views::kit::WorkProgress(1, 0), {});
+        std::vector<fs::path> going;
+        for (const auto& item : planned.items)
+            if (!item.refused && item.path != c.removing.path) going.push_back(item.path);
+        EXPECT_EQ(going, c.goes);
+        std::vector<std::pair<fs::path, std::string>> kept;
+        for (const auto& k : planned.kept) kept.emplace_back(k.path, k.owner);
+        EXPECT_EQ(kept, c.kept);
+        ASSERT_EQ(planned.refused.size(), c.refused.size());
+        for (std::size_t i = 0; i < c.refused.size(); ++i) {
+            EXPECT_EQ(planned.refused[i].path, c.refused[i].first);
+            EXPECT_NE(planned.refused[i].reason.find(c.refused[i].second), std::string::npos) << planned.refused[i].reason;
+        }
+    }
+}
+
 // Apple's identifiers belong to macOS wherever they appear in a path, team and group forms too.
 TEST(Uninstall, WhatBelongsToMacOS) {
     const std::pair<const char*, bool> cases[] = {
@@ -1010,7 +1093,7 @@ TEST(Uninstall, OnlyTheAppAndWhatIsItsOwnIsOffered) {
         {"another app's bundle", other, "it is ~/Applications/Other.app" + another},
         {"a file inside it", other / "Contents/Info.plist", "it is in ~/Applications/Other.app" + another},
         {"the user's own files", home / "Documents/taxes", std::string(ops::NOT_AN_APP_PLACE)},
-        {"the user's own place", home / "Documents", std::string(ops::SHARED_FOLDER)},
+        {"the user's own place", home / "Documents", std::string("it is ~/Documents, where your own files are")},
         {"a kept place reached through a link above", lib / "Caches/l1/l0",
          "it is in Hugging Face cache, which Tidyvane won't clean: Run `huggingface-cli delete-cache`"},
     };

@@ -294,6 +294,42 @@ TEST(PurgePage, SelectAllTicksOnlyWhatItRecognisesAndNoFileOrLinkIsOffered) {
     EXPECT_TRUE(fs::exists(p / "site/public/index.html"));
 }
 
+// A project's packages are the tool's whatever they are called: node_modules holding npm's
+// history and Koa's cookies is ticked and goes. One holding a repository checked out in it waits,
+// saying why; ticked by the user, the question says what it is and what it holds, apart from
+// folders that are no build folder.
+TEST(PurgePage, ABuildFolderWaitsOnlyForWhatIsTheUsersByItsForm) {
+    PurgeRoad road;
+    const fs::path p = road.home / "Projects";
+    test::write_file(p / "web/node_modules/history/package.json", "{}");
+    test::write_file(p / "web/node_modules/cookies/index.js", "x");
+    test::write_file(p / "api/package.json", "{}");
+    for (const char* f : {"HEAD", "objects/pack/p", "refs/heads/main"}) test::write_file(p / "api/node_modules/patched/.git" / f, "x");
+    test::write_file(p / "web/dist/index.html", "<html/>");
+    road.lists({"web/node_modules", "api/node_modules", "web/dist"});
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:2"); }));
+    const std::string waits = "it holds ~/Projects/api/node_modules/patched/.git, a repository's history";
+    EXPECT_TRUE(road.checked(0));
+    EXPECT_FALSE(road.checked(1));
+    EXPECT_EQ(road.text("purge-note:1").toStdString(), waits + ": check it before ticking");
+    road.click("purge-check:1");
+    road.click("purge-check:2");
+    road.click("purge-trash");
+    QObject* dialog = road.dialog("purge-confirm");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    const std::string text = dialog->property("text").toString().toStdString();
+    EXPECT_NE(text.find(" Not recognised as a build folder, ticked by you: ~/Projects/web/dist."), std::string::npos) << text;
+    EXPECT_NE(text.find(" A build folder held back for what it holds, ticked by you: ~/Projects/api/node_modules, a "
+                        "Node.js project's packages (" + waits + ")."),
+              std::string::npos)
+        << text;
+    QMetaObject::invokeMethod(dialog, "reject");
+    ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
+}
+
 // A build folder holding a mounted volume would take what is mounted there to the Trash: refused
 // as found, with where, never ticked nor asked about; the rest goes.
 TEST(PurgePage, ABuildFolderHoldingAMountIsRefusedAsFound) {

@@ -80,6 +80,63 @@ struct BundleRow {
 // row. Reads the file system.
 std::vector<BundleRow> bundle_rows(const std::filesystem::path& listed, const std::filesystem::path& home);
 
+// Where a maker keeps an app's profiles under a name other than the app's identifier or its own
+// name, below ~/Library/Application Support: "Google/Chrome" for Google Chrome.
+struct ProfileFolder {
+    std::string_view id;
+    std::string_view folder;  // its last names, "/" between them
+};
+inline constexpr ProfileFolder PROFILE_FOLDERS[] = {
+    {"com.google.Chrome", "Google/Chrome"},
+    {"com.google.Chrome.beta", "Google/Chrome Beta"},
+    {"com.google.Chrome.dev", "Google/Chrome Dev"},
+    {"com.google.Chrome.canary", "Google/Chrome Canary"},
+    {"org.chromium.Chromium", "Chromium"},
+    {"com.microsoft.edgemac", "Microsoft Edge"},
+    {"com.microsoft.edgemac.Beta", "Microsoft Edge Beta"},
+    {"com.microsoft.edgemac.Dev", "Microsoft Edge Dev"},
+    {"com.microsoft.edgemac.Canary", "Microsoft Edge Canary"},
+    {"com.brave.Browser", "BraveSoftware/Brave-Browser"},
+    {"com.brave.Browser.beta", "BraveSoftware/Brave-Browser-Beta"},
+    {"com.brave.Browser.nightly", "BraveSoftware/Brave-Browser-Nightly"},
+    {"com.vivaldi.Vivaldi", "Vivaldi"},
+    {"company.thebrowser.Browser", "Arc"},
+    {"org.mozilla.firefox", "Firefox"},
+    {"org.mozilla.firefoxdeveloperedition", "Firefox"},
+    {"org.mozilla.nightly", "Firefox"},
+    {"org.mozilla.thunderbird", "Thunderbird"},
+};
+
+// The folders of the apps that stay while others are removed, as an uninstall meets them: a
+// folder whose whole name is a staying app's identifier or its name, or whose last names are its
+// profile folder (PROFILE_FOLDERS), names compared as the system compares them. An Apple app is
+// met by its identifier alone: its names are common words.
+class StayingFolders {
+public:
+    struct App {
+        std::string id;    // empty when unknown
+        std::string name;  // as the user knows it
+        bool apple = false;
+    };
+    StayingFolders() = default;
+    explicit StayingFolders(const std::vector<App>& apps);
+    // The staying app whose folder `folder` is, by its last names. Reads no file.
+    std::optional<std::string> owner(const std::filesystem::path& folder) const;
+    // The staying app whose folder `path` is or lies in, among its components from the `from`-th
+    // (the root "/" the 0th).
+    std::optional<std::string> owner_on_way(const std::filesystem::path& path, std::size_t from) const;
+    bool empty() const { return by_name_.empty() && profiles_.empty(); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> by_name_;  // folded name, app; sorted
+    struct Profile {
+        std::vector<std::string> parts;  // folded
+        std::string app;
+    };
+    std::vector<Profile> profiles_;
+    std::optional<std::string> ending(const std::vector<std::string>& parts, std::size_t end) const;
+};
+
 // Why a path a tool lists is no road's to move or remove: the home or a folder holding it, a
 // folder directly in the home, or a folder every app shares (~/Library or /Library and each folder
 // directly in them, ~/.local/share, …), in any spelling and with the folders above it resolved, as

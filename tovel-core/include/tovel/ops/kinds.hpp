@@ -18,15 +18,19 @@ namespace tovel::ops {
 // window state, whatever their names say. Below the home ("Library/Caches"): the place and what
 // lies in it (a folder every app shares is refused before, as such); a name ending in "-*" stands
 // for that name with anything after its "-" ("Dropbox-*": "Dropbox-Acme"). The system's (a full
-// path): only what lies in one, never the folder itself (SYSTEM_PLACES). A place marked `clones`
-// holds what its tool downloaded, repositories it cloned among them: their history is the tool's,
-// never the user's. One marked `logs` holds logs. One marked `in_own_place` lies in one of the
-// user's own places (OWN_PLACES) that does not hold it: it alone is the clean's there, nothing
-// beside it.
+// path): only what lies in one, never the folder itself (SYSTEM_PLACES). A place marked `tools`
+// holds what its tool downloaded or built (ToolsOwn). One marked `logs` holds logs. One marked
+// `in_own_place` lies in one of the user's own places (OWN_PLACES) that does not hold it: it alone
+// is the clean's there, nothing beside it.
+//
+// What lies in a place of a tool's own is the tool's: a folder's name there decides nothing (a
+// package may be called "history", "cookies" or "models") and an application is its download or
+// product. `Clones`: the tool clones repositories there too, and their history is the tool's.
+enum class ToolsOwn { No, Yes, Clones };
 struct CachePlace {
     std::string_view where;
     std::string_view what;
-    bool clones = false;
+    ToolsOwn tools = ToolsOwn::No;
     bool logs = false;
     bool in_own_place = false;
 };
@@ -42,43 +46,52 @@ inline constexpr CachePlace CACHE_PLACES[] = {
     {.where = "Library/Logs", .what = "your apps' logs", .logs = true},
     {"Library/Saved Application State", "saved window state"},
     {".cache", "your tools' caches"},
-    {"Library/Developer/Xcode/DerivedData", "Xcode's build products", true},
+    {"Library/Developer/Xcode/DerivedData", "Xcode's build products", ToolsOwn::Clones},
     {"Library/Developer/Xcode/iOS DeviceSupport", "symbols Xcode copied from devices"},
     {"Library/Developer/Xcode/watchOS DeviceSupport", "symbols Xcode copied from devices"},
     {"Library/Developer/Xcode/tvOS DeviceSupport", "symbols Xcode copied from devices"},
     {"Library/Developer/Xcode/visionOS DeviceSupport", "symbols Xcode copied from devices"},
-    {"Library/Developer/Xcode/UserData/Previews", "Xcode's preview builds"},
+    {"Library/Developer/Xcode/UserData/Previews", "Xcode's preview builds", ToolsOwn::Yes},
     {"Library/Developer/Xcode/Archives", "builds archived by Xcode"},
     {"Library/Developer/CoreSimulator/Caches", "the simulators' caches"},
     // Developer tools' package caches: what they downloaded and can download again.
-    {"Library/pnpm/store", "downloaded packages", true},
-    {".pnpm-store", "downloaded packages", true},
-    {".npm/_cacache", "downloaded packages", true},
-    {".npm/_npx", "downloaded packages", true},
+    {"Library/pnpm/store", "downloaded packages", ToolsOwn::Clones},
+    {".pnpm-store", "downloaded packages", ToolsOwn::Clones},
+    {".npm/_cacache", "downloaded packages", ToolsOwn::Clones},
+    {".npm/_npx", "downloaded packages", ToolsOwn::Clones},
     {.where = ".npm/_logs", .what = "logs", .logs = true},
-    {".bun/install/cache", "downloaded packages", true},
-    {".yarn/berry/cache", "downloaded packages", true},
-    {".cargo/registry/cache", "downloaded crate archives", true},
-    {".cargo/registry/src", "unpacked crate sources", true},
-    {".cargo/registry/index", "the crate index", true},
-    {".cargo/git/db", "downloaded crate repositories", true},
-    {".cargo/git/checkouts", "checked-out crate sources", true},
-    {".rustup/downloads", "downloaded Rust toolchains", true},
+    {".bun/install/cache", "downloaded packages", ToolsOwn::Clones},
+    {".yarn/berry/cache", "downloaded packages", ToolsOwn::Clones},
+    {".cargo/registry/cache", "downloaded crate archives", ToolsOwn::Clones},
+    {".cargo/registry/src", "unpacked crate sources", ToolsOwn::Clones},
+    {".cargo/registry/index", "the crate index", ToolsOwn::Clones},
+    {".cargo/git/db", "downloaded crate repositories", ToolsOwn::Clones},
+    {".cargo/git/checkouts", "checked-out crate sources", ToolsOwn::Clones},
+    {".rustup/downloads", "downloaded Rust toolchains", ToolsOwn::Clones},
     {".rustup/tmp", "temporary files"},
-    {"go/pkg/mod", "downloaded Go modules", true},
-    {".nuget/packages", "downloaded NuGet packages", true},
-    {".gradle/caches", "downloaded dependencies and build caches", true},
-    {".gradle/wrapper/dists", "downloaded Gradle versions", true},
-    {".m2/repository", "downloaded Java libraries", true},
-    {".ivy2/cache", "downloaded Java libraries", true},
-    {".conda/pkgs", "downloaded conda packages", true},
-    {"miniconda3/pkgs", "downloaded conda packages", true},
-    {"anaconda3/pkgs", "downloaded conda packages", true},
-    {"miniforge3/pkgs", "downloaded conda packages", true},
-    {".pub-cache/hosted", "downloaded Dart packages", true},
-    {".android/cache", "the Android tools' caches", true},
-    {"Library/Caches/Homebrew", "downloaded packages", true},
-    {".cache/pre-commit", "downloaded hook repositories", true},
+    {"go/pkg/mod", "downloaded Go modules", ToolsOwn::Clones},
+    {".nuget/packages", "downloaded NuGet packages", ToolsOwn::Clones},
+    {".gradle/caches", "downloaded dependencies and build caches", ToolsOwn::Clones},
+    {".gradle/wrapper/dists", "downloaded Gradle versions", ToolsOwn::Clones},
+    {".m2/repository", "downloaded Java libraries", ToolsOwn::Clones},
+    {".ivy2/cache", "downloaded Java libraries", ToolsOwn::Clones},
+    {".conda/pkgs", "downloaded conda packages", ToolsOwn::Clones},
+    {"miniconda3/pkgs", "downloaded conda packages", ToolsOwn::Clones},
+    {"anaconda3/pkgs", "downloaded conda packages", ToolsOwn::Clones},
+    {"miniforge3/pkgs", "downloaded conda packages", ToolsOwn::Clones},
+    {".pub-cache/hosted", "downloaded Dart packages", ToolsOwn::Clones},
+    {".android/cache", "the Android tools' caches", ToolsOwn::Clones},
+    {"Library/Caches/Homebrew", "downloaded packages", ToolsOwn::Clones},
+    {".cache/pre-commit", "downloaded hook repositories", ToolsOwn::Clones},
+    {"Library/Caches/org.swift.swiftpm", "downloaded Swift packages", ToolsOwn::Clones},
+    {"Library/Caches/org.carthage.CarthageKit", "downloaded frameworks", ToolsOwn::Clones},
+    {"Library/Caches/CocoaPods", "downloaded pods", ToolsOwn::Clones},
+    // Browsers test runners downloaded for themselves.
+    {"Library/Caches/ms-playwright", "browsers a test runner downloaded", ToolsOwn::Yes},
+    {".cache/ms-playwright", "browsers a test runner downloaded", ToolsOwn::Yes},
+    {"Library/Caches/Cypress", "browsers a test runner downloaded", ToolsOwn::Yes},
+    {".cache/Cypress", "browsers a test runner downloaded", ToolsOwn::Yes},
+    {".cache/puppeteer", "browsers a test runner downloaded", ToolsOwn::Yes},
     // Firmware the Finder and iTunes downloaded for devices.
     {"Library/iTunes/iPhone Software Updates", "downloaded device firmware"},
     {"Library/iTunes/iPad Software Updates", "downloaded device firmware"},
@@ -177,8 +190,18 @@ std::optional<std::filesystem::path> repository_at(const Spelled& at, std::size_
 // and a refs folder, none a link), whatever it is called. Reads the file system.
 bool is_repository(const std::filesystem::path& folder);
 
-// Whether `at` (where a row really lies) is or lies in a place of the home's marked `clones`.
-bool in_clones_place(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// Where what a tool downloaded or built begins on `at`'s way (where a row really lies): the first
+// component of its key inside a place of the home's marked `tools`, or inside a recognised build
+// folder on the way (the outermost, after what the way shares with the home's, below no
+// repository checked out there). `clones`: a repository there is the tool's clone. None where `at`
+// lies in neither. Reads the file system.
+struct ToolsZone {
+    std::size_t from = 0;
+    bool clones = false;
+};
+std::optional<ToolsZone> tools_zone(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
+// Whether the `i`-th component of `at` lies inside what a tool downloaded or built (tools_zone).
+inline bool in_tools_zone(const std::optional<ToolsZone>& zone, std::size_t i) { return zone && i >= zone->from; }
 // Whether `at` (where a row really lies) is or lies in a place of the home's marked `in_own_place`.
 bool in_cache_place_in_own(const Spelled& at, const std::vector<std::vector<std::string>>& homes);
 // Whether a folded name is one that a place of CACHE_PLACES names, folded as well (`pattern`): the

@@ -37,7 +37,7 @@ inline constexpr std::string_view AI_TOOLS[] = {
     "lm-studio", "lmstudio", "ollama",   "gpt4all", "nomic.ai", "jan",        "msty",     "huggingface",
     "llama",     "openai",   "chatgpt",  "anthropic", "claude", "codex",      "gemini",   "cursor",
     "windsurf",  "copilot",  "codeium",  "aider",   "cline",    "perplexity", "deepseek", "mistral",
-    "comfyui",   "diffusionbee",
+    "comfyui",   "diffusionbee", "continue",
 };
 // Whether `at` is an AI tool's own folder or lies in one, where AI_TOOLS says: never by the name of
 // the home or of a folder above it.
@@ -77,6 +77,11 @@ inline constexpr OwnKinds PURGE_KEEPS =
 // How an own place is met: as one place (below the home, or a full path), or by the names on its
 // way that make it what it is wherever it lies (any home, any volume).
 enum class Met { Place, Name, NameEnd, NameInAiTool };
+
+// What tells a place met by its name as the user's. Inside what a tool downloaded or built
+// (tools_zone) a name decides nothing; a form still does: a model file by its format, and a
+// repository's own folder, save where its tool clones.
+enum class Form { Name, Model, Repository };
 struct OwnPlace {
     // Place: below the home or a full path. Name: a whole name, or names in a row on the way, "*"
     // standing for any one ("Containers/*/Data/Documents"). NameEnd: how a name ends. NameInAiTool:
@@ -208,10 +213,18 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     // Mail and messages.
     {"Library/Mail", Own::MailAndMessages, "which holds your mail and messages"},
     {"Library/Messages", Own::MailAndMessages, "which holds your mail and messages"},
+    // Chat clients' transcripts, though their folders are called logs.
+    {"irclogs", Own::MailAndMessages, "which holds your chat transcripts"},
     {"Adium 2.0/Users/*/Logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
     {".purple/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
     {".weechat/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
     {"weechat/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {"HexChat/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {"xchatlogs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {"Textual/Logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {".irssi/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {"irclogs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
+    {"TpLogger/logs", Own::MailAndMessages, "which holds chat transcripts", Met::Name},
     {"Library/Thunderbird", Own::MailAndMessages, "which holds your mail"},
     {".thunderbird", Own::MailAndMessages, "which holds your mail"},
     {".thunderbird", Own::MailAndMessages, "which holds mail", Met::Name},
@@ -220,6 +233,7 @@ inline constexpr OwnPlace OWN_PLACES[] = {
     {".claude/projects", Own::ModelsAndConversations, "which holds your conversations"},
     {".codex/sessions", Own::ModelsAndConversations, "which holds your conversations"},
     {".gemini/tmp", Own::ModelsAndConversations, "which holds your conversations"},
+    {".continue/sessions", Own::ModelsAndConversations, "which holds your conversations"},
     // Where llama.cpp downloads models and GPT4All keeps its models and saved chats: whatever lies
     // there is one, whatever its name.
     {"Library/Caches/llama.cpp", Own::ModelsAndConversations, "which holds your local models"},
@@ -259,12 +273,14 @@ public:
         bool holds = false;  // the path holds the place, rather than being or lying in it
         // The place's key when folders named for caches inside it are not its own (caches_inside).
         std::optional<std::vector<std::string>> caches_inside = std::nullopt;
+        Form form = Form::Name;
     };
     std::optional<Hit> find(const Where& where) const;
-    // Only the places met by their names wherever they lie (all but Met::Place), in every spelling.
+    // Only the places met by their names wherever they lie (all but Met::Place), in every spelling;
+    // a name inside what a tool downloaded or built only by its form (Form).
     std::optional<Hit> find_named(const Where& where) const;
     // The name among them that `at` ends in, what lies in it aside: the entry's own name, or names
-    // in a row ending in it. Reads no file.
+    // in a row ending in it, whatever lies on its way. Reads no file.
     std::optional<Hit> named_at_end(const std::filesystem::path& at) const;
 
     const std::filesystem::path& home() const { return home_; }
@@ -305,6 +321,11 @@ private:
 std::optional<std::string> users_own(const std::filesystem::path& path, const std::filesystem::path& home,
                                      OwnKinds kinds);
 
+// Why a folder every app shares (shared_place) is no listing's, in the words that fit it: it is
+// or lies in one of the user's own places of `own`, or is an AI tool's own folder directly in the
+// home, which may hold the user's conversations; else SHARED_FOLDER.
+std::string shared_reason(const Where& where, const OwnPlaces& own);
+
 // Whether `at` names a cookie file ("….binarycookies") right in ~/Library/Cookies or
 // ~/Library/HTTPStorages, where the system keeps every app's (`homes`: the home's keys). Reads no file.
 inline constexpr std::string_view COOKIE_FILE = ".binarycookies";
@@ -334,7 +355,8 @@ public:
     // another user's home, in one look (held_back) that passes over a bundle `removed` names (what
     // it holds goes with it). Nothing is looked for inside a bundle that goes. A link at its end is
     // the link: it moves as itself and holds nothing. Reads the file system.
-    std::optional<std::string> held(const std::filesystem::path& path, const IsRemoved& removed) const;
+    std::optional<std::string> held(const std::filesystem::path& path, const IsRemoved& removed,
+                                    const StayingFolders* staying = nullptr) const;
 
 private:
     std::optional<std::string> judge(const Where& where, bool bundle, std::string_view app_id) const;
@@ -374,6 +396,8 @@ struct Judged {
     std::string_view kind;        // what the road recognised it as, when it is offered
     bool preticked = true;        // offered ticked; else only on the user's own tick
     std::optional<std::string> unticked;  // why an offered row waits for the user's own tick
+    // What a row recognised as `kind` holds that makes it wait: "it holds ~/a/.git, a repository's history".
+    std::optional<std::string> held;
 };
 
 // Another user's home folder that `at` is or lies in: a folder directly in a folder named Users or
@@ -391,9 +415,11 @@ void users_homes(std::optional<std::vector<std::filesystem::path>> homes);
 // What a folder holds that keeps it from being taken whole: one of the user's own places met by
 // its name (a file, or a folder holding anything: an empty one keeps nothing), a bare repository
 // (a HEAD file beside objects and refs folders, whatever the folder is called), an application
-// bundle (is_application_bundle) or another user's home. Looked for inside it where it really is,
-// links never followed, however many entries it holds, until `stop`: `unfinished` when the look
-// could not read all of it. Reads the file system.
+// bundle (is_application_bundle) or another user's home. Inside what a tool downloaded or built
+// (tools_zone: the folder's own way, or a place met inside it) only a form holds it: a model file,
+// a repository where the tool clones none; an application there is its download or product. Looked
+// for inside it where it really is, links never followed, however many entries it holds, until
+// `stop`: `unfinished` when the look could not read all of it. Reads the file system.
 struct Held {
     std::optional<std::string> reason;
     bool unfinished = false;
@@ -402,17 +428,14 @@ struct Held {
 struct HeldLook {
     // The Stop that ends the look: by default the one of the worker that asks.
     std::stop_token stop = proc::current_stop();
-    // A move to the Trash takes another volume mounted inside along, unseen: the look is then not
-    // whole. The permanent clean never crosses into one, so there nothing of it goes.
-    bool mounts_go = false;
+    // A move to the Trash takes another volume mounted inside along, unseen: such a mount leaves
+    // the look unfinished. The permanent clean never crosses into one, so there it is passed over.
+    bool mount_unfinishes = false;
     // Bundles that go anyway (an uninstall's own): neither held nor looked inside.
     IsRemoved going = {};
     std::string_view application = "an application";
-    // The folder lies in a place whose tool clones repositories into it (CachePlace::clones): a
-    // ".git" or a bare repository inside is the tool's clone, neither held nor looked inside.
-    bool clones_go = false;
-    // A build's output: the applications it made are its products, neither held nor looked inside.
-    bool apps_go = false;
+    // The apps an uninstall leaves: a folder of theirs inside holds it (StayingFolders::owner).
+    const StayingFolders* staying = nullptr;
 };
 Held held_inside(const Spelled& at, const OwnPlaces& own, const HeldLook& look = {});
 
@@ -492,8 +515,8 @@ std::expected<std::vector<std::filesystem::path>, std::string> purge_roots(const
 // PURGE_KEEPS, unless the root holding it lies in that same place (a root the user gave stands for
 // itself), and never secrets or an app's state. A project's build folder (build_folder: the row
 // or one holding it, below the root) is offered ticked, unless the row holds a local model
-// (refused) or a repository (held_inside: then it waits for the user's tick, with why); any other
-// folder only on the user's own tick, with why.
+// (refused) or a repository (held_inside: then it waits for the user's tick, with why, keeping
+// its kind and saying what it holds in `held`); any other folder only on the user's own tick, with why.
 // Reads the file system. `tables`: made once for a listing's rows.
 struct PurgeTables {
     explicit PurgeTables(const std::filesystem::path& home);
