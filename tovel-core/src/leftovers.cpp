@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <system_error>
@@ -296,36 +298,62 @@ std::string no_answer(std::string_view tool, const std::string& error) {
     if (proc::is_too_much(error)) return error;  // names the tool already
     const std::string name(tool.substr(tool.rfind('/') + 1));
     if (error == proc::STOPPED) return name + " was stopped";
-    if (proc::is_timed_out(error)) return name + " " + error;
+    if (proc::is_timed_out(error)) return name + " did not answer in time: " + error;
     return name + " could not be run: " + error;
 }
 
+constexpr std::string_view BUNDLE_ID_KEY = "CFBundleIdentifier";
+
+// plutil's answer for a property list that holds no value at the key, whole: exit status 1,
+// nothing on its output, and on its error stream one line naming the file and the key.
+bool holds_no_value(const proc::RawOutput& r, const fs::path& plist) {
+    return r.code == 1 && r.out.empty() &&
+           r.err == plist.native() + ": Could not extract value, error: No value at that key path or invalid key path: " +
+                        std::string(BUNDLE_ID_KEY) + "\n";
+}
+
 // An application's identifier from its own Info.plist: into `installed`, else the app is named
-// among those unread, with why.
+// among those unread, with why. A bundle that owns no identifier adds nothing: it is gone, it has
+// no Info.plist, or plutil says the Info.plist holds none.
 void read_bundle_id(const fs::path& app, Installed& installed) {
-    auto r = proc::run_text(tools::path(tools::plutil),
-                            {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (app / "Contents/Info.plist").string()});
+    const fs::path plist = app / "Contents/Info.plist";
+    // Looked for where it really lies, links followed as plutil follows them: nothing there is no
+    // identifier; any other error is plutil's to tell.
+    struct stat st {};
+    if (::stat(plist.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return;
+    auto r = proc::run(tools::path(tools::plutil), {"-extract", std::string(BUNDLE_ID_KEY), "raw", "-o", "-", plist.string()});
     if (!r) {
         installed.apps_unread.push_back({app, no_answer(tools::plutil, r.error())});
         return;
     }
+    if (r->code != 0) {
+        if (!holds_no_value(*r, plist))
+            installed.apps_unread.push_back({app, tools::failure(tools::plutil, r->code, utf8::decode_lossy(r->err))});
+        return;
+    }
     const auto id = trim(r->out);
-    if (r->code != 0)
-        installed.apps_unread.push_back({app, tools::failure(tools::plutil, r->code, r->err)});
-    else if (id.empty())
+    if (id.empty())
         installed.apps_unread.push_back({app, "plutil's reply could not be read"});
     else
         installed.ids.insert(names::fold(id));
 }
 
+std::atomic<std::chrono::milliseconds::rep> spotlight_bound_ms{std::chrono::milliseconds(SPOTLIGHT_BOUND).count()};
+
 }  // namespace
+
+std::chrono::milliseconds spotlight_bound() { return std::chrono::milliseconds(spotlight_bound_ms.load()); }
+
+SpotlightBoundOverride::SpotlightBoundOverride(std::chrono::milliseconds bound)
+    : previous_(spotlight_bound_ms.exchange(bound.count())) {}
+SpotlightBoundOverride::~SpotlightBoundOverride() { spotlight_bound_ms.store(previous_.count()); }
 
 Installed installed_apps() {
     Installed installed;
     std::set<fs::path> read;  // each app's Info.plist once
     if (auto r = proc::run_text(tools::path(tools::mdfind),
                                 {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"},
-                                {.max_bytes = proc::LISTING_BYTES})) {
+                                {.timeout = spotlight_bound(), .max_bytes = proc::LISTING_BYTES})) {
         auto reply = read_spotlight(r->out);
         for (const auto& id : reply.ids) installed.ids.insert(names::fold(id));
         if (r->code != 0)

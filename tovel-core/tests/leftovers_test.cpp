@@ -299,19 +299,19 @@ TEST(Leftovers, SpotlightRepliesThatCannotBeRead) {
     const struct {
         fs::path tool;
         std::string failed;
-        std::chrono::milliseconds bound{0};  // what a caller bounds its runs by
+        std::chrono::milliseconds bound = leftovers::SPOTLIGHT_BOUND;  // Spotlight's time bound
     } unanswered[] = {
         {dir / "plain/mdfind", "mdfind could not be run: Permission denied"},
         {test::write_script(dir / "out/mdfind", line + "yes '/B.app kMDItemCFBundleIdentifier = com.b.c'\n"),
          "mdfind wrote more than 64 MB and was stopped"},
         {test::write_script(dir / "err/mdfind", line + "yes 'mdfind: no index' >&2\n"),
          "mdfind wrote more than 64 MB and was stopped"},
-        {test::write_script(dir / "hangs/mdfind", line + "exec sleep 60\n"), "mdfind timed out after 1 s",
-         std::chrono::milliseconds(500)},
+        {test::write_script(dir / "hangs/mdfind", line + "exec sleep 600\n"),
+         "mdfind did not answer in time: timed out after 1 s", std::chrono::milliseconds(500)},
     };
     for (const auto& c : unanswered) {
         tools::set_override(tools::mdfind, c.tool.string());
-        const proc::DeadlineScope bound(c.bound);
+        const leftovers::SpotlightBoundOverride bound(c.bound);
         const auto installed = leftovers::installed_apps();
         EXPECT_EQ(installed.spotlight_failed, c.failed) << c.tool;
         EXPECT_TRUE(installed.ids.empty()) << c.tool;
@@ -333,11 +333,8 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
                                            "printf '" + lost.string() + " kMDItemCFBundleIdentifier = (null)\\n'\n"
                                            "printf '/Q.app kMDItemCFBundleIdentifier = \"com.one.a\"\\n'\n")
                             .string());
-    // Info.plist files of the fixture hold the bare identifier; a missing one fails like plutil.
-    tools::set_override(tools::plutil,
-                        test::write_script(dir / "plutil", log_args(log) +
-                                           "[ -f \"$6\" ] || exit 1\ncat \"$6\"\n")
-                            .string());
+    // Info.plist files of the fixture hold the bare identifier.
+    tools::set_override(tools::plutil, test::write_script(dir / "plutil", log_args(log) + "cat \"$6\"\n").string());
     const auto home = dir / "home";
     const auto apps = home / "Applications";
     test::write_file(apps / "One.app/Contents/Info.plist", "  org.One.App \n");
@@ -353,13 +350,10 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     const auto ids = leftovers::installed_bundle_ids();
     EXPECT_EQ(ids, (std::set<std::string>{"com.example.app", "com.one.a", "org.one.app", "net.two.app", "io.four.app",
                                           "org.loud.app", "io.spot.only"}));
-    // An app whose identifier plutil could not give is named, not passed over.
+    // An app whose identifier plutil could not give is named, not passed over; a bundle without
+    // an Info.plist (Lost.app, Broken.app) owns no identifier, and plutil is not asked.
     const auto installed = leftovers::installed_apps();
-    auto unread = installed.apps_unread;
-    std::ranges::sort(unread, {}, &files::Unread::path);
-    EXPECT_EQ(unread, (files::Unreads{{lost, "plutil exited with status 1"},
-                                      {apps / "Broken.app", "plutil exited with status 1"},
-                                      {apps / "Empty.app", "plutil's reply could not be read"}}));
+    EXPECT_EQ(installed.apps_unread, (files::Unreads{{apps / "Empty.app", "plutil's reply could not be read"}}));
     EXPECT_EQ(installed.spotlight_failed, std::nullopt);
 
     const std::string calls = test::read_file(log);
@@ -368,6 +362,8 @@ TEST(Leftovers, InstalledIdsFromSpotlightAndApplicationFolders) {
     EXPECT_NE(calls.find("[-extract][CFBundleIdentifier][raw][-o][-][" + (apps / "One.app/Contents/Info.plist").string() + "]\n"),
               std::string::npos);
     EXPECT_EQ(calls.find("Three.app"), std::string::npos);
+    EXPECT_EQ(calls.find("Lost.app"), std::string::npos);
+    EXPECT_EQ(calls.find("Broken.app"), std::string::npos);
 
     // An installed identifier hides that application's leftovers.
     const auto library = dir / "Library";
@@ -392,6 +388,83 @@ TEST(Leftovers, InstalledIdsWithoutToolsAreUnread) {
     EXPECT_EQ(installed.spotlight_failed, "mdfind could not be run: No such file or directory");
     EXPECT_EQ(installed.apps_unread, (files::Unreads{{dir / "Applications/One.app",
                                                       "plutil could not be run: No such file or directory"}}));
+}
+
+// An app Spotlight names without an identifier ("(null)") that owns none is an answer, and the set
+// stays whole: its bundle is gone (a stale index entry) or is a file, it has no Info.plist, or
+// plutil says in its own words that the Info.plist holds no identifier. Anything else plutil
+// answers, or its not answering, leaves the app unread.
+TEST(Leftovers, ABundleWithoutAnIdentifierIsAnAnswer) {
+    ToolsReset reset;
+    test::TempDir dir;
+    test::ScopedEnv env("HOME", (dir / "home").string());
+    const std::string no_value = "No value at that key path or invalid key path";
+    const auto says = [](const std::string& line, int status = 1) {
+        return "echo \"" + line + "\" >&2\nexit " + std::to_string(status) + "\n";
+    };
+    // plutil's whole answer for a key that is not there; "$6" is the Info.plist asked about.
+    const std::string holds_none = says("$6: Could not extract value, error: " + no_value + ": $2");
+    // Where the bundle owns no identifier by what it is, plutil need not be asked.
+    const std::string never_asked = says("plutil was asked", 3);
+    enum class Bundle : std::uint8_t { Gone, File, NoContents, NoPlist, Plist };
+    const struct {
+        const char* what;
+        Bundle bundle;
+        std::optional<std::string> plutil;  // the fake's body; none: no such program
+        std::optional<std::string> unread;  // why the app is unread ("PLIST": its Info.plist); none: it owns none
+    } cases[] = {
+        {"the bundle is gone", Bundle::Gone, never_asked, std::nullopt},
+        {"a file named as a bundle", Bundle::File, never_asked, std::nullopt},
+        {"no Contents folder", Bundle::NoContents, never_asked, std::nullopt},
+        {"no Info.plist", Bundle::NoPlist, never_asked, std::nullopt},
+        {"an Info.plist without the key", Bundle::Plist, holds_none, std::nullopt},
+        {"an Info.plist that cannot be parsed", Bundle::Plist, says("$6: Property List error: Unexpected character"),
+         "PLIST: Property List error: Unexpected character"},
+        {"the words for another key", Bundle::Plist, says("$6: Could not extract value, error: " + no_value + ": Name"),
+         "PLIST: Could not extract value, error: " + no_value + ": Name"},
+        {"the words for another file", Bundle::Plist, says("/Other.plist: Could not extract value, error: " + no_value + ": $2"),
+         "/Other.plist: Could not extract value, error: " + no_value + ": CFBundleIdentifier"},
+        {"the words without the file", Bundle::Plist, says("Could not extract value, error: " + no_value + ": $2"),
+         "Could not extract value, error: " + no_value + ": CFBundleIdentifier"},
+        {"the words with another status", Bundle::Plist, says("$6: Could not extract value, error: " + no_value + ": $2", 2),
+         "PLIST: Could not extract value, error: " + no_value + ": CFBundleIdentifier"},
+        {"the words cut short", Bundle::Plist, "printf '%s' \"$6: Could not extract value, error: " + no_value + ": $2\" >&2\nexit 1\n",
+         "PLIST: Could not extract value, error: " + no_value + ": CFBundleIdentifier"},
+        {"the words beside a reply", Bundle::Plist, "echo com.a.b\n" + holds_none, "PLIST: Could not extract value, error: " + no_value + ": CFBundleIdentifier"},
+        {"the words twice", Bundle::Plist, "echo \"$6: Could not extract value, error: " + no_value + ": $2\" >&2\n" + holds_none,
+         "PLIST: Could not extract value, error: " + no_value + ": CFBundleIdentifier"},
+        {"an empty reply", Bundle::Plist, "exit 0\n", "plutil's reply could not be read"},
+        {"plutil missing", Bundle::Plist, std::nullopt, "plutil could not be run: No such file or directory"},
+        {"its errors past its byte bound", Bundle::Plist, "yes 'plutil: warning' >&2\n",
+         "plutil wrote more than 8 MB and was stopped"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path at = dir / std::to_string(i), app = at / "Sketch.app", plist = app / "Contents/Info.plist";
+        switch (c.bundle) {
+            case Bundle::Gone: fs::create_directories(at); break;
+            case Bundle::File: test::write_file(app, "not a bundle"); break;
+            case Bundle::NoContents: fs::create_directories(app); break;
+            case Bundle::NoPlist: fs::create_directories(app / "Contents"); break;
+            case Bundle::Plist: test::write_file(plist, "<plist/>"); break;
+        }
+        tools::set_override(tools::mdfind,
+                            test::write_script(at / "mdfind", "echo '/A.app   kMDItemCFBundleIdentifier = com.a.app'\n"
+                                                              "echo '" + app.string() + "   kMDItemCFBundleIdentifier = (null)'\n")
+                                .string());
+        tools::set_override(tools::plutil, c.plutil ? test::write_script(at / "plutil", *c.plutil).string() : (at / "missing").string());
+        const auto installed = leftovers::installed_apps();
+        EXPECT_EQ(installed.spotlight_failed, std::nullopt);
+        EXPECT_EQ(installed.ids, std::set<std::string>{"com.a.app"});
+        files::Unreads unread;
+        if (c.unread) {
+            std::string why = *c.unread;
+            if (why.starts_with("PLIST")) why.replace(0, 5, plist.string());
+            unread.push_back({app, why});
+        }
+        EXPECT_EQ(installed.apps_unread, unread);
+    }
 }
 
 TEST(Leftovers, ScanGroupsMeasuresAndSorts) {

@@ -146,10 +146,15 @@ inline std::map<std::filesystem::path, std::string> tree(const std::filesystem::
 }
 
 // The body of a fake plutil for property lists written as "key=value" lines: prints the value of
-// `-extract <key> raw -o - <file>`, or fails when the key is not there.
+// `-extract <key> raw -o - <file>`, or fails as plutil does when the file or the key is not there.
 inline constexpr const char* PLUTIL_KEY_VALUES = R"(
-v=$(grep -m1 "^$2=" "$6") || exit 1
-printf '%s\n' "${v#*=}"
+[ -f "$6" ] || { echo "$6: file does not exist or is not readable or is not a regular file" >&2; exit 1; }
+v=$(grep -m1 "^$2=" "$6")
+case $? in
+0) printf '%s\n' "${v#*=}" ;;
+1) echo "$6: Could not extract value, error: No value at that key path or invalid key path: $2" >&2; exit 1 ;;
+*) exit 1 ;;
+esac
 )";
 
 // Writes an executable shell script (the body follows the "#!/bin/sh" line).

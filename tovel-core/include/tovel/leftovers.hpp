@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -58,17 +59,37 @@ std::set<std::string> installed_bundle_ids();
 // at its byte or time bound, ran and failed, answered with a line not in its form (or none), or
 // gave a value for an app that is no identifier: the set then may lack an installed app, so any
 // group may be one of its. An app Spotlight names without an identifier ("(null)") is read from
-// its own Info.plist, as the Applications folders' apps are.
+// its own Info.plist, as the Applications folders' apps are. A bundle that is gone, has no
+// Info.plist, or whose Info.plist plutil says holds no identifier owns none: that is an answer.
 struct Installed {
     std::set<std::string> ids;
     std::optional<std::string> spotlight_failed;
-    // The applications whose identifier could not be read (plutil could not be run, failed or said
-    // nothing; Spotlight gave bytes that are no identifier): their files may look left behind too.
+    // The applications whose identifier could not be read (plutil could not be run, was ended at a
+    // bound, said nothing or failed otherwise than finding no identifier; Spotlight gave bytes that
+    // are no identifier): their files may look left behind too.
     files::Unreads apps_unread;
     Installed() = default;
     Installed(std::set<std::string> found) : ids(std::move(found)) {}  // NOLINT: a set is a full answer
 };
 Installed installed_apps();
+
+// How long Spotlight may take to name the installed apps: a healthy index answers well within a
+// second, one that is re-indexing may not answer at all.
+inline constexpr std::chrono::seconds SPOTLIGHT_BOUND{60};
+// The bound installed_apps gives Spotlight: SPOTLIGHT_BOUND, unless a SpotlightBoundOverride is alive.
+std::chrono::milliseconds spotlight_bound();
+// While alive, spotlight_bound() is this: a test of a Spotlight that never answers need not wait
+// out the real bound.
+class SpotlightBoundOverride {
+public:
+    explicit SpotlightBoundOverride(std::chrono::milliseconds bound);
+    ~SpotlightBoundOverride();
+    SpotlightBoundOverride(const SpotlightBoundOverride&) = delete;
+    SpotlightBoundOverride& operator=(const SpotlightBoundOverride&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
 
 // The groups in `library` whose identifier nothing installed owns, largest size first.
 // Containers are only measured when `measure_containers` is set. A place reached twice (a Library
