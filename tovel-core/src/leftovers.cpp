@@ -274,6 +274,7 @@ SpotlightReply read_spotlight(std::string_view text) {
                 unread("it is given twice");
         } else if (*value) {
             reply.ids.push_back(**value);
+            reply.apps.emplace_back(app);
         } else {
             reply.nameless.emplace_back(app);
         }
@@ -282,6 +283,7 @@ SpotlightReply read_spotlight(std::string_view text) {
     reply.read = known && !read.empty();
     if (!reply.read) {
         reply.ids.clear();
+        reply.apps.clear();
         reply.nameless.clear();
     }
     return reply;
@@ -335,7 +337,7 @@ void read_bundle_id(const fs::path& app, Installed& installed) {
     if (id.empty())
         installed.apps_unread.push_back({app, "plutil's reply could not be read"});
     else
-        installed.ids.insert(names::fold(id));
+        installed.bundles.emplace_back(app, *installed.ids.insert(names::fold(id)).first);
 }
 
 std::atomic<std::chrono::milliseconds::rep> spotlight_bound_ms{std::chrono::milliseconds(SPOTLIGHT_BOUND).count()};
@@ -355,7 +357,8 @@ Installed installed_apps() {
                                 {"-attr", "kMDItemCFBundleIdentifier", "kMDItemContentType == 'com.apple.application-bundle'"},
                                 {.timeout = spotlight_bound(), .max_bytes = proc::LISTING_BYTES})) {
         auto reply = read_spotlight(r->out);
-        for (const auto& id : reply.ids) installed.ids.insert(names::fold(id));
+        for (std::size_t i = 0; i < reply.ids.size(); ++i)
+            installed.bundles.emplace_back(reply.apps[i], *installed.ids.insert(names::fold(reply.ids[i])).first);
         if (r->code != 0)
             installed.spotlight_failed = tools::failure(tools::mdfind, r->code, r->err);
         else if (!reply.unreadable.empty())

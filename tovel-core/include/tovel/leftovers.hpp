@@ -63,6 +63,8 @@ std::set<std::string> installed_bundle_ids();
 // Info.plist, or whose Info.plist plutil says holds no identifier owns none: that is an answer.
 struct Installed {
     std::set<std::string> ids;
+    // Each app whose identifier was read, with it (folded): where the app is, and so what it is called.
+    std::vector<std::pair<std::filesystem::path, std::string>> bundles;
     std::optional<std::string> spotlight_failed;
     // The applications whose identifier could not be read (plutil could not be run, was ended at a
     // bound, said nothing or failed otherwise than finding no identifier; Spotlight gave bytes that
@@ -146,6 +148,7 @@ std::expected<std::optional<std::string>, std::string> spotlight_value(std::stri
 // and no app is given, whatever its exit status.
 struct SpotlightReply {
     std::vector<std::string> ids;
+    std::vector<std::filesystem::path> apps;  // the app each of `ids` was given for
     files::Unreads unreadable;
     std::vector<std::filesystem::path> nameless;
     bool read = false;

@@ -453,9 +453,34 @@ std::optional<std::string> held_back(const fs::path& path, const OwnPlaces& own,
     return std::nullopt;
 }
 
+std::string InstalledApps::owner(std::string_view id) const {
+    const std::string folded = names::fold(id);
+    if (leftovers::owned_by_macos(id)) return "it belongs to macOS (" + std::string(id) + ")";
+    const auto named = [&](const std::string& x) {
+        const auto name = names.find(x);
+        return name == names.end() ? x : name->second + " (" + x + ")";
+    };
+    // The nearest: its own identifier or the longest above it, else one below it.
+    const std::string* nearest = nullptr;
+    for (const auto& x : ids)
+        if (names::folded_id_within(folded, x) && (!nearest || x.size() > nearest->size())) nearest = &x;
+    for (const auto& x : ids)
+        if (!nearest && names::folded_id_within(x, folded)) nearest = &x;
+    if (nearest) return "it belongs to " + named(*nearest) + ", which is installed";
+    const std::string maker = leftovers::vendor(id);
+    for (const auto& x : ids)
+        if (leftovers::vendor(x) == maker) return "it belongs to " + maker + ", whose " + named(x) + " is installed";
+    return "it belongs to an installed app (" + std::string(id) + ")";
+}
+
 InstalledApps installed_apps_of(const leftovers::Installed& installed) {
     InstalledApps apps;
     apps.ids = installed.ids;
+    for (const auto& [bundle, id] : installed.bundles) {
+        std::string name = bundle.filename().native();
+        if (names::fold(name).ends_with(".app")) name.resize(name.size() - 4);
+        if (!name.empty()) apps.names.emplace(id, std::move(name));
+    }
     for (const auto& id : installed.ids) apps.vendors.insert(leftovers::vendor(id));
     if (installed.spotlight_failed)
         apps.unread = *installed.spotlight_failed;
@@ -548,8 +573,7 @@ Told leftover(const Spelled& at, const std::vector<Key>& homes, const CleanTable
         // A maker's own two-part identifier is no one app's.
         if (!id || std::ranges::count(*id, '.') < 2) return {};
         const InstalledApps& apps = tables.installed();
-        if (leftovers::is_owned(*id, apps.ids, apps.vendors))
-            return {std::nullopt, "it belongs to an installed app (" + *id + ")", std::nullopt};
+        if (leftovers::is_owned(*id, apps.ids, apps.vendors)) return {std::nullopt, apps.owner(*id), std::nullopt};
         if (apps.unread) return {std::nullopt, std::nullopt, std::string(APPS_UNREAD)};
         return {LEFT_BY_A_GONE_APP};
     }

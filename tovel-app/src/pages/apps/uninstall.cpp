@@ -219,14 +219,29 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
     }
     const auto removed = [&](const fs::path& path) { return bundles.contains(path); };
 
-    // The installed apps the clean and Leftovers know own what a line names of theirs too; the
-    // removed apps are among them, and so are their helpers (identifiers below theirs).
+    // The installed apps the clean and Leftovers know own what a line names of theirs too: each
+    // where it is, but the removed bundles and what lies in them (their helpers). An identifier
+    // known without its bundle stays an owner unless it is a removed app's or below one.
     std::set<std::string> removed_ids;
     for (const auto& r : removing)
         if (!r.bundle_id.empty()) removed_ids.insert(names::fold(r.bundle_id));
     const ops::InstalledApps known = ops::installed_apps_of(installed);
+    ops::Places removed_bundles;
+    for (const auto& r : removing) removed_bundles.insert(r.path);
+    const auto in_removed = [&](const fs::path& bundle) {
+        for (fs::path at = bundle; at.has_relative_path(); at = at.parent_path())
+            if (removed_bundles.contains(at)) return true;
+        return false;
+    };
+    std::set<std::string> placed;
+    for (const auto& [bundle, id] : installed.bundles) {
+        placed.insert(id);
+        if (in_removed(bundle)) continue;
+        const auto name = known.names.find(id);
+        owners.push_back({bundle.string(), id, name != known.names.end() ? name->second : id});
+    }
     for (const auto& id : known.ids)
-        if (!removed_own(id, removed_ids)) owners.push_back({{}, id, id});
+        if (!placed.contains(id) && !removed_own(id, removed_ids)) owners.push_back({{}, id, id});
     // Their folders, by identifier, name or profile folder: a line that is, lies in or holds one stays.
     std::vector<ops::StayingFolders::App> staying_apps;
     for (const auto& o : owners)

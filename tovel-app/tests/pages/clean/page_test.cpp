@@ -33,6 +33,8 @@ struct CleanRoad : tovel::testing::PageRoad {
     test::ScopedEnv home_env{"HOME", home.path().string()};
     test::ScopedEnv root_env{"TOVEL_GUI_CLI_ROOT", (bin / "tool").string()};
     test::ScopedEnv review_env{"TOVEL_GUI_CLEAN_REVIEW", std::nullopt};
+    // While it is missing, emptying the Trash waits.
+    fs::path gate = bin / "trash-gate";
 
     // Full Disk Access is a macOS question: the road asks it the macOS way unless told otherwise.
     explicit CleanRoad(bool full_disk_access, platform::System system = platform::System::Mac,
@@ -56,8 +58,11 @@ struct CleanRoad : tovel::testing::PageRoad {
         tools::set_override(tools::plutil, test::write_script(bin / "plutil", "echo com.example.editor\n").string());
         tools::set_override(tools::osascript, test::write_script(bin / "osascript",
             "echo \"$@\" >> '" + (bin / "osascript.log").string() + "'\n"
-            // Emptying the Trash takes a moment, so the clean can be seen on its way.
-            "case \"$*\" in *'empty trash'*) sleep 3; find \"$HOME/.Trash\" -mindepth 1 -delete ;; esac\n").string());
+            // Emptying the Trash waits for the gate, so the clean can be seen on its way however busy
+            // the machine is (the wait has a bound of its own, should a test never open it).
+            "case \"$*\" in *'empty trash'*) n=0; while [ ! -e '" + gate.string() + "' ] && [ $n -lt 1200 ]; do "
+            "sleep 0.05; n=$((n+1)); done; find \"$HOME/.Trash\" -mindepth 1 -delete ;; esac\n").string());
+        test::write_file(gate, "");
         open_window(size.width(), size.height());
     }
     ~CleanRoad() {
@@ -160,6 +165,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     EXPECT_FALSE(view->cleaning());
     road.click("clean-now");
     ASSERT_TRUE(wait_until([&] { return dialog->property("opened").toBool(); }));
+    fs::remove(road.gate);
     QTest::keyClick(road.window.get(), Qt::Key_Tab);
     QTest::keyClick(road.window.get(), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return view->cleaning(); }));
@@ -177,6 +183,7 @@ TEST(CleanPage, WholeRoadFromScanToCleaned) {
     EXPECT_EQ(road.text("clean-title"), "Cleaning\u2026");
     EXPECT_TRUE(road.shown("clean-hero-panel"));
     road.shot("clean-cleaning");
+    test::write_file(road.gate, "");
     ASSERT_TRUE(wait_until([&] { return !view->cleaning(); }));
     ASSERT_TRUE(view->outcome().has_value()) << road.text("clean-error").toStdString();
     EXPECT_EQ(view->outcome()->failures.size(), 1u);

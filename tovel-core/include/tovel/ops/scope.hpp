@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -463,6 +464,10 @@ struct InstalledApps {
     std::set<std::string> ids;
     std::set<std::string> vendors;
     std::optional<std::string> unread;
+    std::map<std::string, std::string> names;  // by folded identifier, the app's name where its bundle is known
+    // Why an entry of `id` that leftovers::is_owned calls owned stays, naming its owner: macOS, the
+    // installed app nearest to it (its identifier's, a parent's or a child's) or one of its maker's.
+    std::string owner(std::string_view id) const;
 };
 InstalledApps installed_apps_of(const leftovers::Installed& installed);
 
