@@ -109,6 +109,8 @@ long fill(int fd, unsigned char* buf, std::size_t size) {
 
 void walk(const std::vector<fs::path>& roots, std::uint64_t min_size, Inner& inner,
           std::map<std::uint64_t, std::vector<Entry>>& by_size) {
+    // Every folder met told by one reading of the mount table, where the system does not tell.
+    const files::MountTableScope mounts;
     std::vector<fs::path> root_keys;
     for (const auto& r : roots) root_keys.push_back(comparable(r));
     std::set<fs::path> walked;

@@ -411,16 +411,14 @@ constexpr int SEARCH_ONLY = O_SEARCH;
 #else
 constexpr int SEARCH_ONLY = O_RDONLY;
 #endif
-// Mount points as the mount table spells them; read once per removal, and only where the system
-// cannot tell of an entry itself. `mounts` is none when the table could not be read.
-struct MountTable {
-    bool read = false;
-    std::optional<std::set<std::string>> mounts;
-};
+thread_local std::size_t MOUNT_TABLE_READS = 0;
+// The reading that this thread's mount questions share, while a MountTableScope is open.
+thread_local MountTable* THREAD_MOUNTS = nullptr;
 
 // The system's table of mounts, each mount point as its path. None when the table cannot be
 // read: a readable one always holds the root's mount.
 std::optional<std::set<std::string>> read_mount_table() {
+    ++MOUNT_TABLE_READS;
     {
         std::lock_guard lock(FAIL_LOCK);
         if (MOUNT_TABLE_UNREADABLE) return std::nullopt;
@@ -452,6 +450,18 @@ std::optional<std::set<std::string>> read_mount_table() {
     return out;
 }
 
+// The mount points of `table`, read now when it was not yet.
+const std::optional<std::set<std::string>>& mounts_of(MountTable& table) {
+    if (!table.read) {
+        table.mounts = read_mount_table();
+        table.read = true;
+    }
+    return table.mounts;
+}
+
+// The reading a question of this thread answers from: the open scope's, else `own`.
+MountTable& shared_or(MountTable& own) { return THREAD_MOUNTS ? *THREAD_MOUNTS : own; }
+
 #ifdef __linux__
 bool mount_table_only() {
     std::lock_guard lock(FAIL_LOCK);
@@ -480,12 +490,9 @@ Mount mount_root(int dir, const char* name, PathOf path_of, MountTable& table) {
         struct stat st {};
         if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno == ENOENT : S_ISLNK(st.st_mode)) return Mount::No;
     }
-    if (!table.read) {
-        table.mounts = read_mount_table();
-        table.read = true;
-    }
-    if (!table.mounts) return Mount::Unknown;
-    return table.mounts->contains(path_of()) ? Mount::Yes : Mount::No;
+    const auto& mounts = mounts_of(table);
+    if (!mounts) return Mount::Unknown;
+    return mounts->contains(path_of()) ? Mount::Yes : Mount::No;
 #elif defined(__APPLE__)
     (void)table;
     struct stat st {};
@@ -531,9 +538,20 @@ Mount is_mount_point(const std::filesystem::path& path) {
     const Fd folder = open_long(parent.c_str(), SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC);
     // Where nothing is, nothing is mounted; a folder that cannot be opened hides what is.
     if (!folder) return errno == ENOENT || errno == ENOTDIR ? Mount::No : Mount::Unknown;
-    MountTable table;
-    return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); }, table);
+    MountTable own;
+    return mount_root(folder.get(), p.filename().c_str(), [&] { return (parent / p.filename()).native(); },
+                      shared_or(own));
 }
+
+MountTableScope::MountTableScope() : previous_(THREAD_MOUNTS) {
+    if (!previous_) THREAD_MOUNTS = &table_;
+}
+
+MountTableScope::~MountTableScope() { THREAD_MOUNTS = previous_; }
+
+FreshMountScope::FreshMountScope() : previous_(THREAD_MOUNTS) { THREAD_MOUNTS = nullptr; }
+
+FreshMountScope::~FreshMountScope() { THREAD_MOUNTS = previous_; }
 
 namespace {
 
@@ -559,7 +577,8 @@ MountBelow mount_below(const std::filesystem::path& folder) {
     if (!S_ISDIR(st.st_mode)) return {};
     const auto real = ops::real_path(folder);
     if (!real) return {Mount::Unknown, {}};
-    const auto table = read_mount_table();
+    MountTable own;
+    const auto& table = mounts_of(shared_or(own));
     if (!table) return {Mount::Unknown, {}};
     const auto mine = mount_parts(*real);
     for (const auto& point : *table) {
@@ -587,8 +606,8 @@ std::optional<std::string> mount_refusal(Mount mount) {
 }
 
 Mount is_mount_point_at(int dir, const char* name, const std::filesystem::path& path) {
-    MountTable table;
-    return mount_root(dir, name, [&] { return path.native(); }, table);
+    MountTable own;
+    return mount_root(dir, name, [&] { return path.native(); }, shared_or(own));
 }
 
 namespace {
@@ -668,12 +687,13 @@ struct Remover {
     std::set<std::pair<std::uint64_t, std::uint64_t>> trashes;  // the user's Trash folders where they really are
     std::string other_device;
     std::string mount_point;
-    MountTable mounts;
+    MountTable mounts;  // its own reading, whatever a listing read before
     std::error_code first;
     Removed removed;
     std::vector<Kept> kept;
     bool swapped = false;  // a folder was put in the place of one looked at: it stayed
-    std::set<std::pair<std::uint64_t, std::uint64_t>> widened;  // folders opened_up gave u+rwx
+    // Folders opened_up gave u+rwx, each with the mode it had.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, mode_t> widened;
     // Files whose other names stayed when one went here, with their space: freed only if the last goes too.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> linked;
 
@@ -723,8 +743,16 @@ struct Remover {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
         if ((st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) return false;
-        if (!widened.emplace(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)).second || locked(fd, st)) return false;
+        const std::pair id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+        if (locked(fd, st) || !widened.emplace(id, st.st_mode & 07777).second) return false;
         return ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU) == 0;
+    }
+
+    // Gives the folder open at `fd` (`st` as it was opened) its mode back when opened_up widened
+    // it: done with its entries, it may stay, and then as the user left it.
+    void narrowed(int fd, const struct stat& st) const {
+        if (const auto was = widened.find({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}); was != widened.end())
+            ::fchmod(fd, was->second);
     }
 
     static bool locked(int fd, const struct stat& st) {
@@ -811,8 +839,9 @@ struct Remover {
             if (keeps(name, opened, above, sub.get(), "")) return true;
             const std::size_t kept_before = kept.size();
             const std::filesystem::path here = above / name;
+            bool cut = false;
             for (const auto& child : folder_names(sub.get())) {
-                if (stop.stop_requested()) return stays(stopped());
+                if ((cut = stop.stop_requested())) break;
                 struct stat cs {};
                 if (!step_in(sub.get(), true,
                              [&] { return ::fstatat(sub.get(), child.c_str(), &cs, AT_SYMLINK_NOFOLLOW) == 0; })) {
@@ -821,7 +850,10 @@ struct Remover {
                 }
                 remove(sub.get(), child, cs, std::nullopt, here, true);
             }
+            // Through the folder still open: removing it needs nothing of its own mode.
+            narrowed(sub.get(), opened);
             sub = Fd();
+            if (cut) return stays(stopped());
             // What stays keeps the folders above it.
             if (kept.size() != kept_before || swapped) return true;
             if (step_in(dir, inside, [&] { return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0; }))
@@ -952,6 +984,8 @@ void mount_table_unreadable(bool on) {
     std::lock_guard lock(FAIL_LOCK);
     MOUNT_TABLE_UNREADABLE = on;
 }
+
+std::size_t mount_table_reads() { return MOUNT_TABLE_READS; }
 }  // namespace testing
 
 }  // namespace tovel::files

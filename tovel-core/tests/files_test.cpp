@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <tuple>
 
 #include "test_support.hpp"
@@ -447,6 +449,56 @@ TEST(IsMountPoint, ALinkToAMountIsNone) {
     EXPECT_EQ(files::is_mount_point("/"), files::Mount::Yes);
 }
 
+// A listing asks of every row whether it is or holds a mount, where only the mount table tells:
+// with a scope open the table is read once for all its rows, and answers as a reading of its own
+// would (one that cannot be read leaves every row unknown, never "no"). A check made with a fresh
+// scope reads it anew, whatever listing is open.
+TEST(MountTableScope, AListingReadsTheTableOnce) {
+    enum Open { None, Listing, Nested, FreshInside };
+    const struct {
+        const char* what;
+        Open open;
+        bool unreadable;
+        bool once;  // one reading for all rows, else one per question
+        files::Mount answer;
+    } cases[] = {
+        {"no listing open", None, false, false, files::Mount::No},
+        {"a listing", Listing, false, true, files::Mount::No},
+        {"a listing inside another", Nested, false, true, files::Mount::No},
+        {"fresh checks inside a listing", FreshInside, false, false, files::Mount::No},
+        {"an unreadable table, no listing open", None, true, false, files::Mount::Unknown},
+        {"an unreadable table in a listing", Listing, true, true, files::Mount::Unknown},
+    };
+    test::TempDir tmp;
+    const fs::path t = fs::canonical(tmp.path());
+    std::vector<fs::path> rows;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+        rows.push_back(t / name);
+        fs::create_directories(t / name / "inside");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files::testing::mount_table_only(true);
+        files::testing::mount_table_unreadable(c.unreadable);
+        const std::size_t before = files::testing::mount_table_reads();
+        {
+            std::optional<files::MountTableScope> outer, listing;
+            if (c.open == Nested) outer.emplace();
+            if (c.open != None) listing.emplace();
+            for (const auto& row : rows) {
+                std::optional<files::FreshMountScope> fresh;
+                if (c.open == FreshInside) fresh.emplace();
+                EXPECT_EQ(files::is_mount_point(row), c.answer) << row;
+                EXPECT_EQ(files::mount_below(row).mount, c.answer) << row;
+            }
+        }
+        const std::size_t reads = files::testing::mount_table_reads() - before;
+        files::testing::mount_table_only(false);
+        files::testing::mount_table_unreadable(false);
+        EXPECT_EQ(reads, c.once ? 1 : 2 * rows.size());
+    }
+}
+
 // The mount table's escapes read back as the path's bytes; anything else stays as written.
 TEST(IsMountPoint, TheMountTableIsReadAsThePathsBytes) {
     const struct {
@@ -659,6 +711,79 @@ TEST(RemoveNoFollow, TheUsersOwnReadOnlyFoldersGo) {
             }
         }
         if (c.odd == Immutable) immutable(odd, false);
+    }
+}
+
+// Go's read-only module folders, opened up as a removal goes through them: each that stays (an
+// entry in it could not go, was kept as a mount point, or the removal was stopped inside it) has
+// the mode it had again, the entry asked for included; what went is gone.
+TEST(RemoveNoFollow, FoldersItOpenedUpThatStayGetTheirModesBack) {
+    enum Leaves { Fails, Kept, Stopped };
+    const struct {
+        const char* what;
+        Leaves leaves;
+        std::error_code error;
+    } cases[] = {
+        {"an entry that cannot go", Fails, std::make_error_code(std::errc::permission_denied)},
+        {"an entry kept as a mount point", Kept, {}},
+        // Its first file went, so its folder was opened up; the second is where the stop comes.
+        {"stopped inside a folder", Stopped, std::make_error_code(std::errc::operation_canceled)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir tmp;
+        const fs::path t = fs::canonical(tmp.path());
+        const fs::path mod = t / "go/pkg/mod", module = mod / "github.com/x/y@v1.2.3";
+        const fs::path stuck = module / "internal/parse/stuck";
+        test::write_file(stuck / "one", "1");
+        test::write_file(stuck / "two", "2");
+        test::write_file(mod / "cache/download/github.com/x/y/@v/v1.2.3.zip", "zip");
+        test::go_module(module);
+        test::go_module(mod / "golang.org/x/text@v0.14.0");
+        // Every folder read-only, the cache's own included.
+        std::vector<fs::path> folders{mod};
+        for (const auto& e : fs::recursive_directory_iterator(mod))
+            if (e.is_directory()) folders.push_back(e.path());
+        std::map<fs::path, mode_t> was;
+        for (auto f = folders.rbegin(); f != folders.rend(); ++f) {
+            ::chmod(f->c_str(), 0555);
+            struct stat st {};
+            ASSERT_EQ(::lstat(f->c_str(), &st), 0);
+            was[*f] = st.st_mode;
+        }
+
+        std::stop_source stop;
+        int met = 0;
+        std::expected<files::Removed, files::RemoveFailure> removed;
+        {
+            const test::ModesHold modes;
+            if (!modes.active()) GTEST_SKIP() << "folder modes do not hold here";
+            files::testing::on_remove([&](const std::string& name) {
+                if (c.leaves == Fails && name == "stuck") return EACCES;
+                if (c.leaves == Stopped && (name == "one" || name == "two") && ++met == 2) stop.request_stop();
+                return 0;
+            });
+            files::testing::mount_point(c.leaves == Kept ? "stuck" : "");
+            removed = files::remove_no_follow(t / "go/pkg", "mod", std::nullopt, stop.get_token());
+            files::testing::on_remove({});
+            files::testing::mount_point({});
+        }
+
+        ASSERT_FALSE(removed);
+        EXPECT_EQ(removed.error().error, c.error) << removed.error().error.message();
+        // What stayed keeps the folders on the way to it, and every folder there is as it was.
+        for (fs::path f = stuck; f != mod.parent_path(); f = f.parent_path())
+            EXPECT_TRUE(files::is_folder_no_follow(f)) << f;
+        for (const auto& [folder, mode] : was) {
+            struct stat now {};
+            if (::lstat(folder.c_str(), &now) != 0) continue;
+            EXPECT_EQ(now.st_mode, mode) << folder;
+        }
+        if (c.leaves == Stopped) continue;
+        EXPECT_EQ(test::read_file(stuck / "one"), "1");
+        for (const fs::path& gone : {mod / "golang.org", mod / "cache", module / "go.mod", module / "util.go",
+                                     module / "internal/parse/parse.go"})
+            EXPECT_FALSE(files::exists_no_follow(gone)) << gone;
     }
 }
 

@@ -274,6 +274,8 @@ std::optional<std::string> not_as_found(const TrashItem& item) {
 
 std::optional<std::string> moved_on(const TrashItem& item) {
     if (auto why = not_as_found(item)) return why;
+    // A mount made since the listing counts: the table is read anew.
+    const files::FreshMountScope fresh;
     return ops::mount_goes_with(item.path, home_or_root());
 }
 
@@ -281,6 +283,7 @@ std::optional<std::string> unmovable(const TrashItem& item, const std::vector<fs
     if (auto why = not_as_found(item)) return why;
     // The trash command itself would take a Trash, or what holds one, and say it went well.
     if (auto refused = ops::trash_refusal(item.path, trashes)) return refused;
+    const files::FreshMountScope fresh;
     return ops::mount_goes_with(item.path, home_or_root());
 }
 

@@ -58,7 +58,8 @@ struct TrashItem {
 // An item recorded now: call it where the item is found (on the scan's worker). A link counts
 // what the link itself takes, whatever was counted for what it points to; a size no disk can
 // hold counts nothing, and the item's bytes are then only a floor. A folder holding a mount is
-// refused (ops::mount_goes_with).
+// refused (ops::mount_goes_with); a listing recording many opens a files::MountTableScope around
+// them, so that the mount table is read once for all.
 TrashItem found_item(std::string key, std::filesystem::path path, std::uint64_t bytes);
 // The same for a path read from a program's text (a reply, JSON, a list file): refused with the
 // reason its reader gave (ops::read_listed), else when the path itself holds a control
@@ -122,7 +123,8 @@ struct TrashReport {
 // is handed over, whatever road hands it: refused when listed, not recorded when found, changed
 // since it was found, a Trash or what holds one (`trashes`), a mount point, a folder holding one
 // or a place whose mount identity cannot be told (ops::mount_goes_with: the command would move
-// what is mounted there, or copy it across volumes with no way back).
+// what is mounted there, or copy it across volumes with no way back), the mount table read anew
+// whatever listing is open.
 std::optional<std::string> unmovable(const TrashItem& item, const std::vector<std::filesystem::path>& trashes);
 // Its part asked again at the last moment, once the rest was asked: still what was found, and
 // nothing mounted goes with it.

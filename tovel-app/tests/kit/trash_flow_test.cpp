@@ -11,6 +11,7 @@
 #include <stop_token>
 
 #include "app_test_support.hpp"
+#include "kit/actions.hpp"
 #include "kit/trash_flow.hpp"
 #include "test_support.hpp"
 #include "tovel/ops/du.hpp"
@@ -495,6 +496,34 @@ TEST(KitTrashFlow, OneItemsFailureIsItsOwnAndTheRestGoOn) {
     }
     if (!mount.made()) GTEST_SKIP() << "this system refuses to mount: the mount point's row did not run";
     if (!modes.active()) GTEST_SKIP() << "folder modes do not hold here: the closed folder's row did not run";
+}
+
+// A listing judges its rows by one reading of the mount table; the check just before a move reads
+// it as it is then. A folder that came to hold a mount after it was listed stays, even with the
+// listing's reading still open on the thread, and the mover never sees it.
+TEST(KitTrashFlow, AMountMadeAfterTheListingKeepsTheFolder) {
+    test::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    test::write_file(root / "outside/precious.txt", "mine");
+    test::write_file(root / "cache/f", "x");
+    fs::create_directories(root / "cache/box");
+    const files::MountTableScope listing;
+    std::vector<TrashItem> items{found_item("cache", root / "cache", 1)};
+    ASSERT_FALSE(items[0].refused) << *items[0].refused;
+    const auto mount = test::ScopedMount::bind(root / "outside", root / "cache/box");
+    if (!mount.made()) GTEST_SKIP() << "this system refuses to mount";
+    bool asked = false;
+    const TrashMover mover = [&](const fs::path&, const fs::path&) {
+        asked = true;
+        return ops::TrashOutcome{};
+    };
+    const TrashReport report = move_items(items, WorkProgress(1, 0), {}, mover);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(report.items.size(), 1u);
+    EXPECT_FALSE(report.items[0].moved);
+    EXPECT_EQ(report.items[0].detail,
+              "it holds a mounted volume at " + ops::tilde_path(root / "cache/box", home_or_root()) + ", which would go with it");
+    EXPECT_EQ(test::read_file(root / "cache/box/precious.txt"), "mine");
 }
 
 // Where mount identity cannot be told (no mount-root answer from statx, no mount table), every

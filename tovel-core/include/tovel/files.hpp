@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <expected>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -252,6 +254,43 @@ struct MountBelow {
 // whose path sorts first.
 MountBelow mount_below(const std::filesystem::path& folder);
 
+// One reading of the system's mount table, taken when first needed: each mount point as its
+// path; `mounts` none when the table could not be read.
+struct MountTable {
+    bool read = false;
+    std::optional<std::set<std::string>> mounts;
+};
+
+// While one is alive, the mount questions of its thread (is_mount_point, is_mount_point_at,
+// mount_below) read the mount table once, when the first needs it, and are answered from that
+// reading: a listing judges all its rows by one. Nested, the outermost reading serves. Never open
+// around a check just before something moves or goes: a mount made since must count there.
+class MountTableScope {
+public:
+    MountTableScope();
+    ~MountTableScope();
+    MountTableScope(const MountTableScope&) = delete;
+    MountTableScope& operator=(const MountTableScope&) = delete;
+
+private:
+    MountTable table_;
+    MountTable* previous_;
+};
+
+// While one is alive, the mount questions of its thread read the table anew, whatever
+// MountTableScope is open: the check just before something moves or goes. A removal always reads
+// its own.
+class FreshMountScope {
+public:
+    FreshMountScope();
+    ~FreshMountScope();
+    FreshMountScope(const FreshMountScope&) = delete;
+    FreshMountScope& operator=(const FreshMountScope&) = delete;
+
+private:
+    MountTable* previous_;
+};
+
 // What a removal met and left in place, with every folder above it.
 struct Kept {
     enum class Why { Trash, OtherFileSystem, MountPoint, MountUntold };
@@ -281,16 +320,19 @@ struct RemoveFailure {
 // looked at, between the look and its opening, stays with all it holds and the folders above it
 // (`changed`, with what went already). A folder inside (the entry itself included) whose owner
 // lacks write or search on it, so that nothing in it can go, is given u+rwx on the folder opened
-// when it is the running user's own and neither locked nor immutable; no file's mode and no other
-// owner's folder is ever changed, and the folder holding the entry is left as it is. An entry
+// when it is the running user's own and neither locked nor immutable, and its own mode back,
+// through the same descriptor, once its entries are done with: one that stays (something in it
+// stayed, or the removal failed or was stopped) is as the user left it. No file's mode and no other owner's
+// folder is ever changed, and the folder holding the entry is left as it is. An entry
 // inside that cannot be removed does not stop the rest; the first failure is reported. A stop ends it between two entries with
 // `operation_canceled`.
 // A Trash met at any depth stays, the entry itself included: a folder with a volume's Trash name
 // (ops::volume_trash_name) or one of the user's Trash folders (ops::trash_folders of $HOME) by
-// device and inode. So does a mount point (is_mount_point; one whose identity cannot be told
-// too), the entry itself included, and anything on another file system than `folder`'s. Each is in
-// `kept`, and the folders above it stay. Gives what went. Nothing it meets ends it with a throw:
-// an entry it cannot read or remove is that entry's failure, and the rest goes on.
+// device and inode. So does a mount point (is_mount_point, as the system tells it now, the mount
+// table read anew; one whose identity cannot be told too), the entry itself included, and
+// anything on another file system than `folder`'s. Each is in `kept`, and the folders above it
+// stay. Gives what went. Nothing it meets ends it with a throw: an entry it cannot read or remove
+// is that entry's failure, and the rest goes on.
 std::expected<Removed, RemoveFailure> remove_no_follow(const std::filesystem::path& folder, const std::string& name,
                                                     std::optional<EntryId> expect = std::nullopt,
                                                     std::stop_token stop = {});
@@ -321,6 +363,8 @@ void mount_point(std::string name);
 void mount_table_only(bool on);
 // Makes the mount table unreadable, as where /proc is not mounted.
 void mount_table_unreadable(bool on);
+// How many times this thread has read the mount table.
+std::size_t mount_table_reads();
 }  // namespace testing
 
 }  // namespace tovel::files

@@ -91,6 +91,8 @@ std::vector<std::pair<fs::path, std::string>> installer_roots(const fs::path& ho
 std::vector<InstallerFile> scan_installers(const fs::path& home, unsigned limit, files::Unreads* unread) {
     std::vector<InstallerFile> found;
     WalkContext context{found, std::chrono::system_clock::now(), {}, unread};
+    // Every folder met told by one reading of the mount table, where the system does not tell.
+    const files::MountTableScope mounts;
     for (auto& [folder, label] : installer_roots(home)) {
         context.label = label;
         if (searchable(files::is_mount_point(folder), folder, unread)) walk(folder, 0, limit, context);

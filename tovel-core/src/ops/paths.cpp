@@ -343,6 +343,8 @@ bool gone(const fs::path& path) {
 std::optional<std::string> move_one(const fs::path& path, const fs::path& home) {
     if (auto ok = guard_path(path, home); !ok) return ok.error();
     // The command would take what is mounted there along, and emptying the Trash would delete it.
+    // Asked of the mounts as they are now, whatever a listing read.
+    const files::FreshMountScope fresh;
     if (auto mounted = mount_goes_with(path, home)) return mounted;
     std::string exe = tools::path(tools::trash);
     std::vector<std::string> args{path.native()};

@@ -133,6 +133,7 @@ void AiToolsView::start_scan_job() {
             found.unread = std::move(scanned.unread);
             ops::keep_offerable(found.items, [](const AiItem& i) { return i.path; },
                                 ops::trash_folders(kit::home_or_root()));
+            const files::MountTableScope mounts;
             for (const auto& i : found.items) {
                 found.records.push_back(kit::found_item(ops::path_key(i.path), i.path, i.bytes));
                 found.records.back().linked = i.linked;

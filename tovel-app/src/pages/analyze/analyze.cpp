@@ -239,6 +239,7 @@ void AnalyzeView::confirm_items(std::vector<kit::TrashItem> items) {
     // with their reason, and the question lists them apart; the rest is asked about.
     const fs::path home = kit::home_or_root();
     const auto trashes = ops::trash_folders(home);
+    const files::MountTableScope mounts;
     std::string refused;
     std::vector<std::string> left;
     std::erase_if(items, [&](const kit::TrashItem& i) {

@@ -7,6 +7,7 @@
 #include "kit/figures.hpp"
 #include "kit/icons.hpp"
 #include "kit/tasks.hpp"
+#include "tovel/files.hpp"
 #include "tovel/leftovers.hpp"
 #include "tovel/ops/apps.hpp"
 #include "tovel/ops/du.hpp"
@@ -205,8 +206,9 @@ Planned uninstall_items(const std::vector<Chosen>& chosen, const std::vector<Own
         if (!chosen_bundle(o.path)) owners.push_back(std::move(o));
     owners = met_where_they_lie(std::move(owners));
 
-    // The user's own places worked out once for every line.
+    // The user's own places worked out once for every line, and the mounts read once.
     const ops::AppScope app_scope(home);
+    const files::MountTableScope mounts;
     // Each application's bundle rows, judged before any plan line, so that what a link leads to
     // counts as removed for every plan.
     ops::Entries bundles = picked;

@@ -9,6 +9,7 @@
 #include "kit/list_model.hpp"
 #include "kit/widgets.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/files.hpp"
 #include "tovel/outcome.hpp"
 #include "tovel/text.hpp"
 #include "tovel/time.hpp"
@@ -188,6 +189,7 @@ void UninstallTabView::load() {
             if (!list) return std::unexpected(list.error());
             Listed listed;
             // What each bundle is now: the Trash move later takes only what was listed.
+            const files::MountTableScope mounts;
             for (const auto& a : *list)
                 listed.found.push_back(
                     kit::listed_item(a.app.path, ops::listed_entry(a.app.path), a.app_size.value_or(0)));

@@ -479,6 +479,8 @@ ItemCleaned clean_one(const Item& item, const fs::path& home, std::stop_token st
 
 ItemCleaned clean_one(const Item& item, const fs::path& home, const ops::KeptPlaces& kept, const ops::CleanTables& tables,
                       std::stop_token stop) {
+    // Checked against the mounts as they are now: one made since the scan counts.
+    const files::FreshMountScope fresh;
     const auto said = [](std::optional<std::string> reason) {
         const bool cut = reason == CUT_WHILE_RUNNING;
         return ItemCleaned{std::move(reason), {}, cut};

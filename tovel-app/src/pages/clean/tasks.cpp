@@ -5,6 +5,7 @@
 #include "kit/actions.hpp"
 #include "kit/figures.hpp"
 #include "tovel/bound.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/kept.hpp"
 #include "tovel/ops/trashes.hpp"
 
@@ -19,6 +20,8 @@ views::kit::TaskResult<ScanResult> run_scan(const clean_progress::DryRunTracker&
     const std::filesystem::path home = kit::home_or_root();
     ScanResult result;
     std::size_t next_id = 0;
+    // Every row judged by one reading of the mount table.
+    const files::MountTableScope mounts;
     add_preview_items(*preview, ops::trash_folders(home), result, next_id);
     add_own_items(*preview, home, result, next_id);
     mark_kept(result, ops::KeptPlaces::of_home(home));

@@ -47,6 +47,7 @@ std::string measuring_title(float fraction) {
 
 std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
     std::vector<kit::TrashItem> out;
+    const files::MountTableScope mounts;
     for (const auto& item : items) kit::add_found_shares(out, std::string(item.label), item.paths, item.bytes);
     return out;
 }

@@ -9,6 +9,7 @@
 #include "kit/list_model.hpp"
 #include "kit/actions.hpp"
 #include "kit/widgets.hpp"
+#include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/place.hpp"
 #include "tovel/ops/scope.hpp"
@@ -77,6 +78,8 @@ Found record(std::vector<Leftover> list, std::optional<std::string> unknown_owne
     // the user's sessions (its cookie file, and cookies, web storage and sign-ins inside its own
     // entry) goes with it.
     const ops::OwnPlaces own(home, ops::APP_ENTRY_KEEPS);
+    // Every entry judged by one reading of the mount table.
+    const files::MountTableScope mounts;
     std::vector<kit::TrashItem> items;
     std::vector<std::size_t> first;  // each group's first item
     for (auto& l : list) {

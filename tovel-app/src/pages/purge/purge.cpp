@@ -81,6 +81,8 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
     // What the app keeps is a refused row, with why, whatever the tool lists.
     const auto kept = ops::KeptPlaces::of_home(home);
     const ops::PurgeTables tables(home);
+    // Every row judged by one reading of the mount table.
+    const files::MountTableScope mounts;
     std::map<std::string, Lies> lies;
     std::map<std::string, std::string> waits, built;
     const std::vector<fs::path> no_roots;
@@ -124,6 +126,7 @@ Found<ops::PurgeReport> record(ops::PurgeReport report, const Roots& roots) {
 
 Found<std::vector<ops::InstallerFile>> record(std::vector<ops::InstallerFile> files, files::Unreads unread) {
     const fs::path home = kit::home_or_root();
+    const tovel::files::MountTableScope mounts;
     // A folder searched in the home is judged against the home; one outside it (the shared
     // downloads) against the folder holding it.
     std::map<std::string, fs::path> bases;

@@ -553,6 +553,26 @@ TEST(AnalyzeView, TrashFaults) {
     }
 }
 
+// The question about what was picked asks of each whether it is a mount or a mounted volume would
+// go with it: where only the mount table tells, by one reading of it for them all.
+TEST(AnalyzeView, TheQuestionReadsTheMountTableOnce) {
+    Home h;
+    AnalyzeView v;
+    h.show(v, h.tree);
+    ASSERT_TRUE(settled(v));
+    v.toggle_select_mode();
+    for (const char* name : {"a", "b", "c"}) v.handle_click(child(v.stack().back(), name));
+    QSignalSpy asked(&v, &AnalyzeView::askRequested);
+    files::testing::mount_table_only(true);
+    const std::size_t before = files::testing::mount_table_reads();
+    v.trashSelection();
+    const std::size_t reads = files::testing::mount_table_reads() - before;
+    files::testing::mount_table_only(false);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toMap().value("title").toString(), "Move 3 items to the Trash?");
+    EXPECT_EQ(reads, 1u);
+}
+
 // Picked together, a folder holding a bind mount of ~/Pictures, one holding a tmpfs and a folder
 // beside them: the question asks about the folder beside alone and lists the two apart with why,
 // and only that folder reaches the trash command; the photo and the tmpfs's file stay.

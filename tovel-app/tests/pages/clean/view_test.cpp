@@ -431,3 +431,47 @@ TEST(CleanView, GosReadOnlyModuleCacheGoesForGood) {
     EXPECT_EQ(v.outcome()->failures[0].first, mod.string());
     EXPECT_NE(v.outcome()->failures[0].second.find("Permission denied"), std::string::npos) << v.outcome()->failures[0].second;
 }
+
+// The user's read-only folders the clean opened up and could not empty get their modes back, on
+// both roads that remove for good: a ticked module cache, and one in the Trash as it is emptied.
+// Each holds another user's module, which stays.
+TEST(CleanView, ReadOnlyFoldersThatStayGetTheirModesBack) {
+    const LinuxHome at;
+    const fs::path mod = at.h / "go/pkg/mod", trashed = at.trash / "files/mod";
+    std::vector<fs::path> stay;
+    for (const fs::path& cache : {mod, trashed}) {
+        test::go_module(cache / "golang.org/x/text@v0.14.0");
+        const fs::path theirs = cache / "github.com/acme/tool@v1.0.0";
+        test::go_module(theirs);
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + theirs.string() + "'").c_str()), 0);
+        for (const fs::path& folder : {cache / "github.com/acme", cache / "github.com", cache}) {
+            ::chmod(folder.c_str(), 0555);
+            stay.push_back(folder);
+        }
+    }
+    at.record("mod");
+
+    CleanView v;
+    ASSERT_TRUE(at.scan(v)) << v.message().toStdString();
+    const Item *go = LinuxHome::row(v, mod), *trash = LinuxHome::row(v, at.trash);
+    ASSERT_TRUE(go && trash);
+    v.selectNone();
+    for (const Item* row : {go, trash}) v.toggleItem(int(row->id));
+    {
+        const test::ModesHold modes;
+        if (!modes.active()) GTEST_SKIP() << "folder modes do not hold here";
+        v.confirmClean();
+        v.answer(true);
+        ASSERT_TRUE(wait_until([&] { return !v.cleaning(); }));
+    }
+
+    for (const auto& folder : stay) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0555u) << folder;
+    }
+    EXPECT_FALSE(files::exists_no_follow(mod / "golang.org/x/text@v0.14.0"));
+    EXPECT_FALSE(files::exists_no_follow(trashed / "golang.org/x/text@v0.14.0"));
+    ASSERT_TRUE(v.outcome());
+    EXPECT_EQ(v.outcome()->failures.size(), 2u);
+}

@@ -112,12 +112,13 @@ inline constexpr std::string_view STILL_THERE = "still in place, though the Tras
 // (files::is_mount_point), or it is a folder holding one at any depth, a bind mount of a folder of
 // the same disk included ("it holds a mounted volume at ~/box/photos, which would go with it",
 // files::mount_below); or either could not be told, which counts as a mount. None when nothing
-// mounted would go with it.
+// mounted would go with it. Within a files::MountTableScope, answered from the listing's one
+// reading of the mount table.
 inline constexpr std::string_view MOUNT_BELOW_UNTOLD = "whether it holds a mounted volume could not be told";
 std::optional<std::string> mount_goes_with(const std::filesystem::path& path, const std::filesystem::path& home);
 
-// Moves each path to the Trash, one after the other, behind guard_path and mount_goes_with. Uses the system's trash
-// command when there is one, else asks the Finder (never for a path that is not valid UTF-8). A
+// Moves each path to the Trash, one after the other, behind guard_path and mount_goes_with (the
+// mount table read anew, whatever listing is open). Uses the system's trash command when there is one, else asks the Finder (never for a path that is not valid UTF-8). A
 // path counts as moved when it is gone afterwards, whatever the command said; one still there
 // is not moved, with the command's message or, when it said nothing, why in words. Once the
 // thread's stop scope asks to stop, the paths left are not tried ("stopped"). Blocks; call it
