@@ -302,7 +302,7 @@ TEST(CleanKinds, EverySectionTicksWhatItRecognisesAndRefusesTheUsersOwn) {
     row(leftovers, h.at("Library/Preferences/com.gone.app.plist"), Is::Ticked, {}, true);
     row(leftovers, h.at("Library/Application Support/GoneApp"), Is::Waits, not_recognised);
     row(leftovers, h.at("Library/Preferences/com.installed.app.plist"), Is::Refused,
-        "it belongs to an installed app (com.installed.app)", true);
+        "it belongs to com.installed.app, which is installed", true);
     row(leftovers, h.at("Library/Cookies/com.gone.app.binarycookies"), Is::Refused, "keys and sign-ins", true);
     in("Library/Containers/com.gone.docs", "Data/Documents/letter.txt");
     row(leftovers, h.at("Library/Containers/com.gone.docs"), Is::Refused, "where an app keeps your documents");

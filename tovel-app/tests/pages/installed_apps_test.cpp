@@ -125,7 +125,7 @@ TEST(InstalledApps, APartialAnswerDecidesNothingOnAnyRoad) {
         EXPECT_EQ(row.refused.has_value(), known) << row.refused.value_or("");
         EXPECT_EQ(row.unticked, known || gone ? std::nullopt : std::optional(std::string(ops::APPS_UNREAD)));
         if (known) {
-            EXPECT_EQ(row.refused, "it belongs to an installed app (com.sketch.book)");
+            EXPECT_EQ(row.refused, "it belongs to Sketchbook (com.sketch.book), which is installed");
         }
         if (gone) {
             EXPECT_EQ(row.kind, ops::LEFT_BY_A_GONE_APP);

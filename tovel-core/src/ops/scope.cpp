@@ -458,7 +458,7 @@ std::string InstalledApps::owner(std::string_view id) const {
     if (leftovers::owned_by_macos(id)) return "it belongs to macOS (" + std::string(id) + ")";
     const auto named = [&](const std::string& x) {
         const auto name = names.find(x);
-        return name == names.end() ? x : name->second + " (" + x + ")";
+        return name == names.end() || names::fold(name->second) == x ? x : name->second + " (" + x + ")";
     };
     // The nearest: its own identifier or the longest above it, else one below it.
     const std::string* nearest = nullptr;

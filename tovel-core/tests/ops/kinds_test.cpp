@@ -501,7 +501,7 @@ TEST(Kinds, TheSectionReachesTheJudgement) {
         {"Library/Logs/com.gone.app", leftovers, Comes::Ticked, "", Comes::Unticked},
         // A known owner refuses its entries however partial the set is.
         {"Library/Preferences/com.installed.app.plist", leftovers, Comes::Refused,
-         "it belongs to an installed app (com.installed.app)", Comes::Refused},
+         "it belongs to com.installed.app, which is installed", Comes::Refused},
         {"Library/Caches/com.installed.app.helper", leftovers, Comes::Refused, "an installed app", Comes::Refused},
         {"Library/Application Support/com.installed.other", leftovers, Comes::Refused, "an installed app", Comes::Refused},
         // The user's own go nowhere, whoever is installed.
@@ -1174,4 +1174,21 @@ TEST(Kinds, ChatTranscriptsAreTheUsersOnEveryRoad) {
     // Every road says the same of a folder directly in the home.
     EXPECT_EQ(scope.outside(home / ".cursor"), "it is ~/.cursor, an AI tool's own folder, which may hold your conversations");
     EXPECT_EQ(ops::judge_purge(home / "irclogs", home, {home}).refused, "it is ~/irclogs, which holds your chat transcripts");
+}
+
+// A kept entry names the app that owns it: the installed app nearest its identifier, by the name
+// its bundle has where that is known, else one of its maker's; Apple's are macOS's.
+TEST(Kinds, AKeptEntryNamesItsOwner) {
+    leftovers::Installed installed(std::set<std::string>{"com.google.chrome", "com.google.drivefs", "org.one.a", "org.two.b", "org.three.c"});
+    installed.bundles = {{"/Applications/Google Chrome.app", "com.google.chrome"}, {"/Applications/Google Drive.app", "com.google.drivefs"}};
+    const auto apps = ops::installed_apps_of(installed);
+    const std::pair<const char*, const char*> cases[] = {
+        {"com.google.Chrome", "it belongs to Google Chrome (com.google.chrome), which is installed"},
+        {"com.google.Chrome.helper", "it belongs to Google Chrome (com.google.chrome), which is installed"},
+        {"com.google.drivefs.sync", "it belongs to Google Drive (com.google.drivefs), which is installed"},
+        {"com.google.Keystone", "it belongs to com.google, whose Google Chrome (com.google.chrome) is installed"},
+        {"org.one.a.helper", "it belongs to org.one.a, which is installed"},
+        {"com.apple.Safari", "it belongs to macOS (com.apple.Safari)"},
+    };
+    for (const auto& [id, why] : cases) EXPECT_EQ(apps.owner(id), why) << id;
 }

@@ -728,6 +728,34 @@ TEST(Uninstall, TheNearestOwnerDecides) {
             EXPECT_NE(planned.refused[i].reason.find(c.refused[i].second), std::string::npos) << planned.refused[i].reason;
         }
     }
+
+    // The apps only Spotlight knows, each where it is: Canary stays and keeps its own; the helper
+    // inside the Chrome that goes owns nothing.
+    test::write_file(lib / "Caches/com.google.Chrome.helper.renderer/c", "x");
+    leftovers::Installed installed = tovel::testing::installed_whole();
+    for (const auto& [bundle, id] : std::vector<std::pair<fs::path, std::string>>{
+             {canary.path, "com.google.chrome.canary"},
+             {chrome.path + "/Contents/Frameworks/Google Chrome Framework.framework/Helpers/Google Chrome Helper.app",
+              "com.google.chrome.helper"},
+             {chrome.path, "com.google.chrome"}}) {
+        installed.ids.insert(id);
+        installed.bundles.emplace_back(bundle, id);
+    }
+    const PlanSource plan = [&](const std::string&) {
+        ops::UninstallPlan p;
+        for (const fs::path& line : {lib / "Caches/com.google.Chrome", lib / "Caches/com.google.Chrome.helper.renderer",
+                                     lib / "Caches/com.google.Chrome.canary"})
+            p.files.push_back({line.string(), 10});
+        return std::optional(p);
+    };
+    AppInfo app = an_app(chrome.name, chrome.bundle_id);
+    app.app.path = chrome.path;
+    const Planned planned = uninstall_items({{app, std::nullopt}}, {}, {}, plan, installed, views::kit::WorkProgress(1, 0), {});
+    std::vector<fs::path> going;
+    for (const auto& item : planned.items)
+        if (item.path != chrome.path) going.push_back(item.path);
+    EXPECT_EQ(going, (std::vector<fs::path>{lib / "Caches/com.google.Chrome", lib / "Caches/com.google.Chrome.helper.renderer"}));
+    EXPECT_EQ(planned.kept, (std::vector<Kept>{{lib / "Caches/com.google.Chrome.canary", "Google Chrome Canary"}}));
 }
 
 // Apple's identifiers belong to macOS wherever they appear in a path, team and group forms too.
