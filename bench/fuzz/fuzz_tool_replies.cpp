@@ -154,7 +154,7 @@ void check_no_item_dropped(std::string_view text) {
     const auto plan = ops::parse_uninstall_plan("Files to be removed:\n" + std::string(text), "/Users/ann");
     if (plan.files.size() != files) std::abort();
     const auto purge = ops::parse_purge_output(text, "/Users/ann");
-    if (purge.items.size() > items_at_most || paths > purge.items.size() + purge.skipped.size()) std::abort();
+    if (purge.items.size() > items_at_most || paths > purge.items.size() + purge.skipped.count()) std::abort();
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ Dir open_folder(const char* path) {
 }
 
 Looked look_inside(const std::filesystem::path& folder, std::stop_token stop,
-                   const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet) {
+                   const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet,
+                   const std::function<void(const std::filesystem::path& folder)>& left) {
     std::vector<std::filesystem::path> stack{folder};
     Looked looked;
     while (!stack.empty()) {
@@ -221,6 +222,7 @@ Looked look_inside(const std::filesystem::path& folder, std::stop_token stop,
         const Dir dir = open_folder(at.c_str());
         if (!dir) {
             looked.whole = looked.whole && (errno == ENOENT || errno == ENOTDIR);
+            if (left) left(at);
             continue;
         }
         for (;;) {
@@ -228,6 +230,7 @@ Looked look_inside(const std::filesystem::path& folder, std::stop_token stop,
             const dirent* entry = ::readdir(dir.get());
             if (entry == nullptr) {
                 looked.whole = looked.whole && errno == 0;
+                if (left) left(at);
                 break;
             }
             const std::string_view name = entry->d_name;

@@ -101,6 +101,14 @@ std::string join(const std::vector<std::string>& words, std::string_view sep) {
     return out;
 }
 
+std::string cut_after(std::string_view s, std::size_t bytes) {
+    if (s.size() <= bytes) return std::string(s);
+    // Back to where a character begins: at most three bytes continue one.
+    std::size_t cut = bytes;
+    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80; ++i) --cut;
+    return std::string(s.substr(0, cut)) + "\u2026";
+}
+
 std::string visible(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "test_support.hpp"
@@ -49,6 +50,38 @@ TEST(ListFolder, AnEntryThatCannotBeReadIsPassedOver) {
     EXPECT_EQ(sorted_names(plists), (std::vector<std::string>{"b.plist", "z.plist"}));
 
     EXPECT_TRUE(files::list_folder(tmp / "missing").empty());
+}
+
+// A look says when it is done with each folder it looked in (the first one too, and one it could not
+// list): once, after every entry of it was met. What it passed over it never leaves.
+TEST(LookInside, LeavesEachFolderOnceAfterItsEntries) {
+    test::TempDir tmp;
+    for (const char* f : {"a/x", "a/y/z", "b/w", "f"}) test::write_file(tmp / f, "");
+    const auto rel = [&](const fs::path& p) {
+        const std::string r = p.lexically_relative(tmp.path()).string();
+        return r == "." ? std::string() : r;
+    };
+    std::vector<std::pair<bool, std::string>> said;  // left or met, and which
+    const files::Looked looked = files::look_inside(
+        tmp.path(), {},
+        [&](const fs::path& entry, unsigned char) {
+            said.emplace_back(false, rel(entry));
+            // A file entered is a folder that cannot be listed.
+            return entry.filename() == "b" ? files::Step::Pass : files::Step::Enter;
+        },
+        [&](const fs::path& folder) { said.emplace_back(true, rel(folder)); });
+    EXPECT_TRUE(looked.whole);
+    std::set<std::string> met, left;
+    for (const auto& [leaves, place] : said) {
+        if (leaves) {
+            EXPECT_TRUE(left.insert(place).second) << place << " left twice";
+            continue;
+        }
+        met.insert(place);
+        EXPECT_FALSE(left.contains(fs::path(place).parent_path().string())) << place << " met after its folder was left";
+    }
+    EXPECT_EQ(met, (std::set<std::string>{"a", "a/x", "a/y", "a/y/z", "b", "f"}));
+    EXPECT_EQ(left, (std::set<std::string>{"", "a", "a/x", "a/y", "a/y/z", "f"}));
 }
 
 namespace {

@@ -126,13 +126,13 @@ TEST_F(StandinTool, TextRepliesReadAndNothingIsRemoved) {
 
     const auto plan = tool_.uninstall_plan("My App", home());
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->matched, std::vector<std::string>{"My App"});
+    EXPECT_EQ(plan->matched.lines, std::vector<std::string>{"My App"});
     ASSERT_EQ(plan->files.size(), 2u);
     EXPECT_EQ(plan->files[0].path, "~/Applications/My App.app");
     EXPECT_EQ(plan->files[1].path, "~/Library/Caches/com.my.app");
     expect_sane(plan->files[1].size, 700, "app cache");
-    ASSERT_EQ(plan->personal_data.size(), 1u);
-    EXPECT_TRUE(plan->personal_data[0].starts_with("~/Library/Application Support/My App"));
+    ASSERT_EQ(plan->personal_data.lines.size(), 1u);
+    EXPECT_TRUE(plan->personal_data.lines[0].starts_with("~/Library/Application Support/My App"));
 
     const auto unknown = tool_.uninstall_plan("Not There", home());
     ASSERT_FALSE(unknown);

@@ -43,3 +43,16 @@ TEST(LineBuffer, StopsWhenTheSinkSaysSo) {
     EXPECT_FALSE(buffer.feed("op\nb\n", sink));
     EXPECT_EQ(got, (std::vector<std::string>{"a", "stop"}));
 }
+
+// Text cut to a bound never ends in half a character, and says it was cut.
+TEST(CutAfter, KeepsWholeCharactersAndMarksTheCut) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc", "abc"},
+        {"abcd", "abc\u2026"},
+        {"ab\u00e9", "ab\u2026"},            // two bytes, cut after the first
+        {"\u00e9\u00e9", "\u00e9\u2026"},  // the second cut in two
+        {"a\U0001F600", "a\u2026"},          // four bytes
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(text::cut_after(in, 3), out) << in;
+}

@@ -140,6 +140,9 @@ namespace testing {
 void fail_next_status_reader(std::string_view thread_name);
 }  // namespace testing
 
+// A failure for a run that exited non-zero, with what it said (its standard error, else its
+// output, trimmed, at most MAX_FAILURE_BYTES of it); nothing for one that succeeded.
+inline constexpr std::size_t MAX_FAILURE_BYTES = 4096;
 Result<void> require_success(const CommandOutput& output);
 
 // What discovery looks at; discover() fills it from the process. Empty optionals are places that

@@ -102,14 +102,17 @@ Dir open_folder(const char* path);
 // A look inside a folder, depth first, however many entries it holds: what it does with each entry
 // it meets (its path and its type as the listing gives it, DT_UNKNOWN when not told). Unread passes
 // the entry over and counts the look as not whole. `stop` ends it between two entries, not whole:
-// what it did not reach was not looked through.
+// what it did not reach was not looked through. `left`, when given, is told each folder the look is
+// done with (`folder` itself and each one entered, once its listing is read through or could not
+// be read), so what a caller keeps for a folder need live no longer than the look's way down.
 enum class Step { Pass, Enter, Stop, Unread };
 struct Looked {
     bool stopped = false;  // `meet` ended the look
     bool whole = true;     // false when a folder could not be read, or the look was stopped
 };
 Looked look_inside(const std::filesystem::path& folder, std::stop_token stop,
-                   const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet);
+                   const std::function<Step(const std::filesystem::path& entry, unsigned char type)>& meet,
+                   const std::function<void(const std::filesystem::path& folder)>& left = {});
 // What is said of a place a look could not finish.
 inline constexpr std::string_view LOOK_UNFINISHED = "the look inside it could not finish";
 

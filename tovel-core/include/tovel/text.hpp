@@ -56,6 +56,10 @@ bool all_digits(std::string_view s);
 
 std::string join(const std::vector<std::string>& words, std::string_view sep);
 
+// `s` as it may be kept when it may be of any length: whole when it is at most `bytes` long, else
+// its first `bytes` (less the start of a character they would cut in two) and "…".
+std::string cut_after(std::string_view s, std::size_t bytes);
+
 // Text as it may be shown on one line, the one way a name, a path or a reason is: bytes that are
 // not UTF-8 replaced by U+FFFD, each line break ("\r\n" once, and the next-line, line and
 // paragraph separators) as "↵", and every other control character as its picture (a tab as

@@ -6,6 +6,17 @@
 namespace fs = std::filesystem;
 
 namespace tovel::cli {
+namespace {
+
+// Both streams as one reply, the output moved rather than copied: a long one is not held twice.
+std::string both_streams(CommandOutput& output) {
+    std::string reply = std::move(output.stdout_);
+    reply += '\n';
+    reply += output.stderr_;
+    return reply;
+}
+
+}  // namespace
 
 Result<std::string> TovelCli::version() const {
     auto output = run({"--version"});
@@ -26,7 +37,7 @@ Result<ops::UninstallPlan> TovelCli::uninstall_plan(const std::string& name, con
     if (!output) return std::unexpected(output.error());
     // A plan from a run that failed may be cut short: nothing of it is acted on.
     if (auto ok = require_success(*output); !ok) return std::unexpected(ok.error());
-    return ops::parse_uninstall_plan(output->stdout_ + "\n" + output->stderr_, home);
+    return ops::parse_uninstall_plan(both_streams(*output), home);
 }
 
 Result<ops::OptimizeReport> TovelCli::optimize_preview() const {
@@ -50,9 +61,10 @@ Result<std::vector<std::string>> TovelCli::purge_default_paths() const {
 Result<ops::PurgeReport> TovelCli::purge(const fs::path& home) const {
     auto output = run({"purge", "--dry-run"});
     if (!output) return std::unexpected(output.error());
-    auto report = ops::parse_purge_output(output->stdout_ + "\n" + output->stderr_, home);
     // What it listed is read whatever the exit status, but a failed run says so beside it.
-    if (auto ok = require_success(*output); !ok) report.failure = ok.error().display();
+    const auto ok = require_success(*output);
+    auto report = ops::parse_purge_output(both_streams(*output), home);
+    if (!ok) report.failure = ok.error().display();
     return report;
 }
 

@@ -159,8 +159,11 @@ Result<CommandOutput> TovelCli::run_streaming(const std::vector<std::string>& ar
 
 Result<void> require_success(const CommandOutput& output) {
     if (output.code == 0) return {};
-    std::string message(text::trim(utf8::decode_lossy(output.stderr_)));
-    if (message.empty()) message = text::trim(utf8::decode_lossy(output.stdout_));
+    // What it said is shown beside the failure and kept as long as the page is: never the whole
+    // of a flood.
+    std::string_view said = text::trim(output.stderr_);
+    if (said.empty()) said = text::trim(output.stdout_);
+    std::string message = utf8::decode_lossy(text::cut_after(said, MAX_FAILURE_BYTES));
     return std::unexpected(error::TovelError::Failed{std::move(message), output.code});
 }
 

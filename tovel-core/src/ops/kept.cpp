@@ -158,6 +158,8 @@ namespace {
 
 enum class Look { None, Found, Unfinished };
 
+std::function<void(std::size_t)> GLOB_STATES;
+
 // Whether something inside `folder` matches `pattern` (folded), each entry spelled below the
 // folder's spellings `belows` ("…/"), links not followed, going only where the pattern can still
 // match. A folder it cannot read, or the worker's Stop, leave the look unfinished unless a match
@@ -166,15 +168,17 @@ Look look_inside(const fs::path& folder, const std::vector<std::string>& belows,
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Look::None;
     const Glob glob(pattern);
-    // Each folder entered with where the pattern stands after each spelling of it.
+    // Each folder entered and not yet listed through, with where the pattern stands after each
+    // spelling of it: dropped once its listing is done, so only the way down is kept.
     using States = std::vector<Glob::State>;
     std::map<fs::path, States> entered;
     // Keyed as its entries name it: a trailing separator aside.
-    States& first = entered[(folder / "x").parent_path()];
+    const auto key = [](const fs::path& at) { return (at / "x").parent_path(); };
+    States& first = entered[key(folder)];
     for (const auto& below : belows)
         if (auto s = glob.start(); glob.read(s, below)) first.push_back(std::move(s));
     if (first.empty()) return Look::None;
-    const files::Looked looked = files::look_inside(folder, proc::current_stop(), [&](const fs::path& entry, unsigned char type) {
+    const auto meet = [&](const fs::path& entry, unsigned char type) {
         const auto states = entered.find(entry.parent_path());
         if (states == entered.end()) return files::Step::Pass;
         const std::string name = names::fold(entry.filename().native());
@@ -190,8 +194,11 @@ Look look_inside(const fs::path& folder, const std::vector<std::string>& belows,
         std::erase_if(inner, [&](Glob::State& s) { return !glob.read(s, "/"); });
         if (inner.empty()) return files::Step::Pass;
         entered[entry] = std::move(inner);
+        if (GLOB_STATES) GLOB_STATES(entered.size());
         return files::Step::Enter;
-    });
+    };
+    const files::Looked looked = files::look_inside(folder, proc::current_stop(), meet,
+                                                    [&](const fs::path& at) { entered.erase(key(at)); });
     if (looked.stopped) return Look::Found;
     return looked.whole ? Look::None : Look::Unfinished;
 }
@@ -308,5 +315,9 @@ std::optional<std::string> KeptPlaces::reason(const fs::path& path) const {
     }
     return std::nullopt;
 }
+
+namespace testing {
+void on_glob_states(std::function<void(std::size_t)> hook) { GLOB_STATES = std::move(hook); }
+}  // namespace testing
 
 }  // namespace tovel::ops

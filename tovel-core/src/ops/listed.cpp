@@ -35,19 +35,15 @@ fs::path join_home(std::string_view text, const fs::path& home) {
     return fs::path(std::move(joined));
 }
 
-std::vector<ListedLine> listed_lines(std::string_view text) {
-    std::vector<ListedLine> out;
-    while (!text.empty()) {
-        const std::size_t nl = text.find('\n');
-        const std::string_view whole = text.substr(0, nl);
-        std::string_view line = whole;
-        if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        out.push_back({line, whole});
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
-    }
-    return out;
+void ListedLines::Iterator::take() {
+    const std::size_t nl = rest_.find('\n');
+    at_.whole = rest_.substr(0, nl);
+    at_.line = at_.whole;
+    if (nl != std::string_view::npos && at_.line.ends_with('\r')) at_.line.remove_suffix(1);
+    rest_ = nl == std::string_view::npos ? std::string_view() : rest_.substr(nl + 1);
 }
+
+ListedLines listed_lines(std::string_view text) { return ListedLines(text); }
 
 namespace {
 

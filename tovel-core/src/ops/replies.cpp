@@ -405,6 +405,14 @@ bool indented(std::string_view raw) {
 
 }  // namespace
 
+void FirstLines::add(std::string_view line) {
+    if (lines.size() == LINES_KEPT) {
+        ++more;
+        return;
+    }
+    lines.push_back(text::cut_after(line, LINE_BYTES_KEPT));
+}
+
 std::pair<std::string_view, std::optional<std::uint64_t>> split_path_size(std::string_view text) {
     const Cut cut = cut_size(text);
     const std::string_view part = text.substr(0, cut.at);
@@ -426,7 +434,7 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
             const std::string printed_text = drop_escapes(raw);
             const std::string_view printed = text::trim(printed_text);
             if (!printed.empty() && !is_rule(printed) && !printed.starts_with("Re-run")) {
-                report.skipped.emplace_back(printed);
+                report.skipped.add(printed);
                 continue;
             }
         }
@@ -466,7 +474,7 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
                     report.freed = parse::parse_human_size(text::trim(figure));
                 }
             }
-            report.summary.emplace_back(line);
+            report.summary.add(line);
             continue;
         }
         if (contains(line, "DRY RUN MODE")) {
@@ -477,7 +485,7 @@ PurgeReport parse_purge_output(std::string_view reply, const std::filesystem::pa
         if (status && status->first == LineStatus::Bullseye && status->second.starts_with("Skipped"))
             after_skipped = true;
         if (line == "Purge Project Artifacts") continue;
-        report.other_lines.emplace_back(line);
+        report.other_lines.add(line);
     }
     return report;
 }
@@ -517,18 +525,18 @@ UninstallPlan parse_uninstall_plan(std::string_view reply, const std::filesystem
         }
         if (section == Section::Files && status && status->first == LineStatus::Bullseye) continue;
         if (section == Section::Personal && status) {
-            plan.personal_data.emplace_back(status->second);
+            plan.personal_data.add(status->second);
             continue;
         }
         if (section == Section::Matched) {
             if (const auto dot = line.find(". "); dot != std::string_view::npos &&
                 std::all_of(line.begin(), line.begin() + dot, [](char c) { return c >= '0' && c <= '9'; })) {
-                plan.matched.emplace_back(text::trim(line.substr(dot + 2)));
+                plan.matched.add(text::trim(line.substr(dot + 2)));
                 continue;
             }
         }
         if (line.starts_with("D choose")) continue;
-        plan.other_lines.emplace_back(line);
+        plan.other_lines.add(line);
     }
     return plan;
 }

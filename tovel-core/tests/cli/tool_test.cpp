@@ -179,3 +179,11 @@ TEST(Cli, RequireSuccessPrefersTrimmedStderr) {
     auto b = cli::require_success({" out \n", " \n", 1});
     EXPECT_EQ(b.error().display(), "tovel exited with status 1: out");
 }
+
+// A failure names the start of what the tool said, never the whole of a flood.
+TEST(Cli, AFailureKeepsOnlyTheStartOfAFlood) {
+    const std::string flood(1 << 20, 'e');
+    const std::string said = "tovel exited with status 2: " + std::string(cli::MAX_FAILURE_BYTES, 'e') + "\u2026";
+    for (const cli::CommandOutput& output : {cli::CommandOutput{"", "  " + flood, 2}, cli::CommandOutput{flood, " \n", 2}})
+        EXPECT_EQ(cli::require_success(output).error().display(), said);
+}

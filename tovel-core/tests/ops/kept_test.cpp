@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -224,6 +225,38 @@ TEST(KeptPlaces, AGlobHoldsAFolderOnlyWhenSomethingInsideItMatches) {
     const proc::StopScope stopped(stop.get_token());
     EXPECT_EQ(kept.reason(home / "big/in"),
               "it may hold ~/big/*.keep, one of your protected paths: " + std::string(files::LOOK_UNFINISHED));
+}
+
+// A glob a star lets reach any depth enters every folder below the one it is asked about; the look
+// keeps the glob's states only for its way down (the folders entered and not yet listed through),
+// never one for each folder of the tree.
+TEST(KeptPlaces, AGlobsLookKeepsOnlyItsWayDown) {
+    test::TempDir tmp;
+    const fs::path home = tmp / "home";
+    const fs::path derived = home / "Library/Developer/Xcode/DerivedData";
+    // 12 projects of 6 folders of 2: 228 folders, at most 12 + 6 + 2 side by side on the way down.
+    constexpr int projects = 12, wide = 6, deep = 2;
+    for (int p = 0; p < projects; ++p)
+        for (int w = 0; w < wide; ++w)
+            for (int d = 0; d < deep; ++d)
+                fs::create_directories(derived / ("App-" + std::to_string(p)) / std::to_string(w) / std::to_string(d));
+    test::write_file(ops::whitelist_file(home), "~/Library/Developer/Xcode/DerivedData/*/SourcePackages\n");
+    std::size_t most = 0, met = 0;
+    ops::testing::on_glob_states([&](std::size_t kept) {
+        most = std::max(most, kept);
+        ++met;
+    });
+    const auto kept = ops::KeptPlaces::of_home(home);
+    EXPECT_EQ(kept.reason(derived), std::nullopt);
+    EXPECT_EQ(met, std::size_t(projects * (1 + wide * (1 + deep))));  // every folder entered
+    EXPECT_LE(most, std::size_t(projects + wide + deep + 1));
+
+    fs::create_directories(derived / "App-0/5/1/SourcePackages");
+    most = 0;
+    EXPECT_EQ(kept.reason(derived),
+              "it holds ~/Library/Developer/Xcode/DerivedData/*/SourcePackages, one of your protected paths");
+    EXPECT_LE(most, std::size_t(projects + wide + deep + 1));
+    ops::testing::on_glob_states({});
 }
 
 // A page's own rows meet only what the user protected: the folders the clean page shows apart

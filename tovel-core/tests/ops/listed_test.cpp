@@ -16,6 +16,25 @@ const std::string DOTDOT = "path contains `..`";
 
 }  // namespace
 
+// Lines end at line feeds alone; a carriage return before one is left out of `line`, kept in `whole`.
+TEST(ListedLines, SplitAtLineFeeds) {
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, Lines> cases[] = {
+        {"", {}},
+        {"\n", {{"", ""}}},
+        {"a", {{"a", "a"}}},
+        {"a\n", {{"a", "a"}}},
+        {"a\n\nb", {{"a", "a"}, {"", ""}, {"b", "b"}}},
+        {"a\r\nb\r", {{"a", "a\r"}, {"b\r", "b\r"}}},
+        {"a\rb\n\r\n", {{"a\rb", "a\rb"}, {"", "\r"}}},
+    };
+    for (const auto& [text, lines] : cases) {
+        Lines got;
+        for (const auto& each : ops::listed_lines(text)) got.emplace_back(each.line, each.whole);
+        EXPECT_EQ(got, lines) << text;
+    }
+}
+
 TEST(JoinHome, TheHomeFolderIsJoinedAsBytes) {
     const std::pair<std::string, std::string> cases[] = {
         {"~", "/Users/ann"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/replies.hpp"
@@ -166,7 +168,7 @@ TEST(ParsePurgeOutput, LineTable) {
             EXPECT_TRUE(r.other_lines.empty()) << c.line;
         } else {
             EXPECT_TRUE(r.items.empty()) << c.line;
-            EXPECT_EQ(r.other_lines, std::vector<std::string>{c.line}) << c.line;
+            EXPECT_EQ(r.other_lines.lines, std::vector<std::string>{c.line}) << c.line;
         }
     }
 }
@@ -180,12 +182,12 @@ TEST(ParsePurgeOutput, SummaryBlockSkippedAndFlags) {
     EXPECT_TRUE(r.dry_run);
     ASSERT_EQ(r.items.size(), 1u);
     EXPECT_EQ(r.items[0].path, "/home/me/a/node_modules");
-    EXPECT_EQ(r.skipped, (std::vector<std::string>{"~/busy (in use)", "~/locked"}));
+    EXPECT_EQ(r.skipped.lines, (std::vector<std::string>{"~/busy (in use)", "~/locked"}));
     EXPECT_EQ(r.freed, 3758096384u);  // the first readable figure, not a later one
-    EXPECT_EQ(r.summary, (std::vector<std::string>{"Total: 12 KB free later, not a figure", "Space freed: 3.5 GB | 12 items",
+    EXPECT_EQ(r.summary.lines, (std::vector<std::string>{"Total: 12 KB free later, not a figure", "Space freed: 3.5 GB | 12 items",
                                                    "Would free: 1 KB"}));
     EXPECT_FALSE(r.incomplete);
-    EXPECT_EQ(r.other_lines, (std::vector<std::string>{BULLSEYE + " Skipped 2 projects:", "Re-run with sudo", "~/after-blank", "Done"}));
+    EXPECT_EQ(r.other_lines.lines, (std::vector<std::string>{BULLSEYE + " Skipped 2 projects:", "Re-run with sudo", "~/after-blank", "Done"}));
 
     const PurgeReport partial = parse_purge_output(RULE + "\nPurge INCOMPLETE: 2 Skipped\n" + RULE, "/home/me");
     EXPECT_TRUE(partial.incomplete);
@@ -199,10 +201,10 @@ TEST(ParseUninstallPlan, SectionsAndMatchedNames) {
                               "no status\nPERSONAL DATA (kept unless asked):\n" + WARN + " ~/Documents/Foo\n" + CHECK +
                               " ~/Library/Application Support/Foo, 1 KB\nnot personal\nD choose to continue\n";
     const UninstallPlan plan = parse_uninstall_plan(reply, "/Users/me");
-    EXPECT_EQ(plan.matched, (std::vector<std::string>{"Foo App", "Bar", "Bare"}));
+    EXPECT_EQ(plan.matched.lines, (std::vector<std::string>{"Foo App", "Bar", "Bare"}));
     EXPECT_EQ(plan.files, (std::vector<PlanFile>{{"/Applications/Foo.app", 13107200}, {"~/Library/Caches/com.foo", std::nullopt}}));
-    EXPECT_EQ(plan.personal_data, (std::vector<std::string>{"~/Documents/Foo", "~/Library/Application Support/Foo, 1 KB"}));
-    EXPECT_EQ(plan.other_lines, (std::vector<std::string>{"A. Letter", CIRCLE + " odd status", "no status", "not personal"}));
+    EXPECT_EQ(plan.personal_data.lines, (std::vector<std::string>{"~/Documents/Foo", "~/Library/Application Support/Foo, 1 KB"}));
+    EXPECT_EQ(plan.other_lines.lines, (std::vector<std::string>{"A. Letter", CIRCLE + " odd status", "no status", "not personal"}));
 }
 
 // A plan path is read as the tool wrote it: only the glyph's space and the ", size" it appends
@@ -229,7 +231,7 @@ TEST(ParseUninstallPlan, PathsKeepTheirExactBytes) {
 TEST(ParseUninstallPlan, CheckLinesOutsideFilesSectionAreNotFiles) {
     const UninstallPlan plan = parse_uninstall_plan(CHECK + " /Applications/Foo.app, 1 MB\n", "/Users/me");
     EXPECT_TRUE(plan.files.empty());
-    EXPECT_EQ(plan.other_lines, std::vector<std::string>{CHECK + " /Applications/Foo.app, 1 MB"});
+    EXPECT_EQ(plan.other_lines.lines, std::vector<std::string>{CHECK + " /Applications/Foo.app, 1 MB"});
 }
 
 TEST(SplitPathSize, Table) {
@@ -351,7 +353,7 @@ TEST(ParsePurgeOutput, TheFrameOfALineIsLeftOutAndNothingOfItsPath) {
             EXPECT_EQ(r.items[i].path.native(), home.path().native() + "/" + c.items[i].path);
             EXPECT_EQ(r.items[i].refused, c.items[i].refused);
         }
-        EXPECT_EQ(r.skipped, c.skipped);
+        EXPECT_EQ(r.skipped.lines, c.skipped);
     }
 }
 
@@ -394,15 +396,15 @@ TEST(ReplyReaders, ANameThatReadsAsAnotherLineHidesNothing) {
         EXPECT_EQ(r.items[1].display, "~/code/" + c.name + "/node_modules");
         EXPECT_EQ(r.items[2].path, "/home/me/code/three/node_modules");
         EXPECT_EQ(r.items[2].size, 3072u);
-        ASSERT_EQ(r.skipped.size(), 2u);
-        EXPECT_TRUE(r.skipped[0].starts_with("~/code/a") || r.skipped[0].starts_with("~/code/-")) << r.skipped[0];
-        EXPECT_EQ(r.skipped[1], "~/code/four/node_modules (its size could not be measured)");
+        ASSERT_EQ(r.skipped.lines.size(), 2u);
+        EXPECT_TRUE(r.skipped.lines[0].starts_with("~/code/a") || r.skipped.lines[0].starts_with("~/code/-")) << r.skipped.lines[0];
+        EXPECT_EQ(r.skipped.lines[1], "~/code/four/node_modules (its size could not be measured)");
         EXPECT_EQ(r.freed, 6144u);
         EXPECT_TRUE(r.incomplete);
         EXPECT_TRUE(r.dry_run);
-        EXPECT_EQ(r.summary, (std::vector<std::string>{"Space that would be freed: 6.0 KB | 3 items",
+        EXPECT_EQ(r.summary.lines, (std::vector<std::string>{"Space that would be freed: 6.0 KB | 3 items",
                                                        "Some artifacts were skipped"}));
-        EXPECT_EQ(r.other_lines, std::vector<std::string>{BULLSEYE + " Skipped 2 items:"});
+        EXPECT_EQ(r.other_lines.lines, std::vector<std::string>{BULLSEYE + " Skipped 2 items:"});
 
         const std::string plan_reply = "Files to be removed:\n" + CHECK + " ~/Library/Caches/one, 1.0 KB\n" + CHECK +
                                        " ~/Library/Caches/" + c.name + ", 0 B\n" + CHECK + " ~/Library/Caches/three\n" +
@@ -412,6 +414,64 @@ TEST(ReplyReaders, ANameThatReadsAsAnotherLineHidesNothing) {
         EXPECT_EQ(plan.files, (std::vector<PlanFile>{{"~/Library/Caches/one", 1024},
                                                      {"~/Library/Caches/" + c.name, 0, plan.files.at(1).refused},
                                                      {"~/Library/Caches/three", std::nullopt}}));
-        EXPECT_EQ(plan.personal_data, std::vector<std::string>{"~/Documents/Foo"});
+        EXPECT_EQ(plan.personal_data.lines, std::vector<std::string>{"~/Documents/Foo"});
     }
+}
+
+// Lines that are no item are kept only as far as a page shows them, however many the tool writes
+// and however long: every item is read, and every figure, as from a short reply.
+TEST(ReplyReaders, LinesThatAreNoItemAreKeptOnlyAsFarAsShown) {
+    constexpr std::size_t n = 10'000;  // with the long line, megabytes of lines
+    std::string filler, skipped, summary, matched, personal;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string at = std::to_string(i);
+        filler += "Looking through project " + at + " for build artifacts, nothing yet\n";
+        skipped += "  ~/code/p" + at + "/node_modules (in use)\n";
+        summary += "Note " + at + "\n";
+        matched += "  " + std::to_string(i + 1) + ". App " + at + "\n";
+        personal += WARN + " ~/Documents/Foo " + at + "\n";
+    }
+    const std::string long_line(1 << 20, 'x');  // one line of a megabyte
+    const auto bounded = [](const FirstLines& kept, std::size_t met) {
+        EXPECT_EQ(kept.lines.size(), std::min(met, FirstLines::LINES_KEPT));
+        EXPECT_EQ(kept.count(), met);
+        for (const auto& line : kept.lines) EXPECT_LE(line.size(), FirstLines::LINE_BYTES_KEPT + 3);
+    };
+    const auto first = [](std::string_view form) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < FirstLines::LINES_KEPT; ++i) {
+            std::string line(form);
+            line.replace(line.find('#'), 1, std::to_string(i));
+            out.push_back(std::move(line));
+        }
+        return out;
+    };
+
+    const std::string reply = "Purge Project Artifacts\n" + CHECK + " ~/a/node_modules, 1 KB\n" + long_line + "\n" + filler +
+                              CHECK + " ~/b/target, 2 KB\n" + BULLSEYE + " Skipped " + std::to_string(n) + " projects:\n" +
+                              skipped + "\n" + RULE + "\n" + summary + "Space that would be freed: 6 KB | 3 items\n" +
+                              RULE + "\n" + filler + CHECK + " ~/c/dist, 3 KB\n";
+    const PurgeReport r = parse_purge_output(reply, "/home/me");
+    ASSERT_EQ(r.items.size(), 3u);
+    EXPECT_EQ(r.items[0], (PurgeItem{"/home/me/a/node_modules", "~/a/node_modules", 1024}));
+    EXPECT_EQ(r.items[1], (PurgeItem{"/home/me/b/target", "~/b/target", 2048}));
+    EXPECT_EQ(r.items[2], (PurgeItem{"/home/me/c/dist", "~/c/dist", 3072}));
+    EXPECT_EQ(r.freed, 6144u);
+    bounded(r.skipped, n);
+    EXPECT_EQ(r.skipped.lines, first("~/code/p#/node_modules (in use)"));
+    bounded(r.summary, n + 1);
+    bounded(r.other_lines, 2 * n + 2);  // the long line, the filler twice and the skipped heading
+    EXPECT_EQ(r.other_lines.lines[0], std::string(FirstLines::LINE_BYTES_KEPT, 'x') + "\u2026");
+    EXPECT_EQ(r.other_lines.lines[1], "Looking through project 0 for build artifacts, nothing yet");
+
+    const std::string plan_reply = BULLSEYE + " Matched " + std::to_string(n) + " apps:\n" + matched +
+                                   "Files to be removed:\n" + CHECK + " /Applications/Foo.app, 1 MB\n" + long_line + "\n" +
+                                   filler + CHECK + " ~/Library/Caches/com.foo, 1 KB\nPersonal data:\n" + personal + filler;
+    const UninstallPlan plan = parse_uninstall_plan(plan_reply, "/home/me");
+    EXPECT_EQ(plan.files, (std::vector<PlanFile>{{"/Applications/Foo.app", 1048576}, {"~/Library/Caches/com.foo", 1024}}));
+    bounded(plan.matched, n);
+    EXPECT_EQ(plan.matched.lines, first("App #"));
+    bounded(plan.personal_data, n);
+    EXPECT_EQ(plan.personal_data.lines, first("~/Documents/Foo #"));
+    bounded(plan.other_lines, 2 * n + 1);
 }

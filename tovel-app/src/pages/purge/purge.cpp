@@ -449,8 +449,10 @@ QVariantMap PurgeView::summary() const {
     }
     out["failed"] = to_qstring(failed);
     if (!tab_ && report_ && !report_->skipped.empty()) {
+        const auto& skipped = report_->skipped;
         std::string joined;
-        for (const auto& line : report_->skipped) joined += (joined.empty() ? "" : ", ") + text::visible(line);
+        for (const auto& line : skipped.lines) joined += (joined.empty() ? "" : ", ") + text::visible(line);
+        if (skipped.more) joined += " and " + views::kit::format_count(skipped.more) + " more";
         out["skipped"] = to_qstring("Skipped (scan did not complete): " + joined);
     }
     return out;

@@ -69,6 +69,10 @@ struct PurgeRoad : tovel::testing::PageRoad {
     void lists(const std::vector<std::string>& rels) {
         std::string reply = "Purge Project Artifacts\nDRY RUN MODE: nothing will be removed\n";
         for (const auto& rel : rels) reply += "\u2713 [DRY RUN] ~/Projects/" + rel + ", 4.0 KB\n";
+        answers(reply);
+    }
+    // The tool's preview says this, ~/Projects its one search root.
+    void answers(const std::string& reply) {
         test::write_file(tmp / "reply", reply);
         test::write_file(ops::purge_paths_file(home), "~/Projects\n");
         use_tool("[ \"$*\" = 'purge --dry-run' ] && exec cat '" + (tmp / "reply").string() + "'\n");
@@ -426,6 +430,33 @@ TEST(PurgePage, EmptyTabsSaySoAtTheSmallestWindow) {
     road.click("purge-tab-installers");
     ASSERT_TRUE(wait_until([&] { return view->installers().has_value() && view->job_name().isEmpty(); }));
     EXPECT_EQ(road.text("purge-empty"), "No installer files found.");
+}
+
+// A reply of megabytes of lines that are no item leaves an empty list that says so; of the skipped
+// projects the card names the first and counts the rest, and nothing more of the reply is kept.
+TEST(PurgePage, AReplyOfLinesThatAreNoItemKeepsOnlyWhatItShows) {
+    PurgeRoad road(880, 560);
+    constexpr std::size_t n = 30'000;
+    std::string reply = "Purge Project Artifacts\n\u25CE Skipped " + std::to_string(n) + " projects:\n";
+    for (std::size_t i = 0; i < n; ++i) reply += "  ~/Projects/p" + std::to_string(i) + "/node_modules (in use)\n";
+    reply += "\n";
+    for (std::size_t i = 0; i < n; ++i) reply += "Looking through project " + std::to_string(i) + ", nothing yet\n";
+    road.answers(reply);
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
+    EXPECT_EQ(road.text("purge-empty"), "No project artifacts found in the configured scan roots.");
+    EXPECT_FALSE(road.shown("purge-list"));
+    const auto& kept = *view->report();
+    EXPECT_EQ(kept.skipped.count(), n);
+    EXPECT_EQ(kept.other_lines.count(), n + 1);
+    EXPECT_EQ(kept.other_lines.lines.size(), ops::FirstLines::LINES_KEPT);
+    std::string named;
+    for (std::size_t i = 0; i < ops::FirstLines::LINES_KEPT; ++i)
+        named += (i ? ", ~/Projects/p" : "~/Projects/p") + std::to_string(i) + "/node_modules (in use)";
+    EXPECT_EQ(road.text("purge-skipped").toStdString(), "Skipped (scan did not complete): " + named + " and " +
+                                                            views::kit::format_count(n - ops::FirstLines::LINES_KEPT) +
+                                                            " more");
+    road.shot("purge-skipped-many");
 }
 
 // A window made narrow puts the buttons under the title; the page's top stays in view.

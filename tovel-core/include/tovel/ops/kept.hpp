@@ -113,4 +113,10 @@ private:
     std::vector<std::pair<std::string, std::size_t>> globs_;
 };
 
+namespace testing {
+// Told how many folders' states a look for what a glob matches inside a folder keeps, each time it
+// keeps one more; empty: none.
+void on_glob_states(std::function<void(std::size_t)> hook);
+}  // namespace testing
+
 }  // namespace tovel::ops

@@ -3,6 +3,7 @@
 // or none. Every reader that yields a path the app acts on goes through here.
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,43 @@ struct ListedLine {
     std::string_view line;
     std::string_view whole;
 };
-std::vector<ListedLine> listed_lines(std::string_view text);
+// Split one at a time as they are read, so a reply of many lines costs no list of them.
+class ListedLines {
+public:
+    class Iterator {
+    public:
+        using value_type = ListedLine;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        explicit Iterator(std::string_view text) : rest_(text), done_(text.empty()) {
+            if (!done_) take();
+        }
+        const ListedLine& operator*() const { return at_; }
+        const ListedLine* operator->() const { return &at_; }
+        Iterator& operator++() {
+            if (rest_.empty())
+                done_ = true;
+            else
+                take();
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(std::default_sentinel_t) const { return done_; }
+
+    private:
+        void take();
+        std::string_view rest_;
+        ListedLine at_;
+        bool done_ = true;
+    };
+    explicit ListedLines(std::string_view text) : text_(text) {}
+    Iterator begin() const { return Iterator(text_); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    std::string_view text_;
+};
+ListedLines listed_lines(std::string_view text);
 
 // How one listed line reads as a path: the spelling its fixed parts give, every other spelling
 // the same line could be taken for (cut at another separator, or with a byte its format leaves

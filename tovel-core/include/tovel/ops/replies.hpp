@@ -69,6 +69,21 @@ struct OptimizeReport {
     bool readable = true;
 };
 
+// Lines of a reply that are no item, kept as far as a page shows them: the first LINES_KEPT, each
+// cut after LINE_BYTES_KEPT bytes (ending in "…" then), and how many more there were. However
+// much the tool writes, what is kept stays this small.
+struct FirstLines {
+    static constexpr std::size_t LINES_KEPT = 20;
+    static constexpr std::size_t LINE_BYTES_KEPT = 4096;
+    std::vector<std::string> lines;
+    std::size_t more = 0;  // lines met and not kept
+    void add(std::string_view line);
+    bool empty() const { return lines.empty(); }
+    // Every line met, kept or not.
+    std::size_t count() const { return lines.size() + more; }
+    bool operator==(const FirstLines&) const = default;
+};
+
 // One project build artifact of a purge reply.
 struct PurgeItem {
     std::filesystem::path path;  // the bytes printed, a leading "~" joined to the home folder (join_home)
@@ -82,9 +97,9 @@ struct PurgeItem {
 struct PurgeReport {
     std::optional<std::uint64_t> freed;
     std::vector<PurgeItem> items;
-    std::vector<std::string> skipped;
-    std::vector<std::string> summary;
-    std::vector<std::string> other_lines;
+    FirstLines skipped;
+    FirstLines summary;
+    FirstLines other_lines;
     bool dry_run = false;
     bool incomplete = false;
     // Set when the tool exited non-zero: what it said, or its exit status. The items are then
@@ -103,10 +118,10 @@ struct PlanFile {
 
 // The dry run of uninstalling one application.
 struct UninstallPlan {
-    std::vector<std::string> matched;
+    FirstLines matched;
     std::vector<PlanFile> files;
-    std::vector<std::string> personal_data;
-    std::vector<std::string> other_lines;
+    FirstLines personal_data;
+    FirstLines other_lines;
 };
 
 // An item's text after its status glyph, "path" or "path, size", as read_item_text reads it.
