@@ -87,18 +87,17 @@ std::vector<DevItem> scan(const fs::path& home,
             if (::stat(p.c_str(), &st) == 0) item.paths.push_back(std::move(p));
         }
         if (item.paths.empty()) continue;
-        std::vector<std::vector<files::LinkedFile>> linked;
         for (const auto& p : item.paths) {
             const auto usage = ops::du(p);
             // Unknown adds nothing; the item then says what could not be read.
             const std::uint64_t n = usage ? usage->bytes.value_or(0) : 0;
             item.bytes = n > UINT64_MAX - item.bytes ? UINT64_MAX : item.bytes + n;
             if (usage && usage->unread && !item.unread) item.unread = usage->unread;
-            linked.push_back(files::linked_files(p));
+            item.measured.push_back({n, usage && usage->unread, files::linked_files(p)});
         }
         // Each folder had its own du: a file linked into two of them was counted by both.
         std::vector<const std::vector<files::LinkedFile>*> places;
-        for (const auto& l : linked) places.push_back(&l);
+        for (const auto& m : item.measured) places.push_back(&m.linked);
         item.bytes -= std::min(item.bytes, files::repeated_bytes(places));
         item.linked = files::merge_linked(places);
         // A cache du could not wholly read may be larger than it looks: it stays, marked.

@@ -75,6 +75,27 @@ TEST_F(FakeDu, GroupsAtAndBelowTheThreshold) {
     }
 }
 
+// Each folder of a group keeps what its own du gave, so that a move of some of them can say what
+// it frees; one du could not wholly read is at least that.
+TEST_F(FakeDu, EachFolderKeepsItsOwnMeasure) {
+    tools::set_override(tools::du, test::write_script(dir / "du-deny",
+                                                      "printf '%s\\t%s\\n' \"$(cat \"$2/.kib\")\" \"$2\"\n"
+                                                      "[ -e \"$2/.deny\" ] || exit 0\n"
+                                                      "echo \"du: $2/x: Permission denied\" >&2; exit 1\n")
+                                       .string());
+    folder("Library/Caches/pip", "3072");
+    folder(".cache/uv", "1024");
+    test::write_file(home / ".cache/uv/.deny", "");
+    const auto items = devcaches::scan(home, [](std::string_view, float) {});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].bytes, 4096u * 1024);
+    ASSERT_EQ(items[0].measured.size(), 2u);
+    EXPECT_EQ(items[0].measured[0].bytes, 3072u * 1024);
+    EXPECT_FALSE(items[0].measured[0].partial);
+    EXPECT_EQ(items[0].measured[1].bytes, 1024u * 1024);
+    EXPECT_TRUE(items[0].measured[1].partial);
+}
+
 // A cache du gives no readable size for is listed unmeasured with the reason, never dropped.
 TEST_F(FakeDu, AReplyThatCannotBeReadIsSaidOnTheCache) {
     for (const char* reply : {"n/a", "garbage", "18000000000000000", ""}) {

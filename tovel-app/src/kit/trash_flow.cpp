@@ -225,8 +225,9 @@ std::uint64_t TrashReport::freed() const {
 
 const TrashResult* TrashReport::result_at(const fs::path& path) const {
     const std::string key = ops::path_key(path);
-    for (const auto& r : items)
-        if (ops::path_key(r.path) == key) return &r;
+    for (const auto* list : {&items, &left_out})
+        for (const auto& r : *list)
+            if (ops::path_key(r.path) == key) return &r;
     return nullptr;
 }
 
@@ -292,7 +293,7 @@ TrashMover default_mover() {
 }
 
 TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
-                       const TrashMover& mover) {
+                       const TrashMover& mover, const std::vector<TrashItem>& left_out) {
     const fs::path home = home_or_root();
     const auto trashes = ops::trash_folders(home);
     TrashReport report;
@@ -363,6 +364,14 @@ TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& 
         if (r.moved || r.partly()) changed.insert(r.key);
     for (auto& r : report.items)
         if (!r.moved && !r.left && changed.contains(r.key)) r.left = bytes_held(r.path, {});
+    for (const auto& item : left_out) {
+        if (!changed.contains(item.key) || report.result_at(item.path)) continue;
+        const std::string why = item.refused.value_or(std::string());
+        TrashResult r{item.key, item.path, item.bytes, false, one_line(why), why};
+        // Nothing mounted is entered: a place with a volume at or below it stays unmeasured.
+        if (!ops::mount_goes_with(item.path, home)) r.left = bytes_held(item.path, {});
+        report.left_out.push_back(std::move(r));
+    }
     return report;
 }
 
@@ -487,7 +496,8 @@ TrashFlow::TrashFlow(QObject* parent) : Job<TrashReport>(parent) {
     set_changes(true);
 }
 
-bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover) {
+bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover,
+                     std::vector<TrashItem> left_out) {
     if (running() || items.empty()) return false;
     std::uint64_t bytes = 0;
     for (const auto& i : items) bytes = bound::add_sat(bytes, i.bytes);
@@ -495,8 +505,9 @@ bool TrashFlow::move(std::vector<TrashItem> items, std::function<void(TrashRepor
     if (!mover) mover = default_mover();
     auto shared_items = std::make_shared<std::vector<TrashItem>>(std::move(items));
     start(
-        [items = shared_items, progress = *progress_, mover = std::move(mover)](std::stop_token stop) -> TaskResult<TrashReport> {
-            return move_items(*items, progress, stop, mover);
+        [items = shared_items, progress = *progress_, mover = std::move(mover),
+         left_out = std::move(left_out)](std::stop_token stop) -> TaskResult<TrashReport> {
+            return move_items(*items, progress, stop, mover, left_out);
         },
         [this, items = shared_items, on_done = std::move(on_done)](TaskResult<TrashReport> r) {
             progress_.reset();

@@ -100,6 +100,9 @@ struct TrashResult {
 
 struct TrashReport {
     std::vector<TrashResult> items;  // in the order given
+    // The places of a key that some of it went from but that were left out of the move (refused):
+    // never tried and never counted, only measured where they lie (`left`), as what stays of it.
+    std::vector<TrashResult> left_out;
     std::size_t moved() const;
     std::size_t partly() const;
     std::size_t stopped() const;
@@ -109,7 +112,8 @@ struct TrashReport {
     std::size_t unmoved() const { return items.size() - moved(); }
     // The bytes that went, whole items and parts.
     std::uint64_t freed() const;
-    // The outcome of a path (compared as path_key does); null when it was not in the move.
+    // The outcome of a path (compared as path_key does), or what was measured of it when it was
+    // left out; null when it was neither.
     const TrashResult* result_at(const std::filesystem::path& path) const;
     std::vector<std::filesystem::path> moved_paths() const;
     // The keys of which every item moved, and of which some did not.
@@ -141,9 +145,10 @@ TrashMover default_mover();
 // moved, whatever the mover said; a folder still there that holds less than just before its move,
 // or an item of which the mover moved other names (a file's hard links) while it stayed, is
 // partly moved, with what went and what is left where known. A stop leaves the rest not started,
-// each saying so. Of a key that went in part, what stays is measured where it lies.
+// each saying so. Of a key that went in part, what stays is measured where it lies: its items that
+// stayed, and those of `left_out` (its places the move was not to take).
 TrashReport move_items(const std::vector<TrashItem>& items, const WorkProgress& progress, std::stop_token stop,
-                       const TrashMover& mover);
+                       const TrashMover& mover, const std::vector<TrashItem>& left_out = {});
 
 // The pages' outcome sentences: each page words it as it always has. Each names what went, what
 // was cut half-way ("P partly moved (…)"), what a stop cut before any of it went ("C not moved
@@ -172,7 +177,9 @@ public:
 
     // Starts the move unless one runs or there is nothing to move (then false). on_done gets the
     // report on the UI thread; a failure of the work itself fails every item with its reason.
-    bool move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover = {});
+    // `left_out` are places of the items' keys that stay, measured when some of their key went.
+    bool move(std::vector<TrashItem> items, std::function<void(TrashReport)> on_done, TrashMover mover = {},
+              std::vector<TrashItem> left_out = {});
     // The work panel's record: empty when no move runs.
     QVariantMap work() const;
     const std::optional<WorkProgress>& progress() const { return progress_; }

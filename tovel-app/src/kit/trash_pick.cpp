@@ -168,6 +168,12 @@ bool TrashPick::move(std::vector<TrashItem> items, Done done, TrashMover mover) 
     page_.clear_message();
     reasons_.clear();
     keep_refusals();
+    // What a ticked key leaves alone stays with it: measured with the rest of what stays of it.
+    std::set<std::string> keys;
+    for (const auto& i : items) keys.insert(i.key);
+    std::vector<TrashItem> left_out;
+    for (const auto& r : records_)
+        if (r.refused && keys.contains(r.key)) left_out.push_back(r);
     const bool started = flow_.move(
         std::move(items),
         [this, done = std::move(done)](TrashReport report) {
@@ -175,7 +181,7 @@ bool TrashPick::move(std::vector<TrashItem> items, Done done, TrashMover mover) 
             if (done) done(report);
             if (redraw_) redraw_();
         },
-        std::move(mover));
+        std::move(mover), std::move(left_out));
     if (started && redraw_) redraw_();
     return started;
 }

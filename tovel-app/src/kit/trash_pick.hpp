@@ -126,7 +126,8 @@ public:
     // Asks; on yes, moves `items` as move() does.
     void confirm(Ask question, std::vector<TrashItem> items, Done done, TrashMover mover = {});
     // Clears the page's message and the last reasons and starts the move (false when one runs or
-    // there is nothing to move). When it ends, each key left behind keeps the reason of its first
+    // there is nothing to move); the records the moved keys leave alone are measured with what
+    // stays of them (move_items). When it ends, each key left behind keeps the reason of its first
     // failure, what moved leaves the records, keys that moved whole leave the ticks, the outcome
     // sentence is shown, `done` gets the report, and the page redraws.
     bool move(std::vector<TrashItem> items, Done done, TrashMover mover = {});

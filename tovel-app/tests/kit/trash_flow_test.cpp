@@ -247,6 +247,49 @@ TEST(KitTrashFlow, WhatStaysIsMeasuredWhereItLies) {
     }
 }
 
+// The places of a key that the move was not to take (refused) are measured with what stays of it
+// once some of it went, and only then; they are never tried, nor counted as not moved.
+TEST(KitTrashFlow, WhatAKeyLeavesOutIsMeasuredWithWhatStays) {
+    constexpr std::uint64_t KiB = 1024;
+    for (const bool went : {true, false}) {
+        test::TempDir dir;
+        test::write_file(dir / "go/f", std::string(8 * KiB, 'g'));
+        test::write_file(dir / "kept/f", std::string(40 * KiB, 'k'));
+        test::write_file(dir / "other/f", std::string(40 * KiB, 'o'));
+        const std::vector<TrashItem> items{found_item("dev", dir / "go", 2 * KiB)};
+        std::vector<TrashItem> left_out{found_item("dev", dir / "kept", KiB), found_item("other", dir / "other", KiB)};
+        for (auto& l : left_out) l.refused = "one of your protected paths";
+        const TrashMover mover = [&](const fs::path& path, const fs::path&) {
+            ops::TrashOutcome out;
+            if (!went) {
+                out.failed.emplace_back(path, "trash: disk full");
+                return out;
+            }
+            fs::rename(path, dir / "moved");
+            out.trashed.push_back(path);
+            return out;
+        };
+        const TrashReport report = move_items(items, WorkProgress(1, 2 * KiB), {}, mover, left_out);
+        ASSERT_EQ(report.items.size(), 1u) << went;
+        EXPECT_EQ(report.unmoved(), went ? 0u : 1u);
+        EXPECT_TRUE(fs::exists(dir / "kept/f"));
+        EXPECT_EQ(report.result_at(dir / "other"), nullptr) << went;
+        if (!went) {
+            EXPECT_TRUE(report.left_out.empty());
+            continue;
+        }
+        EXPECT_EQ(outcome_sentence(report, TrashWording::Done), "Done. Empty the Trash to get the space back.");
+        ASSERT_EQ(report.left_out.size(), 1u);
+        const TrashResult* kept = report.result_at(dir / "kept/");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->key, "dev");
+        EXPECT_FALSE(kept->moved);
+        ASSERT_TRUE(kept->left);
+        EXPECT_GE(*kept->left, 40 * KiB);
+        EXPECT_LT(*kept->left, 104 * KiB);  // its folder's own blocks at most
+    }
+}
+
 // A link goes as a link: it counts what the link takes, whatever was counted for its target. A
 // size no disk holds counts nothing, and marks the bytes as a floor.
 TEST(KitTrashFlow, ALinkCountsAsTheLink) {

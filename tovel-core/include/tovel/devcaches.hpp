@@ -13,6 +13,13 @@
 // Developer tool caches in the home folder: which exist and how much they hold.
 namespace tovel::devcaches {
 
+// One of a group's folders as du measured it on its own.
+struct Measured {
+    std::uint64_t bytes = 0;
+    bool partial = false;  // du could not read all of it: `bytes` is at least what it holds
+    std::vector<files::LinkedFile> linked;
+};
+
 // One measured cache group.
 struct DevItem {
     std::string_view group;
@@ -27,6 +34,8 @@ struct DevItem {
     // Its files with more than one hard link, each once and counted once in `bytes`: another item
     // reaching the same file counts it too (files::repeated_bytes).
     std::vector<files::LinkedFile> linked;
+    // Each of `paths` as found, in the same order; empty when only the sum is known.
+    std::vector<Measured> measured;
 };
 
 // One row of the cache table; folders are relative to the home folder.

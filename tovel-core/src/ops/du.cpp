@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "tovel/bound.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
@@ -32,6 +35,22 @@ std::optional<std::uint64_t> parse_du(std::string_view output) {
     return bound::bytes(*kib, 1024);
 }
 
+std::string du_note(std::string note, const fs::path& given, const fs::path& home) {
+    const std::string& spelled = given.native();
+    if (spelled.empty()) return note;
+    // du's own form ("du: /p/x: why") and GNU's quoted one ("du: cannot read directory '/p/x': why"):
+    // the place starts after a space or a quote, and `given` ends where a name, the reason or the
+    // quote follows.
+    for (std::size_t at = note.find(spelled); at != std::string::npos; at = note.find(spelled, at + 1)) {
+        const std::size_t end = at + spelled.size();
+        const bool starts = at == 0 || note[at - 1] == ' ' || note[at - 1] == '\'';
+        const bool whole = spelled.back() == '/' || end == note.size() || note[end] == '/' || note[end] == ':' ||
+                           note[end] == '\'';
+        if (starts && whole) return note.replace(at, spelled.size(), tilde_path(given, home));
+    }
+    return note;
+}
+
 std::optional<Usage> du(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -42,7 +61,8 @@ std::optional<Usage> du(const fs::path& path) {
     // A du that succeeded without a size it could give is a failure on the place, never a size.
     if (out->code == 0) return Usage{bytes, bytes ? std::nullopt : std::optional(std::string(UNREADABLE_REPLY))};
     // du names each place it could not read on its error stream; the first says enough.
-    return Usage{bytes, tools::failure(tools::du, out->code, out->err)};
+    const char* home = std::getenv("HOME");
+    return Usage{bytes, du_note(tools::failure(tools::du, out->code, out->err), path, home && *home ? home : "/")};
 }
 
 }  // namespace tovel::ops

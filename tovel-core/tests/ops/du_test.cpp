@@ -78,3 +78,38 @@ TEST(Du, RepliesThatCannotBeReadAreUnmeasuredWithTheirReason) {
         EXPECT_EQ(ops::du(dir / "a"), c.want) << c.body;
     }
 }
+
+// The place du could not read is named as the user reads paths: the path du was given, at the
+// start of the place it names, below the home with ~. A path elsewhere in the line, one that only
+// begins like the given one, or one outside the home stays as it was.
+TEST(DuNote, NamesThePlaceBelowTheHomeWithATilde) {
+    const std::filesystem::path home = "/Users/me";
+    const struct {
+        const char* given;
+        const char* note;
+        const char* want;
+    } cases[] = {
+        {"/Users/me/.Trash", "du: /Users/me/.Trash/old: Permission denied", "du: ~/.Trash/old: Permission denied"},
+        {"/Users/me/.Trash", "du: /Users/me/.Trash: Operation not permitted", "du: ~/.Trash: Operation not permitted"},
+        {"/Users/me/.Trash", "du: cannot read directory '/Users/me/.Trash/a b': Permission denied",
+         "du: cannot read directory '~/.Trash/a b': Permission denied"},
+        {"/Users/me", "du: /Users/me/Library/Mail: Operation not permitted", "du: ~/Library/Mail: Operation not permitted"},
+        {"/Users/me/.npm/", "du: /Users/me/.npm/_cacache: Permission denied", "du: ~/.npm/_cacache: Permission denied"},
+        {"/Users/me/.Trash", "du: /Users/me/.Trashcan/x: Permission denied", "du: /Users/me/.Trashcan/x: Permission denied"},
+        {"/Users/me/.Trash", "du: /copy/Users/me/.Trash/x: Permission denied",
+         "du: /copy/Users/me/.Trash/x: Permission denied"},
+        {"/Volumes/Stick/.Trashes", "du: /Volumes/Stick/.Trashes/501: Permission denied",
+         "du: /Volumes/Stick/.Trashes/501: Permission denied"},
+        {"/Users/me/.Trash", "du exited with status 1", "du exited with status 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ops::du_note(c.note, c.given, home), c.want) << c.note;
+}
+
+TEST(Du, NamesWhatItCouldNotReadBelowTheHomeWithATilde) {
+    test::TempDir dir;
+    test::ToolsReset reset;
+    test::ScopedEnv home("HOME", dir.path().string());
+    std::filesystem::create_directories(dir / ".Trash");
+    tools::set_override(tools::du, test::write_script(dir / "du", "echo 12; echo \"du: $2/old: Permission denied\" >&2; exit 1\n"));
+    EXPECT_EQ(ops::du(dir / ".Trash"), (ops::Usage{12288, "du: ~/.Trash/old: Permission denied"}));
+}

@@ -11,7 +11,8 @@ Item {
     required property int item
     required property string name
     required property string label
-    required property string path
+    required property string path  // names the row's controls
+    required property string place  // the path as the user reads it
     required property string size
     required property bool checked
     required property bool last
@@ -88,7 +89,7 @@ Item {
         revealName: "ai-r-" + row.path
         checked: row.checked
         title: row.label
-        subtitle: row.path
+        subtitle: row.place
         reason: row.reason
         reasonDetail: row.detail
         size: row.size

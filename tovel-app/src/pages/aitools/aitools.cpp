@@ -20,8 +20,8 @@ namespace {
 
 // The rows' roles, named once for the model and its rows.
 namespace role {
-const QString key("key"), kind("kind"), item("item"), name("name"), label("label"), path("path"), size("size"),
-    checked("checked"), last("last"), reason("reason"), detail("detail");
+const QString key("key"), kind("kind"), item("item"), name("name"), label("label"), path("path"), place("place"),
+    size("size"), checked("checked"), last("last"), reason("reason"), detail("detail");
 }  // namespace role
 
 // The items' bytes, a file hard-linked into several of them counted once; partial when any of them
@@ -52,7 +52,9 @@ AiToolsView::AiToolsView(Scan scan, QObject* parent)
     : PickPageView(kit::TrashWording::Freed, parent),
       scan_(std::move(scan)),
       model_(new kit::ListModel(
-          {role::key, role::kind, role::item, role::name, role::label, role::path, role::size, role::checked, role::last, role::reason, role::detail}, role::key,
+          {role::key, role::kind, role::item, role::name, role::label, role::path, role::place, role::size,
+           role::checked, role::last, role::reason, role::detail},
+          role::key,
           this)) {}
 
 AiToolsView::~AiToolsView() = default;
@@ -65,6 +67,7 @@ std::vector<kit::TrashItem> AiToolsView::picked() const { return pick_.items(); 
 void AiToolsView::redraw() {
     QList<QVariantMap> rows;
     if (items_) {
+        const std::string home = kit::home_or_root();
         for (const auto& [tool, members] : groups_of(*items_)) {
             rows.push_back({{role::key, "tool:" + to_qstring(tool)},
                             {role::kind, "group"},
@@ -72,6 +75,7 @@ void AiToolsView::redraw() {
                             {role::name, to_qstring(tool)},
                             {role::label, QString()},
                             {role::path, QString()},
+                            {role::place, QString()},
                             {role::size, to_qstring(total_of(*items_, &members))},
                             {role::checked, false},
                             {role::last, false},
@@ -86,6 +90,7 @@ void AiToolsView::redraw() {
                                 {role::name, to_qstring(tool)},
                                 {role::label, to_qstring(text::visible(item.label))},
                                 {role::path, to_qstring(text::visible(item.path.native()))},
+                                {role::place, to_qstring(text::visible(ops::tilde_path(item.path, home)))},
                                 {role::size, to_qstring(kit::size_text(item.bytes, item.unread.has_value()))},
                                 {role::checked, pick_.ticked(key)},
                                 {role::last, i == members.back()},

@@ -16,6 +16,7 @@
 #include "tovel/files.hpp"
 #include "tovel/ops/paths.hpp"
 #include "tovel/ops/trashes.hpp"
+#include "tovel/outcome.hpp"
 #include "tovel/text.hpp"
 
 namespace tovel::views::analyze {
@@ -210,8 +211,9 @@ Picked AnalyzeView::pick(const scan::NodePtr& node) const {
 
 std::optional<std::pair<std::string, std::string>> AnalyzeView::confirm_texts(const std::vector<fs::path>& paths) {
     if (paths.empty()) return std::nullopt;
+    const fs::path home = kit::home_or_root();
     std::string joined;
-    for (std::size_t i = 0; i < paths.size(); ++i) joined += (i ? ", " : "") + files::display_path(paths[i]);
+    for (std::size_t i = 0; i < paths.size(); ++i) joined += (i ? ", " : "") + ops::tilde_path(paths[i], home);
     std::string title =
         "Move " + std::to_string(paths.size()) + " item" + (paths.size() == 1 ? "" : "s") + " to the Trash?";
     return std::pair{std::move(title), kit::middle_truncate(kit::name_line(joined), 300)};
@@ -240,26 +242,28 @@ void AnalyzeView::confirm_items(std::vector<kit::TrashItem> items) {
     const fs::path home = kit::home_or_root();
     const auto trashes = ops::trash_folders(home);
     const files::MountTableScope mounts;
-    std::string refused;
-    std::vector<std::string> left;
+    std::vector<outcome::Left> refused;
     std::erase_if(items, [&](const kit::TrashItem& i) {
         auto why = ops::trash_refusal(i.path, trashes);
         if (!why) why = ops::mount_goes_with(i.path, home);
         if (!why) return false;
-        if (refused.empty()) refused = "Not moved to the Trash: " + files::display_path(i.path) + " (" + *why + ")";
-        left.push_back(files::display_path(i.path) + " (" + *why + ")");
+        refused.push_back({ops::tilde_path(i.path, home), std::move(*why)});
         return true;
     });
-    if (!refused.empty()) set_error(refused);
+    // Each refused pick with its reason, a few of them: the rest are counted.
+    if (!refused.empty()) set_error("Not moved to the Trash: " + outcome::left(refused));
     // An item picked together with a folder holding it goes with that folder: counted once.
     ops::keep_offerable(items, [](const kit::TrashItem& i) { return i.path; }, trashes);
     std::vector<fs::path> paths;
     for (const auto& i : items) paths.push_back(i.path);
     auto texts = confirm_texts(paths);
     if (!texts) return;
-    if (!left.empty())
+    if (!refused.empty()) {
+        std::vector<std::string> left;
+        for (const auto& r : refused) left.push_back(r.name + " (" + r.why + ")");
         texts->second += "\nLeft alone (" + std::to_string(left.size()) +
                          "): " + kit::middle_truncate(kit::name_line(text::join(left, ", ")), 300);
+    }
     ask({QStringLiteral("an-confirm"), to_qstring(texts->first), to_qstring(texts->second),
          QStringLiteral("Move to Trash"), true},
         [this, items = std::move(items)] { start_items(items); });

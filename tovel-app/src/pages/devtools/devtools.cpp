@@ -48,7 +48,24 @@ std::string measuring_title(float fraction) {
 std::vector<kit::TrashItem> trash_items(const std::vector<DevItem>& items) {
     std::vector<kit::TrashItem> out;
     const files::MountTableScope mounts;
-    for (const auto& item : items) kit::add_found_shares(out, std::string(item.label), item.paths, item.bytes);
+    for (const auto& item : items) {
+        const std::string key(item.label);
+        if (item.measured.size() == item.paths.size()) {
+            for (std::size_t i = 0; i < item.paths.size(); ++i) {
+                const devcaches::Measured& m = item.measured[i];
+                out.push_back(kit::found_item(key, item.paths[i], m.bytes));
+                out.back().floor = out.back().floor || m.partial;
+                out.back().linked = m.linked;
+            }
+            continue;
+        }
+        // Only the sum is known: each place takes an even share, a floor when the sum is one.
+        const std::size_t first = out.size();
+        kit::add_found_shares(out, key, item.paths, item.bytes);
+        for (std::size_t i = first; i < out.size(); ++i)
+            out[i].floor = out[i].floor || item.unread || !kit::known_size(item.bytes);
+        if (item.paths.size() == 1) out.back().linked = item.linked;
+    }
     return out;
 }
 
@@ -58,6 +75,10 @@ void prune(std::vector<DevItem>& items, const kit::TrashReport& report) {
     kit::TrashReport settled = report;
     for (auto& r : settled.items)
         if (!r.moved && r.detail == kit::NO_LONGER_EXISTS) r.moved = true;
+    // What the move touched is measured again as a whole: its places' sizes as found no longer hold.
+    for (auto& i : items)
+        if (std::ranges::any_of(i.paths, [&](const fs::path& p) { return settled.result_at(p) != nullptr; }))
+            i.measured.clear();
     kit::keep_what_is_left_of_groups(
         items, settled, [](DevItem& i) -> std::vector<fs::path>& { return i.paths; },
         [](DevItem& i, std::uint64_t left) {
@@ -163,9 +184,8 @@ QString DevToolsView::summary() const {
 
 QString DevToolsView::selectedLine() const { return QStringLiteral("%1 selected").arg(picked().size()); }
 
-QString DevToolsView::trashLabel() const {
-    return QStringLiteral("Clear %1").arg(to_qstring(total_of(picked())));
-}
+// What goes: the places of the ticked caches that may, not those a cache leaves alone.
+QString DevToolsView::trashLabel() const { return QStringLiteral("Clear %1").arg(to_qstring(pick_.sum().text())); }
 
 void DevToolsView::startScan() {
     if (measuring() || moving()) return;
@@ -214,7 +234,7 @@ void DevToolsView::confirmTrash() {
     std::string names;
     for (const auto& i : chosen) names += (names.empty() ? "" : ", ") + std::string(i.label);
     pick_.confirm({QStringLiteral("dev-confirm"),
-                   QStringLiteral("Clear %1?").arg(to_qstring(total_of(chosen))),
+                   QStringLiteral("Clear %1?").arg(to_qstring(pick_.sum().text())),
                    QStringLiteral("%1. Each tool rebuilds or downloads what it needs again. Quit Xcode and editors "
                                   "first for the best result.")
                        .arg(to_qstring(names)),

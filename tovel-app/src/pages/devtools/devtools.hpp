@@ -33,11 +33,13 @@ struct Measuring {
 
 // "Measuring… 5%": the fraction in whole percent, rounded down.
 std::string measuring_title(float fraction);
-// One Trash item per path of each item, keyed by the item's label, each with an even share of
-// its item's bytes, recorded now (on the measuring worker).
+// One Trash item per path of each item, keyed by the item's label, each with what was measured of
+// that path (an even share of its item's bytes when only the sum is known), recorded now (on the
+// measuring worker).
 std::vector<kit::TrashItem> trash_items(const std::vector<devcaches::DevItem>& items);
 // The items after a Trash run: moved paths and paths found gone leave, items without paths go,
-// and an item that went in part shows what is measured to be left of it.
+// and an item that went in part shows what is measured to be left of it, the places it left alone
+// with the rest.
 void prune(std::vector<devcaches::DevItem>& items, const kit::TrashReport& report);
 
 // The developer cleanup page: measures the developer tools' caches and moves the chosen ones

@@ -18,6 +18,7 @@
 #include "tovel/brew.hpp"
 #include "tovel/cli.hpp"
 #include "tovel/ops/df.hpp"
+#include "tovel/ops/du.hpp"
 #include "tovel/parse.hpp"
 #include "tovel/process.hpp"
 #include "tovel/text.hpp"
@@ -386,8 +387,10 @@ std::vector<Check> run_checks(std::chrono::milliseconds probe_bound) {
                          return homebrew_verdict(brew ? std::optional(brew->string()) : std::nullopt);
                      }});
     steps.push_back({"Trash", [home] {
-                         return judged("Trash", tools::du, sh(tools::du, {"-sk", (home / ".Trash").string()}),
-                                       trash_verdict);
+                         const fs::path trash = home / ".Trash";
+                         Probe probe = sh(tools::du, {"-sk", trash.string()});
+                         if (probe.failed) probe.failed = ops::du_note(std::move(*probe.failed), trash, home);
+                         return judged("Trash", tools::du, probe, trash_verdict);
                      }});
     std::vector<std::function<Check()>> probes;
     for (auto& step : steps) probes.push_back(std::move(step.probe));

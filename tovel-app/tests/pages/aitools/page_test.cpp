@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include <QQuickWindow>
 
 #include "app_test_support.hpp"
@@ -126,7 +128,8 @@ TEST(AiToolsPage, IntroductionScanMoveAndRescan) {
     road.close_window();
 }
 
-// A path with markup in it shows as it is, and a long multi-line failure is one line in its row.
+// A path with markup in it shows as it is, below the home with ~, and a long multi-line failure
+// is one line in its row.
 TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     test::TempDir root;
     const fs::path home = root / "<i>x</i>&amp;";
@@ -136,7 +139,13 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     for (int i = 0; i < 30; ++i) traceback += "  File \"/usr/lib/python3/trash.py\", line 1, in move\\n";
     tools::set_override(tools::trash, test::write_script(root / "bin/trash",
         "printf '" + traceback + "OSError: busy\\n' >&2\nexit 1\n").string());
-    test::write_file(home / ".claude/todos/list.json", std::string(100 * 1024, 'x'));
+    // Two newer versions, and an old one named as markup.
+    const fs::path versions = home / ".local/share/claude/versions";
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& [name, age] : {std::pair{"<u>1.0&amp;", 72}, std::pair{"2.0.1", 48}, std::pair{"2.0.2", 24}}) {
+        test::write_file(versions / name, std::string(100 * 1024, 'x'));
+        fs::last_write_time(versions / name, now - std::chrono::hours(age));
+    }
 
     tovel::testing::PageRoad road;
     road.open_window();
@@ -148,7 +157,7 @@ TEST(AiToolsPage, DataShowsLiterallyAndAReasonOnOneLine) {
     ASSERT_TRUE(wait_until([&] { return view->showResults() && !view->scanning(); }));
     ASSERT_TRUE(wait_until([&] { return road.item("ai-path:0") != nullptr; }));
     QQuickItem* path = road.item("ai-path:0");
-    EXPECT_EQ(path->property("text").toString().toStdString(), (home / ".claude/todos").string());
+    EXPECT_EQ(path->property("text").toString().toStdString(), "~/.local/share/claude/versions/<u>1.0&amp;");
     EXPECT_EQ(path->property("textFormat").toInt(), 0) << "plain text";
 
     road.click("ai-clean");

@@ -74,6 +74,28 @@ TEST(AiToolsView, NothingFoundIsAnEmptyListNotTheIntroduction) {
     EXPECT_FALSE(v.trashEnabled());
 }
 
+// A row shows its place as the user reads paths: below the home with ~, elsewhere whole; its
+// controls are still named by the whole path.
+TEST(AiToolsView, ARowShowsItsPlaceBelowTheHomeWithATilde) {
+    test::ScopedEnv home_env("HOME", "/Users/me");
+    Lists lists{{{item("Claude", "Agent worktrees", "/Users/me/.claude/worktrees", 70000),
+                  item("MCP servers", "uv / uvx package cache", "/Users/me/.cache/uv", 80000),
+                  item("Codex", "Logs", "/Volumes/Work/me/.codex/log", 90000)}}};
+    AiToolsView v(lists.scan());
+    v.scan();
+    ASSERT_TRUE(wait_until([&] { return !v.scanning(); }));
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (int r = 0; r < rows->count(); ++r)
+        if (rows->row(r).value("kind") == "item")
+            shown.emplace_back(rows->row(r).value("place").toString().toStdString(),
+                               rows->row(r).value("path").toString().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"~/.claude/worktrees", "/Users/me/.claude/worktrees"},
+                         {"~/.cache/uv", "/Users/me/.cache/uv"},
+                         {"/Volumes/Work/me/.codex/log", "/Volumes/Work/me/.codex/log"}}));
+}
+
 TEST(AiToolsView, PreselectionTogglesAndGroupsInFirstAppearance) {
     Lists lists{{{item("Claude", "Agent worktrees", "/h/.claude/worktrees", 70000, false),
                   item("Codex", "Logs", "/h/.codex/log", 80000),

@@ -326,7 +326,7 @@ TEST(AnalyzeView, MovingToTheTrash) {
     const QVariantMap question = asked[0][0].toMap();
     EXPECT_EQ(question.value("id").toString(), "an-confirm");
     EXPECT_EQ(question.value("title").toString(), "Move 2 items to the Trash?");
-    EXPECT_EQ(question.value("body").toString(), QString::fromStdString(b->path().string() + ", " + c->path().string()));
+    EXPECT_EQ(question.value("body").toString(), "~/tree/b, ~/tree/c");
     EXPECT_EQ(question.value("ok").toString(), "Move to Trash");
     v.answer(true);
     ASSERT_TRUE(v.trashRunning());
@@ -605,13 +605,46 @@ TEST(AnalyzeView, AFolderHoldingAMountIsLeftAloneInTheQuestion) {
     EXPECT_EQ(question.value("title").toString(), "Move 1 item to the Trash?");
     const std::string holds = ", which would go with it)";
     EXPECT_EQ(question.value("body").toString().toStdString(),
-              (docs / "beside").string() + "\nLeft alone (2): " + box.string() +
-                  " (it holds a mounted volume at ~/Documents/box/photos/2024" + holds + ", " + stick.string() +
-                  " (it holds a mounted volume at ~/Documents/stick/disk" + holds);
+              "~/Documents/beside\nLeft alone (2): ~/Documents/box (it holds a mounted volume at "
+              "~/Documents/box/photos/2024" + holds + ", ~/Documents/stick (it holds a mounted volume at "
+              "~/Documents/stick/disk" + holds);
     v.answer(true);
     ASSERT_TRUE(wait_until([&] { return !v.trashRunning(); }));
     EXPECT_EQ(test::read_file(log), "[" + (docs / "beside").string() + "]\n");
     EXPECT_EQ(test::read_file(h.home / "Pictures/beach.jpg"), std::string(300000, 'p'));
     EXPECT_EQ(test::read_file(stick / "disk/inside.txt"), "kept");
     EXPECT_EQ(test::read_file(box / "notes.txt"), "notes");
+}
+
+// Picks that came to hold a Trash after they were picked are refused when the question would be
+// asked. With none left there is no question, and the line names each refused pick with its reason
+// as the user reads paths, three of them, then how many more.
+TEST(AnalyzeView, EveryRefusedPickIsNamedWithItsReason) {
+    const std::string holds = " (it holds a Trash, which would go with it)";
+    const struct {
+        std::vector<std::string> picks;
+        std::string line;
+    } cases[] = {
+        {{"p"}, "Not moved to the Trash: ~/tree/p" + holds},
+        {{"p", "q"}, "Not moved to the Trash: ~/tree/p" + holds + "; ~/tree/q" + holds},
+        {{"p", "q", "r", "s"},
+         "Not moved to the Trash: ~/tree/p" + holds + "; ~/tree/q" + holds + "; ~/tree/r" + holds + "; and 1 more"},
+    };
+    for (const auto& c : cases) {
+        Home h;
+        for (const auto& name : c.picks) test::write_file(h.tree / name / "f", std::string(5000, 'x'));
+        AnalyzeView v;
+        h.show(v, h.tree);
+        ASSERT_TRUE(settled(v));
+        v.toggle_select_mode();
+        for (const auto& name : c.picks) v.handle_click(child(v.stack().back(), name));
+        ASSERT_EQ(v.selection().size(), c.picks.size());
+        for (const auto& name : c.picks) fs::create_directories(h.tree / name / ".Trashes");
+        QSignalSpy asked(&v, &AnalyzeView::askRequested);
+        v.trashSelection();
+        EXPECT_EQ(asked.count(), 0) << c.line;
+        EXPECT_EQ(v.error_detail().toStdString(), c.line);
+        EXPECT_TRUE(c.line.starts_with(v.error().chopped(v.error().endsWith(u'\u2026')).toStdString())) << c.line;
+        for (const auto& name : c.picks) EXPECT_TRUE(fs::exists(h.tree / name / "f")) << name;
+    }
 }

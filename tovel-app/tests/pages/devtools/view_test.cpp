@@ -12,6 +12,7 @@
 #include "pages/devtools/devtools.hpp"
 #include "test_support.hpp"
 #include "tovel/ops/du.hpp"
+#include "tovel/ops/lists.hpp"
 #include "tovel/tools.hpp"
 
 using namespace tovel;
@@ -255,6 +256,53 @@ TEST(DevToolsView, AChangedCacheStaysWithItsReason) {
     auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
     ASSERT_EQ(rows->count(), 2);
     EXPECT_EQ(rows->row(1).value("reason").toString().toStdString(), views::kit::CHANGED_SINCE_FOUND);
+}
+
+// A cache one of whose places the user protected: the button and the question count only the
+// place that moves, each place by its own measure; after the move the row shows what is measured
+// to be left, the protected place as it is now, not the size it was found with.
+TEST(DevToolsView, TheQuestionCountsWhatMovesAndTheRowIsMeasuredAfter) {
+    test::TempDir home;
+    test::ScopedEnv home_env("HOME", home.path().string());
+    test::ToolsReset reset;
+    tools::set_override(tools::trash, test::write_script(home / "bin/trash", "rm -rf \"$1\"\n").string());
+    const fs::path pip = home / "Library/Caches/pip", uv = home / ".cache/uv";
+    test::write_file(pip / "wheel", "p");
+    test::write_file(uv / "wheel", std::string(300 << 10, 'u'));
+    test::write_file(ops::whitelist_file(home.path()), "~/.cache/uv\n");
+    DevItem python = dev("Python", "pip, uv and Poetry caches", {pip, uv}, (2 << 20) + (1 << 20));
+    python.measured = {{2 << 20, false, {}}, {1 << 20, false, {}}};
+    Measure m{{{python, dev("Go", "Go build cache", {home / "go"}, 4 << 20, false)}}};
+    DevToolsView v(m.scan());
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    auto* rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    EXPECT_EQ(rows->row(1).value("size").toString().toStdString(), "3.0 MB");
+    EXPECT_TRUE(rows->row(1).value("reason").toString().startsWith("Left alone: ~/.cache/uv ("));
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 2.0 MB");
+
+    QSignalSpy asked(&v, &DevToolsView::askRequested);
+    v.confirmTrash();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Clear 2.0 MB?");
+    v.answer(true);
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
+    EXPECT_EQ(v.message().toStdString(), "Done. Empty the Trash to get the space back.");
+    EXPECT_FALSE(fs::exists(pip));
+    EXPECT_TRUE(fs::exists(uv / "wheel"));
+    ASSERT_EQ(v.items()->size(), 2u);
+    const DevItem& left = v.items()->at(0);
+    EXPECT_EQ(left.paths, std::vector<fs::path>{uv});
+    EXPECT_GE(left.bytes, 300u << 10);  // what it holds now, with its folder's own blocks at most
+    EXPECT_LT(left.bytes, 364u << 10);
+    rows = qobject_cast<views::kit::ListModel*>(v.rowModel());
+    EXPECT_EQ(rows->row(1).value("size").toString().toStdString(), views::kit::format_bytes(left.bytes));
+    EXPECT_TRUE(rows->row(1).value("reason").toString().contains("~/.cache/uv"));
+
+    // Ticked again, the place it leaves alone is still never counted.
+    v.toggle(0);
+    EXPECT_EQ(v.trashLabel().toStdString(), "Clear 0 B");
+    EXPECT_FALSE(v.trashEnabled());
 }
 
 // The real measurement of a crafted home, then a move of everything ticked: a cache that is a

@@ -427,6 +427,22 @@ TEST_F(DoctorRun, UnreadableProbesAreSaidOnTheirRowsAndTheRestInOrder) {
                                   ". Updates are listed in Apps \u203A Updates.");
 }
 
+// du's line about a Trash it could not read names it as the user reads paths, in either form du
+// writes: ~/.Trash, not the whole path of the home.
+TEST_F(DoctorRun, TheTrashRowNamesWhatDuCouldNotReadBelowTheHome) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"echo \"du: $2: Operation not permitted\" >&2; exit 1", "Could not be read: du: ~/.Trash: Operation not permitted"},
+        {"echo \"du: cannot access '$2': No such file or directory\" >&2; exit 1",
+         "Could not be read: du: cannot access '~/.Trash': No such file or directory"},
+    };
+    for (const auto& [du, detail] : cases) {
+        fake(tools::du, du);
+        const auto rows = run_checks();
+        ASSERT_EQ(rows.size(), 13u) << du;
+        EXPECT_EQ(rows[12], (Check{"Trash", Status::Warning, detail, std::nullopt})) << du;
+    }
+}
+
 // Probes that never end (waiting themselves, waiting on a child they started, or giving their
 // whole reply first) cost their own rows only: each is named as not finished with no verdict,
 // every other row reads as it does on its own, and nothing they started is left running. The

@@ -29,7 +29,14 @@ inline constexpr std::string_view UNREADABLE_REPLY = "du's reply could not be re
 // Bytes used by the path and everything below it. Nothing when the path's metadata cannot be
 // read (links followed) or du cannot be started. A du that gives no size that can be read (or a
 // size no disk holds) leaves the size unknown, partial, whatever its exit status: the place is
-// then shown as unmeasured with the reason, never dropped.
+// then shown as unmeasured with the reason, never dropped. The place du names in `unread` is
+// shown as du_note shows it, against the user's home.
 std::optional<Usage> du(const std::filesystem::path& path);
+
+// What du said it could not read below `given` (its line, as tools::failure gives it), with the
+// place named as the user reads paths: du spells it as `given` and the way on below it, and that
+// leading `given` is shown with ~ below `home`. Nothing else in the note changes; a note that
+// names no such place comes back as it was.
+std::string du_note(std::string note, const std::filesystem::path& given, const std::filesystem::path& home);
 
 }  // namespace tovel::ops
