@@ -53,11 +53,36 @@ std::expected<void, TerminalFailure> open_script_in_terminal(std::string_view na
 
 namespace {
 
+// A byte that may stand inside a path's name: a quoted path starts and ends where none is.
+bool in_name(char c) {
+    return c == '/' || c == '.' || c == '-' || c == '_' || c == '~' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A tool's words with each whole path below the home read from "~", as every path shown is:
+// zipinfo's first line is the archive's full path, du's and df's name the place.
+std::string tilde_quoted(std::string_view said, std::string_view home) {
+    while (home.ends_with('/')) home.remove_suffix(1);
+    if (home.empty()) return std::string(said);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = said.find(home); at != std::string_view::npos; at = said.find(home, at + 1)) {
+        const std::size_t end = at + home.size();
+        const bool starts = at == 0 || !in_name(said[at - 1]);
+        const bool whole = end == said.size() || said[end] == '/' || !in_name(said[end]);
+        if (at < from || !starts || !whole) continue;
+        out.append(said.substr(from, at - from)).append("~");
+        from = end;
+    }
+    return out.append(said.substr(from));
+}
+
 // A place by its path from the home folder; a tool that failed is named as it was run. The reason
 // may quote the place (du's and df's error lines do), so it is shown as any name is.
 std::string unread_text(const files::Unread& u) {
-    return text::visible(u.path.is_absolute() ? ops::tilde_path(u.path, home_or_root()) : u.path.native()) + " (" +
-           text::visible(u.reason) + ")";
+    const std::string home = home_or_root();
+    return text::visible(u.path.is_absolute() ? ops::tilde_path(u.path, home) : u.path.native()) + " (" +
+           text::visible(tilde_quoted(u.reason, home)) + ")";
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ std::string terminal_failure_sentence(const TerminalFailure& failure);
 
 // What a page says where rows are missing because their place could not be read: "Could not
 // read ~/Library/LaunchAgents (Permission denied)."; several are counted and the first named.
-// Empty for none. The detail names every one, a line each.
+// Empty for none. The detail names every one, a line each. A path below the home that a reason
+// quotes reads from "~" too.
 std::string unread_line(const files::Unreads& unread);
 std::string unread_detail(const files::Unreads& unread);
 // A row's reason line: the last move's reason, else why its size is only a lower bound.

@@ -43,15 +43,15 @@ void PageView::shown() {
     each_shown();
 }
 
-void PageView::set_message(std::string_view text) {
-    message_ = to_qstring(one_line(text));
+void PageView::set_message(std::string_view text, std::size_t max) {
+    message_ = to_qstring(one_line(text, max));
     error_.clear();
     error_detail_.clear();
     emit messageChanged();
 }
 
-void PageView::set_error(std::string_view text) {
-    error_ = to_qstring(one_line(text));
+void PageView::set_error(std::string_view text, std::size_t max) {
+    error_ = to_qstring(one_line(text, max));
     error_detail_ = to_qstring(text);
     message_.clear();
     emit messageChanged();

@@ -27,10 +27,15 @@ struct Ask {
     QString note;             // small muted line under the body, when given
 };
 
+// What a status keeps: a line's worth; an outcome sentence naming what stayed and why, shown where
+// it wraps to a few lines, keeps more.
+inline constexpr std::size_t LINE_CHARS = 160;
+inline constexpr std::size_t SENTENCE_CHARS = 480;
+
 // A status, a failure, a name or a reason as one line, the one way any of them is put in a status
 // line or a row: trimmed, every line break and other control character made visible
 // (text::visible), cut to `max` characters with "…".
-std::string one_line(std::string_view text, std::size_t max = 160);
+std::string one_line(std::string_view text, std::size_t max = LINE_CHARS);
 
 // Base of every page's view: shown once, a message and an error line, asking, navigating.
 class PageView : public tovel::views::View {
@@ -55,9 +60,10 @@ public:
     QString message() const { return message_; }
     QString error() const { return error_; }
     QString error_detail() const { return error_detail_; }
-    // Each replaces the other: a page shows a message or an error, never both.
-    void set_message(std::string_view text);
-    void set_error(std::string_view text);
+    // Each replaces the other: a page shows a message or an error, never both. Each is cut to
+    // `max` characters (one_line); an error's detail keeps it whole.
+    void set_message(std::string_view text, std::size_t max = LINE_CHARS);
+    void set_error(std::string_view text, std::size_t max = LINE_CHARS);
     void clear_message();
     // Before the page's next scan: the last one's failure and its Stop line no longer hold; a line
     // of what a move did stays.

@@ -257,10 +257,11 @@ TEST(ScopeRows, PurgeThroughAFakeReplyTicksAndSumsOnlyWhatIsThere) {
         }
     }
     // Ticked and summed: the real one, -rf, the one through a link into the home and the later
-    // one, 1.0 MB each as the tool said; the one outside is found, never ticked.
+    // one, 1.0 MB each as the tool said; the one outside is found, never ticked. The refused rows
+    // count in no figure.
     EXPECT_EQ(v.summary()["found"].toString().toStdString(), "5.0 MB");
     EXPECT_EQ(v.summary()["selected"].toString().toStdString(), "4.0 MB");
-    EXPECT_EQ(v.summary()["listNote"].toString().toStdString(), "4 of 12 selected");
+    EXPECT_EQ(v.summary()["listNote"].toString().toStdString(), "4 of 5 selected");
 
     // ~/code/later goes before the move comes: it is no longer counted anywhere. -rf stays.
     v.setAll(false);

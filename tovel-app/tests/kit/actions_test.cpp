@@ -9,6 +9,7 @@
 #include "test_support.hpp"
 #include "platform/access.hpp"
 #include "platform/desktop.hpp"
+#include "tovel/ops/paths.hpp"
 #include "tovel/process.hpp"
 #include "tovel/tools.hpp"
 #include "kit/actions.hpp"
@@ -151,6 +152,35 @@ TEST(KitActions, ItemLabelsAndFullDiskAccess) {
 #ifndef __APPLE__
     EXPECT_EQ(platform::system(), platform::System::Linux);
 #endif
+}
+
+// A reason in a tool's words may quote the place in full (zipinfo's first line is the archive's
+// path, du's names the folder): below the home it reads from ~, as the place before it does. Only
+// a whole path is taken: not a longer name that starts like the home, nor the home inside a path.
+TEST(KitActions, AReasonQuotesPlacesBelowTheHomeFromTilde) {
+    test::TempDir dir;
+    const std::string h = (dir / "u").string();
+    const struct {
+        std::string home;
+        std::string reason;
+        std::string shown;
+    } cases[] = {
+        {h, "[" + h + "/Downloads/a.zip]", "[~/Downloads/a.zip]"},
+        {h, "du: " + h + ": Permission denied", "du: ~: Permission denied"},
+        {h, "zipinfo: cannot find " + h + "/a.zip or " + h + "/a.zip.zip", "zipinfo: cannot find ~/a.zip or ~/a.zip.zip"},
+        {h + "/", "'" + h + "/Library/x' gone", "'~/Library/x' gone"},
+        {h, "du: " + h + "2/x: gone", "du: " + h + "2/x: gone"},
+        {h, "du: " + h + ".old/x: gone", "du: " + h + ".old/x: gone"},
+        {h, "du: /mnt" + h + "/x: gone", "du: /mnt" + h + "/x: gone"},
+        {"/", "du: /x: gone", "du: /x: gone"},
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv home_env("HOME", c.home);
+        const fs::path place = h + "/Downloads/a.zip";
+        const std::string shown = ops::tilde_path(place, c.home) + " (" + c.shown + ")";
+        EXPECT_EQ(kit::unread_line({{place, c.reason}}), "Could not read " + shown + ".") << c.reason;
+        EXPECT_EQ(kit::unread_detail({{place, c.reason}, {place, c.reason}}), shown + "\n" + shown) << c.reason;
+    }
 }
 
 // A reason may quote a folder whose name holds a line break or a control character (du's and

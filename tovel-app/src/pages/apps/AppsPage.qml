@@ -104,10 +104,14 @@ Item {
         }
 
         // ------------------------------------------------------------ message line
+        // An uninstall's outcome is a sentence naming what stayed and why, here or on the error line
+        // below: both wrap rather than lose its end.
         StatusLine {
             objectName: "apps-status"
             view: page.view
             showError: false
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
             Layout.fillWidth: true
             leftPadding: 0.75 * Ui.rem
             rightPadding: 0.75 * Ui.rem
@@ -116,6 +120,8 @@ Item {
             objectName: "apps-error"
             view: page.view
             visible: text !== "" && page.view.tab === 0
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
             Layout.fillWidth: true
         }
 

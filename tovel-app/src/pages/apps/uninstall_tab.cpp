@@ -320,7 +320,8 @@ void UninstallTabView::plan_uninstall(std::vector<Chosen> chosen) {
             if (!planned && planned.error() == kit::STOPPED_BY_USER) {
                 std::vector<std::string> names;
                 for (const auto& c : *shared) names.push_back(c.info.app.name);
-                page_.set_message("Stopped: nothing was moved." + tovel::outcome::stopped_parts({}, names));
+                page_.set_message("Stopped: nothing was moved." + tovel::outcome::stopped_parts({}, names),
+                                  SENTENCE_CHARS);
                 redraw();
                 return;
             }
@@ -378,16 +379,16 @@ void UninstallTabView::uninstalled(const kit::TrashReport& report, const std::ve
     // What the Trash did not take is a failure, the whole line kept for the page's detail.
     const auto tell = [this](const UninstallResult& r) {
         if (r.failed.empty())
-            page_.set_message(uninstall_status(r));
+            page_.set_message(uninstall_status(r), SENTENCE_CHARS);
         else
-            page_.set_error(uninstall_status(r));
+            page_.set_error(uninstall_status(r), SENTENCE_CHARS);
     };
     if (!result.needs_admin.empty() && !result.stopped && sources_.hand_off) {
         sources_.hand_off(*this, result.to_admin, [this, result, tell](const std::expected<void, std::string>& handed) {
             if (handed)
                 tell(result);
             else
-                page_.set_error(uninstall_status(result, handed.error()));
+                page_.set_error(uninstall_status(result, handed.error()), SENTENCE_CHARS);
         });
     } else {
         tell(result);

@@ -290,6 +290,7 @@ Item {
                 Small { text: "then quit and reopen Tidyvane" }
             }
         }
+        // A sentence (a flood, a full disk): it wraps rather than lose its end.
         StatusLine {
             objectName: "clean-error"
             view: page.view
@@ -297,6 +298,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 560)
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
             color: Ui.red
         }
     }

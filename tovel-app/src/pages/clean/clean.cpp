@@ -35,6 +35,8 @@ template <class Take> std::string sum_text(const std::vector<Item>& items, Take 
 
 // A row whose size could not be read, or not wholly: a total counting it is only a floor.
 bool size_unread(const Item& item) { return item.unread.has_value() || !kit::known_size(item.size); }
+// The found total is a floor while a row it counts is; a refused row's size is in no total.
+bool found_unread(const Item& item) { return item.counted() && size_unread(item); }
 
 constexpr std::size_t ROWS_SHOWN = 300;
 constexpr std::size_t PATH_CHARS = 110;
@@ -90,7 +92,7 @@ void CleanView::scan() {
 }
 
 void CleanView::accept_scan(ScanResult result) {
-    if (junk_) junk_->set(result.total_bytes, std::ranges::any_of(result.items, size_unread));
+    if (junk_) junk_->set(result.total_bytes, std::ranges::any_of(result.items, found_unread));
     selected_.clear();
     for (const auto& item : result.items)
         if (item.recommended) selected_.insert(item.id);
@@ -143,7 +145,7 @@ void CleanView::start_clean(std::vector<Item> items) {
                 for (const auto& failure : outcome->failures) failed.insert(failure.first);
                 const bool at_least = result_ && std::ranges::any_of(result_->items, [&](const Item& item) {
                     const bool gone = item.selectable() && taken.contains(item.id) && !failed.contains(item.path);
-                    return size_unread(item) && !gone;
+                    return found_unread(item) && !gone;
                 });
                 if (junk_) junk_->set(junk > outcome->freed ? junk - outcome->freed : 0, at_least);
                 outcome_ = std::move(*outcome);
@@ -280,7 +282,7 @@ QString CleanView::heroTitle() const {
     if (state == "scanning") return QStringLiteral("Scanning\u2026");
     if (state == "cleaned") return to_qstring(views::kit::format_bytes(outcome_->freed, outcome_->freed_partial) + " freed");
     if (state == "fresh") return QStringLiteral("Give your Mac a fresh start");
-    const bool partial = std::ranges::any_of(result_->items, size_unread);
+    const bool partial = std::ranges::any_of(result_->items, found_unread);
     return to_qstring(views::kit::format_bytes(result_->total_bytes, partial) + " found");
 }
 
@@ -356,11 +358,13 @@ QVariantMap CleanView::group_card(Group g) const {
     const auto items = group_items(g);
     kit::SizeSum sum, sel_sum;
     // The check box ticks the rows that go with others; one the user ticked alone counts as ticked.
-    std::size_t sel_count = 0, with_others = 0, with_others_on = 0;
+    // The total counts the rows the found total counts: a refused row shows its size on its row only.
+    std::size_t offered = 0, sel_count = 0, with_others = 0, with_others_on = 0;
     for (const Item* item : items) {
-        sum.add(item->size, item->unread.has_value());
+        if (item->counted()) sum.add(item->size, item->unread.has_value());
         const bool on = selected_.contains(item->id);
         if (on) sel_sum.add(item->size, item->unread.has_value());
+        if (item->selectable()) ++offered;
         if (on && item->selectable()) ++sel_count;
         if (item->ticked_with_others()) {
             ++with_others;
@@ -372,7 +376,7 @@ QVariantMap CleanView::group_card(Group g) const {
     std::string size;
     if (items.empty())
         size = "0 KB";
-    else if (g == Group::Separate || (all && sel_count == items.size()))
+    else if (g == Group::Separate || (all && sel_count == offered))
         size = sum.text();
     else if (sel_count == 0 && sum.bytes == 0 && !sum.unknown)
         size = sel_sum.text();

@@ -49,10 +49,14 @@ ops::Usage trash_bytes(const fs::path& trash) {
     return {files::exists_no_follow(real) ? std::nullopt : std::optional<std::uint64_t>(0), std::nullopt};
 }
 
-// The found total counts each size a disk can hold; one that is unknown, or that no disk can hold,
-// adds nothing.
-void count_in(ScanResult& result, std::optional<std::uint64_t> size) {
-    if (const auto known = kit::known_size(size)) result.total_bytes = bound::add_sat(result.total_bytes, *known);
+// The found total, made again from the rows whenever a step changes them, so that it counts what
+// the cards count: each counted row's size a disk can hold; one that is unknown, or that no disk
+// can hold, adds nothing.
+void tally(ScanResult& result) {
+    result.total_bytes = 0;
+    for (const auto& item : result.items)
+        if (const auto known = kit::known_size(item.size); known && item.counted())
+            result.total_bytes = bound::add_sat(result.total_bytes, *known);
 }
 
 // A listed path without a trailing separator, so that it names its last entry (a link there is
@@ -215,7 +219,6 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
                                             size, false, Group::Trash});
                     continue;
                 }
-                count_in(result, size);
                 result.items.push_back({"Trash", link ? own->string() : entry.path, std::nullopt, ItemKind::trash(),
                                         next_id++, size, false, Group::Trash});
                 continue;
@@ -245,7 +248,6 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         if (ops::trash_place(ops::real_location(path), trash) != ops::TrashPlace::None || !judged.preticked)
             recommended = false;
         recommended = recommended && !unreadable;
-        count_in(result, size);
         Item item{item_label(shown), shown, std::move(judged.unticked), ItemKind::path(), next_id++, size, recommended,
                   group};
         if (judged.elsewhere) item.listed = entry.path;
@@ -253,6 +255,7 @@ void add_preview_items(const model::CleanPreview& preview, const std::vector<fs:
         item.own_tick = !judged.preticked && item.hint.has_value();
         result.items.push_back(std::move(item));
     }
+    tally(result);
 }
 
 void mark_kept(ScanResult& result, const ops::KeptPlaces& kept) {
@@ -275,20 +278,15 @@ void mark_kept(ScanResult& result, const ops::KeptPlaces& kept) {
     for (const std::size_t i : marked) rows.push_back(i);
     std::vector<fs::path> paths;
     for (const std::size_t i : rows) paths.push_back(entry_path(result.items[i].path));
-    std::vector<bool> counted(result.items.size(), true);
-    for (const std::size_t i : rows) counted[i] = false;
-    for (const std::size_t k : ops::counted_once(paths)) counted[rows[k]] = true;
+    std::vector<bool> shown(result.items.size(), true);
+    for (const std::size_t i : rows) shown[i] = false;
+    for (const std::size_t k : ops::counted_once(paths)) shown[rows[k]] = true;
     std::vector<Item> items;
-    for (std::size_t i = 0; i < result.items.size(); ++i) {
-        if (!counted[i]) {
-            const std::uint64_t size = kit::known_size(result.items[i].size).value_or(0);
-            result.total_bytes -= std::min(result.total_bytes, size);
-            // A Manage Separately row always shows; what holds it counts its bytes.
-            if (result.items[i].group != Group::Separate) continue;
-        }
-        items.push_back(std::move(result.items[i]));
-    }
+    for (std::size_t i = 0; i < result.items.size(); ++i)
+        // A Manage Separately row always shows, and counts: what holds it is kept, and counts for nothing.
+        if (shown[i] || result.items[i].group == Group::Separate) items.push_back(std::move(result.items[i]));
     result.items = std::move(items);
+    tally(result);
 }
 
 void count_once(ScanResult& result) {
@@ -310,15 +308,10 @@ void count_once(ScanResult& result) {
     for (const std::size_t i : rows) keep[i] = false;
     for (const std::size_t k : ops::counted_once(paths)) keep[rows[k]] = true;
     std::vector<Item> items;
-    for (std::size_t i = 0; i < result.items.size(); ++i) {
-        if (keep[i]) {
-            items.push_back(std::move(result.items[i]));
-        } else {
-            const std::uint64_t size = kit::known_size(result.items[i].size).value_or(0);
-            result.total_bytes -= std::min(result.total_bytes, size);
-        }
-    }
+    for (std::size_t i = 0; i < result.items.size(); ++i)
+        if (keep[i]) items.push_back(std::move(result.items[i]));
     result.items = std::move(items);
+    tally(result);
 }
 
 void add_own_items(const model::CleanPreview& preview, const fs::path& home, ScanResult& result, std::size_t& next_id) {
@@ -328,7 +321,6 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     });
     if (!listed) {
         if (auto usage = ops::du(reports); usage && (usage->bytes != 0 || usage->partial())) {
-            count_in(result, usage->bytes);
             Item item{"Diagnostic reports", reports.string(), std::nullopt, ItemKind::path(), next_id++,
                       usage->bytes, !usage->partial() && kit::known_size(usage->bytes), Group::System};
             item.unread = usage->unread;
@@ -358,10 +350,7 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
     const auto shown = std::ranges::find_if(result.items, [&](const Item& i) {
         return kept && i.group == Group::Trash && !i.selectable() && ops::path_key(i.path) == ops::path_key(trash);
     });
-    if (!kept) {
-        count_in(result, trash_size);
-        result.own_trash = next_id;
-    }
+    if (!kept) result.own_trash = next_id;
     if (shown != result.items.end()) {
         shown->size = trash_size;
         shown->unread = trash_usage.unread;
@@ -375,13 +364,13 @@ void add_own_items(const model::CleanPreview& preview, const fs::path& home, Sca
         const fs::path path = home / row.folder;
         // One du could not wholly read may be large: it shows, at least what was read.
         if (auto usage = ops::du(path); usage && (usage->bytes.value_or(0) > LARGE_BYTES || usage->partial())) {
-            count_in(result, usage->bytes);
             Item item{std::string(row.label), path.string(), std::string(row.hint), ItemKind::size_only(), next_id++,
                       usage->bytes, false, Group::Separate};
             item.unread = usage->unread;
             result.items.push_back(std::move(item));
         }
     }
+    tally(result);
     result.free_bytes = free_bytes();
 }
 

@@ -71,6 +71,9 @@ struct Item {
     bool own_tick = false;
 
     bool selectable() const { return kind.tag != ItemKind::Tag::SizeOnly; }
+    // Counted in what the scan found, on the landing and on its card alike: a row the clean may
+    // take, and a Manage Separately row. A refused row shows its own size and why, in no total.
+    bool counted() const { return selectable() || group == Group::Separate; }
     // Ticked by "select all" and a group's check box.
     bool ticked_with_others() const { return kit::ticked_with_others(true, selectable(), own_tick); }
 };
@@ -83,7 +86,7 @@ struct RunningApp {
 struct ScanResult {
     std::vector<Item> items;
     std::vector<RunningApp> holders;
-    std::uint64_t total_bytes = 0;
+    std::uint64_t total_bytes = 0;  // the known sizes of the counted rows (Item::counted)
     std::optional<std::uint64_t> free_bytes;  // none when df could not say
     std::optional<std::size_t> own_trash;  // the id of the page's own Trash row
 };
@@ -133,8 +136,8 @@ void add_own_items(const model::CleanPreview& preview, const std::filesystem::pa
 
 // Shows every row the app keeps (ops::KeptPlaces: a Manage Separately folder at any size, a
 // protected path, what holds one or lies in one) for its size only, with the reason, whoever
-// listed it; such a row is never ticked. One that a Manage Separately row already shows, or lies
-// in another kept row, goes, and the total with it.
+// listed it; such a row is never ticked nor counted. One that a Manage Separately row already
+// shows, or lies in another kept row, goes.
 void mark_kept(ScanResult& result, const ops::KeptPlaces& kept);
 
 // Keeps one row per real location: a row that reaches the same place as an earlier one, or lies

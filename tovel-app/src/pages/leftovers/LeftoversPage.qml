@@ -117,6 +117,7 @@ Item {
                     required property string paths
                     required property string age
                     required property string detail
+                    required property bool offered
                     required checked
                     required size
                     required reason
@@ -131,6 +132,7 @@ Item {
                     title: row.id
                     subtitle: row.paths
                     reasonDetail: row.detail
+                    checkable: row.offered
                     onToggled: page.view.toggle(row.index)
                     onReveal: page.view.reveal(row.index)
                     warningName: "lo-recent:" + row.index

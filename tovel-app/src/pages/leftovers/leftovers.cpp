@@ -27,7 +27,7 @@ namespace {
 // The rows' roles, named once for the model and its rows.
 namespace role {
 const QString key("key"), id("id"), checked("checked"), recent("recent"), paths("paths"), age("age"), size("size"),
-    reason("reason"), detail("detail");
+    reason("reason"), detail("detail"), offered("offered");
 }  // namespace role
 
 std::uint64_t age_of(const Leftover& l, std::uint64_t now) { return now > l.modified ? now - l.modified : 0; }
@@ -183,7 +183,7 @@ LeftoversView::LeftoversView(InstalledIds ids, Scan scan, QObject* parent)
       ids_(std::move(ids)),
       scan_(std::move(scan)),
       model_(new kit::ListModel({role::key, role::id, role::checked, role::recent, role::paths, role::age, role::size,
-                                 role::reason, role::detail},
+                                 role::reason, role::detail, role::offered},
                                 role::key, this)) {}
 
 QAbstractItemModel* LeftoversView::rowModel() const { return model_; }
@@ -215,15 +215,22 @@ void LeftoversView::redraw() {
             {role::size, to_qstring(size_text(l))},
             {role::reason, pick_.reason_line(l.bundle_id)},
             {role::detail, pick_.reason_detail(l.bundle_id)},
+            // A group none of whose entries may go has nothing to tick: it shows only why.
+            {role::offered, !pick_.refused(l.bundle_id)},
         });
     }
     model_->set_rows(rows);
     notify();
 }
 
+// The groups offered and what goes of them, as they are now: a group none of whose entries may go
+// (so found, or so left by a move) is counted in neither figure.
 QString LeftoversView::summary() const {
-    const auto& list = leftovers_.value_or(std::vector<Leftover>{});
-    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(list.size()).arg(to_qstring(total_of(list).text()));
+    std::vector<Leftover> offered;
+    if (leftovers_)
+        for (const auto& l : *leftovers_)
+            if (!pick_.refused(l.bundle_id)) offered.push_back(l);
+    return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(offered.size()).arg(to_qstring(total_of(offered).text()));
 }
 
 QString LeftoversView::emptyLine() const {

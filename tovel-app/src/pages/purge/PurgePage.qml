@@ -223,12 +223,14 @@ Item {
             required property string reason
             required property string detail
             required property string note
+            required property bool offered
             width: list.width
             rowIndex: index
             titleText: title
             subtitleText: subtitle
             sizeText: size
             ticked: checked
+            tickable: offered
             badgeList: badges
             reasonText: reason
             detailText: detail

@@ -11,6 +11,8 @@ Item {
     property string subtitleText
     property string sizeText
     property bool ticked
+    // A refused entry draws no check box, and a click on it ticks nothing.
+    property bool tickable: true
     property var badgeList: []
     property string reasonText
     property string detailText
@@ -52,8 +54,9 @@ Item {
         litColor: "transparent"
         gap: root.last ? 2 : 1
         lineSpacing: 2
-        clickToggles: true
+        clickToggles: root.tickable
         revealable: false
+        checkable: root.tickable
         checked: root.ticked
         checkName: "purge-check:" + root.rowIndex
         titleName: "purge-title:" + root.rowIndex

@@ -34,7 +34,7 @@ constexpr std::size_t TITLE_CHARS = 90;
 // The rows' roles, named once for the model and its rows.
 namespace role {
 const QString key("key"), title("title"), subtitle("subtitle"), size("size"), checked("checked"), badges("badges"),
-    reason("reason"), detail("detail"), note("note");
+    reason("reason"), detail("detail"), note("note"), offered("offered");
 }  // namespace role
 
 // The known sizes; one that is unknown adds nothing and makes the sum a floor, and a refused
@@ -158,7 +158,7 @@ PurgeView::PurgeView(QObject* parent)
     : PageView(parent),
       rows_(new kit::ListModel(
           {role::key, role::title, role::subtitle, role::size, role::checked, role::badges, role::reason, role::detail,
-           role::note},
+           role::note, role::offered},
           role::key, this)) {}
 
 // ---- scans and the move ----
@@ -429,13 +429,15 @@ QString PurgeView::job_name() const {
 }
 
 QVariantMap PurgeView::summary() const {
-    const auto all = entries(tab_);
+    // Every figure counts the entries offered; a refused row says why on its own line.
+    auto offered = entries(tab_);
+    std::erase_if(offered, [](const Entry& e) { return e.refused; });
     const auto checked = checked_entries();
     QVariantMap out{
-        {"found", to_qstring(sum(all).text())},
-        {"count", to_qstring(views::kit::format_count(all.size()))},
+        {"found", to_qstring(sum(offered).text())},
+        {"count", to_qstring(views::kit::format_count(offered.size()))},
         {"selected", to_qstring(sum(checked).text())},
-        {"listNote", to_qstring(std::to_string(checked.size()) + " of " + std::to_string(all.size()) + " selected")},
+        {"listNote", to_qstring(std::to_string(checked.size()) + " of " + std::to_string(offered.size()) + " selected")},
         {"skipped", QString()},
         {"failed", QString()},
     };
@@ -462,6 +464,7 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
     fs::path path;
     std::string title;
     std::optional<std::uint64_t> size;
+    bool refused = false;
     QVariantList badges;
     if (tab_) {
         const auto& f = (*installers_)[index];
@@ -479,7 +482,9 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         const fs::path name = item.path.filename();
         title = text::visible(name.empty() ? item.path.native() : name.native());
         size = item.size;
+        refused = item.refused.has_value();
     }
+    refused = refused || pick_.refused(ops::path_key(path));
     // An entry that lies elsewhere says where, and why it was not ticked.
     if (const Lies* l = lies(path)) {
         const auto& colours = kit::theme::colours();
@@ -502,6 +507,8 @@ QVariantMap PurgeView::row_map(std::size_t index, const fs::path& home) const {
         {role::reason, failed ? to_qstring(failed->line) : QString()},
         {role::detail, failed ? to_qstring(failed->detail) : QString()},
         {role::note, waiting ? to_qstring(*waiting) : QString()},
+        // A refused row has nothing to tick: it shows only why.
+        {role::offered, !refused},
     };
 }
 

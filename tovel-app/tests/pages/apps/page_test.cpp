@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 
 #include <unistd.h>
 
@@ -230,6 +231,37 @@ TEST(AppsPage, ListMeasureSearchSortTickAndUninstall) {
     // Names, details and reasons are drawn as the text they are, never as markup.
     for (const QString& name : {QString("app-name:0"), QString("app-details:0"), reason})
         EXPECT_EQ(road.item(name)->property("textFormat").toInt(), int(Qt::PlainText)) << name.toStdString();
+}
+
+// An uninstall's outcome is a sentence naming what stayed and why: kept whole past a line's
+// length, and at either window size shown whole, on as many lines as it takes.
+TEST(AppsPage, AnUninstallsOutcomeShowsWholeAtEitherSize) {
+    AppsPageRoad road;
+    ASSERT_TRUE(wait_until([&] { return road.item("app:2") && !road.view->busy(); }, WAIT_MS)) << road.txt("apps-error");
+    // The Trash refuses Alpha's support files, each with its own long reason.
+    tools::set_override(tools::trash, test::write_script(road.home / "fake/trash-held",
+        "case \"$1\" in */Library/*) echo \"Operation not permitted: $(basename \"$1\") is held open by a process "
+        "that is still running\" >&2; exit 1 ;; esac\nexec /usr/bin/trash \"$@\"\n").string());
+    road.click(QStringLiteral("app-check:%1").arg(road.row_of("Alpha")));
+    road.click("apps-uninstall");
+    ASSERT_TRUE(wait_until([&] { return road.shown("apps-confirm-ok"); }, WAIT_MS));
+    road.click("apps-confirm-ok");
+    ASSERT_TRUE(wait_until([&] { return !road.view->error().isEmpty(); }, WAIT_MS));
+    const QString said = road.view->error_detail();
+    EXPECT_TRUE(said.startsWith("Moved 1 item(s) to the Trash. 3 could not be moved: ~/Library/")) << said.toStdString();
+    EXPECT_GT(std::size_t(said.size()), views::LINE_CHARS);
+    EXPECT_EQ(road.view->error(), said);
+    for (const QSize size : {QSize(1200, 760), QSize(880, 560)}) {
+        road.window->resize(size);
+        QQuickTest::qWaitForPolish(road.window.get());
+        const QQuickItem* line = road.item("apps-error");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->property("text").toString(), said);
+        EXPECT_FALSE(line->property("truncated").toBool()) << size.width();
+    }
+    road.window->resize(1200, 760);
+    road.shot("page-apps-outcome");
 }
 
 // Tab from the search field goes on to the results, Shift+Tab comes back to it.

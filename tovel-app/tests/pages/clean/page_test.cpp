@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 
 #include <cerrno>
@@ -233,6 +234,30 @@ bool clipped_below(QQuickItem* item, qreal bar_bottom) {
 }
 
 }  // namespace
+
+// A sentence the hero says is shown whole at either window size: the tool flooding its output
+// is said in two lines, not cut.
+TEST(CleanPage, ATooLongReplysSentenceShowsWholeAtEitherSize) {
+    CleanRoad road(false);
+    road.use_tool("head -c 70000000 /dev/zero\n");
+    auto* view = road.open();
+    road.click("scan");
+    ASSERT_TRUE(wait_until([&] { return !view->scanning(); }, 120000));
+    EXPECT_TRUE(view->error().startsWith("Tidyvane's cleaning engine wrote far more than it should"))
+        << view->error().toStdString();
+    for (const QSize size : {QSize(1200, 760), QSize(880, 560)}) {
+        road.window->resize(size);
+        QQuickTest::qWaitForPolish(road.window.get());
+        const QQuickItem* line = road.item("clean-error");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->property("text").toString(), view->error());
+        EXPECT_FALSE(line->property("truncated").toBool()) << size.width();
+        EXPECT_GT(line->property("lineCount").toInt(), 1) << size.width();
+    }
+    road.window->resize(1200, 760);
+    road.shot("clean-too-long");
+}
 
 TEST(CleanPage, SmallestWindowScrollsTheHeroBelowTheTitleBar) {
     CleanRoad road(false, platform::System::Mac, {880, 560});

@@ -1363,8 +1363,8 @@ TEST(CleanScan, AFileKeptUnderAnotherNameIsNotFreed) {
     EXPECT_EQ(test::read_file(h / "Documents/data.bin"), five_mb);
 }
 
-// A row the app keeps shows for its size with why and is never ticked; one a Manage Separately row
-// already shows goes, and a folder holding such a row counts its bytes once.
+// A row the app keeps shows for its size with why and is never ticked nor counted; one a Manage
+// Separately row already shows goes, and the Manage Separately row counts its bytes, whatever holds it.
 TEST(CleanScan, KeptRowsAreShownForTheirSizeOnlyAndCountedOnce) {
     test::TempDir home;
     const fs::path hf = home / ".cache/huggingface", pip = home / ".cache/pip", cache = home / ".cache";
@@ -1390,5 +1390,5 @@ TEST(CleanScan, KeptRowsAreShownForTheirSizeOnlyAndCountedOnce) {
         {3, false, false, "hint"},
     };
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(r.total_bytes, 25u);
+    EXPECT_EQ(r.total_bytes, 15u);
 }

@@ -11,6 +11,8 @@
 #include "platform/access.hpp"
 #include "test_support.hpp"
 #include "tovel/files.hpp"
+#include "tovel/ops/lists.hpp"
+#include "tovel/tools.hpp"
 #include "pages/clean/clean.hpp"
 
 using namespace tovel;
@@ -180,16 +182,80 @@ TEST(CleanView, UnknownSizesAreNeverZero) {
     EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Permanently clean --?");
 }
 
-// A row shown for its size alone is never counted as ticked: a group with every other row ticked
-// says what goes out of its whole.
+// A row shown for its size alone is never counted as ticked, nor in its card's total: a group with
+// every other row ticked reads as wholly ticked, and one ticked alone still waits beside them.
 TEST(CleanView, AllTickedBesideASizeOnlyRowCountsOnlyTheTicked) {
     ScanResult r = sample();
     r.items.push_back(item(6, Group::AppCaches, 4096, false, ItemKind::size_only()));
-    r.total_bytes += 4096;
     CleanView v;
     v.accept_scan(r);
-    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "3.0 KB / 7.0 KB");
+    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "3.0 KB");
     EXPECT_EQ(card(v, Group::AppCaches)["checked"].toBool(), true);
+    r.items.push_back(item(7, Group::AppCaches, 8192, false));
+    r.items.back().own_tick = true;
+    v.accept_scan(r);
+    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "3.0 KB / 11.0 KB");
+    EXPECT_EQ(card(v, Group::AppCaches)["checked"].toBool(), true);
+}
+
+// The landing's found figure and the review's cards count the same rows, as a scan makes them:
+// what the clean may take and the Manage Separately rows. A refused row (the user's own, a place
+// the app keeps) shows its size on its own line, in neither.
+TEST(CleanView, TheFoundFigureAndTheCardsCountTheSameRows) {
+    const LinuxHome at;
+    const test::TempDir tool;
+    const test::ScopedEnv cli_env("TOVEL_GUI_CLI_ROOT", tool.path().string());
+    const struct {
+        const char* section;
+        const char* place;
+        std::uint64_t mb;
+        bool counted;
+    } rows[] = {
+        {"App caches", "Library/Caches/com.example.a", 5, true},
+        {"App caches", "Library/Caches/com.example.b", 2, true},
+        {"App caches", "Documents/report", 500, false},
+        {"App caches", "Library/Caches/com.example.kept", 3, false},
+        {"Developer tools", "Library/Developer/Xcode/DerivedData", 60, true},
+        {"Developer tools", ".ssh", 1, false},
+    };
+    std::string list;
+    for (const auto& row : rows) {
+        fs::create_directories(at.h / row.place);
+        list += std::string("=== ") + row.section + " ===\n" + (at.h / row.place).string() + "  # " +
+                std::to_string(row.mb) + " MB\n";
+    }
+    test::write_file(tool / "list.txt", list);
+    test::write_script(tool / "tov", "mkdir -p \"$HOME/.config/tovel\"\ncp '" + (tool / "list.txt").string() +
+                                         "' \"$HOME/.config/tovel/clean-list.txt\"\n");
+    test::write_file(ops::whitelist_file(at.h), "~/Library/Caches/com.example.kept\n");
+    // Ollama's models are large enough for Manage Separately; nothing else du measures holds anything.
+    fs::create_directories(at.h / ".ollama/models");
+    tools::set_override(tools::du, test::write_script(tool / "du",
+        "case \"$2\" in *.ollama/models) echo '61440\t'\"$2\";; *) echo '0\t'\"$2\";; esac\n").string());
+    CleanView v;
+    const bool scanned = at.scan(v);
+    tools::clear_overrides();
+    ASSERT_TRUE(scanned) << v.error().toStdString();
+
+    std::uint64_t found = 60u << 20;  // the Manage Separately row
+    for (const auto& row : rows) {
+        const Item* shown = LinuxHome::row(v, at.h / row.place);
+        ASSERT_NE(shown, nullptr) << row.place;
+        EXPECT_EQ(shown->size, row.mb << 20) << row.place;
+        EXPECT_EQ(shown->selectable(), row.counted) << row.place;
+        if (row.counted) found += row.mb << 20;
+    }
+    EXPECT_EQ(v.result()->total_bytes, found);
+    EXPECT_EQ(v.heroTitle().toStdString(), views::kit::format_bytes(found) + " found");
+    EXPECT_EQ(card(v, Group::AppCaches)["sizeLabel"].toString().toStdString(), "7.0 MB");
+    EXPECT_EQ(card(v, Group::Developer)["sizeLabel"].toString().toStdString(), "0 B / 60.0 MB");
+    EXPECT_EQ(card(v, Group::Separate)["sizeLabel"].toString().toStdString(), "60.0 MB");
+    // The refused rows are still there to read, each with its size and why.
+    v.toggleGroup(int(Group::AppCaches));
+    const auto listed = card(v, Group::AppCaches)["rows"].toList();
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0].toMap()["size"].toString().toStdString(), "500 MB");
+    EXPECT_FALSE(listed[0].toMap()["selectable"].toBool());
 }
 
 TEST(CleanView, SelectionOperationsNeverTakeSizeOnlyRows) {

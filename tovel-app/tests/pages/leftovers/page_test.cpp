@@ -266,7 +266,9 @@ TEST(LeftoversPage, SpotlightLinesInAnotherFormOfferNoGroup) {
         for (int i = 0; i < 2; ++i) {
             const std::string at = ":" + std::to_string(i);
             EXPECT_EQ(text("lo-reason" + at), views::leftovers::unknown_owner(*r.why));
-            road.click(QString::fromStdString("lo-check" + at));
+            // Nothing to tick, and asked all the same, it ticks nothing.
+            EXPECT_FALSE(road.shown(QString::fromStdString("lo-check" + at)));
+            view->toggle(i);
         }
         EXPECT_TRUE(view->selected().empty());
         EXPECT_FALSE(road.item("lo-trash")->isEnabled());

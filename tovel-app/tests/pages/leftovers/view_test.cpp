@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "app_test_support.hpp"
@@ -10,6 +11,7 @@
 #include "pages/leftovers/leftovers.hpp"
 #include "test_support.hpp"
 #include "tovel/ops/lists.hpp"
+#include "tovel/ops/trashes.hpp"
 #include "tovel/time.hpp"
 #include "tovel/tools.hpp"
 
@@ -389,6 +391,63 @@ TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
         QString::fromStdString("About " + views::kit::format_bytes(total) + " is freed")))
         << asked[0][0].toMap()["body"].toString().toStdString();
     EXPECT_EQ(asked[0][0].toMap()["title"].toString().toStdString(), "Move leftovers of 4 app(s) to the Trash?");
+}
+
+// The header counts the groups offered and what goes of them: a group refused whole counts in
+// neither figure, as found and after a move that leaves a group only what it may not take, so the
+// figures never grow with what stays. Such a row has nothing to tick.
+TEST(LeftoversView, TheHeaderCountsWhatIsOfferedBeforeAndAfterAMove) {
+    test::TempDir dir;
+    const fs::path home = dir / "home";
+    test::ScopedEnv home_env("HOME", home.string());
+    const fs::path lib = home / "Library";
+    const auto file = [&](const std::string& rel, std::size_t bytes) {
+        test::write_file(lib / rel, std::string(bytes, 'x'));
+        return lib / rel;
+    };
+    const fs::path caches = file("Caches/com.mixed.app/blob", 300).parent_path();
+    file("Containers/com.mixed.app/Data/Documents/notes.txt", 40'000);
+    const fs::path plain = file("Caches/com.plain.app/blob", 100).parent_path();
+    file("Containers/com.docs.app/Data/Documents/thesis.txt", 90'000);
+    const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
+    const auto group = [&](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
+        Leftover l{std::move(id), {}, 0, old, true};
+        for (auto& [path, bytes] : entries) {
+            l.paths.push_back(path);
+            l.parts.push_back({bytes, true, {}});
+            l.size += bytes;
+        }
+        return l;
+    };
+    const std::vector<Leftover> list = {
+        group("com.mixed.app", {{caches, 300}, {lib / "Containers/com.mixed.app", 40'000}}),
+        group("com.plain.app", {{plain, 100}}),
+        group("com.docs.app", {{lib / "Containers/com.docs.app", 90'000}}),
+    };
+    LeftoversView v([] { return apps(5); }, [&](const std::set<std::string>&) { return list; });
+    v.startScan();
+    ASSERT_TRUE(wait_until([&] { return v.showResults(); }));
+    auto* model = static_cast<views::kit::ListModel*>(v.rowModel());
+    const auto offered = [&] {
+        std::map<std::string, bool> out;
+        for (int i = 0; i < model->count(); ++i)
+            out[model->row(i)["id"].toString().toStdString()] = model->row(i)["offered"].toBool();
+        return out;
+    };
+    using Offered = std::map<std::string, bool>;
+    EXPECT_EQ(v.summary().toStdString(), "2 apps left files behind \u00B7 400 B");
+    EXPECT_EQ(offered(), (Offered{{"com.mixed.app", true}, {"com.plain.app", true}, {"com.docs.app", false}}));
+
+    v.start_trash(v.picked_items(), [bin = dir / "bin"](const fs::path& path, const fs::path&) {
+        fs::create_directories(bin);
+        fs::rename(path, bin / path.filename());
+        return ops::TrashOutcome{{path}, {}};
+    });
+    ASSERT_TRUE(wait_until([&] { return !v.moving(); }));
+    EXPECT_TRUE(fs::exists(dir / "bin/com.mixed.app/blob"));
+    EXPECT_TRUE(fs::exists(lib / "Containers/com.mixed.app/Data/Documents/notes.txt"));
+    EXPECT_EQ(v.summary().toStdString(), "0 apps left files behind \u00B7 0 B");
+    EXPECT_EQ(offered(), (Offered{{"com.mixed.app", false}, {"com.docs.app", false}}));
 }
 
 // A rescan's rows say that scan's reasons, never an earlier one's: a group refused on two scans

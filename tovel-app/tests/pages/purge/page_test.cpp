@@ -276,9 +276,11 @@ TEST(PurgePage, SelectAllTicksOnlyWhatItRecognisesAndNoFileOrLinkIsOffered) {
     QMetaObject::invokeMethod(dialog, "reject");
     ASSERT_TRUE(wait_until([&] { return !dialog->property("opened").toBool(); }));
 
-    // Ticked alone, the dist stays ticked through "Select all"; the refused rows cannot be ticked.
+    // Ticked alone, the dist stays ticked through "Select all"; the refused rows have nothing to
+    // tick, and a click on one ticks nothing.
     road.click("purge-check:1");
-    road.click("purge-check:3");
+    for (int i : {2, 3, 4}) EXPECT_FALSE(road.shown(QStringLiteral("purge-check:%1").arg(i))) << rows[i].what;
+    road.click("purge-row:3");
     road.click("purge-row:4");
     road.click("purge-all");
     for (int i = 0; i < int(std::size(rows)); ++i) EXPECT_EQ(road.checked(i), i < 2) << rows[i].what;
@@ -364,6 +366,28 @@ TEST(PurgePage, ABuildFolderHoldingAMountIsRefusedAsFound) {
     ASSERT_TRUE(wait_until([&] { return view->job_name().isEmpty() && !view->message().isEmpty(); }));
     EXPECT_FALSE(fs::exists(p / "app/node_modules"));
     EXPECT_EQ(test::read_file(cache / "on-the-mount.txt"), "stays");
+}
+
+// A refused row draws no check box and a click on it ticks nothing, as the clean's review draws
+// none; the row offered beside it ticks as ever.
+TEST(PurgePage, ARefusedRowHasNothingToTick) {
+    PurgeRoad road;
+    road.lists({"ghost/node_modules", "web/node_modules"});
+    auto* view = road.open();
+    ASSERT_TRUE(wait_until([&] { return view->report().has_value() && view->job_name().isEmpty(); }));
+    ASSERT_TRUE(wait_until([&] { return road.shown("purge-row:1"); }));
+    const auto entries = view->entries(false);
+    ASSERT_EQ(entries.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto& e = entries[std::size_t(i)];
+        SCOPED_TRACE(e.path.string());
+        EXPECT_EQ(e.refused, e.path.string().find("ghost") != std::string::npos);
+        EXPECT_EQ(road.shown(QStringLiteral("purge-check:%1").arg(i)), !e.refused);
+        const bool before = view->ticked(e.path);
+        road.click(QStringLiteral("purge-row:%1").arg(i));
+        EXPECT_EQ(view->ticked(e.path), e.refused ? before : !before);
+    }
+    road.shot("refused-row");
 }
 
 TEST(PurgePage, AFailedRescanKeepsTheListAndATabSwitchClearsTheMessages) {

@@ -222,6 +222,50 @@ TEST(PurgeView, TheMovePrunesTheTabItStartedOnAndMarksWhatFailed) {
     EXPECT_EQ(row["detail"].toString().toStdString(), traceback);
 }
 
+// A refused row counts in no figure of its tab (found, files or artifacts, the list's note) and
+// has nothing to tick; the row offered beside it counts and ticks. So on both tabs, and for a row
+// the move found gone since the scan.
+TEST(PurgeView, ARefusedRowCountsInNoFigureAndHasNothingToTick) {
+    OwnHome h;
+    PurgeView v;
+    v.take_report(judged(artifacts({{h.project("p/a/node_modules"), 1024}, {h.at("p/ghost/node_modules"), 4096}})));
+    const std::string pkg = h.file("Downloads/old.pkg", 2048);
+    v.take_installers(record({installer(pkg, 2048, 2'000'000), installer(h.at("Downloads/gone.dmg"), 4096, 2'000'000)}));
+    const auto rows = static_cast<views::kit::ListModel*>(v.rows());
+    const auto figures = [&] {
+        const auto s = v.summary();
+        return (s["found"].toString() + " | " + s["count"].toString() + " | " + s["listNote"].toString()).toStdString();
+    };
+    const auto offered = [&] {
+        std::vector<std::pair<std::string, bool>> out;
+        for (int i = 0; i < rows->count(); ++i) {
+            // A refused row ticks nothing; an offered one is put back as it was.
+            const bool before = rows->row(i)["checked"].toBool();
+            v.toggle(i);
+            const bool ticks = rows->row(i)["checked"].toBool() != before;
+            if (ticks) v.toggle(i);
+            out.emplace_back(rows->row(i)["title"].toString().toStdString() + "/" +
+                                 rows->row(i)["subtitle"].toString().toStdString(),
+                             rows->row(i)["offered"].toBool() && ticks);
+        }
+        std::ranges::sort(out);
+        return out;
+    };
+    using Rows = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(figures(), "1.0 KB | 1 | 1 of 1 selected");
+    EXPECT_EQ(offered(), (Rows{{"node_modules/~/p/a", true}, {"node_modules/~/p/ghost", false}}));
+    v.setTab(true);
+    EXPECT_EQ(figures(), "2.0 KB | 1 | 1 of 1 selected");
+    EXPECT_EQ(offered(), (Rows{{"gone.dmg/~/Downloads", false}, {"old.pkg/~/Downloads", true}}));
+
+    // Gone when the move came to it: a row that says so, in no figure.
+    fs::remove(pkg);
+    v.start_trash(into(h.dir / "bin"));
+    ASSERT_TRUE(wait_until([&] { return !v.busy(); }));
+    EXPECT_EQ(figures(), "0 B | 0 | 0 of 0 selected");
+    EXPECT_EQ(offered(), (Rows{{"gone.dmg/~/Downloads", false}, {"old.pkg/~/Downloads", false}}));
+}
+
 // The move takes what was recorded when found, by its own key: a look-alike name stays, and an
 // entry swapped for a link since the scan is refused.
 TEST(PurgeView, MovesWhatWasFoundAndNothingThatLooksLikeIt) {
