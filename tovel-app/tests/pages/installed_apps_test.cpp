@@ -170,7 +170,7 @@ TEST(InstalledApps, APartialAnswerDecidesNothingOnAnyRoad) {
         };
         EXPECT_TRUE(goes(own));
         EXPECT_EQ(goes(spot_data), gone);
-        const std::vector<views::apps::Kept> kept_by_it{{spot_data, "com.sketch.book"}};
+        const std::vector<views::apps::Kept> kept_by_it{{spot_data, "Sketchbook"}};
         EXPECT_EQ(planned.kept, known ? kept_by_it : std::vector<views::apps::Kept>{});
         const auto left = std::ranges::find_if(planned.refused, [&](const auto& l) { return l.path == spot_data; });
         ASSERT_EQ(left != planned.refused.end(), !known && !gone);
