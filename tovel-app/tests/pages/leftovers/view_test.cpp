@@ -38,6 +38,17 @@ Leftover leftover(std::string id, std::vector<fs::path> paths, std::uint64_t siz
     return l;
 }
 
+// A whole group whose paths each have their own size.
+Leftover sized(std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries, std::uint64_t modified) {
+    Leftover l{std::move(id), {}, 0, modified, true};
+    for (auto& [path, bytes] : entries) {
+        l.paths.push_back(path);
+        l.parts.push_back({bytes, true, {}});
+        l.size += bytes;
+    }
+    return l;
+}
+
 }  // namespace
 
 TEST(LeftoversView, FewerThanFiveInstalledAppsRefuseToScan) {
@@ -319,14 +330,8 @@ TEST(LeftoversView, ARefusedEntryIsLeftAloneAndTheRestOfItsGroupOffered) {
     const fs::path docs_container = lib / "Containers/com.docs.app";
     test::write_file(ops::whitelist_file(home), "~/Library/Caches/com.kept.app\n");
     const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
-    const auto group = [&](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
-        Leftover l{std::move(id), {}, 0, old, true};
-        for (auto& [path, bytes] : entries) {
-            l.paths.push_back(path);
-            l.parts.push_back({bytes, true, {}});
-            l.size += bytes;
-        }
-        return l;
+    const auto group = [old](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
+        return sized(std::move(id), std::move(entries), old);
     };
     const std::vector<Leftover> list = {
         group("com.mixed.app", {{support, 3000}, {caches, 2000}, {cookie, 500}, {container, 400}}),
@@ -410,14 +415,8 @@ TEST(LeftoversView, TheHeaderCountsWhatIsOfferedBeforeAndAfterAMove) {
     const fs::path plain = file("Caches/com.plain.app/blob", 100).parent_path();
     file("Containers/com.docs.app/Data/Documents/thesis.txt", 90'000);
     const std::uint64_t old = time::now_secs() - 2 * RECENT_SECONDS;
-    const auto group = [&](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
-        Leftover l{std::move(id), {}, 0, old, true};
-        for (auto& [path, bytes] : entries) {
-            l.paths.push_back(path);
-            l.parts.push_back({bytes, true, {}});
-            l.size += bytes;
-        }
-        return l;
+    const auto group = [old](std::string id, std::vector<std::pair<fs::path, std::uint64_t>> entries) {
+        return sized(std::move(id), std::move(entries), old);
     };
     const std::vector<Leftover> list = {
         group("com.mixed.app", {{caches, 300}, {lib / "Containers/com.mixed.app", 40'000}}),
