@@ -248,9 +248,10 @@ TEST(LeftoversPage, SpotlightLinesInAnotherFormOfferNoGroup) {
         SCOPED_TRACE(r.what);
         test::write_file(reply, "/Applications/App0.app   kMDItemCFBundleIdentifier = com.installed.app0\n" + r.reply + "\n");
         road.click(QString::fromLatin1(n == 0 ? "lo-scan" : "lo-rescan"));
+        const QString last = QString::fromLatin1(r.why ? "lo-row:1" : "lo-row:0");
         ASSERT_TRUE(wait_until([&] {
             return fs::exists(calls) && test::read_file(calls).size() == n + 1 && !view->scanning() &&
-                   view->showResults() && road.item("lo-row:0");
+                   view->showResults() && road.item(last);
         })) << text("lo-hero-message");
         std::set<std::string> ids;
         for (const auto& l : *view->leftovers()) ids.insert(l.bundle_id);
