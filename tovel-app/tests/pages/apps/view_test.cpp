@@ -662,7 +662,12 @@ TEST(Uninstall, TheNearestOwnerDecides) {
         brave{"/Applications/Brave Browser.app", "com.brave.Browser", "Brave Browser"},
         nightly{"/Applications/Brave Browser Nightly.app", "com.brave.Browser.nightly", "Brave Browser Nightly"},
         drive{"/Applications/Google Drive.app", "com.google.drivefs", "Google Drive"},
-        code{"/Applications/Visual Studio Code.app", "com.microsoft.VSCode", "Visual Studio Code"};
+        code{"/Applications/Visual Studio Code.app", "com.microsoft.VSCode", "Visual Studio Code"},
+        insiders{"/Applications/Visual Studio Code - Insiders.app", "com.microsoft.VSCodeInsiders",
+                 "Visual Studio Code - Insiders"},
+        firefox{"/Applications/Firefox.app", "org.mozilla.firefox", "Firefox"},
+        firefox_dev{"/Applications/Firefox Developer Edition.app", "org.mozilla.firefoxdeveloperedition",
+                    "Firefox Developer Edition"};
     for (const fs::path& f : std::vector<fs::path>{lib / "Caches/com.google.Chrome.canary/c", lib / "Preferences/com.google.Chrome.canary.plist",
                              lib / "Saved Application State/com.google.Chrome.canary.savedState/s",
                              lib / "HTTPStorages/com.google.Chrome.canary/h", as / "Google/Chrome Canary/Default/Cookies",
@@ -672,7 +677,9 @@ TEST(Uninstall, TheNearestOwnerDecides) {
                              as / "Microsoft Edge Beta/Default/Cookies", as / "Microsoft Edge/Default/Cookies",
                              lib / "Caches/com.brave.Browser.nightly/c", as / "BraveSoftware/Brave-Browser-Nightly/Default/c",
                              as / "BraveSoftware/Brave-Browser/Default/Cookies", as / "Code/Cookies",
-                             as / "Code/Local Storage/leveldb/000003.log"})
+                             as / "Code/Local Storage/leveldb/000003.log", as / "Code - Insiders/Cookies",
+                             lib / "Caches/com.microsoft.VSCodeInsiders/c", as / "Firefox/Profiles/a1b2.default/cookies.sqlite",
+                             lib / "Caches/org.mozilla.firefoxdeveloperedition/c"})
         test::write_file(f, "x");
     struct Case {
         Owner removing;
@@ -700,6 +707,12 @@ TEST(Uninstall, TheNearestOwnerDecides) {
         // A maker's folder holding a staying browser's profile stays whole.
         {drive, {chrome}, {}, {}, {{as / "Google", "it holds ~/Library/Application Support/Google/Chrome, Google Chrome's own folder"}}},
         {code, {edge}, {as / "Code"}, {}},
+        // Identifiers that only begin alike are no channel of each other; the folder the other
+        // keeps its state in stays with it.
+        {insiders, {code}, {lib / "Caches/com.microsoft.VSCodeInsiders", as / "Code - Insiders"},
+         {{as / "Code", "Visual Studio Code"}}},
+        {code, {insiders}, {as / "Code"}, {{as / "Code - Insiders", "Visual Studio Code - Insiders"}}},
+        {firefox_dev, {firefox}, {lib / "Caches/org.mozilla.firefoxdeveloperedition"}, {{as / "Firefox", "Firefox"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.removing.name);
@@ -1294,3 +1307,4 @@ TEST(AppsView, TheHandOffReachesOnlyTheBundle) {
     EXPECT_TRUE(fs::exists(home / "Library/Logs/Stay/l"));
     EXPECT_TRUE(fs::exists(staying.app.path));
 }
+

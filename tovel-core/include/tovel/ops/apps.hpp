@@ -105,6 +105,8 @@ inline constexpr ProfileFolder PROFILE_FOLDERS[] = {
     {"org.mozilla.firefoxdeveloperedition", "Firefox"},
     {"org.mozilla.nightly", "Firefox"},
     {"org.mozilla.thunderbird", "Thunderbird"},
+    {"com.microsoft.VSCode", "Code"},
+    {"com.microsoft.VSCodeInsiders", "Code - Insiders"},
 };
 
 // The folders of the apps that stay while others are removed, as an uninstall meets them: a
