@@ -33,7 +33,6 @@ const Owner* find_owner(const std::vector<Owner>& staying, const auto& pred) {
     return it != staying.end() ? &*it : nullptr;
 }
 
-
 }  // namespace
 
 std::vector<Owner> system_apps(const std::vector<fs::path>& folders) {
@@ -66,7 +65,10 @@ std::optional<Owner> owner_of(const fs::path& planned, const std::vector<Owner>&
                 const std::string x = names::fold(a.bundle_id);
                 if (x.empty() || !names::folded_id_within(folded, x)) continue;
                 const std::size_t d = std::size_t(std::ranges::count(x, '.')) + 1;
-                if (d > depth) best = stays ? &a : nullptr, depth = d;
+                if (d > depth) {
+                    best = stays ? &a : nullptr;
+                    depth = d;
+                }
             }
         if (best) return best;
         if (const Owner* o = find_owner(staying, [&](const Owner& s) {

@@ -34,12 +34,12 @@ std::uint64_t age_of(const Leftover& l, std::uint64_t now) { return now > l.modi
 
 // The groups' bytes, a file hard-linked into several of them counted once; at least, when one
 // was not wholly measured or its size is unknown.
-kit::SizeSum total_of(const std::vector<Leftover>& list) {
+kit::SizeSum total_of(const std::vector<const Leftover*>& list) {
     kit::SizeSum total;
     std::vector<const Leftover*> known;
-    for (const auto& l : list) {
-        total.add(l.size, !l.size_complete);
-        if (kit::known_size(l.size)) known.push_back(&l);
+    for (const Leftover* l : list) {
+        total.add(l->size, !l->size_complete);
+        if (kit::known_size(l->size)) known.push_back(l);
     }
     total.bytes -= std::min(total.bytes, tovel::leftovers::repeated_bytes(known));
     return total;
@@ -226,10 +226,10 @@ void LeftoversView::redraw() {
 // The groups offered and what goes of them, as they are now: a group none of whose entries may go
 // (so found, or so left by a move) is counted in neither figure.
 QString LeftoversView::summary() const {
-    std::vector<Leftover> offered;
+    std::vector<const Leftover*> offered;
     if (leftovers_)
         for (const auto& l : *leftovers_)
-            if (!pick_.refused(l.bundle_id)) offered.push_back(l);
+            if (!pick_.refused(l.bundle_id)) offered.push_back(&l);
     return QStringLiteral("%1 apps left files behind \u00B7 %2").arg(offered.size()).arg(to_qstring(total_of(offered).text()));
 }
 

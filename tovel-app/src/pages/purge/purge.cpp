@@ -4,8 +4,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <functional>
 #include <cctype>
+#include <functional>
 #include <initializer_list>
 
 #include "kit/actions.hpp"
